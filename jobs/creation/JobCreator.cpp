@@ -375,7 +375,7 @@ void JobCreator::createJobsForSource(MainModelJobElement main, QStringList sourc
         m_recordRefused = true;
         return;
     }
-    noteAskedDelays(audioQueue, recordsBeforeMuxing);
+    noteExpectations(main, audioQueue, recordsBeforeMuxing);
 
     if (misc.generateThumbnails && videoPart) {
         sendMessage(JOBS, QStringLiteral("Generating thumb-nail job,.."));
@@ -468,22 +468,29 @@ void JobCreator::emitJobs()
 
 // --- records ---
 
-void JobCreator::noteAskedDelays(const QString &audioQueue, int firstRecord)
+void JobCreator::noteExpectations(const MainModelJobElement &main, const QString &audioQueue, int firstRecord)
 {
-    // What the delays as set ask beyond where the source has each stream
-    // (the user's delay, and what the analysis applies) is what the result's
-    // check holds the muxed sound to, in the order the audio is muxed.
-    QVector<int> asked;
-    for (const QString &text : AudioQueue::entries(audioQueue)) {
+    // What the result's check holds it to: the input's picture unless the
+    // user left it out (the check looks at whether the input has one), every
+    // sound of the audio queue, and what the delays as set ask beyond where
+    // the source has each stream (the user's delay, and what the analysis
+    // applies), in the order the audio is muxed.
+    ResultCheck::Expectations expected;
+    // The picture is left out only by the user's choice: where the analysis
+    // found none, the main tab chose "ignore" itself, and a picture the
+    // check finds in the source (one the program did not recognise) was
+    // still to be carried.
+    expected.video = main.videoHandling != tr("ignore") || main.videoStreamCount == 0 ? 1 : 0;
+    const QStringList entries = AudioQueue::entries(audioQueue);
+    expected.audio = entries.size();
+    for (const QString &text : entries) {
         const QStringList entry = AudioQueue::splitEntry(text);
         const QString asSet = entry.value(AudioQueue::UserDelay).trimmed().isEmpty()
                                   ? entry.value(AudioQueue::Delay)
                                   : entry.value(AudioQueue::UserDelay);
-        asked << ResultCheck::askedDelay(asSet, entry.value(AudioQueue::SourceDelay));
+        expected.askedDelays << ResultCheck::askedDelay(asSet, entry.value(AudioQueue::SourceDelay));
     }
-    const QString options = ResultCheck::askedDelaysText(asked);
-    if (options.isEmpty())
-        return;
+    const QString options = ResultCheck::expectationsText(expected);
     for (int i = qMax(0, firstRecord); i < m_jobRecords.size(); ++i) {
         Job record(m_jobRecords.at(i));
         if (!record.id().endsWith(QLatin1String("_muxing")) || !record.options().isEmpty())

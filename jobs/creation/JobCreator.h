@@ -119,9 +119,10 @@ private:
     void prepareVideoJobCreator();
     void prepareMuxAndCleanUpJobCreator();
     void emitJobs();
-    // The muxing records made from firstRecord on carry the delays the
-    // job asks of its audio tracks, for the result's check.
-    void noteAskedDelays(const QString &audioQueue, int firstRecord);
+    // The muxing records made from firstRecord on carry what the job was to
+    // make (the streams it carries, the delays it asks of its sound), for
+    // the result's check.
+    void noteExpectations(const MainModelJobElement &main, const QString &audioQueue, int firstRecord);
     void appendRecord(const QString &record);
 
     QString m_jobOutput;

@@ -9,6 +9,7 @@
 #include "jobs/execution/JobRecord.h"
 #include "jobs/execution/ResultRules.h"
 #include "jobs/execution/ResultCheck.h"
+#include "jobs/execution/SyncEstimation.h"
 #include "jobs/parsers/ToolOutputParser.h"
 
 #include <QDateTime>
@@ -210,6 +211,11 @@ public:
     // The check of the result muxed again with the sound moved.
     void correctionChecked(const ResultCheck::Verdict &verdict);
     bool checkingCorrection() const;
+    // The running step writes the job's result: its output (the first part
+    // of it split), or a muxing outside the temporary folders; where the job
+    // has no muxing, the step that writes its output. An intermediate file is
+    // checked where it ends up.
+    bool writesTheResult() const;
     // The muxing call with the sound moved as the verdict says, writing to
     // corrected in the job's temporary folder; empty with problem where it
     // can't be had.
@@ -501,11 +507,13 @@ private:
     // What the result of the job is measured against for its sync; empty
     // with m_syncSkipped saying why it is not.
     QString m_syncSource;
-    double m_syncSourceStart = 0;
+    SyncEstimation::CutStart m_syncCut;
     QString m_syncSkipped;
     ResultCheck *m_resultCheck = nullptr;
     // Why the result of the step could not be checked, where it should have.
     QString m_uncheckedReason;
+    // What of a split result its check leaves out.
+    QString m_splitNote;
     // The muxing step run again with the sound moved: its first result
     // stays until the corrected one has passed its check.
     struct SyncCorrection

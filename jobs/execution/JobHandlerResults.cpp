@@ -319,7 +319,9 @@ bool JobHandler::checkSplitOutput()
 
 bool JobHandler::isProbedResult(const QString &result)
 {
-    static const char *const probed[] = {".mkv", ".mka", ".webm", ".mp4", ".m4v", ".mov", ".avi", ".m2ts", ".ts"};
+    static const char *const probed[] = {".mkv", ".mka",  ".webm", ".mp4", ".m4v", ".m4a", ".mov", ".avi",
+                                         ".m2ts", ".ts",  ".mts",  ".ogv", ".ogg", ".oga", ".ogm", ".mpg",
+                                         ".mpeg", ".vob", ".flv",  ".3gp", ".wmv", ".asf", ".mxf"};
     bool media = false;
     for (const char *suffix : probed)
         media = media || result.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);

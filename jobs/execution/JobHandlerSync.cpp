@@ -7,6 +7,7 @@
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "jobs/execution/ExpectedOutputs.h"
+#include "jobs/execution/ResultRules.h"
 #include "jobs/execution/SyncEstimation.h"
 
 #include "platform/Paths.h"
@@ -45,7 +46,7 @@ void JobHandler::noteSyncSource(const QList<Job> &jobs)
 {
     m_syncSource.clear();
     m_syncSkipped.clear();
-    m_syncSourceStart = 0;
+    m_syncCut = SyncEstimation::CutStart();
     m_correction = SyncCorrection();
     // What any step writes is no source, wherever it lies.
     QStringList written;
@@ -65,15 +66,16 @@ void JobHandler::noteSyncSource(const QList<Job> &jobs)
             const QString file = sourceFile(job.call(), m_folders, written);
             if (file.isEmpty())
                 continue;
-            const double start = SyncEstimation::cutStart(job.call());
-            if (start < 0) {
-                m_syncSkipped = tr("the start of the cut range can't be read from %1").arg(job.id());
+            const SyncEstimation::CutStart start = SyncEstimation::cutStart(job.call());
+            if (!start.known) {
+                m_syncSkipped = tr("%1 of %2 can't be placed in the source").arg(start.unknownWhy, job.id());
                 return;
             }
             m_syncSource = file;
-            m_syncSourceStart = start;
+            m_syncCut = start;
             sendMessage(JOBS, QStringLiteral("sync source"),
-                        file + QStringLiteral(" from ") + QString::number(start, 'f', 3) + QStringLiteral(" s"));
+                        file + QStringLiteral(" from ") + QString::number(start.seconds, 'f', 3)
+                            + QStringLiteral(" s, frame %1, chapter %2").arg(start.frames).arg(start.chapter));
             return;
         }
     }
@@ -89,6 +91,27 @@ bool JobHandler::startResultCheck()
     return true;
 }
 
+bool JobHandler::writesTheResult() const
+{
+    // The job's output (or the first part of it split), wherever it lies:
+    // a job that keeps its intermediate files has its temporary folder in
+    // the output folder.
+    const QString written = QDir::cleanPath(shouldBeThere);
+    bool output = false;
+    for (const QString &name : splitExpectedOutputs(m_currentJob.output())) {
+        const QString path = QDir::cleanPath(unquotePath(name));
+        output = output || path == written || QDir::cleanPath(ResultRules::firstSplitFile(path)) == written;
+    }
+    if (m_currentJobId.endsWith(QLatin1String("_muxing")))
+        return output || !m_folders.inTempFolder(shouldBeThere) || checkingCorrection();
+    // A job without a muxing step: the step that writes its output.
+    for (const Job &job : qAsConst(m_jobs)) {
+        if (job.id().endsWith(QLatin1String("_muxing")))
+            return false;
+    }
+    return output;
+}
+
 bool JobHandler::checkingCorrection() const
 {
     return m_correction.active() && m_correction.step == m_currentJobId && shouldBeThere == m_correction.corrected;
@@ -98,11 +121,7 @@ ResultCheck *JobHandler::newResultCheck(bool resultProbedByCaller)
 {
     const QString result = shouldBeThere;
     m_uncheckedReason.clear();
-    if (!m_currentJobId.endsWith(QLatin1String("_muxing")) || m_split || !isProbedResult(result))
-        return nullptr;
-    // An intermediate file is checked where it ends up, in the result; the
-    // muxing run again with the sound moved writes beside it first.
-    if (m_folders.inTempFolder(result) && !checkingCorrection())
+    if (!writesTheResult() || !isProbedResult(result))
         return nullptr;
     const QString shown = QDir::toNativeSeparators(result);
     QString ffmpeg = m_currentJob.toolPath(QStringLiteral("ffmpeg"));
@@ -124,14 +143,26 @@ ResultCheck *JobHandler::newResultCheck(bool resultProbedByCaller)
     request.sync.source = m_syncSource;
     request.sync.noSource = m_syncSkipped;
     request.sync.result = result;
-    request.sync.sourceStart = m_syncSourceStart;
+    request.sync.sourceStart = m_syncCut.seconds;
+    request.sync.sourceStartFrames = m_syncCut.frames;
+    request.sync.sourceStartChapter = m_syncCut.chapter;
     request.sync.expectedLength = m_expectedLengths.video;
     request.sync.resultProbedByCaller = resultProbedByCaller;
     bool known = false;
     const Platform::ProcessPriority priority = priorityForLevel(m_priority, &known);
     request.sync.priority = known ? priority : Platform::ProcessPriority::Normal;
-    // The delays the job asked of the sound, as its muxing record carries them.
-    request.askedDelays = ResultCheck::askedDelaysFrom(m_currentJob.options());
+    // What the job was to make, as its muxing record carries it; the
+    // subtitle files the muxing reads are tracks it was to carry too.
+    request.expected = ResultCheck::expectationsFrom(m_currentJob.options());
+    const int subtitles = SyncEstimation::subtitleFilesRead(m_currentJob.call());
+    if (subtitles > request.expected.subtitle)
+        request.expected.subtitle = subtitles;
+    // A split result is checked by its first part, which begins where the
+    // source does; where the others begin is known to no probe.
+    if (m_split) {
+        request.sync.expectedLength = 0;
+        m_splitNote = tr("its parts after the first were not checked");
+    }
     auto *check = new ResultCheck(request, this);
     const quint64 step = m_stepNumber;
     connect(check, &ResultCheck::finished, this, [this, step](const ResultCheck::Verdict &verdict) {
@@ -173,11 +204,13 @@ void JobHandler::resultChecked(const ResultCheck::Verdict &verdict)
     const QString result = QDir::toNativeSeparators(shouldBeThere);
     for (const QString &note : verdict.notes)
         sendMessage(LOG | REPORT, m_reportPrefix + result + QStringLiteral(": ") + note + QLatin1Char('.'));
+    const QString splitNote = m_splitNote;
+    m_splitNote.clear();
     switch (verdict.kind) {
     case ResultCheck::Verdict::Right:
         sendMessage(LOG, tr("%1: %2.").arg(result, verdict.text));
-        if (!verdict.notes.isEmpty()) {
-            finishStepWithWarning(tr("%1: %2.").arg(result, verdict.notes.join(QStringLiteral("; "))));
+        if (!splitNote.isEmpty()) {
+            finishStepWithWarning(tr("%1: the first part: %2; %3.").arg(result, verdict.text, splitNote));
             return;
         }
         endStepWhole();
@@ -204,7 +237,8 @@ void JobHandler::resultChecked(const ResultCheck::Verdict &verdict)
         startNextJob();
         return;
     }
-    QString text = tr("%1 is out of sync: %2").arg(result, verdict.text);
+    QString text = verdict.incomplete ? tr("%1 is not what the job was to make: %2").arg(result, verdict.text)
+                                      : tr("%1 is out of sync: %2").arg(result, verdict.text);
     if (verdict.shiftMends())
         text += tr(" (%1)").arg(problem);
     failResult(text);

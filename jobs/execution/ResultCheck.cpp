@@ -17,13 +17,13 @@ ResultCheck::ResultCheck(const Request &request, QObject *parent)
 {
     qRegisterMetaType<ResultCheck::Verdict>();
     ResultSyncCheck::Request sync = request.sync;
-    sync.askedDelays = request.askedDelays;
+    sync.askedDelays = request.expected.askedDelays;
     m_sync = new ResultSyncCheck(sync, this);
     connect(m_sync, &ResultSyncCheck::finished, this, [this](const ResultSyncCheck::Report &report) {
         if (m_done)
             return;
         m_done = true;
-        emit finished(judge(report, m_request.askedDelays));
+        emit finished(judge(report, m_request.expected));
     });
 }
 
@@ -50,39 +50,68 @@ void ResultCheck::resultProbed(bool read, const QByteArray &json)
 
 namespace {
 
-QString askedKey()
-{
-    return QStringLiteral("askedAudioDelays=");
-}
+const char *const carriesKey = "carries=";
+const char *const askedKey = "askedAudioDelays=";
 
 } // namespace
 
-QString ResultCheck::askedDelaysText(const QVector<int> &askedDelays)
+QString ResultCheck::expectationsText(const Expectations &expected)
 {
-    QStringList values;
+    QStringList parts;
+    QStringList carried;
+    const std::pair<const char *, int> kinds[] = {
+        {"video", expected.video}, {"audio", expected.audio}, {"subtitle", expected.subtitle}};
+    for (const auto &[kind, count] : kinds) {
+        if (count >= 0)
+            carried << QLatin1String(kind) + QLatin1Char(':') + QString::number(count);
+    }
+    if (!carried.isEmpty())
+        parts << QLatin1String(carriesKey) + carried.join(QLatin1Char(','));
+    QStringList delays;
     bool any = false;
-    for (const int delay : askedDelays) {
-        values << QString::number(delay);
+    for (const int delay : expected.askedDelays) {
+        delays << QString::number(delay);
         any = any || delay != 0;
     }
-    return any ? askedKey() + values.join(QLatin1Char(',')) : QString();
+    if (any)
+        parts << QLatin1String(askedKey) + delays.join(QLatin1Char(','));
+    return parts.join(QLatin1Char(';'));
 }
 
-QVector<int> ResultCheck::askedDelaysFrom(const QString &options)
+ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
 {
-    QVector<int> delays;
-    if (!options.startsWith(askedKey()))
-        return delays;
-    for (const QString &value : options.mid(askedKey().size()).split(QLatin1Char(','))) {
-        bool ok = false;
-        const int delay = value.trimmed().toInt(&ok);
-        // A record from a list is outside input: what does not read as a
-        // delay (or lies beyond a minute) asks for nothing.
-        if (!ok || std::abs(delay) > 60000)
-            return {};
-        delays << delay;
+    Expectations expected;
+    for (const QString &part : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (part.startsWith(QLatin1String(askedKey))) {
+            QVector<int> delays;
+            for (const QString &value : part.mid(int(qstrlen(askedKey))).split(QLatin1Char(','))) {
+                bool ok = false;
+                const int delay = value.trimmed().toInt(&ok);
+                // Nothing beyond a minute is a delay a job asks.
+                if (!ok || std::abs(delay) > 60000) {
+                    delays.clear();
+                    break;
+                }
+                delays << delay;
+            }
+            expected.askedDelays = delays;
+        } else if (part.startsWith(QLatin1String(carriesKey))) {
+            for (const QString &item : part.mid(int(qstrlen(carriesKey))).split(QLatin1Char(','))) {
+                bool ok = false;
+                const int count = item.section(QLatin1Char(':'), 1).toInt(&ok);
+                if (!ok || count < 0 || count > 100)
+                    continue;
+                const QString kind = item.section(QLatin1Char(':'), 0, 0);
+                if (kind == QLatin1String("video"))
+                    expected.video = count;
+                else if (kind == QLatin1String("audio"))
+                    expected.audio = count;
+                else if (kind == QLatin1String("subtitle"))
+                    expected.subtitle = count;
+            }
+        }
     }
-    return delays;
+    return expected;
 }
 
 int ResultCheck::askedDelay(const QString &delayAsSet, const QString &sourceDelay)
@@ -96,10 +125,64 @@ int ResultCheck::askedDelay(const QString &delayAsSet, const QString &sourceDela
     return setOk && sourceOk ? set - source : 0;
 }
 
-ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, const QVector<int> &askedDelays)
+QString ResultCheck::missingStreams(const ResultSyncCheck::Report &report, const Expectations &expected)
 {
+    if (!report.result.read)
+        return QString();
+    QStringList missing;
+    // The source's picture, where it has one (its probe says so) and the
+    // job was to carry it.
+    const int video = expected.video < 0 || !report.source.read ? -1 : qMin(expected.video, report.source.video);
+    if (video > report.result.video) {
+        missing << (report.source.videoCodec.isEmpty()
+                        ? tr("the video")
+                        : tr("the video (%1)").arg(report.source.videoCodec));
+    }
+    if (expected.audio > report.result.audio)
+        missing << tr("%n of the %1 audio track(s)", nullptr, expected.audio - report.result.audio).arg(expected.audio);
+    if (expected.subtitle > report.result.subtitle)
+        missing << tr("%n of the %1 subtitle track(s)", nullptr, expected.subtitle - report.result.subtitle)
+                       .arg(expected.subtitle);
+    return missing.join(QStringLiteral(", "));
+}
+
+QString ResultCheck::firstCueError(const ResultSyncCheck::Report &report)
+{
+    if (report.sourceFirstCue < 0 || report.resultFirstCue < 0)
+        return QString();
+    // The same cue shows as long in both; another (a subtitle of another
+    // file put first) is no measure of this one.
+    if (report.sourceCueLength > 0 && report.resultCueLength > 0
+        && std::abs(report.sourceCueLength - report.resultCueLength) > cueTolerance)
+        return QString();
+    const double error = report.resultFirstCue - report.sourceFirstCue;
+    if (std::abs(error) <= cueTolerance)
+        return QString();
+    return tr("the first cue of subtitle 1 shows %1 ms %2 against the picture than in the source")
+        .arg(std::lround(std::abs(error) * 1000))
+        .arg(error < 0 ? tr("earlier") : tr("later"));
+}
+
+ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, const Expectations &expected)
+{
+    const QVector<int> &askedDelays = expected.askedDelays;
     Verdict verdict;
     verdict.streamKinds = report.streamKinds;
+    // A result without a stream the job was to carry is no result, whatever
+    // its sync.
+    const QString missing = missingStreams(report, expected);
+    if (!missing.isEmpty()) {
+        verdict.kind = Verdict::Wrong;
+        verdict.incomplete = true;
+        verdict.text = tr("it lacks %1 the job was to carry").arg(missing);
+        return verdict;
+    }
+    const QString cue = firstCueError(report);
+    if (!cue.isEmpty()) {
+        verdict.kind = Verdict::Wrong;
+        verdict.text = cue;
+        return verdict;
+    }
     if (!report.applicable) {
         verdict.kind = Verdict::Right;
         verdict.text = tr("it has no picture with sound whose sync could be checked");

@@ -21,12 +21,24 @@ public:
     {
         // Tools, source, result, cut start, expected length, priority.
         ResultSyncCheck::Request sync;
-        // Milliseconds the job asked each audio track of the result to lie
-        // later against the picture than the source has it (the user's
-        // delay, and what the analysis applies beyond the source's own
-        // placement); tracks beyond the list asked for none.
-        QVector<int> askedDelays;
+        // What the job was to make, beyond the source.
+        struct Expectations
+        {
+            // Milliseconds the job asked each audio track of the result to
+            // lie later against the picture than the source has it (the
+            // user's delay, and what the analysis applies beyond the
+            // source's own placement); tracks beyond the list asked none.
+            QVector<int> askedDelays;
+            // The streams it was to carry: the source's picture (where the
+            // source has one), so many sound and subtitle tracks; -1 where
+            // not known.
+            int video = -1;
+            int audio = -1;
+            int subtitle = -1;
+        };
+        Expectations expected;
     };
+    using Expectations = Request::Expectations;
 
     struct Verdict
     {
@@ -43,6 +55,8 @@ public:
         bool withinFrame = false;
         // Said beside the verdict: what was kept within a frame, and so on.
         QStringList notes;
+        // Wrong for a stream it lacks, not for its sync.
+        bool incomplete = false;
         // The result's streams in order ("video", "audio", "subtitle", ...).
         QStringList streamKinds;
         bool shiftMends() const { return !shifts.isEmpty(); }
@@ -56,18 +70,29 @@ public:
     QStringList resultProbeArguments() const;
     void resultProbed(bool read, const QByteArray &json);
 
-    // The delays a job asked of its result's audio tracks, as its muxing
-    // record carries them in its options ("askedAudioDelays=300,0"); empty
-    // where it asked none.
-    static QString askedDelaysText(const QVector<int> &askedDelays);
-    static QVector<int> askedDelaysFrom(const QString &options);
+    // What a job was to make, as its muxing record carries it in its
+    // options ("carries=video:1,audio:2;askedAudioDelays=300,0"); what a
+    // record does not say (or says in another form: a record from a list is
+    // outside input) is not known.
+    static QString expectationsText(const Expectations &expected);
+    static Expectations expectationsFrom(const QString &options);
     // What the delay as set for a stream of the audio queue asks beyond
     // where its source has it: 0 where the entry does not tell.
     static int askedDelay(const QString &delayAsSet, const QString &sourceDelay);
 
     // The verdict on what the measurement found; public for the tests of
     // its rules.
-    static Verdict judge(const ResultSyncCheck::Report &report, const QVector<int> &askedDelays);
+    static Verdict judge(const ResultSyncCheck::Report &report, const Expectations &expected);
+
+    // What of the streams the job was to carry the result lacks, named;
+    // empty where it has them all (or nothing is known of them).
+    static QString missingStreams(const ResultSyncCheck::Report &report, const Expectations &expected);
+    // How far the first cue of the result's first subtitle lies from where
+    // the source has it, said; empty where it lies as in the source.
+    static QString firstCueError(const ResultSyncCheck::Report &report);
+    // Subtitle times are kept to the millisecond: a cue moved by more than
+    // this was moved.
+    static constexpr double cueTolerance = 0.008;
 
 signals:
     void finished(const ResultCheck::Verdict &verdict);

@@ -107,9 +107,12 @@ QStringList ResultSyncCheck::probeArguments(int file, KeyRange *range) const
     // Every stream's tags, not only the length: the job's length check
     // reads the result from the same run.
     QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                          QStringLiteral("stream=index,codec_type,avg_frame_rate,r_frame_rate,start_time,duration:"
-                                         "stream_tags:stream_disposition=attached_pic:format=format_name,"
+                          QStringLiteral("stream=index,codec_type,codec_name,avg_frame_rate,r_frame_rate,start_time,"
+                                         "duration:stream_tags:stream_disposition=attached_pic:format=format_name,"
                                          "start_time,duration")};
+    // A range that starts at a chapter is placed by the source's chapters.
+    if (file == 0 && m_request.sourceStartChapter > 0)
+        arguments[3] += QStringLiteral(":chapter=start_time");
     // Where the job knows how long its result is, the key pictures near
     // the end come with the probe (for a file that starts at 0), which
     // saves a run of ffprobe on each file.
@@ -216,6 +219,16 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
                    == 1)
             continue;
         probe.kinds << kind;
+        const QString codec = stream.value(QStringLiteral("codec_name")).toString();
+        if (kind == QLatin1String("video")) {
+            if (probe.streams.video++ == 0)
+                probe.streams.videoCodec = codec;
+        } else if (kind == QLatin1String("audio")) {
+            ++probe.streams.audio;
+            probe.streams.audioCodecs << codec;
+        } else if (kind == QLatin1String("subtitle")) {
+            ++probe.streams.subtitle;
+        }
         bool started = false;
         const double streamStart = stream.value(QStringLiteral("start_time")).toString().toDouble(&started);
         const bool placed = kind == QLatin1String("audio") || (kind == QLatin1String("video") && !probe.video);
@@ -226,6 +239,7 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
             duration = tagDuration(stream.value(QStringLiteral("tags")).toObject().value(QStringLiteral("DURATION")).toString());
         if (kind == QLatin1String("video") && !probe.video) {
             probe.video = true;
+            probe.videoStart = started ? streamStart : -1;
             videoIndex = stream.value(QStringLiteral("index")).toInt(-1);
             probe.videoDuration = duration;
             probe.frameRate = rate(stream.value(QStringLiteral("avg_frame_rate")).toString());
@@ -235,6 +249,9 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
             probe.audioDurations << duration;
         }
     }
+    probe.streams.read = true;
+    for (const QJsonValue &value : root.value(QStringLiteral("chapters")).toArray())
+        probe.chapterStarts << number(value.toObject().value(QStringLiteral("start_time")));
     for (const QJsonValue &value : root.value(QStringLiteral("packets")).toArray()) {
         const QJsonObject packet = value.toObject();
         bool ok = false;
@@ -271,8 +288,35 @@ ResultSyncCheck::KeyRange ResultSyncCheck::keyRange(int file, double length, dou
     return range;
 }
 
+bool ResultSyncCheck::placeSourceStart()
+{
+    if (m_request.sourceStartChapter > 0) {
+        const QVector<double> &chapters = m_sourceProbe.chapterStarts;
+        if (m_request.sourceStartChapter > chapters.size() || !(chapters.at(m_request.sourceStartChapter - 1) >= 0)) {
+            m_report.notChecked = tr("the range starts at chapter %1, which the source does not list")
+                                      .arg(m_request.sourceStartChapter);
+            return false;
+        }
+        // Chapter times are on the file's clock.
+        m_request.sourceStart += qMax(0.0, chapters.at(m_request.sourceStartChapter - 1) - m_sourceProbe.start);
+        m_request.sourceStartChapter = 0;
+    }
+    if (m_request.sourceStartFrames > 0) {
+        if (!(m_sourceProbe.frameRate > 0)) {
+            m_report.notChecked = tr("the range starts at picture %1 of a source whose frame rate is not known")
+                                      .arg(m_request.sourceStartFrames);
+            return false;
+        }
+        m_request.sourceStart += m_request.sourceStartFrames / m_sourceProbe.frameRate;
+        m_request.sourceStartFrames = 0;
+    }
+    return true;
+}
+
 void ResultSyncCheck::probed()
 {
+    m_report.source = m_sourceProbe.streams;
+    m_report.result = m_resultProbe.streams;
     m_report.streamKinds = m_resultProbe.kinds;
     m_report.frameRate = m_resultProbe.frameRate;
     m_report.tolerance = SyncEstimation::tolerance(m_resultProbe.frameRate);
@@ -290,6 +334,10 @@ void ResultSyncCheck::probed()
     }
     if (m_request.source.isEmpty()) {
         m_report.notChecked = m_request.noSource;
+        finish();
+        return;
+    }
+    if (!placeSourceStart()) {
         finish();
         return;
     }
@@ -538,7 +586,10 @@ void ResultSyncCheck::addDecoding(QStringList &inputs, QStringList &graph, int f
     QString joined;
     for (int window = 0; window < windows; ++window) {
         const double from = origin + starts.at(window) - prerolls.at(window);
-        const QString chain = QStringLiteral("setpts=PTS-(%5)/TB,scale=%1:%1:flags=area,format=gray,fps=%2:start_time=0,"
+        // The shift to the window's start is made on a fine clock: in a
+        // stream's own (an AVI's is its frame rate) it would be cut to a
+        // whole tick, a picture early.
+        const QString chain = QStringLiteral("settb=AVTB,setpts=PTS-(%5)/TB,scale=%1:%1:flags=area,format=gray,fps=%2:start_time=0,"
                                              "trim=start_frame=%4,setpts=PTS-STARTPTS,"
                                              "tpad=stop=-1:stop_mode=clone,trim=end_frame=%3")
                                   .arg(pictureSide)
@@ -617,9 +668,10 @@ void ResultSyncCheck::startDecoding()
             continue;
         ToolProcess *tool = newTool();
         decoders << tool;
-        tool->setCommand(m_request.ffmpeg, prefix + inputs + QStringList{QStringLiteral("-filter_complex"),
-                                                                         graph.join(QLatin1Char(';'))}
-                                               + outputs);
+        const QStringList arguments =
+            prefix + inputs + QStringList{QStringLiteral("-filter_complex"), graph.join(QLatin1Char(';'))} + outputs;
+        tool->setCommand(m_request.ffmpeg, arguments);
+        sendMessage(JOBS, QStringLiteral("sync check decodes"), arguments.join(QLatin1Char(' ')));
         tool->setDiscardStandardError(true);
         connect(tool, &ToolProcess::finished, this, [this](const ToolProcess::Outcome &outcome) {
             if (m_done)
@@ -628,11 +680,7 @@ void ResultSyncCheck::startDecoding()
                 m_failed = true;
                 m_failure = tr("ffmpeg could not decode the source or the result (%1)").arg(outcome.text);
             }
-            if (--m_running > 0)
-                return;
-            if (!m_failed)
-                readDecoded();
-            decoded();
+            decodingToolEnded();
         });
         inputs.clear();
         graph.clear();
@@ -640,6 +688,62 @@ void ResultSyncCheck::startDecoding()
     }
     for (ToolProcess *tool : qAsConst(decoders))
         tool->start();
+    // Subtitles keep their time against the picture as in the source: the
+    // first cue of each file's first subtitle stream is read beside the
+    // decoding, where both have one and the result is no cut range.
+    if (m_resultProbe.streams.subtitle > 0 && m_sourceProbe.streams.subtitle > 0 && m_request.sourceStart == 0) {
+        probeFirstCue(0);
+        probeFirstCue(1);
+    }
+}
+
+void ResultSyncCheck::probeFirstCue(int file)
+{
+    ToolProcess *tool = newTool();
+    tool->setCommand(m_request.ffprobe,
+                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("s:0"),
+                      QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time,duration_time,size"),
+                      QStringLiteral("-read_intervals"), QStringLiteral("%+#4"), QStringLiteral("-of"),
+                      QStringLiteral("csv=p=0"), file == 0 ? m_request.source : m_request.result});
+    tool->setCollectRawOutput(true);
+    tool->setDiscardStandardError(true);
+    connect(tool, &ToolProcess::finished, this, [this, tool, file](const ToolProcess::Outcome &outcome) {
+        if (m_done)
+            return;
+        if (outcome.succeeded()) {
+            // mp4 fills the time before a cue with an empty sample (its two
+            // bytes of length only): the first cue is the first with text.
+            QStringList fields;
+            for (const QString &line :
+                 QString::fromUtf8(tool->rawOutput(ToolProcess::Channel::StandardOutput)).split(QLatin1Char('\n'))) {
+                fields = line.trimmed().split(QLatin1Char(','));
+                if (fields.value(2).toInt() > 2)
+                    break;
+                fields.clear();
+            }
+            bool timed = false;
+            bool lasting = false;
+            const double time = fields.value(0).toDouble(&timed);
+            const double length = fields.value(1).toDouble(&lasting);
+            // Against the picture: a sound primed ahead of it may start the
+            // file earlier in one file than in the other.
+            const Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
+            const double start = probe.videoStart >= 0 ? probe.videoStart : probe.start;
+            (file == 0 ? m_report.sourceFirstCue : m_report.resultFirstCue) = timed ? time - start : -1;
+            (file == 0 ? m_report.sourceCueLength : m_report.resultCueLength) = lasting ? length : -1;
+        }
+        decodingToolEnded();
+    });
+    tool->start();
+}
+
+void ResultSyncCheck::decodingToolEnded()
+{
+    if (--m_running > 0)
+        return;
+    if (!m_failed)
+        readDecoded();
+    decoded();
 }
 
 void ResultSyncCheck::readDecoded()

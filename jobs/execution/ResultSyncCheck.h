@@ -33,8 +33,12 @@ public:
         QString ffprobe;
         QString source;
         QString result;
-        // Where in the source the result begins (a cut range).
+        // Where in the source the result begins (a cut range): seconds, plus
+        // frames of the source's picture, or from a chapter's start (1 the
+        // first, 0 none).
         double sourceStart = 0;
+        qint64 sourceStartFrames = 0;
+        int sourceStartChapter = 0;
         // How long the job expects the result to be (0: not known).
         double expectedLength = 0;
         Platform::ProcessPriority priority = Platform::ProcessPriority::Normal;
@@ -58,8 +62,29 @@ public:
         double sourceDuration = -1; // of the source stream it matched
     };
 
+    // What a file holds, as ffprobe lists it (cover pictures left out).
+    struct Streams
+    {
+        bool read = false;
+        int video = 0;
+        int audio = 0;
+        int subtitle = 0;
+        QString videoCodec; // of the first picture
+        QStringList audioCodecs;
+    };
+
     struct Report
     {
+        Streams source;
+        Streams result;
+        // Seconds from each file's first picture to the first cue of its
+        // first subtitle stream, and how long it shows; -1 where not read
+        // (the source has no subtitle of its own, or the result is a cut
+        // range).
+        double sourceFirstCue = -1;
+        double sourceCueLength = -1;
+        double resultFirstCue = -1;
+        double resultCueLength = -1;
         // The result has both picture and sound: there was something to check.
         bool applicable = false;
         // Why nothing could be measured (empty when something was).
@@ -105,6 +130,10 @@ private:
         bool video = false;
         QVector<double> audioDurations;
         QStringList kinds;
+        Streams streams;
+        QVector<double> chapterStarts;
+        // Where the first picture starts, on the file's clock (-1: none).
+        double videoStart = -1;
         // Key pictures among the packets probed, on the file's clock from its start.
         QVector<double> keyPictures;
         // Where the picture and every sound are there, from the file's start.
@@ -149,6 +178,15 @@ private:
     double picturePreroll(int file, double start) const;
     void readDecoded();
     void decoded();
+    // A tool of the decoding stage ended: the last one reads what they
+    // wrote.
+    void decodingToolEnded();
+    // The first cue of the first subtitle stream of file, probed beside the
+    // decoding.
+    void probeFirstCue(int file);
+    // Where the source range begins, from what the source's probe lists;
+    // false (notChecked set) where it can't be had.
+    bool placeSourceStart();
     struct Decoding
     {
         int file = 0;

@@ -505,21 +505,57 @@ QString withOutput(const QString &call, const QString &from, const QString &to)
     return recordCall(arguments);
 }
 
-double cutStart(const QString &call)
+int subtitleFilesRead(const QString &call)
 {
-    double start = 0;
+    int count = 0;
+    for (const QString &command : CommandText::splitOutsideQuotes(call, CommandText::chainSeparator())) {
+        const QStringList arguments = CommandText::splitArguments(command);
+        for (int i = 1; i < arguments.size(); ++i) {
+            const QString suffix = QFileInfo(arguments.at(i)).suffix().toLower();
+            if (!isOneOf(suffix, {"srt", "ass", "ssa", "vtt", "sup", "idx", "ttxt", "usf"})
+                || isOneOf(arguments.at(i - 1), {"-o", "--output", "--attach-file", "--attach-file-once", "--chapters"})
+                || !QFileInfo(arguments.at(i)).isFile())
+                continue;
+            ++count;
+        }
+    }
+    return count;
+}
+
+CutStart cutStart(const QString &call)
+{
+    CutStart start;
     for (const QString &command : CommandText::splitOutsideQuotes(call, CommandText::chainSeparator())) {
         const QStringList arguments = CommandText::splitArguments(command);
         for (int i = 1; i < arguments.size(); ++i) {
             const QString &argument = arguments.at(i);
-            // Ranges given in chapters, bytes or frames.
-            if (isOneOf(argument, {"-chapter", "-sb", "--seek"}))
-                return -1;
+            const QString value = arguments.value(i + 1);
+            if (argument == QLatin1String("-sb")) {
+                start.known = false;
+                start.unknownWhy = QCoreApplication::translate("SyncEstimation", "the range starts at a byte (-sb %1)")
+                                       .arg(value);
+                return start;
+            }
+            bool ok = true;
             if (argument == QLatin1String("-ss")) {
                 double seconds = 0;
-                if (i + 1 >= arguments.size() || !readDuration(arguments.at(i + 1), &seconds) || seconds < 0)
-                    return -1;
-                start = seconds;
+                ok = readDuration(value, &seconds) && seconds >= 0;
+                start.seconds = seconds;
+            } else if (argument == QLatin1String("--seek")) {
+                start.frames = value.toLongLong(&ok);
+                ok = ok && start.frames >= 0;
+            } else if (argument == QLatin1String("-chapter")) {
+                // "2" or "2-3": the range begins with the first.
+                start.chapter = value.section(QLatin1Char('-'), 0, 0).toInt(&ok);
+                ok = ok && start.chapter >= 1;
+            } else {
+                continue;
+            }
+            if (!ok) {
+                start.known = false;
+                start.unknownWhy = QCoreApplication::translate("SyncEstimation", "the range's start \"%1 %2\" can't be read")
+                                       .arg(argument, value);
+                return start;
             }
         }
     }

@@ -156,9 +156,23 @@ QString withAudioMoved(const QString &call, int audioTrack, int milliseconds, co
 // becomes to. Empty where no argument, or more than one, names it.
 QString withOutput(const QString &call, const QString &from, const QString &to);
 
-// The start of the source range a decoding call cuts ("-ss <time>" of one
-// of its tools), 0 when it cuts nothing from the start; -1 when the cut
-// can't be read from the call (a chapter, byte or frame range).
-double cutStart(const QString &call);
+// How many subtitle files (SRT, ASS, WebVTT, PGS, VobSub, timed text) a
+// muxing call reads as tracks of its result.
+int subtitleFilesRead(const QString &call);
+
+// Where in the source the range a decoding call cuts begins: seconds ("-ss
+// <time>" of one of its tools), plus frames its encoder skips (x264's
+// "--seek"), or from the start of a chapter (mplayer's "-chapter N", 1 the
+// first); a range given in bytes ("-sb") can't be placed in time.
+struct CutStart
+{
+    double seconds = 0;
+    qint64 frames = 0;
+    int chapter = 0; // 0: none
+    bool known = true;
+    // "-sb 1000 of P_01_video": why it can't be placed, where it can't.
+    QString unknownWhy;
+};
+CutStart cutStart(const QString &call);
 
 } // namespace SyncEstimation

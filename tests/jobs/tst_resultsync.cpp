@@ -43,6 +43,8 @@ private slots:
     void cutRange();
     void delaysAndCorrection_data();
     void delaysAndCorrection();
+    void whatTheResultHolds_data();
+    void whatTheResultHolds();
     void realShapedFaults_data();
     void realShapedFaults();
 
@@ -60,6 +62,18 @@ QString makeSource(const QString &name, bool still, const QString &sound)
                                   : QStringLiteral("testsrc2=size=160x120:rate=25:duration=6");
     return TestMedia::makeClip(name, {"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-c:v", "libx264",
                                       "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
+// The 6 s source with a file beside it taken in (chapters, a subtitle),
+// mapped as given.
+QString sourceWith(const QString &name, const QByteArray &content, const QStringList &maps)
+{
+    const QString plain = makeSource(QStringLiteral("sync-source.mkv"), false, SyncMarkers::speechLike(48000, 6));
+    const QString file = TestMedia::auxiliaryFile(QStringLiteral("sync-") + name, content);
+    if (plain.isEmpty() || file.isEmpty())
+        return QString();
+    return TestMedia::makeClip(QStringLiteral("sync-source-with-") + QFileInfo(name).suffix() + QStringLiteral(".mkv"),
+                               QStringList{"-i", plain, "-i", file} + maps + QStringList{"-c", "copy"});
 }
 
 bool run(const QString &tool, const QStringList &arguments)
@@ -218,9 +232,15 @@ void TestResultSync::cutRange_data()
     QTest::addColumn<QString>("said");
     QTest::newRow("from 2 s, in sync") << "-ss 2" << 0 << JobState::FINISHED << "is in sync with its source";
     QTest::newRow("from 2 s, sound late") << "-ss 00:00:02.000" << 400 << JobState::FINISHED << "Muxing again";
-    // A range in chapters: where it starts is not known, nothing is judged,
-    // and the row says so.
-    QTest::newRow("a chapter range") << "-chapter 2" << 400 << JobState::WARNING << "can't be read";
+    // Ranges given in pictures or chapters are placed by the source's frame
+    // rate and chapters (the second one starts at 2 s).
+    QTest::newRow("from picture 50, in sync") << "-ovc raw - | x264 --seek 50" << 0 << JobState::FINISHED
+                                             << "is in sync with its source";
+    QTest::newRow("from chapter 2, sound late") << "-chapter 2-3" << 400 << JobState::FINISHED << "Muxing again";
+    // Where it starts can't be known: nothing is judged, and the row says so.
+    QTest::newRow("from chapter 4, which the source lacks")
+        << "-chapter 4" << 400 << JobState::WARNING << "which the source does not list";
+    QTest::newRow("a range in bytes") << "-sb 20000" << 400 << JobState::WARNING << "the range starts at a byte";
 }
 
 // A job that converts the source from 2 s on: its result is held against the
@@ -231,7 +251,10 @@ void TestResultSync::cutRange()
     QFETCH(int, muxedDelay);
     QFETCH(JobState, ends);
     QFETCH(QString, said);
-    const QString source = makeSource(QStringLiteral("sync-source.mkv"), false, SyncMarkers::speechLike(48000, 6));
+    const QString source = sourceWith(QStringLiteral("chapters.txt"),
+                                      ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2000\ntitle=One\n"
+                                      "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2000\nEND=6000\ntitle=Two\n",
+                                      {"-map", "0", "-map_chapters", "1"});
     QVERIFY(!source.isEmpty());
     QTemporaryDir temp;
     QTemporaryDir out;
@@ -372,7 +395,11 @@ void TestResultSync::delaysAndCorrection()
     // writes it.
     Job &muxing = job.add(QStringLiteral("muxing"), mux);
     muxing.setOutput(result);
-    muxing.setOptions(ResultCheck::askedDelaysText({asked}));
+    ResultCheck::Expectations expected;
+    expected.askedDelays = {asked};
+    expected.video = 1;
+    expected.audio = 1;
+    muxing.setOptions(ResultCheck::expectationsText(expected));
     MessageRecorder messages;
     QVERIFY(job.run(120000));
     const QString texts = (job.textsOf(QStringLiteral("P_02_muxing")) + messages.texts(LOG | REPORT | JOBS | CONSOLE))
@@ -399,6 +426,105 @@ void TestResultSync::delaysAndCorrection()
                                                               {"-v", "error", "-show_chapters", "-of", "csv", result});
         QCOMPARE(chapters.count("chapter,"), 2);
     }
+}
+
+void TestResultSync::whatTheResultHolds_data()
+{
+    QTest::addColumn<QString>("mux");      // the step's call: <src> the source, <a> its sound, <s> its SRT, <r> the result
+    QTest::addColumn<QString>("result");   // the result's name
+    QTest::addColumn<QString>("kind");     // the step's kind
+    QTest::addColumn<QString>("carries");  // what the job's muxing record says it carries
+    QTest::addColumn<JobState>("ends");
+    QTest::addColumn<QStringList>("said");
+
+    // Every stream the job was to carry is in its result.
+    QTest::newRow("a muxing that drops the picture fails naming it")
+        << "mkvmerge -o <r> -D -A <src> <a>" << "P.mkv" << "muxing" << "carries=video:1,audio:1" << JobState::CRASHED
+        << QStringList{"lacks the video (h264) the job was to carry"};
+    QTest::newRow("a muxing that drops a sound fails naming it")
+        << "mkvmerge -o <r> -A <src> <a>" << "P.mkv" << "muxing" << "carries=video:1,audio:2" << JobState::CRASHED
+        << QStringList{"lacks 1 of the 2 audio track(s) the job was to carry"};
+    QTest::newRow("a subtitle file the muxing was given and dropped")
+        << "mkvmerge -o <r> -A -S <src> <a> -S <s>" << "P.mkv" << "muxing" << "carries=video:1,audio:1" << JobState::CRASHED
+        << QStringList{"lacks 1 of the 1 subtitle track(s)"};
+    QTest::newRow("every stream there") << "mkvmerge -o <r> -A -S <src> <a> <s>" << "P.mkv" << "muxing"
+                                        << "carries=video:1,audio:1" << JobState::FINISHED
+                                        << QStringList{"is in sync with its source"};
+    // Subtitles keep their time against the picture as the source has it.
+    QTest::newRow("an SRT moved by 21 ms in mp4 fails")
+        << "ffmpeg -y -i <src> -i <a> -itsoffset 0.021 -i <s> -map 0:v:0 -map 1:a:0 -map 2:s:0 -c:v copy -c:a aac "
+           "-c:s mov_text <r>"
+        << "P.mp4" << "muxing" << "" << JobState::CRASHED
+        << QStringList{"the first cue of subtitle 1 shows 21 ms later against the picture than in the source"};
+    QTest::newRow("an SRT in its place in mp4")
+        << "ffmpeg -y -i <src> -i <a> -i <s> -map 0:v:0 -map 1:a:0 -map 2:s:0 -c:v copy -c:a aac -c:s mov_text <r>"
+        << "P.mp4" << "muxing" << "" << JobState::FINISHED << QStringList{"is in sync with its source"};
+    // Results of every container, and of jobs without a muxing step, are
+    // checked.
+    QTest::newRow("Theora and Vorbis in Ogg, the sound late: muxed again")
+        << "ffmpeg -y -i <src> -itsoffset 0.4 -i <a> -map 0:v:0 -map 1:a:0 -c:v libtheora -q:v 5 -c:a libvorbis <r>"
+        << "P.ogv" << "muxing" << "" << JobState::FINISHED
+        << QStringList{"ms late against the picture", "Muxing again", "muxed again with the sound moved"};
+    QTest::newRow("a job whose encoding writes its result")
+        << "ffmpeg -y -i <src> -map 0:v:0 -map 0:a:0 -c:v libx264 -preset ultrafast -c:a aac <r>" << "P.mkv" << "video"
+        << "" << JobState::FINISHED << QStringList{"is in sync with its source"};
+    // A split result: its first part is checked, the row says the others
+    // were not.
+    QTest::newRow("a result split in parts")
+        << "mkvmerge -o <r> --split duration:00:00:03.000 -S <src>" << "P.mkv" << "muxing" << ""
+        << JobState::WARNING << QStringList{"the first part: it is in sync with its source", "parts after the first were not checked"};
+}
+
+// The result against what its job was to make, through the job handler
+// with the real tools.
+void TestResultSync::whatTheResultHolds()
+{
+    QFETCH(QString, mux);
+    QFETCH(QString, result);
+    QFETCH(QString, kind);
+    QFETCH(QString, carries);
+    QFETCH(JobState, ends);
+    QFETCH(QStringList, said);
+
+    const QByteArray cues = "1\n00:00:00,500 --> 00:00:01,500\nOne\n\n2\n00:00:03,000 --> 00:00:04,000\nTwo\n\n";
+    const QString srt = TestMedia::auxiliaryFile(QStringLiteral("sync-cues.srt"), cues);
+    // The source holds the subtitle too, as the job's input would.
+    const QString source = sourceWith(QStringLiteral("cues.srt"), cues, {"-map", "0", "-map", "1"});
+    QVERIFY(!source.isEmpty());
+    QTemporaryDir temp;
+    QTemporaryDir output;
+    // The split result goes where a job that keeps its intermediate files
+    // writes: its temporary folder is the output folder.
+    const bool split = mux.contains(QLatin1String("--split"));
+    const QTemporaryDir &out = split ? temp : output;
+    const QString audio = temp.filePath(QStringLiteral("audio.mka"));
+    QVERIFY(run(m_ffmpeg, {"-v", "error", "-i", source, "-map", "0:a:0", "-c:a", "flac", audio}));
+    const QString subtitle = temp.filePath(QStringLiteral("cues.srt"));
+    QVERIFY(QFile::copy(srt, subtitle));
+    const QString path = out.filePath(result);
+    QString call = mux;
+    call.replace(QLatin1String("<src>"), quoted(source))
+        .replace(QLatin1String("<a>"), quoted(audio))
+        .replace(QLatin1String("<s>"), quoted(subtitle))
+        .replace(QLatin1String("<r>"), quoted(path));
+    ParentJobRun job(temp.path(), out.path(), {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
+    job.add(QStringLiteral("video"), QStringLiteral("ffmpeg -i ") + quoted(source) + QStringLiteral(" -f null -"),
+            JobState::FINISHED)
+        .setLength(QStringLiteral("150/25"));
+    Job &step = job.add(kind, call);
+    step.setOutput(path);
+    step.setOptions(carries);
+    MessageRecorder messages;
+    QVERIFY(job.run(120000));
+    const QString id = QStringLiteral("P_02_") + kind;
+    const QString texts = (job.textsOf(id) + messages.texts(LOG | REPORT | JOBS | CONSOLE)).join(QLatin1Char('\n'));
+    const QString verdict = texts.section(QLatin1String("checking the sync of"), 1);
+    QVERIFY2(job.lastState(id) == ends, qPrintable(verdict.isEmpty() ? texts : verdict));
+    for (const QString &part : said)
+        QVERIFY2(texts.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + verdict));
+    // A failed job leaves no result; a wrong one never stands as finished.
+    const QString first = split ? out.filePath(QStringLiteral("P-001.mkv")) : path;
+    QCOMPARE(QFileInfo::exists(first), ends != JobState::CRASHED);
 }
 
 void TestResultSync::realShapedFaults_data()
