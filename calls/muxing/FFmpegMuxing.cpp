@@ -520,10 +520,8 @@ QString ffmpegTimedTextInputs(const QString &subtitleQueue, FFmpegMuxState &stat
             state.failed = true;
             return QString();
         }
-        // A subtitle's times are on the clock of the file it came from,
-        // where the picture starts as late as the lead-in puts it again: it
-        // keeps its place against the picture without an offset of its own.
-        state.subtitleInputs += QStringLiteral(" -i ") + quoted;
+        state.subtitleInputs += ffmpegInputOffset(-subtitleLeadIn(fields, state.movLeadIn)) + QStringLiteral(" -i ")
+                                + quoted;
         state.maps += QStringLiteral(" -map ") + QString::number(state.inputCount) + QStringLiteral(":0");
         ++state.inputCount;
         const QString number = QString::number(state.timedTextCount++);

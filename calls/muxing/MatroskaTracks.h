@@ -25,4 +25,4 @@ int mkvAudioLeadIn(const QStringList &audioStreamsToMux);
 
 bool generateMkvSubtitlePart(bool noSubtitles, bool isWebm, const QString &subtitleQueue,
                              QStringList &cleanupList, bool noTags, const QStringList &subtitleTags, QString &call,
-                             const MiscModelJobElement &misc);
+                             const MiscModelJobElement &misc, int leadIn = 0);

@@ -209,8 +209,11 @@ void JobHandler::resultChecked(const ResultCheck::Verdict &verdict)
     switch (verdict.kind) {
     case ResultCheck::Verdict::Right:
         sendMessage(LOG, tr("%1: %2.").arg(result, verdict.text));
-        if (!splitNote.isEmpty()) {
-            finishStepWithWarning(tr("%1: the first part: %2; %3.").arg(result, verdict.text, splitNote));
+        if (!splitNote.isEmpty() || !verdict.notes.isEmpty()) {
+            QStringList said = verdict.notes;
+            if (!splitNote.isEmpty())
+                said.prepend(tr("the first part: %1; %2").arg(verdict.text, splitNote));
+            finishStepWithWarning(tr("%1: %2.").arg(result, said.join(QStringLiteral("; "))));
             return;
         }
         endStepWhole();

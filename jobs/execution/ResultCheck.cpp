@@ -177,22 +177,34 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
         verdict.text = tr("it lacks %1 the job was to carry").arg(missing);
         return verdict;
     }
+    // A cue moved by more than a frame is proof of a wrong result; within a
+    // frame it is kept, and said.
+    QString cueNote;
     const QString cue = firstCueError(report);
     if (!cue.isEmpty()) {
-        verdict.kind = Verdict::Wrong;
-        verdict.text = cue;
-        return verdict;
+        if (std::abs(report.resultFirstCue - report.sourceFirstCue) > report.limit) {
+            verdict.kind = Verdict::Wrong;
+            verdict.text = cue;
+            return verdict;
+        }
+        cueNote = tr("%1, within a frame: kept").arg(cue);
     }
     if (!report.applicable) {
         verdict.kind = Verdict::Right;
         verdict.text = tr("it has no picture with sound whose sync could be checked");
+        if (!cueNote.isEmpty())
+            verdict.notes << cueNote;
         return verdict;
     }
     if (!report.notChecked.isEmpty()) {
         verdict.text = tr("its sync could not be checked: %1").arg(report.notChecked);
+        if (!cueNote.isEmpty())
+            verdict.notes << cueNote;
         return verdict;
     }
     QStringList unmeasured;
+    QStringList partial;
+    QStringList beyond;
     QStringList wrong;
     QStringList asked;
     QVector<int> shifts;
@@ -209,7 +221,12 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
         case SyncEstimation::TrackVerdict::InSync:
             continue;
         case SyncEstimation::TrackVerdict::NotMeasured:
-            unmeasured << QString::number(track + 1);
+            if (found.partial)
+                partial << QString::number(track + 1);
+            else if (measured.beyondSight)
+                beyond << QString::number(track + 1);
+            else
+                unmeasured << QString::number(track + 1);
             continue;
         case SyncEstimation::TrackVerdict::Moving:
             moving = true;
@@ -228,11 +245,22 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
                         .arg(measured.sourceDuration, 0, 'f', 2);
         wrong << text;
     }
-    const QString notMeasured =
-        unmeasured.isEmpty() ? QString()
-                             : tr("the sync of audio %1 could not be checked: too little in it to be matched with "
-                                  "the source")
-                                   .arg(unmeasured.join(QStringLiteral(", ")));
+    QStringList notMeasuredParts;
+    if (!unmeasured.isEmpty())
+        notMeasuredParts << tr("the sync of audio %1 could not be checked: too little in it to be matched with the "
+                               "source")
+                                .arg(unmeasured.join(QStringLiteral(", ")));
+    if (!partial.isEmpty())
+        notMeasuredParts << tr("audio %1 is in sync where it could be measured, but parts of the file showed "
+                               "nothing to match, where a gap or a drift may lie")
+                                .arg(partial.join(QStringLiteral(", ")));
+    if (!beyond.isEmpty())
+        notMeasuredParts << tr("the sound of audio %1 matches best at the edge of what the check can see: it may lie "
+                               "further off than it looks")
+                                .arg(beyond.join(QStringLiteral(", ")));
+    const QString notMeasured = notMeasuredParts.join(QStringLiteral("; "));
+    if (!cueNote.isEmpty())
+        verdict.notes << cueNote;
     if (!wrong.isEmpty()) {
         verdict.kind = Verdict::Wrong;
         verdict.text = wrong.join(QStringLiteral("; "));

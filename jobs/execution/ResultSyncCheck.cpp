@@ -359,6 +359,7 @@ void ResultSyncCheck::probed()
     }
     m_window = qMin(windowSeconds, length);
     m_search = qMin(searchSeconds, m_window / 2);
+    m_wideSearch = qMax(m_search, qMin(wideSearchSeconds, length));
     m_pictureSearch = qMin(pictureSearchSeconds, m_search);
     m_pictureWindow = qMin(pictureWindowSeconds, m_window);
     // The first window begins where the result has its picture and every
@@ -484,11 +485,17 @@ void ResultSyncCheck::placeWindows(double earliest)
                 end = candidate;
         }
         m_resultStarts << end;
+        // A long file is measured in its middle too: the end may hold
+        // nothing to match (credits, black), and a gap shows between.
+        const double middle = (m_resultStarts.first() + end) / 2;
+        if (m_length >= middleWindowFrom && middle - m_resultStarts.first() >= m_window
+            && end - middle >= m_window)
+            m_resultStarts.insert(1, middle);
     }
     for (int window = 0; window < m_resultStarts.size(); ++window) {
         const double start = m_resultStarts.at(window);
         const double inSource = start + m_request.sourceStart;
-        m_sourceStarts << qMax(0.0, inSource - m_search);
+        m_sourceStarts << qMax(0.0, inSource - m_wideSearch);
         m_sourceLead << inSource - m_sourceStarts.last();
         m_resultPictureStarts << start + (window > 0 ? endPictureOffset(m_window, m_pictureWindow) : 0.0);
         const double picturesInSource = m_resultPictureStarts.last() + m_request.sourceStart;
@@ -640,7 +647,7 @@ void ResultSyncCheck::startDecoding()
         for (const bool sound : {true, false}) {
             const QVector<double> &starts = sound ? soundStarts : pictureStarts;
             const double window = sound ? m_window : m_pictureWindow;
-            const double search = sound ? m_search : m_pictureSearch;
+            const double search = sound ? m_wideSearch : m_pictureSearch;
             const double length = file == 1 ? window : window + 2 * search;
             // No shift looked for reaches further into the source than the
             // window and the search after it: where the source's window
@@ -786,6 +793,7 @@ void ResultSyncCheck::decoded()
     input.pictureLead = m_pictureLead;
     input.pictureSearch = m_pictureSearch;
     input.search = m_search;
+    input.wideSearch = m_wideSearch;
     input.window = m_window;
     input.resultAudio = m_resultProbe.audioDurations;
     input.sourceAudio = m_sourceProbe.audioDurations;
@@ -812,6 +820,14 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
     Measured out;
     const int maxPictureLag = int(std::lround(in.pictureSearch * pictureRate));
     const int maxSoundLag = int(std::lround(in.search / blockSeconds));
+    const int wideSoundLag = int(std::lround(in.wideSearch / blockSeconds));
+    // A best match this near the edge of the search may be the edge of a
+    // match beyond it.
+    const auto atEdge = [](const SyncEstimation::Match &match, int centre, int maxLag) {
+        return maxLag > 2 && std::abs(match.lag - centre) >= maxLag - 1;
+    };
+    bool anyEdge = false;
+    bool anyPictureChange = false;
     const int windows = in.resultStarts.size();
     // The picture's shift per window, shared by every track: the result's
     // k-th picture change is the source's (k + lead - shift)-th.
@@ -821,12 +837,20 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
         const QVector<float> &changes = in.pictures[1].at(window)->changes();
         SyncEstimation::Match match;
         // Below half a gray level the picture stands still but for its coding noise.
-        if (SyncEstimation::changes(changes, 0, 0.5))
+        const bool changing = SyncEstimation::changes(changes, 0, 0.5);
+        anyPictureChange = anyPictureChange || changing;
+        if (changing)
             // A picture's neighbours match nearly as well where the picture
             // moves smoothly: only shifts beyond the next picture (60 ms)
             // count as rivals.
             match = SyncEstimation::bestPictureLag(in.pictures[0].at(window)->changes(), changes, pixels, -lead,
                                                    maxPictureLag, 6);
+        if (match.found && atEdge(match, -lead, maxPictureLag)) {
+            match.found = false;
+            anyEdge = true;
+            out.trace << QStringLiteral("sync window %1: the picture's best match lies at the edge of the search")
+                             .arg(window);
+        }
         match.lag += lead;
         pictureMatches << match;
     }
@@ -858,17 +882,34 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
                 // track of the same place: a sound that merely starts (a
                 // tone's onset) would match the onset of any other track.
                 const bool sameOrder = sourceStreams == in.resultAudio.size();
+                bool edge = false;
                 for (int stream = sameOrder ? track : 0; stream < (sameOrder ? track + 1 : sourceStreams) && changing;
                      ++stream) {
-                    const SyncEstimation::Match match =
-                        SyncEstimation::bestLag(in.sound[0].at(window)->changes(stream), stretch, 1, -(first + lead),
-                                                maxSoundLag, 15);
+                    const QVector<float> source = in.sound[0].at(window)->changes(stream);
+                    // As far as a chain may move the sound; where the content
+                    // repeats within that, as far as it tells.
+                    SyncEstimation::Match match =
+                        SyncEstimation::bestLag(source, stretch, 1, -(first + lead), wideSoundLag, 15);
+                    if (match.found && atEdge(match, -(first + lead), wideSoundLag)) {
+                        match.found = false;
+                        edge = true;
+                    } else if (!match.found && wideSoundLag > maxSoundLag) {
+                        match = SyncEstimation::bestLag(source, stretch, 1, -(first + lead), maxSoundLag, 15);
+                        if (match.found && atEdge(match, -(first + lead), maxSoundLag)) {
+                            match.found = false;
+                            edge = true;
+                        }
+                    }
                     // The best found match; where none is found, the best tried (for the trace).
                     if ((match.found && (!best.found || match.strength > best.strength))
                         || (!best.found && !match.found && match.strength > best.strength)) {
                         best = match;
                         bestStream = stream;
                     }
+                }
+                if (edge && !best.found) {
+                    result.beyondSight = true;
+                    anyEdge = true;
                 }
                 const int soundLag = best.lag + first + lead;
                 out.trace << QStringLiteral("sync of audio %1 at %2 s: picture %3 ms (%4 / %5), sound %6 ms (%7 / "
@@ -900,14 +941,22 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
         for (SyncEstimation::WindowOffsets &stretch : judged)
             stretch.audio -= in.askedDelays.value(track, 0) / 1000.0;
         result.verdict = SyncEstimation::judgeTrack(judged, in.tolerance, in.limit);
-        anyMeasured = anyMeasured || result.verdict.kind != SyncEstimation::TrackVerdict::NotMeasured;
+        anyMeasured = anyMeasured || result.verdict.kind != SyncEstimation::TrackVerdict::NotMeasured
+                      || result.verdict.partial;
         out.tracks << result;
     }
     if (!anyMeasured) {
         const bool still = std::all_of(pictureMatches.cbegin(), pictureMatches.cend(),
                                        [](const SyncEstimation::Match &match) { return !match.found; });
-        out.notChecked = still ? tr("the picture shows too little change to be matched")
-                                    : tr("the sound is too quiet or too even to be matched");
+        // A picture that moves but matches nothing lies further off than
+        // the check looks.
+        out.notChecked = anyEdge || (still && anyPictureChange)
+                             ? tr("the best match lies at the edge of what the check can see (the sound %1 s, the "
+                                  "picture %2 s either way): the error may be larger")
+                                   .arg(in.wideSearch, 0, 'f', 1)
+                                   .arg(in.pictureSearch, 0, 'f', 1)
+                         : still ? tr("the picture shows too little change to be matched")
+                                 : tr("the sound is too quiet or too even to be matched");
     }
     return out;
 }

@@ -60,6 +60,9 @@ public:
         SyncEstimation::TrackVerdict verdict;
         double duration = -1;       // of the result's track
         double sourceDuration = -1; // of the source stream it matched
+        // A best match lay at the edge of what the check searches: the
+        // offset may lie beyond it.
+        bool beyondSight = false;
     };
 
     // What a file holds, as ffprobe lists it (cover pictures left out).
@@ -103,6 +106,12 @@ public:
     static constexpr double windowSeconds = 3.0;
     static constexpr double searchSeconds = 1.5;
     static constexpr double stretchSeconds = 1.5;
+    // The sound is looked for as far as a chain's mistakes move it (several
+    // seconds); where that finds no clear match (content that repeats within
+    // it), within the narrower search above. A file this long gets a window
+    // in its middle too.
+    static constexpr double wideSearchSeconds = 4.0;
+    static constexpr double middleWindowFrom = 24.0;
 
     ResultSyncCheck(const Request &request, QObject *parent = nullptr);
     ~ResultSyncCheck() override;
@@ -204,6 +213,7 @@ private:
         QVector<double> sourceLead;
         QVector<double> pictureLead;
         double search = 0;
+        double wideSearch = 0;
         double pictureSearch = 0;
         double window = 0;
         QVector<double> resultAudio;
@@ -232,6 +242,7 @@ private:
     bool m_resultHandedOver = false;
     double m_window = windowSeconds;
     double m_search = searchSeconds;
+    double m_wideSearch = wideSearchSeconds;
     double m_pictureSearch = searchSeconds;
     double m_pictureWindow = windowSeconds;
     // What both the picture and every sound of the result last.

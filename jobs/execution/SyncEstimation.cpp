@@ -219,17 +219,24 @@ Match bestPictureLag(const QVector<float> &earlier, const QVector<float> &later,
 TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance, double limit)
 {
     TrackVerdict verdict;
-    QVector<double> errors;
+    QVector<double> all;
+    QVector<int> allWindows;
     QVector<int> seen;
-    QVector<int> measured;
     for (const WindowOffsets &window : windows) {
         if (!seen.contains(window.window))
             seen << window.window;
         if (window.measured) {
-            errors << window.error();
-            if (!measured.contains(window.window))
-                measured << window.window;
+            all << window.error();
+            allWindows << window.window;
         }
+    }
+    // Every stretch measured tells: one whose figure no other shares may be
+    // the one before a gap.
+    const QVector<double> &errors = all;
+    QVector<int> measured;
+    for (const int window : qAsConst(allWindows)) {
+        if (!measured.contains(window))
+            measured << window;
     }
     if (errors.isEmpty())
         return verdict;
@@ -248,8 +255,12 @@ TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance,
     verdict.kind = std::abs(verdict.error) > tolerance ? TrackVerdict::Constant : TrackVerdict::InSync;
     // One stretch alone (a single onset) may have matched the wrong thing:
     // it is no ground to move or refuse a result.
-    if ((verdict.kind == TrackVerdict::Constant && errors.size() < 2) || measured.size() < seen.size())
+    if (verdict.kind == TrackVerdict::Constant && errors.size() < 2)
         verdict.kind = TrackVerdict::NotMeasured;
+    if (verdict.kind == TrackVerdict::InSync && measured.size() < seen.size()) {
+        verdict.kind = TrackVerdict::NotMeasured;
+        verdict.partial = true;
+    }
     return verdict;
 }
 

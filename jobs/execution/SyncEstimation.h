@@ -117,14 +117,17 @@ struct TrackVerdict
     double error = 0;       // seconds the sound lies later against the picture than in the source
     double startError = 0;  // the first stretch measured ...
     double endError = 0;    // ... and the last
+    // Not measured: in sync where it was, but some windows measured
+    // nothing, where a gap or a drift may lie.
+    bool partial = false;
 };
 
 // The verdict on one audio track from its stretches in file order (from the
-// start to near the end): in sync within tolerance seconds; a constant
-// error (the same everywhere it was measured, within limit); or one that
-// moves between them by more than limit (a drift or a gap). A constant
-// error seen in one stretch alone is not measured, nor is one, or sync,
-// seen in some windows only: a gap or a drift may lie in the others.
+// start to near the end): in sync within tolerance seconds; a constant error
+// (the same everywhere it was measured, within limit, in two stretches at
+// least, wherever the others found nothing to match); or one that moves
+// between them by more than limit (a drift or a gap). Sync seen in some windows only is not measured (partial): a gap or a
+// drift may lie in the others.
 TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance, double limit);
 
 // "audio 1 starts 400 ms early against the picture; the source has them in

@@ -19,8 +19,8 @@
 // flash-and-beep markers: a DivX-style AVI (MPEG-4 ASP with B-frames, VBR
 // MP3) converts in sync; a result that lacks a stream the job was to carry
 // (an AV1 picture the program may not convert, a picture a muxer made wrong
-// on purpose drops) fails the job naming it; an SRT passed into mp4 keeps
-// its first cue where the source has it against the picture.
+// on purpose drops) fails the job naming it; a subtitle passed into mkv or
+// mp4 keeps its first cue where the source has it against the picture.
 class TestResultCheck : public EndToEndFixture
 {
     Q_OBJECT
@@ -35,7 +35,8 @@ private slots:
     void divxAviConvertsInSync();
     void aResultWithoutAStreamFails_data();
     void aResultWithoutAStreamFails();
-    void subtitleKeepsItsCueInMp4();
+    void subtitleKeepsItsCue_data();
+    void subtitleKeepsItsCue();
 
 private:
     struct Run
@@ -197,27 +198,39 @@ void TestResultCheck::aResultWithoutAStreamFails()
     QVERIFY(!QFileInfo::exists(result));
 }
 
-// The picture starts 42 ms after the sound: ffmpeg's mp4 starts it as late
-// again, and the SRT taken out of the input keeps its cue against it.
-void TestResultCheck::subtitleKeepsItsCueInMp4()
+void TestResultCheck::subtitleKeepsItsCue_data()
 {
-    const QString marked = TestMedia::makeClip(QStringLiteral("resultcheck-plain.mkv"),
-                                               markedRecipe(QStringLiteral("160x120"), 4, 48000)
-                                                   + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
-    QVERIFY(!marked.isEmpty());
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    // As phones write it: AAC primed ahead of the picture, which the result
+    // starts that much later, its subtitle with it.
+    QTest::newRow("mp4 with a timed-text subtitle into mkv") << "mp4" << "mkv";
+    QTest::newRow("mp4 with a timed-text subtitle into mp4") << "mp4" << "mp4";
+    // Matroska holds the primed AAC at zero and the picture 21 ms later: the
+    // subtitle taken out of it carries that lead already.
+    QTest::newRow("Matroska with an SRT into mp4") << "mkv" << "mp4";
+    QTest::newRow("Matroska with an SRT into mkv") << "mkv" << "mkv";
+}
+
+void TestResultCheck::subtitleKeepsItsCue()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
     const QString srt = TestMedia::auxiliaryFile(QStringLiteral("resultcheck.srt"),
                                                  "1\n00:00:00,500 --> 00:00:01,500\nOne\n\n2\n00:00:02,500 --> "
                                                  "00:00:03,500\nTwo\n\n");
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-late-picture.mkv"),
-                                             {"-itsoffset", "0.042", "-i", marked, "-i", marked, "-i", srt, "-map",
-                                              "0:v", "-map", "1:a", "-map", "2", "-c:v", "copy", "-c:a", "copy", "-c:s",
-                                              "srt"});
+    QVERIFY(!srt.isEmpty());
+    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-subtitled.") + source,
+                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
+                                                 + QStringList{"-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2",
+                                                               "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
+                                                               "-c:s", source == QLatin1String("mp4") ? "mov_text" : "srt"});
     Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("late.mkv"),
-                    container("mp4") + passthrough
+    QVERIFY(prepare(run, clip, QStringLiteral("phone.") + source,
+                    container(qPrintable(target)) + passthrough
                         + QStringList{QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true")}));
     QVERIFY2(ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console), run.console.constData());
-    const QString result = QDir(run.output).filePath(QStringLiteral("late.mp4"));
+    const QString result = QDir(run.output).filePath(QStringLiteral("phone.") + target);
     const double in = firstCue(run.input);
     const double out = firstCue(result);
     QVERIFY2(!std::isnan(in) && !std::isnan(out), run.console.constData());

@@ -45,6 +45,8 @@ private slots:
     void delaysAndCorrection();
     void whatTheResultHolds_data();
     void whatTheResultHolds();
+    void whatTheCheckSees_data();
+    void whatTheCheckSees();
     void realShapedFaults_data();
     void realShapedFaults();
 
@@ -62,6 +64,17 @@ QString makeSource(const QString &name, bool still, const QString &sound)
                                   : QStringLiteral("testsrc2=size=160x120:rate=25:duration=6");
     return TestMedia::makeClip(name, {"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-c:v", "libx264",
                                       "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
+// What the step's row, the log, the report, the console and the trace say,
+// the decoding calls of the check left out (they are long).
+QString saidOf(const ParentJobRun &job, const MessageRecorder &messages, const QString &id = QStringLiteral("P_02_muxing"))
+{
+    QStringList lines = job.textsOf(id) + messages.texts(LOG | REPORT | JOBS | CONSOLE);
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const QString &line) { return line.startsWith(QLatin1String("sync check decodes")); }),
+                lines.end());
+    return lines.join(QLatin1Char('\n'));
 }
 
 // The 6 s source with a file beside it taken in (chapters, a subtitle),
@@ -203,8 +216,7 @@ void TestResultSync::wrongResults()
     MessageRecorder messages;
     QVERIFY(job.run(120000));
     // What the row, the log and the report say of it.
-    const QString texts = (job.textsOf(QStringLiteral("P_02_muxing")) + messages.texts(LOG | REPORT | JOBS))
-                              .join(QLatin1Char('\n'));
+    const QString texts = saidOf(job, messages);
     // A result that could not be checked finishes with a warning, said in
     // its row.
     const JobState ends = !finishes ? JobState::CRASHED : silent || still ? JobState::WARNING : JobState::FINISHED;
@@ -272,8 +284,7 @@ void TestResultSync::cutRange()
         .setOutput(result);
     MessageRecorder messages;
     QVERIFY(job.run(120000));
-    const QString texts = (job.textsOf(QStringLiteral("P_02_muxing")) + messages.texts(LOG | REPORT | JOBS))
-                              .join(QLatin1Char('\n'));
+    const QString texts = saidOf(job, messages);
     QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == ends, qPrintable(texts));
     QVERIFY2(texts.contains(said), qPrintable(said + QStringLiteral(" not in:\n") + texts));
 }
@@ -402,8 +413,7 @@ void TestResultSync::delaysAndCorrection()
     muxing.setOptions(ResultCheck::expectationsText(expected));
     MessageRecorder messages;
     QVERIFY(job.run(120000));
-    const QString texts = (job.textsOf(QStringLiteral("P_02_muxing")) + messages.texts(LOG | REPORT | JOBS | CONSOLE))
-                              .join(QLatin1Char('\n'));
+    const QString texts = saidOf(job, messages);
     const QString verdict = texts.section(QLatin1String("checking the sync of"), 1);
     QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == ends, qPrintable(verdict));
     for (const QString &part : said)
@@ -451,11 +461,18 @@ void TestResultSync::whatTheResultHolds_data()
                                         << "carries=video:1,audio:1" << JobState::FINISHED
                                         << QStringList{"is in sync with its source"};
     // Subtitles keep their time against the picture as the source has it.
-    QTest::newRow("an SRT moved by 21 ms in mp4 fails")
-        << "ffmpeg -y -i <src> -i <a> -itsoffset 0.021 -i <s> -map 0:v:0 -map 1:a:0 -map 2:s:0 -c:v copy -c:a aac "
+    QTest::newRow("an SRT moved by 100 ms in mp4 fails")
+        << "ffmpeg -y -i <src> -i <a> -itsoffset 0.1 -i <s> -map 0:v:0 -map 1:a:0 -map 2:s:0 -c:v copy -c:a aac "
            "-c:s mov_text <r>"
         << "P.mp4" << "muxing" << "" << JobState::CRASHED
-        << QStringList{"the first cue of subtitle 1 shows 21 ms later against the picture than in the source"};
+        << QStringList{"the first cue of subtitle 1 shows 100 ms later against the picture than in the source"};
+    // Within a frame the result stands, and its row says what is off.
+    QTest::newRow("an SRT moved by 21 ms in mp4 is kept and said")
+        << "ffmpeg -y -i <src> -i <a> -itsoffset 0.021 -i <s> -map 0:v:0 -map 1:a:0 -map 2:s:0 -c:v copy -c:a aac "
+           "-c:s mov_text <r>"
+        << "P.mp4" << "muxing" << "" << JobState::WARNING
+        << QStringList{"the first cue of subtitle 1 shows 21 ms later against the picture than in the source, within "
+                       "a frame: kept"};
     QTest::newRow("an SRT in its place in mp4")
         << "ffmpeg -y -i <src> -i <a> -i <s> -map 0:v:0 -map 1:a:0 -map 2:s:0 -c:v copy -c:a aac -c:s mov_text <r>"
         << "P.mp4" << "muxing" << "" << JobState::FINISHED << QStringList{"is in sync with its source"};
@@ -517,7 +534,7 @@ void TestResultSync::whatTheResultHolds()
     MessageRecorder messages;
     QVERIFY(job.run(120000));
     const QString id = QStringLiteral("P_02_") + kind;
-    const QString texts = (job.textsOf(id) + messages.texts(LOG | REPORT | JOBS | CONSOLE)).join(QLatin1Char('\n'));
+    const QString texts = saidOf(job, messages, id);
     const QString verdict = texts.section(QLatin1String("checking the sync of"), 1);
     QVERIFY2(job.lastState(id) == ends, qPrintable(verdict.isEmpty() ? texts : verdict));
     for (const QString &part : said)
@@ -525,6 +542,98 @@ void TestResultSync::whatTheResultHolds()
     // A failed job leaves no result; a wrong one never stands as finished.
     const QString first = split ? out.filePath(QStringLiteral("P-001.mkv")) : path;
     QCOMPARE(QFileInfo::exists(first), ends != JobState::CRASHED);
+}
+
+void TestResultSync::whatTheCheckSees_data()
+{
+    QTest::addColumn<QString>("kind");  // of the source
+    QTest::addColumn<QString>("mux");   // <src> the source, <a> and <b> its sounds, <r> the result
+    QTest::addColumn<bool>("lengthKnown");
+    QTest::addColumn<JobState>("ends");
+    QTest::addColumn<QStringList>("said");
+
+    // Offsets as far as chains make them are seen.
+    QTest::newRow("audio 2000 ms late: muxed again")
+        << "speech" << "mkvmerge -o <r> -A <src> --sync 0:2000 <a>" << false << JobState::FINISHED
+        << QStringList{"ms late against the picture", "Muxing again", "muxed again with the sound moved: it is in sync"};
+    // A screen recording whose picture stands still at first: the windows
+    // that show something measure, the row says what the others could not.
+    QTest::newRow("a picture still at first, two tracks, audio 1 300 ms late")
+        << "still first" << "mkvmerge -o <r> -A <src> --sync 0:300 <a> <b>" << true << JobState::WARNING
+        << QStringList{"audio 1 starts 300 ms late", "Muxing again", "parts of the file showed nothing to match"};
+    // The end of a long clip is black and silent: the middle measures.
+    QTest::newRow("a 40 s clip that ends black and silent, its sound 300 ms late")
+        << "black end" << "mkvmerge -o <r> -A <src> --sync 0:300 <a>" << true << JobState::WARNING
+        << QStringList{"ms late against the picture", "Muxing again", "parts of the file showed nothing to match"};
+    // Beyond the picture's search the check says it can't see.
+    QTest::newRow("the picture half a second early (its first 12 frames lost)")
+        << "speech"
+        << "ffmpeg -y -i <src> -i <a> -map 0:v:0 -map 1:a:0 -vf trim=start_frame=12,setpts=PTS-STARTPTS -c:v libx264 "
+           "-preset ultrafast -c:a copy <r>"
+        << false << JobState::WARNING << QStringList{"was not checked", "at the edge of what the check can see"};
+}
+
+// Through the job handler with the real tools on content of known truth.
+void TestResultSync::whatTheCheckSees()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, mux);
+    QFETCH(bool, lengthKnown);
+    QFETCH(JobState, ends);
+    QFETCH(QStringList, said);
+
+    QString source;
+    double seconds = 6;
+    if (kind == QLatin1String("speech")) {
+        source = makeSource(QStringLiteral("sync-source.mkv"), false, SyncMarkers::speechLike(48000, 6));
+    } else if (kind == QLatin1String("still first")) {
+        // 60 pictures a second, gray for 4 s, then moving.
+        source = TestMedia::makeClip(
+            QStringLiteral("sync-screen.mkv"),
+            {"-f", "lavfi", "-i", "color=c=gray:size=160x120:rate=60:duration=4", "-f", "lavfi", "-i",
+             "testsrc2=size=160x120:rate=60:duration=4", "-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 8),
+             "-filter_complex", "[0:v][1:v]concat=n=2:v=1:a=0[v];[2:a]asplit[a][b]", "-map", "[v]", "-map", "[a]",
+             "-map", "[b]", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
+             "-metadata:s:a:0", "title=Voice", "-metadata:s:a:1", "title=System"});
+        seconds = 8;
+    } else {
+        // 27 s of picture and sound, then 13 s black and silent.
+        source = TestMedia::makeClip(
+            QStringLiteral("sync-black-end.mkv"),
+            {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=27", "-f", "lavfi", "-i",
+             "color=c=black:size=160x120:rate=25:duration=13", "-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 27),
+             "-f", "lavfi", "-i", "anullsrc=r=48000:cl=mono:d=13", "-filter_complex",
+             "[0:v][1:v]concat=n=2:v=1:a=0[v];[2:a][3:a]concat=n=2:v=0:a=1[a]", "-map", "[v]", "-map", "[a]", "-c:v",
+             "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+        seconds = 40;
+    }
+    QVERIFY(!source.isEmpty());
+    QTemporaryDir temp;
+    QTemporaryDir out;
+    const QString first = temp.filePath(QStringLiteral("a.mka"));
+    const QString second = temp.filePath(QStringLiteral("b.mka"));
+    QVERIFY(run(m_ffmpeg, {"-v", "error", "-i", source, "-map", "0:a:0", "-c:a", "flac", first}));
+    if (mux.contains(QLatin1String("<b>")))
+        QVERIFY(run(m_ffmpeg, {"-v", "error", "-i", source, "-map", "0:a:1", "-c:a", "flac", second}));
+    const QString result = out.filePath(QStringLiteral("P.mkv"));
+    QString call = mux;
+    call.replace(QLatin1String("<src>"), quoted(source))
+        .replace(QLatin1String("<a>"), quoted(first))
+        .replace(QLatin1String("<b>"), quoted(second))
+        .replace(QLatin1String("<r>"), quoted(result));
+    ParentJobRun job(temp.path(), out.path(), {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
+    job.add(QStringLiteral("video"), QStringLiteral("ffmpeg -i ") + quoted(source) + QStringLiteral(" -f null -"),
+            JobState::FINISHED)
+        .setLength(lengthKnown ? QStringLiteral("%1/25").arg(seconds * 25) : QString());
+    job.add(QStringLiteral("muxing"), call).setOutput(result);
+    MessageRecorder messages;
+    QVERIFY(job.run(120000));
+    const QString texts = saidOf(job, messages);
+    const QString verdict = texts.section(QLatin1String("checking the sync of"), 1);
+    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == ends, qPrintable(verdict.isEmpty() ? texts : verdict));
+    for (const QString &part : said)
+        QVERIFY2(texts.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + verdict));
+    QVERIFY(QFileInfo::exists(result));
 }
 
 void TestResultSync::realShapedFaults_data()
@@ -620,9 +729,8 @@ void TestResultSync::realShapedFaults()
     job.add(QStringLiteral("muxing"), mux).setOutput(result);
     MessageRecorder messages;
     QVERIFY(job.run(120000));
-    const QString texts = (job.textsOf(QStringLiteral("P_02_muxing")) + messages.texts(LOG | REPORT | JOBS))
-                              .join(QLatin1Char('\n'));
-    const QString verdict = texts.section(QLatin1String("checking the sync of"), -1);
+    const QString texts = saidOf(job, messages);
+    const QString verdict = texts.section(QLatin1String("checking the sync of"), 1);
     QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == (finishes ? JobState::FINISHED : JobState::CRASHED),
              qPrintable(verdict));
     for (const QString &part : said)
