@@ -361,6 +361,10 @@ void ResultSyncCheck::probed()
     m_search = qMin(searchSeconds, m_window / 2);
     m_wideSearch = qMax(m_search, qMin(wideSearchSeconds, length));
     m_pictureSearch = qMin(pictureSearchSeconds, m_search);
+    // Decoded whole, the picture can be looked for as far as the sound's
+    // narrow search at no cost of decoding.
+    if (length <= wholeFileSeconds)
+        m_pictureSearch = m_search;
     m_pictureWindow = qMin(pictureWindowSeconds, m_window);
     // The first window begins where the result has its picture and every
     // sound, where that is late (a recording cut inside a GOP shows its
@@ -369,6 +373,15 @@ void ResultSyncCheck::probed()
     const double allStarted = m_resultProbe.allStarted > lateStartSeconds ? m_resultProbe.allStarted : 0.0;
     m_resultStarts = {qBound(0.0, allStarted, qMax(0.0, length - m_window))};
     m_latestEnd = length - m_window - 0.25;
+    if (length <= wholeFileSeconds) {
+        // Decoded once: no key picture matters, and the pictures fill the
+        // window as the sound does.
+        m_whole = true;
+        m_length = length;
+        m_pictureWindow = m_window;
+        placeWindows(qMax(m_window / 2, m_latestEnd));
+        return;
+    }
     // A file whose pictures are decoded from its start has its end window
     // within reach of it.
     const bool seekable = m_sourceProbe.picturesSeekable && m_resultProbe.picturesSeekable;
@@ -662,14 +675,27 @@ void ResultSyncCheck::startDecoding()
             // costs), a little more of the sound.
             const double frameRate = (file == 0 ? m_sourceProbe : m_resultProbe).frameRate;
             const double slack = sound || !(frameRate > 0) ? 0.1 : qBound(0.02, 1 / frameRate + 0.01, 0.1);
-            addDecoding(inputs, graph, file, starts, reads, length, slack, sound, soundStreams[file], name);
+            const int frameBytes = sound ? 2 * soundStreams[file] : pixels;
+            const int rate = sound ? soundRate : pictureRate;
+            if (m_whole) {
+                // One stretch from the first window's start in this file to
+                // the last one's end.
+                double from = starts.first();
+                double to = 0;
+                for (int at = 0; at < windows; ++at) {
+                    from = qMin(from, starts.at(at));
+                    to = qMax(to, starts.at(at) + reads.at(at));
+                }
+                addDecoding(inputs, graph, file, {from}, {to - from}, to - from, slack, sound, soundStreams[file], name);
+                m_decodings << Decoding{file, sound, 0, m_outputs->filePath(name), from, frameBytes, rate};
+            } else {
+                addDecoding(inputs, graph, file, starts, reads, length, slack, sound, soundStreams[file], name);
+                m_decodings << Decoding{file, sound, qint64(std::lround(length * rate)) * frameBytes,
+                                        m_outputs->filePath(name)};
+            }
             outputs << QStringLiteral("-map") << QLatin1Char('[') + name + QLatin1Char(']') << QStringLiteral("-f")
                     << (sound ? QStringLiteral("s16le") : QStringLiteral("rawvideo")) << QStringLiteral("-y")
                     << m_outputs->filePath(name);
-            m_decodings << Decoding{file, sound,
-                                    sound ? qint64(std::lround(length * soundRate)) * 2 * soundStreams[file]
-                                          : qint64(std::lround(length * pictureRate)) * pixels,
-                                    m_outputs->filePath(name)};
         }
         if (!sideBySide && file == 0)
             continue;
@@ -763,6 +789,27 @@ void ResultSyncCheck::readDecoded()
             m_failure = tr("the decoded streams could not be read");
             return;
         }
+        if (decoding.wholeFrom >= 0) {
+            // Each window is cut from the whole stretch, as long as a
+            // window's own decoding would give it.
+            const QByteArray whole = file.readAll();
+            const bool source = decoding.file == 0;
+            const double window = decoding.sound ? m_window : m_pictureWindow;
+            const double search = decoding.sound ? m_wideSearch : m_pictureSearch;
+            const double length = source ? window + 2 * search : window;
+            for (int at = 0; at < windows; ++at) {
+                const double start = decoding.sound ? (source ? m_sourceStarts : m_resultStarts).at(at)
+                                                    : (source ? m_pictureStarts : m_resultPictureStarts).at(at);
+                const qint64 first = qint64(std::lround((start - decoding.wholeFrom) * decoding.rate)) * decoding.frameBytes;
+                const qint64 bytes = qint64(std::lround(length * decoding.rate)) * decoding.frameBytes;
+                const QByteArray part = first >= 0 && first < whole.size() ? whole.mid(int(first), int(bytes)) : QByteArray();
+                if (decoding.sound)
+                    m_sound[decoding.file].at(at)->add(part);
+                else
+                    m_pictures[decoding.file].at(at)->add(part);
+            }
+            continue;
+        }
         // Each window's bytes go to its own reader; nothing beyond the
         // windows is read.
         for (int window = 0; window < windows; ++window) {
@@ -819,6 +866,7 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
 {
     Measured out;
     const int maxPictureLag = int(std::lround(in.pictureSearch * pictureRate));
+    const int narrowPictureLag = qMin(maxPictureLag, int(std::lround(pictureSearchSeconds * pictureRate)));
     const int maxSoundLag = int(std::lround(in.search / blockSeconds));
     const int wideSoundLag = int(std::lround(in.wideSearch / blockSeconds));
     // A best match this near the edge of the search may be the edge of a
@@ -839,13 +887,20 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
         // Below half a gray level the picture stands still but for its coding noise.
         const bool changing = SyncEstimation::changes(changes, 0, 0.5);
         anyPictureChange = anyPictureChange || changing;
+        // A picture's neighbours match nearly as well where the picture
+        // moves smoothly: only shifts beyond the next picture (60 ms) count
+        // as rivals. Where the whole search finds no clear match (content
+        // that repeats within it), the narrow one near the source's place.
+        int searched = maxPictureLag;
         if (changing)
-            // A picture's neighbours match nearly as well where the picture
-            // moves smoothly: only shifts beyond the next picture (60 ms)
-            // count as rivals.
             match = SyncEstimation::bestPictureLag(in.pictures[0].at(window)->changes(), changes, pixels, -lead,
                                                    maxPictureLag, 6);
-        if (match.found && atEdge(match, -lead, maxPictureLag)) {
+        if (changing && !match.found && narrowPictureLag < maxPictureLag) {
+            searched = narrowPictureLag;
+            match = SyncEstimation::bestPictureLag(in.pictures[0].at(window)->changes(), changes, pixels, -lead,
+                                                   narrowPictureLag, 6);
+        }
+        if (match.found && atEdge(match, -lead, searched)) {
             match.found = false;
             anyEdge = true;
             out.trace << QStringLiteral("sync window %1: the picture's best match lies at the edge of the search")

@@ -112,6 +112,11 @@ public:
     // in its middle too.
     static constexpr double wideSearchSeconds = 4.0;
     static constexpr double middleWindowFrom = 24.0;
+    // A result this short is decoded once, whole, beside the stretch of the
+    // source it came from: its windows are cut from that, the pictures as
+    // long as the sound's, where decoding each window from its key picture
+    // would decode most of the file twice.
+    static constexpr double wholeFileSeconds = 12.0;
 
     ResultSyncCheck(const Request &request, QObject *parent = nullptr);
     ~ResultSyncCheck() override;
@@ -202,6 +207,11 @@ private:
         bool sound = false;
         qint64 windowBytes = 0;
         QString path;
+        // Decoded whole from this time of the file on (seconds, its own
+        // clock from its start); -1 where decoded by windows.
+        double wholeFrom = -1;
+        int frameBytes = 0; // per sample or picture
+        int rate = 0;       // samples or pictures a second
     };
     QVector<Decoding> m_decodings;
     std::unique_ptr<QTemporaryDir> m_outputs;
@@ -243,6 +253,7 @@ private:
     double m_window = windowSeconds;
     double m_search = searchSeconds;
     double m_wideSearch = wideSearchSeconds;
+    bool m_whole = false;
     double m_pictureSearch = searchSeconds;
     double m_pictureWindow = windowSeconds;
     // What both the picture and every sound of the result last.

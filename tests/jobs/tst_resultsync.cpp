@@ -565,9 +565,18 @@ void TestResultSync::whatTheCheckSees_data()
     QTest::newRow("a 40 s clip that ends black and silent, its sound 300 ms late")
         << "black end" << "mkvmerge -o <r> -A <src> --sync 0:300 <a>" << true << JobState::WARNING
         << QStringList{"ms late against the picture", "Muxing again", "parts of the file showed nothing to match"};
-    // Beyond the picture's search the check says it can't see.
+    // An encoder that drops the first 12 frames: the picture half a second
+    // early. A short result, decoded whole, is searched far enough and
+    // mended; in a long one, beyond the picture's search, the check says
+    // it can't see.
     QTest::newRow("the picture half a second early (its first 12 frames lost)")
         << "speech"
+        << "ffmpeg -y -i <src> -i <a> -map 0:v:0 -map 1:a:0 -vf trim=start_frame=12,setpts=PTS-STARTPTS -c:v libx264 "
+           "-preset ultrafast -c:a copy <r>"
+        << false << JobState::FINISHED
+        << QStringList{"ms late against the picture", "Muxing again", "muxed again with the sound moved: it is in sync"};
+    QTest::newRow("the picture of a long result half a second early")
+        << "speech long"
         << "ffmpeg -y -i <src> -i <a> -map 0:v:0 -map 1:a:0 -vf trim=start_frame=12,setpts=PTS-STARTPTS -c:v libx264 "
            "-preset ultrafast -c:a copy <r>"
         << false << JobState::WARNING << QStringList{"was not checked", "at the edge of what the check can see"};
@@ -586,6 +595,12 @@ void TestResultSync::whatTheCheckSees()
     double seconds = 6;
     if (kind == QLatin1String("speech")) {
         source = makeSource(QStringLiteral("sync-source.mkv"), false, SyncMarkers::speechLike(48000, 6));
+    } else if (kind == QLatin1String("speech long")) {
+        source = TestMedia::makeClip(QStringLiteral("sync-source-long.mkv"),
+                                     {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=16", "-f", "lavfi",
+                                      "-i", SyncMarkers::speechLike(48000, 16), "-c:v", "libx264", "-preset",
+                                      "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+        seconds = 16;
     } else if (kind == QLatin1String("still first")) {
         // 60 pictures a second, gray for 4 s, then moving.
         source = TestMedia::makeClip(
