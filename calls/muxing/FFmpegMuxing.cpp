@@ -520,8 +520,8 @@ QString ffmpegTimedTextInputs(const QString &subtitleQueue, FFmpegMuxState &stat
             state.failed = true;
             return QString();
         }
-        // The subtitles keep their place against the picture.
-        state.subtitleInputs += ffmpegInputOffset(-state.movLeadIn) + QStringLiteral(" -i ") + quoted;
+        state.subtitleInputs += ffmpegInputOffset(-subtitleLeadIn(fields, state.movLeadIn)) + QStringLiteral(" -i ")
+                                + quoted;
         state.maps += QStringLiteral(" -map ") + QString::number(state.inputCount) + QStringLiteral(":0");
         ++state.inputCount;
         const QString number = QString::number(state.timedTextCount++);

@@ -178,6 +178,9 @@ bool generateMkvSubtitlePart(bool noSubtitles, bool isWebm, const QString &subti
         if (misc.disableMkvHeadCompression || fields.value(7) != trueText)
             part += QStringLiteral(" --compression -1:none");
         part += QStringLiteral(" --no-video --no-audio --no-chapters");
+        const int lead = subtitleLeadIn(fields, leadIn);
+        if (lead != 0)
+            part += QStringLiteral(" --sync 0:") + QString::number(lead);
 
         const QString sub = unquotePath(fields.value(0));
         const QString matching = noTags || fields.isEmpty() ? QString() : subtitleTagFor(subtitleTags, sub, fields.mid(1));

@@ -7,6 +7,7 @@
 #include "core/helpers/TextHelpers.h"
 #include "core/helpers/TimeTexts.h"
 #include "core/messaging/Messaging.h"
+#include "core/tables/FileTypes.h"
 #include <QObject>
 
 namespace {
@@ -241,4 +242,9 @@ bool subtitleCopyRecords(const QString &subtitleQueue, const QString &output, QS
         }
     }
     return true;
+}
+
+int subtitleLeadIn(const QStringList &fields, int leadIn)
+{
+    return isMatroskaFile(unquotePath(fields.value(SubtitleQueue::VideoInput))) ? 0 : leadIn;
 }

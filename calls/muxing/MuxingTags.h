@@ -55,3 +55,13 @@ bool hasNoTags(const QString &tagList);
 // with every other muxer. False, after an ERROR, when a name cannot be carried.
 bool subtitleCopyRecords(const QString &subtitleQueue, const QString &output, QStringList &calls,
                          QStringList *deleteAfterMuxing = nullptr);
+
+// How much later than its own times a subtitle of the queue entry (its
+// decoded fields) goes into a result whose picture starts leadIn ms late, so
+// that it keeps its place against the picture. A Matroska input holds no
+// time before zero: its writer moved every stream by a sound primed ahead of
+// the picture, the lead-in the result gives the picture again, and its
+// subtitles (taken out or timed on its clock) carry that lead already. Other
+// inputs (an mp4 hides the priming before its picture in an edit list) start
+// their picture at zero, and the subtitle moves with the picture.
+int subtitleLeadIn(const QStringList &fields, int leadIn);

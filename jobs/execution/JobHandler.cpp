@@ -77,7 +77,6 @@ void JobHandler::setJob(const QList<Job> &jobs)
     }
     collectJobFolders(jobs);
     noteSyncSource(jobs);
-    m_syncCorrectedStep.clear();
     m_expectedLengths = ResultRules::ExpectedLengths();
     for (const Job &job : jobs)
         ResultRules::noteRecordLength(m_expectedLengths, job.id(), job.length());
@@ -166,6 +165,9 @@ void JobHandler::startNextJob()
 
 void JobHandler::abort(const QString &message)
 {
+    // The muxing run again to correct the sync may leave the first result.
+    if (correctionFailed(message))
+        return;
     m_crashed = true;
     m_outputState.aborted = true;
     m_outputState.stopped = true;
@@ -382,11 +384,11 @@ ToolProcess *JobHandler::newProcess()
 void JobHandler::dropProcess(const QStringList &unfinishedOutputs)
 {
     m_fileWatch->stop();
-    if (m_syncCheck) {
-        QObject::disconnect(m_syncCheck, nullptr, this, nullptr);
-        m_syncCheck->stop();
-        m_syncCheck->deleteLater();
-        m_syncCheck = nullptr;
+    if (m_resultCheck) {
+        QObject::disconnect(m_resultCheck, nullptr, this, nullptr);
+        m_resultCheck->stop();
+        m_resultCheck->deleteLater();
+        m_resultCheck = nullptr;
     }
     if (!m_process)
         return;

@@ -684,6 +684,9 @@ void JobHandler::grabSubtibleContent()
 
 void JobHandler::endAfterFailure()
 {
+    // The muxing run again to correct the sync may leave the first result.
+    if (correctionFailed(toolFailureText(tr("%1 failed").arg(chainToolNames()))))
+        return;
     m_crashed = true;
     m_stopped = true;
     m_outputState.aborted = true;

@@ -722,8 +722,12 @@ void JobManager::handleUpdate(const QString &jobID, const QString &progressMessa
         OutputReservations::releaseJob(record->output());
     if (status == WARNING) {
         const QString clientId = m_parentClients.value(Job::parentIdOf(jobID));
-        if (!progressMessage.isEmpty())
-            sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(progressMessage));
+        // "<progress> ### <what the user should know>": the words go out.
+        const QString said = progressMessage.contains(QLatin1String(" ### "))
+                                 ? progressMessage.section(QStringLiteral(" ### "), 1).trimmed()
+                                 : progressMessage;
+        if (!said.isEmpty())
+            sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(said));
         sendMessage(LOG | CONSOLE, MessageText(tr("WARNING from client %1, for job %2:\r\n")).arg(clientId, jobID));
     }
     emit updateJob(record);
@@ -765,6 +769,12 @@ void JobManager::finishedJob(const QString &jobParentID)
         const Job *last = job(ids.last());
         JobState state = last->state();
         QString reason;
+        // A job that finished with a sub-job's warning (a result that could
+        // not be checked) finished with that warning.
+        for (const QString &id : ids) {
+            if (state == FINISHED && job(id)->state() == WARNING)
+                state = WARNING;
+        }
         for (const QString &id : ids) {
             if (job(id)->state() != CRASHED)
                 continue;

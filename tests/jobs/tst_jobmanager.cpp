@@ -1,6 +1,7 @@
 #include "jobs/queue/JobManager.h"
 
 #include "core/CommandText.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/LocalClient.h"
 #include "platform/RecordingPowerControl.h"
@@ -306,10 +307,12 @@ void TestJobManager::warningIsLogged()
     manager->addJob(record(QStringLiteral("J_01_video"), WAITING).toString());
     MessageRecorder messages;
     QVERIFY(QMetaObject::invokeMethod(manager.get(), "handleUpdate", Q_ARG(QString, QStringLiteral("J_01_video")),
-                                      Q_ARG(QString, QStringLiteral("odd frame rate")), Q_ARG(JobState, WARNING)));
+                                      Q_ARG(QString, QStringLiteral("100 ### odd frame rate")), Q_ARG(JobState, WARNING)));
+    // The words of the warning reach the console, without the progress.
     const QStringList logged = messages.texts(LOG);
     QCOMPARE(logged.size(), 2);
     QCOMPARE(logged.at(0), QStringLiteral("odd frame rate"));
+    QVERIFY(messages.contains(CONSOLE, QStringLiteral("odd frame rate")));
     QVERIFY(logged.at(1).startsWith(QStringLiteral("WARNING from client , for job J_01_video")));
 }
 
@@ -438,6 +441,10 @@ void TestJobManager::finishedSummary_data()
     QTest::addColumn<QString>("info");
     QTest::newRow("all finished") << QList<int>{FINISHED, FINISHED} << "Output: /out/J.mkv\r\nState: FINISHED";
     QTest::newRow("one crashed") << QList<int>{CRASHED, WAITING} << "Output: /out/J.mkv\r\nState: CRASHED";
+    // A step's warning (a result that could not be checked) stays the job's
+    // when a later step finishes.
+    QTest::newRow("a warning, then finished") << QList<int>{WARNING, FINISHED} << "Output: /out/J.mkv\r\nState: WARNING";
+    QTest::newRow("a warning, then crashed") << QList<int>{WARNING, CRASHED} << "Output: /out/J.mkv\r\nState: CRASHED";
     QTest::newRow("no records") << QList<int>{} << "";
 }
 
