@@ -178,11 +178,13 @@ bool generateMkvSubtitlePart(bool noSubtitles, bool isWebm, const QString &subti
         if (misc.disableMkvHeadCompression || fields.value(7) != trueText)
             part += QStringLiteral(" --compression -1:none");
         part += QStringLiteral(" --no-video --no-audio --no-chapters");
-        const int lead = subtitleLeadIn(fields, leadIn);
-        if (lead != 0)
-            part += QStringLiteral(" --sync 0:") + QString::number(lead);
-
         const QString sub = unquotePath(fields.value(0));
+        // A copy on the input's own clock carries where the picture starts
+        // on it as a delay tag; any other subtitle keeps its own times.
+        const qint64 sync = hasDelayTag(sub) ? grabDelayFromFilename(sub).toLongLong() + leadIn
+                                             : subtitleLeadIn(fields, leadIn);
+        if (sync != 0)
+            part += QStringLiteral(" --sync 0:") + QString::number(sync);
         const QString matching = noTags || fields.isEmpty() ? QString() : subtitleTagFor(subtitleTags, sub, fields.mid(1));
         QString language;
         if (!matching.isEmpty()) {
@@ -204,11 +206,6 @@ bool generateMkvSubtitlePart(bool noSubtitles, bool isWebm, const QString &subti
         if (!charset.isEmpty() && !sub.endsWith(QLatin1String(".idx")) && !sub.endsWith(QLatin1String(".mks"))
             && !appendPlainValue(part, QStringLiteral(" --sub-charset 0:"), charset))
             return false;
-        if (hasDelayTag(sub)) {
-            const qint64 sync = grabDelayFromFilename(sub).toLongLong() + leadIn;
-            if (sync != 0)
-                part += QStringLiteral(" --sync 0:") + QString::number(sync);
-        }
         if (fields.value(4) == trueText) {
             cleanupList << quotePath(sub);
             if (sub.endsWith(QLatin1String(".idx")))

@@ -433,7 +433,7 @@ private slots:
         QTest::newRow("copy on the input's clock, the sound 1.53 s ahead of the picture")
             << timed << QStringList()
             << " --forced-track 0:no --default-track 0:yes --compression -1:none" + tail
-                   + " --language 0:ger --sync 0:-1400 \"/t/rec.track_258_lang_ger_DELAY_-2930ms.mks\""
+                   + " --sync 0:-1400 --language 0:ger \"/t/rec.track_258_lang_ger_DELAY_-2930ms.mks\""
             << QStringList{"\"/t/rec.track_258_lang_ger_DELAY_-2930ms.mks\""} << 1530;
         QTest::newRow("copy on the input's clock, nothing to move")
             << timed << QStringList()
@@ -445,7 +445,7 @@ private slots:
         QTest::newRow("copy whose picture starts at 0, every track moved by the lead-in")
             << fromStart << QStringList()
             << " --forced-track 0:no --default-track 0:yes --compression -1:none" + tail
-                   + " --language 0:ger --sync 0:40 \"/t/rec_id_3_lang_ger_DELAY_0ms_default.mks\""
+                   + " --sync 0:40 --language 0:ger \"/t/rec_id_3_lang_ger_DELAY_0ms_default.mks\""
             << QStringList() << 40;
         // A file of its own times keeps them, whatever the lead-in.
         QTest::newRow("SubRip file with a lead-in")
