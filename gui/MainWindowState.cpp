@@ -40,6 +40,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -158,13 +159,18 @@ void VidraxMainWindow::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
 }
 
-void VidraxMainWindow::minimizeWindow()
+void VidraxMainWindow::fitWindowToContents()
 {
-    if (QLayout *layout = centralWidget() ? centralWidget()->layout() : nullptr)
-        layout->setSizeConstraint(QLayout::SetFixedSize);
-    adjustSize();
-    resize(sizeHint());
-    // The size the tab asks for stays inside the screen too.
+    // The window keeps the size the user gave it and its contents follow it:
+    // a page that needs more room makes it grow from its top-left corner,
+    // nothing makes it shrink or move under the mouse.
+    if (isMaximized() || isFullScreen())
+        return;
+    const QSize needed = minimumSizeHint();
+    if (width() >= needed.width() && height() >= needed.height())
+        return;
+    resize(size().expandedTo(needed));
+    // The size a page asks for stays inside the screen too.
     if (isVisible())
         fitIntoScreen(false);
 }
@@ -409,7 +415,14 @@ void VidraxMainWindow::fitIntoScreen(bool centre)
     const QRect free = screen->availableGeometry();
     const QRect frame = frameGeometry();
     const QSize margins(std::max(0, frame.width() - width()), std::max(0, frame.height() - height()));
-    const QSize room = free.size() - margins;
+    QSize room = free.size() - margins;
+    // A window that stays where it is keeps its top-left corner where that
+    // leaves it room enough: it is made smaller towards the screen's far
+    // edges rather than moved.
+    const QSize fromCorner = QSize(free.right() - frame.left() + 1, free.bottom() - frame.top() + 1) - margins;
+    if (!centre && free.contains(frame.topLeft()) && fromCorner.width() >= minimumSize().width()
+        && fromCorner.height() >= minimumSize().height())
+        room = room.boundedTo(fromCorner);
     if (width() > room.width() || height() > room.height())
         resize(size().boundedTo(room).expandedTo(minimumSize()));
     QRect placed = frameGeometry();
@@ -421,9 +434,8 @@ void VidraxMainWindow::fitIntoScreen(bool centre)
         move(placed.topLeft());
 }
 
-void VidraxMainWindow::moveEvent(QMoveEvent *event)
+void VidraxMainWindow::fitOnceFramed()
 {
-    QMainWindow::moveEvent(event);
     // The frame the window manager puts around the window is known only
     // once it is there: the window is fitted again with it, once.
     if (m_fitWhenFramed && isVisible() && frameGeometry().size() != size()) {
@@ -431,6 +443,21 @@ void VidraxMainWindow::moveEvent(QMoveEvent *event)
         fitIntoScreen(m_centreWhenFramed);
         m_centreWhenFramed = false;
     }
+}
+
+void VidraxMainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    fitOnceFramed();
+}
+
+bool VidraxMainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A window manager that frames the window where it stands moves
+    // nothing: its frame shows when the window is first exposed.
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        fitOnceFramed();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QStringList VidraxMainWindow::settingsLostOnClose()
@@ -550,6 +577,8 @@ void VidraxMainWindow::showEvent(QShowEvent *event)
     // The start-up has set what it found (tools, their versions, the
     // loaded defaults): from here on a change is the user's.
     rememberShownSettings();
+    if (QWindow *shown = windowHandle())
+        shown->installEventFilter(this);
     fitIntoScreen(false);
 }
 

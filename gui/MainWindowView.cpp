@@ -167,6 +167,9 @@ void VidraxMainWindow::restoreWindowPosition()
     // A first start (or a place that can't be read) opens in the middle of
     // the screen.
     const bool first = geometry.isEmpty() || !restoreGeometry(geometry);
+    // A first start opens at least at the size the tabs ask for.
+    if (first)
+        resize(size().expandedTo(sizeHint()));
     sendMessage(GUI, QStringLiteral("window place restored"), !first);
     const QByteArray state = readable ? settings.value(QStringLiteral("state")).toByteArray() : QByteArray();
     if (!state.isEmpty())

@@ -218,6 +218,7 @@ void VdxMainTab::init(ModelGuiMediator *mediator)
     // Before the binding, which takes the text into the model once this has
     // placed it.
     connect(ui->outputLineEdit, &QLineEdit::editingFinished, this, [this] { placeTypedOutput(); });
+    connect(ui->outputLineEdit, &QLineEdit::textEdited, this, &VdxMainTab::outputEdited);
     registerUiElements();
     checkedConnect(m_mediator, SIGNAL(selectAudiostream(QString)), this, SLOT(selectAudiostream(QString)));
     checkedConnect(m_mediator, SIGNAL(selectVideostream(int)), this, SLOT(selectVideostream(int)));
@@ -235,6 +236,11 @@ void VdxMainTab::init(ModelGuiMediator *mediator)
 void VdxMainTab::showQueueNotice(const QString &text, bool problem)
 {
     showNotice(ui->queueNoticeLabel, text, problem);
+}
+
+void VdxMainTab::showQueueNotice(const QString &lead, const QStringList &items, bool problem)
+{
+    showNotice(ui->queueNoticeLabel, lead, items, problem);
 }
 
 QString VdxMainTab::queueNotice() const

@@ -21,6 +21,7 @@
 #include "jobs/creation/SourceMatching.h"
 #include "platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSet>
 #include <QFile>
@@ -257,14 +258,19 @@ QString PreJobChecks::tempPathRefusal(const VidraxModel &globalModel)
 
 QString PreJobChecks::outputPathRefusal(const VidraxModel &globalModel, const VidraxModel &mainTabModel)
 {
+    return outputPathRefusal(globalModel, mainTabModel.getString(QStringLiteral("output")));
+}
+
+QString PreJobChecks::outputPathRefusal(const VidraxModel &globalModel, const QString &output)
+{
     // The output goes to the current output folder, or else to the folder
     // of the output file named.
     QString outputFolder = globalModel.getString(QStringLiteral("outputDir")).trimmed();
     if (outputFolder.isEmpty())
-        outputFolder = getFolder(mainTabModel.getString(QStringLiteral("output")).trimmed());
+        outputFolder = getFolder(output.trimmed());
     if (outputFolder.isEmpty()) {
         // A bare name typed with no folder to put it in.
-        const QString named = mainTabModel.getString(QStringLiteral("output")).trimmed();
+        const QString named = output.trimmed();
         if (!named.isEmpty() && !outputFolderChosen(globalModel))
             return MessageText(tr("Say where %1 goes: type its whole path into the field beside \"Generate:\", or "
                                   "choose Config → Path → Output folder."))
@@ -477,7 +483,7 @@ bool PreJobChecks::checkAVS(const PreJobCheckInputs &inputs)
             *inputs.audioModel, *inputs.mainTabModel, *inputs.globalModel, inputs.toolVersions,
             inputs.tsMuxerCantBeUsed, mp4ThroughFFmpeg(*inputs.globalModel));
         if (!refusal.isEmpty()) {
-            refuse(refusal + audioRemedy(refusal, inputs.output));
+            refuse(refusal + audioRemedy(refusal, inputs.output, inputs.audioHandling));
             passed = false;
         }
     }
@@ -506,7 +512,7 @@ bool PreJobChecks::checkAVS(const PreJobCheckInputs &inputs)
     return passed;
 }
 
-QString PreJobChecks::audioRemedy(const QString &refusal, const QString &output)
+QString PreJobChecks::audioRemedy(const QString &refusal, const QString &output, const QString &audioHandling)
 {
     // The audio formats each container's muxer takes, as the Audio tab
     // names them.
@@ -521,6 +527,13 @@ QString PreJobChecks::audioRemedy(const QString &refusal, const QString &output)
         const QString container = getOutputContainer(entry);
         if (!taken.contains(container) || !refusal.contains(QStringLiteral("for %1 output").arg(container)))
             continue;
+        // The Audio tab is on for the handlings that queue streams with its
+        // settings; passthrough leaves it off.
+        if (audioHandling == QCoreApplication::translate("MainTabModel", "passthrough all"))
+            return lineEnd
+                   + tr("To queue it, choose \"custom\" as \"Audio handling\" on the Main tab, then an audio format "
+                        "%1 output takes (%2) for that stream on the Audio tab; or choose another output container.")
+                         .arg(container, taken.value(container));
         return lineEnd
                + tr("To queue it, choose an audio format %1 output takes (%2) for that stream on the Audio tab, or "
                     "another output container.")

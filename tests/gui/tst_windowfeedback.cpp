@@ -64,6 +64,13 @@
 
 namespace {
 
+// A notice's first item, without the mark a list of several gives it.
+QString firstItem(const QString &notice)
+{
+    const QString first = notice.section(QLatin1Char('\n'), 0, 0);
+    return first.startsWith(QStringLiteral("• ")) ? first.mid(2) : first;
+}
+
 // ffmpeg reading a generated picture at its own rate and never ending by
 // itself: it runs until it is stopped. Its length makes each second of it
 // one percent.
@@ -467,7 +474,7 @@ void TestWindowFeedback::jobWithoutTheInputsSoundIsToldForEveryJob()
     QTRY_COMPARE(m_window->jobTab()->jobCount(), jobs + 1);
     ++jobs;
     const QString notice = m_window->mainTab()->queueNotice();
-    QVERIFY2(notice.startsWith(QStringLiteral("The result will have no audio")), qPrintable(notice));
+    QVERIFY2(firstItem(notice).startsWith(QStringLiteral("The result will have no audio")), qPrintable(notice));
     QVERIFY2(notice.contains(QStringLiteral("Main → Audio handling")), qPrintable(notice));
     auto *label = m_window->mainTab()->findChild<QLabel *>(QStringLiteral("queueNoticeLabel"));
     QVERIFY(!label->font().bold());
@@ -491,7 +498,7 @@ void TestWindowFeedback::jobWithoutTheInputsSoundIsToldForEveryJob()
     clickAddToQueue();
     QTRY_COMPARE(m_window->jobTab()->jobCount(), jobs + 1);
     ++jobs;
-    QVERIFY2(m_window->mainTab()->queueNotice().startsWith(QStringLiteral("The result will have no audio")),
+    QVERIFY2(firstItem(m_window->mainTab()->queueNotice()).startsWith(QStringLiteral("The result will have no audio")),
              qPrintable(m_window->mainTab()->queueNotice()));
     QCOMPARE(m_window->size(), size);
     QCOMPARE(m_presenter.count(RecordingPresenter::Kind::Information), 0);
@@ -523,7 +530,7 @@ void TestWindowFeedback::autoAddThatQueuesNoStreamIsTold()
                       Qt::LeftButton);
     QTRY_COMPARE(window->jobTab()->jobCount(), jobs + 1);
     const QString notice = window->mainTab()->queueNotice();
-    QVERIFY2(notice.startsWith(QStringLiteral("The result will have no audio")), qPrintable(notice));
+    QVERIFY2(firstItem(notice).startsWith(QStringLiteral("The result will have no audio")), qPrintable(notice));
     QVERIFY2(notice.contains(QStringLiteral("Limit audio passthrough/auto add all")), qPrintable(notice));
     QVERIFY2(notice.contains(QStringLiteral("Main → Audio handling")), qPrintable(notice));
 }

@@ -267,7 +267,7 @@ void TestWindowInputs::resultWithoutSubtitlesIsToldForEveryJob()
         return;
     }
     const QString start = inputs == 1 ? QStringLiteral("The result will have no subtitles")
-                                      : QStringLiteral("The result of first.mkv, second.mkv, third.mkv will have "
+                                      : QStringLiteral("The results of first.mkv, second.mkv, third.mkv will have "
                                                        "no subtitles");
     QVERIFY2(notice.startsWith(start), qPrintable(notice));
     // It names the controls as the window labels them.

@@ -240,7 +240,13 @@ void TestWindowRefusals::firstStartSaysEveryReasonAtOnce()
     QVERIFY(window->globalModel()->getString(QStringLiteral("defaultOutputPath")).isEmpty());
     const QString typed = QDir(m_output).filePath(QStringLiteral("typed whole.mp4"));
     typeOutput(*window, typed);
-    QTRY_COMPARE(window->mainTab()->queueNotice(), QString());
+    QTRY_VERIFY2(!window->mainTab()->queueNotice().contains(QStringLiteral("Give the output a name")),
+                 qPrintable(window->mainTab()->queueNotice()));
+    // What stays is what the Main tab shows ticked and the job would not
+    // take (the clip's subtitle), said before the job is queued.
+    QVERIFY2(window->mainTab()->queueNotice().isEmpty()
+                 || window->mainTab()->queueNotice().startsWith(QStringLiteral("\"Subtitle\" is ticked")),
+             qPrintable(window->mainTab()->queueNotice()));
     clickAddToQueue(*window);
     QTRY_COMPARE_WITH_TIMEOUT(window->jobTab()->jobCount(), jobs + 1, TestTimeouts::ms(30000));
     QCOMPARE(window->jobTab()->jobTree()->topLevelItem(jobs)->text(JobTreeRows::OutputColumn), typed);
@@ -279,7 +285,8 @@ void TestWindowRefusals::webmOutputNamesTheAudioAndTheVideoReason()
     QCOMPARE(window->jobTab()->jobCount(), jobs);
 
     typeOutput(*window, QDir(m_output).filePath(QStringLiteral("result.mkv")));
-    QTRY_COMPARE(window->mainTab()->queueNotice(), QString());
+    QTRY_VERIFY2(!window->mainTab()->queueNotice().contains(audio) && !window->mainTab()->queueNotice().contains(video),
+                 qPrintable(window->mainTab()->queueNotice()));
     clickAddToQueue(*window);
     QTRY_COMPARE_WITH_TIMEOUT(window->jobTab()->jobCount(), jobs + 1, TestTimeouts::ms(30000));
 }
