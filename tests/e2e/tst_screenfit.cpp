@@ -137,6 +137,63 @@ QString contentsProblem(VidraxMainWindow *window)
     return QString();
 }
 
+// A request with several reasons against it, made as a user makes it: the
+// notice beside Add to Queue moves neither the window nor the button, and
+// can be read where it is. The problems seen; a screenshot goes to shot.
+QStringList refusalProblems(VidraxMainWindow *window, const QString &shot)
+{
+    QStringList problems;
+    const QRect free = window->windowHandle()->screen()->availableGeometry();
+    // x264 into a webm output, the clip's audio in AAC, no temp folder.
+    VdxMainTab *tab = window->mainTab();
+    auto *video = tab->findChild<QComboBox *>(QStringLiteral("videoHandlingComboBox"));
+    video->setCurrentIndex(video->findText(QStringLiteral("x264")));
+    auto *output = tab->findChild<QLineEdit *>(QStringLiteral("outputLineEdit"));
+    auto *generate = tab->findChild<QAbstractButton *>(QStringLiteral("autoOutputCheckBox"));
+    if (generate && generate->isChecked())
+        QTest::mouseClick(generate, Qt::LeftButton);
+    output->selectAll();
+    QTest::keyClick(output, Qt::Key_Delete);
+    QTest::keyClicks(output, QDir::cleanPath(QDir(qEnvironmentVariable(sessionSettings))
+                                                 .absoluteFilePath(QStringLiteral("../out/clip.webm"))));
+    QTest::keyClick(output, Qt::Key_Return);
+    window->globalModel()->setValue(QStringLiteral("defaultTempPath"), QStringLiteral("/nonexistent/temp"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settle();
+    const Place before = placeOf(window);
+    QTest::mouseClick(tab->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton")), Qt::LeftButton);
+    if (!waitFor([&] { return !tab->queueNotice().isEmpty(); }, TestTimeouts::ms(30000)))
+        problems << QStringLiteral("no notice beside Add to Queue");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settle();
+    std::printf("notice: %s\n", qPrintable(tab->queueNotice()));
+    const Place after = placeOf(window);
+    if (!(after == before))
+        problems << QStringLiteral("the notice moved the window from %1 to %2, Add to Queue from %3,%4 to %5,%6")
+                        .arg(rectText(before.frame), rectText(after.frame))
+                        .arg(before.button.x())
+                        .arg(before.button.y())
+                        .arg(after.button.x())
+                        .arg(after.button.y());
+    if (!free.contains(window->frameGeometry()))
+        problems << QStringLiteral("with the notice the window at %1 leaves the free area %2")
+                        .arg(rectText(window->frameGeometry()), rectText(free));
+    auto *add = tab->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton"));
+    const QRect button(add->mapTo(window, QPoint(0, 0)), add->size());
+    if (!window->rect().contains(button))
+        problems << QStringLiteral("Add to Queue at %1 is cut").arg(rectText(button));
+    auto *label = tab->findChild<QLabel *>(QStringLiteral("queueNoticeLabel"));
+    if (QScrollArea *area = VdxTabWidget::noticeArea(label)) {
+        const QRect shown(area->mapTo(window, QPoint(0, 0)), area->size());
+        if (!window->rect().contains(shown))
+            problems << QStringLiteral("the notice at %1 is cut").arg(rectText(shown));
+    }
+    // Each reason stands whole beside the button, the first first.
+    problems << WindowSetUp::noticeReadingProblem(label);
+    problems << screenshot(window, shot);
+    return problems;
+}
+
 // The session: starts the window, and either leaves it at the size asked
 // for (the first session, on the larger screen) or checks that it opens
 // inside this screen and that a notice leaves its size as it is (the
@@ -191,9 +248,9 @@ int runSession()
         problems << contentsProblem(window);
         // A click on another tab and back leaves the larger window as it is.
         problems << tabClicksProblem(window, QStringLiteral("x264"));
-        const QString failed = screenshot(window, QDir(shots).filePath(QStringLiteral("1 session on 1600x1000.png")));
-        if (!failed.isEmpty())
-            problems << failed;
+        problems << screenshot(window, QDir(shots).filePath(QStringLiteral("1 session on 1600x1000.png")));
+        problems << refusalProblems(window,
+                                    QDir(shots).filePath(QStringLiteral("1 session on 1600x1000 with the notice.png")));
     } else {
         if (!free.contains(window->frameGeometry()))
             problems << QStringLiteral("the window at %1 (title bar included) leaves the free area %2")
@@ -203,54 +260,7 @@ int runSession()
         QString failed = screenshot(window, QDir(shots).filePath(QStringLiteral("2 restart on 1280x800.png")));
         if (!failed.isEmpty())
             problems << failed;
-        // A request with several reasons against it: x264 into a webm
-        // output, the clip's audio in AAC, no temp folder.
-        VdxMainTab *tab = window->mainTab();
-        auto *video = tab->findChild<QComboBox *>(QStringLiteral("videoHandlingComboBox"));
-        video->setCurrentIndex(video->findText(QStringLiteral("x264")));
-        auto *output = tab->findChild<QLineEdit *>(QStringLiteral("outputLineEdit"));
-        auto *generate = tab->findChild<QAbstractButton *>(QStringLiteral("autoOutputCheckBox"));
-        if (generate && generate->isChecked())
-            QTest::mouseClick(generate, Qt::LeftButton);
-        output->selectAll();
-        QTest::keyClick(output, Qt::Key_Delete);
-        QTest::keyClicks(output, QDir::cleanPath(QDir(qEnvironmentVariable(sessionSettings))
-                                                     .absoluteFilePath(QStringLiteral("../out/clip.webm"))));
-        QTest::keyClick(output, Qt::Key_Return);
-        window->globalModel()->setValue(QStringLiteral("defaultTempPath"), QStringLiteral("/nonexistent/temp"));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        settle();
-        const Place before = placeOf(window);
-        QTest::mouseClick(tab->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton")), Qt::LeftButton);
-        if (!waitFor([&] { return !tab->queueNotice().isEmpty(); }, TestTimeouts::ms(30000)))
-            problems << QStringLiteral("no notice beside Add to Queue");
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        settle();
-        std::printf("notice: %s\n", qPrintable(tab->queueNotice()));
-        const Place after = placeOf(window);
-        if (!(after == before))
-            problems << QStringLiteral("the notice moved the window from %1 to %2, Add to Queue from %3,%4 to %5,%6")
-                            .arg(rectText(before.frame), rectText(after.frame))
-                            .arg(before.button.x())
-                            .arg(before.button.y())
-                            .arg(after.button.x())
-                            .arg(after.button.y());
-        if (!free.contains(window->frameGeometry()))
-            problems << QStringLiteral("with the notice the window at %1 leaves the free area %2")
-                            .arg(rectText(window->frameGeometry()), rectText(free));
-        auto *add = tab->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton"));
-        const QRect button(add->mapTo(window, QPoint(0, 0)), add->size());
-        if (!window->rect().contains(button))
-            problems << QStringLiteral("Add to Queue at %1 is cut").arg(rectText(button));
-        auto *label = tab->findChild<QLabel *>(QStringLiteral("queueNoticeLabel"));
-        if (QScrollArea *area = VdxTabWidget::noticeArea(label)) {
-            const QRect shown(area->mapTo(window, QPoint(0, 0)), area->size());
-            if (!window->rect().contains(shown))
-                problems << QStringLiteral("the notice at %1 is cut").arg(rectText(shown));
-        }
-        failed = screenshot(window, QDir(shots).filePath(QStringLiteral("3 restart on 1280x800 with the notice.png")));
-        if (!failed.isEmpty())
-            problems << failed;
+        problems << refusalProblems(window, QDir(shots).filePath(QStringLiteral("3 restart on 1280x800 with the notice.png")));
     }
     problems.removeAll(QString());
     // Closed as a user closes it: the place is saved for the next start.
@@ -319,7 +329,8 @@ void TestScreenFit::restartOnASmallerScreen()
                  qPrintable(QStringLiteral("session on %1: %2").arg(QLatin1String(session.screen),
                                                                    QString::fromLocal8Bit(problems).right(3000))));
     }
-    for (const char *name : {"1 session on 1600x1000.png", "2 restart on 1280x800.png",
+    for (const char *name : {"1 session on 1600x1000.png", "1 session on 1600x1000 with the notice.png",
+                             "2 restart on 1280x800.png",
                              "3 restart on 1280x800 with the notice.png"})
         QVERIFY2(QFile::exists(shots.filePath(QLatin1String(name))), name);
 }
