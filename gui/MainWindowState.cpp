@@ -80,6 +80,9 @@ void VidraxMainWindow::runWithoutDisplay()
 {
     m_withoutDisplay = true;
     setUpdatesEnabled(false);
+    // Nobody sees its size: with a least size of its own the layouts ask
+    // the window system (which has none to give) for no other.
+    setMinimumSize(1, 1);
 }
 
 void VidraxMainWindow::setProgress(int percent, const QString &text)
@@ -275,7 +278,9 @@ void VidraxMainWindow::keyPressEvent(QKeyEvent *event)
 
 void VidraxMainWindow::selectTab(int index, int tabCount, int needed)
 {
-    if (tabCount > needed && index < tabWidget()->count())
+    // A tab that is off stays greyed in its place: its key leaves the view
+    // as it is, as a click on it does.
+    if (tabCount > needed && index < tabWidget()->count() && tabWidget()->isTabEnabled(index))
         tabWidget()->setCurrentIndex(index);
 }
 
@@ -289,7 +294,7 @@ void VidraxMainWindow::handleKeyF1(bool shift, int)
     if (shift)
         startJobs();
     else
-        tabWidget()->setCurrentIndex(0);
+        selectTab(0, tabWidget()->count(), 0);
 }
 
 void VidraxMainWindow::handleKeyF2(bool shift, int)
@@ -297,7 +302,7 @@ void VidraxMainWindow::handleKeyF2(bool shift, int)
     if (shift && m_mainTab)
         m_mainTab->on_addToQueuePushButton_clicked();
     else if (!shift)
-        tabWidget()->setCurrentIndex(1);
+        selectTab(1, tabWidget()->count(), 0);
 }
 
 // F1 to F4 select their tab whatever the count: an index past the last tab
@@ -308,7 +313,7 @@ void VidraxMainWindow::handleKeyF3(bool shift, int)
         m_mainTabModel->setValue(QStringLiteral("generateOutputName"),
                                  !m_mainTabModel->getBool(QStringLiteral("generateOutputName")));
     else if (!shift)
-        tabWidget()->setCurrentIndex(2);
+        selectTab(2, tabWidget()->count(), 0);
 }
 
 void VidraxMainWindow::handleKeyF4(bool shift, int)
@@ -318,7 +323,7 @@ void VidraxMainWindow::handleKeyF4(bool shift, int)
         m_mainTabModel->setValue(QStringLiteral("allSubtitles"),
                                  !m_mainTabModel->getBool(QStringLiteral("allSubtitles")));
     else if (!shift)
-        tabWidget()->setCurrentIndex(3);
+        selectTab(3, tabWidget()->count(), 0);
 }
 
 void VidraxMainWindow::handleKeyF5(bool shift, int tabCount)

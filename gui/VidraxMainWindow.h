@@ -313,7 +313,19 @@ private:
     QString effectiveText(const QString &startUpValue, const char *globalField) const;
     int effectivePort(int startUpValue, const char *globalField) const;
     // --- MainWindowView.cpp ---
-    void updateTab(QWidget *page, const QString &field, const QString &title, int &index);
+    // One tab of the view: its page, the flag that turns it on, its title
+    // and what the user does to turn it on (its tool tip while it is off).
+    struct TabPlace
+    {
+        QWidget *page;
+        QString field;
+        QString title;
+        QString whenOff;
+    };
+    QList<TabPlace> tabPlaces();
+    // The encoder tab in the encoder's place while video handling chooses
+    // none (passthrough, ignore): the one last shown there.
+    QWidget *m_encoderPlacePage = nullptr;
     QString windowGeometryFile() const;
     // --- MainWindowState.cpp ---
     bool initTrayIcon();

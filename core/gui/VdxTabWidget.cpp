@@ -226,8 +226,9 @@ void VdxTabWidget::showNotice(QLabel *notice, const QString &lead, const QString
     area->setFixedHeight(row);
     // What the widgets of the tab can give up (the log below shrinks to its
     // least): more would make the tab, and so the window, grow. A window not
-    // shown yet has no room to measure: all of it scrolls there.
-    const bool measured = holder && window && window->isVisible();
+    // shown yet, or one nobody sees (it paints nothing), has no room to
+    // measure: all of it scrolls there.
+    const bool measured = holder && window && window->isVisible() && window->updatesEnabled();
     int spare = 0;
     if (measured) {
         const int least = qMax(holder->minimumSize().height(), holder->minimumSizeHint().height());
