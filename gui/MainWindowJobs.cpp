@@ -189,7 +189,7 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
     m_jobManager->setToolPaths(jobToolTable());
     const PreJobCheckInputs inputs = preJobCheckInputs();
     if (inputs.videoHandling != model.getString(QStringLiteral("videoHandling")).trimmed())
-        sendMessage(LOG, tr("Forcing videoHandling to 'ignore' since %1 is a raw audio source. (1)").arg(inputs.input));
+        sendMessage(LOG, tr("Video handling is taken as \"ignore\": %1 is a raw audio source.").arg(inputs.input));
     const QString input = inputs.input;
     const QString output = inputs.output;
     const QString videoHandling = inputs.videoHandling;

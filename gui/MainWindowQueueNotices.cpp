@@ -7,6 +7,7 @@
 #include "audio/AudioQueueEntry.h"
 #include "calls/decoder/DecoderChoice.h"
 #include "core/CommandText.h"
+#include "core/gui/ButtonIcons.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
@@ -30,6 +31,7 @@
 #include "jobs/checks/PreJobChecks.h"
 #include "jobs/creation/SourceMatching.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -45,7 +47,9 @@ QStringList VidraxMainWindow::queueRefusals() const
         // analysis; a second, vaguer reason would only mislead.
         if (!m_autoAddMode.isEmpty())
             return {};
-        reasons << tr("Open an input first: Main → Input File");
+        reasons << tr("Open an input first: press the \"%1\" button at the end of the input field on the Main tab, or "
+                      "drop a file on that field.")
+                       .arg(ButtonIcons::shownName(m_mainTab->findChild<QAbstractButton *>(QStringLiteral("inputPushButton"))));
         // The folders are wanted whatever the input; a name only where the
         // input will not give one.
         reasons << PreJobChecks::tempPathRefusal(*m_globalModel);
@@ -181,7 +185,8 @@ QStringList VidraxMainWindow::refusalsNow() const
         // What the output's checks say of the model's name is said of the
         // typed one.
         found.removeAll(PreJobChecks::outputPathRefusal(*m_globalModel, *m_mainTabModel));
-        found << PreJobChecks::outputPathRefusal(*m_globalModel, m_typedOutput);
+        found << PreJobChecks::outputPathRefusal(*m_globalModel, m_typedOutput,
+                                                 m_mainTabModel->getBool(QStringLiteral("generateOutputName")));
     }
     return tidied(found);
 }
@@ -345,8 +350,18 @@ QString VidraxMainWindow::missingSubtitleNotice(const QList<ContainerNode *> &in
     }
     if (bare.isEmpty())
         return QString();
-    const QString take = tr("To take one, choose it in the \"Subtitle:\" list on the Main tab and press the \"+\" "
-                            "button (\"Add\") beside it; to take them all, tick \"All subtitles\" first.");
+    // The button as the user sees it: its icon, named by its tool tip.
+    const auto *add = m_mainTab->findChild<QAbstractButton *>(QStringLiteral("extractAndAddSubtitlePushButton"));
+    const QString addName = add && add->text().isEmpty()
+                                ? tr("the \"+\" button (\"%1\")").arg(ButtonIcons::shownName(add))
+                                : QStringLiteral("\"%1\"").arg(ButtonIcons::shownName(add));
+    const QString take = m_mainTabModel->getBool(QStringLiteral("allSubtitles"))
+                             ? tr("To take them, press %1 beside the \"Subtitle:\" list on the Main tab (\"All "
+                                  "subtitles\" is ticked: it takes them all).")
+                                   .arg(addName)
+                             : tr("To take one, choose it in the \"Subtitle:\" list on the Main tab and press %1 "
+                                  "beside it; to take them all, tick \"All subtitles\" first.")
+                                   .arg(addName);
     if (!queued) {
         const QString what = inputs.size() <= 1 ? tr("the job takes none of the input's subtitles")
                              : bare.size() == 1 ? tr("the job of %1 takes none of its subtitles").arg(inputNames(bare))

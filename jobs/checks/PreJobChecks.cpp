@@ -84,7 +84,8 @@ bool runChecksWithoutQuestion(const PreJobCheckInputs &inputs, const QString &ap
     bool passed = PreJobChecks::checkPaths(*inputs.globalModel, *inputs.mainTabModel);
     if (inputs.output.isEmpty()) {
         sendMessage(INFO, QStringLiteral(" -> ") + PreJobChecks::tr("Empty video output -> nothing to do"));
-        PreJobChecks::refuse(PreJobChecks::missingOutputRefusal(outputFolderChosen(*inputs.globalModel)));
+        PreJobChecks::refuse(PreJobChecks::missingOutputRefusal(
+            outputFolderChosen(*inputs.globalModel), inputs.mainTabModel->getBool(QStringLiteral("generateOutputName"))));
         passed = false;
     }
     // A folder that is missing was named already; one that is there but
@@ -223,12 +224,17 @@ bool PreJobChecks::checkPaths(const VidraxModel &globalModel, const VidraxModel 
     return found.isEmpty();
 }
 
-QString PreJobChecks::missingOutputRefusal(bool outputFolderSet)
+QString PreJobChecks::missingOutputRefusal(bool outputFolderSet, bool generate)
 {
     // A whole path needs no folder; a folder lets "Generate:" make the name.
+    // The field takes a name only while "Generate:" is not ticked.
+    if (!outputFolderSet && generate)
+        return tr("Give the output a name first: choose Config → Path → Output folder, where \"Generate:\" names each "
+                  "output after its input, or untick \"Generate:\" on the Main tab and type the output's whole path into "
+                  "the field beside it.");
     if (!outputFolderSet)
-        return tr("Give the output a name first: type its whole path into the field beside \"Generate:\", or "
-                  "choose Config → Path → Output folder and tick \"Generate:\".");
+        return tr("Give the output a name first: type its whole path into the field beside \"Generate:\" on the Main "
+                  "tab, or choose Config → Path → Output folder and tick \"Generate:\".");
     return tr("Give the output a name first: type it into the field beside \"Generate:\" on the Main tab, or tick "
               "\"Generate:\" to name each output after its input.");
 }
@@ -258,10 +264,11 @@ QString PreJobChecks::tempPathRefusal(const VidraxModel &globalModel)
 
 QString PreJobChecks::outputPathRefusal(const VidraxModel &globalModel, const VidraxModel &mainTabModel)
 {
-    return outputPathRefusal(globalModel, mainTabModel.getString(QStringLiteral("output")));
+    return outputPathRefusal(globalModel, mainTabModel.getString(QStringLiteral("output")),
+                             mainTabModel.getBool(QStringLiteral("generateOutputName")));
 }
 
-QString PreJobChecks::outputPathRefusal(const VidraxModel &globalModel, const QString &output)
+QString PreJobChecks::outputPathRefusal(const VidraxModel &globalModel, const QString &output, bool generate)
 {
     // The output goes to the current output folder, or else to the folder
     // of the output file named.
@@ -272,11 +279,11 @@ QString PreJobChecks::outputPathRefusal(const VidraxModel &globalModel, const QS
         // A bare name typed with no folder to put it in.
         const QString named = output.trimmed();
         if (!named.isEmpty() && !outputFolderChosen(globalModel))
-            return MessageText(tr("Say where %1 goes: type its whole path into the field beside \"Generate:\", or "
-                                  "choose Config → Path → Output folder."))
+            return MessageText(tr("Say where %1 goes: type its whole path into the field beside \"Generate:\" on the "
+                                  "Main tab, or choose Config → Path → Output folder."))
                 .arg(QDir::toNativeSeparators(named))
                 .toString();
-        return missingOutputRefusal(outputFolderChosen(globalModel));
+        return missingOutputRefusal(outputFolderChosen(globalModel), generate);
     }
     if (!pathExists(outputFolder))
         return missingOutputFolderRefusal(outputFolder);
@@ -531,8 +538,8 @@ QString PreJobChecks::audioRemedy(const QString &refusal, const QString &output,
         // settings; passthrough leaves it off.
         if (audioHandling == QCoreApplication::translate("MainTabModel", "passthrough all"))
             return lineEnd
-                   + tr("To queue it, choose \"custom\" as \"Audio handling\" on the Main tab, then an audio format "
-                        "%1 output takes (%2) for that stream on the Audio tab; or choose another output container.")
+                   + tr("To queue it, choose \"custom\" under Main → Audio handling, then an audio format %1 output "
+                        "takes (%2) for that stream on the Audio tab; or choose another output container.")
                          .arg(container, taken.value(container));
         return lineEnd
                + tr("To queue it, choose an audio format %1 output takes (%2) for that stream on the Audio tab, or "

@@ -85,10 +85,10 @@ public:
     static QString tempPathRefusal(const VidraxModel &globalModel);
     static QString outputPathRefusal(const VidraxModel &globalModel, const VidraxModel &mainTabModel);
     // The same for an output named so (as it is being typed).
-    static QString outputPathRefusal(const VidraxModel &globalModel, const QString &output);
+    static QString outputPathRefusal(const VidraxModel &globalModel, const QString &output, bool generate);
     // The refusals about the output and temp folders, in the labels of the
     // window, each with the one action that gets the user on.
-    static QString missingOutputRefusal(bool outputFolderSet);
+    static QString missingOutputRefusal(bool outputFolderSet, bool generate);
     static QString missingOutputFolderRefusal(const QString &folder);
     static QString missingTempFolderRefusal(const QString &folder);
     static QString folderNameRefusal(const QString &folder);

@@ -359,11 +359,13 @@ void TestWindowFeedback::refusedAddToQueueSaysWhyBesideIt_data()
     QTest::addColumn<QString>("setting"); // model.field=value; model: main or global
     QTest::addColumn<QString>("notice");  // %O: the output folder
     // A whole path typed would do as well as a folder: the notice asks for
-    // the name, and says both ways.
+    // the name, and says both ways; with "Generate:" ticked the field takes
+    // no name until it is unticked.
     QTest::newRow("no output folder")
         << "global.defaultOutputPath=;main.output="
-        << "Give the output a name first: type its whole path into the field beside \"Generate:\", or choose "
-           "Config → Path → Output folder and tick \"Generate:\".";
+        << "Give the output a name first: choose Config → Path → Output folder, where \"Generate:\" names each "
+           "output after its input, or untick \"Generate:\" on the Main tab and type the output's whole path into the "
+           "field beside it.";
     QTest::newRow("an output folder that is gone")
         << "main.output=%O/gone/clip.mkv"
         << "The output folder %O/gone does not exist: choose one under Config → Path → Output folder, or type an "
@@ -372,7 +374,9 @@ void TestWindowFeedback::refusedAddToQueueSaysWhyBesideIt_data()
                                     << "Choose a temp folder first: Config → Path → Temp folder";
     // Every reason at once.
     QTest::newRow("no input") << "main.input="
-                              << "No job was queued, for these reasons:\n• Open an input first: Main → Input File\n"
+                              << "No job was queued, for these reasons:\n• Open an input first: press the \"Input File\" "
+                                 "button at the end of the input field on the Main tab, or drop a file on that "
+                                 "field.\n"
                                  "• Give the output a name first: type it into the field beside \"Generate:\" on "
                                  "the Main tab, or tick \"Generate:\" to name each output after its input.";
 }

@@ -213,8 +213,8 @@ void TestWindowRefusals::firstStartSaysEveryReasonAtOnce()
     const QString gone = m_dir.filePath(QStringLiteral("gone temp"));
     window->globalModel()->setValue(QStringLiteral("defaultTempPath"), gone);
     const QString nameReason =
-        QStringLiteral("Give the output a name first: type its whole path into the field beside \"Generate:\", or "
-                       "choose Config → Path → Output folder and tick \"Generate:\".");
+        QStringLiteral("Give the output a name first: type its whole path into the field beside \"Generate:\" on the "
+                       "Main tab, or choose Config → Path → Output folder and tick \"Generate:\".");
     const QString tempReason =
         QStringLiteral("The temp folder %1 does not exist: choose one under Config → Path → Temp folder").arg(gone);
     MessageRecorder messages;
