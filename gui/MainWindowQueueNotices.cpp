@@ -334,6 +334,9 @@ QString VidraxMainWindow::missingAudioNotice(const QList<ContainerNode *> &input
 
 QString VidraxMainWindow::missingSubtitleNotice(const QList<ContainerNode *> &inputs, bool queued) const
 {
+    // "Subtitle" unticked leaves them out as the tab shows.
+    if (!m_mainTabModel->getBool(QStringLiteral("subtitleSupport")))
+        return QString();
     QStringList bare;
     for (const ContainerNode *container : inputs) {
         if (!container || jobTakesSubtitlesOf(container))
@@ -416,8 +419,7 @@ QStringList VidraxMainWindow::pendingNotices() const
     // Said only where nothing stands in the way of the request, and not
     // while the input's own routines may still queue its streams.
     if (!m_shownRefusals.isEmpty() || !m_autoAddMode.isEmpty() || !m_mainTab || !m_mainTabModel
-        || !m_mainTabModel->getBool(QStringLiteral("subtitleSupport")) || m_mainTab->isAnalyzingInput()
-        || m_mainTab->isExtractingSubtitles())
+        || m_mainTab->isAnalyzingInput() || m_mainTab->isExtractingSubtitles())
         return {};
     const QList<ContainerNode *> inputs = noticeInputs();
     if (inputs.isEmpty())

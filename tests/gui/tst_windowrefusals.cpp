@@ -21,6 +21,7 @@
 #include "input/maintab/VdxMainTab.h"
 #include "jobs/creation/JobCreator.h"
 #include "jobs/queue/JobTreeRows.h"
+#include "jobs/queue/JobManager.h"
 #include "jobs/queue/VdxJobManagerTab.h"
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
@@ -155,6 +156,7 @@ private slots:
     void init();
 
     void firstStartSaysEveryReasonAtOnce();
+    void nameRefusalGoesWhileTheNameIsTyped();
     void webmOutputNamesTheAudioAndTheVideoReason();
     void noticeLeavesTheWindowsSizeAsItIs();
     void stopWithNoRowSelected();
@@ -252,6 +254,40 @@ void TestWindowRefusals::firstStartSaysEveryReasonAtOnce()
     QCOMPARE(window->jobTab()->jobTree()->topLevelItem(jobs)->text(JobTreeRows::OutputColumn), typed);
 }
 
+// The refusal of a missing name goes as soon as a name stands in the field,
+// while it is being typed: before the field loses its focus or hands the
+// text on. Another reason beside it stays.
+void TestWindowRefusals::nameRefusalGoesWhileTheNameIsTyped()
+{
+    auto window = makeWindow(QStringLiteral("typing"), false);
+    QVERIFY(openClip(*window));
+    window->mainTabModel()->setValue(QStringLiteral("generateOutputName"), false);
+    window->mainTabModel()->setValue(QStringLiteral("output"), QString());
+    const QString gone = m_dir.filePath(QStringLiteral("gone temp while typing"));
+    window->globalModel()->setValue(QStringLiteral("defaultTempPath"), gone);
+    clickAddToQueue(*window);
+    QTRY_VERIFY(window->mainTab()->queueNotice().contains(QStringLiteral("Give the output a name first")));
+    QVERIFY(window->mainTab()->queueNotice().contains(QStringLiteral("gone temp while typing")));
+    auto *edit = qobject_cast<QLineEdit *>(mainWidget(*window, "outputLineEdit"));
+    QVERIFY(edit && edit->isEnabled());
+    // Typed key by key, no Return, no focus change.
+    QTest::keyClicks(edit, QDir(m_output).filePath(QStringLiteral("typed")));
+    QTRY_VERIFY2(!window->mainTab()->queueNotice().contains(QStringLiteral("Give the output a name first")),
+                 qPrintable(window->mainTab()->queueNotice()));
+    QVERIFY(window->mainTabModel()->getString(QStringLiteral("output")).isEmpty());
+    QVERIFY2(window->mainTab()->queueNotice().contains(QStringLiteral("gone temp while typing")),
+             qPrintable(window->mainTab()->queueNotice()));
+    // Emptied again, the name is missing again, which is said once the user
+    // asks again.
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClick(edit, Qt::Key_Return);
+    window->globalModel()->setValue(QStringLiteral("defaultTempPath"), m_temp);
+    QTRY_COMPARE(window->mainTab()->queueNotice().contains(QStringLiteral("gone temp while typing")), false);
+    clickAddToQueue(*window);
+    QTRY_VERIFY(window->mainTab()->queueNotice().contains(QStringLiteral("Give the output a name first")));
+}
+
 // x264 with an output named .webm and the clip's audio encoded to AAC: the
 // audio reason and the video reason come together, each with its remedy,
 // each logged once, without a box. Changing the name to .mkv mends both.
@@ -322,7 +358,8 @@ void TestWindowRefusals::noticeLeavesTheWindowsSizeAsItIs()
 }
 
 // One job running, no row selected: Stop stops it and says so in the tab's
-// status line; with nothing running it says there is nothing to stop.
+// status line until it has stopped, and a job started later clears what was
+// said; with nothing running it says there is nothing to stop.
 void TestWindowRefusals::stopWithNoRowSelected()
 {
     auto window = makeWindow(QStringLiteral("stop"), true);
@@ -336,15 +373,17 @@ void TestWindowRefusals::stopWithNoRowSelected()
     QTRY_COMPARE_WITH_TIMEOUT(row->text(JobTreeRows::StateColumn), QStringLiteral("STARTED"), TestTimeouts::ms(30000));
     tree->clearSelection();
     QVERIFY(tree->selectedItems().isEmpty());
+    MessageRecorder messages;
     auto *stop = window->jobTab()->findChild<QAbstractButton *>(QStringLiteral("stopJobPushButton"));
     QVERIFY(stop);
     QTest::mouseClick(stop, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(row->text(JobTreeRows::StateColumn), QStringLiteral("STOPPED"), TestTimeouts::ms(30000));
-    QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(30000));
-    QVERIFY2(window->jobTab()->jobStatus().startsWith(QStringLiteral("Stopping")),
-             qPrintable(window->jobTab()->jobStatus()));
     auto *status = window->jobTab()->findChild<QLabel *>(QStringLiteral("jobStatusLabel"));
     QVERIFY(status && status->isVisible() == window->jobTab()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(row->text(JobTreeRows::StateColumn), QStringLiteral("STOPPED"), TestTimeouts::ms(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(30000));
+    // The stop said, and then said done: no longer "Stopping".
+    QVERIFY(messages.contains(LOG, QStringLiteral("Stopping endlessjob.")));
+    QCOMPARE(window->jobTab()->jobStatus(), QStringLiteral("Stopped endlessjob."));
 
     QTest::mouseClick(stop, Qt::LeftButton);
     QCOMPARE(window->jobTab()->jobStatus(), QStringLiteral("No job is running: there is nothing to stop."));
@@ -352,6 +391,13 @@ void TestWindowRefusals::stopWithNoRowSelected()
     QTest::mouseClick(stop, Qt::LeftButton);
     QCOMPARE(window->jobTab()->jobStatus(),
              QStringLiteral("The selected job is not running: select a running job to stop it."));
+    // A job started after that: the line no longer says nothing runs.
+    emit window->jobCreator()->newJob(endlessJob(QStringLiteral("laterjob"), QDir(m_output).filePath(QStringLiteral("later.avi"))));
+    window->startJobs();
+    QTRY_COMPARE_WITH_TIMEOUT(window->jobTab()->jobStatus(), QString(), TestTimeouts::ms(30000));
+    const QStringList running = window->jobManager()->runningParents();
+    window->jobManager()->stopJobs(running);
+    QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(30000));
 }
 
 // "Add" beside the subtitle extracts it for the queue: into the temp
