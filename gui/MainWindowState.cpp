@@ -527,11 +527,14 @@ void VidraxMainWindow::askBeforeClosing()
             const QString output = last ? last->output() : QString();
             outputs << (output.isEmpty() ? parent : QDir::toNativeSeparators(output));
         }
-        question = question + QStringLiteral("<br/><br/>")
-                   + MessageText(tr("Running now: %1. Closing stops them; they stay in the queue as waiting jobs, "
-                                    "and after Vidrax is started again they wait until \"Start Queue\" is "
-                                    "pressed."))
-                         .arg(outputs.join(QStringLiteral(", ")));
+        // Said in the number the jobs are.
+        const QString stops = outputs.size() == 1
+                                  ? tr("Running now: %1. Closing stops it; it stays in the queue as a waiting job, "
+                                       "and after Vidrax is started again it waits until \"Start Queue\" is pressed.")
+                                  : tr("Running now: %1. Closing stops them; they stay in the queue as waiting jobs, "
+                                       "and after Vidrax is started again they wait until \"Start Queue\" is "
+                                       "pressed.");
+        question = question + QStringLiteral("<br/><br/>") + MessageText(stops).arg(outputs.join(QStringLiteral(", ")));
     }
     const QStringList unsaved = settingsLostOnClose();
     if (!unsaved.isEmpty()) {

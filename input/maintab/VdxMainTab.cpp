@@ -140,6 +140,11 @@ void VdxMainTab::setupUi()
         ui->progressLabel = nullptr;
         // Speaks only when "Add to Queue" has something to say.
         ui->queueNoticeLabel->hide();
+        // Shown while a job runs (setProgress), in a room that stays.
+        QSizePolicy barPolicy = ui->codingProgressBar->sizePolicy();
+        barPolicy.setRetainSizeWhenHidden(true);
+        ui->codingProgressBar->setSizePolicy(barPolicy);
+        ui->codingProgressBar->hide();
         retranslateUi();
     }
     m_dvdTitleSelector = std::make_unique<DVDTitleSelector>();
@@ -572,6 +577,9 @@ void VdxMainTab::setProgress(int percent, const QString &text)
     else
         bar->reset();
     bar->setTextVisible(underWay);
+    // An empty bar at rest reads as a field to fill in: it shows only while
+    // a job runs, its room kept so that nothing beside it moves.
+    bar->setVisible(underWay);
 }
 
 void VdxMainTab::on_donatePushButton_clicked()

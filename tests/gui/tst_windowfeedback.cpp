@@ -164,6 +164,7 @@ private slots:
     void finishedJobReadsBackFinishedAfterARestart();
     void titleShowsProgressOnlyWhileAJobRuns_data();
     void titleShowsProgressOnlyWhileAJobRuns();
+    void previewWithoutAnInputAnswers();
     void outputFolderThatDoesNotOpenIsNamed_data();
     void outputFolderThatDoesNotOpenIsNamed();
     void defaultsListsShowAreaTitles();
@@ -684,6 +685,10 @@ void TestWindowFeedback::titleShowsProgressOnlyWhileAJobRuns()
     window->loadAutosavedJobs();
     const QString plain = window->windowTitle();
     QVERIFY(!plain.contains(QLatin1Char('%')));
+    // At rest the main tab's bar is not there to be taken for a field; its
+    // room stays, so that nothing beside it moves when it comes.
+    auto *restingBar = window->mainTab()->findChild<QProgressBar *>(QStringLiteral("codingProgressBar"));
+    QVERIFY(restingBar && restingBar->isHidden() && restingBar->sizePolicy().retainSizeWhenHidden());
     emit window->jobCreator()->newJob(endlessJob(QStringLiteral("endlessjob"), output));
     window->startJobs();
     QTRY_VERIFY_WITH_TIMEOUT(window->windowTitle().contains(QLatin1Char('%')), TestTimeouts::ms(30000));
@@ -704,7 +709,7 @@ void TestWindowFeedback::titleShowsProgressOnlyWhileAJobRuns()
     auto *mainBar = window->mainTab()->findChild<QProgressBar *>(QStringLiteral("codingProgressBar"));
     QVERIFY(jobsBar && mainBar);
     QTRY_VERIFY_WITH_TIMEOUT(jobsBar->isTextVisible() && jobsBar->value() > 0, TestTimeouts::ms(30000));
-    QVERIFY(mainBar->isTextVisible());
+    QVERIFY(mainBar->isTextVisible() && !mainBar->isHidden());
     row->setSelected(true);
     QTest::mouseClick(window->jobTab()->findChild<QAbstractButton *>(button), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(row->text(JobTreeRows::StateColumn), QStringLiteral("STOPPED"), TestTimeouts::ms(30000));
@@ -714,6 +719,22 @@ void TestWindowFeedback::titleShowsProgressOnlyWhileAJobRuns()
     for (const QProgressBar *bar : {jobsBar, mainBar}) {
         QVERIFY2(!bar->isTextVisible() && bar->value() < bar->minimum(), qPrintable(bar->text()));
     }
+    QVERIFY(mainBar->isHidden());
+}
+
+// The Preview button of a window without an input answers: there is
+// nothing to play yet, and where to open something.
+void TestWindowFeedback::previewWithoutAnInputAnswers()
+{
+    auto window = makeWindow(m_dir.filePath(QStringLiteral("preview without input")));
+    QVERIFY(!window->mainTab()->currentContainerNode());
+    const int boxes = m_presenter.requests.size();
+    QTest::mouseClick(window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("previewPushButton")),
+                      Qt::LeftButton);
+    // Each window of the test shows the program's boxes.
+    QTRY_VERIFY(m_presenter.requests.size() > boxes);
+    QVERIFY2(m_presenter.requests.last().text.contains(QStringLiteral("open an input on the Main tab")),
+             qPrintable(m_presenter.requests.last().text));
 }
 
 void TestWindowFeedback::outputFolderThatDoesNotOpenIsNamed_data()
