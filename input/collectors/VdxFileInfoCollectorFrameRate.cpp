@@ -87,7 +87,7 @@ void VdxFileInfoCollector::checkMkvFrameRates(DataNode *stream, const QString &o
         sendMessage(LOG, QStringLiteral(" ") + tr("Your content probably has a variable frame rate."));
         sendMessage(LOG, QStringLiteral(" ") + tr("And might also contain stretched streams."));
         sendMessage(LOG, QStringLiteral(" ") + tr("You should enable:"));
-        sendMessage(LOG, QStringLiteral(" ") + QStringLiteral(" - ") + tr("Config->Automation->Scan for stretched streams"));
+        sendMessage(LOG, QStringLiteral(" ") + QStringLiteral(" - ") + tr("Config → Automation → Scan for stretched streams"));
         m_extractTimeCodes = true;
     }
 }

@@ -671,7 +671,7 @@ void MainTabMediator::encodeEachChapter(ContainerNode *container)
         sendMessage(POPUP, tr("\"Chapters\" can't queue one job per chapter while subtitles are passed through.")
                                + lineBreak
                                + tr("Untick Config → Automation → Passthrough streams → Subtitle, then press "
-                                    "\"Chapters\" again."));
+                                    "\"Chapters\" on the Main tab again."));
         return;
     }
     const int first = getInt(QStringLiteral("currentChapterStart"));
