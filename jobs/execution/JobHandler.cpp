@@ -109,7 +109,7 @@ void JobHandler::start()
     if (m_jobs.isEmpty() || m_crashed) {
         if (!m_crashed)
             removeCarriedFiles();
-        forgetFileRecord();
+        forgetFileRecord(!m_crashed);
         emit finished(m_currentJobId);
         return;
     }
@@ -176,7 +176,7 @@ void JobHandler::abort(const QString &message)
     emitUpdate(QStringLiteral("-1 ### ") + message, JobState::CRASHED);
     discardFailedJob();
     m_renamedOutputs.clear();
-    forgetFileRecord();
+    forgetFileRecord(false);
     emit finished(m_currentJobId);
 }
 
@@ -270,12 +270,13 @@ void JobHandler::runCurrentJob()
     // tools has run.
     if (m_recordsFromList && !m_storedRecordsChecked) {
         m_storedRecordsChecked = true;
-        const QString refusal = refusalOfStoredRecords();
+        const QString refusal = takeStoredRecords();
         if (!refusal.isEmpty()) {
             reportRefusal(refusal);
             failRunStep(refusal);
             return;
         }
+        call = m_currentJob.call();
     }
     if (m_textSubtitleJob && !call.contains(QStringLiteral("MP4Box"))) {
         convertTextSubtitles(call.split(QStringLiteral(":*,*:")));

@@ -37,45 +37,6 @@ QString idListSeparator()
     return QStringLiteral(", MYSTRING(");
 }
 
-// The arguments of every command of a call, split as the handler splits the
-// chain; false when the call does not split.
-bool callArguments(const QString &call, QList<QStringList> *commands)
-{
-    for (const QString &command : CommandText::splitOutsideQuotes(call, CommandText::chainSeparator())) {
-        QString error;
-        const QStringList arguments = CommandText::splitArguments(command, &error);
-        if (!error.isEmpty())
-            return false;
-        commands->append(arguments);
-    }
-    return true;
-}
-
-// The call with every "from" replaced by "to", when that changes nothing but
-// those names: each argument of the new call must be the old argument with
-// the replacement made. A name that would close a quote, split an argument
-// or add a command leaves the call as it was (false).
-bool replaceInCall(QString &call, const QString &from, const QString &to)
-{
-    if (from.isEmpty() || !call.contains(from))
-        return true;
-    QString changed = call;
-    changed.replace(from, to);
-    QList<QStringList> before;
-    QList<QStringList> after;
-    if (!callArguments(call, &before) || !callArguments(changed, &after) || before.size() != after.size())
-        return false;
-    for (int i = 0; i < before.size(); ++i) {
-        QStringList expected = before.at(i);
-        for (QString &argument : expected)
-            argument.replace(from, to);
-        if (expected != after.at(i))
-            return false;
-    }
-    call = changed;
-    return true;
-}
-
 } // namespace
 
 // A job list on its way into the queue: read from its file in parts and
@@ -411,7 +372,7 @@ bool JobManager::addJob(const QString &job, QString &startTime, QString &endTime
     const bool newParent = subJobIds(parentId).isEmpty();
     prepareLoadedRecord(record);
     fileRecord(record, true);
-    noteDataFile(record);
+    noteFilesMadeForJob(record);
     if (newParent) {
         m_fromStoredList.remove(parentId);
         sendMessage(LOG, MessageText(tr("Added new job with id %1")).arg(parentId));
@@ -437,15 +398,19 @@ void JobManager::setAnalysedInputs(const QString &parentId, const QString &ident
         m_analysedInputs.insert(parentId, identities);
 }
 
-void JobManager::noteDataFile(const Job &record)
+void JobManager::noteFilesMadeForJob(const Job &record)
 {
-    const QString dataFile = JobFiles::carriedDataFile(record);
-    if (dataFile.isEmpty() || !ProgramFiles::contains(dataFile))
+    // What the program made for the job before it was queued: the data file
+    // a create step reads, and a file one of its clean-up steps uses up (a
+    // subtitle taken out of the input while it was analysed).
+    QString file = JobFiles::carriedDataFile(record);
+    if (file.isEmpty() && record.id().endsWith(QLatin1String("_cleanUp")))
+        file = unquotePath(record.call().trimmed());
+    if (file.isEmpty() || !QDir::isAbsolutePath(file) || !ProgramFiles::contains(file))
         return;
     const QString parentId = Job::parentIdOf(record.id());
     JobFileRecord written = JobFileRecord::fromText(m_writtenFiles.value(parentId));
-    // Written whole when the job was made: known by its identity from now.
-    written.noteWritten(record.id(), dataFile, Platform::fileIdentity(dataFile).bornNs / 1000000);
+    written.noteMadeForJob(record.id(), file, ProgramFiles::identity(file));
     const QString text = written.toText();
     if (!text.isEmpty())
         m_writtenFiles.insert(parentId, text);
@@ -957,7 +922,7 @@ void JobManager::removeJobs(const QStringList &parentIDs)
             // job from here.
             const QString written = m_writtenFiles.value(parentId);
             client->abortJob(parentId);
-            if (!written.isEmpty() && !m_writtenFiles.contains(parentId))
+            if (!written.isEmpty())
                 m_writtenFiles.insert(parentId, written);
         }
         const QStringList ids = subJobIds(parentId);
@@ -967,7 +932,9 @@ void JobManager::removeJobs(const QStringList &parentIDs)
             QList<Job> records;
             for (const QString &id : ids)
                 records << *job(id);
-            const QStringList removed = removeWrittenFiles(parentId, records, JobFiles::carriedDataFiles(records));
+            const QStringList removed = removeWrittenFiles(
+                parentId, records, JobFiles::carriedDataFiles(records) + filesMadeForJobThatGo(parentId));
+            m_writtenFiles.remove(parentId);
             if (!removed.isEmpty())
                 sendMessage(LOG | CONSOLE, MessageText(tr("Removed what job %1 had written: %2"))
                                                .arg(parentId, removed.join(QStringLiteral(", "))));
@@ -991,7 +958,7 @@ void JobManager::changeJobs(const QString &parentID, const QString &from, const 
     for (const QString &id : subJobIds(parentID)) {
         Job *record = job(id);
         QString call = record->call();
-        if (!replaceInCall(call, from, to)) {
+        if (!JobFiles::replaceInCall(call, from, to)) {
             // The new name would change what the call runs, not only where
             // it writes.
             sendMessage(ERROR, MessageText(tr("Couldn't change the output of %1 to %2: the name can't be "
@@ -1303,6 +1270,8 @@ bool JobManager::loadStep(int budget)
         // A list from elsewhere never says what may be deleted.
         const bool reset = load.restoring && resetInterrupted(records, load.parsed.writtenFiles.value(parentId));
         load.reset = load.reset || reset;
+        if (load.restoring)
+            claimFilesMadeForJob(parentId);
         for (int i = 0; i < records.size(); ++i) {
             Job &record = records[i];
             const JobState state = record.state();
@@ -1350,16 +1319,23 @@ bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFil
     for (const Job &record : qAsConst(records))
         interrupted = interrupted || isRunningState(record.state());
     const QString parentId = Job::parentIdOf(records.first().id());
-    if (!interrupted) {
-        // A stopped job goes on from its stopped step with what its finished
-        // steps left.
-        if (!writtenFiles.isEmpty())
-            m_writtenFiles.insert(parentId, writtenFiles);
+    // The queue keeps of the record what it proves.
+    QStringList unproven;
+    JobFileRecord written = JobFileRecord::fromText(writtenFiles, &unproven);
+    written.keepOnlyJob(parentId);
+    if (!written.isEmpty())
+        m_writtenFiles.insert(parentId, written.toText());
+    // A stopped job goes on from its stopped step with what its finished
+    // steps left.
+    if (!interrupted)
         return false;
-    }
     // It runs again from its start: what it had written goes, as far as the
     // job recorded it as its own.
-    m_writtenFiles.insert(parentId, writtenFiles);
+    for (const QString &path : qAsConst(unproven)) {
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+            sendMessage(LOG, MessageText(tr("Refusing to delete: %1: nothing shows this program wrote it, it is left as it is"))
+                                 .arg(QDir::toNativeSeparators(path)));
+    }
     QStringList removed = removeWrittenFiles(parentId, records);
     for (Job &record : records)
         makeWaiting(record);
@@ -1378,26 +1354,52 @@ bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFil
 QStringList JobManager::removeWrittenFiles(const QString &parentId, const QList<Job> &records,
                                            const QStringList &alsoGo)
 {
-    QStringList unproven;
-    JobFileRecord written = JobFileRecord::fromText(m_writtenFiles.take(parentId), &unproven);
+    // The record is one this run made or took in proven.
+    JobFileRecord written = JobFileRecord::fromText(m_writtenFiles.take(parentId));
     written.keepOnlyJob(parentId);
-    for (const QString &path : qAsConst(unproven)) {
-        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-            sendMessage(LOG, MessageText(tr("Refusing to delete: %1: nothing shows this program wrote it, it is left as it is"))
-                                 .arg(QDir::toNativeSeparators(path)));
-    }
     const QStringList filesThatGo = JobFiles::filesOfFinishedStepsThatGo(records);
     QStringList removed;
     QStringList refused;
     written.remove(
         JobFiles::Folders::of(records),
         [&filesThatGo, &alsoGo](const JobFileRecord::Entry &entry) {
-            return JobFiles::goesWithUnfinishedJob(entry.path, filesThatGo) || alsoGo.contains(entry.path);
+            return (!entry.madeForJob && JobFiles::goesWithUnfinishedJob(entry.path, filesThatGo))
+                   || alsoGo.contains(entry.path);
         },
         &removed, &refused);
     for (const QString &refusal : qAsConst(refused))
         sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
+    // What the program made for the job stays the job's, for its next run.
+    written.keepOnlyMadeForJob();
+    if (!written.isEmpty())
+        m_writtenFiles.insert(parentId, written.toText());
     return removed;
+}
+
+QStringList JobManager::filesMadeForJobThatGo(const QString &parentId) const
+{
+    // A file several queued jobs use goes with the last of them.
+    QStringList files;
+    const JobFileRecord written = JobFileRecord::fromText(m_writtenFiles.value(parentId));
+    for (const JobFileRecord::Entry &entry : written.entries()) {
+        if (entry.madeForJob && ProgramFiles::contains(entry.path) && ProgramFiles::release(entry.path))
+            files << entry.path;
+    }
+    return files;
+}
+
+void JobManager::claimFilesMadeForJob(const QString &parentId)
+{
+    // What an earlier run made for a restored job is the program's again, as
+    // far as the job's record proves it; each job that uses it holds it.
+    const JobFileRecord written = JobFileRecord::fromText(m_writtenFiles.value(parentId));
+    for (const JobFileRecord::Entry &entry : written.entries()) {
+        if (!entry.madeForJob || JobFiles::isCarriedDataEntry(entry.subJobId, entry.path) || !written.owns(entry.path))
+            continue;
+        if (!ProgramFiles::contains(entry.path))
+            ProgramFiles::add(entry.path);
+        ProgramFiles::claim(entry.path);
+    }
 }
 
 void JobManager::endLoad(bool accepted)

@@ -228,11 +228,19 @@ private:
     // record; gives the files removed.
     // alsoGo: finished files that go as well (the data files of a job that
     // is removed).
+    // What the program made for the job stays in its record.
     QStringList removeWrittenFiles(const QString &parentId, const QList<Job> &records,
                                    const QStringList &alsoGo = QStringList());
-    // A data file this run wrote for a new record becomes its job's own, so
-    // that it goes with the job, also after a crash.
-    void noteDataFile(const Job &record);
+    // The files the program made for a job that leaves the queue that no
+    // other queued job uses: their claims of the job are given up.
+    QStringList filesMadeForJobThatGo(const QString &parentId) const;
+    // The files made for a restored job that its record proves are the
+    // program's again, held for it as when it was queued.
+    void claimFilesMadeForJob(const QString &parentId);
+    // A file this run made for a new record before it was queued (a data
+    // file, an extracted subtitle) becomes its job's own, so that a later
+    // run can prove it, also after a crash.
+    void noteFilesMadeForJob(const Job &record);
     // The data files of jobs in a restored list whose jobs did not load.
     void removeDataFilesOfUnloadedJobs(const QHash<QString, QString> &writtenFiles);
     void deleteRecords(const QStringList &ids);

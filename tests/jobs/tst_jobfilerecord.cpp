@@ -23,6 +23,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,6 +97,9 @@ private slots:
     void claimReadFromAListProvesOnlyWhatItsSealSays();
     void dataFileGoesWithItsJob_data();
     void dataFileGoesWithItsJob();
+    void subtitleMadeForTheJobIsItsAfterARestart_data();
+    void subtitleMadeForTheJobIsItsAfterARestart();
+    void subtitleOfTwoRestoredJobsGoesWithTheLast();
 
 private:
     Platform::RecordingPowerControl m_power;
@@ -632,7 +636,9 @@ void TestJobFileRecord::claimReadFromAListProvesOnlyWhatItsSealSays()
         text.replace(QString::number(since), QString::number(since - 3600000));
     if (claim == QLatin1String("otherName"))
         text.replace(other, stats);
-    JobFileRecord read = JobFileRecord::fromText(text);
+    // Kept with the queue and written again (a stopped job's record), it
+    // proves no more than it did.
+    JobFileRecord read = JobFileRecord::fromText(JobFileRecord::fromText(text).toText());
     QCOMPARE(read.entries().size(), 1);
     QStringList removed;
     QStringList refused;
@@ -720,6 +726,141 @@ void TestJobFileRecord::dataFileGoesWithItsJob()
         QCOMPARE(readFile(dataFile), QByteArray("the user's"));
         QVERIFY(messages.contains(LOG, QStringLiteral("Refusing to delete: ") + dataFile));
     }
+}
+
+namespace {
+
+// The jobs of a list text, each record changed by change.
+QString changedList(const QString &list, const std::function<void(Job &)> &change)
+{
+    QStringList texts;
+    for (const QString &text : list.split(JobListText::separator())) {
+        Job job(text);
+        if (job.id() == QLatin1String("UNINITIALIZED")) {
+            texts << text;
+            continue;
+        }
+        change(job);
+        texts << job.toString();
+    }
+    return texts.join(JobListText::separator());
+}
+
+// Restores the list in a manager of a run that knows nothing of the
+// program's files but what the list says.
+bool restore(JobManager &manager, const QString &path, const QString &list)
+{
+    QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
+    if (!writeFile(path, byteOrderMark + list.toUtf8()))
+        return false;
+    manager.restoreJobList(path);
+    return loaded.wait(TestTimeouts::ms(10000)) || loaded.size() == 1;
+}
+
+} // namespace
+
+void TestJobFileRecord::subtitleMadeForTheJobIsItsAfterARestart_data()
+{
+    QTest::addColumn<QString>("end");  // how the job stood when the program ended
+    QTest::addColumn<bool>("proven"); // whether the restored record proves the subtitle the job's
+
+    QTest::newRow("waiting, never ran") << "waiting" << true;
+    QTest::newRow("running when the program died") << "running" << true;
+    QTest::newRow("failed before") << "failed" << true;
+    QTest::newRow("record of it edited") << "edited" << false;
+}
+
+// The subtitle the program took out of the input while analysing it is
+// claimed in the record of the job made from the input when the job is
+// queued: the list proves it the job's after a restart, whatever ended the
+// program, so that the job's clean-up may remove it; it never goes with a
+// job that did not finish, which needs it when it runs again.
+void TestJobFileRecord::subtitleMadeForTheJobIsItsAfterARestart()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, proven);
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString subtitle = QDir(folders.temp).filePath(QStringLiteral("movie_id_2_lang_und.srt"));
+    const QString video = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.264"));
+    QVERIFY(writeFile(subtitle, "1\n00:00:00,500 --> 00:00:01,500\nhi\n"));
+    ProgramFiles::add(subtitle);
+    const Job encode = record(QStringLiteral("J1_01_video"), WAITING,
+                              QStringLiteral("x264 --output ") + CommandText::quote(video) + QStringLiteral(" -"), folders);
+    const Job cleanUp = record(QStringLiteral("J1_02_cleanUp"), WAITING, CommandText::quote(subtitle), folders);
+    QString list;
+    {
+        JobManager manager(nullptr, QString(), 1, true, QString(), false);
+        QVERIFY(manager.addJob(encode.toString(), list, list));
+        QVERIFY(manager.addJob(cleanUp.toString(), list, list));
+        list = manager.jobListText();
+    }
+    QVERIFY(list.contains(QStringLiteral("\"madeFor\":\"job\"")));
+    ProgramFiles::remove(subtitle);
+    if (end == QLatin1String("running")) {
+        // Its encoder had begun when the program died.
+        list = changedList(list, [](Job &job) { job.setState(job.id().endsWith(QLatin1String("video")) ? STARTED : WAITING); });
+        const QString saved = JobListText::parse(list, {QStringLiteral("x264")}).writtenFiles.value(QStringLiteral("J1"));
+        JobFileRecord written = JobFileRecord::fromText(saved);
+        QVERIFY(!written.isEmpty());
+        QVERIFY(written.noteCreating(QStringLiteral("J1_01_video"), video, now() - 1000));
+        QVERIFY(writeFile(video, "half a video"));
+        list.replace(JobListText::writtenFilesRecord(QStringLiteral("J1"), saved),
+                     JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText()));
+    } else if (end == QLatin1String("failed")) {
+        list = changedList(list, [](Job &job) { job.setState(job.id().endsWith(QLatin1String("video")) ? CRASHED : WAITING); });
+    } else if (end == QLatin1String("edited")) {
+        // One character of its seal.
+        const int seal = list.indexOf(QStringLiteral("\"seal\":\""), list.indexOf(QStringLiteral("madeFor"))) + 8;
+        QVERIFY(seal > 8);
+        list[seal] = list.at(seal) == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    }
+
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    MessageRecorder messages;
+    QVERIFY(restore(manager, QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml")), list));
+    QCOMPARE(manager.jobIds(), (QStringList{"J1_01_video", "J1_02_cleanUp"}));
+    // Never removed with the job's other files.
+    QCOMPARE(readFile(subtitle), QByteArray("1\n00:00:00,500 --> 00:00:01,500\nhi\n"));
+    QCOMPARE(ProgramFiles::contains(subtitle), proven);
+    QCOMPARE(manager.jobListText().contains(QStringLiteral("\"madeFor\":\"job\"")), proven);
+    if (end == QLatin1String("running"))
+        QVERIFY(!QFileInfo::exists(video));
+    // Taken off the queue, the job takes it with it, as far as it is proven.
+    manager.removeJobs(QStringList{QStringLiteral("J1")});
+    QCOMPARE(QFileInfo::exists(subtitle), !proven);
+    ProgramFiles::remove(subtitle);
+}
+
+// Two jobs of one input share the subtitle taken out of it: restored, each
+// holds it as when they were queued, and it goes with the last of them.
+void TestJobFileRecord::subtitleOfTwoRestoredJobsGoesWithTheLast()
+{
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString subtitle = QDir(folders.temp).filePath(QStringLiteral("movie_id_2_lang_und.srt"));
+    QVERIFY(writeFile(subtitle, "1\n00:00:00,500 --> 00:00:01,500\nhi\n"));
+    ProgramFiles::add(subtitle);
+    QString list;
+    {
+        JobManager manager(nullptr, QString(), 1, true, QString(), false);
+        for (const QString &parent : {QStringLiteral("J1"), QStringLiteral("J2")}) {
+            QVERIFY(manager.addJob(record(parent + QStringLiteral("_01_cleanUp"), WAITING, CommandText::quote(subtitle), folders)
+                                       .toString(),
+                                   list, list));
+            ProgramFiles::claim(subtitle);
+        }
+        list = manager.jobListText();
+    }
+    ProgramFiles::remove(subtitle);
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    QVERIFY(restore(manager, QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml")), list));
+    QVERIFY(ProgramFiles::isClaimed(subtitle));
+    manager.removeJobs(QStringList{QStringLiteral("J1")});
+    QVERIFY(QFileInfo::exists(subtitle));
+    manager.removeJobs(QStringList{QStringLiteral("J2")});
+    QVERIFY(!QFileInfo::exists(subtitle));
+    QVERIFY(manager.jobListText().isEmpty());
 }
 
 QTEST_MAIN(TestJobFileRecord)

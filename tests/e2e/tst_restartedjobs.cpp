@@ -1,0 +1,255 @@
+// A two-pass x264 job that takes sound and a subtitle from its Matroska input
+// (the subtitle taken out while the input was analysed), through the real
+// program with the real tools: whatever ended the program while the job
+// waited or ran (SIGTERM as at a logout, SIGKILL at two moments, or an end
+// before it ran), the program started again on the same settings runs it to
+// its end with the subtitle inside, and the temporary folder is left empty.
+#include "support/ConversionRun.h"
+#include "support/EndToEndFixture.h"
+#include "support/KnownTools.h"
+#include "support/ProcessState.h"
+#include "support/ProgramRun.h"
+#include "support/RunningProgram.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+QStringList namesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Four seconds of small pictures, sound and two subtitles in Matroska.
+QString subtitledClip()
+{
+    const QString subtitles = TestMedia::auxiliaryFile(QStringLiteral("restart.srt"),
+                                                       "1\n00:00:00,500 --> 00:00:01,500\nFirst line\n\n"
+                                                       "2\n00:00:02,000 --> 00:00:03,500\nSecond line\n");
+    if (subtitles.isEmpty())
+        return QString();
+    return TestMedia::makeClip(QStringLiteral("restartedjobs.mkv"),
+                               {"-f", "lavfi", "-i", "testsrc2=size=160x96:rate=25:duration=4", "-f", "lavfi", "-i",
+                                "sine=frequency=440:sample_rate=48000:duration=4", "-i", subtitles, "-map", "0:v",
+                                "-map", "1:a", "-map", "2:s", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
+                                "-c:s", "srt"});
+}
+
+// Bytes of the raw pictures x264 reads of the clip before it is held: a
+// second of them.
+constexpr int heldInputBytes = 160 * 96 * 3 / 2 * 25;
+
+} // namespace
+
+class TestRestartedJobs : public EndToEndFixture
+{
+    Q_OBJECT
+
+public:
+    TestRestartedJobs()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder",
+                           "sh", "head", "sleep"})
+    {
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void jobEndedWithTheProgramFinishesWhenItRunsAgain_data();
+    void jobEndedWithTheProgramFinishesWhenItRunsAgain();
+
+private:
+    // The settings of the runs; closeWhenDone for the run that finishes.
+    bool writeSettings(bool closeWhenDone);
+    // An x264 whose pass of that number reads a second of its pictures and
+    // then waits for ever, once the file go is there; every other call goes
+    // to the real x264.
+    bool writeHeldX264(int pass);
+    // Until a process of the held pass waits for go; false when none came.
+    bool heldPassWaits(int pass);
+    // Ends the tools the killed program left behind, with all they started.
+    void endLeftTools();
+
+    QString m_settings;
+    QString m_out;
+    QString m_temp;
+    QString m_tools;
+    QString m_go;
+};
+
+void TestRestartedJobs::initTestCase()
+{
+    if (!prepare())
+        return;
+    QVERIFY(!subtitledClip().isEmpty());
+}
+
+void TestRestartedJobs::init()
+{
+    EndToEndFixture::init();
+    m_settings = folder().filePath(QStringLiteral("config/Vidrax"));
+    m_out = folder().filePath(QStringLiteral("out"));
+    m_temp = folder().filePath(QStringLiteral("temp"));
+    m_tools = folder().filePath(QStringLiteral("tools"));
+    m_go = folder().filePath(QStringLiteral("go"));
+    QVERIFY(QDir().mkpath(m_out) && QDir().mkpath(m_temp) && QDir().mkpath(m_tools));
+}
+
+bool TestRestartedJobs::writeSettings(bool closeWhenDone)
+{
+    return ConversionRun::writeDefaults(
+        m_settings, ConversionRun::runSettings(m_out, m_temp, closeWhenDone)
+                        + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
+                                      QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"),
+                                      QStringLiteral("MainTabModel/audioHandling=auto add (all)"),
+                                      QStringLiteral("x264Model/encodingTyp=specific filesize/bitrate (2-pass)"),
+                                      QStringLiteral("x264Model/preferBitrate=false"),
+                                      QStringLiteral("x264Model/preferTargetSize=true"),
+                                      QStringLiteral("x264Model/targetSize=1")});
+}
+
+bool TestRestartedJobs::writeHeldX264(int pass)
+{
+    const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("x264")));
+    const QString wrapper = QDir(m_tools).filePath(QStringLiteral("x264"));
+    return ProgramRun::writeFile(wrapper, "#!/bin/sh\n"
+                                          "case \" $* \" in\n"
+                                          "*\" --pass " + QByteArray::number(pass) + " \"*)\n"
+                                          "  while [ ! -e '" + QFile::encodeName(m_go) + "' ]; do sleep 0.05; done\n"
+                                          "  { head -c " + QByteArray::number(heldInputBytes) + "; exec sleep 100000; } | '"
+                                          + real + "' \"$@\"\n"
+                                          "  exit $? ;;\n"
+                                          "esac\n"
+                                          "exec '" + real + "' \"$@\"\n")
+           && QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+bool TestRestartedJobs::heldPassWaits(int pass)
+{
+    const QString wrapper = QDir(m_tools).filePath(QStringLiteral("x264"));
+    const QString option = QStringLiteral("--pass %1").arg(pass);
+    return QTest::qWaitFor(
+        [&] {
+            for (const QString &commandLine : RunningProgram::processesNaming(wrapper)) {
+                if (commandLine.contains(option))
+                    return true;
+            }
+            return false;
+        },
+        TestTimeouts::ms(120000));
+}
+
+void TestRestartedJobs::endLeftTools()
+{
+    for (const qint64 pid : RunningProgram::processesWithCommandLine(m_temp).keys()) {
+        const qint64 group = ProcessState::statField(pid, 5).toLongLong();
+        if (group > 1)
+            ::kill(-pid_t(group), SIGKILL);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(RunningProgram::processesNaming(m_temp).isEmpty(), TestTimeouts::ms(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(RunningProgram::processesNaming(QStringLiteral("sleep 100000")).isEmpty(),
+                             TestTimeouts::ms(30000));
+}
+
+void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain_data()
+{
+    QTest::addColumn<int>("pass");      // the x264 pass at work when the program ends; 0: the job never ran
+    QTest::addColumn<int>("signal");    // what ends the program
+    QTest::addColumn<QString>("begun"); // what x264 has begun in the temporary folder then
+    QTest::newRow("SIGTERM while the first pass encodes") << 1 << int(SIGTERM) << ".stats.temp";
+    QTest::newRow("SIGKILL while the second pass encodes") << 2 << int(SIGKILL) << ".264";
+    QTest::newRow("SIGTERM while the job waits, before it ran") << 0 << int(SIGTERM) << "";
+}
+
+void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
+{
+    QFETCH(int, pass);
+    QFETCH(int, signal);
+    QFETCH(QString, begun);
+    const QString first = folder().filePath(QStringLiteral("first.mkv"));
+    const QString second = folder().filePath(QStringLiteral("second.mkv"));
+    QVERIFY(QFile::copy(subtitledClip(), first) && QFile::copy(subtitledClip(), second));
+    QVERIFY(writeSettings(false));
+
+    RunningProgram vidrax(folder().path());
+    if (pass == 0) {
+        QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), first}));
+        const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
+        QVERIFY2(QTest::qWaitFor([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000)),
+                 vidrax.console().constData());
+    } else {
+        QVERIFY(writeHeldX264(pass));
+        vidrax.putFirstOnPath(m_tools);
+        QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
+        QVERIFY2(heldPassWaits(pass), vidrax.console().constData());
+        // A killed program has not looked at what x264 begins: it is held
+        // before the encoder starts.
+        if (signal == SIGKILL)
+            QVERIFY(vidrax.stop());
+        QVERIFY(ProgramRun::writeFile(m_go, ""));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         for (const QString &name : namesIn(m_temp)) {
+                             if (name.endsWith(begun))
+                                 return true;
+                         }
+                         return false;
+                     },
+                     TestTimeouts::ms(60000)),
+                 qPrintable(namesIn(m_temp).join(QLatin1Char(' '))));
+    }
+    // The subtitle taken out of the input waits for the job in the
+    // temporary folder.
+    bool subtitleThere = false;
+    for (const QString &name : namesIn(m_temp))
+        subtitleThere = subtitleThere || name.endsWith(QLatin1String(".srt"));
+    QVERIFY2(subtitleThere, qPrintable(namesIn(m_temp).join(QLatin1Char(' '))));
+    vidrax.signal(signal);
+    QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
+    if (signal == SIGKILL)
+        endLeftTools();
+    QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("x264"))) || pass == 0);
+
+    // Started again with the tools as they are, on another input: the queue
+    // runs both jobs to their end.
+    QVERIFY(writeSettings(true));
+    KnownTools::copyInto(folder().filePath(QStringLiteral("config")));
+    RunningProgram again(folder().path());
+    QVERIFY2(again.runToItsEnd({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), second}, 240000),
+             again.console().constData());
+    const QByteArray said = again.console();
+    QVERIFY2(again.process().exitCode() == 0, said.constData());
+    QVERIFY2(!said.contains("Refusing"), said.constData());
+    QVERIFY2(!said.contains(" leaves "), said.constData());
+    QCOMPARE(namesIn(m_out), (QStringList{QStringLiteral("first.mkv"), QStringLiteral("second.mkv")}));
+    for (const QString &name : namesIn(m_out)) {
+        const QJsonObject probe = TestMedia::probe(QDir(m_out).filePath(name));
+        QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
+        QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("audio")).size(), 1);
+        QCOMPARE(ConversionRun::describe(probe, QStringLiteral("subtitle")).size(), 1);
+        QVERIFY2(qAbs(ConversionRun::formatDuration(probe) - 4.0) < 0.1, said.constData());
+    }
+    QVERIFY2(namesIn(m_temp).isEmpty(), qPrintable(namesIn(m_temp).join(QLatin1Char(' '))));
+}
+
+QTEST_GUILESS_MAIN(TestRestartedJobs)
+#include "tst_restartedjobs.moc"
