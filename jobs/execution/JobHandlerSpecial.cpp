@@ -814,15 +814,10 @@ void JobHandler::cleanUpJob()
             success = QFile::remove(path);
             if (success)
                 ProgramFiles::remove(path);
-            if (path.endsWith(QStringLiteral(".d2v"), Qt::CaseInsensitive)
-                || path.endsWith(QStringLiteral(".dgi"), Qt::CaseInsensitive)) {
-                // The indexers' companions of an index, when this run made them.
-                const QString bad = path + QStringLiteral(".bad");
-                const QString fix = path.left(path.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".fix.txt");
-                for (const QString &companion : {bad, fix}) {
-                    if (QFileInfo::exists(companion) && refusalToDelete(companion).isEmpty())
-                        QFile::remove(companion);
-                }
+            // The indexers' companions of an index, when this run made them.
+            for (const QString &companion : JobFiles::indexCompanions(path)) {
+                if (QFileInfo::exists(companion) && refusalToDelete(companion).isEmpty())
+                    QFile::remove(companion);
             }
         }
     } else {
@@ -940,7 +935,10 @@ bool JobHandler::addTempFiles(const QString &files, const QString &call)
         return false;
     }
     takeOverHeldNames(named + splitExpectedOutputs(files));
-    for (const QString &file : named)
+    // With them what their tools write beside them under names of their own
+    // (a first pass's ".temp" and ".mbtree" files), so that the claims on
+    // disk name them all before the tools start.
+    for (const QString &file : named + JobFiles::toolCompanions(m_chainCommands))
         m_written.noteCreating(m_currentJobId, file, m_stepSinceMs, false);
     if (files.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("Empty file path for ") + call);

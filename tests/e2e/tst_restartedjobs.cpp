@@ -176,6 +176,10 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain_data()
     QTest::addColumn<int>("signal");    // what ends the program
     QTest::addColumn<QString>("begun"); // what x264 has begun in the temporary folder then
     QTest::newRow("SIGTERM while the first pass encodes") << 1 << int(SIGTERM) << ".stats.temp";
+    // Its statistics and their companions are known from the step's claims
+    // alone.
+    QTest::newRow("SIGKILL while the first pass encodes, before the program saw its files")
+        << 1 << int(SIGKILL) << ".stats.temp";
     QTest::newRow("SIGKILL while the second pass encodes") << 2 << int(SIGKILL) << ".264";
     QTest::newRow("SIGTERM while the job waits, before it ran") << 0 << int(SIGTERM) << "";
 }

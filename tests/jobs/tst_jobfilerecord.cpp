@@ -87,6 +87,9 @@ private slots:
     void textKeepsEntriesAndDropsDamagedOnes();
     void filesNamedForWriting_data();
     void filesNamedForWriting();
+    void toolCompanions_data();
+    void toolCompanions();
+    void claimedCompanionsGoAfterACrash();
     void renamedFileGoesUnderItsFirstName();
     void restoredRunningJobRemovesWhatItRecorded();
     void restoredStoppedJobKeepsWhatItsFinishedStepsLeft();
@@ -300,6 +303,65 @@ void TestJobFileRecord::filesNamedForWriting()
     named.sort();
     files.sort();
     QCOMPARE(named, files);
+}
+
+void TestJobFileRecord::toolCompanions_data()
+{
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QStringList>("files");
+    const QStringList x264{"/t/a.stats.temp", "/t/a.stats.mbtree", "/t/a.stats.mbtree.temp", "/t/a.stats.cutree",
+                           "/t/a.stats.cutree.temp"};
+    QTest::newRow("x264's first pass") << QStringList{"mencoder -o - \"/in/a.mkv\"", "x264 --pass 1 --stats /t/a.stats --output /dev/null -"}
+                                       << x264;
+    QTest::newRow("x265 with its statistics as one argument") << QStringList{"x265 --pass 1 --stats=/t/a.stats -o /dev/null -"} << x264;
+    QTest::newRow("ffmpeg's first pass") << QStringList{"ffmpeg -i /in/a.mkv -pass 1 -passlogfile /t/log -f null /dev/null"}
+                                         << QStringList{"/t/log-0.log", "/t/log-0.log.temp", "/t/log-0.log.mbtree",
+                                                        "/t/log-0.log.mbtree.temp", "/t/log-0.log.cutree",
+                                                        "/t/log-0.log.cutree.temp"};
+    QTest::newRow("a tool that writes only its output") << QStringList{"ffmpeg -i /in/a.mkv -c copy /t/a.mkv"} << QStringList{};
+    QTest::newRow("a relative name is no file") << QStringList{"x264 --stats a.stats --output /t/a.264 -"} << QStringList{};
+}
+
+void TestJobFileRecord::toolCompanions()
+{
+    QFETCH(QStringList, commands);
+    QFETCH(QStringList, files);
+    QStringList companions = JobFiles::toolCompanions(commands);
+    companions.sort();
+    files.sort();
+    QCOMPARE(companions, files);
+}
+
+// The program died while x264's first pass wrote, before the program had
+// looked: the list holds the step's claims of its statistics and of what
+// x264 writes beside them, sealed before the tools started. Restored, they
+// all go, and a file of the user's beside them stays.
+void TestJobFileRecord::claimedCompanionsGoAfterACrash()
+{
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString stats = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.stats"));
+    const QString users = stats + QStringLiteral(".notes");
+    QVERIFY(writeFile(users, "the user's"));
+    const QStringList commands{QStringLiteral("x264 --pass 1 --stats ") + CommandText::quote(stats)
+                               + QStringLiteral(" --output /dev/null -")};
+    JobFileRecord claims;
+    for (const QString &file : JobFiles::filesNamedForWriting(commands) + JobFiles::toolCompanions(commands))
+        claims.noteCreating(QStringLiteral("J1_01_video"), file, now() - 1000, false);
+    QVERIFY(!claims.contains(users));
+    const QString saved = claims.toText();
+    for (const QString &name : {QStringLiteral(".temp"), QStringLiteral(".mbtree.temp")})
+        QVERIFY(writeFile(stats + name, "half a pass"));
+
+    const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
+    const Job pass = record(QStringLiteral("J1_01_video"), STARTED, commands.first(), folders);
+    QVERIFY(writeFile(path, listBytes({pass.toString(), JobListText::writtenFilesRecord(QStringLiteral("J1"), saved)})));
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
+    manager.restoreJobList(path);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestTimeouts::ms(10000));
+    QCOMPARE(QDir(folders.temp).entryList(QDir::Files), QStringList{QFileInfo(users).fileName()});
+    QCOMPARE(readFile(users), QByteArray("the user's"));
 }
 
 // A job that fails before its extracted stream was renamed for muxing takes
