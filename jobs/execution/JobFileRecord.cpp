@@ -5,6 +5,7 @@
 #include "core/helpers/FileNameTags.h"
 #include "core/helpers/PathHelpers.h"
 #include "jobs/execution/ExpectedOutputs.h"
+#include "platform/PrivateFiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -435,17 +436,48 @@ QString numberText(quint64 value)
 }
 
 constexpr int proofKeyBytes = 32;
+// The key and the settings folder it was made for.
+constexpr qint64 maxKeyFileBytes = proofKeyBytes + 4096;
+
+QByteArray randomBytes(int count)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), count / 4);
+    return bytes;
+}
 
 // The key that seals what this program recorded of a file: by default one
 // of this run only, so a record from elsewhere proves nothing.
 QByteArray &proofKey()
 {
-    static QByteArray key = [] {
-        QByteArray bytes(proofKeyBytes, Qt::Uninitialized);
-        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), proofKeyBytes / 4);
-        return bytes;
-    }();
+    static QByteArray key = randomBytes(proofKeyBytes);
     return key;
+}
+
+// What a key file holds: the key, then the settings folder it serves.
+QByteArray keyFileContent(const QByteArray &key, const QString &keyFile)
+{
+    return key + QFileInfo(QFileInfo(keyFile).absolutePath()).canonicalFilePath().toUtf8();
+}
+
+// The key of the file's content; empty with the problem when the content is
+// no key of the folder that holds the file.
+QByteArray keyOf(const QByteArray &content, const QString &keyFile, QString *problem)
+{
+    if (content.size() < proofKeyBytes) {
+        *problem = tr("holds no key");
+        return QByteArray();
+    }
+    const QByteArray folder = content.mid(proofKeyBytes);
+    if (folder.isEmpty()) {
+        *problem = tr("holds a key of an older release, made for no settings folder");
+        return QByteArray();
+    }
+    if (keyFileContent(content.left(proofKeyBytes), keyFile) != content) {
+        *problem = tr("was made for the settings folder %1").arg(QString::fromUtf8(folder));
+        return QByteArray();
+    }
+    return content.left(proofKeyBytes);
 }
 
 } // namespace
@@ -728,42 +760,70 @@ QStringList JobFileRecord::companionsOf(const Entry &entry, const JobFiles::Fold
     return companions;
 }
 
-bool JobFileRecord::useProofKeyFile(const QString &path, QString *problem)
+bool JobFileRecord::readProofKeyFile(const QString &path, QString *problem)
 {
-    const QFileInfo info(path);
-    if (info.exists() || info.isSymLink()) {
-        QFile file(path);
-        // Only a private file of the user's holds the key.
-        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                                | QFileDevice::ReadOther | QFileDevice::WriteOther;
-        if (info.isSymLink() || !info.isFile() || info.ownerId() != Platform::currentUserId()
-            || (info.permissions() & others) || !file.open(QIODevice::ReadOnly)) {
-            *problem = tr("%1 is no private file of this user's").arg(path);
-            return false;
-        }
-        const QByteArray key = file.read(proofKeyBytes + 1);
-        if (key.size() != proofKeyBytes) {
-            *problem = tr("%1 holds no key").arg(path);
-            return false;
-        }
-        proofKey() = key;
-        return true;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(proofKey()) != proofKeyBytes || !file.flush()) {
-        *problem = tr("couldn't write %1: %2").arg(path, file.errorString());
-        file.close();
-        QFile::remove(path);
+    QByteArray content;
+    if (!Platform::readPrivateFile(path, maxKeyFileBytes, &content, problem))
         return false;
-    }
+    const QByteArray key = keyOf(content, path, problem);
+    if (key.isEmpty())
+        return false;
+    proofKey() = key;
     return true;
 }
 
-QString JobFileRecord::seal(const Entry &entry)
+QString JobFileRecord::useProofKeyFile(const QString &path)
 {
-    QStringList fields{entry.subJobId,
+    const QString shown = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    QString problem;
+    QString notice;
+    if (!info.exists() && !info.isSymLink()) {
+        notice = tr("%1 was not there; a new key was made").arg(shown);
+    } else if (readProofKeyFile(path, &problem)) {
+        return QString();
+    } else {
+        // Set aside as it is, never deleted: it may be the user's.
+        const QString aside = path + QStringLiteral(".unusable-")
+                              + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+        QString free = aside;
+        for (int n = 2; QFileInfo::exists(free) || QFileInfo(free).isSymLink(); ++n)
+            free = aside + QLatin1Char('-') + QString::number(n);
+        QString renameProblem;
+        if (!Platform::renameToFreeName(path, free, &renameProblem))
+            return tr("%1 %2, and it %3: this run's seals prove nothing to the runs after it").arg(shown, problem, renameProblem);
+        notice = tr("%1 %2; it was set aside as %3 and a new key was made")
+                     .arg(shown, problem, QDir::toNativeSeparators(QFileInfo(free).fileName()));
+    }
+    const QByteArray key = randomBytes(proofKeyBytes);
+    QString writeProblem;
+    if (!Platform::writeNewPrivateFile(path, keyFileContent(key, path), &writeProblem))
+        return notice + QStringLiteral("; ")
+               + tr("but %1 %2: this run's seals prove nothing to the runs after it").arg(shown, writeProblem);
+    proofKey() = key;
+    return notice;
+}
+
+QString JobFileRecord::listIdentity()
+{
+    static const QString identity = QString::fromLatin1(randomBytes(16).toHex());
+    return identity;
+}
+
+QString JobFileRecord::listIdentityCheck(const QString &identity)
+{
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(QByteArrayLiteral("job list ") + identity.toUtf8(),
+                                                                proofKey(), QCryptographicHash::Sha256)
+                                   .toHex());
+}
+
+QString JobFileRecord::seal(const Entry &entry, const QString &list)
+{
+    // Without a list it was made for, nothing is sealed.
+    if (list.isEmpty())
+        return QString();
+    QStringList fields{list,
+                       entry.subJobId,
                        entry.path,
                        QString::number(entry.sinceMs),
                        numberText(entry.device),
@@ -805,7 +865,7 @@ QString JobFileRecord::toText() const
         // without its seal stays without one: written again, it still
         // proves nothing.
         if (entry.notedHere || entry.claimed || entry.stamped || entry.seen)
-            file.insert(QStringLiteral("seal"), seal(entry));
+            file.insert(QStringLiteral("seal"), seal(entry, listIdentity()));
         files.append(file);
     }
     return QString::fromUtf8(QJsonDocument(files).toJson(QJsonDocument::Compact));
@@ -813,6 +873,18 @@ QString JobFileRecord::toText() const
 
 JobFileRecord JobFileRecord::fromText(const QString &text, QStringList *unproven)
 {
+    return fromText(text, unproven, listIdentity());
+}
+
+JobFileRecord JobFileRecord::fromText(const QString &text, QStringList *unproven, const QString &sealedFor)
+{
+    const auto sealed = [&sealedFor](const QString &seal, const Entry &entry) {
+        return !seal.isEmpty() && seal == JobFileRecord::seal(entry, sealedFor);
+    };
+    const auto note = [unproven](const QString &path) {
+        if (unproven && !unproven->contains(path))
+            *unproven << path;
+    };
     JobFileRecord record;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     if (!document.isArray())
@@ -833,7 +905,10 @@ JobFileRecord JobFileRecord::fromText(const QString &text, QStringList *unproven
         entry.madeForJob = file.value(QStringLiteral("madeFor")).toString() == QLatin1String("job");
         if (!file.contains(QStringLiteral("inode"))) {
             // Older lists hold their claims unsealed: they prove nothing.
-            entry.claimed = file.value(QStringLiteral("seal")).toString() == seal(entry);
+            const QString seal = file.value(QStringLiteral("seal")).toString();
+            entry.claimed = sealed(seal, entry);
+            if (!seal.isEmpty() && !entry.claimed)
+                note(entry.path);
         } else {
             bool read[3] = {};
             entry.device = file.value(QStringLiteral("device")).toString().toULongLong(&read[0]);
@@ -861,9 +936,8 @@ JobFileRecord JobFileRecord::fromText(const QString &text, QStringList *unproven
             // What a list says of a file proves nothing unless this program
             // sealed it: anyone who can edit the list can read a file's
             // identity.
-            if (file.value(QStringLiteral("seal")).toString() != seal(entry)) {
-                if (unproven && !unproven->contains(entry.path))
-                    *unproven << entry.path;
+            if (!sealed(file.value(QStringLiteral("seal")).toString(), entry)) {
+                note(entry.path);
                 continue;
             }
         }

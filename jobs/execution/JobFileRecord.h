@@ -192,18 +192,36 @@ public:
     bool owns(const QString &path) const;
 
     // JSON; empty for an empty record. What it says of a file's identity is
-    // sealed with the program's key.
+    // sealed with the program's key, bound to the lists this run writes
+    // (listIdentity), so that an entry copied into another list proves
+    // nothing there.
     QString toText() const;
     // Entries that can't be read are left out (a record from a file is
     // outside input); an empty record for a text that is no record. An
-    // identity without this program's seal proves nothing: its entry is
-    // left out too, and its path goes to unproven.
+    // identity without this program's seal for the list it comes from
+    // (sealedFor; this run's lists by default, none for a list whose
+    // identity could not be proven) proves nothing: its entry is left out
+    // too, and so is a claim whose seal fails; their paths go to unproven.
     static JobFileRecord fromText(const QString &text, QStringList *unproven = nullptr);
-    // The key of the seals: read from path, a private file of the user's,
-    // or, where there is none, this run's key is written there (owner only)
-    // for the runs to come. False with the problem when neither works (the
-    // run's own key stays, so lists of earlier runs prove nothing).
-    static bool useProofKeyFile(const QString &path, QString *problem);
+    static JobFileRecord fromText(const QString &text, QStringList *unproven, const QString &sealedFor);
+
+    // The identity of the lists this run writes, and the proof that this
+    // program's key made it: a list carries both, and its seals bind the
+    // identity.
+    static QString listIdentity();
+    static QString listIdentityCheck(const QString &identity);
+
+    // The key of the seals, kept in the settings folder that holds path for
+    // the runs to come: a private file of the user's made for that folder.
+    // One the program can't use (missing, a link, open to others, another
+    // user's, empty, made for another folder) is set aside under a name of
+    // its own (never deleted) and a new one made, owner-only from its first
+    // moment and synced. Empty when the key there was used; otherwise why
+    // earlier seals prove nothing now.
+    static QString useProofKeyFile(const QString &path);
+    // Only reads the key at path (as a run of the program on that folder
+    // would use it); false with the problem, the key unchanged.
+    static bool readProofKeyFile(const QString &path, QString *problem);
 
     // The one removal of what a job wrote, used by every way a job ends.
     // A file goes only when it is a regular file with one name (no link, no
@@ -224,7 +242,7 @@ private:
     int indexOf(const QString &path) const;
     // The entry in place of the one of its path, or added.
     void put(const Entry &entry);
-    static QString seal(const Entry &entry);
+    static QString seal(const Entry &entry, const QString &list);
     // The entry with the identity of its file as it stands (left out when
     // the file is not one the step made).
     void stamp(Entry entry);

@@ -178,7 +178,9 @@ QString JobHandler::takeStoredRecords()
         QStringList shown;
         for (const QString &file : qAsConst(left))
             shown << QDir::toNativeSeparators(file);
-        QString text = tr("Job %1 leaves %2 as it is: nothing shows that this program made it for the job.")
+        QString text = (left.size() == 1 ? tr("Job %1 leaves %2 as it is: nothing shows that this program made it for the job.")
+                                         : tr("Job %1 leaves %2 as they are: nothing shows that this program made them for "
+                                              "the job."))
                            .arg(m_parentJobId, shown.join(QStringLiteral(", ")));
         if (!renamedTo.isEmpty()) {
             QStringList fresh;

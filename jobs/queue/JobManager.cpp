@@ -54,6 +54,11 @@ struct JobManager::ListLoad
     // A restored job was reset: the list on disk no longer says what the
     // queue holds.
     bool reset = false;
+    // The list the seals of the restored records were made for; empty when
+    // nothing shows this program's key made it.
+    QString sealedFor;
+    // Files the restored records name that they don't prove the jobs' own.
+    QStringList unproven;
     int filedJobs = 0;
     JobListText::Parsed parsed;
     QFile file;
@@ -93,9 +98,12 @@ JobManager::JobManager(QObject *parent, const QString &settingsFolder, int paral
     // A restored queue may let go only files this program sealed as its own;
     // the key stays in the settings folder for the runs to come.
     if (!settingsFolder.isEmpty()) {
-        QString problem;
-        if (!JobFileRecord::useProofKeyFile(QDir(settingsFolder).filePath(QStringLiteral("jobFiles.key")), &problem))
-            sendMessage(LOG, MessageText(tr("Files recorded by earlier runs are never removed: %1")).arg(problem));
+        m_proofKeyFile = QDir(settingsFolder).filePath(QStringLiteral("jobFiles.key"));
+        const bool there = QFileInfo::exists(m_proofKeyFile) || QFileInfo(m_proofKeyFile).isSymLink();
+        m_proofKeyNotice = JobFileRecord::useProofKeyFile(m_proofKeyFile);
+        // The first start makes its key without a word.
+        if (there && !m_proofKeyNotice.isEmpty())
+            sendMessage(LOG, MessageText(QStringLiteral("%1")).arg(m_proofKeyNotice));
     }
     m_loadTimer = new QTimer(this);
     m_loadTimer->setSingleShot(true);
@@ -416,14 +424,14 @@ void JobManager::noteFilesMadeForJob(const Job &record)
         m_writtenFiles.insert(parentId, text);
 }
 
-void JobManager::removeDataFilesOfUnloadedJobs(const QHash<QString, QString> &writtenFiles)
+void JobManager::removeDataFilesOfUnloadedJobs(const QHash<QString, QString> &writtenFiles, const QString &sealedFor)
 {
     for (auto it = writtenFiles.cbegin(); it != writtenFiles.cend(); ++it) {
         if (!subJobIds(it.key()).isEmpty())
             continue;
         // Only the data files: what else the job wrote is left as it is, as
         // for a job that is there.
-        JobFileRecord written = JobFileRecord::fromText(it.value());
+        JobFileRecord written = JobFileRecord::fromText(it.value(), nullptr, sealedFor);
         written.keepOnlyJob(it.key());
         JobFiles::Folders folders;
         QStringList dataFiles;
@@ -1023,6 +1031,9 @@ JobListSnapshot JobManager::snapshot() const
         if (!subJobIds(parentId).isEmpty())
             records << JobListText::writtenFilesRecord(parentId, m_writtenFiles.value(parentId)).toUtf8();
     }
+    // The list those records are sealed for.
+    if (!m_writtenFiles.isEmpty())
+        records << JobListText::sealedListRecord().toUtf8();
     parents = m_analysedInputs.keys();
     parents.sort();
     for (const QString &parentId : qAsConst(parents)) {
@@ -1236,6 +1247,11 @@ bool JobManager::loadStep(int budget)
     if (!load.grouped) {
         load.grouped = true;
         load.parsed = load.reader.takeParsed();
+        // The seals of the list prove something only for a list this
+        // program's key made.
+        if (!load.parsed.sealedList.isEmpty()
+            && load.parsed.sealedListCheck == JobFileRecord::listIdentityCheck(load.parsed.sealedList))
+            load.sealedFor = load.parsed.sealedList;
         load.jobs = std::move(load.parsed.jobs);
         load.parsed.jobs.clear();
     }
@@ -1268,7 +1284,9 @@ bool JobManager::loadStep(int budget)
         for (const JobListText::ParsedRecord &text : texts)
             records << text.toJob();
         // A list from elsewhere never says what may be deleted.
-        const bool reset = load.restoring && resetInterrupted(records, load.parsed.writtenFiles.value(parentId));
+        const bool reset = load.restoring
+                           && resetInterrupted(records, load.parsed.writtenFiles.value(parentId), load.sealedFor,
+                                               &load.unproven);
         load.reset = load.reset || reset;
         if (load.restoring)
             claimFilesMadeForJob(parentId);
@@ -1313,22 +1331,41 @@ void JobManager::holdNameOf(const QList<Job> &records)
         OutputReservations::holdAgain(names.first(), output);
 }
 
-bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFiles)
+bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFiles, const QString &sealedFor,
+                                  QStringList *unprovenFiles)
 {
     bool interrupted = false;
     for (const Job &record : qAsConst(records))
         interrupted = interrupted || isRunningState(record.state());
     const QString parentId = Job::parentIdOf(records.first().id());
-    // The queue keeps of the record what it proves.
+    // The queue keeps of the record what it proves, sealed for its own lists.
     QStringList unproven;
-    JobFileRecord written = JobFileRecord::fromText(writtenFiles, &unproven);
+    JobFileRecord written = JobFileRecord::fromText(writtenFiles, &unproven, sealedFor);
     written.keepOnlyJob(parentId);
     if (!written.isEmpty())
         m_writtenFiles.insert(parentId, written.toText());
+    for (const QString &path : qAsConst(unproven)) {
+        if ((QFileInfo::exists(path) || QFileInfo(path).isSymLink()) && !unprovenFiles->contains(path))
+            *unprovenFiles << path;
+    }
     // A stopped job goes on from its stopped step with what its finished
-    // steps left.
-    if (!interrupted)
-        return false;
+    // steps left, unless nothing shows those files are the job's: it runs
+    // again from its start then, under fresh names.
+    bool unprovenSteps = false;
+    if (!interrupted) {
+        const QStringList outputs = splitExpectedOutputs(records.last().output());
+        for (const Job &record : qAsConst(records)) {
+            if (record.state() != FINISHED)
+                continue;
+            for (const QString &file : JobFiles::filesWrittenBy(record)) {
+                const QFileInfo info(file);
+                unprovenSteps = unprovenSteps
+                                || ((info.exists() || info.isSymLink()) && !written.owns(file) && !outputs.contains(file));
+            }
+        }
+        if (!unprovenSteps)
+            return false;
+    }
     // It runs again from its start: what it had written goes, as far as the
     // job recorded it as its own.
     for (const QString &path : qAsConst(unproven)) {
@@ -1339,15 +1376,18 @@ bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFil
     QStringList removed = removeWrittenFiles(parentId, records);
     for (Job &record : records)
         makeWaiting(record);
+    const QString text = interrupted ? tr("Job %1 was running when Vidrax ended; it waits to run again.").arg(parentId)
+                                     : tr("Job %1 was stopped after steps whose files nothing shows it made; it waits to "
+                                          "run again from its start.")
+                                           .arg(parentId);
     if (removed.isEmpty()) {
-        sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 was running when Vidrax ended; it waits to run again.")).arg(parentId));
+        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(text));
         return true;
     }
     for (QString &file : removed)
         file = QDir::toNativeSeparators(file);
-    sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 was running when Vidrax ended; it waits to run again. Removed what it "
-                                    "had written: %2"))
-                         .arg(parentId, removed.join(QStringLiteral(", "))));
+    sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1 %2"))
+                                   .arg(text, tr("Removed what it had written: %1").arg(removed.join(QStringLiteral(", ")))));
     return true;
 }
 
@@ -1410,7 +1450,21 @@ void JobManager::endLoad(bool accepted)
     // A crash may have left a job's data file without its job (removed, or
     // refused now): it goes, when the list proves the program wrote it.
     if (load->restoring && accepted)
-        removeDataFilesOfUnloadedJobs(load->parsed.writtenFiles);
+        removeDataFilesOfUnloadedJobs(load->parsed.writtenFiles, load->sealedFor);
+    // One line for all the files of the restored jobs that prove nothing.
+    if (load->restoring && !load->unproven.isEmpty() && !m_unprovenSaid) {
+        m_unprovenSaid = true;
+        QString why = m_proofKeyNotice;
+        if (why.isEmpty() && load->parsed.sealedList.isEmpty())
+            why = tr("the saved queue names no list its seals were made for (an older release saved it)");
+        else if (why.isEmpty() && load->sealedFor.isEmpty())
+            why = tr("the saved queue was sealed with another key than %1").arg(QDir::toNativeSeparators(m_proofKeyFile));
+        else if (why.isEmpty())
+            why = tr("their seals don't match what they say, so the saved queue was changed since");
+        sendMessage(LOG | CONSOLE, MessageText(tr("Files the saved queue records as made by its jobs prove nothing (%1): "
+                                                  "they are left as they are, and the restored jobs run under fresh names."))
+                                       .arg(why));
+    }
     if (load->filedJobs > 0)
         sendMessage(LOG | CONSOLE, MessageText(tr("Loaded %1 job(s) from %2.")).arg(load->filedJobs).arg(load->path));
     if (!whole) {

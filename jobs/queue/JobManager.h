@@ -222,7 +222,12 @@ private:
     // A job still to run holds the name of its final output again (an empty
     // file, made only where nothing stands).
     static void holdNameOf(const QList<Job> &records);
-    bool resetInterrupted(QList<Job> &records, const QString &writtenFiles);
+    // The record of the job's files is taken as far as the seals for the
+    // list it came from (sealedFor) prove it; the files it names that they
+    // don't are added to unprovenFiles. A job stopped after steps whose
+    // files nothing proves is one as well: it runs again from its start.
+    bool resetInterrupted(QList<Job> &records, const QString &writtenFiles, const QString &sealedFor,
+                          QStringList *unprovenFiles);
     // Removes what the record kept for the parent says its steps brought
     // into being (and may go), with the rules of the job side, and drops the
     // record; gives the files removed.
@@ -242,7 +247,7 @@ private:
     // run can prove it, also after a crash.
     void noteFilesMadeForJob(const Job &record);
     // The data files of jobs in a restored list whose jobs did not load.
-    void removeDataFilesOfUnloadedJobs(const QHash<QString, QString> &writtenFiles);
+    void removeDataFilesOfUnloadedJobs(const QHash<QString, QString> &writtenFiles, const QString &sealedFor);
     void deleteRecords(const QStringList &ids);
     // Sends these records (updateJob), those kept as text from copies.
     void sendRecords(const QStringList &ids);
@@ -287,5 +292,11 @@ private:
     JobListWriter *m_writer = nullptr;
     QTimer *m_loadTimer = nullptr;
     bool m_lastLoadAccepted = false;
+    // The key of the seals, and why seals of earlier runs prove nothing now
+    // (empty when the key of the settings folder was used).
+    QString m_proofKeyFile;
+    QString m_proofKeyNotice;
+    // The restored files that prove nothing were said to the user.
+    bool m_unprovenSaid = false;
     bool m_stepping = false;
 };

@@ -3,7 +3,10 @@
 // program with the real tools: whatever ended the program while the job
 // waited or ran (SIGTERM as at a logout, SIGKILL at two moments, or an end
 // before it ran), the program started again on the same settings runs it to
-// its end with the subtitle inside, and the temporary folder is left empty.
+// its end with the subtitle inside, and the temporary folder is left empty;
+// and whatever became of the key that seals the saved queue, every restored
+// job still finishes.
+#include "jobs/execution/JobFileRecord.h"
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/KnownTools.h"
@@ -17,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QMap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -76,6 +80,8 @@ private slots:
     void init();
     void jobEndedWithTheProgramFinishesWhenItRunsAgain_data();
     void jobEndedWithTheProgramFinishesWhenItRunsAgain();
+    void restoredJobsFinishWhateverBecameOfTheKey_data();
+    void restoredJobsFinishWhateverBecameOfTheKey();
 
 private:
     // The settings of the runs; closeWhenDone for the run that finishes.
@@ -88,6 +94,11 @@ private:
     bool heldPassWaits(int pass);
     // Ends the tools the killed program left behind, with all they started.
     void endLeftTools();
+    // Runs the program started again on another input until it closes at
+    // the queue's end; what it printed, and whether it ended whole.
+    bool runAgain(const QString &input, QByteArray *said);
+    // Each result of the queue, by name, holds its streams whole.
+    void checkResults(const QStringList &names, const QByteArray &said);
 
     QString m_settings;
     QString m_out;
@@ -235,24 +246,103 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
 
     // Started again with the tools as they are, on another input: the queue
     // runs both jobs to their end.
-    QVERIFY(writeSettings(true));
-    KnownTools::copyInto(folder().filePath(QStringLiteral("config")));
-    RunningProgram again(folder().path());
-    QVERIFY2(again.runToItsEnd({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), second}, 240000),
-             again.console().constData());
-    const QByteArray said = again.console();
-    QVERIFY2(again.process().exitCode() == 0, said.constData());
+    QByteArray said;
+    QVERIFY2(runAgain(second, &said), said.constData());
     QVERIFY2(!said.contains("Refusing"), said.constData());
     QVERIFY2(!said.contains(" leaves "), said.constData());
-    QCOMPARE(namesIn(m_out), (QStringList{QStringLiteral("first.mkv"), QStringLiteral("second.mkv")}));
-    for (const QString &name : namesIn(m_out)) {
+    checkResults({QStringLiteral("first.mkv"), QStringLiteral("second.mkv")}, said);
+    QVERIFY2(namesIn(m_temp).isEmpty(), qPrintable(namesIn(m_temp).join(QLatin1Char(' '))));
+}
+
+bool TestRestartedJobs::runAgain(const QString &input, QByteArray *said)
+{
+    if (!writeSettings(true))
+        return false;
+    KnownTools::copyInto(folder().filePath(QStringLiteral("config")));
+    RunningProgram again(folder().path());
+    const bool ended =
+        again.runToItsEnd({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input}, 240000);
+    *said = again.console();
+    return ended && again.process().exitCode() == 0;
+}
+
+void TestRestartedJobs::checkResults(const QStringList &names, const QByteArray &said)
+{
+    QCOMPARE(namesIn(m_out), names);
+    for (const QString &name : names) {
         const QJsonObject probe = TestMedia::probe(QDir(m_out).filePath(name));
         QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
         QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("audio")).size(), 1);
         QCOMPARE(ConversionRun::describe(probe, QStringLiteral("subtitle")).size(), 1);
         QVERIFY2(qAbs(ConversionRun::formatDuration(probe) - 4.0) < 0.1, said.constData());
     }
-    QVERIFY2(namesIn(m_temp).isEmpty(), qPrintable(namesIn(m_temp).join(QLatin1Char(' '))));
+}
+
+void TestRestartedJobs::restoredJobsFinishWhateverBecameOfTheKey_data()
+{
+    QTest::addColumn<QString>("key");    // what became of the key of the seals while the program was ended
+    QTest::addColumn<QString>("reason"); // what the one notice says of it
+    QTest::newRow("removed") << "missing" << "was not there";
+    QTest::newRow("made readable by others") << "644" << "can be read or written by others (mode 644)";
+    QTest::newRow("replaced by another settings folder's") << "otherFolder" << "was made for the settings folder";
+}
+
+// The program dies with one job running and one waiting, and what seals
+// their records is gone: the key was removed, opened to others or replaced by
+// another settings folder's. Started again, the program says once that the
+// files of the saved queue prove nothing, and why; those files stay as they
+// are, and every job still runs to its end under fresh names.
+void TestRestartedJobs::restoredJobsFinishWhateverBecameOfTheKey()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, reason);
+    const QStringList inputs{folder().filePath(QStringLiteral("first.mkv")), folder().filePath(QStringLiteral("second.mkv")),
+                             folder().filePath(QStringLiteral("third.mkv"))};
+    for (const QString &input : inputs)
+        QVERIFY(QFile::copy(subtitledClip(), input));
+    QVERIFY(writeSettings(false));
+    QVERIFY(writeHeldX264(1));
+    RunningProgram vidrax(folder().path());
+    vidrax.putFirstOnPath(m_tools);
+    QVERIFY(vidrax.start(QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--")}
+                         + inputs.mid(0, 2)));
+    // The first job waits in its first pass, the second one is queued.
+    const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
+    QVERIFY2(heldPassWaits(1), vidrax.console().constData());
+    QVERIFY2(QTest::qWaitFor([&] { return readFile(autosave).count("analysedInputsOf") == 2; }, TestTimeouts::ms(120000)),
+             vidrax.console().constData());
+    vidrax.signal(SIGKILL);
+    QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
+    endLeftTools();
+    QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("x264"))));
+    QMap<QString, QByteArray> left;
+    for (const QString &name : namesIn(m_temp))
+        left.insert(name, readFile(QDir(m_temp).filePath(name)));
+    QVERIFY2(left.size() >= 3, qPrintable(QStringList(left.keys()).join(QLatin1Char(' '))));
+
+    const QString keyFile = m_settings + QStringLiteral("/jobFiles.key");
+    if (key == QLatin1String("missing")) {
+        QVERIFY(QFile::remove(keyFile));
+    } else if (key == QLatin1String("644")) {
+        QVERIFY(QFile::setPermissions(keyFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                   | QFileDevice::ReadOther));
+    } else {
+        const QString otherKey = folder().filePath(QStringLiteral("other/jobFiles.key"));
+        QVERIFY(QDir().mkpath(QFileInfo(otherKey).path()));
+        QVERIFY(!JobFileRecord::useProofKeyFile(otherKey).isEmpty());
+        QVERIFY(QFile::remove(keyFile) && QFile::copy(otherKey, keyFile));
+    }
+
+    QByteArray said;
+    QVERIFY2(runAgain(inputs.at(2), &said), said.constData());
+    const int notices = ProgramRun::countOutsideRunSummary(said, "prove nothing");
+    QVERIFY2(notices == 1 && said.contains(reason.toUtf8()), said.constData());
+    checkResults({QStringLiteral("first.mkv"), QStringLiteral("second.mkv"), QStringLiteral("third.mkv")}, said);
+    // What nothing proves the jobs' stays as it was; nothing else is left.
+    QStringList names = namesIn(m_temp);
+    QCOMPARE(names, QStringList(left.keys()));
+    for (auto it = left.cbegin(); it != left.cend(); ++it)
+        QVERIFY2(readFile(QDir(m_temp).filePath(it.key())) == it.value(), qPrintable(it.key()));
 }
 
 QTEST_GUILESS_MAIN(TestRestartedJobs)

@@ -13,6 +13,7 @@
 #include "jobs/queue/JobManager.h"
 #include "platform/RecordingPowerControl.h"
 #include "support/MessageRecorder.h"
+#include "support/OtherUser.h"
 #include "support/TestTimeouts.h"
 
 #include <QDateTime>
@@ -63,9 +64,10 @@ Job record(const QString &id, JobState state, const QString &call, const Folders
     return job;
 }
 
+// As this run writes a list: with the identity its seals are made for.
 QByteArray listBytes(const QStringList &texts)
 {
-    return byteOrderMark + texts.join(JobListText::separator()).toUtf8();
+    return byteOrderMark + (texts + QStringList{JobListText::sealedListRecord()}).join(JobListText::separator()).toUtf8();
 }
 
 qint64 now()
@@ -103,6 +105,10 @@ private slots:
     void subtitleMadeForTheJobIsItsAfterARestart_data();
     void subtitleMadeForTheJobIsItsAfterARestart();
     void subtitleOfTwoRestoredJobsGoesWithTheLast();
+    void keyThatCantBeUsedIsSetAsideAndANewOneMade_data();
+    void keyThatCantBeUsedIsSetAsideAndANewOneMade();
+    void sealsProveOnlyForTheListTheyWereMadeFor_data();
+    void sealsProveOnlyForTheListTheyWereMadeFor();
 
 private:
     Platform::RecordingPowerControl m_power;
@@ -816,7 +822,7 @@ bool restore(JobManager &manager, const QString &path, const QString &list)
     if (!writeFile(path, byteOrderMark + list.toUtf8()))
         return false;
     manager.restoreJobList(path);
-    return loaded.wait(TestTimeouts::ms(10000)) || loaded.size() == 1;
+    return loaded.size() == 1 || loaded.wait(TestTimeouts::ms(10000));
 }
 
 } // namespace
@@ -923,6 +929,152 @@ void TestJobFileRecord::subtitleOfTwoRestoredJobsGoesWithTheLast()
     manager.removeJobs(QStringList{QStringLiteral("J2")});
     QVERIFY(!QFileInfo::exists(subtitle));
     QVERIFY(manager.jobListText().isEmpty());
+}
+
+void TestJobFileRecord::keyThatCantBeUsedIsSetAsideAndANewOneMade_data()
+{
+    QTest::addColumn<QString>("key");    // what stands under the key's name
+    QTest::addColumn<QString>("reason"); // what the notice says of it; empty: it is used
+
+    QTest::newRow("the settings folder's own key") << "own" << "";
+    QTest::newRow("missing") << "missing" << "was not there";
+    QTest::newRow("a link to a key") << "link" << "is a link";
+    QTest::newRow("readable by others") << "644" << "can be read or written by others (mode 644)";
+    QTest::newRow("empty") << "empty" << "holds no key";
+    QTest::newRow("another settings folder's") << "otherFolder" << "was made for the settings folder";
+    QTest::newRow("an older release's, made for no folder") << "older" << "made for no settings folder";
+    QTest::newRow("another user's") << "otherUser" << "belongs to another user";
+}
+
+// The key of the seals in the settings folder: one the program can't use is
+// set aside as it is (never deleted) and a new one made, owner-only from its
+// first moment whatever the umask; seals made under the old key prove
+// nothing then, and the notice says why.
+void TestJobFileRecord::keyThatCantBeUsedIsSetAsideAndANewOneMade()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, reason);
+    if (key == QLatin1String("otherUser") && ::getuid() != 0)
+        QSKIP("giving the key to another user needs root");
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString settings = folders.root.filePath(QStringLiteral("settings"));
+    const QString other = folders.root.filePath(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(settings) && QDir().mkpath(other));
+    const QString keyFile = QDir(settings).filePath(QStringLiteral("jobFiles.key"));
+    QVERIFY(JobFileRecord::useProofKeyFile(keyFile).contains(QStringLiteral("was not there")));
+    QVERIFY(JobFileRecord::useProofKeyFile(keyFile).isEmpty());
+    // A record sealed under the key as it was.
+    const QString file = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.264"));
+    JobFileRecord written;
+    QVERIFY(written.noteCreating(QStringLiteral("J1_01_video"), file, now() - 1000));
+    QVERIFY(writeFile(file, "video"));
+    written.stampStep(QStringLiteral("J1_01_video"), folders.jobFolders());
+    const QString sealed = written.toText();
+
+    const QByteArray name = QFile::encodeName(keyFile);
+    QByteArray before;
+    if (key == QLatin1String("missing")) {
+        QVERIFY(QFile::remove(keyFile));
+    } else if (key == QLatin1String("link")) {
+        const QString real = QDir(settings).filePath(QStringLiteral("real.key"));
+        QVERIFY(QFile::rename(keyFile, real) && QFile::link(real, keyFile));
+    } else if (key == QLatin1String("644")) {
+        QCOMPARE(::chmod(name.constData(), 0644), 0);
+    } else if (key == QLatin1String("empty")) {
+        QCOMPARE(::truncate(name.constData(), 0), 0);
+    } else if (key == QLatin1String("otherFolder") || key == QLatin1String("older")) {
+        const QString otherKey = QDir(other).filePath(QStringLiteral("jobFiles.key"));
+        QVERIFY(!JobFileRecord::useProofKeyFile(otherKey).isEmpty());
+        QByteArray content = readFile(otherKey);
+        if (key == QLatin1String("older"))
+            content = content.left(32);
+        QVERIFY(QFile::remove(keyFile) && writeFile(keyFile, content));
+        QCOMPARE(::chmod(name.constData(), 0600), 0);
+    } else if (key == QLatin1String("otherUser")) {
+        QCOMPARE(::lchown(name.constData(), OtherUser::id, OtherUser::id), 0);
+    }
+    before = readFile(keyFile);
+
+    const mode_t mask = ::umask(0);
+    const QString notice = JobFileRecord::useProofKeyFile(keyFile);
+    ::umask(mask);
+    QVERIFY2(reason.isEmpty() ? notice.isEmpty() : notice.contains(reason), qPrintable(notice));
+    // Set aside as it was.
+    const QStringList aside = QDir(settings).entryList({QStringLiteral("jobFiles.key.unusable-*")}, QDir::AllEntries | QDir::System);
+    const bool setAside = !reason.isEmpty() && key != QLatin1String("missing");
+    QCOMPARE(aside.size(), setAside ? 1 : 0);
+    if (setAside) {
+        const QString kept = QDir(settings).filePath(aside.first());
+        QVERIFY(notice.contains(aside.first()));
+        QCOMPARE(QFileInfo(kept).isSymLink(), key == QLatin1String("link"));
+        QCOMPARE(readFile(kept), before);
+    }
+    // The key in its place is this user's alone, and the next run uses it.
+    struct stat made = {};
+    QCOMPARE(::lstat(name.constData(), &made), 0);
+    QVERIFY(S_ISREG(made.st_mode));
+    QCOMPARE(int(made.st_mode & 07777), 0600);
+    QCOMPARE(made.st_uid, ::getuid());
+    QVERIFY(JobFileRecord::useProofKeyFile(keyFile).isEmpty());
+    QCOMPARE(JobFileRecord::fromText(sealed).owns(file), reason.isEmpty());
+}
+
+void TestJobFileRecord::sealsProveOnlyForTheListTheyWereMadeFor_data()
+{
+    QTest::addColumn<QString>("list"); // the identity the list names for its seals
+    QTest::addColumn<QString>("why");  // the one notice; empty: the seals prove
+
+    QTest::newRow("the list they were sealed for") << "own" << "";
+    QTest::newRow("entries copied into another list") << "other" << "their seals don't match what they say";
+    QTest::newRow("sealed with another key") << "otherKey" << "sealed with another key";
+    QTest::newRow("an older release's list, naming none") << "none" << "names no list its seals were made for";
+}
+
+// The program died while a step wrote; its list holds the step's sealed
+// claim. The seal proves the file the job's only in the list it was made for,
+// under the key that made it: copied into another list, or read with another
+// key, it proves nothing, the file stays and one notice says so and why.
+void TestJobFileRecord::sealsProveOnlyForTheListTheyWereMadeFor()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, why);
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString video = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.264"));
+    const QString audio = QDir(folders.temp).filePath(QStringLiteral("movie_J2_01.aac"));
+    QStringList texts;
+    for (const QString &file : {video, audio}) {
+        const QString parent = file == video ? QStringLiteral("J1") : QStringLiteral("J2");
+        JobFileRecord claim;
+        QVERIFY(claim.noteCreating(parent + QStringLiteral("_01_video"), file, now() - 1000));
+        QVERIFY(writeFile(file, "half of it"));
+        texts << record(parent + QStringLiteral("_01_video"), STARTED,
+                        QStringLiteral("x264 --output ") + CommandText::quote(file) + QStringLiteral(" -"), folders)
+                     .toString()
+              << JobListText::writtenFilesRecord(parent, claim.toText());
+    }
+    if (list == QLatin1String("own"))
+        texts << JobListText::sealedListRecord();
+    else if (list == QLatin1String("other"))
+        texts << JobListText::sealedListRecord(QStringLiteral("0123456789abcdef"), JobFileRecord::listIdentityCheck(QStringLiteral("0123456789abcdef")));
+    else if (list == QLatin1String("otherKey"))
+        texts << JobListText::sealedListRecord(JobFileRecord::listIdentity(), QStringLiteral("00ff"));
+    const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
+    QVERIFY(writeFile(path, byteOrderMark + texts.join(JobListText::separator()).toUtf8()));
+
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
+    MessageRecorder messages;
+    manager.restoreJobList(path);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestTimeouts::ms(10000));
+    for (const QString &file : {video, audio})
+        QCOMPARE(QFileInfo::exists(file), !why.isEmpty());
+    const QStringList notices = messages.containing(LOG, QStringLiteral("prove nothing"));
+    QCOMPARE(notices.size(), why.isEmpty() ? 0 : 1);
+    if (!why.isEmpty())
+        QVERIFY2(notices.first().contains(why) && notices.first().contains(QStringLiteral("run under fresh names")),
+                 qPrintable(notices.first()));
 }
 
 QTEST_MAIN(TestJobFileRecord)
