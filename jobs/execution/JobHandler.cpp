@@ -191,6 +191,7 @@ void JobHandler::stop()
     m_currentJob.setState(JobState::STOPPED);
     emitUpdate(QStringLiteral("0"), JobState::STOPPED);
     m_jobs.prepend(m_currentJob);
+    removeFilesNoStepUses();
 }
 
 QString JobHandler::prepareCurrentJob()

@@ -320,6 +320,10 @@ private:
     // way, and with wholeJob what of its finished steps goes with a job that
     // did not finish.
     void removeWrittenFiles(bool wholeJob);
+    // A stopped job keeps of what its finished steps wrote only what a step
+    // still to run reads: the rest, which its clean-up steps would delete,
+    // goes now.
+    void removeFilesNoStepUses();
     void removeFiles(JobFileRecord &record, bool wholeJob) const;
     void publishFileRecord();
     // The job has ended; one that did not end whole keeps in its record what

@@ -333,6 +333,45 @@ void JobHandler::removeWrittenFiles(bool wholeJob)
     publishFileRecord();
 }
 
+void JobHandler::removeFilesNoStepUses()
+{
+    // What the steps still to run name; a clean-up is no use of a file.
+    QStringList texts;
+    for (const Job &job : qAsConst(m_jobs)) {
+        if (!job.id().endsWith(QStringLiteral("_cleanUp")))
+            texts << job.call() << job.subJobOutput();
+    }
+    const QString named = texts.join(QLatin1Char('\n'));
+    // A file is used where it is named, or the file it was written beside
+    // (a pass's ".mbtree" beside its statistics) is.
+    const auto used = [&named](const QString &path) {
+        const int nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+        for (QString stem = path; stem.size() > nameStart;) {
+            if (named.contains(stem))
+                return true;
+            const int end = qMax(stem.lastIndexOf(QLatin1Char('.')), stem.lastIndexOf(QLatin1Char('-')));
+            if (end <= nameStart)
+                break;
+            stem.truncate(end);
+        }
+        return false;
+    };
+    QStringList removed;
+    QStringList refused;
+    m_written.remove(
+        m_folders,
+        [this, &used](const JobFileRecord::Entry &entry) {
+            return !entry.madeForJob && JobFiles::goesWithUnfinishedJob(entry.path, m_filesThatGo) && !used(entry.path);
+        },
+        &removed, &refused);
+    for (const QString &file : qAsConst(removed))
+        sendMessage(LOG | CONSOLE, MessageText(tr("Removed %1: job %2 was stopped, and no step still to run reads it."))
+                                       .arg(QDir::toNativeSeparators(file), m_parentJobId));
+    for (const QString &refusal : qAsConst(refused))
+        sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
+    publishFileRecord();
+}
+
 void JobHandler::removeFiles(JobFileRecord &record, bool wholeJob) const
 {
     QStringList removed;

@@ -868,6 +868,7 @@ void JobManager::resetJobs(const QStringList &parentIDs, bool onlyIfNeeded)
             sendMessage(JOBS, QStringLiteral(" jobs that need to be reset"), ids);
             for (const QString &id : ids)
                 resetJob(id);
+            removeFilesForRestart(parentId);
         }
         sendMessage(JOBS, QStringLiteral(" resetting client for parenID"), parentId);
         const QString clientId = m_parentClients.take(parentId);
@@ -880,6 +881,34 @@ void JobManager::resetJobs(const QStringList &parentIDs, bool onlyIfNeeded)
         m_stoppedForClosing.remove(parentId);
     }
     emit queueChanged();
+}
+
+void JobManager::removeFilesForRestart(const QString &parentId)
+{
+    // It runs again from its start: what its steps wrote, and would write
+    // anew, goes now; what the program made for it stays.
+    if (Client *client = clientFor(parentId)) {
+        if (JobHandler *handler = client->jobHandler(parentId)) {
+            handler->discardForRestart();
+            return;
+        }
+    }
+    if (!m_writtenFiles.contains(parentId))
+        return;
+    QList<Job> records;
+    for (const QString &id : subJobIds(parentId))
+        records << *job(id);
+    sayRemoved(parentId, removeWrittenFiles(parentId, records));
+}
+
+void JobManager::sayRemoved(const QString &parentId, QStringList removed)
+{
+    if (removed.isEmpty())
+        return;
+    for (QString &file : removed)
+        file = QDir::toNativeSeparators(file);
+    sendMessage(LOG | CONSOLE, MessageText(tr("Removed what job %1 had written: %2"))
+                                   .arg(parentId, removed.join(QStringLiteral(", "))));
 }
 
 void JobManager::resetJob(const QString &jobId)
@@ -940,12 +969,9 @@ void JobManager::removeJobs(const QStringList &parentIDs)
             QList<Job> records;
             for (const QString &id : ids)
                 records << *job(id);
-            const QStringList removed = removeWrittenFiles(
-                parentId, records, JobFiles::carriedDataFiles(records) + filesMadeForJobThatGo(parentId));
+            sayRemoved(parentId, removeWrittenFiles(parentId, records,
+                                                    JobFiles::carriedDataFiles(records) + filesMadeForJobThatGo(parentId)));
             m_writtenFiles.remove(parentId);
-            if (!removed.isEmpty())
-                sendMessage(LOG | CONSOLE, MessageText(tr("Removed what job %1 had written: %2"))
-                                               .arg(parentId, removed.join(QStringLiteral(", "))));
         }
         sendMessage(JOBS, QStringLiteral("filtered count"), int(ids.size()));
         // The names it held and never wrote are free again.

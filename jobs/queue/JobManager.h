@@ -92,6 +92,10 @@ public:
     Client *leastStressedClient() const;
     void startParentJob(const QString &parentId);
     void resetJob(const QString &jobId);
+    // A job reset to run again from its start: what its steps wrote goes,
+    // by its handler where it has one, else by the record the queue kept.
+    void removeFilesForRestart(const QString &parentId);
+    static void sayRemoved(const QString &parentId, QStringList removed);
     // False exactly when the records (ids) are a run of neither waiting,
     // aborted nor crashed ones followed by waiting ones up to the last.
     bool needsReset(const QStringList &jobIds) const;

@@ -6,14 +6,19 @@
 // its end with the subtitle inside, and the temporary folder is left empty;
 // and whatever became of the key that seals the saved queue, every restored
 // job still finishes.
+#include "gui/VidraxMainWindow.h"
 #include "jobs/execution/JobFileRecord.h"
+#include "jobs/execution/JobRecord.h"
+#include "jobs/queue/JobManager.h"
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/KnownTools.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
 #include "support/RunningProgram.h"
+#include "support/TestMainWindow.h"
 #include "support/TestMedia.h"
+#include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
 #include <QDir>
@@ -21,6 +26,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QMap>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -69,9 +75,12 @@ class TestRestartedJobs : public EndToEndFixture
     Q_OBJECT
 
 public:
+    // The real program runs the jobs; a case that stops one does so in a
+    // main window of its own on the program's settings.
     TestRestartedJobs()
         : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder",
-                           "sh", "head", "sleep"})
+                           "sh", "head", "sleep"},
+                          Runs::Window)
     {
     }
 
@@ -82,14 +91,16 @@ private slots:
     void jobEndedWithTheProgramFinishesWhenItRunsAgain();
     void restoredJobsFinishWhateverBecameOfTheKey_data();
     void restoredJobsFinishWhateverBecameOfTheKey();
+    void stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved_data();
+    void stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved();
 
 private:
     // The settings of the runs; closeWhenDone for the run that finishes.
     bool writeSettings(bool closeWhenDone);
     // An x264 whose pass of that number reads a second of its pictures and
-    // then waits for ever, once the file go is there; every other call goes
-    // to the real x264.
-    bool writeHeldX264(int pass);
+    // then waits for ever, once the file go is there (at once without
+    // gate); every other call goes to the real x264.
+    bool writeHeldX264(int pass, bool gate = true);
     // Until a process of the held pass waits for go; false when none came.
     bool heldPassWaits(int pass);
     // Ends the tools the killed program left behind, with all they started.
@@ -109,7 +120,7 @@ private:
 
 void TestRestartedJobs::initTestCase()
 {
-    if (!prepare())
+    if (!prepare() || !TestNeeds::program(__FILE__, __LINE__))
         return;
     QVERIFY(!subtitledClip().isEmpty());
 }
@@ -138,14 +149,15 @@ bool TestRestartedJobs::writeSettings(bool closeWhenDone)
                                       QStringLiteral("x264Model/targetSize=1")});
 }
 
-bool TestRestartedJobs::writeHeldX264(int pass)
+bool TestRestartedJobs::writeHeldX264(int pass, bool gate)
 {
     const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("x264")));
     const QString wrapper = QDir(m_tools).filePath(QStringLiteral("x264"));
+    const QByteArray go = gate ? QFile::encodeName(m_go) : QByteArray("/");
     return ProgramRun::writeFile(wrapper, "#!/bin/sh\n"
                                           "case \" $* \" in\n"
                                           "*\" --pass " + QByteArray::number(pass) + " \"*)\n"
-                                          "  while [ ! -e '" + QFile::encodeName(m_go) + "' ]; do sleep 0.05; done\n"
+                                          "  while [ ! -e '" + go + "' ]; do sleep 0.05; done\n"
                                           "  { head -c " + QByteArray::number(heldInputBytes) + "; exec sleep 100000; } | '"
                                           + real + "' \"$@\"\n"
                                           "  exit $? ;;\n"
@@ -345,5 +357,66 @@ void TestRestartedJobs::restoredJobsFinishWhateverBecameOfTheKey()
         QVERIFY2(readFile(QDir(m_temp).filePath(it.key())) == it.value(), qPrintable(it.key()));
 }
 
-QTEST_GUILESS_MAIN(TestRestartedJobs)
+void TestRestartedJobs::stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved_data()
+{
+    QTest::addColumn<QString>("then"); // what the user does with the stopped job
+    QTest::newRow("stopped in the second pass") << "";
+    QTest::newRow("stopped in the second pass, then reset") << "reset";
+    QTest::newRow("stopped in the second pass, then removed") << "remove";
+}
+
+// The job the real program queued from its input runs in the queue of a main
+// window on the same settings and is stopped in its second pass: the first
+// pass's statistics stay, for the pass run again reads them, and so do the
+// sound and subtitle the muxer reads; what the second pass began goes. Reset,
+// the job runs again from its start: all that its steps wrote goes, the
+// subtitle the program made for it stays; removed, nothing of it stays.
+void TestRestartedJobs::stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved()
+{
+    QFETCH(QString, then);
+    const QString input = folder().filePath(QStringLiteral("first.mkv"));
+    QVERIFY(QFile::copy(subtitledClip(), input));
+    QVERIFY(writeSettings(false));
+    {
+        RunningProgram queueing(folder().path());
+        QVERIFY(queueing.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), input}));
+        const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
+        QVERIFY2(QTest::qWaitFor([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000)),
+                 queueing.console().constData());
+        queueing.signal(SIGTERM);
+        QVERIFY(queueing.waitForEnd(TestTimeouts::ms(20000)));
+    }
+    QVERIFY(writeHeldX264(2, false));
+    QTime started = QTime::currentTime();
+    auto window = makeRealToolMainWindow(started, m_settings, m_temp);
+    QVERIFY(window);
+    window->globalModel()->setValue(QStringLiteral("x264"), QDir(m_tools).filePath(QStringLiteral("x264")));
+    window->loadAutosavedJobs();
+    JobManager *manager = window->jobManager();
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->jobIds().isEmpty(), TestTimeouts::ms(10000));
+    const QString parent = Job::parentIdOf(manager->jobIds().first());
+    window->startJobs();
+    QVERIFY(heldPassWaits(2));
+    QTRY_VERIFY_WITH_TIMEOUT(!namesIn(m_temp).filter(QStringLiteral(".264")).isEmpty(), TestTimeouts::ms(30000));
+    manager->stopJobs({parent});
+    QTRY_VERIFY_WITH_TIMEOUT(RunningProgram::processesNaming(m_temp).isEmpty(), TestTimeouts::ms(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(namesIn(m_temp).filter(QStringLiteral(".264")).isEmpty(), TestTimeouts::ms(10000));
+    const auto endingWith = [this](const QString &end) { return namesIn(m_temp).filter(QRegularExpression(QRegularExpression::escape(end) + QLatin1Char('$'))); };
+    QCOMPARE(endingWith(QStringLiteral(".stats")).size(), 1);
+    QCOMPARE(endingWith(QStringLiteral(".stats.mbtree")).size(), 1);
+    QCOMPARE(endingWith(QStringLiteral(".mka")).size(), 1);
+    QCOMPARE(endingWith(QStringLiteral(".srt")).size(), 1);
+    QCOMPARE(namesIn(m_temp).size(), 4);
+    if (then == QLatin1String("reset")) {
+        manager->resetJobs({parent}, false);
+        QCOMPARE(namesIn(m_temp), endingWith(QStringLiteral(".srt")));
+        QCOMPARE(namesIn(m_temp).size(), 1);
+    } else if (then == QLatin1String("remove")) {
+        manager->removeJobs(QStringList{parent});
+        QVERIFY2(namesIn(m_temp).isEmpty(), qPrintable(namesIn(m_temp).join(QLatin1Char(' '))));
+    }
+    window.reset();
+}
+
+QTEST_MAIN(TestRestartedJobs)
 #include "tst_restartedjobs.moc"
