@@ -136,14 +136,17 @@ QString JobHandler::takeStoredRecords()
         }
         return false;
     };
+    // The file with what its tools leave beside it.
+    const auto withCompanions = [](const QString &file) {
+        QStringList files = QStringList{file} + JobFiles::indexCompanions(file);
+        for (const QString &name : JobFiles::namesBeside(file))
+            files << QFileInfo(file).dir().filePath(name);
+        return files;
+    };
     for (const Job &job : QList<Job>(records)) {
         for (const QString &file : JobFiles::filesWrittenBy(job)) {
-            if (!m_folders.inTempFolder(file) || follows(file) || m_finalOutputs.contains(resolvedPath(file)))
-                continue;
-            QStringList beside = JobFiles::indexCompanions(file);
-            for (const QString &name : JobFiles::namesBeside(file))
-                beside << QFileInfo(file).dir().filePath(name);
-            if (unprovenAmong(QStringList{file} + beside).isEmpty())
+            if (!m_folders.inTempFolder(file) || follows(file) || m_finalOutputs.contains(resolvedPath(file))
+                || unprovenAmong(withCompanions(file)).isEmpty())
                 continue;
             // Its companions (named after it) take the fresh name with it.
             const QString fresh = freshNameBeside(file);
@@ -159,10 +162,7 @@ QString JobHandler::takeStoredRecords()
         }
     }
     for (const QString &file : qAsConst(renamedFrom)) {
-        QStringList beside;
-        for (const QString &name : JobFiles::namesBeside(file))
-            beside << QFileInfo(file).dir().filePath(name);
-        for (const QString &unproven : unprovenAmong(QStringList{file} + JobFiles::indexCompanions(file) + beside)) {
+        for (const QString &unproven : unprovenAmong(withCompanions(file))) {
             if (!left.contains(unproven))
                 left << unproven;
         }

@@ -94,6 +94,7 @@ private slots:
     void claimedCompanionsGoAfterACrash();
     void renamedFileGoesUnderItsFirstName();
     void restoredRunningJobRemovesWhatItRecorded();
+    void restoredStoppedJobKeepsWhatItsFinishedStepsLeft_data();
     void restoredStoppedJobKeepsWhatItsFinishedStepsLeft();
     void restoredListNeverDeletesWhatACallNames_data();
     void restoredListNeverDeletesWhatACallNames();
@@ -460,8 +461,17 @@ void TestJobFileRecord::restoredRunningJobRemovesWhatItRecorded()
 // A job the user stopped goes on from its stopped step after a restart: what
 // its finished steps left stays, and the queue keeps the record of it for
 // the job's own clean-up, or for a later failure.
+void TestJobFileRecord::restoredStoppedJobKeepsWhatItsFinishedStepsLeft_data()
+{
+    QTest::addColumn<bool>("proven"); // whether the list proves the finished step's file the job's
+    QTest::newRow("its record proves the finished step's file") << true;
+    // Copied into a list sealed for another: its seal proves nothing there.
+    QTest::newRow("nothing proves the finished step's file") << false;
+}
+
 void TestJobFileRecord::restoredStoppedJobKeepsWhatItsFinishedStepsLeft()
 {
+    QFETCH(bool, proven);
     Folders folders;
     QVERIFY(folders.make());
     const QString audio = QDir(folders.temp).filePath(QStringLiteral("J1_01.aac"));
@@ -470,24 +480,34 @@ void TestJobFileRecord::restoredStoppedJobKeepsWhatItsFinishedStepsLeft()
     QVERIFY(writeFile(audio, "audio"));
     written.stampStep(QStringLiteral("J1_01_audio"), folders.jobFolders());
     const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
-    QVERIFY(writeFile(path, listBytes({record(QStringLiteral("J1_01_audio"), FINISHED, QStringLiteral("ffmpeg -i \"in.mkv\" ")
-                                                 + CommandText::quote(audio), folders).toString(),
-                                       record(QStringLiteral("J1_02_video"), STOPPED, QStringLiteral("x264 -o \"/t/v.264\" -"),
-                                              folders).toString(),
-                                       record(QStringLiteral("J1_03_cleanUp"), WAITING, CommandText::quote(audio), folders).toString(),
-                                       JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText())})));
+    const QStringList texts{record(QStringLiteral("J1_01_audio"), FINISHED, QStringLiteral("ffmpeg -i \"in.mkv\" ")
+                                       + CommandText::quote(audio), folders).toString(),
+                            record(QStringLiteral("J1_02_video"), STOPPED, QStringLiteral("x264 -o \"/t/v.264\" -"),
+                                   folders).toString(),
+                            record(QStringLiteral("J1_03_cleanUp"), WAITING, CommandText::quote(audio), folders).toString(),
+                            JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText())};
+    const QString other = QStringLiteral("0123456789abcdef");
+    QVERIFY(writeFile(path, proven ? listBytes(texts)
+                                   : byteOrderMark
+                                         + (texts + QStringList{JobListText::sealedListRecord(other, JobFileRecord::listIdentityCheck(other))})
+                                               .join(JobListText::separator())
+                                               .toUtf8()));
 
     JobManager manager(nullptr, QString(), 1, true, QString(), false);
     QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
+    MessageRecorder messages;
     manager.restoreJobList(path);
     QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestTimeouts::ms(10000));
-    QCOMPARE(manager.job(QStringLiteral("J1_01_audio"))->state(), FINISHED);
+    // Nothing showing its first step's file the job's, it runs again from
+    // its start, under a fresh name.
+    QCOMPARE(manager.job(QStringLiteral("J1_01_audio"))->state(), proven ? FINISHED : WAITING);
     QCOMPARE(manager.job(QStringLiteral("J1_02_video"))->state(), WAITING);
     QCOMPARE(readFile(audio), QByteArray("audio"));
-    QVERIFY(manager.jobListText().contains(JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText())));
-    // Taken off the queue, the job takes its files with it.
+    QCOMPARE(messages.contains(LOG, QStringLiteral("Job J1 was stopped after steps whose files nothing shows it made")), !proven);
+    QCOMPARE(manager.jobListText().contains(JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText())), proven);
+    // Taken off the queue, the job takes with it what is its own.
     manager.removeJobs(QStringList{QStringLiteral("J1")});
-    QVERIFY(!QFileInfo::exists(audio));
+    QCOMPARE(QFileInfo::exists(audio), !proven);
     QVERIFY(manager.jobListText().isEmpty());
 }
 
