@@ -4,8 +4,10 @@
 // waited or ran (SIGTERM as at a logout, SIGKILL at two moments, or an end
 // before it ran), the program started again on the same settings runs it to
 // its end with the subtitle inside, and the temporary folder is left empty;
-// and whatever became of the key that seals the saved queue, every restored
-// job still finishes.
+// whatever became of the key that seals the saved queue, every restored job
+// still finishes; and the job queued by the program and stopped in a main
+// window keeps only the files its next steps read, until it is reset or
+// removed.
 #include "gui/VidraxMainWindow.h"
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobRecord.h"
