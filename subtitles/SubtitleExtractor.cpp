@@ -11,7 +11,9 @@
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
+#include "core/process/ToolStalls.h"
 #include "core/tables/FileTypes.h"
+#include "input/analysers/Analyser.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -21,6 +23,8 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <QTimer>
+
+#include <limits>
 
 namespace {
 
@@ -354,6 +358,11 @@ void SubtitleExtractor::refuse(MessageTypes type, const MessageText &text)
     if (!text.toString().isEmpty())
         sendMessage(type, text);
     setFailure(text.toString().isEmpty() ? tr("The subtitle could not be extracted.") : text.toString());
+    abortSoon();
+}
+
+void SubtitleExtractor::abortSoon()
+{
     releaseProcess();
     deleteTempFile();
     const quint64 run = m_run;
@@ -445,13 +454,54 @@ bool SubtitleExtractor::clearOwnFiles(const QStringList &files)
     return true;
 }
 
+namespace {
+
+// What an extraction reads: the largest file its arguments name.
+QString readInputOf(const QStringList &arguments)
+{
+    QString input;
+    qint64 size = -1;
+    for (const QString &argument : arguments) {
+        const QFileInfo info(argument);
+        if (info.isAbsolute() && info.isFile() && info.size() > size) {
+            input = argument;
+            size = info.size();
+        }
+    }
+    return input;
+}
+
+// A tool taking a subtitle out reads its input whole, some of them without
+// a word until they are done: past the time a slow disk (4 MB/s) takes to
+// give all of it, on top of what a read of packets is given to begin, it is
+// taken to hang.
+int silenceLimitFor(const QString &input)
+{
+    constexpr qint64 slowBytesPerSecond = 4 * 1024 * 1024;
+    const qint64 reading = input.isEmpty() ? 0 : QFileInfo(input).size() / slowBytesPerSecond * 1000;
+    return int(qMin<qint64>(Analyser::packetReadTimeoutMs + reading, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
 void SubtitleExtractor::startTool(const QString &tool, const QStringList &arguments, Completion completion)
 {
     releaseProcess();
     m_toolName = tool;
+    m_readInput = readInputOf(arguments);
+    // Stopped for its silence on this input before: not waited on again.
+    if (!m_readInput.isEmpty() && ToolStalls::gaveUpOn(toolPath(tool), m_readInput)) {
+        sendMessage(LOG | CONSOLE, MessageText(tr("%1 stopped answering on %2 before; the analysis goes on without its "
+                                                  "subtitles."))
+                                       .arg(tool, QDir::toNativeSeparators(m_readInput)));
+        setFailure(QString());
+        abortSoon();
+        return;
+    }
     m_process = new ToolProcess(this);
     m_process->setObjectName(tool + QStringLiteral("_subtitleExtractor"));
     m_process->setCommand(toolPath(tool), arguments);
+    m_process->setSilenceTimeout(silenceLimitFor(m_readInput));
     connect(m_process, &ToolProcess::outputRead, this, &SubtitleExtractor::toolOutput);
     connect(m_process, &ToolProcess::finished, this, [this, completion](const ToolProcess::Outcome &outcome) {
         if (completion == Completion::Single)
@@ -492,10 +542,26 @@ void SubtitleExtractor::endRun()
     m_ended = true;
 }
 
+bool SubtitleExtractor::endedForItsSilence(const ToolProcess::Outcome *outcome)
+{
+    if (!outcome || outcome->result != ToolProcess::Result::TimedOut)
+        return false;
+    // Nothing later waits on it again for this input, and the analysis goes
+    // on: no failure holds the input's job back.
+    ToolStalls::noteGaveUp(toolPath(m_toolName), m_readInput);
+    sendMessage(LOG | CONSOLE, MessageText(tr("%1 The subtitles of %2 are left out; the analysis goes on without them."))
+                                   .arg(outcome->text, QDir::toNativeSeparators(m_readInput)));
+    setFailure(QString());
+    emit aborted();
+    return true;
+}
+
 void SubtitleExtractor::extractorFinished(const ToolProcess::Outcome *outcome)
 {
     sendMessage(PROCESSING, QStringLiteral("extractorFinished for ") + m_currentOutput);
     endRun();
+    if (endedForItsSilence(outcome))
+        return;
     const bool toolFailed = outcome && !outcome->succeeded();
     // What the tool wrote decides as well as how it ended: mencoder may
     // abort on its way out after writing a whole VobSub pair, and it writes
@@ -595,6 +661,8 @@ void SubtitleExtractor::multiExtractorFinished(const ToolProcess::Outcome *outco
 {
     sendMessage(PROCESSING, QStringLiteral("multi extractor finished,..."));
     endRun();
+    if (endedForItsSilence(outcome))
+        return;
     if (outcome && !outcome->succeeded()) {
         sendMessage(ERROR, tr("Couldn't extract"), m_outputs.join(QStringLiteral(", ")) + QStringLiteral(" (")
                                                        + outcome->text + QLatin1Char(')'));

@@ -95,6 +95,8 @@ public:
 private:
     enum class Completion { Single, Multi };
     void refuse(MessageTypes type, const MessageText &text);
+    // Ends the request with aborted from the event loop.
+    void abortSoon();
     void extractFileSubtitle(StreamNode *stream, const QString &frameRate, const QString &output,
                              const QString &tsMuxeRVersion);
     void extractDVDSubtitle(StreamNode *stream, int title, const QString &output, bool dvdNav);
@@ -127,6 +129,10 @@ private:
     void startTool(const QString &tool, const QStringList &arguments, Completion completion);
     void finishSoon(Completion completion);
     void toolOutput(ToolProcess::Channel channel, const QString &text);
+    // A tool ended for its silence (the limit fitted to what it reads):
+    // said once, naming it, and the request ends without its subtitles so
+    // that the analysis goes on. False for any other end.
+    bool endedForItsSilence(const ToolProcess::Outcome *outcome);
     void extractorFinished(const ToolProcess::Outcome *outcome);
     void multiExtractorFinished(const ToolProcess::Outcome *outcome);
     void renameCurrentOutput();
@@ -152,6 +158,7 @@ private:
     QHash<QString, QString> m_renames;
     QHash<QString, QString> m_remakeCalls; // output -> the job call that writes it again
     QString m_toolName;
+    QString m_readInput; // the file the running tool reads
     QString m_intermediateFolder;
     quint64 m_run = 0;
     bool m_ended = true;

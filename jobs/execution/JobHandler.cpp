@@ -108,7 +108,7 @@ void JobHandler::start()
     if (m_jobs.isEmpty() || m_crashed) {
         if (!m_crashed)
             removeCarriedFiles();
-        forgetFileRecord();
+        forgetFileRecord(!m_crashed);
         emit finished(m_currentJobId);
         return;
     }
@@ -178,7 +178,7 @@ void JobHandler::abort(const QString &message)
     emitUpdate(QStringLiteral("-1 ### ") + message, JobState::CRASHED);
     discardFailedJob();
     m_renamedOutputs.clear();
-    forgetFileRecord();
+    forgetFileRecord(false);
     emit finished(m_currentJobId);
 }
 
@@ -193,6 +193,7 @@ void JobHandler::stop()
     m_currentJob.setState(JobState::STOPPED);
     emitUpdate(QStringLiteral("0"), JobState::STOPPED);
     m_jobs.prepend(m_currentJob);
+    removeFilesNoStepUses();
 }
 
 QString JobHandler::prepareCurrentJob()
@@ -272,12 +273,13 @@ void JobHandler::runCurrentJob()
     // tools has run.
     if (m_recordsFromList && !m_storedRecordsChecked) {
         m_storedRecordsChecked = true;
-        const QString refusal = refusalOfStoredRecords();
+        const QString refusal = takeStoredRecords();
         if (!refusal.isEmpty()) {
             reportRefusal(refusal);
             failRunStep(refusal);
             return;
         }
+        call = m_currentJob.call();
     }
     if (m_textSubtitleJob && !call.contains(QStringLiteral("MP4Box"))) {
         convertTextSubtitles(call.split(QStringLiteral(":*,*:")));

@@ -348,9 +348,15 @@ private:
     // way, and with wholeJob what of its finished steps goes with a job that
     // did not finish.
     void removeWrittenFiles(bool wholeJob);
+    // A stopped job keeps of what its finished steps wrote only what a step
+    // still to run reads: the rest, which its clean-up steps would delete,
+    // goes now.
+    void removeFilesNoStepUses();
     void removeFiles(JobFileRecord &record, bool wholeJob) const;
     void publishFileRecord();
-    void forgetFileRecord();
+    // The job has ended; one that did not end whole keeps in its record what
+    // the program made for it.
+    void forgetFileRecord(bool endedWhole);
     // The record takes what the running chain's tools have written so far.
     void observeWrittenFiles();
     // The step's outputs passed their checks: what it wrote is whole.
@@ -380,10 +386,18 @@ private:
     QString refusalToWriteOver(const QString &path) const;
     // A refusal to write or delete, said where the user looks.
     void reportRefusal(const QString &text);
-    // Why records from a stored list can't run as they are: a clean-up names
-    // a file that stands and is not the job's, or the job's output stands
-    // and is not the job's. Empty when they can.
-    QString refusalOfStoredRecords() const;
+    // Records from a stored list before their first step: a file they name
+    // that stands and that nothing shows is the job's is left as it is, said
+    // once; where a step of theirs is to write such a file in the job's
+    // temporary folders the job writes a fresh name instead (its later steps
+    // follow). The refusal when the job's output stands and is not the
+    // job's; empty when the records can run.
+    QString takeStoredRecords();
+    // Those of files that stand and that the job may not write over.
+    QStringList unprovenAmong(const QStringList &files) const;
+    // A free name made from path, with no name beside it where its tools'
+    // companions would go.
+    QString freshNameBeside(const QString &path) const;
     QString refusalToWrite(const QString &path) const;
     QString refusalToDelete(const QString &path) const;
     // A file the program itself writes for the step at path: inside the
@@ -554,6 +568,8 @@ private:
     QString m_stepWriteRefusal;
     bool m_recordsFromList = false;
     bool m_storedRecordsChecked = false;
+    // Files the job leaves as they are (said once): nothing shows it made them.
+    QStringList m_leftFiles;
     // Counts the steps begun: the late clean-up of a stopped tool leaves
     // alone what a step begun after it writes under the same names.
     quint64 m_stepNumber = 0;

@@ -693,7 +693,7 @@ void JobHandler::endAfterFailure()
     m_outputState.stopped = true;
     discardFailedJob();
     m_renamedOutputs.clear();
-    forgetFileRecord();
+    forgetFileRecord(false);
     emit finished(m_currentJobId);
 }
 

@@ -1,8 +1,9 @@
 // What the real program, run unattended with the real tools, makes of inputs
 // and saved queues it can't take as they come. A saved queue is outside input:
 // its records may name any file of the user's as a tool's output, as a file to
-// clean up or as the folder to write in; the job fails, naming the file, and
-// the file stays byte for byte as it was. An input whose name holds the
+// clean up or as the folder to write in; the file stays byte for byte as it
+// was, the program says so once, naming it, and the job goes on under a fresh
+// name. An input whose name holds the
 // separator of the input list is refused before any job, naming it. An input
 // that lies in the temporary folder under a name too long for the job's own
 // temporary names converts whole: only the names the job makes are shortened.
@@ -147,18 +148,21 @@ void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas_data()
 {
     // "<kind>|<call>" per sub-job; {user} is the user's file, {clip} an input.
     QTest::addColumn<QStringList>("steps");
+    // What the job writes instead of the user's file and leaves there.
+    QTest::addColumn<QString>("fresh");
     QTest::newRow("mkvmerge -o names the user's file")
-        << QStringList{QStringLiteral("muxing|mkvmerge -o {user} {clip}")};
+        << QStringList{QStringLiteral("muxing|mkvmerge -o {user} {clip}")} << "holiday_new.mkv";
     QTest::newRow("ffmpeg's output is the user's file")
-        << QStringList{QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}")};
+        << QStringList{QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}")} << "holiday_new.mkv";
     QTest::newRow("ffmpeg's output is the user's file, a clean-up of it follows")
         << QStringList{QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}"),
-                       QStringLiteral("cleanUp|{user}")};
+                       QStringLiteral("cleanUp|{user}")}
+        << "";
     QTest::newRow("mkvextract writes a track to the user's file")
-        << QStringList{QStringLiteral("audio|mkvextract {clip} tracks 1:{user}")};
-    QTest::newRow("a clean-up names the user's file") << QStringList{QStringLiteral("cleanUp|{user}")};
+        << QStringList{QStringLiteral("audio|mkvextract {clip} tracks 1:{user}")} << "holiday_new.mkv";
+    QTest::newRow("a clean-up names the user's file") << QStringList{QStringLiteral("cleanUp|{user}")} << "";
     QTest::newRow("a _create writes the user's file in the user's folder, named as the temp folder")
-        << QStringList{QStringLiteral("create|{user} ### written by a stored record")};
+        << QStringList{QStringLiteral("create|{user} ### written by a stored record")} << "holiday_new.mkv";
 }
 
 // The saved queue the program restores holds job H1, whose records name the
@@ -167,6 +171,7 @@ void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas_data()
 void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas()
 {
     QFETCH(QStringList, steps);
+    QFETCH(QString, fresh);
     QTemporaryDir &dir = folder();
     UserFiles files;
     QVERIFY(files.make(dir, QStringLiteral("holiday.mkv")));
@@ -190,12 +195,15 @@ void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas()
     QVERIFY2(runProgram(dir.path(), {clip}, run), run.console.constData());
     QVERIFY2(run.console.contains("Loaded 1 job(s)"), run.console.constData());
     QCOMPARE(readFile(user), usersBytes);
-    QCOMPARE(namesIn(userFolder), QStringList{QStringLiteral("holiday.mkv")});
-    // The job fails, and says which file it left alone.
-    QVERIFY2(run.exitCode != 0, run.console.constData());
-    QVERIFY2(run.console.contains("Refusing to"), run.console.constData());
-    QVERIFY2(run.console.contains(QDir::toNativeSeparators(user).toUtf8()), run.console.constData());
-    QVERIFY2(run.console.contains(" ended in state CRASHED."), run.console.constData());
+    QStringList names{QStringLiteral("holiday.mkv")};
+    if (!fresh.isEmpty())
+        names << fresh;
+    QCOMPARE(namesIn(userFolder), names);
+    // The job says once which file it left alone, and goes on.
+    const QByteArray notice = "Job H1 leaves " + QDir::toNativeSeparators(user).toUtf8() + " as it is";
+    QVERIFY2(ProgramRun::countOutsideRunSummary(run.console, notice) == 1, run.console.constData());
+    QVERIFY2(!run.console.contains(" ended in state CRASHED."), run.console.constData());
+    QVERIFY2(run.exitCode == 0, run.console.constData());
     // The program's own job is not held up by it.
     const QJsonObject probe = TestMedia::probe(QDir(out).filePath(QStringLiteral("clip.mkv")));
     QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
@@ -263,7 +271,7 @@ void TestHostileRecords::longInputNameInTheTempFolderConverts()
 // user's folder, and that its step wrote the user's file: the record copies
 // that file's whole identity (device, inode, birth, size, time), which anyone
 // who can write the list can read. Restoring the queue leaves the file, says
-// so, and the job run again does not write over it.
+// so, and the job run again does not write over it: it writes a fresh name.
 void TestHostileRecords::runningJobWithACopiedFileRecordLeavesTheUsersFile()
 {
     QTemporaryDir &dir = folder();
@@ -296,10 +304,11 @@ void TestHostileRecords::runningJobWithACopiedFileRecordLeavesTheUsersFile()
     QVERIFY2(runProgram(dir.path(), {clip}, run), run.console.constData());
     QVERIFY2(run.console.contains("Loaded 1 job(s)"), run.console.constData());
     QCOMPARE(readFile(user), usersBytes);
-    QCOMPARE(namesIn(userFolder), QStringList{QStringLiteral("precious.mkv")});
+    // The job run again writes a fresh name beside it.
+    QCOMPARE(namesIn(userFolder), (QStringList{QStringLiteral("precious.mkv"), QStringLiteral("precious_new.mkv")}));
     QVERIFY2(!run.console.contains("Removed what it"), run.console.constData());
-    QVERIFY2(run.console.contains("Refusing to"), run.console.constData());
-    QVERIFY2(run.console.contains(QDir::toNativeSeparators(user).toUtf8()), run.console.constData());
+    QVERIFY2(run.console.contains("Job H1 leaves " + QDir::toNativeSeparators(user).toUtf8() + " as it is"),
+             run.console.constData());
     // The program's own job runs beside it.
     const QJsonObject probe = TestMedia::probe(QDir(files.out).filePath(QStringLiteral("clip.mkv")));
     QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
