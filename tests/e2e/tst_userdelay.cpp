@@ -232,7 +232,8 @@ void TestUserDelay::theResultKeepsTheDelaySet()
     QVERIFY(finished.wait(TestTimeouts::ms(120000)));
     const QString console = messages.texts(CONSOLE).join(QLatin1Char('\n'));
     const QTreeWidget *tree = m_window->jobTab()->jobTree();
-    QTRY_COMPARE(tree->topLevelItem(tree->topLevelItemCount() - 1)->text(2), QStringLiteral("FINISHED"));
+    QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItem(tree->topLevelItemCount() - 1)->text(2), QStringLiteral("FINISHED"),
+                              TestTimeouts::ms(5000));
     // Kept as it came: checked against the delay asked, not muxed again,
     // nothing said against it.
     QVERIFY2(messages.contains(LOG, QStringLiteral("in sync with its source as the job asked")), qPrintable(console));
