@@ -1,5 +1,3 @@
-#include "app/startup/MainWindowStartUp.h"
-#include "app/startup/StartUp.h"
 #include "audio/VdxAudioTab.h"
 #include "core/gui/ButtonIcons.h"
 #include "core/gui/Presenter.h"
@@ -11,7 +9,6 @@
 #include "support/MessageRecorder.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/process/ToolProcess.h"
-#include "core/tables/ResourceTables.h"
 #include "filtering/resize/VdxResizeTab.h"
 #include "gui/VidraxMainWindow.h"
 #include "gui/config/VdxMiscTab.h"
@@ -23,14 +20,13 @@
 #include "jobs/queue/VdxJobManagerTab.h"
 #include "support/EndToEndFixture.h"
 #include "support/MainWindowTestJobs.h"
+#include "support/ProgramWindow.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
-#include "support/VirtualXServer.h"
 #include "support/WindowSetUp.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -368,18 +364,8 @@ void TestWindow::initTestCase()
 
     // As main builds it, with the clip given on the command line.
     setPresenter(&m_presenter);
-    setupApplicationFolders(QApplication::applicationFilePath());
-    CommandLineResults commandLine;
-    commandLine.inputs = QStringList{clip};
-    StartUpSettings settings = collectStartUpSettings(commandLine);
-    settings.settingPath = settingsFolder;
-    m_window = new VidraxMainWindow(nullptr, m_startTime);
-    QSignalSpy toolsChecked(m_window.data(), &VidraxMainWindow::toolsChecked);
-    (new MainWindowStartUp(m_window, settings))->run();
-    QSignalSpy analysed(m_window->mainTab(), &VdxMainTab::finishedAnalyzing);
-    QVERIFY(toolsChecked.count() > 0 || toolsChecked.wait(TestTimeouts::ms(30000)));
-    QVERIFY(analysed.count() > 0 || analysed.wait(TestTimeouts::ms(30000)));
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.data(), TestTimeouts::ms(5000)));
+    const QString problem = ProgramWindow::start(m_window, settingsFolder, {clip}, m_startTime);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(m_window->isEnabled());
     showTab(m_window->mainTab());
     // The main tab's main actions read as what they do, in the screenshot too.
@@ -733,14 +719,8 @@ void TestWindow::restartShowsTheFinishedJobAndAnEmptyMainTab()
     QTRY_VERIFY(ToolProcessRegistry::instance()->isAllReaped());
     delete m_window;
 
-    CommandLineResults commandLine;
-    StartUpSettings settings = collectStartUpSettings(commandLine);
-    settings.settingPath = m_dir.filePath(QStringLiteral("settings"));
-    m_window = new VidraxMainWindow(nullptr, m_startTime);
-    QSignalSpy toolsChecked(m_window.data(), &VidraxMainWindow::toolsChecked);
-    (new MainWindowStartUp(m_window, settings))->run();
-    QVERIFY(toolsChecked.count() > 0 || toolsChecked.wait(TestTimeouts::ms(30000)));
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.data(), TestTimeouts::ms(5000)));
+    const QString problem = ProgramWindow::start(m_window, m_dir.filePath(QStringLiteral("settings")), {}, m_startTime);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QTRY_VERIFY(m_window->isEnabled());
 
     // The main tab without an input.
@@ -1085,17 +1065,7 @@ int main(int argc, char *argv[])
 {
     // The window is tested on a real X server with the platform a user's
     // desktop gives it; without Xvfb the test names it missing.
-    VirtualXServer server;
-    if (VirtualXServer::installed() && server.start(g_serverProblem)) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qputenv("DISPLAY", server.display());
-    }
-    loadResources();
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vidrax"));
-    TestWindow test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return ProgramWindow::runOnXServer<TestWindow>(argc, argv, g_serverProblem);
 }
 
 #include "tst_window.moc"
