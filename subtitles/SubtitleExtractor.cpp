@@ -24,6 +24,7 @@
 #include <QTime>
 #include <QTimer>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -227,31 +228,42 @@ QString SubtitleExtractor::mkvextractJobCall(const QString &input, const QString
            + QLatin1Char(':') + quotedOutput;
 }
 
-QString SubtitleExtractor::matroskaCopyJobCall(const QString &input, const QString &trackId, const QString &output,
-                                               bool byIndex)
+QString SubtitleExtractor::streamCopyJobCall(const QString &input, const QString &trackId, const QString &output,
+                                             bool byIndex)
 {
-    // ffmpeg copies the stream as it is into a Matroska file of its own,
-    // which mkvmerge reads as a track like any other. The copy keeps the
-    // input's clock: without -copyts ffmpeg starts it at its first packet,
-    // and every event would come that much early.
+    // ffmpeg copies the stream as it is into a file of its own, which
+    // mkvmerge reads as a track like any other: a Matroska file, or for a
+    // Blu-ray subtitle the .sup that also goes beside a container that
+    // can't hold it. The copy keeps the input's clock: without -copyts
+    // ffmpeg starts it at its first packet, and every event would come that
+    // much early.
     const QString quotedInput = quotePath(argumentPath(input));
     const QString quotedOutput = quotePath(argumentPath(output));
     if (quotedInput.isEmpty() || quotedOutput.isEmpty() || trackNumber(trackId) < 0)
         return QString();
+    const bool sup = output.endsWith(QLatin1String(".sup"), Qt::CaseInsensitive);
     return QStringLiteral("ffmpeg -y -copyts -i ") + quotedInput
            + (byIndex ? QStringLiteral(" -map 0:") : QStringLiteral(" -map 0:i:"))
-           + QString::number(trackNumber(trackId)) + QStringLiteral(" -c copy -f matroska ") + quotedOutput;
+           + QString::number(trackNumber(trackId)) + QStringLiteral(" -c copy -f ")
+           + (sup ? QStringLiteral("sup ") : QStringLiteral("matroska ")) + quotedOutput;
 }
 
-QString SubtitleExtractor::pictureClockTag(StreamNode *stream)
+QString SubtitleExtractor::pictureClockTag(StreamNode *stream, bool supClock)
 {
     // The copy runs on the input's clock; the tag says where the picture
     // starts on it, so the muxer places the track as it places the picture
     // (a delay tag as the sound copies carry theirs).
     bool known = false;
-    const qint64 start = value(stream, "Picture start").toLongLong(&known);
+    qint64 start = value(stream, "Picture start").toLongLong(&known);
     if (!known || start < -86400000LL || start > 86400000LL * 7)
         return QString();
+    // A .sup keeps the low 32 bits of the 90 kHz clock, where a transport
+    // stream's has 33: past 13.25 hours its times start over, and so does
+    // the picture's start on them.
+    if (supClock) {
+        constexpr qint64 span = qint64(1) << 32;
+        start = std::llround(double(((start * 90) % span + span) % span) / 90);
+    }
     return QStringLiteral("_DELAY_") + QString::number(-start) + QStringLiteral("ms");
 }
 
@@ -1064,7 +1076,7 @@ void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams
         // by its place in the file, in the job that muxes it.
         if (isDvbSubtitle(value(stream, "Typ")) && !toolPath(QStringLiteral("ffmpeg")).isEmpty()) {
             const QString copy = inFolder(folder, base + pictureClockTag(stream) + flags + QStringLiteral(".mks"));
-            if (leaveToTheJob(copy, matroskaCopyJobCall(input, value(stream, "SubtitleOrder").trimmed(), copy, true),
+            if (leaveToTheJob(copy, streamCopyJobCall(input, value(stream, "SubtitleOrder").trimmed(), copy, true),
                               id, value(stream, "Typ"), input))
                 continue;
         }
@@ -1228,7 +1240,7 @@ void SubtitleExtractor::extractDvbSubtitle(const QString &input, const QString &
     }
     if (!clearOwnFiles({output}))
         return;
-    // On the input's clock, as the job's copy (matroskaCopyJobCall).
+    // On the input's clock, as the job's copy (streamCopyJobCall).
     startTool(QStringLiteral("ffmpeg"),
               {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
                QStringLiteral("-copyts"), QStringLiteral("-i"), argumentPath(input), QStringLiteral("-map"), map,
@@ -1380,10 +1392,7 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
     const QString metaPath = inFolder(folder, getFileName(input) + QStringLiteral("_extractCall.meta"));
     QString meta = QStringLiteral("MUXOPT --no-pcr-on-video-pid --demux --vbr --vbv-len=500");
     const bool tsMuxeRInstalled = !toolPath(QStringLiteral("tsMuxeR")).isEmpty();
-    // Without tsMuxeR, ffmpeg copies Blu-ray subtitles out as they are.
     const bool ffmpegInstalled = !toolPath(QStringLiteral("ffmpeg")).isEmpty();
-    const bool byFFmpeg = !tsMuxeRInstalled && ffmpegInstalled;
-    QStringList ffmpegOutputs;
     int count = 0;
     for (StreamNode *stream : streams) {
         if (!stream)
@@ -1401,9 +1410,10 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
         // converts.
         const QString type = value(stream, "Typ");
         const bool pgs = isBluraySubtitle(type);
-        // A DVB subtitle is copied out by ffmpeg in the job that muxes it: a
-        // pass over the whole recording belongs to the job, not to opening.
-        if (isDvbSubtitle(type) && ffmpegInstalled && trackNumber(id) >= 0) {
+        // A DVB subtitle, and without tsMuxeR a Blu-ray one, is copied out
+        // by ffmpeg in the job that muxes it: a pass over the whole
+        // recording belongs to the job, not to opening.
+        if ((isDvbSubtitle(type) || (pgs && !tsMuxeRInstalled)) && ffmpegInstalled && trackNumber(id) >= 0) {
             // The stream's flags end the name, as the queue entry reads them.
             QString flags;
             if (value(stream, "default") == QLatin1String("true"))
@@ -1411,27 +1421,12 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
             if (value(stream, "forced") == QLatin1String("true"))
                 flags += QStringLiteral("_forced");
             const QString target = uniqueRenameTarget(
-                inFolder(intermediateFolderFor(output), getFileName(input) + QStringLiteral(".track_") + id
-                                                            + QStringLiteral("_lang_") + safeNamePart(language)
-                                                            + pictureClockTag(stream) + flags + QStringLiteral(".mks")));
-            if (leaveToTheJob(target, matroskaCopyJobCall(input, id, target), id, type, input))
+                inFolder(intermediateFolderFor(output),
+                         getFileName(input) + QStringLiteral(".track_") + id + QStringLiteral("_lang_")
+                             + safeNamePart(language) + pictureClockTag(stream, pgs) + flags
+                             + (pgs ? QStringLiteral(".sup") : QStringLiteral(".mks"))));
+            if (leaveToTheJob(target, streamCopyJobCall(input, id, target), id, type, input))
                 continue;
-        }
-        if (pgs && byFFmpeg && trackNumber(id) >= 0) {
-            const QString toolOutputFile =
-                inFolder(folder, getFileName(input) + QStringLiteral(".track_") + id + QStringLiteral(".copy.sup"));
-            m_outputs << toolOutputFile;
-            m_renames.insert(toolOutputFile,
-                             uniqueRenameTarget(inFolder(folder, getFileName(input) + QStringLiteral(".track_") + id
-                                                                     + QStringLiteral("_lang_") + safeNamePart(language)
-                                                                     + QStringLiteral(".sup"))));
-            if (!skipOrClear({toolOutputFile}, "SKIPPING(4)!")) {
-                ffmpegOutputs << QStringLiteral("-map") << QStringLiteral("0:i:") + QString::number(trackNumber(id))
-                              << QStringLiteral("-c") << QStringLiteral("copy") << QStringLiteral("-f")
-                              << QStringLiteral("sup") << argumentPath(toolOutputFile);
-                ++count;
-            }
-            continue;
         }
         if (!pgs || !tsMuxeRInstalled) {
             const QString why = !pgs ? tr("Vidrax takes no %1 subtitles out of a transport stream")
@@ -1465,16 +1460,6 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
     if (count == 0) {
         m_currentOutput.clear();
         finishSoon(Completion::Multi);
-        return;
-    }
-    if (byFFmpeg) {
-        sendMessage(LOG, MessageText(tr("extracting all subtitles at once for %1")).arg(input));
-        m_currentOutput = folder;
-        startTool(QStringLiteral("ffmpeg"),
-                  QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                              QStringLiteral("-y"), QStringLiteral("-i"), argumentPath(input)}
-                      + ffmpegOutputs,
-                  Completion::Multi);
         return;
     }
     sendMessage(PROCESSING, QStringLiteral("metaFileName content"), meta);

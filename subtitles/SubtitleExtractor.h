@@ -63,17 +63,19 @@ public:
     // The job call that extracts one Matroska track into output, as the
     // queue's jobs run it; empty when a path cannot be carried.
     static QString mkvextractJobCall(const QString &input, const QString &trackId, const QString &output);
-    // The job call that copies a stream of the input as it is into a
-    // Matroska file of its own, with the input's own times; the stream
-    // named by its id (a transport stream's PID) or, byIndex, by its place
-    // in the file.
-    static QString matroskaCopyJobCall(const QString &input, const QString &trackId, const QString &output,
-                                       bool byIndex = false);
+    // The job call that copies a stream of the input as it is into a file
+    // of its own, with the input's own times: a .sup output (a Blu-ray
+    // subtitle) as a PGS stream, any other as Matroska; the stream named by
+    // its id (a transport stream's PID) or, byIndex, by its place in the
+    // file.
+    static QString streamCopyJobCall(const QString &input, const QString &trackId, const QString &output,
+                                     bool byIndex = false);
     // The name tag of such a copy: "_DELAY_<-t>ms" for the first picture at
-    // t ms on the input's clock (the subtitle stream's "Picture start"), so
-    // that the muxer places the track as it places the picture; empty when
-    // that is not known.
-    static QString pictureClockTag(StreamNode *stream);
+    // t ms on the copy's clock (the subtitle stream's "Picture start" on the
+    // input's; supClock: on the 32 bits of it a .sup keeps), so that the
+    // muxer places the track as it places the picture; empty when that is
+    // not known.
+    static QString pictureClockTag(StreamNode *stream, bool supClock = false);
     // Repairs a VobSub index whose times do not increase; true when rewritten.
     static bool adjustIdxTimestamps(const QString &idx);
     // Why the VobSub pair of an index is not whole; empty when it is.

@@ -179,10 +179,7 @@ bool generateMkvSubtitlePart(bool noSubtitles, bool isWebm, const QString &subti
             part += QStringLiteral(" --compression -1:none");
         part += QStringLiteral(" --no-video --no-audio --no-chapters");
         const QString sub = unquotePath(fields.value(0));
-        // A copy on the input's own clock carries where the picture starts
-        // on it as a delay tag; any other subtitle keeps its own times.
-        const qint64 sync = hasDelayTag(sub) ? grabDelayFromFilename(sub).toLongLong() + leadIn
-                                             : subtitleLeadIn(fields, leadIn);
+        const qint64 sync = subtitleSync(fields, leadIn);
         if (sync != 0)
             part += QStringLiteral(" --sync 0:") + QString::number(sync);
         const QString matching = noTags || fields.isEmpty() ? QString() : subtitleTagFor(subtitleTags, sub, fields.mid(1));

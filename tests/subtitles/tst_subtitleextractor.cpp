@@ -1,6 +1,7 @@
 #include "subtitles/MkvFontExtractor.h"
 #include "subtitles/SubtitleExtractor.h"
 
+#include "core/helpers/FileNameTags.h"
 #include "core/helpers/ProgramFiles.h"
 #include "core/inputtree/DataNode.h"
 #include "core/inputtree/StreamNode.h"
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -123,6 +125,8 @@ private slots:
     void mp4TextTrackByFFmpeg();
     void dvbSubtitleByFFmpeg_data();
     void dvbSubtitleByFFmpeg();
+    void blurayCopyKeepsItsPlaceAgainstThePicture_data();
+    void blurayCopyKeepsItsPlaceAgainstThePicture();
     void idxRepair_data();
     void idxRepair();
     void vobSubPairJudgedByItsFiles_data();
@@ -586,6 +590,63 @@ void SubtitleExtractorTest::dvbSubtitleByFFmpeg()
     // Each event where the input has it.
     QCOMPARE(packetTimes(file, "s:0"), packetTimes(input, "s:0"));
     QVERIFY(ProgramFiles::contains(file));
+}
+
+void SubtitleExtractorTest::blurayCopyKeepsItsPlaceAgainstThePicture_data()
+{
+    QTest::addColumn<int>("clockStart"); // s the stream's clock is moved by
+    QTest::newRow("clock as ffmpeg starts it") << 0;
+    // Past 2^32 ticks of 90 kHz: the .sup's times start over.
+    QTest::newRow("clock past 13.25 hours") << 50000;
+}
+
+// The job's copy of a Blu-ray subtitle (a .sup by ffmpeg, where tsMuxeR is
+// missing) and the delay its name carries put each event where the source
+// shows it against the picture.
+void SubtitleExtractorTest::blurayCopyKeepsItsPlaceAgainstThePicture()
+{
+    QFETCH(int, clockStart);
+    REQUIRE_TOOLS("ffmpeg", "ffprobe");
+    const QString stream = TestMedia::pgsSubtitle(160, 120, {{0, 0.5}, {0.8, 1.2}});
+    QVERIFY(!stream.isEmpty());
+    const QString input = TestMedia::makeClip(
+        QStringLiteral("bluray-%1.m2ts").arg(clockStart),
+        {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=3", "-itsoffset", "1", "-i", stream, "-map",
+         "0:v", "-map", "1:s", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:s", "copy",
+         "-output_ts_offset", QString::number(clockStart), "-f", "mpegts", "-mpegts_m2ts_mode", "1"});
+    QVERIFY(!input.isEmpty());
+    const QJsonObject subtitle = TestMedia::probe(input).value("streams").toArray().at(1).toObject();
+    QCOMPARE(subtitle.value("codec_name").toString(), QString("hdmv_pgs_subtitle"));
+    const QString id = QString::number(subtitle.value("id").toString().toInt(nullptr, 16));
+    const double pictureStart = packetTimes(input, "v:0").value(0).toDouble();
+    QVERIFY(pictureStart > clockStart);
+    auto node = subtitleStream(input, {{"SubtitleID", id}, {"Typ", "S_HDMV/PGS"}, {"Language", "eng"},
+                                       {"Picture start", QString::number(std::llround(pictureStart * 1000))}});
+    QTemporaryDir out;
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("ffmpeg", QStandardPaths::findExecutable("ffmpeg"));
+    Ends ends(extractor);
+    extractor.extractAllTsSubtitle({node.get()}, "25", out.filePath("x.mkv"), {}, QString());
+    QVERIFY(ends.wait());
+    QCOMPARE(ends.multi.count(), 1);
+    const QStringList copies = ends.multi.first().at(0).toStringList();
+    QCOMPARE(copies.size(), 1);
+    const QString copy = copies.first();
+    const CommandRun::Result copied = CommandRun::run(ProgramFiles::remakeCall(copy));
+    ProgramFiles::setRemakeCall(copy, QString());
+    QVERIFY2(copied.succeeded(), qPrintable(copied.standardError));
+    // One time per display set (its segments come a tick apart), against
+    // the picture: in the source by its start, in the copy by its delay.
+    const auto sets = [](const QString &file, double shift) {
+        QStringList times;
+        for (const QString &time : packetTimes(file, "s:0"))
+            times << QString::number(time.toDouble() + shift, 'f', 2);
+        times.removeDuplicates();
+        return times;
+    };
+    const QStringList wanted = sets(input, -pictureStart);
+    QCOMPARE(wanted.size(), 4);
+    QCOMPARE(sets(copy, grabDelayFromFilename(copy).toDouble() / 1000), wanted);
 }
 
 void SubtitleExtractorTest::idxRepair_data()

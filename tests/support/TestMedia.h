@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +47,12 @@ QString makeLiveClip(const QString &fileName, const QStringList &ffmpegArgs);
 // long) with one DVD subtitle made by spumux, a white bar shown from 1 s to
 // 3 s: what ffmpeg turns into a DVB subtitle with "-c:s dvbsub".
 QString dvdSubtitleProgramStream(const QString &size, int seconds);
+
+// A Blu-ray (PGS) subtitle stream as a .sup file for a picture of the given
+// size: for each (start, end) in seconds a white bar shown at start (a
+// display set) and cleared at end. No tool Debian ships encodes PGS; ffmpeg
+// copies it into a transport stream in its m2ts mode, as a disc holds it.
+QString pgsSubtitle(int width, int height, const QList<QPair<double, double>> &shown);
 
 // Writes a small input file (subtitles, chapter metadata) into the cache
 // folder, named from fileName plus a digest of its content, and returns its path.
