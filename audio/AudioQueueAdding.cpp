@@ -10,6 +10,16 @@
 
 namespace {
 
+// The stream's own delay against the picture as analysed, "0" where it has
+// none: an entry tells it, so that what the delay as set asks beyond it is
+// known.
+QString sourceDelayOf(StreamNode *stream)
+{
+    bool ok = false;
+    const int delay = stream->getValue(QStringLiteral("Video delay")).trimmed().toInt(&ok);
+    return QString::number(ok ? delay : 0);
+}
+
 int s_entryCounter = 0;
 
 const QString kQueue = QStringLiteral("audioQueue");
@@ -241,7 +251,7 @@ QStringList AudioModelMediator::buildQueueEntry(const QString &path, StreamNode 
           << stream->getValue(QStringLiteral("no mplayer audio extraction"))
           << (getBool(QStringLiteral("useSpeedUpTweak")) ? getString(QStringLiteral("speedUpTweak")) : QString())
           << settings.resample << settings.outputRate                  // 30, 31
-          << mkvId << QString()                                        // 32, 33
+          << mkvId << sourceDelayOf(stream) // 32, 33
           << (settings.isDts ? getString(QStringLiteral("dtsByteSwap")) : settings.extra2)
           << (settings.label.contains(QLatin1String("true"), Qt::CaseInsensitive)
                   ? QStringLiteral("false")
@@ -326,7 +336,7 @@ QStringList AudioModelMediator::buildPassthroughEntry(const QString &path, Strea
           << getMkvDefault(stream) << getString(QStringLiteral("autoMp4DelayCutFix"))
           << stream->getValue(QStringLiteral("no mplayer audio extraction")) << none // 28, 29
           << QStringLiteral("false") << stream->getValue(QStringLiteral("Sample rate")) // 30, 31
-          << mkvId << none << none                                                    // 32-34
+          << mkvId << sourceDelayOf(stream) << none // 32-34
           << (label.contains(QLatin1String("true"), Qt::CaseInsensitive)
                   ? QStringLiteral("false")
                   : getString(QStringLiteral("fixInputStreamWithDelayCut")))

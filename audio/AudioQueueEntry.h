@@ -52,7 +52,7 @@ enum Position : int {
     ResamplingNeeded = 30,
     TargetSampleRate = 31,
     MkvId = 32,                // "unknown" when the input is no Matroska file
-    Reserved = 33,
+    SourceDelay = 33,          // ms the source has the stream later than its picture, as analysed; empty in older entries
     DtsByteSwap = 34,          // dts: byte swap; aac: "alac" or the qaac/fhgaacenc rate mode
     FixInputWithDelayCut = 35,
     InVideoContainer = 36,

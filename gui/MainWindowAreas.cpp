@@ -243,5 +243,5 @@ void VidraxMainWindow::initSimpleModeTab()
 
 void VidraxMainWindow::initTabSwitching()
 {
-    checkedConnect(tabWidget(), SIGNAL(currentChanged(int)), this, SLOT(minimizeWindow()));
+    checkedConnect(tabWidget(), SIGNAL(currentChanged(int)), this, SLOT(fitWindowToContents()));
 }

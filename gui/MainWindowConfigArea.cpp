@@ -32,7 +32,7 @@ void VidraxMainWindow::initConfigArea()
     connect(m_miscTab, &VdxMiscTab::reload, this, &VidraxMainWindow::reload);
     connect(m_miscTab, &VdxMiscTab::save, this, qOverload<const QString &>(&VidraxMainWindow::save));
     connect(m_miscTab, &VdxMiscTab::stayOnTop, this, &VidraxMainWindow::setMyWindowFlags);
-    connect(m_miscTab, &VdxMiscTab::minimizeSize, this, &VidraxMainWindow::minimizeWindow);
+    connect(m_miscTab, &VdxMiscTab::minimizeSize, this, &VidraxMainWindow::fitWindowToContents);
     connect(m_miscTab, &VdxMiscTab::popupToolVersions, this, &VidraxMainWindow::popupToolVersions);
     connect(m_miscTab, &VdxMiscTab::setAV, this, &VidraxMainWindow::setAVProfiles);
 

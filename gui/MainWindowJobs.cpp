@@ -32,6 +32,7 @@
 #include "jobs/checks/PreJobChecks.h"
 #include "jobs/creation/JobCreator.h"
 #include "jobs/creation/JobGeneration.h"
+#include "jobs/execution/JobRecord.h"
 #include "jobs/creation/OutputReservations.h"
 #include "jobs/creation/SelectionHelper.h"
 #include "jobs/execution/JobFolders.h"
@@ -93,6 +94,28 @@ void VidraxMainWindow::initJobCreatorAndManager()
     checkedConnect(m_jobTab, SIGNAL(finishedAll()), this, SLOT(queueFinished()));
     checkedConnect(m_jobTab, SIGNAL(saveJobListOnJobFinished()), this, SLOT(saveJobListOnJobFinished()));
     connect(m_jobManager, &JobManager::jobEnded, this, &VidraxMainWindow::jobEnded);
+    // The queue's status line speaks of what happens now: a stop it names
+    // is said done once its jobs ended, and a job that starts later clears
+    // what it said before.
+    connect(m_jobManager, &JobManager::startingClientFor, this, [this] { m_jobTab->showJobStatus(QString()); });
+    connect(m_jobManager, &JobManager::updateJob, this, [this](const Job *record) {
+        if (!record || record->state() == STARTED)
+            return;
+        const QString status = m_jobTab->jobStatus();
+        const QString stopping = VdxJobManagerTab::tr("Stopping %1.");
+        const QString before = stopping.section(QStringLiteral("%1"), 0, 0);
+        const QString after = stopping.section(QStringLiteral("%1"), 1);
+        if (!status.startsWith(before) || !status.endsWith(after) || status.size() <= before.size() + after.size())
+            return;
+        const QString named = status.mid(before.size(), status.size() - before.size() - after.size());
+        if (!named.split(QStringLiteral(", ")).contains(Job::parentIdOf(record->id())))
+            return;
+        for (const QString &running : m_jobManager->runningParents()) {
+            if (named.split(QStringLiteral(", ")).contains(running))
+                return;
+        }
+        m_jobTab->showJobStatus(tr("Stopped %1.").arg(named));
+    });
     connect(m_jobTab, &VdxJobManagerTab::jobProgressEnded, this, &VidraxMainWindow::endJobProgress);
     checkedConnect(m_jobManager, SIGNAL(jobFinished(QString, QString)), this, SLOT(jobFinished(QString, QString)));
     checkedConnect(m_jobManager, SIGNAL(finishedAll()), this, SLOT(queueFinished()));
@@ -192,7 +215,7 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
     m_jobManager->setToolPaths(jobToolTable());
     const PreJobCheckInputs inputs = preJobCheckInputs();
     if (inputs.videoHandling != model.getString(QStringLiteral("videoHandling")).trimmed())
-        sendMessage(LOG, tr("Forcing videoHandling to 'ignore' since %1 is a raw audio source. (1)").arg(inputs.input));
+        sendMessage(LOG, tr("Video handling is taken as \"ignore\": %1 is a raw audio source.").arg(inputs.input));
     const QString input = inputs.input;
     const QString output = inputs.output;
     const QString videoHandling = inputs.videoHandling;

@@ -40,6 +40,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -79,6 +80,9 @@ void VidraxMainWindow::runWithoutDisplay()
 {
     m_withoutDisplay = true;
     setUpdatesEnabled(false);
+    // Nobody sees its size: with a least size of its own the layouts ask
+    // the window system (which has none to give) for no other.
+    setMinimumSize(1, 1);
 }
 
 void VidraxMainWindow::setProgress(int percent, const QString &text)
@@ -158,13 +162,18 @@ void VidraxMainWindow::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
 }
 
-void VidraxMainWindow::minimizeWindow()
+void VidraxMainWindow::fitWindowToContents()
 {
-    if (QLayout *layout = centralWidget() ? centralWidget()->layout() : nullptr)
-        layout->setSizeConstraint(QLayout::SetFixedSize);
-    adjustSize();
-    resize(sizeHint());
-    // The size the tab asks for stays inside the screen too.
+    // The window keeps the size the user gave it and its contents follow it:
+    // a page that needs more room makes it grow from its top-left corner,
+    // nothing makes it shrink or move under the mouse.
+    if (isMaximized() || isFullScreen())
+        return;
+    const QSize needed = minimumSizeHint();
+    if (width() >= needed.width() && height() >= needed.height())
+        return;
+    resize(size().expandedTo(needed));
+    // The size a page asks for stays inside the screen too.
     if (isVisible())
         fitIntoScreen(false);
 }
@@ -269,7 +278,9 @@ void VidraxMainWindow::keyPressEvent(QKeyEvent *event)
 
 void VidraxMainWindow::selectTab(int index, int tabCount, int needed)
 {
-    if (tabCount > needed && index < tabWidget()->count())
+    // A tab that is off stays greyed in its place: its key leaves the view
+    // as it is, as a click on it does.
+    if (tabCount > needed && index < tabWidget()->count() && tabWidget()->isTabEnabled(index))
         tabWidget()->setCurrentIndex(index);
 }
 
@@ -283,7 +294,7 @@ void VidraxMainWindow::handleKeyF1(bool shift, int)
     if (shift)
         startJobs();
     else
-        tabWidget()->setCurrentIndex(0);
+        selectTab(0, tabWidget()->count(), 0);
 }
 
 void VidraxMainWindow::handleKeyF2(bool shift, int)
@@ -291,7 +302,7 @@ void VidraxMainWindow::handleKeyF2(bool shift, int)
     if (shift && m_mainTab)
         m_mainTab->on_addToQueuePushButton_clicked();
     else if (!shift)
-        tabWidget()->setCurrentIndex(1);
+        selectTab(1, tabWidget()->count(), 0);
 }
 
 // F1 to F4 select their tab whatever the count: an index past the last tab
@@ -302,7 +313,7 @@ void VidraxMainWindow::handleKeyF3(bool shift, int)
         m_mainTabModel->setValue(QStringLiteral("generateOutputName"),
                                  !m_mainTabModel->getBool(QStringLiteral("generateOutputName")));
     else if (!shift)
-        tabWidget()->setCurrentIndex(2);
+        selectTab(2, tabWidget()->count(), 0);
 }
 
 void VidraxMainWindow::handleKeyF4(bool shift, int)
@@ -312,7 +323,7 @@ void VidraxMainWindow::handleKeyF4(bool shift, int)
         m_mainTabModel->setValue(QStringLiteral("allSubtitles"),
                                  !m_mainTabModel->getBool(QStringLiteral("allSubtitles")));
     else if (!shift)
-        tabWidget()->setCurrentIndex(3);
+        selectTab(3, tabWidget()->count(), 0);
 }
 
 void VidraxMainWindow::handleKeyF5(bool shift, int tabCount)
@@ -409,7 +420,14 @@ void VidraxMainWindow::fitIntoScreen(bool centre)
     const QRect free = screen->availableGeometry();
     const QRect frame = frameGeometry();
     const QSize margins(std::max(0, frame.width() - width()), std::max(0, frame.height() - height()));
-    const QSize room = free.size() - margins;
+    QSize room = free.size() - margins;
+    // A window that stays where it is keeps its top-left corner where that
+    // leaves it room enough: it is made smaller towards the screen's far
+    // edges rather than moved.
+    const QSize fromCorner = QSize(free.right() - frame.left() + 1, free.bottom() - frame.top() + 1) - margins;
+    if (!centre && free.contains(frame.topLeft()) && fromCorner.width() >= minimumSize().width()
+        && fromCorner.height() >= minimumSize().height())
+        room = room.boundedTo(fromCorner);
     if (width() > room.width() || height() > room.height())
         resize(size().boundedTo(room).expandedTo(minimumSize()));
     QRect placed = frameGeometry();
@@ -421,9 +439,8 @@ void VidraxMainWindow::fitIntoScreen(bool centre)
         move(placed.topLeft());
 }
 
-void VidraxMainWindow::moveEvent(QMoveEvent *event)
+void VidraxMainWindow::fitOnceFramed()
 {
-    QMainWindow::moveEvent(event);
     // The frame the window manager puts around the window is known only
     // once it is there: the window is fitted again with it, once.
     if (m_fitWhenFramed && isVisible() && frameGeometry().size() != size()) {
@@ -431,6 +448,21 @@ void VidraxMainWindow::moveEvent(QMoveEvent *event)
         fitIntoScreen(m_centreWhenFramed);
         m_centreWhenFramed = false;
     }
+}
+
+void VidraxMainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    fitOnceFramed();
+}
+
+bool VidraxMainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A window manager that frames the window where it stands moves
+    // nothing: its frame shows when the window is first exposed.
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        fitOnceFramed();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QStringList VidraxMainWindow::settingsLostOnClose()
@@ -495,11 +527,14 @@ void VidraxMainWindow::askBeforeClosing()
             const QString output = last ? last->output() : QString();
             outputs << (output.isEmpty() ? parent : QDir::toNativeSeparators(output));
         }
-        question = question + QStringLiteral("<br/><br/>")
-                   + MessageText(tr("Running now: %1. Closing stops them; they stay in the queue as waiting jobs, "
-                                    "and after Vidrax is started again they wait until \"Start Queue\" is "
-                                    "pressed."))
-                         .arg(outputs.join(QStringLiteral(", ")));
+        // Said in the number the jobs are.
+        const QString stops = outputs.size() == 1
+                                  ? tr("Running now: %1. Closing stops it; it stays in the queue as a waiting job, "
+                                       "and after Vidrax is started again it waits until \"Start Queue\" is pressed.")
+                                  : tr("Running now: %1. Closing stops them; they stay in the queue as waiting jobs, "
+                                       "and after Vidrax is started again they wait until \"Start Queue\" is "
+                                       "pressed.");
+        question = question + QStringLiteral("<br/><br/>") + MessageText(stops).arg(outputs.join(QStringLiteral(", ")));
     }
     const QStringList unsaved = settingsLostOnClose();
     if (!unsaved.isEmpty()) {
@@ -550,6 +585,8 @@ void VidraxMainWindow::showEvent(QShowEvent *event)
     // The start-up has set what it found (tools, their versions, the
     // loaded defaults): from here on a change is the user's.
     rememberShownSettings();
+    if (QWindow *shown = windowHandle())
+        shown->installEventFilter(this);
     fitIntoScreen(false);
 }
 

@@ -9,7 +9,6 @@
 #include "core/models/GlobalDataModel.h"
 #include "gui/ToolTipStopper.h"
 
-#include <QLayout>
 #include <QTextBrowser>
 
 void VidraxMainWindow::initToolTipStopper()
@@ -36,11 +35,9 @@ void VidraxMainWindow::applyToolTipSideBar()
     } else {
         ui->helpGroupBox->hide();
     }
-    // The window shrinks or grows with the side bar.
-    if (QLayout *layout = centralWidget() ? centralWidget()->layout() : nullptr)
-        layout->setSizeConstraint(QLayout::SetFixedSize);
-    adjustSize();
-    resize(minimumSizeHint());
+    // The window grows where the side bar needs the room; the contents
+    // take what it leaves.
+    fitWindowToContents();
 }
 
 void VidraxMainWindow::applyToolTipSettings()

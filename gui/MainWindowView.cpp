@@ -28,60 +28,133 @@ struct AreaPage
     const char *title;
 };
 
-// The settings areas of the advanced view, after the input tab.
-constexpr AreaPage advancedPages[] = {
-    {"x264", "x264"},       {"ProRes", "ProRes"},   {"cudaH264", "Cuda H.264"},    {"DivX265", "DivX265"},
-    {"x265", "x265"},       {"Kvazaar", "Kvazaar"}, {"Xvid", "Xvid"},              {"VP8/9", "VP8/9"},
-    {"Crop/Resize", "Crop/Resize"}, {"Filtering", "Filtering"}, {"Subtitle", "Subtitle"}, {"Audio", "Audio"},
-    {"Tags", "Tags"},       {"Chapter", "Chapter"}, {"Muxing", "Muxing"},
+// The encoder areas of the advanced view, after the input tab: they share
+// one place, which shows the encoder video handling chooses.
+constexpr AreaPage encoderPages[] = {
+    {"x264", "x264"}, {"ProRes", "ProRes"}, {"cudaH264", "Cuda H.264"}, {"DivX265", "DivX265"},
+    {"x265", "x265"}, {"Kvazaar", "Kvazaar"}, {"Xvid", "Xvid"},         {"VP8/9", "VP8/9"},
 };
+
+struct AreaPlace
+{
+    const char *field;
+    const char *title;
+    // What turns the tab on, said while it is off.
+    const char *whenOff;
+};
+
+constexpr AreaPlace areaPlaces[] = {
+    {"Crop/Resize", "Crop/Resize",
+     QT_TRANSLATE_NOOP("VidraxMainWindow", "On when the video is encoded: choose an encoder under Main → Video handling.")},
+    {"Filtering", "Filtering",
+     QT_TRANSLATE_NOOP("VidraxMainWindow", "On when the video is encoded: choose an encoder under Main → Video handling.")},
+    {"Subtitle", "Subtitle", QT_TRANSLATE_NOOP("VidraxMainWindow", "On when \"Subtitle\" is ticked on the Main tab.")},
+    {"Audio", "Audio",
+     QT_TRANSLATE_NOOP("VidraxMainWindow", "On when Main → Audio handling is \"custom\", \"auto add (first)\" or \"auto "
+                                           "add (all)\".")},
+    {"Tags", "Tags", QT_TRANSLATE_NOOP("VidraxMainWindow", "On when \"Tagging\" is ticked on the Main tab.")},
+    {"Chapter", "Chapter",
+     QT_TRANSLATE_NOOP("VidraxMainWindow", "On when the output has video: choose an encoder or \"passthrough\" under "
+                                           "Main → Video handling.")},
+    {"Muxing", "Muxing",
+     QT_TRANSLATE_NOOP("VidraxMainWindow", "On when the video is passed through: choose \"passthrough\" under Main → "
+                                           "Video handling.")},
+};
+
+const AreaPlace *areaPlace(const char *field)
+{
+    for (const AreaPlace &area : areaPlaces) {
+        if (qstrcmp(area.field, field) == 0)
+            return &area;
+    }
+    return nullptr;
+}
 
 } // namespace
 
-void VidraxMainWindow::updateTabView()
+QList<VidraxMainWindow::TabPlace> VidraxMainWindow::tabPlaces()
 {
-    QTabWidget *tabs = tabWidget();
-    while (tabs->count() > 0)
-        tabs->removeTab(0);
-    int index = 0;
-    const bool simpleAvailable = m_startUpSettings.simpleMode;
-    const bool simple = simpleAvailable && m_simpleModeTab
+    QList<TabPlace> places;
+    const auto on = [this](const QString &field) { return m_mainWindowModel && m_mainWindowModel->getBool(field); };
+    const auto add = [this, &places](const char *field, const char *title) {
+        const AreaPlace *area = areaPlace(field);
+        if (QWidget *page = m_areaTabs.value(QLatin1String(field)))
+            places.append({page, QLatin1String(field), tr(title), area ? tr(area->whenOff) : QString()});
+    };
+    const bool simple = m_startUpSettings.simpleMode && m_simpleModeTab
                         && m_globalModel->getBool(QStringLiteral("simpleMainWindowMode"));
-    if (!simple) {
-        if (m_mainTab) {
-            tabs->insertTab(index++, m_mainTab, tr("Main"));
-            m_mainTab->show();
-        }
-        for (const AreaPage &page : advancedPages)
-            updateTab(m_areaTabs.value(QLatin1String(page.field)), QLatin1String(page.field), tr(page.title), index);
-        if (m_simpleModeTab)
-            m_simpleModeTab->hide();
+    if (simple) {
+        places.append({m_simpleModeTab, QString(), tr("Simple Mode"), QString()});
+        add("Tags", "Tags");
     } else {
-        tabs->insertTab(index++, m_simpleModeTab, tr("Simple Mode"));
-        updateTab(m_areaTabs.value(QStringLiteral("Tags")), QStringLiteral("Tags"), tr("Tags"), index);
         if (m_mainTab)
-            m_mainTab->hide();
-        m_simpleModeTab->show();
+            places.append({m_mainTab, QString(), tr("Main"), QString()});
+        // The chosen encoder's tab; with none chosen the last one shown
+        // stays in its place, off.
+        int chosen = 0;
+        for (const AreaPage &encoder : encoderPages) {
+            QWidget *page = m_areaTabs.value(QLatin1String(encoder.field));
+            if (page && on(QLatin1String(encoder.field))) {
+                places.append({page, QLatin1String(encoder.field), tr(encoder.title), QString()});
+                m_encoderPlacePage = page;
+                ++chosen;
+            }
+        }
+        for (const AreaPage &encoder : encoderPages) {
+            QWidget *page = m_areaTabs.value(QLatin1String(encoder.field));
+            if (chosen > 0 || !page || (m_encoderPlacePage && page != m_encoderPlacePage))
+                continue;
+            m_encoderPlacePage = page;
+            places.append({page, QLatin1String(encoder.field), tr(encoder.title),
+                           tr("On when the video is encoded with %1: choose it under Main → Video handling.")
+                               .arg(tr(encoder.title))});
+            break;
+        }
+        for (const AreaPlace &area : areaPlaces)
+            add(area.field, area.title);
     }
-    updateTab(m_areaTabs.value(QStringLiteral("Config")), QStringLiteral("Config"), tr("Config"), index);
-    updateTab(m_jobTab, QStringLiteral("Jobs"), tr("Jobs"), index);
-    updateTab(m_log, QStringLiteral("Log"), tr("Log"), index);
-    if (tabs->count() > 0)
-        tabs->setCurrentIndex(0);
+    add("Config", "Config");
+    if (m_jobTab)
+        places.append({m_jobTab, QStringLiteral("Jobs"), tr("Jobs"), QString()});
+    if (m_log)
+        places.append({m_log, QStringLiteral("Log"), tr("Log"), QString()});
+    return places;
 }
 
-void VidraxMainWindow::updateTab(QWidget *page, const QString &field, const QString &title, int &index)
+void VidraxMainWindow::updateTabView()
 {
-    sendMessage(INTERNALS, QStringLiteral("updateTab ") + field);
-    if (!page)
-        return;
-    if (m_mainWindowModel && m_mainWindowModel->getBool(field)) {
-        sendMessage(INTERNALS, QStringLiteral(" -> show ") + field);
-        tabWidget()->insertTab(index++, page, title);
-        return;
+    // Every tab keeps its place: one that is off shows greyed there, its tool
+    // tip saying what turns it on, so that the others never move under the
+    // mouse.
+    QTabWidget *tabs = tabWidget();
+    const QList<TabPlace> places = tabPlaces();
+    bool same = tabs->count() == places.size();
+    for (int i = 0; same && i < places.size(); ++i)
+        same = tabs->widget(i) == places.at(i).page;
+    if (!same) {
+        while (tabs->count() > 0)
+            tabs->removeTab(0);
+        for (const TabPlace &place : places)
+            tabs->addTab(place.page, place.title);
+        // A page outside the view (the other encoders', the other mode's)
+        // is shown nowhere.
+        QList<QWidget *> pages = m_areaTabs.values();
+        pages << m_mainTab << m_simpleModeTab << m_jobTab << m_log;
+        for (QWidget *page : qAsConst(pages)) {
+            if (page && tabs->indexOf(page) < 0)
+                page->hide();
+        }
     }
-    sendMessage(INTERNALS, QStringLiteral(" -> hide ") + field);
-    page->hide();
+    for (int i = 0; i < places.size(); ++i) {
+        const TabPlace &place = places.at(i);
+        const bool on = place.field.isEmpty() || (m_mainWindowModel && m_mainWindowModel->getBool(place.field));
+        sendMessage(INTERNALS, QStringLiteral("updateTab ") + place.title, on);
+        tabs->setTabText(i, place.title);
+        tabs->setTabEnabled(i, on);
+        tabs->setTabToolTip(i, on ? QString() : place.whenOff);
+    }
+    if (!same && tabs->count() > 0)
+        tabs->setCurrentIndex(0);
 }
 
 void VidraxMainWindow::simpleAdvancedChanged(bool simple)
@@ -167,6 +240,9 @@ void VidraxMainWindow::restoreWindowPosition()
     // A first start (or a place that can't be read) opens in the middle of
     // the screen.
     const bool first = geometry.isEmpty() || !restoreGeometry(geometry);
+    // A first start opens at least at the size the tabs ask for.
+    if (first)
+        resize(size().expandedTo(sizeHint()));
     sendMessage(GUI, QStringLiteral("window place restored"), !first);
     const QByteArray state = readable ? settings.value(QStringLiteral("state")).toByteArray() : QByteArray();
     if (!state.isEmpty())

@@ -251,7 +251,7 @@ public slots:
     void setTitle(const QString &title);
     void trayIconActivated(QSystemTrayIcon::ActivationReason reason);
     void minimizeToTray();
-    void minimizeWindow();
+    void fitWindowToContents();
     void setMyWindowFlags();
     void updateToolTipBar(const QString &text);
     void toggleLogWindow();
@@ -298,6 +298,8 @@ protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    // The window's first exposure: its frame is known then.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -311,7 +313,19 @@ private:
     QString effectiveText(const QString &startUpValue, const char *globalField) const;
     int effectivePort(int startUpValue, const char *globalField) const;
     // --- MainWindowView.cpp ---
-    void updateTab(QWidget *page, const QString &field, const QString &title, int &index);
+    // One tab of the view: its page, the flag that turns it on, its title
+    // and what the user does to turn it on (its tool tip while it is off).
+    struct TabPlace
+    {
+        QWidget *page;
+        QString field;
+        QString title;
+        QString whenOff;
+    };
+    QList<TabPlace> tabPlaces();
+    // The encoder tab in the encoder's place while video handling chooses
+    // none (passthrough, ignore): the one last shown there.
+    QWidget *m_encoderPlacePage = nullptr;
     QString windowGeometryFile() const;
     // --- MainWindowState.cpp ---
     bool initTrayIcon();
@@ -412,6 +426,7 @@ private:
     // saved place included, and once more when the frame is known.
     QScreen *screenToFit() const;
     void fitIntoScreen(bool centre);
+    void fitOnceFramed();
     bool m_fitWhenFramed = false;
     bool m_centreWhenFramed = false;
     // Fields that follow the input (its size, colours, the sizes calculated
@@ -732,21 +747,37 @@ private:
     PreJobCheckInputs preJobCheckInputs() const;
     // Beside the "Add to Queue" buttons and in the log; empty hides it.
     void showQueueNotice(const QString &text, bool problem);
+    // The same for a lead line and its items, each logged as its own line.
+    void showQueueItems(const QString &lead, const QStringList &items, bool problem);
     // A refused request: all its reasons together, each logged once, or a
     // pointer to the log.
     void refuseQueueing(const QStringList &reasons);
-    // Shown refusals are looked at again when a setting changes; those whose
-    // cause is gone leave the notice.
+    // What is shown is looked at again when a setting changes or the output
+    // name is typed: refusals and notices whose cause is gone leave, and
+    // what the user must do before "Add to Queue" comes.
     void watchShownRefusals();
     void recheckShownRefusals();
     QStringList m_shownRefusals;
+    QStringList m_shownNotices;
     QTimer m_refusalRecheck;
+    // The output name as it is being typed, until the field takes it.
+    QString m_typedOutput;
+    bool m_outputBeingTyped = false;
+    // The refusals that hold now, with the output as typed.
+    QStringList refusalsNow() const;
     // After jobs were made: each input with sound whose job takes none of
     // it, and each with subtitles whose job takes none of them, is told so,
     // for every job.
     void noticeWhatJobsLeaveOut();
+    QStringList leftOutNotices() const;
     QString missingAudioNotice(const QList<ContainerNode *> &inputs) const;
-    QString missingSubtitleNotice(const QList<ContainerNode *> &inputs) const;
+    // queued: said of the job just made; else of the job "Add to Queue"
+    // would make now, while "Subtitle" is ticked.
+    QString missingSubtitleNotice(const QList<ContainerNode *> &inputs, bool queued = true) const;
+    // Before "Add to Queue": what the next job would leave out of what the
+    // Main tab shows ticked, and what to do for it.
+    QStringList pendingNotices() const;
+    QList<ContainerNode *> noticeInputs() const;
     // Whether the encoder keeps an HDR source's picture as HDR or it is
     // tone-mapped to SDR; empty for SDR sources and passthrough.
     QString hdrNotice() const;

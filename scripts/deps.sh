@@ -17,9 +17,10 @@ TOOL_PACKAGES=(
 # The buttons' icons come from the desktop's icon theme; this one is used
 # where the desktop names none.
 DESKTOP_PACKAGES=(adwaita-icon-theme)
-# What the tests use beside the tools: a font to attach to a subtitle, and
-# openssl with the system's certificate folder for the notice servers' TLS.
-TEST_PACKAGES=(fonts-dejavu-core openssl ca-certificates)
+# What the tests use beside the tools: a font to attach to a subtitle,
+# openssl with the system's certificate folder for the notice servers' TLS,
+# and a window manager that frames the window on the tests' X server.
+TEST_PACKAGES=(fonts-dejavu-core openssl ca-certificates openbox)
 
 missing=()
 for pkg in "${BUILD_PACKAGES[@]}" "${TOOL_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}" "${TEST_PACKAGES[@]}"; do

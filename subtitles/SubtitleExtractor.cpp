@@ -12,7 +12,9 @@
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/process/ToolArguments.h"
+#include "core/process/ToolStalls.h"
 #include "core/tables/FileTypes.h"
+#include "input/analysers/Analyser.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -22,6 +24,9 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <QTimer>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -224,18 +229,43 @@ QString SubtitleExtractor::mkvextractJobCall(const QString &input, const QString
            + QLatin1Char(':') + quotedOutput;
 }
 
-QString SubtitleExtractor::matroskaCopyJobCall(const QString &input, const QString &trackId, const QString &output,
-                                               bool byIndex)
+QString SubtitleExtractor::streamCopyJobCall(const QString &input, const QString &trackId, const QString &output,
+                                             bool byIndex)
 {
-    // ffmpeg copies the stream as it is into a Matroska file of its own,
-    // which mkvmerge reads as a track like any other.
+    // ffmpeg copies the stream as it is into a file of its own, which
+    // mkvmerge reads as a track like any other: a Matroska file, or for a
+    // Blu-ray subtitle the .sup that also goes beside a container that
+    // can't hold it. The copy keeps the input's clock: without -copyts
+    // ffmpeg starts it at its first packet, and every event would come that
+    // much early.
     const QString quotedInput = quotePath(argumentPath(input));
     const QString quotedOutput = quotePath(argumentPath(output));
     if (quotedInput.isEmpty() || quotedOutput.isEmpty() || trackNumber(trackId) < 0)
         return QString();
-    return QStringLiteral("ffmpeg -y -i ") + quotedInput
+    const bool sup = output.endsWith(QLatin1String(".sup"), Qt::CaseInsensitive);
+    return QStringLiteral("ffmpeg -y -copyts -i ") + quotedInput
            + (byIndex ? QStringLiteral(" -map 0:") : QStringLiteral(" -map 0:i:"))
-           + QString::number(trackNumber(trackId)) + QStringLiteral(" -c copy -f matroska ") + quotedOutput;
+           + QString::number(trackNumber(trackId)) + QStringLiteral(" -c copy -f ")
+           + (sup ? QStringLiteral("sup ") : QStringLiteral("matroska ")) + quotedOutput;
+}
+
+QString SubtitleExtractor::pictureClockTag(StreamNode *stream, bool supClock)
+{
+    // The copy runs on the input's clock; the tag says where the picture
+    // starts on it, so the muxer places the track as it places the picture
+    // (a delay tag as the sound copies carry theirs).
+    bool known = false;
+    qint64 start = value(stream, "Picture start").toLongLong(&known);
+    if (!known || start < -86400000LL || start > 86400000LL * 7)
+        return QString();
+    // A .sup keeps the low 32 bits of the 90 kHz clock, where a transport
+    // stream's has 33: past 13.25 hours its times start over, and so does
+    // the picture's start on them.
+    if (supClock) {
+        constexpr qint64 span = qint64(1) << 32;
+        start = std::llround(double(((start * 90) % span + span) % span) / 90);
+    }
+    return QStringLiteral("_DELAY_") + QString::number(-start) + QStringLiteral("ms");
 }
 
 bool SubtitleExtractor::leaveToTheJob(const QString &file, const QString &call, const QString &id,
@@ -341,6 +371,11 @@ void SubtitleExtractor::refuse(MessageTypes type, const MessageText &text)
     if (!text.toString().isEmpty())
         sendMessage(type, text);
     setFailure(text.toString().isEmpty() ? tr("The subtitle could not be extracted.") : text.toString());
+    abortSoon();
+}
+
+void SubtitleExtractor::abortSoon()
+{
     releaseProcess();
     deleteTempFile();
     const quint64 run = m_run;
@@ -432,10 +467,50 @@ bool SubtitleExtractor::clearOwnFiles(const QStringList &files)
     return true;
 }
 
+namespace {
+
+// What an extraction reads: the largest file its arguments name.
+QString readInputOf(const QStringList &arguments)
+{
+    QString input;
+    qint64 size = -1;
+    for (const QString &argument : arguments) {
+        const QFileInfo info(argument);
+        if (info.isAbsolute() && info.isFile() && info.size() > size) {
+            input = argument;
+            size = info.size();
+        }
+    }
+    return input;
+}
+
+// A tool taking a subtitle out reads its input whole, some of them without
+// a word until they are done: past the time a slow disk (4 MB/s) takes to
+// give all of it, on top of what a read of packets is given to begin, it is
+// taken to hang.
+int silenceLimitFor(const QString &input)
+{
+    constexpr qint64 slowBytesPerSecond = 4 * 1024 * 1024;
+    const qint64 reading = input.isEmpty() ? 0 : QFileInfo(input).size() / slowBytesPerSecond * 1000;
+    return int(qMin<qint64>(Analyser::packetReadTimeoutMs + reading, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
 void SubtitleExtractor::startTool(const QString &tool, const QStringList &arguments, Completion completion)
 {
     releaseProcess();
     m_toolName = tool;
+    m_readInput = readInputOf(arguments);
+    // Stopped for its silence on this input before: not waited on again.
+    if (!m_readInput.isEmpty() && ToolStalls::gaveUpOn(toolPath(tool), m_readInput)) {
+        sendMessage(LOG | CONSOLE, MessageText(tr("%1 stopped answering on %2 before; the analysis goes on without its "
+                                                  "subtitles."))
+                                       .arg(tool, QDir::toNativeSeparators(m_readInput)));
+        setFailure(QString());
+        abortSoon();
+        return;
+    }
     m_process = new ToolProcess(this);
     m_process->setObjectName(tool + QStringLiteral("_subtitleExtractor"));
     m_process->setCommand(toolPath(tool), arguments);
@@ -445,6 +520,7 @@ void SubtitleExtractor::startTool(const QString &tool, const QStringList &argume
     if (!m_currentOutput.isEmpty() && !QFileInfo(m_currentOutput).isDir())
         written << m_currentOutput;
     m_process->setWriteConfinement({}, written);
+    m_process->setSilenceTimeout(silenceLimitFor(m_readInput));
     connect(m_process, &ToolProcess::outputRead, this, &SubtitleExtractor::toolOutput);
     connect(m_process, &ToolProcess::finished, this, [this, completion](const ToolProcess::Outcome &outcome) {
         if (completion == Completion::Single)
@@ -485,10 +561,26 @@ void SubtitleExtractor::endRun()
     m_ended = true;
 }
 
+bool SubtitleExtractor::endedForItsSilence(const ToolProcess::Outcome *outcome)
+{
+    if (!outcome || outcome->result != ToolProcess::Result::TimedOut)
+        return false;
+    // Nothing later waits on it again for this input, and the analysis goes
+    // on: no failure holds the input's job back.
+    ToolStalls::noteGaveUp(toolPath(m_toolName), m_readInput);
+    sendMessage(LOG | CONSOLE, MessageText(tr("%1 The subtitles of %2 are left out; the analysis goes on without them."))
+                                   .arg(outcome->text, QDir::toNativeSeparators(m_readInput)));
+    setFailure(QString());
+    emit aborted();
+    return true;
+}
+
 void SubtitleExtractor::extractorFinished(const ToolProcess::Outcome *outcome)
 {
     sendMessage(PROCESSING, QStringLiteral("extractorFinished for ") + m_currentOutput);
     endRun();
+    if (endedForItsSilence(outcome))
+        return;
     const bool toolFailed = outcome && !outcome->succeeded();
     // What the tool wrote decides as well as how it ended: mencoder may
     // abort on its way out after writing a whole VobSub pair, and it writes
@@ -588,6 +680,8 @@ void SubtitleExtractor::multiExtractorFinished(const ToolProcess::Outcome *outco
 {
     sendMessage(PROCESSING, QStringLiteral("multi extractor finished,..."));
     endRun();
+    if (endedForItsSilence(outcome))
+        return;
     if (outcome && !outcome->succeeded()) {
         sendMessage(ERROR, tr("Couldn't extract"), m_outputs.join(QStringLiteral(", ")) + QStringLiteral(" (")
                                                        + outcome->text + QLatin1Char(')'));
@@ -863,7 +957,7 @@ void SubtitleExtractor::extractFileSubtitle(StreamNode *stream, const QString &f
         // A transport stream's stream by its id, a Matroska track by its
         // place in the file, as the jobs address them.
         const QString id = isTs ? m_subtitleId : value(stream, "SubtitleOrder").trimmed();
-        m_currentOutput = inFolder(folder, name + flags + QStringLiteral(".mks"));
+        m_currentOutput = inFolder(folder, name + pictureClockTag(stream) + flags + QStringLiteral(".mks"));
         extractDvbSubtitle(input, (isTs ? QStringLiteral("0:i:") : QStringLiteral("0:")) + QString::number(trackNumber(id)),
                            m_subtitleId, m_currentOutput);
     } else if (isMkv) {
@@ -978,16 +1072,18 @@ void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams
             sendMessage(ERROR, MessageText(tr("The subtitle stream of %1 has no usable track id: %2")).arg(input, id));
             continue;
         }
-        QString file = name + QStringLiteral("_id_") + id + QStringLiteral("_lang_") + safeNamePart(language);
+        const QString base = name + QStringLiteral("_id_") + id + QStringLiteral("_lang_") + safeNamePart(language);
+        QString flags;
         if (value(stream, "default") == QLatin1String("true"))
-            file += QStringLiteral("_default");
+            flags += QStringLiteral("_default");
         if (value(stream, "forced") == QLatin1String("true"))
-            file += QStringLiteral("_forced");
+            flags += QStringLiteral("_forced");
+        const QString file = base + flags;
         // mkvextract takes no DVB subtitle out: ffmpeg copies it, addressed
         // by its place in the file, in the job that muxes it.
         if (isDvbSubtitle(value(stream, "Typ")) && !toolPath(QStringLiteral("ffmpeg")).isEmpty()) {
-            const QString copy = inFolder(folder, file + QStringLiteral(".mks"));
-            if (leaveToTheJob(copy, matroskaCopyJobCall(input, value(stream, "SubtitleOrder").trimmed(), copy, true),
+            const QString copy = inFolder(folder, base + pictureClockTag(stream) + flags + QStringLiteral(".mks"));
+            if (leaveToTheJob(copy, streamCopyJobCall(input, value(stream, "SubtitleOrder").trimmed(), copy, true),
                               id, value(stream, "Typ"), input))
                 continue;
         }
@@ -1151,10 +1247,12 @@ void SubtitleExtractor::extractDvbSubtitle(const QString &input, const QString &
     }
     if (!clearOwnFiles({output}))
         return;
+    // On the input's clock, as the job's copy (streamCopyJobCall).
     startTool(QStringLiteral("ffmpeg"),
               {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-               QStringLiteral("-i"), argumentPath(input), QStringLiteral("-map"), map, QStringLiteral("-c"),
-               QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("matroska"), argumentPath(output)},
+               QStringLiteral("-copyts"), QStringLiteral("-i"), argumentPath(input), QStringLiteral("-map"), map,
+               QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("matroska"),
+               argumentPath(output)},
               Completion::Single);
 }
 
@@ -1301,10 +1399,7 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
     const QString metaPath = inFolder(folder, getFileName(input) + QStringLiteral("_extractCall.meta"));
     QString meta = QStringLiteral("MUXOPT --no-pcr-on-video-pid --demux --vbr --vbv-len=500");
     const bool tsMuxeRInstalled = !toolPath(QStringLiteral("tsMuxeR")).isEmpty();
-    // Without tsMuxeR, ffmpeg copies Blu-ray subtitles out as they are.
     const bool ffmpegInstalled = !toolPath(QStringLiteral("ffmpeg")).isEmpty();
-    const bool byFFmpeg = !tsMuxeRInstalled && ffmpegInstalled;
-    QStringList ffmpegOutputs;
     int count = 0;
     for (StreamNode *stream : streams) {
         if (!stream)
@@ -1322,9 +1417,10 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
         // converts.
         const QString type = value(stream, "Typ");
         const bool pgs = isBluraySubtitle(type);
-        // A DVB subtitle is copied out by ffmpeg in the job that muxes it: a
-        // pass over the whole recording belongs to the job, not to opening.
-        if (isDvbSubtitle(type) && ffmpegInstalled && trackNumber(id) >= 0) {
+        // A DVB subtitle, and without tsMuxeR a Blu-ray one, is copied out
+        // by ffmpeg in the job that muxes it: a pass over the whole
+        // recording belongs to the job, not to opening.
+        if ((isDvbSubtitle(type) || (pgs && !tsMuxeRInstalled)) && ffmpegInstalled && trackNumber(id) >= 0) {
             // The stream's flags end the name, as the queue entry reads them.
             QString flags;
             if (value(stream, "default") == QLatin1String("true"))
@@ -1332,27 +1428,12 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
             if (value(stream, "forced") == QLatin1String("true"))
                 flags += QStringLiteral("_forced");
             const QString target = uniqueRenameTarget(
-                inFolder(intermediateFolderFor(output), getFileName(input) + QStringLiteral(".track_") + id
-                                                            + QStringLiteral("_lang_") + safeNamePart(language) + flags
-                                                            + QStringLiteral(".mks")));
-            if (leaveToTheJob(target, matroskaCopyJobCall(input, id, target), id, type, input))
+                inFolder(intermediateFolderFor(output),
+                         getFileName(input) + QStringLiteral(".track_") + id + QStringLiteral("_lang_")
+                             + safeNamePart(language) + pictureClockTag(stream, pgs) + flags
+                             + (pgs ? QStringLiteral(".sup") : QStringLiteral(".mks"))));
+            if (leaveToTheJob(target, streamCopyJobCall(input, id, target), id, type, input))
                 continue;
-        }
-        if (pgs && byFFmpeg && trackNumber(id) >= 0) {
-            const QString toolOutputFile =
-                inFolder(folder, getFileName(input) + QStringLiteral(".track_") + id + QStringLiteral(".copy.sup"));
-            m_outputs << toolOutputFile;
-            m_renames.insert(toolOutputFile,
-                             uniqueRenameTarget(inFolder(folder, getFileName(input) + QStringLiteral(".track_") + id
-                                                                     + QStringLiteral("_lang_") + safeNamePart(language)
-                                                                     + QStringLiteral(".sup"))));
-            if (!skipOrClear({toolOutputFile}, "SKIPPING(4)!")) {
-                ffmpegOutputs << QStringLiteral("-map") << QStringLiteral("0:i:") + QString::number(trackNumber(id))
-                              << QStringLiteral("-c") << QStringLiteral("copy") << QStringLiteral("-f")
-                              << QStringLiteral("sup") << argumentPath(toolOutputFile);
-                ++count;
-            }
-            continue;
         }
         if (!pgs || !tsMuxeRInstalled) {
             const QString why = !pgs ? tr("Vidrax takes no %1 subtitles out of a transport stream")
@@ -1386,16 +1467,6 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
     if (count == 0) {
         m_currentOutput.clear();
         finishSoon(Completion::Multi);
-        return;
-    }
-    if (byFFmpeg) {
-        sendMessage(LOG, MessageText(tr("extracting all subtitles at once for %1")).arg(input));
-        m_currentOutput = folder;
-        startTool(QStringLiteral("ffmpeg"),
-                  QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                              QStringLiteral("-y"), QStringLiteral("-i"), argumentPath(input)}
-                      + ffmpegOutputs,
-                  Completion::Multi);
         return;
     }
     sendMessage(PROCESSING, QStringLiteral("metaFileName content"), meta);

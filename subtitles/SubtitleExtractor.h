@@ -63,11 +63,19 @@ public:
     // The job call that extracts one Matroska track into output, as the
     // queue's jobs run it; empty when a path cannot be carried.
     static QString mkvextractJobCall(const QString &input, const QString &trackId, const QString &output);
-    // The job call that copies a stream of the input as it is into a
-    // Matroska file of its own; the stream named by its id (a transport
-    // stream's PID) or, byIndex, by its place in the file.
-    static QString matroskaCopyJobCall(const QString &input, const QString &trackId, const QString &output,
-                                       bool byIndex = false);
+    // The job call that copies a stream of the input as it is into a file
+    // of its own, with the input's own times: a .sup output (a Blu-ray
+    // subtitle) as a PGS stream, any other as Matroska; the stream named by
+    // its id (a transport stream's PID) or, byIndex, by its place in the
+    // file.
+    static QString streamCopyJobCall(const QString &input, const QString &trackId, const QString &output,
+                                     bool byIndex = false);
+    // The name tag of such a copy: "_DELAY_<-t>ms" for the first picture at
+    // t ms on the copy's clock (the subtitle stream's "Picture start" on the
+    // input's; supClock: on the 32 bits of it a .sup keeps), so that the
+    // muxer places the track as it places the picture; empty when that is
+    // not known.
+    static QString pictureClockTag(StreamNode *stream, bool supClock = false);
     // Repairs a VobSub index whose times do not increase; true when rewritten.
     static bool adjustIdxTimestamps(const QString &idx);
     // Why the VobSub pair of an index is not whole; empty when it is.
@@ -89,6 +97,8 @@ public:
 private:
     enum class Completion { Single, Multi };
     void refuse(MessageTypes type, const MessageText &text);
+    // Ends the request with aborted from the event loop.
+    void abortSoon();
     void extractFileSubtitle(StreamNode *stream, const QString &frameRate, const QString &output,
                              const QString &tsMuxeRVersion);
     void extractDVDSubtitle(StreamNode *stream, int title, const QString &output, bool dvdNav);
@@ -121,6 +131,10 @@ private:
     void startTool(const QString &tool, const QStringList &arguments, Completion completion);
     void finishSoon(Completion completion);
     void toolOutput(ToolProcess::Channel channel, const QString &text);
+    // A tool ended for its silence (the limit fitted to what it reads):
+    // said once, naming it, and the request ends without its subtitles so
+    // that the analysis goes on. False for any other end.
+    bool endedForItsSilence(const ToolProcess::Outcome *outcome);
     void extractorFinished(const ToolProcess::Outcome *outcome);
     void multiExtractorFinished(const ToolProcess::Outcome *outcome);
     void renameCurrentOutput();
@@ -146,6 +160,7 @@ private:
     QHash<QString, QString> m_renames;
     QHash<QString, QString> m_remakeCalls; // output -> the job call that writes it again
     QString m_toolName;
+    QString m_readInput; // the file the running tool reads
     QString m_intermediateFolder;
     quint64 m_run = 0;
     bool m_ended = true;

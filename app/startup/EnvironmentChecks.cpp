@@ -276,9 +276,12 @@ void checkDefaultPath(const VidraxModel *globalModel, const QString &key)
     const QString value = globalModel->getString(key);
     if (!value.isEmpty() && pathExists(value))
         return;
+    // The folder as the Path page of the configuration tab labels it.
+    const bool temp = key == QLatin1String("defaultTempPath");
+    const QString label = temp ? QObject::tr("Temp folder") : QObject::tr("Output folder");
     if (value.isEmpty())
-        sendMessage(LOG, MessageText(htmlBold(QObject::tr("Current %1: is empty!"))).arg(key));
+        sendMessage(LOG, htmlBold(QObject::tr("No %1 is chosen yet.").arg(label.toLower())));
     else
-        sendMessage(LOG, MessageText(htmlBold(QObject::tr("Current %1 '%2': doesn't exist!"))).arg(key, value));
-    sendMessage(LOG, QStringLiteral("  ") + QObject::tr("Set it under Config->Path"));
+        sendMessage(LOG, MessageText(htmlBold(QObject::tr("The %1 %2 does not exist."))).arg(label.toLower(), value));
+    sendMessage(LOG, QStringLiteral("  ") + QObject::tr("Choose one under Config → Path → %1.").arg(label));
 }

@@ -266,8 +266,8 @@ void Checktools::reportMissingTools(const FoundStates &found)
                + QLatin1Char('\n');
     };
     auto instructions = [](const QString &lineBreak) {
-        return QStringLiteral(" - ") + tr("specify where to find the tool(s) (Config->Tools)") + lineBreak
-               + QStringLiteral(" - ") + tr("save settings (Config->Defaults->Save->GlobalModel and hit 'Selected')")
+        return QStringLiteral(" - ") + tr("specify where to find the tool(s) (Config → Tools)") + lineBreak
+               + QStringLiteral(" - ") + tr("save the settings (Config → Defaults → Save All Models)")
                + lineBreak + QStringLiteral(" - ") + tr("restart Vidrax") + lineBreak;
     };
     auto missing = [&found](const ToolTable::Tool *entry) { return !found.value(QString::fromLatin1(entry->key)); };

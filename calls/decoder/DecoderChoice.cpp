@@ -36,10 +36,12 @@ bool hasSubtitleToEmbed(const VidraxModel *subtitleModel)
 
 // Pictures mencoder's demuxers hand on as nothing: palette GIFs, whose
 // frames it drops as too small, and animated PNGs, so only ffmpeg reads them
-// with their times.
+// with their times; and streams the analysis found mplayer can't read (an
+// AV1 track in Matroska).
 bool onlyFFmpegReads(const StreamNode *stream)
 {
-    return isAnimatedPictureFormat(stream->getValue(QStringLiteral("Format")));
+    return isAnimatedPictureFormat(stream->getValue(QStringLiteral("Format")))
+           || stream->getValue(QStringLiteral("Only ffmpeg reads")) == QLatin1String("true");
 }
 
 bool needsMencoder(const VideoCallContext &context, const QString &input, bool ffmpeg32, bool usesAvisynth,

@@ -338,10 +338,10 @@ bool ffmpegWritesAsTimedText(const QString &subtitleFile)
 }
 
 bool ffmpegSubtitleCopies(const QString &subtitleQueue, const QString &output, QStringList &calls,
-                          QStringList &cleanUp)
+                          QStringList &cleanUp, int leadIn)
 {
     sendMessage(JOBS, QStringLiteral("avi subtitle part ..."));
-    return subtitleCopyRecords(subtitleQueue, output, calls, &cleanUp);
+    return subtitleCopyRecords(subtitleQueue, output, calls, &cleanUp, leadIn);
 }
 
 int firstAudioDelay(const QStringList &audioStreamsToMux)
@@ -520,8 +520,8 @@ QString ffmpegTimedTextInputs(const QString &subtitleQueue, FFmpegMuxState &stat
             state.failed = true;
             return QString();
         }
-        // The subtitles keep their place against the picture.
-        state.subtitleInputs += ffmpegInputOffset(-state.movLeadIn) + QStringLiteral(" -i ") + quoted;
+        state.subtitleInputs += ffmpegInputOffset(-subtitleLeadIn(fields, state.movLeadIn)) + QStringLiteral(" -i ")
+                                + quoted;
         state.maps += QStringLiteral(" -map ") + QString::number(state.inputCount) + QStringLiteral(":0");
         ++state.inputCount;
         const QString number = QString::number(state.timedTextCount++);
@@ -708,8 +708,15 @@ QStringList generateFFmpegMuxCall(const QStringList &videoStreamsToMux, const QS
             return {};
     }
     // The copies' sources are cleaned up first, as the copies run first.
+    // The picture starts as late as the video's offset puts it: in the mov
+    // family by its lead-in, elsewhere by a first sound that starts before
+    // it.
     QStringList besideCleanUp;
-    if (!besideQueue.isEmpty() && !ffmpegSubtitleCopies(besideQueue, output, state.calls, besideCleanUp))
+    const int pictureLead = videoStreamsToMux.isEmpty() ? 0
+                            : state.movOutput         ? state.movLeadIn
+                                                      : qMax(0, -firstAudioDelay(audioStreamsToMux));
+    if (!besideQueue.isEmpty()
+        && !ffmpegSubtitleCopies(besideQueue, output, state.calls, besideCleanUp, pictureLead))
         return {};
     state.cleanUp = besideCleanUp + state.cleanUp;
     if (timedText) {

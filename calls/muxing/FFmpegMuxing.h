@@ -66,10 +66,12 @@ bool ffmpegWritesAsTimedText(const QString &subtitleFile);
 
 // COPY records (target first) for the subtitles that are not burnt in, put in
 // front of the list: output base name + "_" + queue position (+ "_" language)
-// + the subtitle's suffix, beside the output. False when a path cannot be
-// carried in a record. Subtitles marked to be deleted after muxing join cleanUp.
+// + the subtitle's suffix, beside the output; a copy on the input's clock
+// placed against a picture that starts leadIn ms into the output
+// (subtitleCopyRecords). False when a path cannot be carried in a record.
+// Subtitles marked to be deleted after muxing join cleanUp.
 bool ffmpegSubtitleCopies(const QString &subtitleQueue, const QString &output, QStringList &calls,
-                          QStringList &cleanUp);
+                          QStringList &cleanUp, int leadIn = 0);
 
 // The first delay tag (milliseconds) of the audio files that is not 0; 0 when none.
 int firstAudioDelay(const QStringList &audioStreamsToMux);

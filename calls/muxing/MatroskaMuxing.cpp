@@ -461,7 +461,7 @@ QStringList generateMkvMuxCall(const QStringList &videoStreamsToMux, const QStri
             && !generateMkvAudioPart(audioStreamsToMux, audioTags, cleanupList, isWebm, call,
                                      misc.audioLangPassthrough, misc, leadIn))
         || !generateMkvSubtitlePart(noSubtitles, isWebm, subtitleQueue, cleanupList, noTags, subtitleTags, call,
-                                    misc)
+                                    misc, leadIn)
         || !mkvAttachmentPart(noAttachments, attachmentsToMux, jobFolders, cleanupList, call))
         return {};
 

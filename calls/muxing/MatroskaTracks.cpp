@@ -160,7 +160,7 @@ bool generateMkvAudioPart(const QStringList &audioStreamsToMux, const QStringLis
 
 bool generateMkvSubtitlePart(bool noSubtitles, bool isWebm, const QString &subtitleQueue,
                              QStringList &cleanupList, bool noTags, const QStringList &subtitleTags, QString &call,
-                             const MiscModelJobElement &misc)
+                             const MiscModelJobElement &misc, int leadIn)
 {
     if (noSubtitles)
         return true;
@@ -178,8 +178,10 @@ bool generateMkvSubtitlePart(bool noSubtitles, bool isWebm, const QString &subti
         if (misc.disableMkvHeadCompression || fields.value(7) != trueText)
             part += QStringLiteral(" --compression -1:none");
         part += QStringLiteral(" --no-video --no-audio --no-chapters");
-
         const QString sub = unquotePath(fields.value(0));
+        const qint64 sync = subtitleSync(fields, leadIn);
+        if (sync != 0)
+            part += QStringLiteral(" --sync 0:") + QString::number(sync);
         const QString matching = noTags || fields.isEmpty() ? QString() : subtitleTagFor(subtitleTags, sub, fields.mid(1));
         QString language;
         if (!matching.isEmpty()) {

@@ -23,6 +23,10 @@ bool generateMkvAudioPart(const QStringList &audioStreamsToMux, const QStringLis
 // lead-in, 0 when no audio file has a negative delay.
 int mkvAudioLeadIn(const QStringList &audioStreamsToMux);
 
+// A subtitle file whose name carries a delay tag (a copy on the input's
+// clock, tagged with where the picture starts on it) goes where the picture
+// goes: shifted by its delay plus the lead-in, as an audio file is. Any
+// other is moved as subtitleLeadIn says.
 bool generateMkvSubtitlePart(bool noSubtitles, bool isWebm, const QString &subtitleQueue,
                              QStringList &cleanupList, bool noTags, const QStringList &subtitleTags, QString &call,
-                             const MiscModelJobElement &misc);
+                             const MiscModelJobElement &misc, int leadIn = 0);

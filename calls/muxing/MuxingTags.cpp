@@ -7,6 +7,9 @@
 #include "core/helpers/TextHelpers.h"
 #include "core/helpers/TimeTexts.h"
 #include "core/messaging/Messaging.h"
+#include "core/tables/FileTypes.h"
+#include <QDir>
+#include <QFileInfo>
 #include <QObject>
 
 namespace {
@@ -197,8 +200,25 @@ bool hasNoTags(const QString &tagList)
     return tagList.isEmpty();
 }
 
+namespace {
+
+// The call that writes a .sup moved by shift ms, events that would come
+// before the start left out (ffmpeg would otherwise move them all to 0);
+// empty when a path cannot be carried.
+QString movedSupCall(const QString &source, const QString &target, qint64 shift)
+{
+    const QString quotedSource = quotePath(source);
+    const QString quotedTarget = quotePath(target);
+    if (quotedSource.isEmpty() || quotedTarget.isEmpty())
+        return QString();
+    return QStringLiteral("ffmpeg -y -copyts -itsoffset ") + QString::number(double(shift) / 1000, 'f', 3)
+           + QStringLiteral(" -i ") + quotedSource + QStringLiteral(" -map 0 -c copy -ss 0 -f sup ") + quotedTarget;
+}
+
+} // namespace
+
 bool subtitleCopyRecords(const QString &subtitleQueue, const QString &output, QStringList &calls,
-                         QStringList *deleteAfterMuxing)
+                         QStringList *deleteAfterMuxing, int leadIn)
 {
     const QStringList entries = CommandText::splitOutsideQuotes(subtitleQueue, CommandText::listSeparator());
     const QString folder = getFolder(output);
@@ -233,7 +253,27 @@ bool subtitleCopyRecords(const QString &subtitleQueue, const QString &output, QS
                 return false;
             calls.prepend(QStringList{QStringLiteral("COPY"), picturesTarget, pictures}.join(CommandText::fieldSeparator()));
         }
-        calls.prepend(QStringList{QStringLiteral("COPY"), quotedTarget, quotedSource}.join(CommandText::fieldSeparator()));
+        // A Blu-ray subtitle copied on the input's clock goes beside the
+        // output with its times against the result's picture, as a muxer
+        // places it: ffmpeg writes it so moved next to the copy, and that
+        // file is copied.
+        QString moving;
+        QString copied = quotedSource;
+        if (hasDelayTag(source) && source.endsWith(QLatin1String(".sup"), Qt::CaseInsensitive)) {
+            const QString moved = QDir(QFileInfo(source).path())
+                                      .filePath(QFileInfo(target).completeBaseName() + QStringLiteral("_moved.sup"));
+            copied = quotePath(moved);
+            moving = movedSupCall(source, moved, subtitleSync(fields, leadIn));
+            if (moving.isEmpty() || copied.isEmpty()) {
+                sendMessage(ERROR, QObject::tr("The subtitle file cannot be copied next to the output:"), source);
+                return false;
+            }
+            if (deleteAfterMuxing)
+                *deleteAfterMuxing << moved;
+        }
+        calls.prepend(QStringList{QStringLiteral("COPY"), quotedTarget, copied}.join(CommandText::fieldSeparator()));
+        if (!moving.isEmpty())
+            calls.prepend(moving);
         if (deleteAfterMuxing && fields.value(4) == QLatin1String("true")) {
             *deleteAfterMuxing << source;
             if (source.endsWith(QLatin1String(".idx")))
@@ -241,4 +281,15 @@ bool subtitleCopyRecords(const QString &subtitleQueue, const QString &output, QS
         }
     }
     return true;
+}
+
+int subtitleLeadIn(const QStringList &fields, int leadIn)
+{
+    return isMatroskaFile(unquotePath(fields.value(SubtitleQueue::VideoInput))) ? 0 : leadIn;
+}
+
+qint64 subtitleSync(const QStringList &fields, int leadIn)
+{
+    const QString file = unquotePath(fields.value(SubtitleQueue::SubtitleFile));
+    return hasDelayTag(file) ? grabDelayFromFilename(file).toLongLong() + leadIn : subtitleLeadIn(fields, leadIn);
 }

@@ -50,8 +50,28 @@ bool hasNoTags(const QString &tagList);
 
 // Subtitles that are not burnt in are copied next to an output whose
 // container cannot hold them: one COPY record (target, source; paths quoted)
-// per entry, put in front of the call list. The files the queue marks to be
-// deleted after muxing (an .idx with its .sub) go to deleteAfterMuxing, as
-// with every other muxer. False, after an ERROR, when a name cannot be carried.
+// per entry, put in front of the call list. A .sup with a delay tag (a copy
+// on the input's clock) is first written moved by subtitleSync against a
+// picture that starts leadIn ms into the output, by an ffmpeg call before
+// its record, into a file beside it that goes after muxing. The files the
+// queue marks to be deleted after muxing (an .idx with its .sub) go to
+// deleteAfterMuxing, as with every other muxer. False, after an ERROR, when
+// a name cannot be carried.
 bool subtitleCopyRecords(const QString &subtitleQueue, const QString &output, QStringList &calls,
-                         QStringList *deleteAfterMuxing = nullptr);
+                         QStringList *deleteAfterMuxing = nullptr, int leadIn = 0);
+
+// How much later than its own times a subtitle of the queue entry (its
+// decoded fields) goes into a result whose picture starts leadIn ms late, so
+// that it keeps its place against the picture. A Matroska input holds no
+// time before zero: its writer moved every stream by a sound primed ahead of
+// the picture, the lead-in the result gives the picture again, and its
+// subtitles (taken out or timed on its clock) carry that lead already. Other
+// inputs (an mp4 hides the priming before its picture in an edit list) start
+// their picture at zero, and the subtitle moves with the picture.
+int subtitleLeadIn(const QStringList &fields, int leadIn);
+
+// The milliseconds a subtitle of the queue entry (its decoded fields) is
+// moved by in such a result: a copy on the input's own clock carries where
+// the picture starts on it as a delay tag, and moves by that delay plus the
+// lead-in, as an audio file does; any other as subtitleLeadIn says.
+qint64 subtitleSync(const QStringList &fields, int leadIn);

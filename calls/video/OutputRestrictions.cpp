@@ -304,7 +304,7 @@ bool checkForcedCfr(bool &flag, const VideoCallContext &context)
     sendMessage(POPUP, tr("Force constant frame rate output") + QStringLiteral(" ")
                            + tr("is enabled, but since source can't be decoded with x264 it can't be used.")
                            + QStringLiteral("\r\n")
-                           + tr("Enable -> Config->Misc->Handling->'Decoder CFR output' as alternative."));
+                           + tr("Tick Config → Input → CFR output instead."));
     flag = false;
     return false;
 }

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTextDocument>
 
 namespace {
 
@@ -236,6 +237,22 @@ void showBesideText(QAbstractButton *button, const QIcon &icon)
     const int side = button->fontMetrics().height() * 3 / 2;
     button->setIcon(icon);
     button->setIconSize(QSize(side, side));
+}
+
+QString shownName(const QAbstractButton *button)
+{
+    if (!button)
+        return QString();
+    QString text = button->text();
+    text.remove(QLatin1Char('&'));
+    if (!text.trimmed().isEmpty())
+        return text.trimmed();
+    // The tool tip's first words up to its colon, without its markup.
+    QTextDocument tip;
+    tip.setHtml(button->toolTip());
+    const QString plain = tip.toPlainText().trimmed();
+    const int colon = plain.indexOf(QLatin1Char(':'));
+    return (colon > 0 ? plain.left(colon) : plain.section(QLatin1Char('\n'), 0, 0)).trimmed();
 }
 
 } // namespace ButtonIcons

@@ -38,4 +38,8 @@ QStringList imageNames();
 // text an earlier setButtonIcon took away comes back.
 void showBesideText(QAbstractButton *button, const QIcon &icon);
 
+// The name a user sees for the button: its text, or where it shows only
+// its icon the title of its tool tip ("File Input" of "File Input: ...").
+QString shownName(const QAbstractButton *button);
+
 } // namespace ButtonIcons

@@ -137,10 +137,53 @@ QScrollArea *VdxTabWidget::noticeArea(QLabel *notice)
     return area;
 }
 
+namespace {
+
+// One item on one paragraph: its own line breaks and blank lines read as
+// the sentences they join.
+QString noticeItem(const QString &item)
+{
+    QStringList lines = QString(item).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = line.trimmed();
+    lines.removeAll(QString());
+    return lines.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+QString VdxTabWidget::noticeText(const QString &lead, const QStringList &items, int left)
+{
+    QStringList shown;
+    for (const QString &item : items)
+        shown << noticeItem(item);
+    shown.removeAll(QString());
+    left = qBound(0, left, qMax(0, shown.size() - 1));
+    const bool listed = !lead.isEmpty() || shown.size() > 1;
+    QStringList lines;
+    if (!lead.isEmpty())
+        lines << lead;
+    for (int i = 0; i < shown.size() - left; ++i)
+        lines << (listed ? QStringLiteral("• ") : QString()) + shown.at(i);
+    if (left > 0)
+        lines << tr("• … and %n more: the Log tab lists them all.", nullptr, left);
+    return lines.join(QLatin1Char('\n'));
+}
+
 void VdxTabWidget::showNotice(QLabel *notice, const QString &text, bool problem)
 {
-    notice->setText(text);
-    notice->setToolTip(text);
+    showNotice(notice, QString(), text.isEmpty() ? QStringList() : QStringList{text}, problem);
+}
+
+void VdxTabWidget::showNotice(QLabel *notice, const QString &lead, const QStringList &items, bool problem)
+{
+    const QString whole = noticeText(lead, items);
+    QStringList counted;
+    for (const QString &item : items) {
+        if (!noticeItem(item).isEmpty())
+            counted << item;
+    }
+    notice->setToolTip(whole);
     QFont font = notice->font();
     font.setBold(problem);
     notice->setFont(font);
@@ -148,25 +191,27 @@ void VdxTabWidget::showNotice(QLabel *notice, const QString &text, bool problem)
     QWidget *shown = area ? static_cast<QWidget *>(area) : notice;
     // Room for the whole line, taken from the widgets beside it, up to half
     // the window; a longer text wraps there rather than widening the window.
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    int whole = 0;
+    const QStringList lines = whole.split(QLatin1Char('\n'));
+    int wide = 0;
     for (const QString &line : lines)
-        whole = qMax(whole, QFontMetrics(font).horizontalAdvance(line) + 2 * notice->margin() + 4);
+        wide = qMax(wide, QFontMetrics(font).horizontalAdvance(line) + 2 * notice->margin() + 4);
     QWidget *window = notice->window();
-    const int half = window ? window->width() / 2 : whole;
-    const int room = qMin(whole, qMax(half, 240));
-    notice->setWordWrap(whole > room || lines.size() > 1);
+    const int half = window ? window->width() / 2 : wide;
+    const int room = qMin(wide, qMax(half, 240));
+    const bool wrapped = wide > room || lines.size() > 1;
+    notice->setWordWrap(wrapped);
+    // One line hugs the button beside it; several read from their start.
+    notice->setAlignment(wrapped ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignRight | Qt::AlignVCenter);
     shown->setMinimumWidth(room);
     shown->setMaximumWidth(room);
-    if (text.isEmpty() || !area) {
-        notice->setVisible(!text.isEmpty());
-        shown->setVisible(!text.isEmpty());
+    if (whole.isEmpty() || !area) {
+        notice->setText(whole);
+        notice->setVisible(!whole.isEmpty());
+        shown->setVisible(!whole.isEmpty());
         return;
     }
-    // The row's height as the other widgets in it make it, and whatever the
-    // tab holding it has beyond the height it asks for: more would make the
-    // tab, and so the window (which may keep to the size its tabs ask for),
-    // grow.
+    // The row's height as the other widgets in it make it; they keep their
+    // places at its top when the notice makes it taller.
     int row = notice->fontMetrics().height() + 2 * notice->margin();
     QWidget *holder = area->parentWidget();
     if (QLayout *layout = holder ? layoutHolding(holder->layout(), area) : nullptr) {
@@ -174,24 +219,35 @@ void VdxTabWidget::showNotice(QLabel *notice, const QString &text, bool problem)
             QLayoutItem *item = layout->itemAt(i);
             if (item->widget() != area && !item->isEmpty())
                 row = qMax(row, item->sizeHint().height());
+            if (item->widget())
+                layout->setAlignment(item->widget(), Qt::AlignTop);
         }
     }
     area->setFixedHeight(row);
+    // What the widgets of the tab can give up (the log below shrinks to its
+    // least): more would make the tab, and so the window, grow. A window not
+    // shown yet, or one nobody sees (it paints nothing), has no room to
+    // measure: all of it scrolls there.
+    const bool measured = holder && window && window->isVisible() && window->updatesEnabled();
     int spare = 0;
-    if (holder && holder->isVisible()) {
-        const int asked = qMax(holder->minimumSize().height(),
-                               qMax(holder->minimumSizeHint().height(), holder->sizeHint().height()));
-        spare = qMax(0, holder->height() - asked);
+    if (measured) {
+        const int least = qMax(holder->minimumSize().height(), holder->minimumSizeHint().height());
+        spare = qMax(0, holder->height() - least);
     }
     notice->setVisible(true);
     area->setVisible(true);
-    const int needed = notice->heightForWidth(room);
-    if (needed <= row + spare) {
-        area->setFixedHeight(qMax(row, needed));
-        return;
+    // As many items, first first, as fit whole; the rest are counted.
+    int left = 0;
+    QString text = whole;
+    notice->setText(text);
+    while (measured && notice->heightForWidth(room) > row + spare && left < counted.size() - 1) {
+        ++left;
+        text = noticeText(lead, counted, left);
+        notice->setText(text);
     }
-    // Too long for the room there is: it scrolls.
-    area->setFixedHeight(row + spare);
+    const int needed = notice->heightForWidth(room);
+    // A first item too long even for all the room there is scrolls.
+    area->setFixedHeight(qMin(qMax(row, needed), row + spare));
 }
 
 void VdxTabWidget::setBackgroundImage(bool show, QWidget *widget, const QString &image)

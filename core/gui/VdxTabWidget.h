@@ -71,10 +71,17 @@ protected:
     // for its image name (ButtonIcons) unless icons are disabled or the theme
     // has none, when it keeps its text; then the tab adjusts its size.
     void applyButtonIcons(const QList<QPair<QAbstractButton *, QString>> &buttons);
-    // A notice label beside an action: the text (plain), bold when it is a
-    // problem; an empty text hides it. It never makes the window larger: a
-    // text longer than the room there is scrolls.
+    // A notice label beside an action: a lead line (may be empty) and its
+    // items (reasons with their remedies, each shown whole, wrapped), plain
+    // text, bold when it is a problem; no items hide it. It never makes the
+    // window larger: it takes the room its row has and what the widgets
+    // below it can give up, shows as many items, first first, as fit there
+    // and counts the others, which the log holds. The tool tip holds all.
+    static void showNotice(QLabel *notice, const QString &lead, const QStringList &items, bool problem);
     static void showNotice(QLabel *notice, const QString &text, bool problem);
+    // The text a notice shows for these items, the last `left` of them
+    // counted only.
+    static QString noticeText(const QString &lead, const QStringList &items, int left = 0);
 
 
     ModelGuiMediator *m_mediator = nullptr;

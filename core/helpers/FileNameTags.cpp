@@ -118,6 +118,32 @@ QString grabLanguageFromFilename(const QString &path)
     return rest;
 }
 
+namespace {
+
+// The delay tag of the file name; empty when it has none. Only the file name
+// counts (a folder named like a tag must not give its files a delay), and
+// the tag must stand on its own: "DELAY_-40ms" or the demuxers' "DELAY
+// -40ms", at the start or after "_" or a blank, ended by "_", ".", a blank
+// or the end of the name. The last such tag wins.
+QString delayTagOf(const QString &path)
+{
+    static const QRegularExpression delayTag(
+        QStringLiteral("(?:^|[_ ])DELAY[ _](-?\\d+)ms(?=[_. ]|$)"));
+    const QString name = getWholeFileName(path);
+    QString delay;
+    QRegularExpressionMatchIterator matches = delayTag.globalMatch(name);
+    while (matches.hasNext())
+        delay = matches.next().captured(1);
+    return delay;
+}
+
+} // namespace
+
+bool hasDelayTag(const QString &path)
+{
+    return !path.isEmpty() && !delayTagOf(path).isEmpty();
+}
+
 QString grabDelayFromFilename(const QString &path)
 {
     const QString noDelay = QStringLiteral("0");
@@ -126,17 +152,7 @@ QString grabDelayFromFilename(const QString &path)
         return noDelay;
     }
     sendMessage(PROCESSING, QStringLiteral("grabDelayFromFilename"), path);
-    // Only the file name counts (a folder named like a tag must not give its
-    // files a delay), and the tag must stand on its own: "DELAY_-40ms" or the
-    // demuxers' "DELAY -40ms", at the start or after "_" or a blank, ended by
-    // "_", ".", a blank or the end of the name. The last such tag wins.
-    static const QRegularExpression delayTag(
-        QStringLiteral("(?:^|[_ ])DELAY[ _](-?\\d+)ms(?=[_. ]|$)"));
-    const QString name = getWholeFileName(path);
-    QString delay;
-    QRegularExpressionMatchIterator matches = delayTag.globalMatch(name);
-    while (matches.hasNext())
-        delay = matches.next().captured(1);
+    const QString delay = delayTagOf(path);
     if (delay.isEmpty()) {
         sendMessage(PROCESSING, QStringLiteral("->DELAY 0"));
         return noDelay;

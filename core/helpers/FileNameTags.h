@@ -20,6 +20,7 @@ void removeNameTags(QString &name);
 QString grabAudioIdFromFilename(const QString &path);    // empty when none
 QString grabLanguageFromFilename(const QString &path);   // 2 or 3 characters, or empty
 QString grabDelayFromFilename(const QString &path);      // signed decimal, "0" when none
+bool hasDelayTag(const QString &path);                   // a delay tag, also one of 0 ms
 QString grabInternalIdFromFilename(const QString &path); // empty when none
 
 // Removes the queue-entry markers ("HE-AAC:", "KEEP:", "DEFAULT:", "KEEPHEAD:",

@@ -1,6 +1,5 @@
 #include "core/helpers/ProgramFiles.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -12,10 +11,14 @@ namespace {
 
 struct Stamp
 {
-    qint64 size = -1;
-    QDateTime modified;
+    Platform::FileIdentity identity;
     int claims = 0;
 };
+
+bool unchanged(const Platform::FileIdentity &now, const Platform::FileIdentity &noted)
+{
+    return now.isRegularFile && !now.isLink && now.sameFileAs(noted) && now.bornNs == noted.bornNs;
+}
 
 QMutex &mutex()
 {
@@ -46,22 +49,29 @@ QString key(const QString &path)
 
 void add(const QString &path)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile() || info.isSymLink())
+    if (path.isEmpty())
+        return;
+    const Platform::FileIdentity identity = Platform::fileIdentity(key(path));
+    if (!identity.isRegularFile || identity.isLink)
         return;
     const QMutexLocker locker(&mutex());
-    files().insert(key(path), Stamp{info.size(), info.lastModified()});
+    files().insert(key(path), Stamp{identity, 0});
 }
 
 bool contains(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    const QFileInfo info(path);
+    const Platform::FileIdentity now = Platform::fileIdentity(key(path));
     const QMutexLocker locker(&mutex());
     const auto it = files().constFind(key(path));
-    return it != files().cend() && info.isFile() && !info.isSymLink() && info.size() == it->size
-           && info.lastModified() == it->modified;
+    return it != files().cend() && unchanged(now, it->identity);
+}
+
+Platform::FileIdentity identity(const QString &path)
+{
+    const QMutexLocker locker(&mutex());
+    return files().value(key(path)).identity;
 }
 
 void remove(const QString &path)

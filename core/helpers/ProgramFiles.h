@@ -1,17 +1,23 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
+
 #include <QString>
 
 // Files this run of the program wrote outside a job, such as the subtitles it
 // extracts while analysing an input. A job may clean such a file up like one
-// of its own; a file is known by its path, size and modification time, so a
-// file replaced or changed since is no longer the program's.
+// of its own; a file is known by its identity (device, inode, birth, size and
+// modification time), so a file replaced or changed since is no longer the
+// program's. A job made from the file claims it in its own record of files
+// as the program saw it made (identity), so that a later run can prove it.
 namespace ProgramFiles {
 
 // Notes the file as it is now; a file that does not exist is not noted.
 void add(const QString &path);
 // True while the file is still as the program wrote it.
 bool contains(const QString &path);
+// The file as the program noted it; exists is false when it noted none.
+Platform::FileIdentity identity(const QString &path);
 void remove(const QString &path);
 
 // A queued job that will use the file: one claim per job, so the file stays

@@ -161,7 +161,7 @@ int VidraxModel::applyXmlElement(const QDomElement &element, bool checkVersion, 
         sendMessage(ERROR, MessageText(tr("No element %1 found!")).arg(objectName()) + QLatin1String("\r\n")
                                + tr("This might be connected to an old Vidrax defaults file.")
                                + QLatin1String("\r\n")
-                               + tr("-> Reset defaults in the Config-tab. (Config->Defaults->Reset->All")
+                               + tr("Reset the defaults: Config → Defaults → Reset All.")
                                + QLatin1String("\r\n") + tr("If the problem persists contact the author."));
         return ModelXml::WrongModel;
     }

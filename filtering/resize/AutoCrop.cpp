@@ -218,7 +218,7 @@ void AutoCrop::applyResult()
                                                             : tr("min width (%1)").arg(m_minWidth);
         sendMessage(LOG, QStringLiteral("  -> ") + tr("crop detection might be of, some results were ignored.")
                              + QStringLiteral("\r\n     ") + tr("Detected values collided with %1").arg(limit)
-                             + QStringLiteral("\r\n     ") + tr("see: Config->Crop/Resize->Misc->Crop Limits"));
+                             + QStringLiteral("\r\n     ") + tr("see: Crop/Resize → Misc → Minimum width/height mult"));
     }
 }
 

@@ -406,7 +406,7 @@ void VdxMiscTab::showToolNeeds()
             QString tip = widget->property(formTip).toString();
             if (m_mediator->getString(feature.second).trimmed().isEmpty()) {
                 const QString need = QStringLiteral("<p style=\"margin:0px;\"><b>")
-                                     + tr("Not available: %1 is not installed (its path is set under Config -> Tools).")
+                                     + tr("Not available: %1 is not installed (its path is set under Config → Tools).")
                                            .arg(feature.second.toHtmlEscaped())
                                      + QStringLiteral("</b></p>");
                 const int end = tip.lastIndexOf(QLatin1String("</body>"));

@@ -143,6 +143,8 @@ QStringList Preview::prepareRun(QList<bool> parameters)
     trace(QStringLiteral("Preview->showPreview"));
     if (!m_container) {
         trace(QStringLiteral("Preview->preview container not set"));
+        // A preview button pressed with nothing to play answers.
+        sendMessage(POPUP, tr("Nothing to preview yet: open an input on the Main tab first."));
         return {};
     }
     if (!m_globalDataModel) {

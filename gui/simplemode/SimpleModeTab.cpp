@@ -52,6 +52,11 @@ void SimpleModeTab::showQueueNotice(const QString &text, bool problem)
     showNotice(m_queueNotice, text, problem);
 }
 
+void SimpleModeTab::showQueueNotice(const QString &lead, const QStringList &items, bool problem)
+{
+    showNotice(m_queueNotice, lead, items, problem);
+}
+
 void SimpleModeTab::init(ModelGuiMediator *mediator)
 {
     if (!takeMediator(mediator))

@@ -52,6 +52,8 @@ public:
     // Beside "Add to Queue": why a request was refused or what the queued
     // job will lack; an empty text hides it.
     void showQueueNotice(const QString &text, bool problem);
+    // A lead line and its items (the reasons of a refusal), see showNotice.
+    void showQueueNotice(const QString &lead, const QStringList &items, bool problem);
 
 public slots:
     void setContainers(QList<ContainerNode *> *containers);

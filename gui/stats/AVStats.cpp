@@ -8,6 +8,8 @@
 #include "core/messaging/Messaging.h"
 #include "input/maintab/MainTabModel.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace {
@@ -35,6 +37,15 @@ void keepRoomWhenHidden(QLabel *label)
     QSizePolicy policy = label->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     label->setSizePolicy(policy);
+}
+
+// A number alone says nothing of what it counts: the analysis keeps bit
+// rates in kb/s, rates per second, lengths in seconds (or as a clock text,
+// which needs no unit). A value that carries its own unit stays as it is.
+QString withUnit(const QString &text, const QString &unit)
+{
+    static const QRegularExpression number(QStringLiteral("^-?\\d[\\d .]*$"));
+    return !unit.isEmpty() && number.match(text).hasMatch() ? text + QLatin1Char(' ') + unit : text;
 }
 
 bool setIfDifferent(QLabel *label, const QString &text)
@@ -115,8 +126,8 @@ void AVStats::showVideoStream(int index)
     MessageText log{QString()};
     showVideoValue(stream, QStringLiteral("VideoID"), tr("Video ID:"), nullptr, log);
     showVideoValue(stream, QStringLiteral("Format"), tr("Format:"), ui->videoFormatLabel, log);
-    showVideoValue(stream, QStringLiteral("Bit rate"), tr("Bit rate:"), ui->videoBitrateLabel, log);
-    showVideoValue(stream, QStringLiteral("Frame rate"), tr("Frame rate:"), ui->videoFrameRateLabel, log);
+    showVideoValue(stream, QStringLiteral("Bit rate"), tr("Bit rate:"), ui->videoBitrateLabel, log, tr("kb/s"));
+    showVideoValue(stream, QStringLiteral("Frame rate"), tr("Frame rate:"), ui->videoFrameRateLabel, log, tr("fps"));
     showVideoValue(stream, QStringLiteral("Frame rate mode"), tr("Frame rate mode:"), ui->frameRateModeLabel, log);
     showResolution(stream, log);
     showVideoValue(stream, QStringLiteral("Interlacing"), tr("Interlacing:"), ui->videoInterlaceLabel, log);
@@ -138,9 +149,9 @@ void AVStats::setVideoAngles(int angles)
 }
 
 void AVStats::showVideoValue(const StreamNode *stream, const QString &name, const QString &caption, QLabel *label,
-                             MessageText &log)
+                             MessageText &log, const QString &unit)
 {
-    const QString text = shownValue(stream, name);
+    const QString text = withUnit(shownValue(stream, name), unit);
     if (label)
         setIfDifferent(label, text);
     log = log + logLine(caption, QStringLiteral(" "), text);
@@ -212,12 +223,12 @@ void AVStats::showAudioStream(int index)
     bool changed = false;
     showAudioValue(stream, QStringLiteral("AudioID"), ui->audioIDLabel, log, changed);
     showAudioValue(stream, QStringLiteral("Format"), ui->audioFormatLabel, log, changed);
-    showAudioValue(stream, QStringLiteral("Bit rate"), ui->audioBitrateLabel, log, changed);
+    showAudioValue(stream, QStringLiteral("Bit rate"), ui->audioBitrateLabel, log, changed, tr("kb/s"));
     showAudioValue(stream, QStringLiteral("Channels"), ui->audioChannelLabel, log, changed);
-    showAudioValue(stream, QStringLiteral("Sample rate"), ui->samplerateLabel, log, changed);
+    showAudioValue(stream, QStringLiteral("Sample rate"), ui->samplerateLabel, log, changed, tr("Hz"));
     showAudioValue(stream, QStringLiteral("Video delay"), ui->videoDelayLabel, log, changed, tr("ms"));
     showAudioValue(stream, QStringLiteral("Language"), ui->audioLangLabel, log, changed);
-    showAudioValue(stream, QStringLiteral("Length"), ui->audioLengthLabel, log, changed);
+    showAudioValue(stream, QStringLiteral("Length"), ui->audioLengthLabel, log, changed, tr("s"));
     if (changed)
         sendMessage(GUI, log);
 }
@@ -225,12 +236,7 @@ void AVStats::showAudioStream(int index)
 void AVStats::showAudioValue(const StreamNode *stream, const QString &name, QLabel *label, MessageText &log,
                              bool &changed, const QString &unit)
 {
-    QString text = shownValue(stream, name);
-    // A number alone says nothing of what it counts.
-    bool numeric = false;
-    text.toDouble(&numeric);
-    if (numeric && !unit.isEmpty())
-        text += QLatin1Char(' ') + unit;
+    const QString text = withUnit(shownValue(stream, name), unit);
     if (setIfDifferent(label, text))
         changed = true;
     log = log + logLine(name, QStringLiteral(": "), text);

@@ -65,7 +65,7 @@ signals:
 
 private:
     void showVideoValue(const StreamNode *stream, const QString &name, const QString &caption, QLabel *label,
-                        MessageText &log);
+                        MessageText &log, const QString &unit = QString());
     void showAudioValue(const StreamNode *stream, const QString &name, QLabel *label, MessageText &log,
                         bool &changed, const QString &unit = QString());
     void showResolution(const StreamNode *stream, MessageText &log);

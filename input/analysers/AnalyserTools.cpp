@@ -9,6 +9,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
+
+#include <cmath>
 
 namespace AnalyserTools {
 
@@ -68,6 +71,16 @@ void logSilence(ToolProcess *process)
     QObject::connect(process, &ToolProcess::silentFor, process, [process](int seconds) {
         sendMessage(LOG, ToolProcess::silenceNoticeText(process->toolName(), seconds));
     });
+}
+
+bool jsonNumber(const QJsonObject &object, const char *key, double &value)
+{
+    bool ok = false;
+    const double number = object.value(QLatin1String(key)).toString().toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return false;
+    value = number;
+    return true;
 }
 
 } // namespace AnalyserTools

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QJsonObject;
 class ToolProcess;
 
 // Small pieces the tool-running analysers share when they build a run.
@@ -36,6 +37,10 @@ QString toolInputPath(const QString &input);
 // One command text of program and arguments (every argument travels
 // exactly); empty, after an ERROR, when a part cannot be carried.
 QString commandText(const QStringList &programAndArguments);
+
+// A time (or position) of ffprobe's JSON, which prints numbers as texts:
+// false where the key is absent, "N/A" or no finite number.
+bool jsonNumber(const QJsonObject &object, const char *key, double &value);
 
 // Logs "<tool> has printed nothing for N s" (LOG) each time the tool of
 // this process falls silent for its notice interval.

@@ -4,6 +4,7 @@
 #include "input/analysers/AnalyserTools.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 AnalysisPrefetch::AnalysisPrefetch(QObject *parent)
     : QObject(parent)
@@ -33,14 +34,28 @@ bool AnalysisPrefetch::start(const QString &call, int silenceTimeoutMs)
     AnalyserTools::logSilence(process);
     connect(process, &ToolProcess::finished, this,
             [this, process, call](const ToolProcess::Outcome &outcome) { onFinished(process, call, outcome); });
-    if (!process->start()) {
-        process->deleteLater();
-        return false;
-    }
+    // Held from now on; a tool that can't start ends with that outcome,
+    // which its stage reports.
     Entry entry;
     entry.process = process;
     m_entries.insert(call, entry);
+    m_waiting.append(process);
+    if (m_waiting.size() == 1)
+        QTimer::singleShot(0, this, &AnalysisPrefetch::startNextWaiting);
     return true;
+}
+
+void AnalysisPrefetch::startNextWaiting()
+{
+    while (!m_waiting.isEmpty()) {
+        const QPointer<ToolProcess> process = m_waiting.takeFirst();
+        if (process) {
+            process->start();
+            break;
+        }
+    }
+    if (!m_waiting.isEmpty())
+        QTimer::singleShot(0, this, &AnalysisPrefetch::startNextWaiting);
 }
 
 bool AnalysisPrefetch::claim(const QString &call, QObject *context, Receiver receiver)
@@ -107,6 +122,7 @@ void AnalysisPrefetch::handOver(const QString &call)
 
 void AnalysisPrefetch::stop()
 {
+    m_waiting.clear();
     for (Entry &entry : m_entries) {
         if (!entry.process)
             continue;

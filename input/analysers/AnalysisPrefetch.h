@@ -42,7 +42,10 @@ public:
 
     // Starts the tool of a command text at idle priority with the silence
     // limit an analyser would use. False (nothing started) for a text that is
-    // already held or does not split into a program and arguments.
+    // already held or does not split into a program and arguments. The tools
+    // start one per turn of the event loop, in the order asked for: each
+    // start forks the program, and the half dozen of an input's analysis in
+    // one turn would keep the window from painting.
     bool start(const QString &call, int silenceTimeoutMs);
     bool holds(const QString &call) const { return m_entries.contains(call); }
 
@@ -75,6 +78,9 @@ private:
 
     void onFinished(ToolProcess *process, const QString &call, const ToolProcess::Outcome &outcome);
     void handOver(const QString &call);
+    void startNextWaiting();
 
     QHash<QString, Entry> m_entries;
+    // Held, not started yet.
+    QVector<QPointer<ToolProcess>> m_waiting;
 };

@@ -182,7 +182,7 @@ QString MplayerAnalyser::checkMplayerPath() const
     const QString path = relativeToAbsolutePath(unquotePath(m_toolPaths.value(QStringLiteral("mplayer"))));
     if (path.isEmpty()) {
         sendMessage(ERROR, MessageText(tr("Path to mplayer is empty! (mode: %1)")).arg(m_mode) + QStringLiteral("\r\n")
-                               + tr("Check path manually in Config->Path Settings"));
+                               + tr("Set its path under Config → Tools → MPlayer."));
         return QString();
     }
     if (!QFileInfo(path).isFile()) {
@@ -771,7 +771,7 @@ void MplayerAnalyser::dropAudioIdsOnNoSound(const QString &line)
         sendMessage(LOG, QStringLiteral(" ") + tr("due to"), line);
         sendMessage(LOG,
                     QStringLiteral(" ")
-                        + tr("Enabling: 'Config->Input->Input Analysis->Ignore all audio on buggy input', might help"),
+                        + tr("Ticking Config → Input → Ignore all audio on buggy input might help"),
                     line);
         m_audioIds.clear();
     }

@@ -16,20 +16,13 @@
 
 namespace {
 
+using AnalyserTools::jsonNumber;
+
 // Packets of this many seconds from the file's first one: enough to meet
 // the first packet of every stream that starts near the others, a key frame
 // of every video, and little to read.
 const QString readSpan = QStringLiteral("%+") + QString::number(StreamTimings::readSeconds);
 
-bool readTime(const QJsonObject &packet, const char *key, double &seconds)
-{
-    bool ok = false;
-    const double value = packet.value(QLatin1String(key)).toString().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return false;
-    seconds = value;
-    return true;
-}
 
 // Handler names muxers write for every track ("SoundHandler", "Core Media
 // Video", "Vidrax 1.0", ...), which name no track.
@@ -89,10 +82,10 @@ QString StreamTimingAnalyser::createCall(QString input)
     return AnalyserTools::commandText(
         {ffprobe, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"), QStringLiteral("json"),
          QStringLiteral("-show_entries"),
-         QStringLiteral("stream=index,codec_type:stream_disposition=default,forced:stream_tags=title,handler_name:"
+         QStringLiteral("stream=index,codec_type,id:stream_disposition=default,forced,attached_pic:stream_tags=title,handler_name:"
                         "program=program_id:"
-                        "program_stream=index:"
-                        "packet=stream_index,pts_time,dts_time,flags"),
+                        "program_stream=index:format=duration:"
+                        "packet=stream_index,pts_time,dts_time,flags,pos"),
          QStringLiteral("-read_intervals"), readSpan,
          QStringLiteral("file:") + AnalyserTools::toolInputPath(input)});
 }
@@ -115,6 +108,11 @@ void StreamTimingAnalyser::analyseData()
         const QJsonObject disposition = stream.value(QStringLiteral("disposition")).toObject();
         entry.isDefault = disposition.value(QStringLiteral("default")).toInt() == 1;
         entry.forced = disposition.value(QStringLiteral("forced")).toInt() == 1;
+        entry.attachedPicture = disposition.value(QStringLiteral("attached_pic")).toInt() == 1;
+        bool hex = false;
+        const int id = stream.value(QStringLiteral("id")).toString().toInt(&hex, 16);
+        if (hex && id >= 0)
+            entry.containerId = id;
         entry.title = trackTitle(stream);
         known.insert(stream.value(QStringLiteral("index")).toInt(), entry);
     }
@@ -134,24 +132,43 @@ void StreamTimingAnalyser::analyseData()
         }
         m_timings.programCount += holdsStreams ? 1 : 0;
     }
+    // ffprobe prints no duration where the container names none.
+    m_timings.lengthStored = probe.value(QStringLiteral("format")).toObject().contains(QStringLiteral("duration"));
     // The time of each video's first packet before its first key frame:
     // ffmpeg starts the stream there, and mencoder counts a picture a packet.
     QMap<int, double> firstBeforeKey;
+    // The span of the packets read, in the file and in time.
+    double firstPosition = -1;
+    double lastPosition = -1;
+    double earliest = 0;
+    double latest = 0;
     for (const QJsonValue &value : probe.value(QStringLiteral("packets")).toArray()) {
         const QJsonObject packet = value.toObject();
         const int index = packet.value(QStringLiteral("stream_index")).toInt(-1);
         const auto found = known.find(index);
         if (found == known.end())
             continue;
+        double position = 0;
+        double at = 0;
+        if (jsonNumber(packet, "pos", position) && position >= 0
+            && (jsonNumber(packet, "pts_time", at) || jsonNumber(packet, "dts_time", at))) {
+            if (firstPosition < 0) {
+                firstPosition = position;
+                earliest = latest = at;
+            }
+            lastPosition = std::max(lastPosition, position);
+            earliest = std::min(earliest, at);
+            latest = std::max(latest, at);
+        }
         const bool video = found->type == QLatin1String("video");
         double shown = 0;
-        if (video && readTime(packet, "pts_time", shown))
+        if (video && jsonNumber(packet, "pts_time", shown))
             found->packetTimes.push_back(shown * 1000.0);
         if (found->started)
             continue;
         double time = 0;
         // Without a presentation time (avi) the decoding time places it.
-        const bool timed = readTime(packet, "pts_time", time) || readTime(packet, "dts_time", time);
+        const bool timed = jsonNumber(packet, "pts_time", time) || jsonNumber(packet, "dts_time", time);
         if (video && !packet.value(QStringLiteral("flags")).toString().startsWith(QLatin1Char('K'))) {
             if (timed && !firstBeforeKey.contains(index))
                 firstBeforeKey.insert(index, time);
@@ -164,6 +181,12 @@ void StreamTimingAnalyser::analyseData()
                 found->lead = std::max(0.0, time - firstBeforeKey.value(index));
         }
     }
+    // A second's worth only from a span that holds one.
+    if (latest - earliest >= 1 && lastPosition > firstPosition)
+        m_timings.bytesPerSecond = (lastPosition - firstPosition) / (latest - earliest);
+    if (!m_timings.lengthStored)
+        sendMessage(ANALYSIS, QStringLiteral("the container stores no length; bytes a second"),
+                    QString::number(m_timings.bytesPerSecond, 'f', 0));
     for (auto stream = known.cbegin(); stream != known.cend(); ++stream) {
         sendMessage(ANALYSIS, QStringLiteral("stream %1 (%2, program %3) starts at").arg(stream.key()).arg(
                                   stream->type).arg(stream->program),
@@ -196,6 +219,30 @@ bool StreamTimings::offsetAgainstVideo(int audioStream, int &milliseconds) const
     if (audio == streams.cend() || video == streams.cend() || !audio->started || !video->started)
         return false;
     milliseconds = int(std::lround((audio->start - (video->start - video->lead)) * 1000));
+    return true;
+}
+
+bool StreamTimings::measuredLength(int stream, double &seconds) const
+{
+    const auto found = streams.constFind(stream);
+    if (found == streams.cend() || !found->started || !(found->ended || end > 0))
+        return false;
+    const double length = (found->ended ? found->end : end) - (found->start - found->lead);
+    if (!(length > 0) || !std::isfinite(length))
+        return false;
+    seconds = length;
+    return true;
+}
+
+bool StreamTimings::pictureStartOf(int stream, qint64 &milliseconds) const
+{
+    const auto video = streams.constFind(videoOf(stream));
+    if (video == streams.cend() || !video->started)
+        return false;
+    const double start = (video->start - video->lead) * 1000;
+    if (!std::isfinite(start) || std::abs(start) > 1e12)
+        return false;
+    milliseconds = std::llround(start);
     return true;
 }
 

@@ -26,8 +26,15 @@
 // times and transport stream clocks are applied alike.
 //
 // Beside the times it reads each stream's default and forced flags, as the
-// container marks them (whatever the container), and its name: the title,
-// else (mp4) a handler name that is no muxer's own.
+// container marks them (whatever the container), whether a video stream is
+// an attached cover picture, and its name: the title, else (mp4) a handler
+// name that is no muxer's own.
+//
+// It also reads whether the container stores its length: a file written
+// live (a browser's recording) stores neither a length nor an index, and its
+// end is then read from its last seconds (StreamEndAnalyser), never by a
+// pass over the whole file. How many bytes the first seconds took tells how
+// far back those last seconds begin.
 //
 // A stream none of whose packets came within the read span keeps no start.
 // The run fails (runFailed) when ffprobe is missing, fails or prints no
@@ -43,16 +50,32 @@ struct StreamTimings
         double start = 0; // seconds
         bool isDefault = false;
         bool forced = false;
+        bool attachedPicture = false; // a cover picture, no video
+        int containerId = -1; // the id the container gives it (a transport stream's PID), -1 when none
         double lead = 0;  // seconds of undecodable packets before a video's start
         // A video's presentation times in milliseconds, of the packets read,
         // in reading order: the first seconds of its frame times.
         std::vector<double> packetTimes;
         QString title;
+        // Where its last packet ends, in seconds, for a file that stores no
+        // length (see StreamEndAnalyser); lastPacketTimes are a video's
+        // presentation times in milliseconds of the packets read there.
+        bool ended = false;
+        double end = 0;
+        std::vector<double> lastPacketTimes;
     };
     QMap<int, Stream> streams;
     int programCount = 0; // programs that hold streams (0 for containers without them)
     // How far into the file the packets were read, in seconds.
     static constexpr double readSeconds = 10;
+    // The container names its length (a file written live names none).
+    bool lengthStored = true;
+    // Bytes a second of the file takes, from its first seconds; 0 when the
+    // packets read tell none.
+    double bytesPerSecond = 0;
+    // Where the last packet of a file that stores no length ends, in
+    // seconds; 0 when its end was not read.
+    double end = 0;
 
     bool isEmpty() const { return streams.isEmpty(); }
     // The video stream a stream is shown with: the first video stream of
@@ -65,6 +88,15 @@ struct StreamTimings
     bool offsetAgainstVideo(int stream, int &milliseconds) const;
     // The lead of a video stream in whole milliseconds; 0 when it has none.
     int leadMilliseconds(int stream) const;
+    // How long a stream lasts, from its start (a video's first picture, its
+    // lead included) to where its last packet ends (where none of its
+    // packets was read at the end, to where the file's last one ends), for
+    // a file whose end was read; false when either is unknown.
+    bool measuredLength(int stream, double &seconds) const;
+    // The first picture of the video a stream is shown with (videoOf), its
+    // lead included, on the file's own clock, in whole milliseconds; false
+    // when unknown.
+    bool pictureStartOf(int stream, qint64 &milliseconds) const;
 };
 
 class StreamTimingAnalyser : public Analyser

@@ -16,7 +16,9 @@
 #include "input/analysers/MkvAnalyser.h"
 #include "input/analysers/MkvInfoAnalyser.h"
 #include "input/analysers/MplayerAnalyser.h"
+#include "input/analysers/PictureDecodeCheck.h"
 #include "input/analysers/RawAnalyser.h"
+#include "input/analysers/StreamEndAnalyser.h"
 #include "input/analysers/TimeCodeGrabber.h"
 #include "input/analysers/TsMuxeRAnalyser.h"
 
@@ -362,6 +364,8 @@ void VdxFileInfoCollector::releaseAll()
     releaseAnalyser(m_tsMuxerAnalyser, QStringLiteral("m_tsMuxerAnalyser"));
     releaseAnalyser(m_mkvInfoAnalyser, QStringLiteral("m_mkvInfoAnalyser"));
     releaseAnalyser(m_streamTimingAnalyser, QStringLiteral("m_streamTimingAnalyser"));
+    releaseAnalyser(m_streamEndAnalyser, QStringLiteral("m_streamEndAnalyser"));
+    releaseAnalyser(m_decodeCheck, QStringLiteral("m_decodeCheck"));
     releaseAnalyser(m_frameTimeSampler, QStringLiteral("m_frameTimeSampler"));
     releasePrefetch();
     // The time-code grabbers belong to the owner's set-up and stay; one
@@ -421,6 +425,7 @@ void VdxFileInfoCollector::dropInput(const QString &nodeName, const QString &rea
         sendMessage(ERROR, MessageText(tr("Couldn't analyse %1: %2")).arg(nodeName, reason));
     delete fileNode(nodeName);
     m_videoIDs.clear();
+    m_ffmpegOnlyVideoIds.clear();
     m_audioIdsToAnalyse.clear();
     giveUpPendingGrabber();
     analyseNextInput();

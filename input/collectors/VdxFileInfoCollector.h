@@ -31,7 +31,9 @@ class MediaInfoAnalyser;
 class MkvAnalyser;
 class MkvInfoAnalyser;
 class MplayerAnalyser;
+class PictureDecodeCheck;
 class RawAnalyser;
+class StreamEndAnalyser;
 class TimeCodeGrabber;
 class TsMuxeRAnalyser;
 
@@ -172,6 +174,7 @@ public slots:
     void removeStream(QString type, QString id);
     void mplayerVideoFinished();
     void ffmpegVideoAnalyseFinished();
+    void decodingChecked();
     void finishedAudioAnalyse();
     void avsAnalyserFinished();
     void rawAnalyserFinished();
@@ -185,6 +188,7 @@ public slots:
     void addBlurayInfos();
     void setFFMpegIDMapping();
     void streamTimingsMeasured();
+    void streamEndsMeasured();
     void frameTimesSampled();
     void analyseInputWithMkvInfoFinished();
     void setMPLSVideoIDs();
@@ -268,6 +272,12 @@ private:
     // StreamTimingAnalyser); optional: without ffprobe, or when it fails,
     // the audio stage goes on without.
     void measureStreamTimings(const QString &input);
+    // Where each stream of a Matroska file that stores no length ends, from
+    // its last seconds (see StreamEndAnalyser); the audio stage follows.
+    void measureStreamEnds(const QString &input);
+    // A stream's "Length" (seconds) from its measured end, where it has
+    // none of its own; false when none is known.
+    bool takeMeasuredLength(DataNode *streamNode);
     void startAudioStage(const QString &input);
     void grabAudioIDs(const QString &input);
     void setAudioIDs(QStringList ids, QString input);
@@ -320,6 +330,19 @@ private:
     void analyseVideoStream(const QString &input, const QString &id);
     void analyseVideoWithMplayer(const QString &input, const QString &id);
     void redoVideoAnalysisWithFfmpeg(const QString &input, const QString &id);
+    // The video streams that ffmpeg reads and mplayer does not (an AV1 track
+    // in Matroska, which mplayer's own reader names without reading it),
+    // by the ids the video stage gives them.
+    QStringList videoIdsOnlyFfmpegReads(const MplayerAnalyser *grabber, const QString &input) const;
+    // Such a stream is decoded once at opening: one ffmpeg can't decode is
+    // named and left out, any other is analysed as every video stream is.
+    void checkDecodingWithFfmpeg(const QString &input, const QString &id);
+    // The video id is no longer the input's; the next stream or the
+    // subtitle listing follows.
+    void leaveOutVideoStream(const QString &input, const QString &id);
+    // ffmpeg's number of the video stream at this place among the video
+    // streams; empty when not known.
+    QString ffmpegIdOfVideoIndex(int index) const;
     void setVideoStreamInfos(DataNode *fileNode, DataNode *streamNode, const QString &id, int index,
                              const QString &ffmpegId);
     void copyMediaInfoVideoValues(DataNode *streamNode, bool matroska);
@@ -340,6 +363,9 @@ private:
     void overwriteValueIfNull(const Analyser *analyser, const QString &nodeName, const QString &key,
                               DataNode *streamNode);
     bool repairFrameCount(DataNode *streamNode, DataNode *fileNode, DataNode *frameCountNode);
+    // The measured length of a video that has none (takeMeasuredLength) and
+    // the frames it holds at its rate; false when none is known.
+    bool takeMeasuredVideoLength(DataNode *streamNode);
     void setMPlayerTitle(const QString &title, DataNode *node);
     // What follows a finished video stream: the next id, the stretch scan or
     // the subtitle listing.
@@ -361,6 +387,8 @@ private:
     // decision is left to the whole frame times (no packet times read).
     bool sampleFrameRateMode(const QString &input, DataNode *streamNode);
     void takeSampledFrameRateMode(DataNode *streamNode, bool variable);
+    // The mode the frame time runs read give, and the top rate they run at.
+    void takeSampledRuns(DataNode *streamNode, const std::vector<std::vector<double>> &runs);
     // "Frame rate mode" as the stream's frame times give it, logged where
     // it differs from MediaInfo's.
     void takeFrameRateModeOfFrameTimes(DataNode *streamNode, bool variable);
@@ -448,6 +476,7 @@ private:
     FfmpegAnalyser *m_ffmpegAnalyser = nullptr;
     MplayerAnalyser *m_mplayerVideoAnalyser = nullptr;
     MplayerAnalyser *m_videoIdGrabber = nullptr;
+    PictureDecodeCheck *m_decodeCheck = nullptr;
     MplayerAnalyser *m_audioAnalyser = nullptr;
     TsMuxeRAnalyser *m_tsMuxerAudioAnalyser = nullptr;
     MediaInfoAnalyser *m_delayGrabber = nullptr;
@@ -455,10 +484,14 @@ private:
     MkvAnalyser *m_mkvAnalyser = nullptr;
     MkvInfoAnalyser *m_mkvInfoAnalyser = nullptr;
     StreamTimingAnalyser *m_streamTimingAnalyser = nullptr;
+    StreamEndAnalyser *m_streamEndAnalyser = nullptr;
     FrameTimeSampler *m_frameTimeSampler = nullptr;
 
     // audio stage
     StreamTimings m_streamTimings; // of the input being analysed
+    // Why the end of an input that stores no length could not be read
+    // (empty: it was, or it needed no reading).
+    QString m_streamEndProblem;
     QStringList m_audioIdsToAnalyse;
     QString m_currentAudioId;
     QHash<QString, QString> m_ffmpegIDToVideoIndex;
@@ -477,6 +510,7 @@ private:
 
     // video stage
     QHash<QString, QString> m_mkvVideoIdMap;
+    QStringList m_ffmpegOnlyVideoIds; // see videoIdsOnlyFfmpegReads
     // The stream's "Aspect ratio" is the "1" written because MediaInfo had
     // none, so the ffmpeg fallback may replace it.
     bool m_aspectRatioAssumed = false;

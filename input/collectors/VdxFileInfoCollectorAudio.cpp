@@ -7,12 +7,14 @@
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
+#include "core/helpers/TimeTexts.h"
 #include "core/inputtree/DataNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "core/tables/Vocabularies.h"
 #include "input/analysers/FfmpegAnalyser.h"
 #include "input/analysers/MplayerAnalyser.h"
+#include "input/analysers/StreamEndAnalyser.h"
 #include "input/analysers/StreamTimingAnalyser.h"
 #include "input/analysers/TsMuxeRAnalyser.h"
 
@@ -91,12 +93,14 @@ void VdxFileInfoCollector::setFFMpegIDMapping()
     addOrOverwriteValue(videoInformation, QStringLiteral("VideoIDs"), QStringLiteral("0"));
     m_rawVideo = analyser->isRawVideo();
     m_videoIDs.clear();
+    m_ffmpegOnlyVideoIds.clear();
     analyseVideo(input);
 }
 
 void VdxFileInfoCollector::measureStreamTimings(const QString &input)
 {
     m_streamTimings = StreamTimings();
+    m_streamEndProblem.clear();
     if (m_isMpls || StreamTimingAnalyser::ffprobeFor(toolPath(QStringLiteral("ffmpeg"))).isEmpty()) {
         if (!m_isMpls)
             sendMessage(LOG, QStringLiteral(" ") + tr("No ffprobe: the streams' start offsets are MediaInfo's."));
@@ -120,7 +124,73 @@ void VdxFileInfoCollector::streamTimingsMeasured()
     else
         m_streamTimings = analyser->timings();
     addFlaggedStreams(input);
+    // A file written live (a browser's recording) tells no length: it is
+    // measured from its packets, the first seconds read above and the last.
+    if (!m_streamTimings.isEmpty() && !m_streamTimings.lengthStored && isMatroskaFile(input)) {
+        measureStreamEnds(input);
+        return;
+    }
     startAudioStage(input);
+}
+
+void VdxFileInfoCollector::measureStreamEnds(const QString &input)
+{
+    newAnalyser(m_streamEndAnalyser, QStringLiteral("m_streamEndAnalyser"),
+                {QStringLiteral("ffmpeg"), QStringLiteral("tempPath")}, SLOT(streamEndsMeasured()));
+    m_streamEndAnalyser->setBytesPerSecond(m_streamTimings.bytesPerSecond);
+    QList<int> expected;
+    for (auto stream = m_streamTimings.streams.cbegin(); stream != m_streamTimings.streams.cend(); ++stream) {
+        if (stream->started && (stream->type == QLatin1String("video") || stream->type == QLatin1String("audio")))
+            expected << stream.key();
+    }
+    m_streamEndAnalyser->setExpectedStreams(expected);
+    startStage(m_streamEndAnalyser, input, QStringLiteral("ffprobe"));
+}
+
+void VdxFileInfoCollector::streamEndsMeasured()
+{
+    StreamEndAnalyser *analyser = m_streamEndAnalyser;
+    if (!analyser)
+        return;
+    const QString input = analysedInput(analyser);
+    if (analyser->runFailed()) {
+        m_streamEndProblem = analyser->failureReason();
+        sendMessage(LOG, QStringLiteral(" ") + MessageText(tr("%1 stores no length, and its end could not be read: %2"))
+                                                   .arg(input, m_streamEndProblem));
+        startAudioStage(input);
+        return;
+    }
+    double end = 0;
+    const QMap<int, StreamEndAnalyser::End> &ends = analyser->ends();
+    for (auto found = ends.cbegin(); found != ends.cend(); ++found) {
+        const auto stream = m_streamTimings.streams.find(found.key());
+        if (stream == m_streamTimings.streams.end())
+            continue;
+        stream->ended = true;
+        stream->end = found->end;
+        if (stream->type == QLatin1String("video"))
+            stream->lastPacketTimes = found->packetTimes;
+        end = std::max(end, found->end);
+    }
+    m_streamTimings.end = end;
+    sendMessage(LOG, QStringLiteral(" ") + MessageText(tr("%1 stores no length: it is measured from its packets, "
+                                                          "which end at %2 s."))
+                                               .arg(input, QString::number(end, 'f', 3)));
+    startAudioStage(input);
+}
+
+bool VdxFileInfoCollector::takeMeasuredLength(DataNode *stream)
+{
+    if (timeStringToSeconds(valueOf(stream, QStringLiteral("Length"))) > 0)
+        return false;
+    bool numbered = false;
+    const int index = valueOf(stream, QStringLiteral("ffmpegID")).toInt(&numbered);
+    double seconds = 0;
+    if (!numbered || !m_streamTimings.measuredLength(index, seconds))
+        return false;
+    addOrOverwriteValue(stream, QStringLiteral("Length"), QString::number(seconds, 'f', 3));
+    sendMessage(ANALYSIS, QStringLiteral("length from the measured end of stream %1").arg(index), seconds);
+    return true;
 }
 
 void VdxFileInfoCollector::startAudioStage(const QString &input)

@@ -88,6 +88,7 @@ void VdxFileInfoCollector::grabbedDelay()
 void VdxFileInfoCollector::setAudioLength(DataNode *stream)
 {
     copyAnalyserValue(m_delayGrabber, stream, QStringLiteral("audio_length"), QStringLiteral("Length"));
+    takeMeasuredLength(stream);
 }
 
 // No format is invented: without MediaInfo's, the first tool's stays.
@@ -257,12 +258,24 @@ void VdxFileInfoCollector::addFlaggedStreams(const QString &input)
     }
     addOrOverwriteValue(inputNode, QStringLiteral("defaultStreams"), defaults.join(QLatin1Char(',')));
     addOrOverwriteValue(inputNode, QStringLiteral("forcedStreams"), forced.join(QLatin1Char(',')));
-    // Subtitle names by ffmpeg number, for the subtitles the main tab lists;
-    // the name of the video where the input has one video stream.
+    // Subtitle names and where their pictures start, by ffmpeg number, for
+    // the subtitles the main tab lists; the name of the video where the
+    // input has one video stream.
     QStringList videoNames;
     for (auto stream = m_streamTimings.streams.cbegin(); stream != m_streamTimings.streams.cend(); ++stream) {
         if (stream->type == QLatin1String("subtitle") && !stream->title.isEmpty())
             addOrOverwriteValue(inputNode, QStringLiteral("streamTitle_") + QString::number(stream.key()), stream->title);
+        // A subtitle copied with the file's own times is placed against
+        // this first picture, as the sound is; by ffmpeg's number and, where
+        // the subtitle list names a stream by it, by its transport stream id.
+        qint64 pictureStart = 0;
+        if (stream->type == QLatin1String("subtitle") && m_streamTimings.pictureStartOf(stream.key(), pictureStart)) {
+            addOrOverwriteValue(inputNode, QStringLiteral("pictureStart_") + QString::number(stream.key()),
+                                QString::number(pictureStart));
+            if (stream->containerId >= 0)
+                addOrOverwriteValue(inputNode, QStringLiteral("pictureStartOfId_") + QString::number(stream->containerId),
+                                    QString::number(pictureStart));
+        }
         if (stream->type == QLatin1String("video"))
             videoNames << stream->title;
     }

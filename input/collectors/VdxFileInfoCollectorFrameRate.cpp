@@ -87,7 +87,7 @@ void VdxFileInfoCollector::checkMkvFrameRates(DataNode *stream, const QString &o
         sendMessage(LOG, QStringLiteral(" ") + tr("Your content probably has a variable frame rate."));
         sendMessage(LOG, QStringLiteral(" ") + tr("And might also contain stretched streams."));
         sendMessage(LOG, QStringLiteral(" ") + tr("You should enable:"));
-        sendMessage(LOG, QStringLiteral(" ") + QStringLiteral(" - ") + tr("Config->Automation->Scan for stretched streams"));
+        sendMessage(LOG, QStringLiteral(" ") + QStringLiteral(" - ") + tr("Config → Automation → Scan for stretched streams"));
         m_extractTimeCodes = true;
     }
 }
@@ -190,6 +190,16 @@ bool VdxFileInfoCollector::sampleFrameRateMode(const QString &input, DataNode *s
     // The first seconds were read whole when the file ends within them.
     const bool whole = known && positions.isEmpty();
     m_sampledStream.firstSeconds = FrameTimeSampler::usableRun(timings->packetTimes, false, !whole);
+    // A file written live has no index to seek by: a seek would read it
+    // from its start. Its last seconds, read when it was opened, stand for
+    // the places further in.
+    if (!whole && !m_streamTimings.lengthStored) {
+        std::vector<std::vector<double>> runs{m_sampledStream.firstSeconds};
+        if (!timings->lastPacketTimes.empty())
+            runs.push_back(FrameTimeSampler::usableRun(timings->lastPacketTimes, true, false));
+        takeSampledRuns(stream, runs);
+        return false;
+    }
     if (whole || !known || StreamTimingAnalyser::ffprobeFor(toolPath(QStringLiteral("ffmpeg"))).isEmpty()) {
         if (!whole)
             sendMessage(ANALYSIS, QStringLiteral("frame rate mode from the first seconds only"));
@@ -224,11 +234,7 @@ void VdxFileInfoCollector::frameTimesSampled()
                                                    .arg(sampler->failureReason()));
     else
         runs.insert(runs.end(), sampler->runs().begin(), sampler->runs().end());
-    double top = 0;
-    for (const std::vector<double> &run : runs)
-        top = std::max(top, topFrameRate(run));
-    takeSampledFrameRateMode(stream, isVariableFrameTimes(runs));
-    m_sampledStream.topRate = top;
+    takeSampledRuns(stream, runs);
     extractTimeCodes(sampled.input, stream, sampled.mp4, sampled.matroska, sampled.mp4TrackId, sampled.mkvTrackId,
                      sampled.videoId);
 }
@@ -242,6 +248,15 @@ void VdxFileInfoCollector::takeFrameRateModeOfFrameTimes(DataNode *stream, bool 
         sendMessage(LOG, QStringLiteral("  ")
                              + MessageText(tr("The frame times in the file give the frame rate mode %1 (MediaInfo: %2)."))
                                    .arg(mode, before.isEmpty() ? QStringLiteral("?") : before));
+}
+
+void VdxFileInfoCollector::takeSampledRuns(DataNode *stream, const std::vector<std::vector<double>> &runs)
+{
+    double top = 0;
+    for (const std::vector<double> &run : runs)
+        top = std::max(top, topFrameRate(run));
+    takeSampledFrameRateMode(stream, isVariableFrameTimes(runs));
+    m_sampledStream.topRate = top;
 }
 
 void VdxFileInfoCollector::takeSampledFrameRateMode(DataNode *stream, bool variable)
@@ -263,7 +278,18 @@ void VdxFileInfoCollector::extractTimeCodes(const QString &input, DataNode *stre
         sendMessage(LOG, QStringLiteral("-> ") + tr("Forcing time code extraction, since input is detected as vfr!"));
         extract = true;
     }
-    // What the times are needed for: a variable rate, or the user's ask.
+    // A Matroska file written live was read at its first and last seconds
+    // only (it has no index to seek by): a still stretch between them, a
+    // browser's recording has them, shows only in the whole list of its
+    // frame times, which the job reads and keeps.
+    const bool unsampled = matroska && !m_streamTimings.lengthStored && !extract;
+    if (unsampled) {
+        sendMessage(LOG, QStringLiteral("-> ") + tr("The frame times are kept: the file's middle is not read when it "
+                                                    "is opened."));
+        extract = true;
+    }
+    // What the times are needed for: a variable rate, the user's ask, or a
+    // file whose middle was not read.
     const bool wanted = extract;
     // Times that turn out constant are kept only where they were asked for
     // (a variable rate the bounded reads saw is no such ask: the whole list

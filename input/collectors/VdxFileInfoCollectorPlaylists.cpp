@@ -195,8 +195,7 @@ void VdxFileInfoCollector::filterAndSelectPlaylists(const QString &info)
     sendMessage(LOG, QStringLiteral(" -> ") + tr("filtered playlist count"), m_playlistItems.size());
     if (m_playlistItems.isEmpty() && !entries.isEmpty()) {
         sendMessage(LOG, MessageText(htmlBold(tr("unfiltered playlist count was: %1"))).arg(entries.size()));
-        sendMessage(LOG, tr("It might help to adjust the 'Config->Input->M2ts/Mpls Settings->Ignore playlists with..' "
-                            "settings"));
+        sendMessage(LOG, tr("It might help to adjust the settings under Config → Input → Ignore playlists with."));
         abortAnalysis();
         return;
     }

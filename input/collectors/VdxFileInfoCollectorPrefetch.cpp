@@ -174,12 +174,12 @@ void VdxFileInfoCollector::startPrefetch(const QString &input)
     const QVector<PlannedCall> calls = independentCalls(input, stageInput(input), m_tools, m_mkvVersion, toolTimeout());
     for (const PlannedCall &call : calls)
         prefetchCall(call);
-    // Nearly every Matroska film has a sound track or two: their mplayer
-    // runs, which would otherwise wait for mkvmerge's identification, start
-    // now. A run for a track the file lacks is never taken and ends with the
-    // input.
+    // Nearly every Matroska film has a sound track: its mplayer run, which
+    // would otherwise wait for mkvmerge's identification, starts now. Those
+    // of further tracks start once the identification names them: a run for
+    // a track the file lacks would cost its tool's time for nothing.
     if (isMatroskaFile(input))
-        prefetchAudioStreams(input, {QStringLiteral("0"), QStringLiteral("1")});
+        prefetchAudioStreams(input, {QStringLiteral("0")});
     // mkvmerge's identification, the shortest of these runs, already names
     // the audio streams of a Matroska file: their mplayer runs start then,
     // not after mplayer's own listing. Should mplayer list others, the

@@ -9,17 +9,20 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TimeTexts.h"
 #include "core/inputtree/DataNode.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "input/analysers/FfmpegAnalyser.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "input/analysers/MplayerAnalyser.h"
+#include "input/analysers/PictureDecodeCheck.h"
 #include "input/analysers/TimeCodeGrabber.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 
 int VdxFileInfoCollector::exactIndexOf(const QStringList &entries, const QString &id)
 {
@@ -28,6 +31,7 @@ int VdxFileInfoCollector::exactIndexOf(const QStringList &entries, const QString
 
 void VdxFileInfoCollector::grabVideoIDs(const QString &input)
 {
+    m_ffmpegOnlyVideoIds.clear();
     if (m_isMpls) {
         analyseVideo(m_playlistPath);
         return;
@@ -49,6 +53,12 @@ void VdxFileInfoCollector::grabbedVideoIDs()
         return;
     m_videoIDs = grabber->videoIDs();
     m_videoIDs.removeAll(QString());
+    m_ffmpegOnlyVideoIds = videoIdsOnlyFfmpegReads(grabber, input);
+    if (!m_ffmpegOnlyVideoIds.isEmpty()) {
+        m_videoIDs += m_ffmpegOnlyVideoIds;
+        std::sort(m_videoIDs.begin(), m_videoIDs.end(),
+                  [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+    }
     sendMessage(LOG, QStringLiteral(" -> ") + MessageText(tr("video ids found: %1")).arg(m_videoIDs.join(QStringLiteral(", "))));
     DataNode *videoInformation = childOf(fileNode(input), QStringLiteral("Video information"));
     addOrOverwriteValue(videoInformation, QStringLiteral("VideoIDs"), m_videoIDs.join(CommandText::listSeparator()));
@@ -62,10 +72,89 @@ void VdxFileInfoCollector::grabbedVideoIDs()
     analyseVideo(input);
 }
 
+QStringList VdxFileInfoCollector::videoIdsOnlyFfmpegReads(const MplayerAnalyser *grabber, const QString &input) const
+{
+    QStringList found;
+    if (isMatroskaFile(input)) {
+        // mplayer's own Matroska reader names every video track with its
+        // id, and gives the id line only for those it reads.
+        const QStringList named = grabber->mkvVideoIdMap().keys();
+        for (const QString &id : named) {
+            bool numbered = false;
+            id.toInt(&numbered);
+            if (numbered && !m_videoIDs.contains(id))
+                found << id;
+        }
+    } else if (m_videoIDs.isEmpty()) {
+        // mplayer reads no picture of the file: each video stream ffmpeg
+        // lists (a cover picture is none) by its place among them.
+        for (auto stream = m_streamTimings.streams.cbegin(); stream != m_streamTimings.streams.cend(); ++stream) {
+            const QString index = m_ffmpegIDToVideoIndex.value(QString::number(stream.key()));
+            if (stream->type == QLatin1String("video") && !stream->attachedPicture && !index.isEmpty())
+                found << index;
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+    return found;
+}
+
+QString VdxFileInfoCollector::ffmpegIdOfVideoIndex(int index) const
+{
+    QStringList keys = m_ffmpegIDToVideoIndex.keys();
+    std::sort(keys.begin(), keys.end());
+    for (const QString &key : qAsConst(keys))
+        if (m_ffmpegIDToVideoIndex.value(key) == QString::number(index))
+            return key;
+    return QString();
+}
+
 void VdxFileInfoCollector::analyseNextVideoStream(const QString &input)
 {
     const QString id = m_videoIDs.isEmpty() ? QStringLiteral("0") : m_videoIDs.takeFirst();
+    if (m_ffmpegOnlyVideoIds.contains(id)) {
+        checkDecodingWithFfmpeg(input, id);
+        return;
+    }
     analyseVideoStream(input, id);
+}
+
+void VdxFileInfoCollector::checkDecodingWithFfmpeg(const QString &input, const QString &id)
+{
+    const QStringList ids = valueOf(fileNode(fileNodeName(input)), QStringLiteral("VideoIDs"))
+                                .split(CommandText::listSeparator());
+    bool numbered = false;
+    const int stream = ffmpegIdOfVideoIndex(exactIndexOf(ids, id)).toInt(&numbered);
+    if (!numbered) {
+        analyseVideoStream(input, id);
+        return;
+    }
+    newAnalyser(m_decodeCheck, QStringLiteral("m_decodeCheck"), {QStringLiteral("ffmpeg")}, SLOT(decodingChecked()));
+    m_decodeCheck->setStream(stream);
+    m_decodeCheck->setVideoID(id);
+    startStage(m_decodeCheck, input, QStringLiteral("ffprobe"));
+}
+
+void VdxFileInfoCollector::decodingChecked()
+{
+    PictureDecodeCheck *check = m_decodeCheck;
+    if (!check)
+        return;
+    const QString input = analysedInput(check);
+    const QString id = check->videoID();
+    // Only a picture ffprobe could not decode proves the stream lost; a run
+    // that failed says nothing of it.
+    if (check->runFailed() || check->decodes()) {
+        if (check->runFailed())
+            sendMessage(LOG, QStringLiteral("  ") + MessageText(tr("Whether ffmpeg decodes video stream %1 is not "
+                                                                   "known: %2"))
+                                                        .arg(QString::number(check->stream()), check->failureReason()));
+        analyseVideoStream(input, id);
+        return;
+    }
+    sendMessage(LOG | CONSOLE, MessageText(tr("Video stream %1 of %2 is left out: the installed ffmpeg decodes none "
+                                              "of its pictures (%3), and no other tool here reads it."))
+                                   .arg(QString::number(check->stream()), QDir::toNativeSeparators(input), check->reason()));
+    leaveOutVideoStream(input, id);
 }
 
 void VdxFileInfoCollector::analyseVideoStream(const QString &input, const QString &id)
@@ -146,15 +235,13 @@ void VdxFileInfoCollector::videoFinished()
     }
     const int index = videoIds->findChildren<DataNode *>(QStringLiteral("VideoID")).size();
     auto *stream = new DataNode(QStringLiteral("VideoID"), id, videoIds);
-    QString ffmpegId;
-    {
-        QStringList keys = m_ffmpegIDToVideoIndex.keys();
-        std::sort(keys.begin(), keys.end());
-        for (const QString &key : qAsConst(keys))
-            if (m_ffmpegIDToVideoIndex.value(key) == QString::number(index)) {
-                ffmpegId = key;
-                break;
-            }
+    const QString ffmpegId = ffmpegIdOfVideoIndex(index);
+    if (m_ffmpegOnlyVideoIds.contains(id)) {
+        // mencoder and mplayer can't read it: ffmpeg decodes it.
+        addOrOverwriteValue(stream, QStringLiteral("Only ffmpeg reads"), QStringLiteral("true"));
+        sendMessage(LOG, QStringLiteral("  ") + MessageText(tr("Video stream %1 (%2) is read and decoded by ffmpeg: "
+                                                               "mplayer can't read it."))
+                                                    .arg(ffmpegId, analyser->value(QStringLiteral("video_format")).trimmed()));
     }
     const bool matroska = isMatroskaFile(input);
     QString mkvId;
@@ -265,7 +352,8 @@ void VdxFileInfoCollector::setLengthAndMiscNodes(DataNode *stream, bool matroska
         if (m_mkvTimeCodeGrabber)
             m_mkvTimeCodeGrabber->setFrameCount(frames.toInt());
     }
-    if (copyAnalyserValue(analyser, stream, QStringLiteral("video_length"), QStringLiteral("Length")).isEmpty()) {
+    if (copyAnalyserValue(analyser, stream, QStringLiteral("video_length"), QStringLiteral("Length")).isEmpty()
+        && !takeMeasuredVideoLength(stream)) {
         sendMessage(LOG, QStringLiteral("  ") + tr("MediaInfo found no length info!"));
         if (!m_isMpls && analyser->needsFfmpeg())
             sendMessage(LOG, QStringLiteral(" -> ") + tr("Analysis will now use ffmpeg."));
@@ -278,6 +366,21 @@ void VdxFileInfoCollector::setLengthAndMiscNodes(DataNode *stream, bool matroska
     copyAnalyserValue(analyser, stream, QStringLiteral("video_language"), QStringLiteral("Language"));
     copyAnalyserValue(analyser, stream, QStringLiteral("video_title"), QStringLiteral("Title"));
     addOrOverwriteValue(stream, QStringLiteral("Angles"), QStringLiteral("1"));
+}
+
+bool VdxFileInfoCollector::takeMeasuredVideoLength(DataNode *stream)
+{
+    if (!takeMeasuredLength(stream))
+        return false;
+    // The frames that length holds at the stream's rate, as MediaInfo
+    // counts them where a Matroska file names its length.
+    DataNode *frames = childOf(stream, QStringLiteral("Frame count"));
+    const double length = timeStringToSeconds(valueOf(stream, QStringLiteral("Length")));
+    const double rate = valueOf(stream, QStringLiteral("Frame rate")).toDouble();
+    if ((!frames || frames->value().toLongLong() <= 0) && rate > 0 && std::isfinite(length * rate)
+        && length * rate < 1e9)
+        addOrOverwriteValue(stream, QStringLiteral("Frame count"), QString::number(std::llround(length * rate)));
+    return true;
 }
 
 void VdxFileInfoCollector::setChapterNodes(const Analyser *analyser, DataNode *stream, const QString &chapterCount)
@@ -325,6 +428,11 @@ void VdxFileInfoCollector::removeStream(QString type, QString id)
 {
     const QString input = m_mediaInfoVideoAnalyser ? analysedInput(m_mediaInfoVideoAnalyser) : QString();
     sendMessage(ANALYSIS, QStringLiteral("videoFinished with remove ") + type + QStringLiteral(" stream"), id);
+    leaveOutVideoStream(input, id);
+}
+
+void VdxFileInfoCollector::leaveOutVideoStream(const QString &input, const QString &id)
+{
     if (DataNode *videoIds = childOf(fileNode(fileNodeName(input)), QStringLiteral("VideoIDs"))) {
         QStringList ids = videoIds->value().split(CommandText::listSeparator());
         ids.removeAll(id);
@@ -416,6 +524,8 @@ void VdxFileInfoCollector::ffmpegVideoAnalyseFinished()
     DataNode *frameCount = childOf(stream, QStringLiteral("Frame count"));
     // An animated picture has no length a header gives: the frames ffmpeg
     // lists are counted.
+    if ((!frameCount || frameCount->value() == QLatin1String("0")) && takeMeasuredVideoLength(stream))
+        frameCount = childOf(stream, QStringLiteral("Frame count"));
     if (!frameCount && timesFromOwnDelays(stream)) {
         startTimeCodeExtraction(input, stream, false, false, QString(), QString(), id);
         return;
@@ -455,6 +565,13 @@ QString VdxFileInfoCollector::frameCountUnknown(const QString &input, DataNode *
         return MessageText(tr("%1 can't be converted: it is a %2 picture, whose frames the installed tools can't "
                               "count and time as video."))
             .arg(name, picture.second)
+            .toString();
+    }
+    // A file that stores no length and whose end could not be read.
+    if (!m_streamEndProblem.isEmpty()) {
+        const QString name = input.isEmpty() ? tr("The input") : QDir::toNativeSeparators(input);
+        return MessageText(tr("%1 can't be converted: it stores no length, and its end could not be read (%2)."))
+            .arg(name, m_streamEndProblem)
             .toString();
     }
     return tr("Aborting since Vidrax could not identify the frame count of the input(%1)!").arg(place);

@@ -239,12 +239,16 @@ void MainTabMediator::addSubtitleStreams(DataNode *input, ContainerNode *contain
         const bool isDefault = byId ? !id.isEmpty() && id == defaultId : numbered && defaultStreams.contains(order);
         const bool isForced = byId ? !id.isEmpty() && id == forcedId : numbered && forcedStreams.contains(order);
         const QString title = numbered ? valueOf(input, QStringLiteral("streamTitle_") + order) : QString();
-        addSubtitleStream(input, container, entry, e, isDefault, isForced, title);
+        // A transport stream's subtitle is listed by its PID.
+        const QString pictureStart = numbered ? valueOf(input, QStringLiteral("pictureStart_") + order)
+                                              : valueOf(input, QStringLiteral("pictureStartOfId_") + id.trimmed());
+        addSubtitleStream(input, container, entry, e, isDefault, isForced, title, pictureStart);
     }
 }
 
 void MainTabMediator::addSubtitleStream(DataNode *input, ContainerNode *container, const QString &entry,
-                                        int index, bool isDefault, bool isForced, const QString &title)
+                                        int index, bool isDefault, bool isForced, const QString &title,
+                                        const QString &pictureStart)
 {
     sendMessage(ANALYSIS, QStringLiteral("   setting subtitle"), index);
     const QString trimmed = entry.trimmed();
@@ -268,6 +272,9 @@ void MainTabMediator::addSubtitleStream(DataNode *input, ContainerNode *containe
     new DataNode(QStringLiteral("forced"), flag(isForced), subtitleId);
     if (!title.isEmpty())
         new DataNode(QStringLiteral("Track name"), title, subtitleId);
+    // Where the picture it is shown with starts on the input's clock (ms).
+    if (!pictureStart.isEmpty())
+        new DataNode(QStringLiteral("Picture start"), pictureStart, subtitleId);
     new DataNode(QStringLiteral("Language"), fields.at(1).isEmpty() ? QStringLiteral("und") : fields.at(1),
                  subtitleId);
     QString typ = fields.at(4);
@@ -664,7 +671,7 @@ void MainTabMediator::encodeEachChapter(ContainerNode *container)
         sendMessage(POPUP, tr("\"Chapters\" can't queue one job per chapter while subtitles are passed through.")
                                + lineBreak
                                + tr("Untick Config → Automation → Passthrough streams → Subtitle, then press "
-                                    "\"Chapters\" again."));
+                                    "\"Chapters\" on the Main tab again."));
         return;
     }
     const int first = getInt(QStringLiteral("currentChapterStart"));

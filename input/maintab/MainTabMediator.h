@@ -78,8 +78,10 @@ private:
                          bool stretch);
     void setStretch(StreamNode *stream, DataNode *stretching, const QString &trackId);
     void addSubtitleStreams(DataNode *input, ContainerNode *container);
+    // pictureStart: where the picture the subtitle is shown with starts on
+    // the input's clock, in ms (empty: not known).
     void addSubtitleStream(DataNode *input, ContainerNode *container, const QString &entry, int index,
-                           bool isDefault, bool isForced, const QString &title);
+                           bool isDefault, bool isForced, const QString &title, const QString &pictureStart);
     bool setDvdVideoStream(DataNode *title, ContainerNode *container, StreamNode *stream);
     StreamNode *currentVideoStream(ContainerNode *container) const;
     void enableOutputNameGeneration();

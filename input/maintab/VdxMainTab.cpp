@@ -140,6 +140,11 @@ void VdxMainTab::setupUi()
         ui->progressLabel = nullptr;
         // Speaks only when "Add to Queue" has something to say.
         ui->queueNoticeLabel->hide();
+        // Shown while a job runs (setProgress), in a room that stays.
+        QSizePolicy barPolicy = ui->codingProgressBar->sizePolicy();
+        barPolicy.setRetainSizeWhenHidden(true);
+        ui->codingProgressBar->setSizePolicy(barPolicy);
+        ui->codingProgressBar->hide();
         retranslateUi();
     }
     m_dvdTitleSelector = std::make_unique<DVDTitleSelector>();
@@ -218,6 +223,7 @@ void VdxMainTab::init(ModelGuiMediator *mediator)
     // Before the binding, which takes the text into the model once this has
     // placed it.
     connect(ui->outputLineEdit, &QLineEdit::editingFinished, this, [this] { placeTypedOutput(); });
+    connect(ui->outputLineEdit, &QLineEdit::textEdited, this, &VdxMainTab::outputEdited);
     registerUiElements();
     checkedConnect(m_mediator, SIGNAL(selectAudiostream(QString)), this, SLOT(selectAudiostream(QString)));
     checkedConnect(m_mediator, SIGNAL(selectVideostream(int)), this, SLOT(selectVideostream(int)));
@@ -235,6 +241,11 @@ void VdxMainTab::init(ModelGuiMediator *mediator)
 void VdxMainTab::showQueueNotice(const QString &text, bool problem)
 {
     showNotice(ui->queueNoticeLabel, text, problem);
+}
+
+void VdxMainTab::showQueueNotice(const QString &lead, const QStringList &items, bool problem)
+{
+    showNotice(ui->queueNoticeLabel, lead, items, problem);
 }
 
 QString VdxMainTab::queueNotice() const
@@ -566,6 +577,9 @@ void VdxMainTab::setProgress(int percent, const QString &text)
     else
         bar->reset();
     bar->setTextVisible(underWay);
+    // An empty bar at rest reads as a field to fill in: it shows only while
+    // a job runs, its room kept so that nothing beside it moves.
+    bar->setVisible(underWay);
 }
 
 void VdxMainTab::on_donatePushButton_clicked()

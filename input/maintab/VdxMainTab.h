@@ -153,6 +153,8 @@ public:
     // Beside "Add to Queue": why a request was refused (problem) or what the
     // queued job will lack, in the window's words; an empty text hides it.
     void showQueueNotice(const QString &text, bool problem);
+    // A lead line and its items (the reasons of a refusal), see showNotice.
+    void showQueueNotice(const QString &lead, const QStringList &items, bool problem);
     // Where the input dialog opens when there is no input: the folder of the
     // input last chosen; the window keeps it across a restart.
     QString lastInputFolder() const;
@@ -250,6 +252,9 @@ signals:
     void clearQueues();
     void startAudioAutoRoutines();
     void finishedAnalyzing();
+    // The output field's text while it is being typed, before the field
+    // hands it to the model.
+    void outputEdited(const QString &text);
 
 private:
     // --- the road of an input ---

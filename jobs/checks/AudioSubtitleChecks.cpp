@@ -344,7 +344,9 @@ QString AudioSubtitleChecks::checkSubtitleEntry(const SubtitleKinds &kinds, cons
         if (kinds.mks)
             return QString();
         if (aviOutput || movOutput || container == QLatin1String("webm"))
-            return MessageText(tr("Vidrax doesn't support subtitles inside a .%1 container!"))
+            return MessageText(tr("Vidrax doesn't support subtitles inside a .%1 container!") + lineEnd
+                               + tr("End the output name with .mkv, or untick \"Subtitle\" on the Main tab to leave "
+                                    "them out."))
                 .arg(container)
                 .toString();
         if (!kinds.srt && !kinds.assSsa && !kinds.sup && !(kinds.idx && bdsup2subAvailable)

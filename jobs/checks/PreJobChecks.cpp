@@ -21,6 +21,7 @@
 #include "jobs/creation/SourceMatching.h"
 #include "platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSet>
 #include <QFile>
@@ -83,7 +84,8 @@ bool runChecksWithoutQuestion(const PreJobCheckInputs &inputs, const QString &ap
     bool passed = PreJobChecks::checkPaths(*inputs.globalModel, *inputs.mainTabModel);
     if (inputs.output.isEmpty()) {
         sendMessage(INFO, QStringLiteral(" -> ") + PreJobChecks::tr("Empty video output -> nothing to do"));
-        PreJobChecks::refuse(PreJobChecks::missingOutputRefusal(outputFolderChosen(*inputs.globalModel)));
+        PreJobChecks::refuse(PreJobChecks::missingOutputRefusal(
+            outputFolderChosen(*inputs.globalModel), inputs.mainTabModel->getBool(QStringLiteral("generateOutputName"))));
         passed = false;
     }
     // A folder that is missing was named already; one that is there but
@@ -222,12 +224,17 @@ bool PreJobChecks::checkPaths(const VidraxModel &globalModel, const VidraxModel 
     return found.isEmpty();
 }
 
-QString PreJobChecks::missingOutputRefusal(bool outputFolderSet)
+QString PreJobChecks::missingOutputRefusal(bool outputFolderSet, bool generate)
 {
     // A whole path needs no folder; a folder lets "Generate:" make the name.
+    // The field takes a name only while "Generate:" is not ticked.
+    if (!outputFolderSet && generate)
+        return tr("Give the output a name first: choose Config → Path → Output folder, where \"Generate:\" names each "
+                  "output after its input, or untick \"Generate:\" on the Main tab and type the output's whole path into "
+                  "the field beside it.");
     if (!outputFolderSet)
-        return tr("Give the output a name first: type its whole path into the field beside \"Generate:\", or "
-                  "choose Config → Path → Output folder and tick \"Generate:\".");
+        return tr("Give the output a name first: type its whole path into the field beside \"Generate:\" on the Main "
+                  "tab, or choose Config → Path → Output folder and tick \"Generate:\".");
     return tr("Give the output a name first: type it into the field beside \"Generate:\" on the Main tab, or tick "
               "\"Generate:\" to name each output after its input.");
 }
@@ -257,20 +264,26 @@ QString PreJobChecks::tempPathRefusal(const VidraxModel &globalModel)
 
 QString PreJobChecks::outputPathRefusal(const VidraxModel &globalModel, const VidraxModel &mainTabModel)
 {
+    return outputPathRefusal(globalModel, mainTabModel.getString(QStringLiteral("output")),
+                             mainTabModel.getBool(QStringLiteral("generateOutputName")));
+}
+
+QString PreJobChecks::outputPathRefusal(const VidraxModel &globalModel, const QString &output, bool generate)
+{
     // The output goes to the current output folder, or else to the folder
     // of the output file named.
     QString outputFolder = globalModel.getString(QStringLiteral("outputDir")).trimmed();
     if (outputFolder.isEmpty())
-        outputFolder = getFolder(mainTabModel.getString(QStringLiteral("output")).trimmed());
+        outputFolder = getFolder(output.trimmed());
     if (outputFolder.isEmpty()) {
         // A bare name typed with no folder to put it in.
-        const QString named = mainTabModel.getString(QStringLiteral("output")).trimmed();
+        const QString named = output.trimmed();
         if (!named.isEmpty() && !outputFolderChosen(globalModel))
-            return MessageText(tr("Say where %1 goes: type its whole path into the field beside \"Generate:\", or "
-                                  "choose Config → Path → Output folder."))
+            return MessageText(tr("Say where %1 goes: type its whole path into the field beside \"Generate:\" on the "
+                                  "Main tab, or choose Config → Path → Output folder."))
                 .arg(QDir::toNativeSeparators(named))
                 .toString();
-        return missingOutputRefusal(outputFolderChosen(globalModel));
+        return missingOutputRefusal(outputFolderChosen(globalModel), generate);
     }
     if (!pathExists(outputFolder))
         return missingOutputFolderRefusal(outputFolder);
@@ -477,7 +490,7 @@ bool PreJobChecks::checkAVS(const PreJobCheckInputs &inputs)
             *inputs.audioModel, *inputs.mainTabModel, *inputs.globalModel, inputs.toolVersions,
             inputs.tsMuxerCantBeUsed, mp4ThroughFFmpeg(*inputs.globalModel));
         if (!refusal.isEmpty()) {
-            refuse(refusal + audioRemedy(refusal, inputs.output));
+            refuse(refusal + audioRemedy(refusal, inputs.output, inputs.audioHandling));
             passed = false;
         }
     }
@@ -506,7 +519,7 @@ bool PreJobChecks::checkAVS(const PreJobCheckInputs &inputs)
     return passed;
 }
 
-QString PreJobChecks::audioRemedy(const QString &refusal, const QString &output)
+QString PreJobChecks::audioRemedy(const QString &refusal, const QString &output, const QString &audioHandling)
 {
     // The audio formats each container's muxer takes, as the Audio tab
     // names them.
@@ -521,6 +534,13 @@ QString PreJobChecks::audioRemedy(const QString &refusal, const QString &output)
         const QString container = getOutputContainer(entry);
         if (!taken.contains(container) || !refusal.contains(QStringLiteral("for %1 output").arg(container)))
             continue;
+        // The Audio tab is on for the handlings that queue streams with its
+        // settings; passthrough leaves it off.
+        if (audioHandling == QCoreApplication::translate("MainTabModel", "passthrough all"))
+            return lineEnd
+                   + tr("To queue it, choose \"custom\" under Main → Audio handling, then an audio format %1 output "
+                        "takes (%2) for that stream on the Audio tab; or choose another output container.")
+                         .arg(container, taken.value(container));
         return lineEnd
                + tr("To queue it, choose an audio format %1 output takes (%2) for that stream on the Audio tab, or "
                     "another output container.")

@@ -84,9 +84,11 @@ public:
     static QStringList pathRefusals(const VidraxModel &globalModel, const VidraxModel &mainTabModel);
     static QString tempPathRefusal(const VidraxModel &globalModel);
     static QString outputPathRefusal(const VidraxModel &globalModel, const VidraxModel &mainTabModel);
+    // The same for an output named so (as it is being typed).
+    static QString outputPathRefusal(const VidraxModel &globalModel, const QString &output, bool generate);
     // The refusals about the output and temp folders, in the labels of the
     // window, each with the one action that gets the user on.
-    static QString missingOutputRefusal(bool outputFolderSet);
+    static QString missingOutputRefusal(bool outputFolderSet, bool generate);
     static QString missingOutputFolderRefusal(const QString &folder);
     static QString missingTempFolderRefusal(const QString &folder);
     static QString folderNameRefusal(const QString &folder);
@@ -111,7 +113,7 @@ public:
     static bool checkAVS(const PreJobCheckInputs &inputs);
     // For an audio refusal about a container of output: which formats that
     // container takes, and where to choose one; else empty.
-    static QString audioRemedy(const QString &refusal, const QString &output);
+    static QString audioRemedy(const QString &refusal, const QString &output, const QString &audioHandling);
     static bool checkToolVersions(const QString &input, const QString &output,
                                   const QHash<QString, QString> &toolVersions);
 

@@ -24,6 +24,7 @@
 #include "jobs/creation/VideoJobCreator.h"
 #include "jobs/execution/AnalysedInputs.h"
 #include "jobs/execution/JobRecord.h"
+#include "jobs/execution/ResultCheck.h"
 #include "jobs/execution/SubJobOptimiser.h"
 
 #include <QDir>
@@ -365,6 +366,7 @@ void JobCreator::createJobsForSource(MainModelJobElement main, QStringList sourc
 
     prepareMuxAndCleanUpJobCreator();
     sendMessage(JOBS, QStringLiteral("generating muxing calls,..."));
+    const int recordsBeforeMuxing = m_jobRecords.size();
     if (!m_muxAndCleanUpJobCreator->createJob(muxStreams, audioStreams, attachments, chapters, subtitleQueue, tags,
                                               m_jobOutput, misc, length, tsMuxeRCantBeUsed, main.tsMuxeRVersion,
                                               tempFolder, outputFolder, parentId, subtitleFilesToDelete,
@@ -373,6 +375,7 @@ void JobCreator::createJobsForSource(MainModelJobElement main, QStringList sourc
         m_recordRefused = true;
         return;
     }
+    noteExpectations(main, audioQueue, recordsBeforeMuxing);
 
     if (misc.generateThumbnails && videoPart) {
         sendMessage(JOBS, QStringLiteral("Generating thumb-nail job,.."));
@@ -464,6 +467,38 @@ void JobCreator::emitJobs()
 }
 
 // --- records ---
+
+void JobCreator::noteExpectations(const MainModelJobElement &main, const QString &audioQueue, int firstRecord)
+{
+    // What the result's check holds it to: the input's picture unless the
+    // user left it out (the check looks at whether the input has one), every
+    // sound of the audio queue, and what the delays as set ask beyond where
+    // the source has each stream (the user's delay, and what the analysis
+    // applies), in the order the audio is muxed.
+    ResultCheck::Expectations expected;
+    // The picture is left out only by the user's choice: where the analysis
+    // found none, the main tab chose "ignore" itself, and a picture the
+    // check finds in the source (one the program did not recognise) was
+    // still to be carried.
+    expected.video = main.videoHandling != tr("ignore") || main.videoStreamCount == 0 ? 1 : 0;
+    const QStringList entries = AudioQueue::entries(audioQueue);
+    expected.audio = entries.size();
+    for (const QString &text : entries) {
+        const QStringList entry = AudioQueue::splitEntry(text);
+        const QString asSet = entry.value(AudioQueue::UserDelay).trimmed().isEmpty()
+                                  ? entry.value(AudioQueue::Delay)
+                                  : entry.value(AudioQueue::UserDelay);
+        expected.askedDelays << ResultCheck::askedDelay(asSet, entry.value(AudioQueue::SourceDelay));
+    }
+    const QString options = ResultCheck::expectationsText(expected);
+    for (int i = qMax(0, firstRecord); i < m_jobRecords.size(); ++i) {
+        Job record(m_jobRecords.at(i));
+        if (!record.id().endsWith(QLatin1String("_muxing")) || !record.options().isEmpty())
+            continue;
+        record.setOptions(options);
+        m_jobRecords[i] = record.toString();
+    }
+}
 
 void JobCreator::appendRecord(const QString &record)
 {

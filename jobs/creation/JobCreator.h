@@ -119,6 +119,10 @@ private:
     void prepareVideoJobCreator();
     void prepareMuxAndCleanUpJobCreator();
     void emitJobs();
+    // The muxing records made from firstRecord on carry what the job was to
+    // make (the streams it carries, the delays it asks of its sound), for
+    // the result's check.
+    void noteExpectations(const MainModelJobElement &main, const QString &audioQueue, int firstRecord);
     void appendRecord(const QString &record);
 
     QString m_jobOutput;

@@ -339,7 +339,7 @@ QString JobGeneration::effectiveVideoHandling(const Request &request, const QStr
 {
     if (!request.dvd && !request.bluray && request.videoHandling != QLatin1String("ignore")
         && isRawAudioFile(inputPath)) {
-        sendMessage(LOG, MessageText(tr("Forcing videoHandling to 'ignore' since %1 is a raw audio source. (1)"))
+        sendMessage(LOG, MessageText(tr("Video handling is taken as \"ignore\": %1 is a raw audio source."))
                              .arg(request.input));
         return QStringLiteral("ignore");
     }

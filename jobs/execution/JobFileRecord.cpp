@@ -6,6 +6,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/JobFolders.h"
+#include "platform/PrivateFiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -244,6 +245,183 @@ QStringList filesNamedForWriting(const QStringList &commands)
     return files;
 }
 
+namespace {
+
+// Statistics of a pass are written under a temporary name and renamed when
+// the pass ends; so is the encoder's picture-tree data beside them.
+QStringList statisticsCompanions(const QString &stats)
+{
+    QStringList files{stats + QStringLiteral(".temp")};
+    for (const char *tree : {".mbtree", ".cutree"}) {
+        files << stats + QLatin1String(tree);
+        files << stats + QLatin1String(tree) + QStringLiteral(".temp");
+    }
+    return files;
+}
+
+} // namespace
+
+QStringList toolCompanions(const QStringList &commands)
+{
+    QStringList files;
+    const auto add = [&files](const QStringList &paths) {
+        for (const QString &path : paths) {
+            if (QDir::isAbsolutePath(path) && !files.contains(path))
+                files << path;
+        }
+    };
+    for (const QString &command : commands) {
+        const QStringList arguments = CommandText::splitArguments(command.trimmed());
+        for (int i = 0; i < arguments.size(); ++i) {
+            const QString &argument = arguments.at(i);
+            const QString next = arguments.value(i + 1);
+            if (argument == QLatin1String("--stats"))
+                add(statisticsCompanions(next));
+            else if (argument.startsWith(QLatin1String("--stats=")))
+                add(statisticsCompanions(argument.mid(8)));
+            else if (argument == QLatin1String("-passlogfile") && QDir::isAbsolutePath(next))
+                add(QStringList{next + QStringLiteral("-0.log")} + statisticsCompanions(next + QStringLiteral("-0.log")));
+        }
+    }
+    return files;
+}
+
+QStringList indexCompanions(const QString &index)
+{
+    if (!index.endsWith(QLatin1String(".d2v"), Qt::CaseInsensitive)
+        && !index.endsWith(QLatin1String(".dgi"), Qt::CaseInsensitive))
+        return {};
+    return {index + QStringLiteral(".bad"), index.left(index.size() - 4) + QStringLiteral(".fix.txt")};
+}
+
+QStringList filesWrittenBy(const Job &record)
+{
+    const QString id = record.id();
+    if (id.endsWith(QLatin1String("_cleanUp")) || id.endsWith(QLatin1String("_recalc")))
+        return {};
+    QStringList pieces = CommandText::splitOutsideQuotes(record.call(), CommandText::listSeparator());
+    QStringList files;
+    const auto add = [&files](QString path) {
+        path = path.trimmed();
+        stripEntryPrefixes(path);
+        const QString file = unquotePath(path);
+        if (QDir::isAbsolutePath(file) && !files.contains(file))
+            files << file;
+    };
+    // The special steps' pieces: "<file> ### <content>", "<target> ###
+    // <source>", "<old name> ### <new name>", "<reader> ### <times file> ###
+    // <request>", "<subtitle> ### <MP4Box call>".
+    const bool image = pieces.size() == 2 && unquotePath(pieces.first().trimmed()).endsWith(QLatin1String(".iso"), Qt::CaseInsensitive);
+    if (Job::isTextSubtitleConversion(id, record.call()) && !record.call().contains(QLatin1String("MP4Box"))) {
+        // The program converts "<timed text>:*,*:<input>:*,*:...".
+        add(record.call().split(CommandText::subListSeparator()).value(0));
+        return files;
+    }
+    if (id.endsWith(QLatin1String("_create")) || id.endsWith(QLatin1String("_copy"))) {
+        add(pieces.value(0));
+        if (!image)
+            return files;
+        pieces = pieces.mid(1);
+    } else if (id.endsWith(QLatin1String("_rename"))) {
+        add(pieces.value(1));
+        return files;
+    } else if (id.endsWith(QLatin1String("_tc")) && pieces.size() == 3) {
+        add(pieces.at(1));
+        pieces = pieces.mid(0, 1);
+    } else if (pieces.size() > 1) {
+        add(pieces.first());
+        pieces = pieces.mid(pieces.size() - 1);
+    }
+    QStringList commands;
+    for (const QString &part : CommandText::splitOutsideQuotes(pieces.value(0), QStringLiteral(":_*_:")))
+        commands += CommandText::splitOutsideQuotes(part, CommandText::chainSeparator());
+    QString expected;
+    QString mainCall;
+    setTempFile(commands, record.subJobOutput(), expected, mainCall);
+    for (const QString &file :
+         filesNamedForWriting(commands) + splitExpectedOutputs(expected) + splitExpectedOutputs(record.subJobOutput()))
+        add(file);
+    return files;
+}
+
+QStringList namesBeside(const QString &path)
+{
+    QStringList names;
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    // Compared by hand: the name may hold characters a name filter reads as
+    // a pattern.
+    for (const QString &beside : info.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (beside.size() > name.size() + 1 && beside.startsWith(name)
+            && (beside.at(name.size()) == QLatin1Char('.') || beside.at(name.size()) == QLatin1Char('-')))
+            names << beside;
+    }
+    return names;
+}
+
+namespace {
+
+// The arguments of every command of a call, split as the handler splits the
+// chain; false when the call does not split.
+bool callArguments(const QString &call, QList<QStringList> *commands)
+{
+    for (const QString &command : CommandText::splitOutsideQuotes(call, CommandText::chainSeparator())) {
+        QString error;
+        const QStringList arguments = CommandText::splitArguments(command, &error);
+        if (!error.isEmpty())
+            return false;
+        commands->append(arguments);
+    }
+    return true;
+}
+
+} // namespace
+
+bool replaceInCall(QString &call, const QString &from, const QString &to)
+{
+    if (from.isEmpty() || !call.contains(from))
+        return true;
+    QString changed = call;
+    changed.replace(from, to);
+    QList<QStringList> before;
+    QList<QStringList> after;
+    if (!callArguments(call, &before) || !callArguments(changed, &after) || before.size() != after.size())
+        return false;
+    for (int i = 0; i < before.size(); ++i) {
+        QStringList expected = before.at(i);
+        for (QString &argument : expected)
+            argument.replace(from, to);
+        if (expected != after.at(i))
+            return false;
+    }
+    call = changed;
+    return true;
+}
+
+bool renameInRecord(Job &record, const QString &from, const QString &to)
+{
+    QStringList pieces = CommandText::splitOutsideQuotes(record.call(), CommandText::listSeparator());
+    // A create step's content is the text it writes, names and all.
+    const bool content = record.id().endsWith(QLatin1String("_create")) && pieces.size() == 2
+                         && !unquotePath(pieces.first().trimmed()).endsWith(QLatin1String(".iso"), Qt::CaseInsensitive);
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (content && i == 1)
+            pieces[i].replace(from, to);
+        else if (!replaceInCall(pieces[i], from, to))
+            return false;
+    }
+    const QString call = pieces.size() == 1 ? pieces.first() : CommandText::joinParts(pieces, CommandText::listSeparator());
+    if (call.isNull())
+        return false;
+    QStringList outputs = splitExpectedOutputs(record.subJobOutput());
+    for (QString &output : outputs)
+        output.replace(from, to);
+    record.setCall(call);
+    if (!record.subJobOutput().isEmpty())
+        record.setSubJobOutput(joinExpectedOutputs(outputs));
+    return true;
+}
+
 } // namespace JobFiles
 
 namespace {
@@ -263,17 +441,48 @@ QString numberText(quint64 value)
 }
 
 constexpr int proofKeyBytes = 32;
+// The key and the settings folder it was made for.
+constexpr qint64 maxKeyFileBytes = proofKeyBytes + 4096;
+
+QByteArray randomBytes(int count)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), count / 4);
+    return bytes;
+}
 
 // The key that seals what this program recorded of a file: by default one
 // of this run only, so a record from elsewhere proves nothing.
 QByteArray &proofKey()
 {
-    static QByteArray key = [] {
-        QByteArray bytes(proofKeyBytes, Qt::Uninitialized);
-        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), proofKeyBytes / 4);
-        return bytes;
-    }();
+    static QByteArray key = randomBytes(proofKeyBytes);
     return key;
+}
+
+// What a key file holds: the key, then the settings folder it serves.
+QByteArray keyFileContent(const QByteArray &key, const QString &keyFile)
+{
+    return key + QFileInfo(QFileInfo(keyFile).absolutePath()).canonicalFilePath().toUtf8();
+}
+
+// The key of the file's content; empty with the problem when the content is
+// no key of the folder that holds the file.
+QByteArray keyOf(const QByteArray &content, const QString &keyFile, QString *problem)
+{
+    if (content.size() < proofKeyBytes) {
+        *problem = tr("holds no key");
+        return QByteArray();
+    }
+    const QByteArray folder = content.mid(proofKeyBytes);
+    if (folder.isEmpty()) {
+        *problem = tr("holds a key of an older release, made for no settings folder");
+        return QByteArray();
+    }
+    if (keyFileContent(content.left(proofKeyBytes), keyFile) != content) {
+        *problem = tr("was made for the settings folder %1").arg(QString::fromUtf8(folder));
+        return QByteArray();
+    }
+    return content.left(proofKeyBytes);
 }
 
 } // namespace
@@ -325,12 +534,9 @@ bool JobFileRecord::noteCreating(const QString &subJobId, const QString &path, q
     entry.subJobId = subJobId;
     entry.path = resolved;
     entry.sinceMs = sinceMs;
-    entry.standing = namesBeside(resolved);
+    entry.standing = JobFiles::namesBeside(resolved);
     entry.notedHere = true;
-    if (at >= 0)
-        m_entries[at] = entry;
-    else
-        m_entries << entry;
+    put(entry);
     return true;
 }
 
@@ -342,6 +548,30 @@ void JobFileRecord::noteWritten(const QString &subJobId, const QString &path, qi
     entry.sinceMs = sinceMs;
     entry.notedHere = true;
     stamp(entry);
+}
+
+void JobFileRecord::noteMadeForJob(const QString &subJobId, const QString &path, const Platform::FileIdentity &asMade)
+{
+    Entry entry;
+    entry.subJobId = subJobId;
+    entry.path = JobFiles::resolvedPath(path);
+    entry.sinceMs = asMade.bornNs / 1000000;
+    entry.madeForJob = true;
+    const Platform::FileIdentity identity = Platform::fileIdentity(entry.path);
+    if (!identity.isRegularFile || identity.isLink || !identity.sameFileAs(asMade) || identity.bornNs != asMade.bornNs)
+        return;
+    entry.stamped = true;
+    takeIdentity(entry, identity);
+    put(entry);
+}
+
+void JobFileRecord::keepOnlyMadeForJob()
+{
+    for (int i = m_entries.size() - 1; i >= 0; --i) {
+        const Entry &entry = m_entries.at(i);
+        if (!entry.madeForJob || !isOwn(entry, Platform::fileIdentity(entry.path)))
+            m_entries.removeAt(i);
+    }
 }
 
 void JobFileRecord::takeIdentity(Entry &entry, const Platform::FileIdentity &identity)
@@ -361,6 +591,11 @@ void JobFileRecord::stamp(Entry entry)
     entry.stamped = true;
     entry.seen = false;
     takeIdentity(entry, identity);
+    put(entry);
+}
+
+void JobFileRecord::put(const Entry &entry)
+{
     const int at = indexOf(entry.path);
     if (at >= 0)
         m_entries[at] = entry;
@@ -511,21 +746,6 @@ bool JobFileRecord::companionSearchDue(const Entry &entry)
     return true;
 }
 
-QStringList JobFileRecord::namesBeside(const QString &path)
-{
-    QStringList names;
-    const QFileInfo info(path);
-    const QString name = info.fileName();
-    // Compared by hand: the name may hold characters a name filter reads as
-    // a pattern.
-    for (const QString &beside : info.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (beside.size() > name.size() + 1 && beside.startsWith(name)
-            && (beside.at(name.size()) == QLatin1Char('.') || beside.at(name.size()) == QLatin1Char('-')))
-            names << beside;
-    }
-    return names;
-}
-
 QStringList JobFileRecord::companionsOf(const Entry &entry, const JobFiles::Folders &folders)
 {
     QStringList companions;
@@ -534,7 +754,7 @@ QStringList JobFileRecord::companionsOf(const Entry &entry, const JobFiles::Fold
     if (!entry.notedHere || !folders.inTempFolder(entry.path))
         return companions;
     const QDir folder = QFileInfo(entry.path).dir();
-    for (const QString &name : namesBeside(entry.path)) {
+    for (const QString &name : JobFiles::namesBeside(entry.path)) {
         if (entry.standing.contains(name))
             continue;
         const QString path = folder.filePath(name);
@@ -545,49 +765,79 @@ QStringList JobFileRecord::companionsOf(const Entry &entry, const JobFiles::Fold
     return companions;
 }
 
-bool JobFileRecord::useProofKeyFile(const QString &path, QString *problem)
+bool JobFileRecord::readProofKeyFile(const QString &path, QString *problem)
 {
-    const QFileInfo info(path);
-    if (info.exists() || info.isSymLink()) {
-        QFile file(path);
-        // Only a private file of the user's holds the key.
-        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                                | QFileDevice::ReadOther | QFileDevice::WriteOther;
-        if (info.isSymLink() || !info.isFile() || info.ownerId() != Platform::currentUserId()
-            || (info.permissions() & others) || !file.open(QIODevice::ReadOnly)) {
-            *problem = tr("%1 is no private file of this user's").arg(path);
-            return false;
-        }
-        const QByteArray key = file.read(proofKeyBytes + 1);
-        if (key.size() != proofKeyBytes) {
-            *problem = tr("%1 holds no key").arg(path);
-            return false;
-        }
-        proofKey() = key;
-        return true;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(proofKey()) != proofKeyBytes || !file.flush()) {
-        *problem = tr("couldn't write %1: %2").arg(path, file.errorString());
-        file.close();
-        QFile::remove(path);
+    QByteArray content;
+    if (!Platform::readPrivateFile(path, maxKeyFileBytes, &content, problem))
         return false;
-    }
+    const QByteArray key = keyOf(content, path, problem);
+    if (key.isEmpty())
+        return false;
+    proofKey() = key;
     return true;
 }
 
-QString JobFileRecord::seal(const Entry &entry)
+QString JobFileRecord::useProofKeyFile(const QString &path)
 {
-    const QStringList fields{entry.subJobId,
-                             entry.path,
-                             QString::number(entry.sinceMs),
-                             numberText(entry.device),
-                             numberText(entry.inode),
-                             QString::number(entry.bornNs),
-                             entry.stamped ? QString::number(entry.size) : QString(),
-                             entry.stamped ? QString::number(entry.modifiedNs) : QString()};
+    const QString shown = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    QString problem;
+    QString notice;
+    if (!info.exists() && !info.isSymLink()) {
+        notice = tr("%1 was not there; a new key was made").arg(shown);
+    } else if (readProofKeyFile(path, &problem)) {
+        return QString();
+    } else {
+        // Set aside as it is, never deleted: it may be the user's.
+        const QString aside = path + QStringLiteral(".unusable-")
+                              + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+        QString free = aside;
+        for (int n = 2; QFileInfo::exists(free) || QFileInfo(free).isSymLink(); ++n)
+            free = aside + QLatin1Char('-') + QString::number(n);
+        QString renameProblem;
+        if (!Platform::renameToFreeName(path, free, &renameProblem))
+            return tr("%1 %2, and it %3: this run's seals prove nothing to the runs after it").arg(shown, problem, renameProblem);
+        notice = tr("%1 %2; it was set aside as %3 and a new key was made")
+                     .arg(shown, problem, QDir::toNativeSeparators(QFileInfo(free).fileName()));
+    }
+    const QByteArray key = randomBytes(proofKeyBytes);
+    QString writeProblem;
+    if (!Platform::writeNewPrivateFile(path, keyFileContent(key, path), &writeProblem))
+        return notice + QStringLiteral("; ")
+               + tr("but %1 %2: this run's seals prove nothing to the runs after it").arg(shown, writeProblem);
+    proofKey() = key;
+    return notice;
+}
+
+QString JobFileRecord::listIdentity()
+{
+    static const QString identity = QString::fromLatin1(randomBytes(16).toHex());
+    return identity;
+}
+
+QString JobFileRecord::listIdentityCheck(const QString &identity)
+{
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(QByteArrayLiteral("job list ") + identity.toUtf8(),
+                                                                proofKey(), QCryptographicHash::Sha256)
+                                   .toHex());
+}
+
+QString JobFileRecord::seal(const Entry &entry, const QString &list)
+{
+    // Without a list it was made for, nothing is sealed.
+    if (list.isEmpty())
+        return QString();
+    QStringList fields{list,
+                       entry.subJobId,
+                       entry.path,
+                       QString::number(entry.sinceMs),
+                       numberText(entry.device),
+                       numberText(entry.inode),
+                       QString::number(entry.bornNs),
+                       entry.stamped ? QString::number(entry.size) : QString(),
+                       entry.stamped ? QString::number(entry.modifiedNs) : QString()};
+    if (entry.madeForJob)
+        fields << QStringLiteral("madeForJob");
     return QString::fromLatin1(
         QMessageAuthenticationCode::hash(fields.join(QChar(0)).toUtf8(), proofKey(), QCryptographicHash::Sha256).toHex());
 }
@@ -613,9 +863,14 @@ QString JobFileRecord::toText() const
             file.insert(QStringLiteral("size"), QString::number(entry.size));
             file.insert(QStringLiteral("modified"), QString::number(entry.modifiedNs));
         }
+        if (entry.madeForJob)
+            file.insert(QStringLiteral("madeFor"), QStringLiteral("job"));
         // A claim of a name still to be written is sealed too: after a crash
-        // it shows the step found the name free.
-        file.insert(QStringLiteral("seal"), seal(entry));
+        // it shows the step found the name free. A claim read from a list
+        // without its seal stays without one: written again, it still
+        // proves nothing.
+        if (entry.notedHere || entry.claimed || entry.stamped || entry.seen)
+            file.insert(QStringLiteral("seal"), seal(entry, listIdentity()));
         files.append(file);
     }
     return QString::fromUtf8(QJsonDocument(files).toJson(QJsonDocument::Compact));
@@ -623,6 +878,18 @@ QString JobFileRecord::toText() const
 
 JobFileRecord JobFileRecord::fromText(const QString &text, QStringList *unproven)
 {
+    return fromText(text, unproven, listIdentity());
+}
+
+JobFileRecord JobFileRecord::fromText(const QString &text, QStringList *unproven, const QString &sealedFor)
+{
+    const auto sealed = [&sealedFor](const QString &seal, const Entry &entry) {
+        return !seal.isEmpty() && seal == JobFileRecord::seal(entry, sealedFor);
+    };
+    const auto note = [unproven](const QString &path) {
+        if (unproven && !unproven->contains(path))
+            *unproven << path;
+    };
     JobFileRecord record;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     if (!document.isArray())
@@ -640,9 +907,13 @@ JobFileRecord JobFileRecord::fromText(const QString &text, QStringList *unproven
         entry.path = QDir::cleanPath(path);
         for (const QJsonValue &name : file.value(QStringLiteral("standing")).toArray())
             entry.standing << name.toString();
+        entry.madeForJob = file.value(QStringLiteral("madeFor")).toString() == QLatin1String("job");
         if (!file.contains(QStringLiteral("inode"))) {
             // Older lists hold their claims unsealed: they prove nothing.
-            entry.claimed = file.value(QStringLiteral("seal")).toString() == seal(entry);
+            const QString seal = file.value(QStringLiteral("seal")).toString();
+            entry.claimed = sealed(seal, entry);
+            if (!seal.isEmpty() && !entry.claimed)
+                note(entry.path);
         } else {
             bool read[3] = {};
             entry.device = file.value(QStringLiteral("device")).toString().toULongLong(&read[0]);
@@ -670,9 +941,8 @@ JobFileRecord JobFileRecord::fromText(const QString &text, QStringList *unproven
             // What a list says of a file proves nothing unless this program
             // sealed it: anyone who can edit the list can read a file's
             // identity.
-            if (file.value(QStringLiteral("seal")).toString() != seal(entry)) {
-                if (unproven && !unproven->contains(entry.path))
-                    *unproven << entry.path;
+            if (!sealed(file.value(QStringLiteral("seal")).toString(), entry)) {
+                note(entry.path);
                 continue;
             }
         }

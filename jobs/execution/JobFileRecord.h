@@ -51,6 +51,32 @@ bool goesWithUnfinishedJob(const QString &path, const QStringList &filesThatGo);
 QStringList filesNamedForWriting(const QStringList &commands);
 // A file a command of the chain reads (not the main one's).
 bool isChainInput(const QStringList &commands, const QString &entry);
+// What the tools of a chain write beside the files it names for writing,
+// under names that begin with such a file's name: x264's and x265's
+// statistics come about as "<stats>.temp", with their macroblock-tree data
+// ("<stats>.mbtree", "<stats>.cutree", first with ".temp" as well); ffmpeg's
+// first pass writes "<prefix>-0.log" and the same beside it. They are claimed
+// with their file before the tools start, so that after a crash they are
+// known as the job's.
+QStringList toolCompanions(const QStringList &commands);
+// What an indexer may leave beside its index: a ".bad" index and a
+// ".fix.txt" list.
+QStringList indexCompanions(const QString &index);
+// The files a step of the record writes, as the record names them (their
+// tools' companions stand beside them under names that begin with theirs).
+QStringList filesWrittenBy(const Job &record);
+// The names in the file's folder that begin with its name and go on with "."
+// or "-": where its tools' companions stand.
+QStringList namesBeside(const QString &path);
+// The call with every "from" replaced by "to", when that changes nothing but
+// those names: each argument of the new call must be the old argument with
+// the replacement made. A name that would close a quote, split an argument
+// or add a command leaves the call as it was (false).
+bool replaceInCall(QString &call, const QString &from, const QString &to);
+// The record with the name from, and the names of its companions (which
+// begin with it), changed to to in its call and its step's outputs; false,
+// the record as it was, when a piece of its call can't carry the new name.
+bool renameInRecord(Job &record, const QString &from, const QString &to);
 
 // A create step's content too bulky for its record (a long variable-rate
 // input's frame times) is kept in a data file in the job's temporary folder;
@@ -115,6 +141,12 @@ public:
         // sinceMs and standing tell what came into being since the step
         // began.
         bool notedHere = false;
+        // Made by the program for the job before its steps ran (a subtitle
+        // taken out of its input while it was analysed): no step's, so it
+        // stays for the job's next run when the job fails, is stopped or
+        // ends with the program, and goes with the step that cleans it up
+        // or with the job when the job leaves the queue.
+        bool madeForJob = false;
     };
 
     bool isEmpty() const { return m_entries.isEmpty(); }
@@ -138,6 +170,13 @@ public:
     void stampStep(const QString &subJobId, const JobFiles::Folders &folders);
     // A file the job wrote itself, whole.
     void noteWritten(const QString &subJobId, const QString &path, qint64 sinceMs);
+    // A file the program made for the job before it was queued, recorded as
+    // the program saw it made (asMade); nothing is noted when the file is no
+    // longer that one. subJobId names the step that uses it up.
+    void noteMadeForJob(const QString &subJobId, const QString &path, const Platform::FileIdentity &asMade);
+    // Only the entries of files made for the job that are still as it left
+    // them stay: what a job that ended short of its end keeps for its next run.
+    void keepOnlyMadeForJob();
     // While steps write: the files they brought into being so far (and what
     // their tools made beside them in a temp folder) are recorded with their
     // identity as they stand, so that a list saved now lets them go after a
@@ -154,18 +193,36 @@ public:
     bool owns(const QString &path) const;
 
     // JSON; empty for an empty record. What it says of a file's identity is
-    // sealed with the program's key.
+    // sealed with the program's key, bound to the lists this run writes
+    // (listIdentity), so that an entry copied into another list proves
+    // nothing there.
     QString toText() const;
     // Entries that can't be read are left out (a record from a file is
     // outside input); an empty record for a text that is no record. An
-    // identity without this program's seal proves nothing: its entry is
-    // left out too, and its path goes to unproven.
+    // identity without this program's seal for the list it comes from
+    // (sealedFor; this run's lists by default, none for a list whose
+    // identity could not be proven) proves nothing: its entry is left out
+    // too, and so is a claim whose seal fails; their paths go to unproven.
     static JobFileRecord fromText(const QString &text, QStringList *unproven = nullptr);
-    // The key of the seals: read from path, a private file of the user's,
-    // or, where there is none, this run's key is written there (owner only)
-    // for the runs to come. False with the problem when neither works (the
-    // run's own key stays, so lists of earlier runs prove nothing).
-    static bool useProofKeyFile(const QString &path, QString *problem);
+    static JobFileRecord fromText(const QString &text, QStringList *unproven, const QString &sealedFor);
+
+    // The identity of the lists this run writes, and the proof that this
+    // program's key made it: a list carries both, and its seals bind the
+    // identity.
+    static QString listIdentity();
+    static QString listIdentityCheck(const QString &identity);
+
+    // The key of the seals, kept in the settings folder that holds path for
+    // the runs to come: a private file of the user's made for that folder.
+    // One the program can't use (missing, a link, open to others, another
+    // user's, empty, made for another folder) is set aside under a name of
+    // its own (never deleted) and a new one made, owner-only from its first
+    // moment and synced. Empty when the key there was used; otherwise why
+    // earlier seals prove nothing now.
+    static QString useProofKeyFile(const QString &path);
+    // Only reads the key at path (as a run of the program on that folder
+    // would use it); false with the problem, the key unchanged.
+    static bool readProofKeyFile(const QString &path, QString *problem);
 
     // The one removal of what a job wrote, used by every way a job ends.
     // A file goes only when it is a regular file with one name (no link, no
@@ -184,7 +241,9 @@ public:
 
 private:
     int indexOf(const QString &path) const;
-    static QString seal(const Entry &entry);
+    // The entry in place of the one of its path, or added.
+    void put(const Entry &entry);
+    static QString seal(const Entry &entry, const QString &list);
     // The entry with the identity of its file as it stands (left out when
     // the file is not one the step made).
     void stamp(Entry entry);
@@ -192,7 +251,6 @@ private:
     // that came into being since the entry's step began (not standing there
     // then).
     static QStringList companionsOf(const Entry &entry, const JobFiles::Folders &folders);
-    static QStringList namesBeside(const QString &path);
     static bool bornSince(const Platform::FileIdentity &identity, qint64 sinceMs);
     // The file under an unstamped entry's name is the one its step brought
     // into being: the one seen, or one born since the step began where this

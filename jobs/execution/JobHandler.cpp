@@ -79,7 +79,6 @@ void JobHandler::setJob(const QList<Job> &jobs)
     }
     collectJobFolders(jobs);
     noteSyncSource(jobs);
-    m_syncCorrectedStep.clear();
     m_expectedLengths = ResultRules::ExpectedLengths();
     for (const Job &job : jobs)
         ResultRules::noteRecordLength(m_expectedLengths, job.id(), job.length());
@@ -111,7 +110,7 @@ void JobHandler::start()
     if (m_jobs.isEmpty() || m_crashed) {
         if (!m_crashed)
             removeCarriedFiles();
-        forgetFileRecord();
+        forgetFileRecord(!m_crashed);
         JobFolders::removeJobFoldersIfEmpty(m_folders.temp);
         emit finished(m_currentJobId);
         return;
@@ -169,6 +168,9 @@ void JobHandler::startNextJob()
 
 void JobHandler::abort(const QString &message)
 {
+    // The muxing run again to correct the sync may leave the first result.
+    if (correctionFailed(message))
+        return;
     m_crashed = true;
     m_outputState.aborted = true;
     m_outputState.stopped = true;
@@ -179,7 +181,7 @@ void JobHandler::abort(const QString &message)
     emitUpdate(QStringLiteral("-1 ### ") + message, JobState::CRASHED);
     discardFailedJob();
     m_renamedOutputs.clear();
-    forgetFileRecord();
+    forgetFileRecord(false);
     JobFolders::removeJobFoldersIfEmpty(m_folders.temp);
     emit finished(m_currentJobId);
 }
@@ -195,6 +197,7 @@ void JobHandler::stop()
     m_currentJob.setState(JobState::STOPPED);
     emitUpdate(QStringLiteral("0"), JobState::STOPPED);
     m_jobs.prepend(m_currentJob);
+    removeFilesNoStepUses();
 }
 
 QString JobHandler::prepareCurrentJob()
@@ -274,12 +277,13 @@ void JobHandler::runCurrentJob()
     // tools has run.
     if (m_recordsFromList && !m_storedRecordsChecked) {
         m_storedRecordsChecked = true;
-        const QString refusal = refusalOfStoredRecords();
+        const QString refusal = takeStoredRecords();
         if (!refusal.isEmpty()) {
             reportRefusal(refusal);
             failRunStep(refusal);
             return;
         }
+        call = m_currentJob.call();
     }
     if (m_textSubtitleJob && !call.contains(QStringLiteral("MP4Box"))) {
         convertTextSubtitles(call.split(QStringLiteral(":*,*:")));
@@ -386,11 +390,11 @@ ToolProcess *JobHandler::newProcess()
 void JobHandler::dropProcess(const QStringList &unfinishedOutputs)
 {
     m_fileWatch->stop();
-    if (m_syncCheck) {
-        QObject::disconnect(m_syncCheck, nullptr, this, nullptr);
-        m_syncCheck->stop();
-        m_syncCheck->deleteLater();
-        m_syncCheck = nullptr;
+    if (m_resultCheck) {
+        QObject::disconnect(m_resultCheck, nullptr, this, nullptr);
+        m_resultCheck->stop();
+        m_resultCheck->deleteLater();
+        m_resultCheck = nullptr;
     }
     if (!m_process)
         return;

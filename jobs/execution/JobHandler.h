@@ -8,7 +8,8 @@
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/execution/ResultRules.h"
-#include "jobs/execution/ResultSyncCheck.h"
+#include "jobs/execution/ResultCheck.h"
+#include "jobs/execution/SyncEstimation.h"
 #include "jobs/parsers/ToolOutputParser.h"
 
 #include <QDateTime>
@@ -194,20 +195,47 @@ public:
     static bool isProbedResult(const QString &result);
     // ffprobe beside the job's ffmpeg, else on the search path; empty when none.
     QString ffprobePath() const;
-    // A muxed result with picture and sound is measured against the job's
-    // source (ResultSyncCheck): in sync it goes on, a constant error is
-    // corrected once in the muxing call and the step runs again, anything
-    // else fails the job with its figures. True when the check started.
-    bool startResultSyncCheck();
-    // The check for the result where one applies (else says why not), not
-    // yet started; with resultProbedByCaller the length check's probe of
-    // the result is its probe.
-    ResultSyncCheck *newResultSyncCheck(bool resultProbedByCaller);
-    void resultSyncChecked(const ResultSyncCheck::Report &report);
+    // A muxed result is checked against what its job was to make
+    // (ResultCheck) and the job acts on the verdict: right, it goes on; not
+    // known, it goes on with a warning; wrong by a constant shift, the
+    // muxing runs once more with the sound moved into a name of its own,
+    // which replaces the result only once it passed; wrong otherwise, the
+    // job fails with the figures. True when the check started.
+    bool startResultCheck();
+    // The check for the result where one applies (else m_uncheckedReason
+    // says why not, where it should have), not yet started; with
+    // resultProbedByCaller the length check's probe of the result is its
+    // probe.
+    ResultCheck *newResultCheck(bool resultProbedByCaller);
+    void resultChecked(const ResultCheck::Verdict &verdict);
+    // The check of the result muxed again with the sound moved.
+    void correctionChecked(const ResultCheck::Verdict &verdict);
+    bool checkingCorrection() const;
+    // The running step writes the job's result: its output (the first part
+    // of it split), or a muxing outside the temporary folders; where the job
+    // has no muxing, the step that writes its output. An intermediate file is
+    // checked where it ends up.
+    bool writesTheResult() const;
+    // The muxing call with the sound moved as the verdict says, writing to
+    // corrected in the job's temporary folder; empty with problem where it
+    // can't be had.
+    QString correctedCall(const ResultCheck::Verdict &verdict, QString *corrected, QString *problem) const;
+    void startCorrection(const ResultCheck::Verdict &verdict, const QString &call, const QString &corrected);
+    // The corrected file takes the result's name, whole; false with the
+    // problem, the result as it was.
+    bool replaceResult(const QString &from, const QString &to, QString *problem);
+    // The step muxing again failed for why: true where the job goes on with
+    // its first result (off by less than a frame), said as a warning.
+    bool correctionFailed(const QString &why);
+    // The step ends with its result standing and a warning in its row (and
+    // on the console): what the job could not see right.
+    void finishStepWithWarning(const QString &text);
+    void failResult(const QString &text);
     // The result's length passed: its sync is checked, or the job goes on.
-    // A sync check started beside the length check gets the probe's output.
+    // A check started beside the length check gets the probe's output.
     void afterLengthCheck();
     void afterLengthCheck(bool probeRead, const QByteArray &probe);
+    void resultNotChecked();
     // The file the job's records read from outside its folders (the input
     // its result is measured against) and where its cut range starts.
     void noteSyncSource(const QList<Job> &jobs);
@@ -317,9 +345,15 @@ private:
     // way, and with wholeJob what of its finished steps goes with a job that
     // did not finish.
     void removeWrittenFiles(bool wholeJob);
+    // A stopped job keeps of what its finished steps wrote only what a step
+    // still to run reads: the rest, which its clean-up steps would delete,
+    // goes now.
+    void removeFilesNoStepUses();
     void removeFiles(JobFileRecord &record, bool wholeJob) const;
     void publishFileRecord();
-    void forgetFileRecord();
+    // The job has ended; one that did not end whole keeps in its record what
+    // the program made for it.
+    void forgetFileRecord(bool endedWhole);
     // The record takes what the running chain's tools have written so far.
     void observeWrittenFiles();
     // The step's outputs passed their checks: what it wrote is whole.
@@ -349,10 +383,18 @@ private:
     QString refusalToWriteOver(const QString &path) const;
     // A refusal to write or delete, said where the user looks.
     void reportRefusal(const QString &text);
-    // Why records from a stored list can't run as they are: a clean-up names
-    // a file that stands and is not the job's, or the job's output stands
-    // and is not the job's. Empty when they can.
-    QString refusalOfStoredRecords() const;
+    // Records from a stored list before their first step: a file they name
+    // that stands and that nothing shows is the job's is left as it is, said
+    // once; where a step of theirs is to write such a file in the job's
+    // temporary folders the job writes a fresh name instead (its later steps
+    // follow). The refusal when the job's output stands and is not the
+    // job's; empty when the records can run.
+    QString takeStoredRecords();
+    // Those of files that stand and that the job may not write over.
+    QStringList unprovenAmong(const QStringList &files) const;
+    // A free name made from path, with no name beside it where its tools'
+    // companions would go.
+    QString freshNameBeside(const QString &path) const;
     QString refusalToWrite(const QString &path) const;
     QString refusalToDelete(const QString &path) const;
     // A file the program itself writes for the step at path: inside the
@@ -499,11 +541,25 @@ private:
     // What the result of the job is measured against for its sync; empty
     // with m_syncSkipped saying why it is not.
     QString m_syncSource;
-    double m_syncSourceStart = 0;
+    SyncEstimation::CutStart m_syncCut;
     QString m_syncSkipped;
-    ResultSyncCheck *m_syncCheck = nullptr;
-    // The muxing sub-job whose call was corrected once already.
-    QString m_syncCorrectedStep;
+    ResultCheck *m_resultCheck = nullptr;
+    // Why the result of the step could not be checked, where it should have.
+    QString m_uncheckedReason;
+    // What of a split result its check leaves out.
+    QString m_splitNote;
+    // The muxing step run again with the sound moved: its first result
+    // stays until the corrected one has passed its check.
+    struct SyncCorrection
+    {
+        QString step;
+        QString result;
+        QString corrected;
+        QString figures;
+        bool firstKeepable = false; // off by less than a frame
+        bool active() const { return !step.isEmpty(); }
+    };
+    SyncCorrection m_correction;
     QMap<QString, QString> m_renamedOutputs;
     // Canonical temp and output folders of the parent's records.
     JobFiles::Folders m_folders;
@@ -532,6 +588,8 @@ private:
     QString m_stepWriteRefusal;
     bool m_recordsFromList = false;
     bool m_storedRecordsChecked = false;
+    // Files the job leaves as they are (said once): nothing shows it made them.
+    QStringList m_leftFiles;
     // Counts the steps begun: the late clean-up of a stopped tool leaves
     // alone what a step begun after it writes under the same names.
     quint64 m_stepNumber = 0;

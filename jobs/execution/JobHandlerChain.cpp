@@ -896,13 +896,16 @@ void JobHandler::grabSubtibleContent()
 
 void JobHandler::endAfterFailure()
 {
+    // The muxing run again to correct the sync may leave the first result.
+    if (correctionFailed(toolFailureText(tr("%1 failed").arg(chainToolNames()))))
+        return;
     m_crashed = true;
     m_stopped = true;
     m_outputState.aborted = true;
     m_outputState.stopped = true;
     discardFailedJob();
     m_renamedOutputs.clear();
-    forgetFileRecord();
+    forgetFileRecord(false);
     JobFolders::removeJobFoldersIfEmpty(m_folders.temp);
     emit finished(m_currentJobId);
 }

@@ -180,11 +180,11 @@ void JobHandler::indexJob(const QString &call)
         return;
     }
     noteIndexerLog(command);
-    // What the indexer brings into being is the job's: the index, and the
-    // ".bad" one that may take its place.
+    // What the indexer brings into being is the job's: the index, and what
+    // it leaves beside it (the ".bad" one that may take its place).
     if (!shouldBeThere.isEmpty() && QDir::isAbsolutePath(shouldBeThere)) {
-        m_written.noteCreating(m_currentJobId, shouldBeThere, m_stepSinceMs);
-        m_written.noteCreating(m_currentJobId, shouldBeThere + QStringLiteral(".bad"), m_stepSinceMs);
+        for (const QString &file : QStringList{shouldBeThere} + JobFiles::indexCompanions(shouldBeThere))
+            m_written.noteCreating(m_currentJobId, file, m_stepSinceMs);
     }
 
     m_startTime = QTime::currentTime().msecsSinceStartOfDay();

@@ -320,7 +320,9 @@ bool JobHandler::checkSplitOutput()
 
 bool JobHandler::isProbedResult(const QString &result)
 {
-    static const char *const probed[] = {".mkv", ".mka", ".webm", ".mp4", ".m4v", ".mov", ".avi", ".m2ts", ".ts"};
+    static const char *const probed[] = {".mkv", ".mka",  ".webm", ".mp4", ".m4v", ".m4a", ".mov", ".avi",
+                                         ".m2ts", ".ts",  ".mts",  ".ogv", ".ogg", ".oga", ".ogm", ".mpg",
+                                         ".mpeg", ".vob", ".flv",  ".3gp", ".wmv", ".asf", ".mxf"};
     bool media = false;
     for (const char *suffix : probed)
         media = media || result.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
@@ -370,8 +372,8 @@ bool JobHandler::startResultLengthCheck()
     ToolProcess *process = newProcess();
     // The sync check probes the source meanwhile, and reads the result
     // from this probe.
-    m_syncCheck = newResultSyncCheck(true);
-    process->setCommand(ffprobe, m_syncCheck ? m_syncCheck->resultProbeArguments() : ResultRules::probeArguments(result));
+    m_resultCheck = newResultCheck(true);
+    process->setCommand(ffprobe, m_resultCheck ? m_resultCheck->resultProbeArguments() : ResultRules::probeArguments(result));
     process->setCollectRawOutput(true);
     process->setDiscardStandardError(true);
     // ffprobe reads headers only; one that hangs ends as a probe that could
@@ -403,8 +405,8 @@ bool JobHandler::startResultLengthCheck()
     });
     sendMessage(JOBS, QStringLiteral("checking the length of"), result);
     process->start();
-    if (m_syncCheck)
-        m_syncCheck->start();
+    if (m_resultCheck)
+        m_resultCheck->start();
     return true;
 }
 

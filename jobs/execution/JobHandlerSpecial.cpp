@@ -110,7 +110,7 @@ QString JobHandler::refusalToWriteOver(const QString &path) const
         .arg(QDir::toNativeSeparators(path), m_parentJobId);
 }
 
-QString JobHandler::refusalOfStoredRecords() const
+QString JobHandler::takeStoredRecords()
 {
     // Its temporary folder is one the program made for the job; tools may
     // write anything in it.
@@ -127,6 +127,9 @@ QString JobHandler::refusalOfStoredRecords() const
                       "temporary folder of its own")
                 .arg(QDir::toNativeSeparators(temp), m_parentJobId);
     }
+    // A clean-up of a file that stands and that nothing shows the job made:
+    // the file is left as it is.
+    QStringList left;
     for (const Job &job : QList<Job>{m_currentJob} + m_jobs) {
         if (!job.id().endsWith(QStringLiteral("_cleanUp")))
             continue;
@@ -134,11 +137,76 @@ QString JobHandler::refusalOfStoredRecords() const
         const QFileInfo info(path);
         if (info.isDir() && !info.isSymLink())
             continue;
-        if (info.exists() || info.isSymLink()) {
-            const QString refusal = refusalToDelete(path);
-            if (!refusal.isEmpty())
-                return tr("Refusing to delete: %1").arg(refusal);
+        if ((info.exists() || info.isSymLink()) && !refusalToDelete(path).isEmpty() && !left.contains(path))
+            left << path;
+    }
+    // A file in the job's temporary folders that a step is to write, and
+    // that stands there without the job's record proving it the job's: the
+    // job writes a fresh name instead, and every later step follows it.
+    QStringList renamedFrom;
+    QStringList renamedTo;
+    QList<Job> records = QList<Job>{m_currentJob} + m_jobs;
+    const auto follows = [&renamedFrom](const QString &file) {
+        for (const QString &from : qAsConst(renamedFrom)) {
+            if (file == from || (file.startsWith(from) && (file.at(from.size()) == QLatin1Char('.') || file.at(from.size()) == QLatin1Char('-'))))
+                return true;
         }
+        return false;
+    };
+    // The file with what its tools leave beside it.
+    const auto withCompanions = [](const QString &file) {
+        QStringList files = QStringList{file} + JobFiles::indexCompanions(file);
+        for (const QString &name : JobFiles::namesBeside(file))
+            files << QFileInfo(file).dir().filePath(name);
+        return files;
+    };
+    for (const Job &job : QList<Job>(records)) {
+        for (const QString &file : JobFiles::filesWrittenBy(job)) {
+            if (!m_folders.inTempFolder(file) || follows(file) || m_finalOutputs.contains(resolvedPath(file))
+                || unprovenAmong(withCompanions(file)).isEmpty())
+                continue;
+            // Its companions (named after it) take the fresh name with it.
+            const QString fresh = freshNameBeside(file);
+            bool carried = true;
+            QList<Job> renamed = records;
+            for (Job &record : renamed)
+                carried = carried && JobFiles::renameInRecord(record, file, fresh);
+            if (!carried)
+                continue;
+            records = renamed;
+            renamedFrom << file;
+            renamedTo << fresh;
+        }
+    }
+    for (const QString &file : qAsConst(renamedFrom)) {
+        for (const QString &unproven : unprovenAmong(withCompanions(file))) {
+            if (!left.contains(unproven))
+                left << unproven;
+        }
+    }
+    if (!renamedFrom.isEmpty()) {
+        m_currentJob = records.takeFirst();
+        m_jobs = records;
+        // What goes with the job, should it not finish, goes by the new names.
+        collectJobFolders(QList<Job>{m_currentJob} + m_jobs);
+    }
+    m_leftFiles = left;
+    if (!left.isEmpty()) {
+        QStringList shown;
+        for (const QString &file : qAsConst(left))
+            shown << QDir::toNativeSeparators(file);
+        QString text = (left.size() == 1 ? tr("Job %1 leaves %2 as it is: nothing shows that this program made it for the job.")
+                                         : tr("Job %1 leaves %2 as they are: nothing shows that this program made them for "
+                                              "the job."))
+                           .arg(m_parentJobId, shown.join(QStringLiteral(", ")));
+        if (!renamedTo.isEmpty()) {
+            QStringList fresh;
+            for (const QString &file : qAsConst(renamedTo))
+                fresh << QDir::toNativeSeparators(file);
+            text += QLatin1Char(' ') + tr("It writes %1 instead.").arg(fresh.join(QStringLiteral(", ")));
+        }
+        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(text));
+        sendMessage(REPORT, m_reportPrefix + text);
     }
     for (const QString &output : m_finalOutputs) {
         // A result is a media file of a kind the program writes, under a
@@ -156,6 +224,31 @@ QString JobHandler::refusalOfStoredRecords() const
             return tr("Refusing to write: %1").arg(refusal);
     }
     return QString();
+}
+
+QStringList JobHandler::unprovenAmong(const QStringList &files) const
+{
+    QStringList unproven;
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        if ((info.exists() || info.isSymLink()) && !refusalToWriteOver(file).isEmpty())
+            unproven << file;
+    }
+    return unproven;
+}
+
+QString JobHandler::freshNameBeside(const QString &path) const
+{
+    // Free with every name its tools write beside it.
+    QString name = path;
+    const auto taken = [](const QString &candidate) {
+        const QFileInfo info(candidate);
+        return info.exists() || info.isSymLink() || !JobFiles::namesBeside(candidate).isEmpty();
+    };
+    do {
+        name = withNewBeforeExtension(name);
+    } while (taken(name));
+    return name;
 }
 
 void JobHandler::reportRefusal(const QString &text)
@@ -268,6 +361,45 @@ void JobHandler::removeWrittenFiles(bool wholeJob)
     publishFileRecord();
 }
 
+void JobHandler::removeFilesNoStepUses()
+{
+    // What the steps still to run name; a clean-up is no use of a file.
+    QStringList texts;
+    for (const Job &job : qAsConst(m_jobs)) {
+        if (!job.id().endsWith(QStringLiteral("_cleanUp")))
+            texts << job.call() << job.subJobOutput();
+    }
+    const QString named = texts.join(QLatin1Char('\n'));
+    // A file is used where it is named, or the file it was written beside
+    // (a pass's ".mbtree" beside its statistics) is.
+    const auto used = [&named](const QString &path) {
+        const int nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+        for (QString stem = path; stem.size() > nameStart;) {
+            if (named.contains(stem))
+                return true;
+            const int end = qMax(stem.lastIndexOf(QLatin1Char('.')), stem.lastIndexOf(QLatin1Char('-')));
+            if (end <= nameStart)
+                break;
+            stem.truncate(end);
+        }
+        return false;
+    };
+    QStringList removed;
+    QStringList refused;
+    m_written.remove(
+        m_folders,
+        [this, &used](const JobFileRecord::Entry &entry) {
+            return !entry.madeForJob && JobFiles::goesWithUnfinishedJob(entry.path, m_filesThatGo) && !used(entry.path);
+        },
+        &removed, &refused);
+    for (const QString &file : qAsConst(removed))
+        sendMessage(LOG | CONSOLE, MessageText(tr("Removed %1: job %2 was stopped, and no step still to run reads it."))
+                                       .arg(QDir::toNativeSeparators(file), m_parentJobId));
+    for (const QString &refusal : qAsConst(refused))
+        sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
+    publishFileRecord();
+}
+
 void JobHandler::removeFiles(JobFileRecord &record, bool wholeJob) const
 {
     QStringList removed;
@@ -279,7 +411,7 @@ void JobHandler::removeFiles(JobFileRecord &record, bool wholeJob) const
     record.remove(
         m_folders,
         [this, wholeJob, &renamed](const JobFileRecord::Entry &entry) {
-            return wholeJob
+            return wholeJob && !entry.madeForJob
                    && (JobFiles::goesWithUnfinishedJob(entry.path, m_filesThatGo)
                        || JobFiles::goesWithUnfinishedJob(entry.path, renamed));
         },
@@ -292,10 +424,15 @@ void JobHandler::removeFiles(JobFileRecord &record, bool wholeJob) const
         sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
 }
 
-void JobHandler::forgetFileRecord()
+void JobHandler::forgetFileRecord(bool endedWhole)
 {
-    // The job has ended: its results and what it keeps are the user's now.
-    m_written.clear();
+    // The job has ended: its results and what it keeps are the user's now;
+    // what the program made for a job that ended short of its end stays
+    // the job's for its next run.
+    if (endedWhole)
+        m_written.clear();
+    else
+        m_written.keepOnlyMadeForJob();
     publishFileRecord();
 }
 
@@ -713,22 +850,24 @@ void JobHandler::cleanUpJob()
     const QFileInfo info(path);
     bool success = false;
     bool keptForOthers = false;
+    bool left = false;
     if (info.isDir() && !info.isSymLink()) {
         success = deleteOwnFolder(path);
     } else if (info.exists() || info.isSymLink()) {
         const QString refusal = refusalToDelete(path);
-        if (!refusal.isEmpty() && m_recordsFromList) {
-            // A clean-up from a stored record that names a file the job does
-            // not own: the record can't be trusted, the job fails, the file
-            // stays.
-            const QString text = tr("Refusing to delete: %1").arg(refusal);
-            reportRefusal(text);
-            failRunStep(text);
-            return;
-        }
-        if (!refusal.isEmpty()) {
+        if (!refusal.isEmpty() && !m_recordsFromList) {
             sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
-        } else if (!ownsFile(path, false) && !ProgramFiles::release(path)) {
+        } else if (!refusal.isEmpty()) {
+            // A stored record's clean-up of a file that nothing shows the job
+            // made: the file stays as it is, and the job goes on without
+            // deleting it, as it said when it began.
+            left = true;
+            if (!m_leftFiles.contains(path)) {
+                m_leftFiles << path;
+                sendMessage(LOG | CONSOLE, MessageText(tr("Refusing to delete: %1")).arg(refusal));
+            }
+            sendMessage(REPORT, m_reportPrefix + tr("Refusing to delete: %1").arg(refusal));
+        } else if (ProgramFiles::contains(path) && !ProgramFiles::release(path)) {
             // A file the program made for several queued jobs goes with the
             // last of them.
             keptForOthers = true;
@@ -738,23 +877,22 @@ void JobHandler::cleanUpJob()
             success = QFile::remove(path);
             if (success)
                 ProgramFiles::remove(path);
-            if (path.endsWith(QStringLiteral(".d2v"), Qt::CaseInsensitive)
-                || path.endsWith(QStringLiteral(".dgi"), Qt::CaseInsensitive)) {
-                // The indexers' companions of an index, when this run made them.
-                const QString bad = path + QStringLiteral(".bad");
-                const QString fix = path.left(path.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".fix.txt");
-                for (const QString &companion : {bad, fix}) {
-                    if (QFileInfo::exists(companion) && refusalToDelete(companion).isEmpty())
-                        QFile::remove(companion);
-                }
+            // The indexers' companions of an index, when this run made them.
+            for (const QString &companion : JobFiles::indexCompanions(path)) {
+                if (QFileInfo::exists(companion) && refusalToDelete(companion).isEmpty())
+                    QFile::remove(companion);
             }
         }
     } else {
         sendMessage(REPORT, m_reportPrefix + tr("File %1 does not exist!").arg(path));
     }
     emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
-    if (keptForOthers) {
-        sendMessage(REPORT, m_reportPrefix + tr("kept %1 for another job").arg(path));
+    if (keptForOthers || left) {
+        if (keptForOthers)
+            sendMessage(REPORT, m_reportPrefix + tr("kept %1 for another job").arg(path));
+        // The job is done with it either way.
+        m_written.forget(path);
+        publishFileRecord();
         m_currentJob.setState(JobState::FINISHED);
         emitUpdate(QStringLiteral("100"), JobState::FINISHED);
     } else if (success) {
@@ -851,7 +989,10 @@ bool JobHandler::addTempFiles(const QString &files, const QString &call)
         failRunStep(text);
         return false;
     }
-    for (const QString &file : named)
+    // With them what their tools write beside them under names of their own
+    // (a first pass's ".temp" and ".mbtree" files), so that the claims on
+    // disk name them all before the tools start.
+    for (const QString &file : named + JobFiles::toolCompanions(m_chainCommands))
         m_written.noteCreating(m_currentJobId, file, m_stepSinceMs, false);
     if (files.isEmpty()) {
         sendMessage(JOBS, QStringLiteral("Empty file path for ") + call);

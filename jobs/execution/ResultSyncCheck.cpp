@@ -110,9 +110,12 @@ QStringList ResultSyncCheck::probeArguments(int file, KeyRange *range) const
     // Every stream's tags, not only the length: the job's length check
     // reads the result from the same run.
     QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                          QStringLiteral("stream=index,codec_type,avg_frame_rate,r_frame_rate,start_time,duration:"
-                                         "stream_tags:stream_disposition=attached_pic:format=format_name,"
+                          QStringLiteral("stream=index,codec_type,codec_name,avg_frame_rate,r_frame_rate,start_time,"
+                                         "duration:stream_tags:stream_disposition=attached_pic:format=format_name,"
                                          "start_time,duration")};
+    // A range that starts at a chapter is placed by the source's chapters.
+    if (file == 0 && m_request.sourceStartChapter > 0)
+        arguments[3] += QStringLiteral(":chapter=start_time");
     // Where the job knows how long its result is, the key pictures near
     // the end come with the probe (for a file that starts at 0), which
     // saves a run of ffprobe on each file.
@@ -137,6 +140,10 @@ QStringList ResultSyncCheck::resultProbeArguments() const
 void ResultSyncCheck::start()
 {
     for (int file = 0; file < 2; ++file) {
+        // Without a source only the result is probed: whether it has
+        // picture and sound to check at all.
+        if (file == 0 && m_request.source.isEmpty())
+            continue;
         KeyRange range;
         const QStringList arguments = probeArguments(file, &range);
         if (range.to > range.from)
@@ -215,6 +222,16 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
                    == 1)
             continue;
         probe.kinds << kind;
+        const QString codec = stream.value(QStringLiteral("codec_name")).toString();
+        if (kind == QLatin1String("video")) {
+            if (probe.streams.video++ == 0)
+                probe.streams.videoCodec = codec;
+        } else if (kind == QLatin1String("audio")) {
+            ++probe.streams.audio;
+            probe.streams.audioCodecs << codec;
+        } else if (kind == QLatin1String("subtitle")) {
+            ++probe.streams.subtitle;
+        }
         bool started = false;
         const double streamStart = stream.value(QStringLiteral("start_time")).toString().toDouble(&started);
         const bool placed = kind == QLatin1String("audio") || (kind == QLatin1String("video") && !probe.video);
@@ -225,6 +242,7 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
             duration = tagDuration(stream.value(QStringLiteral("tags")).toObject().value(QStringLiteral("DURATION")).toString());
         if (kind == QLatin1String("video") && !probe.video) {
             probe.video = true;
+            probe.videoStart = started ? streamStart : -1;
             videoIndex = stream.value(QStringLiteral("index")).toInt(-1);
             probe.videoDuration = duration;
             probe.frameRate = rate(stream.value(QStringLiteral("avg_frame_rate")).toString());
@@ -234,6 +252,9 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
             probe.audioDurations << duration;
         }
     }
+    probe.streams.read = true;
+    for (const QJsonValue &value : root.value(QStringLiteral("chapters")).toArray())
+        probe.chapterStarts << number(value.toObject().value(QStringLiteral("start_time")));
     for (const QJsonValue &value : root.value(QStringLiteral("packets")).toArray()) {
         const QJsonObject packet = value.toObject();
         bool ok = false;
@@ -270,8 +291,35 @@ ResultSyncCheck::KeyRange ResultSyncCheck::keyRange(int file, double length, dou
     return range;
 }
 
+bool ResultSyncCheck::placeSourceStart()
+{
+    if (m_request.sourceStartChapter > 0) {
+        const QVector<double> &chapters = m_sourceProbe.chapterStarts;
+        if (m_request.sourceStartChapter > chapters.size() || !(chapters.at(m_request.sourceStartChapter - 1) >= 0)) {
+            m_report.notChecked = tr("the range starts at chapter %1, which the source does not list")
+                                      .arg(m_request.sourceStartChapter);
+            return false;
+        }
+        // Chapter times are on the file's clock.
+        m_request.sourceStart += qMax(0.0, chapters.at(m_request.sourceStartChapter - 1) - m_sourceProbe.start);
+        m_request.sourceStartChapter = 0;
+    }
+    if (m_request.sourceStartFrames > 0) {
+        if (!(m_sourceProbe.frameRate > 0)) {
+            m_report.notChecked = tr("the range starts at picture %1 of a source whose frame rate is not known")
+                                      .arg(m_request.sourceStartFrames);
+            return false;
+        }
+        m_request.sourceStart += m_request.sourceStartFrames / m_sourceProbe.frameRate;
+        m_request.sourceStartFrames = 0;
+    }
+    return true;
+}
+
 void ResultSyncCheck::probed()
 {
+    m_report.source = m_sourceProbe.streams;
+    m_report.result = m_resultProbe.streams;
     m_report.streamKinds = m_resultProbe.kinds;
     m_report.frameRate = m_resultProbe.frameRate;
     m_report.tolerance = SyncEstimation::tolerance(m_resultProbe.frameRate);
@@ -284,6 +332,15 @@ void ResultSyncCheck::probed()
     }
     m_report.applicable = m_resultProbe.video && !m_resultProbe.audioDurations.isEmpty();
     if (!m_report.applicable) {
+        finish();
+        return;
+    }
+    if (m_request.source.isEmpty()) {
+        m_report.notChecked = m_request.noSource;
+        finish();
+        return;
+    }
+    if (!placeSourceStart()) {
         finish();
         return;
     }
@@ -305,7 +362,12 @@ void ResultSyncCheck::probed()
     }
     m_window = qMin(windowSeconds, length);
     m_search = qMin(searchSeconds, m_window / 2);
+    m_wideSearch = qMax(m_search, qMin(wideSearchSeconds, length));
     m_pictureSearch = qMin(pictureSearchSeconds, m_search);
+    // Decoded whole, the picture can be looked for as far as the sound's
+    // narrow search at no cost of decoding.
+    if (length <= wholeFileSeconds)
+        m_pictureSearch = m_search;
     m_pictureWindow = qMin(pictureWindowSeconds, m_window);
     // The first window begins where the result has its picture and every
     // sound, where that is late (a recording cut inside a GOP shows its
@@ -314,6 +376,15 @@ void ResultSyncCheck::probed()
     const double allStarted = m_resultProbe.allStarted > lateStartSeconds ? m_resultProbe.allStarted : 0.0;
     m_resultStarts = {qBound(0.0, allStarted, qMax(0.0, length - m_window))};
     m_latestEnd = length - m_window - 0.25;
+    if (length <= wholeFileSeconds) {
+        // Decoded once: no key picture matters, and the pictures fill the
+        // window as the sound does.
+        m_whole = true;
+        m_length = length;
+        m_pictureWindow = m_window;
+        placeWindows(qMax(m_window / 2, m_latestEnd));
+        return;
+    }
     // A file whose pictures are decoded from its start has its end window
     // within reach of it.
     const bool seekable = m_sourceProbe.picturesSeekable && m_resultProbe.picturesSeekable;
@@ -430,11 +501,17 @@ void ResultSyncCheck::placeWindows(double earliest)
                 end = candidate;
         }
         m_resultStarts << end;
+        // A long file is measured in its middle too: the end may hold
+        // nothing to match (credits, black), and a gap shows between.
+        const double middle = (m_resultStarts.first() + end) / 2;
+        if (m_length >= middleWindowFrom && middle - m_resultStarts.first() >= m_window
+            && end - middle >= m_window)
+            m_resultStarts.insert(1, middle);
     }
     for (int window = 0; window < m_resultStarts.size(); ++window) {
         const double start = m_resultStarts.at(window);
         const double inSource = start + m_request.sourceStart;
-        m_sourceStarts << qMax(0.0, inSource - m_search);
+        m_sourceStarts << qMax(0.0, inSource - m_wideSearch);
         m_sourceLead << inSource - m_sourceStarts.last();
         m_resultPictureStarts << start + (window > 0 ? endPictureOffset(m_window, m_pictureWindow) : 0.0);
         const double picturesInSource = m_resultPictureStarts.last() + m_request.sourceStart;
@@ -532,7 +609,10 @@ void ResultSyncCheck::addDecoding(QStringList &inputs, QStringList &graph, int f
     QString joined;
     for (int window = 0; window < windows; ++window) {
         const double from = origin + starts.at(window) - prerolls.at(window);
-        const QString chain = QStringLiteral("setpts=PTS-(%5)/TB,scale=%1:%1:flags=area,format=gray,fps=%2:start_time=0,"
+        // The shift to the window's start is made on a fine clock: in a
+        // stream's own (an AVI's is its frame rate) it would be cut to a
+        // whole tick, a picture early.
+        const QString chain = QStringLiteral("settb=AVTB,setpts=PTS-(%5)/TB,scale=%1:%1:flags=area,format=gray,fps=%2:start_time=0,"
                                              "trim=start_frame=%4,setpts=PTS-STARTPTS,"
                                              "tpad=stop=-1:stop_mode=clone,trim=end_frame=%3")
                                   .arg(pictureSide)
@@ -583,7 +663,7 @@ void ResultSyncCheck::startDecoding()
         for (const bool sound : {true, false}) {
             const QVector<double> &starts = sound ? soundStarts : pictureStarts;
             const double window = sound ? m_window : m_pictureWindow;
-            const double search = sound ? m_search : m_pictureSearch;
+            const double search = sound ? m_wideSearch : m_pictureSearch;
             const double length = file == 1 ? window : window + 2 * search;
             // No shift looked for reaches further into the source than the
             // window and the search after it: where the source's window
@@ -598,22 +678,36 @@ void ResultSyncCheck::startDecoding()
             // costs), a little more of the sound.
             const double frameRate = (file == 0 ? m_sourceProbe : m_resultProbe).frameRate;
             const double slack = sound || !(frameRate > 0) ? 0.1 : qBound(0.02, 1 / frameRate + 0.01, 0.1);
-            addDecoding(inputs, graph, file, starts, reads, length, slack, sound, soundStreams[file], name);
+            const int frameBytes = sound ? 2 * soundStreams[file] : pixels;
+            const int rate = sound ? soundRate : pictureRate;
+            if (m_whole) {
+                // One stretch from the first window's start in this file to
+                // the last one's end.
+                double from = starts.first();
+                double to = 0;
+                for (int at = 0; at < windows; ++at) {
+                    from = qMin(from, starts.at(at));
+                    to = qMax(to, starts.at(at) + reads.at(at));
+                }
+                addDecoding(inputs, graph, file, {from}, {to - from}, to - from, slack, sound, soundStreams[file], name);
+                m_decodings << Decoding{file, sound, 0, m_outputs->filePath(name), from, frameBytes, rate};
+            } else {
+                addDecoding(inputs, graph, file, starts, reads, length, slack, sound, soundStreams[file], name);
+                m_decodings << Decoding{file, sound, qint64(std::lround(length * rate)) * frameBytes,
+                                        m_outputs->filePath(name)};
+            }
             outputs << QStringLiteral("-map") << QLatin1Char('[') + name + QLatin1Char(']') << QStringLiteral("-f")
                     << (sound ? QStringLiteral("s16le") : QStringLiteral("rawvideo")) << QStringLiteral("-y")
                     << m_outputs->filePath(name);
-            m_decodings << Decoding{file, sound,
-                                    sound ? qint64(std::lround(length * soundRate)) * 2 * soundStreams[file]
-                                          : qint64(std::lround(length * pictureRate)) * pixels,
-                                    m_outputs->filePath(name)};
         }
         if (!sideBySide && file == 0)
             continue;
         ToolProcess *tool = newTool();
         decoders << tool;
-        tool->setCommand(m_request.ffmpeg, prefix + inputs + QStringList{QStringLiteral("-filter_complex"),
-                                                                         graph.join(QLatin1Char(';'))}
-                                               + outputs);
+        const QStringList arguments =
+            prefix + inputs + QStringList{QStringLiteral("-filter_complex"), graph.join(QLatin1Char(';'))} + outputs;
+        tool->setCommand(m_request.ffmpeg, arguments);
+        sendMessage(JOBS, QStringLiteral("sync check decodes"), arguments.join(QLatin1Char(' ')));
         tool->setDiscardStandardError(true);
         connect(tool, &ToolProcess::finished, this, [this](const ToolProcess::Outcome &outcome) {
             if (m_done)
@@ -622,11 +716,7 @@ void ResultSyncCheck::startDecoding()
                 m_failed = true;
                 m_failure = tr("ffmpeg could not decode the source or the result (%1)").arg(outcome.text);
             }
-            if (--m_running > 0)
-                return;
-            if (!m_failed)
-                readDecoded();
-            decoded();
+            decodingToolEnded();
         });
         inputs.clear();
         graph.clear();
@@ -634,6 +724,62 @@ void ResultSyncCheck::startDecoding()
     }
     for (ToolProcess *tool : qAsConst(decoders))
         tool->start();
+    // Subtitles keep their time against the picture as in the source: the
+    // first cue of each file's first subtitle stream is read beside the
+    // decoding, where both have one and the result is no cut range.
+    if (m_resultProbe.streams.subtitle > 0 && m_sourceProbe.streams.subtitle > 0 && m_request.sourceStart == 0) {
+        probeFirstCue(0);
+        probeFirstCue(1);
+    }
+}
+
+void ResultSyncCheck::probeFirstCue(int file)
+{
+    ToolProcess *tool = newTool();
+    tool->setCommand(m_request.ffprobe,
+                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("s:0"),
+                      QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time,duration_time,size"),
+                      QStringLiteral("-read_intervals"), QStringLiteral("%+#4"), QStringLiteral("-of"),
+                      QStringLiteral("csv=p=0"), file == 0 ? m_request.source : m_request.result});
+    tool->setCollectRawOutput(true);
+    tool->setDiscardStandardError(true);
+    connect(tool, &ToolProcess::finished, this, [this, tool, file](const ToolProcess::Outcome &outcome) {
+        if (m_done)
+            return;
+        if (outcome.succeeded()) {
+            // mp4 fills the time before a cue with an empty sample (its two
+            // bytes of length only): the first cue is the first with text.
+            QStringList fields;
+            for (const QString &line :
+                 QString::fromUtf8(tool->rawOutput(ToolProcess::Channel::StandardOutput)).split(QLatin1Char('\n'))) {
+                fields = line.trimmed().split(QLatin1Char(','));
+                if (fields.value(2).toInt() > 2)
+                    break;
+                fields.clear();
+            }
+            bool timed = false;
+            bool lasting = false;
+            const double time = fields.value(0).toDouble(&timed);
+            const double length = fields.value(1).toDouble(&lasting);
+            // Against the picture: a sound primed ahead of it may start the
+            // file earlier in one file than in the other.
+            const Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
+            const double start = probe.videoStart >= 0 ? probe.videoStart : probe.start;
+            (file == 0 ? m_report.sourceFirstCue : m_report.resultFirstCue) = timed ? time - start : -1;
+            (file == 0 ? m_report.sourceCueLength : m_report.resultCueLength) = lasting ? length : -1;
+        }
+        decodingToolEnded();
+    });
+    tool->start();
+}
+
+void ResultSyncCheck::decodingToolEnded()
+{
+    if (--m_running > 0)
+        return;
+    if (!m_failed)
+        readDecoded();
+    decoded();
 }
 
 void ResultSyncCheck::readDecoded()
@@ -645,6 +791,27 @@ void ResultSyncCheck::readDecoded()
             m_failed = true;
             m_failure = tr("the decoded streams could not be read");
             return;
+        }
+        if (decoding.wholeFrom >= 0) {
+            // Each window is cut from the whole stretch, as long as a
+            // window's own decoding would give it.
+            const QByteArray whole = file.readAll();
+            const bool source = decoding.file == 0;
+            const double window = decoding.sound ? m_window : m_pictureWindow;
+            const double search = decoding.sound ? m_wideSearch : m_pictureSearch;
+            const double length = source ? window + 2 * search : window;
+            for (int at = 0; at < windows; ++at) {
+                const double start = decoding.sound ? (source ? m_sourceStarts : m_resultStarts).at(at)
+                                                    : (source ? m_pictureStarts : m_resultPictureStarts).at(at);
+                const qint64 first = qint64(std::lround((start - decoding.wholeFrom) * decoding.rate)) * decoding.frameBytes;
+                const qint64 bytes = qint64(std::lround(length * decoding.rate)) * decoding.frameBytes;
+                const QByteArray part = first >= 0 && first < whole.size() ? whole.mid(int(first), int(bytes)) : QByteArray();
+                if (decoding.sound)
+                    m_sound[decoding.file].at(at)->add(part);
+                else
+                    m_pictures[decoding.file].at(at)->add(part);
+            }
+            continue;
         }
         // Each window's bytes go to its own reader; nothing beyond the
         // windows is read.
@@ -676,11 +843,13 @@ void ResultSyncCheck::decoded()
     input.pictureLead = m_pictureLead;
     input.pictureSearch = m_pictureSearch;
     input.search = m_search;
+    input.wideSearch = m_wideSearch;
     input.window = m_window;
     input.resultAudio = m_resultProbe.audioDurations;
     input.sourceAudio = m_sourceProbe.audioDurations;
     input.tolerance = m_report.tolerance;
     input.limit = m_report.limit;
+    input.askedDelays = m_request.askedDelays;
     auto *watcher = new QFutureWatcher<Measured>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher]() {
         const Measured measured = watcher->result();
@@ -700,7 +869,16 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
 {
     Measured out;
     const int maxPictureLag = int(std::lround(in.pictureSearch * pictureRate));
+    const int narrowPictureLag = qMin(maxPictureLag, int(std::lround(pictureSearchSeconds * pictureRate)));
     const int maxSoundLag = int(std::lround(in.search / blockSeconds));
+    const int wideSoundLag = int(std::lround(in.wideSearch / blockSeconds));
+    // A best match this near the edge of the search may be the edge of a
+    // match beyond it.
+    const auto atEdge = [](const SyncEstimation::Match &match, int centre, int maxLag) {
+        return maxLag > 2 && std::abs(match.lag - centre) >= maxLag - 1;
+    };
+    bool anyEdge = false;
+    bool anyPictureChange = false;
     const int windows = in.resultStarts.size();
     // The picture's shift per window, shared by every track: the result's
     // k-th picture change is the source's (k + lead - shift)-th.
@@ -710,12 +888,27 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
         const QVector<float> &changes = in.pictures[1].at(window)->changes();
         SyncEstimation::Match match;
         // Below half a gray level the picture stands still but for its coding noise.
-        if (SyncEstimation::changes(changes, 0, 0.5))
-            // A picture's neighbours match nearly as well where the picture
-            // moves smoothly: only shifts beyond the next picture (60 ms)
-            // count as rivals.
+        const bool changing = SyncEstimation::changes(changes, 0, 0.5);
+        anyPictureChange = anyPictureChange || changing;
+        // A picture's neighbours match nearly as well where the picture
+        // moves smoothly: only shifts beyond the next picture (60 ms) count
+        // as rivals. Where the whole search finds no clear match (content
+        // that repeats within it), the narrow one near the source's place.
+        int searched = maxPictureLag;
+        if (changing)
             match = SyncEstimation::bestPictureLag(in.pictures[0].at(window)->changes(), changes, pixels, -lead,
                                                    maxPictureLag, 6);
+        if (changing && !match.found && narrowPictureLag < maxPictureLag) {
+            searched = narrowPictureLag;
+            match = SyncEstimation::bestPictureLag(in.pictures[0].at(window)->changes(), changes, pixels, -lead,
+                                                   narrowPictureLag, 6);
+        }
+        if (match.found && atEdge(match, -lead, searched)) {
+            match.found = false;
+            anyEdge = true;
+            out.trace << QStringLiteral("sync window %1: the picture's best match lies at the edge of the search")
+                             .arg(window);
+        }
         match.lag += lead;
         pictureMatches << match;
     }
@@ -747,17 +940,34 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
                 // track of the same place: a sound that merely starts (a
                 // tone's onset) would match the onset of any other track.
                 const bool sameOrder = sourceStreams == in.resultAudio.size();
+                bool edge = false;
                 for (int stream = sameOrder ? track : 0; stream < (sameOrder ? track + 1 : sourceStreams) && changing;
                      ++stream) {
-                    const SyncEstimation::Match match =
-                        SyncEstimation::bestLag(in.sound[0].at(window)->changes(stream), stretch, 1, -(first + lead),
-                                                maxSoundLag, 15);
+                    const QVector<float> source = in.sound[0].at(window)->changes(stream);
+                    // As far as a chain may move the sound; where the content
+                    // repeats within that, as far as it tells.
+                    SyncEstimation::Match match =
+                        SyncEstimation::bestLag(source, stretch, 1, -(first + lead), wideSoundLag, 15);
+                    if (match.found && atEdge(match, -(first + lead), wideSoundLag)) {
+                        match.found = false;
+                        edge = true;
+                    } else if (!match.found && wideSoundLag > maxSoundLag) {
+                        match = SyncEstimation::bestLag(source, stretch, 1, -(first + lead), maxSoundLag, 15);
+                        if (match.found && atEdge(match, -(first + lead), maxSoundLag)) {
+                            match.found = false;
+                            edge = true;
+                        }
+                    }
                     // The best found match; where none is found, the best tried (for the trace).
                     if ((match.found && (!best.found || match.strength > best.strength))
                         || (!best.found && !match.found && match.strength > best.strength)) {
                         best = match;
                         bestStream = stream;
                     }
+                }
+                if (edge && !best.found) {
+                    result.beyondSight = true;
+                    anyEdge = true;
                 }
                 const int soundLag = best.lag + first + lead;
                 out.trace << QStringLiteral("sync of audio %1 at %2 s: picture %3 ms (%4 / %5), sound %6 ms (%7 / "
@@ -784,15 +994,27 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
                 result.stretches << offsets;
             }
         }
-        result.verdict = SyncEstimation::judgeTrack(result.stretches, in.tolerance, in.limit);
-        anyMeasured = anyMeasured || result.verdict.kind != SyncEstimation::TrackVerdict::NotMeasured;
+        // Judged from where the job asked the sound to lie.
+        QVector<SyncEstimation::WindowOffsets> judged = result.stretches;
+        for (SyncEstimation::WindowOffsets &stretch : judged)
+            stretch.audio -= in.askedDelays.value(track, 0) / 1000.0;
+        result.verdict = SyncEstimation::judgeTrack(judged, in.tolerance, in.limit);
+        anyMeasured = anyMeasured || result.verdict.kind != SyncEstimation::TrackVerdict::NotMeasured
+                      || result.verdict.partial;
         out.tracks << result;
     }
     if (!anyMeasured) {
         const bool still = std::all_of(pictureMatches.cbegin(), pictureMatches.cend(),
                                        [](const SyncEstimation::Match &match) { return !match.found; });
-        out.notChecked = still ? tr("the picture shows too little change to be matched")
-                                    : tr("the sound is too quiet or too even to be matched");
+        // A picture that moves but matches nothing lies further off than
+        // the check looks.
+        out.notChecked = anyEdge || (still && anyPictureChange)
+                             ? tr("the best match lies at the edge of what the check can see (the sound %1 s, the "
+                                  "picture %2 s either way): the error may be larger")
+                                   .arg(in.wideSearch, 0, 'f', 1)
+                                   .arg(in.pictureSearch, 0, 'f', 1)
+                         : still ? tr("the picture shows too little change to be matched")
+                                 : tr("the sound is too quiet or too even to be matched");
     }
     return out;
 }

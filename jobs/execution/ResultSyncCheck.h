@@ -33,14 +33,24 @@ public:
         QString ffprobe;
         QString source;
         QString result;
-        // Where in the source the result begins (a cut range).
+        // Where in the source the result begins (a cut range): seconds, plus
+        // frames of the source's picture, or from a chapter's start (1 the
+        // first, 0 none).
         double sourceStart = 0;
+        qint64 sourceStartFrames = 0;
+        int sourceStartChapter = 0;
         // How long the job expects the result to be (0: not known).
         double expectedLength = 0;
         Platform::ProcessPriority priority = Platform::ProcessPriority::Normal;
         // The caller probes the result with resultProbeArguments() and
         // hands over what ffprobe wrote with resultProbed().
         bool resultProbedByCaller = false;
+        // Milliseconds the job asked each audio track to lie later against
+        // the picture than the source has it: the errors of a track are
+        // counted from there.
+        QVector<int> askedDelays;
+        // Why there is no source, where source is empty.
+        QString noSource;
     };
 
     struct Track
@@ -50,10 +60,34 @@ public:
         SyncEstimation::TrackVerdict verdict;
         double duration = -1;       // of the result's track
         double sourceDuration = -1; // of the source stream it matched
+        // A best match lay at the edge of what the check searches: the
+        // offset may lie beyond it.
+        bool beyondSight = false;
+    };
+
+    // What a file holds, as ffprobe lists it (cover pictures left out).
+    struct Streams
+    {
+        bool read = false;
+        int video = 0;
+        int audio = 0;
+        int subtitle = 0;
+        QString videoCodec; // of the first picture
+        QStringList audioCodecs;
     };
 
     struct Report
     {
+        Streams source;
+        Streams result;
+        // Seconds from each file's first picture to the first cue of its
+        // first subtitle stream, and how long it shows; -1 where not read
+        // (the source has no subtitle of its own, or the result is a cut
+        // range).
+        double sourceFirstCue = -1;
+        double sourceCueLength = -1;
+        double resultFirstCue = -1;
+        double resultCueLength = -1;
         // The result has both picture and sound: there was something to check.
         bool applicable = false;
         // Why nothing could be measured (empty when something was).
@@ -72,6 +106,17 @@ public:
     static constexpr double windowSeconds = 3.0;
     static constexpr double searchSeconds = 1.5;
     static constexpr double stretchSeconds = 1.5;
+    // The sound is looked for as far as a chain's mistakes move it (several
+    // seconds); where that finds no clear match (content that repeats within
+    // it), within the narrower search above. A file this long gets a window
+    // in its middle too.
+    static constexpr double wideSearchSeconds = 4.0;
+    static constexpr double middleWindowFrom = 24.0;
+    // A result this short is decoded once, whole, beside the stretch of the
+    // source it came from: its windows are cut from that, the pictures as
+    // long as the sound's, where decoding each window from its key picture
+    // would decode most of the file twice.
+    static constexpr double wholeFileSeconds = 12.0;
 
     ResultSyncCheck(const Request &request, QObject *parent = nullptr);
     ~ResultSyncCheck() override;
@@ -99,6 +144,10 @@ private:
         bool video = false;
         QVector<double> audioDurations;
         QStringList kinds;
+        Streams streams;
+        QVector<double> chapterStarts;
+        // Where the first picture starts, on the file's clock (-1: none).
+        double videoStart = -1;
         // Key pictures among the packets probed, on the file's clock from its start.
         QVector<double> keyPictures;
         // Where the picture and every sound are there, from the file's start.
@@ -143,12 +192,26 @@ private:
     double picturePreroll(int file, double start) const;
     void readDecoded();
     void decoded();
+    // A tool of the decoding stage ended: the last one reads what they
+    // wrote.
+    void decodingToolEnded();
+    // The first cue of the first subtitle stream of file, probed beside the
+    // decoding.
+    void probeFirstCue(int file);
+    // Where the source range begins, from what the source's probe lists;
+    // false (notChecked set) where it can't be had.
+    bool placeSourceStart();
     struct Decoding
     {
         int file = 0;
         bool sound = false;
         qint64 windowBytes = 0;
         QString path;
+        // Decoded whole from this time of the file on (seconds, its own
+        // clock from its start); -1 where decoded by windows.
+        double wholeFrom = -1;
+        int frameBytes = 0; // per sample or picture
+        int rate = 0;       // samples or pictures a second
     };
     QVector<Decoding> m_decodings;
     std::unique_ptr<QTemporaryDir> m_outputs;
@@ -160,12 +223,14 @@ private:
         QVector<double> sourceLead;
         QVector<double> pictureLead;
         double search = 0;
+        double wideSearch = 0;
         double pictureSearch = 0;
         double window = 0;
         QVector<double> resultAudio;
         QVector<double> sourceAudio;
         double tolerance = 0;
         double limit = 0;
+        QVector<int> askedDelays;
     };
     struct Measured
     {
@@ -187,6 +252,8 @@ private:
     bool m_resultHandedOver = false;
     double m_window = windowSeconds;
     double m_search = searchSeconds;
+    double m_wideSearch = wideSearchSeconds;
+    bool m_whole = false;
     double m_pictureSearch = searchSeconds;
     double m_pictureWindow = windowSeconds;
     // What both the picture and every sound of the result last.

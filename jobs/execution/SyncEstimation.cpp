@@ -3,6 +3,7 @@
 #include "core/CommandText.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -218,17 +219,24 @@ Match bestPictureLag(const QVector<float> &earlier, const QVector<float> &later,
 TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance, double limit)
 {
     TrackVerdict verdict;
-    QVector<double> errors;
+    QVector<double> all;
+    QVector<int> allWindows;
     QVector<int> seen;
-    QVector<int> measured;
     for (const WindowOffsets &window : windows) {
         if (!seen.contains(window.window))
             seen << window.window;
         if (window.measured) {
-            errors << window.error();
-            if (!measured.contains(window.window))
-                measured << window.window;
+            all << window.error();
+            allWindows << window.window;
         }
+    }
+    // Every stretch measured tells: one whose figure no other shares may be
+    // the one before a gap.
+    const QVector<double> &errors = all;
+    QVector<int> measured;
+    for (const int window : qAsConst(allWindows)) {
+        if (!measured.contains(window))
+            measured << window;
     }
     if (errors.isEmpty())
         return verdict;
@@ -247,26 +255,36 @@ TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance,
     verdict.kind = std::abs(verdict.error) > tolerance ? TrackVerdict::Constant : TrackVerdict::InSync;
     // One stretch alone (a single onset) may have matched the wrong thing:
     // it is no ground to move or refuse a result.
-    if ((verdict.kind == TrackVerdict::Constant && errors.size() < 2) || measured.size() < seen.size())
+    if (verdict.kind == TrackVerdict::Constant && errors.size() < 2)
         verdict.kind = TrackVerdict::NotMeasured;
+    if (verdict.kind == TrackVerdict::InSync && measured.size() < seen.size()) {
+        verdict.kind = TrackVerdict::NotMeasured;
+        verdict.partial = true;
+    }
     return verdict;
 }
 
 namespace {
 
-QString offsetText(double seconds)
+// "40 ms late", or as a comparison "40 ms later".
+QString offsetText(double seconds, bool compared = false)
 {
     const long ms = std::lround(std::abs(seconds) * 1000);
+    const char *word = seconds < 0 ? (compared ? "earlier" : "early") : (compared ? "later" : "late");
     return QCoreApplication::translate("SyncEstimation", "%1 ms %2")
         .arg(ms)
-        .arg(seconds < 0 ? QCoreApplication::translate("SyncEstimation", "early")
-                         : QCoreApplication::translate("SyncEstimation", "late"));
+        .arg(QCoreApplication::translate("SyncEstimation", word));
 }
 
 } // namespace
 
-QString describe(const TrackVerdict &verdict, int track)
+QString describe(const TrackVerdict &verdict, int track, double asked)
 {
+    // Where the sound should lie: as in the source, or moved as the job asked.
+    const QString wanted = std::lround(asked * 1000) == 0
+                               ? QCoreApplication::translate("SyncEstimation", "the source has them in sync")
+                               : QCoreApplication::translate("SyncEstimation", "the job asked for it %1 than the source has it")
+                                     .arg(offsetText(asked, true));
     switch (verdict.kind) {
     case TrackVerdict::InSync:
         return QCoreApplication::translate("SyncEstimation", "audio %1 is in sync with the picture").arg(track);
@@ -274,18 +292,24 @@ QString describe(const TrackVerdict &verdict, int track)
         return QCoreApplication::translate("SyncEstimation", "audio %1 could not be measured against the picture")
             .arg(track);
     case TrackVerdict::Constant:
-        return QCoreApplication::translate("SyncEstimation",
-                                           "audio %1 starts %2 against the picture; the source has them in sync")
+        return QCoreApplication::translate("SyncEstimation", "audio %1 starts %2 against the picture; %3")
             .arg(track)
-            .arg(offsetText(verdict.error));
+            .arg(offsetText(verdict.error), wanted);
     case TrackVerdict::Moving:
         break;
     }
     return QCoreApplication::translate("SyncEstimation",
                                        "audio %1 lies %2 against the picture at the start and %3 near the end (a "
-                                       "drift or a gap); the source has them in sync")
+                                       "drift or a gap); %4")
         .arg(track)
-        .arg(offsetText(verdict.startError), offsetText(verdict.endError));
+        .arg(offsetText(verdict.startError), offsetText(verdict.endError), wanted);
+}
+
+QString describeAsked(int track, double asked)
+{
+    return QCoreApplication::translate("SyncEstimation", "audio %1 %2 than in the source")
+        .arg(track)
+        .arg(offsetText(asked, true));
 }
 
 double tolerance(double frameRate)
@@ -405,7 +429,7 @@ bool readDuration(const QString &text, double *seconds)
     return true;
 }
 
-QString ffmpegWithAudioMoved(QStringList arguments, int audioTrack, int milliseconds, const QStringList &kinds)
+QString ffmpegWithAudioMoved(QStringList arguments, int audioTrack, int milliseconds, QStringList kinds)
 {
     // Every "-map" picks one stream: the k-th map is the result's k-th stream.
     QVector<int> inputs; // argument index of each "-i"
@@ -421,6 +445,10 @@ QString ffmpegWithAudioMoved(QStringList arguments, int audioTrack, int millisec
             mapped << match.captured(1).toInt();
         }
     }
+    // Chapters written into mp4 or mov come out as a data stream no map
+    // made.
+    if (mapped.size() != kinds.size())
+        kinds.removeAll(QStringLiteral("data"));
     if (mapped.size() != kinds.size())
         return QString();
     int seen = -1;
@@ -469,21 +497,76 @@ QString withAudioMoved(const QString &call, int audioTrack, int milliseconds, co
     return QString();
 }
 
-double cutStart(const QString &call)
+QString withOutput(const QString &call, const QString &from, const QString &to)
 {
-    double start = 0;
+    if (CommandText::containsOutsideQuotes(call, CommandText::chainSeparator()))
+        return QString();
+    QStringList arguments = CommandText::splitArguments(call);
+    int found = -1;
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (QDir::cleanPath(arguments.at(i)) != QDir::cleanPath(from))
+            continue;
+        if (found >= 0)
+            return QString();
+        found = i;
+    }
+    if (found < 0)
+        return QString();
+    arguments[found] = to;
+    return recordCall(arguments);
+}
+
+int subtitleFilesRead(const QString &call)
+{
+    int count = 0;
+    for (const QString &command : CommandText::splitOutsideQuotes(call, CommandText::chainSeparator())) {
+        const QStringList arguments = CommandText::splitArguments(command);
+        for (int i = 1; i < arguments.size(); ++i) {
+            const QString suffix = QFileInfo(arguments.at(i)).suffix().toLower();
+            if (!isOneOf(suffix, {"srt", "ass", "ssa", "vtt", "sup", "idx", "ttxt", "usf"})
+                || isOneOf(arguments.at(i - 1), {"-o", "--output", "--attach-file", "--attach-file-once", "--chapters"})
+                || !QFileInfo(arguments.at(i)).isFile())
+                continue;
+            ++count;
+        }
+    }
+    return count;
+}
+
+CutStart cutStart(const QString &call)
+{
+    CutStart start;
     for (const QString &command : CommandText::splitOutsideQuotes(call, CommandText::chainSeparator())) {
         const QStringList arguments = CommandText::splitArguments(command);
         for (int i = 1; i < arguments.size(); ++i) {
             const QString &argument = arguments.at(i);
-            // Ranges given in chapters, bytes or frames.
-            if (isOneOf(argument, {"-chapter", "-sb", "--seek"}))
-                return -1;
+            const QString value = arguments.value(i + 1);
+            if (argument == QLatin1String("-sb")) {
+                start.known = false;
+                start.unknownWhy = QCoreApplication::translate("SyncEstimation", "the range starts at a byte (-sb %1)")
+                                       .arg(value);
+                return start;
+            }
+            bool ok = true;
             if (argument == QLatin1String("-ss")) {
                 double seconds = 0;
-                if (i + 1 >= arguments.size() || !readDuration(arguments.at(i + 1), &seconds) || seconds < 0)
-                    return -1;
-                start = seconds;
+                ok = readDuration(value, &seconds) && seconds >= 0;
+                start.seconds = seconds;
+            } else if (argument == QLatin1String("--seek")) {
+                start.frames = value.toLongLong(&ok);
+                ok = ok && start.frames >= 0;
+            } else if (argument == QLatin1String("-chapter")) {
+                // "2" or "2-3": the range begins with the first.
+                start.chapter = value.section(QLatin1Char('-'), 0, 0).toInt(&ok);
+                ok = ok && start.chapter >= 1;
+            } else {
+                continue;
+            }
+            if (!ok) {
+                start.known = false;
+                start.unknownWhy = QCoreApplication::translate("SyncEstimation", "the range's start \"%1 %2\" can't be read")
+                                       .arg(argument, value);
+                return start;
             }
         }
     }

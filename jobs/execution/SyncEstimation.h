@@ -117,19 +117,26 @@ struct TrackVerdict
     double error = 0;       // seconds the sound lies later against the picture than in the source
     double startError = 0;  // the first stretch measured ...
     double endError = 0;    // ... and the last
+    // Not measured: in sync where it was, but some windows measured
+    // nothing, where a gap or a drift may lie.
+    bool partial = false;
 };
 
 // The verdict on one audio track from its stretches in file order (from the
-// start to near the end): in sync within tolerance seconds; a constant
-// error (the same everywhere it was measured, within limit); or one that
-// moves between them by more than limit (a drift or a gap). A constant
-// error seen in one stretch alone is not measured, nor is one, or sync,
-// seen in some windows only: a gap or a drift may lie in the others.
+// start to near the end): in sync within tolerance seconds; a constant error
+// (the same everywhere it was measured, within limit, in two stretches at
+// least, wherever the others found nothing to match); or one that moves
+// between them by more than limit (a drift or a gap). Sync seen in some windows only is not measured (partial): a gap or a
+// drift may lie in the others.
 TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance, double limit);
 
 // "audio 1 starts 400 ms early against the picture; the source has them in
-// sync", or for a moving error how it changes; track counts from 1.
-QString describe(const TrackVerdict &verdict, int track);
+// sync", or for a moving error how it changes; track counts from 1. The
+// verdict's errors are counted from where the job asked the sound to lie:
+// asked seconds later against the picture than the source has it.
+QString describe(const TrackVerdict &verdict, int track, double asked = 0);
+// "audio 1 300 ms later than in the source": what the job asked of a track.
+QString describeAsked(int track, double asked);
 
 // The tolerance for a picture rate: half a frame, never less than 20 ms
 // (finer than the measurement tells apart): an error beyond it is said,
@@ -148,9 +155,27 @@ double limit(double frameRate);
 // Empty when the call does not show which input gives the track.
 QString withAudioMoved(const QString &call, int audioTrack, int milliseconds, const QStringList &streamKinds);
 
-// The start of the source range a decoding call cuts ("-ss <time>" of one
-// of its tools), 0 when it cuts nothing from the start; -1 when the cut
-// can't be read from the call (a chapter, byte or frame range).
-double cutStart(const QString &call);
+// The muxing call writing to another file: the one argument that names from
+// becomes to. Empty where no argument, or more than one, names it.
+QString withOutput(const QString &call, const QString &from, const QString &to);
+
+// How many subtitle files (SRT, ASS, WebVTT, PGS, VobSub, timed text) a
+// muxing call reads as tracks of its result.
+int subtitleFilesRead(const QString &call);
+
+// Where in the source the range a decoding call cuts begins: seconds ("-ss
+// <time>" of one of its tools), plus frames its encoder skips (x264's
+// "--seek"), or from the start of a chapter (mplayer's "-chapter N", 1 the
+// first); a range given in bytes ("-sb") can't be placed in time.
+struct CutStart
+{
+    double seconds = 0;
+    qint64 frames = 0;
+    int chapter = 0; // 0: none
+    bool known = true;
+    // "-sb 1000 of P_01_video": why it can't be placed, where it can't.
+    QString unknownWhy;
+};
+CutStart cutStart(const QString &call);
 
 } // namespace SyncEstimation

@@ -7,6 +7,7 @@
 #include "core/tables/ToolTable.h"
 #include "jobs/execution/AnalysedInputs.h"
 #include "jobs/execution/ExpectedOutputs.h"
+#include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/ResultRules.h"
 
 #include <QCoreApplication>
@@ -288,9 +289,16 @@ void Reader::readRecord(const QString &text)
     if (record.id() == QLatin1String("UNINITIALIZED")) {
         QString parentId;
         QString files;
-        if (readWrittenFilesRecord(record, &parentId, &files))
+        QString check;
+        if (readWrittenFilesRecord(record, &parentId, &files)) {
             m_parsed.writtenFiles.insert(parentId, files);
-        else if (AnalysedInputs::readCarrierRecord(record, &parentId, &files))
+        } else if (readSealedListRecord(record, &parentId, &check)) {
+            // Two identities leave the seals bound to neither.
+            const bool first = !m_sealedListSeen;
+            m_sealedListSeen = true;
+            m_parsed.sealedList = first ? parentId : QString();
+            m_parsed.sealedListCheck = first ? check : QString();
+        } else if (AnalysedInputs::readCarrierRecord(record, &parentId, &files))
             m_parsed.analysedInputs.insert(parentId, files);
         else
             sendMessage(JOBS, QStringLiteral("Created empty job, which is now ignored!"));
@@ -409,6 +417,26 @@ QString writtenFilesRecord(const QString &parentId, const QString &recordText)
 bool readWrittenFilesRecord(const Job &record, QString *parentId, QString *recordText)
 {
     return readCarrierRecord(record, QStringLiteral("writtenBy"), QStringLiteral("files"), parentId, recordText);
+}
+
+QString sealedListRecord(const QString &identity, const QString &check)
+{
+    return carrierRecord(QStringLiteral("sealedList"), identity, QStringLiteral("check"),
+                         QString::fromUtf8(QJsonDocument(QJsonArray{check}).toJson(QJsonDocument::Compact)));
+}
+
+QString sealedListRecord()
+{
+    return sealedListRecord(JobFileRecord::listIdentity(), JobFileRecord::listIdentityCheck(JobFileRecord::listIdentity()));
+}
+
+bool readSealedListRecord(const Job &record, QString *identity, QString *check)
+{
+    QString array;
+    if (!readCarrierRecord(record, QStringLiteral("sealedList"), QStringLiteral("check"), identity, &array))
+        return false;
+    *check = QJsonDocument::fromJson(array.toUtf8()).array().at(0).toString();
+    return true;
 }
 
 } // namespace JobListText

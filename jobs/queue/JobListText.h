@@ -63,6 +63,10 @@ struct Parsed
     QHash<QString, QString> writtenFiles;
     // Parent id -> its inputs as they were analysed (AnalysedInputs text).
     QHash<QString, QString> analysedInputs;
+    // The identity of the list that the seals of those records bind, and
+    // its check; empty when the list names none, or more than one.
+    QString sealedList;
+    QString sealedListCheck;
 };
 
 // Reads every record of a job list text. Empty records (a trailing separator)
@@ -129,6 +133,7 @@ private:
     QString m_pendingHead;
     QString m_nextParentReason;
     Parsed m_parsed;
+    bool m_sealedListSeen = false;
     // Where each parent job's records go in m_parsed.jobs.
     QHash<QString, int> m_jobOf;
 };
@@ -157,5 +162,11 @@ QString writtenFilesRecord(const QString &parentId, const QString &recordText);
 // The parent id and record text such a record carries; false for any other
 // record.
 bool readWrittenFilesRecord(const Job &record, QString *parentId, QString *recordText);
+// The identity of the list those records are sealed for, with its check,
+// travels the same way.
+QString sealedListRecord(const QString &identity, const QString &check);
+// The one of the lists this run writes.
+QString sealedListRecord();
+bool readSealedListRecord(const Job &record, QString *identity, QString *check);
 
 } // namespace JobListText

@@ -38,45 +38,6 @@ QString idListSeparator()
     return QStringLiteral(", MYSTRING(");
 }
 
-// The arguments of every command of a call, split as the handler splits the
-// chain; false when the call does not split.
-bool callArguments(const QString &call, QList<QStringList> *commands)
-{
-    for (const QString &command : CommandText::splitOutsideQuotes(call, CommandText::chainSeparator())) {
-        QString error;
-        const QStringList arguments = CommandText::splitArguments(command, &error);
-        if (!error.isEmpty())
-            return false;
-        commands->append(arguments);
-    }
-    return true;
-}
-
-// The call with every "from" replaced by "to", when that changes nothing but
-// those names: each argument of the new call must be the old argument with
-// the replacement made. A name that would close a quote, split an argument
-// or add a command leaves the call as it was (false).
-bool replaceInCall(QString &call, const QString &from, const QString &to)
-{
-    if (from.isEmpty() || !call.contains(from))
-        return true;
-    QString changed = call;
-    changed.replace(from, to);
-    QList<QStringList> before;
-    QList<QStringList> after;
-    if (!callArguments(call, &before) || !callArguments(changed, &after) || before.size() != after.size())
-        return false;
-    for (int i = 0; i < before.size(); ++i) {
-        QStringList expected = before.at(i);
-        for (QString &argument : expected)
-            argument.replace(from, to);
-        if (expected != after.at(i))
-            return false;
-    }
-    call = changed;
-    return true;
-}
-
 } // namespace
 
 // A job list on its way into the queue: read from its file in parts and
@@ -94,6 +55,11 @@ struct JobManager::ListLoad
     // A restored job was reset: the list on disk no longer says what the
     // queue holds.
     bool reset = false;
+    // The list the seals of the restored records were made for; empty when
+    // nothing shows this program's key made it.
+    QString sealedFor;
+    // Files the restored records name that they don't prove the jobs' own.
+    QStringList unproven;
     int filedJobs = 0;
     JobListText::Parsed parsed;
     QFile file;
@@ -133,9 +99,12 @@ JobManager::JobManager(QObject *parent, const QString &settingsFolder, int paral
     // A restored queue may let go only files this program sealed as its own;
     // the key stays in the settings folder for the runs to come.
     if (!settingsFolder.isEmpty()) {
-        QString problem;
-        if (!JobFileRecord::useProofKeyFile(QDir(settingsFolder).filePath(QStringLiteral("jobFiles.key")), &problem))
-            sendMessage(LOG, MessageText(tr("Files recorded by earlier runs are never removed: %1")).arg(problem));
+        m_proofKeyFile = QDir(settingsFolder).filePath(QStringLiteral("jobFiles.key"));
+        const bool there = QFileInfo::exists(m_proofKeyFile) || QFileInfo(m_proofKeyFile).isSymLink();
+        m_proofKeyNotice = JobFileRecord::useProofKeyFile(m_proofKeyFile);
+        // The first start makes its key without a word.
+        if (there && !m_proofKeyNotice.isEmpty())
+            sendMessage(LOG, MessageText(QStringLiteral("%1")).arg(m_proofKeyNotice));
     }
     m_loadTimer = new QTimer(this);
     m_loadTimer->setSingleShot(true);
@@ -412,7 +381,7 @@ bool JobManager::addJob(const QString &job, QString &startTime, QString &endTime
     const bool newParent = subJobIds(parentId).isEmpty();
     prepareLoadedRecord(record);
     fileRecord(record, true);
-    noteDataFile(record);
+    noteFilesMadeForJob(record);
     if (newParent) {
         m_fromStoredList.remove(parentId);
         sendMessage(LOG, MessageText(tr("Added new job with id %1")).arg(parentId));
@@ -438,28 +407,32 @@ void JobManager::setAnalysedInputs(const QString &parentId, const QString &ident
         m_analysedInputs.insert(parentId, identities);
 }
 
-void JobManager::noteDataFile(const Job &record)
+void JobManager::noteFilesMadeForJob(const Job &record)
 {
-    const QString dataFile = JobFiles::carriedDataFile(record);
-    if (dataFile.isEmpty() || !ProgramFiles::contains(dataFile))
+    // What the program made for the job before it was queued: the data file
+    // a create step reads, and a file one of its clean-up steps uses up (a
+    // subtitle taken out of the input while it was analysed).
+    QString file = JobFiles::carriedDataFile(record);
+    if (file.isEmpty() && record.id().endsWith(QLatin1String("_cleanUp")))
+        file = unquotePath(record.call().trimmed());
+    if (file.isEmpty() || !QDir::isAbsolutePath(file) || !ProgramFiles::contains(file))
         return;
     const QString parentId = Job::parentIdOf(record.id());
     JobFileRecord written = JobFileRecord::fromText(m_writtenFiles.value(parentId));
-    // Written whole when the job was made: known by its identity from now.
-    written.noteWritten(record.id(), dataFile, Platform::fileIdentity(dataFile).bornNs / 1000000);
+    written.noteMadeForJob(record.id(), file, ProgramFiles::identity(file));
     const QString text = written.toText();
     if (!text.isEmpty())
         m_writtenFiles.insert(parentId, text);
 }
 
-void JobManager::removeDataFilesOfUnloadedJobs(const QHash<QString, QString> &writtenFiles)
+void JobManager::removeDataFilesOfUnloadedJobs(const QHash<QString, QString> &writtenFiles, const QString &sealedFor)
 {
     for (auto it = writtenFiles.cbegin(); it != writtenFiles.cend(); ++it) {
         if (!subJobIds(it.key()).isEmpty())
             continue;
         // Only the data files: what else the job wrote is left as it is, as
         // for a job that is there.
-        JobFileRecord written = JobFileRecord::fromText(it.value());
+        JobFileRecord written = JobFileRecord::fromText(it.value(), nullptr, sealedFor);
         written.keepOnlyJob(it.key());
         JobFiles::Folders folders;
         QStringList dataFiles;
@@ -719,8 +692,12 @@ void JobManager::handleUpdate(const QString &jobID, const QString &progressMessa
     record->setState(status);
     if (status == WARNING) {
         const QString clientId = m_parentClients.value(Job::parentIdOf(jobID));
-        if (!progressMessage.isEmpty())
-            sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(progressMessage));
+        // "<progress> ### <what the user should know>": the words go out.
+        const QString said = progressMessage.contains(QLatin1String(" ### "))
+                                 ? progressMessage.section(QStringLiteral(" ### "), 1).trimmed()
+                                 : progressMessage;
+        if (!said.isEmpty())
+            sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(said));
         sendMessage(LOG | CONSOLE, MessageText(tr("WARNING from client %1, for job %2:\r\n")).arg(clientId, jobID));
     }
     emit updateJob(record);
@@ -762,6 +739,12 @@ void JobManager::finishedJob(const QString &jobParentID)
         const Job *last = job(ids.last());
         JobState state = last->state();
         QString reason;
+        // A job that finished with a sub-job's warning (a result that could
+        // not be checked) finished with that warning.
+        for (const QString &id : ids) {
+            if (state == FINISHED && job(id)->state() == WARNING)
+                state = WARNING;
+        }
         for (const QString &id : ids) {
             if (job(id)->state() != CRASHED)
                 continue;
@@ -892,6 +875,7 @@ void JobManager::resetJobs(const QStringList &parentIDs, bool onlyIfNeeded)
             sendMessage(JOBS, QStringLiteral(" jobs that need to be reset"), ids);
             for (const QString &id : ids)
                 resetJob(id);
+            removeFilesForRestart(parentId);
         }
         sendMessage(JOBS, QStringLiteral(" resetting client for parenID"), parentId);
         const QString clientId = m_parentClients.take(parentId);
@@ -904,6 +888,34 @@ void JobManager::resetJobs(const QStringList &parentIDs, bool onlyIfNeeded)
         m_stoppedForClosing.remove(parentId);
     }
     emit queueChanged();
+}
+
+void JobManager::removeFilesForRestart(const QString &parentId)
+{
+    // It runs again from its start: what its steps wrote, and would write
+    // anew, goes now; what the program made for it stays.
+    if (Client *client = clientFor(parentId)) {
+        if (JobHandler *handler = client->jobHandler(parentId)) {
+            handler->discardForRestart();
+            return;
+        }
+    }
+    if (!m_writtenFiles.contains(parentId))
+        return;
+    QList<Job> records;
+    for (const QString &id : subJobIds(parentId))
+        records << *job(id);
+    sayRemoved(parentId, removeWrittenFiles(parentId, records));
+}
+
+void JobManager::sayRemoved(const QString &parentId, QStringList removed)
+{
+    if (removed.isEmpty())
+        return;
+    for (QString &file : removed)
+        file = QDir::toNativeSeparators(file);
+    sendMessage(LOG | CONSOLE, MessageText(tr("Removed what job %1 had written: %2"))
+                                   .arg(parentId, removed.join(QStringLiteral(", "))));
 }
 
 void JobManager::resetJob(const QString &jobId)
@@ -954,7 +966,7 @@ void JobManager::removeJobs(const QStringList &parentIDs)
             // job from here.
             const QString written = m_writtenFiles.value(parentId);
             client->abortJob(parentId);
-            if (!written.isEmpty() && !m_writtenFiles.contains(parentId))
+            if (!written.isEmpty())
                 m_writtenFiles.insert(parentId, written);
         }
         const QStringList ids = subJobIds(parentId);
@@ -964,10 +976,9 @@ void JobManager::removeJobs(const QStringList &parentIDs)
             QList<Job> records;
             for (const QString &id : ids)
                 records << *job(id);
-            const QStringList removed = removeWrittenFiles(parentId, records, JobFiles::carriedDataFiles(records));
-            if (!removed.isEmpty())
-                sendMessage(LOG | CONSOLE, MessageText(tr("Removed what job %1 had written: %2"))
-                                               .arg(parentId, removed.join(QStringLiteral(", "))));
+            sayRemoved(parentId, removeWrittenFiles(parentId, records,
+                                                    JobFiles::carriedDataFiles(records) + filesMadeForJobThatGo(parentId)));
+            m_writtenFiles.remove(parentId);
         }
         sendMessage(JOBS, QStringLiteral("filtered count"), int(ids.size()));
         // The names it held and never wrote are free again.
@@ -993,7 +1004,7 @@ void JobManager::changeJobs(const QString &parentID, const QString &from, const 
     for (const QString &id : subJobIds(parentID)) {
         Job *record = job(id);
         QString call = record->call();
-        if (!replaceInCall(call, from, to)) {
+        if (!JobFiles::replaceInCall(call, from, to)) {
             // The new name would change what the call runs, not only where
             // it writes.
             sendMessage(ERROR, MessageText(tr("Couldn't change the output of %1 to %2: the name can't be "
@@ -1058,6 +1069,9 @@ JobListSnapshot JobManager::snapshot() const
         if (!subJobIds(parentId).isEmpty())
             records << JobListText::writtenFilesRecord(parentId, m_writtenFiles.value(parentId)).toUtf8();
     }
+    // The list those records are sealed for.
+    if (!m_writtenFiles.isEmpty())
+        records << JobListText::sealedListRecord().toUtf8();
     parents = m_analysedInputs.keys();
     parents.sort();
     for (const QString &parentId : qAsConst(parents)) {
@@ -1271,6 +1285,11 @@ bool JobManager::loadStep(int budget)
     if (!load.grouped) {
         load.grouped = true;
         load.parsed = load.reader.takeParsed();
+        // The seals of the list prove something only for a list this
+        // program's key made.
+        if (!load.parsed.sealedList.isEmpty()
+            && load.parsed.sealedListCheck == JobFileRecord::listIdentityCheck(load.parsed.sealedList))
+            load.sealedFor = load.parsed.sealedList;
         load.jobs = std::move(load.parsed.jobs);
         load.parsed.jobs.clear();
     }
@@ -1303,8 +1322,12 @@ bool JobManager::loadStep(int budget)
         for (const JobListText::ParsedRecord &text : texts)
             records << text.toJob();
         // A list from elsewhere never says what may be deleted.
-        const bool reset = load.restoring && resetInterrupted(records, load.parsed.writtenFiles.value(parentId));
+        const bool reset = load.restoring
+                           && resetInterrupted(records, load.parsed.writtenFiles.value(parentId), load.sealedFor,
+                                               &load.unproven);
         load.reset = load.reset || reset;
+        if (load.restoring)
+            claimFilesMadeForJob(parentId);
         for (int i = 0; i < records.size(); ++i) {
             Job &record = records[i];
             const JobState state = record.state();
@@ -1346,60 +1369,115 @@ void JobManager::holdNameOf(const QList<Job> &records)
         OutputReservations::holdAgain(names.at(i), names.first());
 }
 
-bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFiles)
+bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFiles, const QString &sealedFor,
+                                  QStringList *unprovenFiles)
 {
     bool interrupted = false;
     for (const Job &record : qAsConst(records))
         interrupted = interrupted || isRunningState(record.state());
     const QString parentId = Job::parentIdOf(records.first().id());
+    // The queue keeps of the record what it proves, sealed for its own lists.
+    QStringList unproven;
+    JobFileRecord written = JobFileRecord::fromText(writtenFiles, &unproven, sealedFor);
+    written.keepOnlyJob(parentId);
+    if (!written.isEmpty())
+        m_writtenFiles.insert(parentId, written.toText());
+    for (const QString &path : qAsConst(unproven)) {
+        if ((QFileInfo::exists(path) || QFileInfo(path).isSymLink()) && !unprovenFiles->contains(path))
+            *unprovenFiles << path;
+    }
+    // A stopped job goes on from its stopped step with what its finished
+    // steps left, unless nothing shows those files are the job's: it runs
+    // again from its start then, under fresh names.
+    bool unprovenSteps = false;
     if (!interrupted) {
-        // A stopped job goes on from its stopped step with what its finished
-        // steps left.
-        if (!writtenFiles.isEmpty())
-            m_writtenFiles.insert(parentId, writtenFiles);
-        return false;
+        const QStringList outputs = splitExpectedOutputs(records.last().output());
+        for (const Job &record : qAsConst(records)) {
+            if (record.state() != FINISHED)
+                continue;
+            for (const QString &file : JobFiles::filesWrittenBy(record)) {
+                const QFileInfo info(file);
+                unprovenSteps = unprovenSteps
+                                || ((info.exists() || info.isSymLink()) && !written.owns(file) && !outputs.contains(file));
+            }
+        }
+        if (!unprovenSteps)
+            return false;
     }
     // It runs again from its start: what it had written goes, as far as the
     // job recorded it as its own.
-    m_writtenFiles.insert(parentId, writtenFiles);
+    for (const QString &path : qAsConst(unproven)) {
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+            sendMessage(LOG, MessageText(tr("Refusing to delete: %1: nothing shows this program wrote it, it is left as it is"))
+                                 .arg(QDir::toNativeSeparators(path)));
+    }
     QStringList removed = removeWrittenFiles(parentId, records);
     for (Job &record : records)
         makeWaiting(record);
+    const QString text = interrupted ? tr("Job %1 was running when Vidrax ended; it waits to run again.").arg(parentId)
+                                     : tr("Job %1 was stopped after steps whose files nothing shows it made; it waits to "
+                                          "run again from its start.")
+                                           .arg(parentId);
     if (removed.isEmpty()) {
-        sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 was running when Vidrax ended; it waits to run again.")).arg(parentId));
+        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(text));
         return true;
     }
     for (QString &file : removed)
         file = QDir::toNativeSeparators(file);
-    sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 was running when Vidrax ended; it waits to run again. Removed what it "
-                                    "had written: %2"))
-                         .arg(parentId, removed.join(QStringLiteral(", "))));
+    sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1 %2"))
+                                   .arg(text, tr("Removed what it had written: %1").arg(removed.join(QStringLiteral(", ")))));
     return true;
 }
 
 QStringList JobManager::removeWrittenFiles(const QString &parentId, const QList<Job> &records,
                                            const QStringList &alsoGo)
 {
-    QStringList unproven;
-    JobFileRecord written = JobFileRecord::fromText(m_writtenFiles.take(parentId), &unproven);
+    // The record is one this run made or took in proven.
+    JobFileRecord written = JobFileRecord::fromText(m_writtenFiles.take(parentId));
     written.keepOnlyJob(parentId);
-    for (const QString &path : qAsConst(unproven)) {
-        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-            sendMessage(LOG, MessageText(tr("Refusing to delete: %1: nothing shows this program wrote it, it is left as it is"))
-                                 .arg(QDir::toNativeSeparators(path)));
-    }
     const QStringList filesThatGo = JobFiles::filesOfFinishedStepsThatGo(records);
     QStringList removed;
     QStringList refused;
     written.remove(
         JobFiles::Folders::of(records),
         [&filesThatGo, &alsoGo](const JobFileRecord::Entry &entry) {
-            return JobFiles::goesWithUnfinishedJob(entry.path, filesThatGo) || alsoGo.contains(entry.path);
+            return (!entry.madeForJob && JobFiles::goesWithUnfinishedJob(entry.path, filesThatGo))
+                   || alsoGo.contains(entry.path);
         },
         &removed, &refused);
     for (const QString &refusal : qAsConst(refused))
         sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
+    // What the program made for the job stays the job's, for its next run.
+    written.keepOnlyMadeForJob();
+    if (!written.isEmpty())
+        m_writtenFiles.insert(parentId, written.toText());
     return removed;
+}
+
+QStringList JobManager::filesMadeForJobThatGo(const QString &parentId) const
+{
+    // A file several queued jobs use goes with the last of them.
+    QStringList files;
+    const JobFileRecord written = JobFileRecord::fromText(m_writtenFiles.value(parentId));
+    for (const JobFileRecord::Entry &entry : written.entries()) {
+        if (entry.madeForJob && ProgramFiles::contains(entry.path) && ProgramFiles::release(entry.path))
+            files << entry.path;
+    }
+    return files;
+}
+
+void JobManager::claimFilesMadeForJob(const QString &parentId)
+{
+    // What an earlier run made for a restored job is the program's again, as
+    // far as the job's record proves it; each job that uses it holds it.
+    const JobFileRecord written = JobFileRecord::fromText(m_writtenFiles.value(parentId));
+    for (const JobFileRecord::Entry &entry : written.entries()) {
+        if (!entry.madeForJob || JobFiles::isCarriedDataEntry(entry.subJobId, entry.path) || !written.owns(entry.path))
+            continue;
+        if (!ProgramFiles::contains(entry.path))
+            ProgramFiles::add(entry.path);
+        ProgramFiles::claim(entry.path);
+    }
 }
 
 void JobManager::endLoad(bool accepted)
@@ -1410,7 +1488,21 @@ void JobManager::endLoad(bool accepted)
     // A crash may have left a job's data file without its job (removed, or
     // refused now): it goes, when the list proves the program wrote it.
     if (load->restoring && accepted)
-        removeDataFilesOfUnloadedJobs(load->parsed.writtenFiles);
+        removeDataFilesOfUnloadedJobs(load->parsed.writtenFiles, load->sealedFor);
+    // One line for all the files of the restored jobs that prove nothing.
+    if (load->restoring && !load->unproven.isEmpty() && !m_unprovenSaid) {
+        m_unprovenSaid = true;
+        QString why = m_proofKeyNotice;
+        if (why.isEmpty() && load->parsed.sealedList.isEmpty())
+            why = tr("the saved queue names no list its seals were made for (an older release saved it)");
+        else if (why.isEmpty() && load->sealedFor.isEmpty())
+            why = tr("the saved queue was sealed with another key than %1").arg(QDir::toNativeSeparators(m_proofKeyFile));
+        else if (why.isEmpty())
+            why = tr("their seals don't match what they say, so the saved queue was changed since");
+        sendMessage(LOG | CONSOLE, MessageText(tr("Files the saved queue records as made by its jobs prove nothing (%1): "
+                                                  "they are left as they are, and the restored jobs run under fresh names."))
+                                       .arg(why));
+    }
     if (load->filedJobs > 0)
         sendMessage(LOG | CONSOLE, MessageText(tr("Loaded %1 job(s) from %2.")).arg(load->filedJobs).arg(load->path));
     if (!whole) {

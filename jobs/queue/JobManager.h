@@ -92,6 +92,10 @@ public:
     Client *leastStressedClient() const;
     void startParentJob(const QString &parentId);
     void resetJob(const QString &jobId);
+    // A job reset to run again from its start: what its steps wrote goes,
+    // by its handler where it has one, else by the record the queue kept.
+    void removeFilesForRestart(const QString &parentId);
+    static void sayRemoved(const QString &parentId, QStringList removed);
     // False exactly when the records (ids) are a run of neither waiting,
     // aborted nor crashed ones followed by waiting ones up to the last.
     bool needsReset(const QStringList &jobIds) const;
@@ -222,19 +226,32 @@ private:
     // A job still to run holds the name of its final output again (an empty
     // file, made only where nothing stands).
     static void holdNameOf(const QList<Job> &records);
-    bool resetInterrupted(QList<Job> &records, const QString &writtenFiles);
+    // The record of the job's files is taken as far as the seals for the
+    // list it came from (sealedFor) prove it; the files it names that they
+    // don't are added to unprovenFiles. A job stopped after steps whose
+    // files nothing proves is one as well: it runs again from its start.
+    bool resetInterrupted(QList<Job> &records, const QString &writtenFiles, const QString &sealedFor,
+                          QStringList *unprovenFiles);
     // Removes what the record kept for the parent says its steps brought
     // into being (and may go), with the rules of the job side, and drops the
     // record; gives the files removed.
     // alsoGo: finished files that go as well (the data files of a job that
     // is removed).
+    // What the program made for the job stays in its record.
     QStringList removeWrittenFiles(const QString &parentId, const QList<Job> &records,
                                    const QStringList &alsoGo = QStringList());
-    // A data file this run wrote for a new record becomes its job's own, so
-    // that it goes with the job, also after a crash.
-    void noteDataFile(const Job &record);
+    // The files the program made for a job that leaves the queue that no
+    // other queued job uses: their claims of the job are given up.
+    QStringList filesMadeForJobThatGo(const QString &parentId) const;
+    // The files made for a restored job that its record proves are the
+    // program's again, held for it as when it was queued.
+    void claimFilesMadeForJob(const QString &parentId);
+    // A file this run made for a new record before it was queued (a data
+    // file, an extracted subtitle) becomes its job's own, so that a later
+    // run can prove it, also after a crash.
+    void noteFilesMadeForJob(const Job &record);
     // The data files of jobs in a restored list whose jobs did not load.
-    void removeDataFilesOfUnloadedJobs(const QHash<QString, QString> &writtenFiles);
+    void removeDataFilesOfUnloadedJobs(const QHash<QString, QString> &writtenFiles, const QString &sealedFor);
     void deleteRecords(const QStringList &ids);
     // Sends these records (updateJob), those kept as text from copies.
     void sendRecords(const QStringList &ids);
@@ -279,5 +296,11 @@ private:
     JobListWriter *m_writer = nullptr;
     QTimer *m_loadTimer = nullptr;
     bool m_lastLoadAccepted = false;
+    // The key of the seals, and why seals of earlier runs prove nothing now
+    // (empty when the key of the settings folder was used).
+    QString m_proofKeyFile;
+    QString m_proofKeyNotice;
+    // The restored files that prove nothing were said to the user.
+    bool m_unprovenSaid = false;
     bool m_stepping = false;
 };

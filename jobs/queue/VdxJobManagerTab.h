@@ -193,6 +193,7 @@ private:
     // been reset or removed since.
     QSet<QString> m_runningParents;
     QSet<QString> m_failedParents; // ended short of finishing; jobFinished says nothing of them
+    QSet<QString> m_warnedParents; // finished with a warning of one of their steps
     // The parent rows made so far by id, less the removed ones, so that a
     // queue of thousands finds a row without reading every row's id. A row
     // found here is checked against the tree before it is used (rows can be

@@ -10,6 +10,7 @@
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "jobs/execution/JobRecord.h"
+#include "jobs/queue/JobManager.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -178,12 +179,23 @@ void VdxJobManagerTab::jobEnded(const QString &parentID, JobState state)
         m_failedParents.remove(parentID);
     else
         m_failedParents.insert(parentID);
+    if (state == WARNING)
+        m_warnedParents.insert(parentID);
+    else
+        m_warnedParents.remove(parentID);
+    // The row shows how the job ended, not its last step's state: a warning
+    // of an earlier step stays in sight.
+    const int index = parentRowIndex(parentID);
+    if (index >= 0 && state == WARNING)
+        setCellText(ui->jobTreeWidget->topLevelItem(index), StateColumn, JobManager::stateName(state));
 }
 
 void VdxJobManagerTab::jobFinished(const QString &parentID, const QString &info)
 {
     // A job that failed or was stopped has said so; it did not finish.
-    if (!m_failedParents.remove(parentID))
+    if (m_warnedParents.remove(parentID))
+        sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 finished! With a warning (see above).")).arg(parentID));
+    else if (!m_failedParents.remove(parentID))
         sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 finished!")).arg(parentID));
     sendMessage(TOOLS, QStringLiteral(" job info"), info);
     m_runningParents.remove(parentID);

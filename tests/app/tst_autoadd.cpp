@@ -221,8 +221,8 @@ void TestAutoAdd::refusedInputEndsTheRun_data()
     QTest::newRow("random bytes, nothing else queued") << false << true << QByteArray("Couldn't analyse") << true;
     QTest::newRow("no output folder chosen") << false << true
                                              << QByteArray("goes: type its whole path into the field beside "
-                                                           "\"Generate:\", or choose Config \xE2\x86\x92 Path "
-                                                           "\xE2\x86\x92 Output folder.")
+                                                           "\"Generate:\" on the Main tab, or choose Config "
+                                                           "\xE2\x86\x92 Path \xE2\x86\x92 Output folder.")
                                              << false;
 }
 

@@ -307,15 +307,15 @@ private slots:
         model.setValue(QStringLiteral("defaultTempPath"), m_program);
         model.setValue(QStringLiteral("defaultOutputPath"), m_folders.path(QStringLiteral("gone<b>")));
         checkDefaultPaths(&model);
-        QCOMPARE(messages(LOG), (QStringList{QStringLiteral("<html><b>Current defaultOutputPath '%1': doesn't exist!"
-                                                            "</b></html>")
+        // The folders as the Path page labels them, no settings key.
+        QCOMPARE(messages(LOG), (QStringList{QStringLiteral("<html><b>The output folder %1 does not exist.</b></html>")
                                                  .arg(m_folders.path(QStringLiteral("gone&lt;b&gt;"))),
-                                             QStringLiteral("  Set it under Config->Path")}));
+                                             QStringLiteral("  Choose one under Config → Path → Output folder.")}));
         m_messages.clear();
         model.setValue(QStringLiteral("defaultTempPath"), QString());
         checkDefaultPath(&model, QStringLiteral("defaultTempPath"));
-        QCOMPARE(messages(LOG), (QStringList{QStringLiteral("<html><b>Current defaultTempPath: is empty!</b></html>"),
-                                             QStringLiteral("  Set it under Config->Path")}));
+        QCOMPARE(messages(LOG), (QStringList{QStringLiteral("<html><b>No temp folder is chosen yet.</b></html>"),
+                                             QStringLiteral("  Choose one under Config → Path → Temp folder.")}));
     }
 };
 

@@ -82,7 +82,7 @@ void TestAudioQueueAdding::entriesForChoices_data()
         << 1 << Settings{{reencode, true}}
         << QStringLiteral(
            "/media/in put/movie.mkv;2;aac;6;bitrate;128;nero;auto;48000;0;eng;-137;12.5;ac3;0;1;don't ch"
-           "ange;;false;;false;2;false;;;;false;true;;;false;48000;2;;;false;true;false;Front: L C R, Si"
+           "ange;;false;;false;2;false;;;;false;true;;;false;48000;2;-40;;false;true;false;Front: L C R, Si"
            "de: L R, LFE;1/1;;-40;0;;None;54:_:15;10;20;0;1000;;false;;A_AC3;false;#;;;;Main mix;0;16;-n"
            ";4;GPU;NVIDIA CUDA;");
     // ffmpeg's own encoder primes with 1024 samples: 21 ms at 48 kHz.
@@ -93,7 +93,7 @@ void TestAudioQueueAdding::entriesForChoices_data()
                     {QStringLiteral("audioDelay"), 100}}
         << QStringLiteral(
            "/media/in put/movie.mkv;2;aac;6;bitrate;160;faac;low complexity;48000;0;eng;79;12.5;ac3;0;1;"
-           "toStereo;;false;;false;2;false;;;;false;true;;;false;48000;2;;;false;true;false;Front: L C R"
+           "toStereo;;false;;false;2;false;;;;false;true;;;false;48000;2;-40;;false;true;false;Front: L C R"
            ", Side: L R, LFE;1/1;;100;0;;None;54:_:15;10;20;0;1000;;false;;A_AC3;false;#;;;;Main mix;0;1"
            "6;-n;4;GPU;NVIDIA CUDA;");
     QTest::newRow("mp3 by lame, quality, 5.1 forced to stereo")
@@ -102,14 +102,14 @@ void TestAudioQueueAdding::entriesForChoices_data()
                     {QStringLiteral("bitrateEncode"), false}, {QStringLiteral("lameVBR"), 3}}
         << QStringLiteral(
            "/media/in put/movie.mkv;2;mp3;6;quality;3;LAME;false;48000;0;eng;-40;12.5;ac3;0;1;toStereo;;"
-           "false;;false;2;false;;;;false;true;;;false;48000;2;;;false;true;false;Front: L C R, Side: L "
+           "false;;false;2;false;;;;false;true;;;false;48000;2;-40;;false;true;false;Front: L C R, Side: L "
            "R, LFE;1/1;;-40;0;;None;54:_:15;10;20;0;1000;;false;;A_AC3;false;#;;;;Main mix;0;16;-n;4;GPU"
            ";NVIDIA CUDA;");
     QTest::newRow("ac3 by ffmpeg, 384 kbit/s, 5.1 kept")
         << 1 << Settings{{reencode, true}, {format, QStringLiteral("ac3")}, {QStringLiteral("audioTargetBitrate"), QStringLiteral("384")}}
         << QStringLiteral(
            "/media/in put/movie.mkv;2;ac3;6;bitrate;384;;;48000;0;eng;-40;12.5;ac3;0;1;don't change;;fal"
-           "se;;false;2;false;;;;false;true;;;false;48000;2;;;false;true;false;Front: L C R, Side: L R, "
+           "se;;false;2;false;;;;false;true;;;false;48000;2;-40;;false;true;false;Front: L C R, Side: L R, "
            "LFE;1/1;;-40;0;;None;54:_:15;10;20;0;1000;;false;;A_AC3;false;#;;;;Main mix;0;16;-n;4;GPU;NV"
            "IDIA CUDA;");
     QTest::newRow("ogg quality 5 asked for 96 kHz: 48 kHz")
@@ -118,7 +118,7 @@ void TestAudioQueueAdding::entriesForChoices_data()
                     {QStringLiteral("oggQuality"), 5.0}, {QStringLiteral("targetSamplerate"), QStringLiteral("96000")}}
         << QStringLiteral(
            "/media/in put/movie.mkv;3;ogg;2;quality;5;ogg;;44100;0;ger;0;12.5;AAC;1;2;don't change;;fals"
-           "e;;false;2;false;;;;false;true;;;true;48000;3;;;false;true;false;Front: L R;1/1;;0;0;;None;5"
+           "e;;false;2;false;;;;false;true;;;true;48000;3;0;;false;true;false;Front: L R;1/1;;0;0;;None;5"
            "4:_:15;10;20;0;1000;;false;;A_AAC;false;#;;;;;0;16;-n;4;GPU;NVIDIA CUDA;");
     QTest::newRow("flac level 8 at the input's rate")
         << 2
@@ -126,14 +126,14 @@ void TestAudioQueueAdding::entriesForChoices_data()
                     {QStringLiteral("keepInputSampleRate"), true}}
         << QStringLiteral(
            "/media/in put/movie.mkv;3;flac;2;quality;8;;;44100;0;ger;0;12.5;AAC;1;2;don't change;;false;"
-           ";false;2;false;;;;false;true;;;false;44100;3;;;false;true;false;Front: L R;1/1;;0;0;;None;54"
+           ";false;2;false;;;;false;true;;;false;44100;3;0;;false;true;false;Front: L R;1/1;;0;0;;None;54"
            ":_:15;10;20;0;1000;;false;;A_AAC;false;#;;;;;0;16;-n;4;GPU;NVIDIA CUDA;");
     QTest::newRow("pcm in wav, mono")
         << 2
         << Settings{{reencode, true}, {format, QStringLiteral("pcm")}, {QStringLiteral("upDownMix"), QStringLiteral("Mono")}}
         << QStringLiteral(
            "/media/in put/movie.mkv;3;pcm;2;quality;16bit Little Endian;;wav;44100;0;ger;0;12.5;AAC;1;2;"
-           "Mono;;false;;false;2;false;;;;false;true;;;true;48000;3;;;false;true;false;Front: L R;1/1;;0"
+           "Mono;;false;;false;2;false;;;;false;true;;;true;48000;3;0;;false;true;false;Front: L R;1/1;;0"
            ";0;;None;54:_:15;10;20;0;1000;;false;;A_AAC;false;#;;;;;0;16;-n;4;GPU;NVIDIA CUDA;");
     QTest::newRow("opus 96 kbit/s, gain -3.5, drc custom")
         << 2
@@ -141,7 +141,7 @@ void TestAudioQueueAdding::entriesForChoices_data()
                     {QStringLiteral("audioGain"), -3.5}, {QStringLiteral("dynamicRangeCompressionMode"), QStringLiteral("Custom Range")}}
         << QStringLiteral(
            "/media/in put/movie.mkv;3;opus;2;bitrate;96;opus;;44100;-3.5;ger;0;12.5;AAC;1;2;don't change"
-           ";;false;;false;2;false;;;;false;true;;;true;48000;3;;;false;true;false;Front: L R;1/1;;0;0;;"
+           ";;false;;false;2;false;;;;false;true;;;true;48000;3;0;;false;true;false;Front: L R;1/1;;0;0;;"
            "Custom Range;54:_:15;10;20;0;1000;;false;;A_AAC;false;#;;;;;0;16;-n;4;GPU;NVIDIA CUDA;");
     QTest::newRow("dts, byte swap, speed change 25 -> 24")
         << 1
@@ -149,7 +149,7 @@ void TestAudioQueueAdding::entriesForChoices_data()
                     {QStringLiteral("changeAudioSpeed"), true}, {QStringLiteral("audioSpeedTo"), 24.0}}
         << QStringLiteral(
            "/media/in put/movie.mkv;2;dts;6;bitrate;670;;;48000;0;eng;-40;12.5;ac3;0;1;don't change;;fal"
-           "se;;false;2;true;25;24;false;false;true;;;false;48000;2;;true;false;true;false;Front: L C R,"
+           "se;;false;2;true;25;24;false;false;true;;;false;48000;2;-40;true;false;true;false;Front: L C R,"
            " Side: L R, LFE;1/1;;-40;0;;None;54:_:15;10;20;0;1000;;false;;A_AC3;false;#;;;;Main mix;0;16"
            ";-n;4;GPU;NVIDIA CUDA;");
     QTest::newRow("custom remix kept with its text")
@@ -158,20 +158,20 @@ void TestAudioQueueAdding::entriesForChoices_data()
                     {QStringLiteral("soxCustom"), QStringLiteral("1v0.5,3v0.5 2v0.5,3v0.5")}}
         << QStringLiteral(
            "/media/in put/movie.mkv;2;ac3;6;bitrate;128;;;48000;0;eng;-40;12.5;ac3;0;1;custom;;false;;fa"
-           "lse;2;false;;;;false;true;;;false;48000;2;;;false;true;false;Front: L C R, Side: L R, LFE;1/"
+           "lse;2;false;;;;false;true;;;false;48000;2;-40;;false;true;false;Front: L C R, Side: L R, LFE;1/"
            "1;1v0.5,3v0.5 2v0.5,3v0.5;-40;0;;None;54:_:15;10;20;0;1000;;false;;A_AC3;false;#;;;;Main mix"
            ";0;16;-n;4;GPU;NVIDIA CUDA;");
     QTest::newRow("pass-through of the AC-3 track")
         << 1 << Settings{{reencode, false}}
         << QStringLiteral(
            "/media/in put/movie.mkv;2;ac3;6;passthrough;448000;;;48000;;eng;-40;12.5;ac3;0;1;don't chang"
-           "e;;false;;false;2;false;;;;false;true;;;false;48000;2;;;false;true;false;Front: L C R, Side:"
+           "e;;false;;false;2;false;;;;false;true;;;false;48000;2;-40;;false;true;false;Front: L C R, Side:"
            " L R, LFE;1/1;;;;;None;;;;;;;;;A_AC3;false;#;;;;Main mix;;;;;;;");
     QTest::newRow("pass-through of the AAC track, Matroska flags passed on")
         << 2 << Settings{{reencode, false}, {QStringLiteral("passthoughMkvFlags"), true}, {QStringLiteral("mkvForcedAudio"), true}}
         << QStringLiteral(
            "/media/in put/movie.mkv;3;aac;2;passthrough;128000;;;44100;;ger;0;12.5;AAC;1;2;don't change;"
-           ";false;;false;2;false;;;;false;true;;;false;44100;3;;;false;true;true;Front: L R;1/1;;;;;Non"
+           ";false;;false;2;false;;;;false;true;;;false;44100;3;0;;false;true;true;Front: L R;1/1;;;;;Non"
            "e;;;;;;;;;A_AAC;false;#;;;;;;;;;;;");
 }
 

@@ -10,8 +10,20 @@
 // of the input, watched for its first seconds and then stopped. Each is
 // held against a 10-second clip of the same kind: what the 2-hour file adds.
 //
-//   bench_guistall [seconds of the job watched, default 10]
+// First the window as the start-up builds it (every area, the user's first
+// settings) opens a 10-second 720p clip with sound and a subtitle three
+// times, as a user does: the input button, Qt's own file dialog, the file
+// picked there. It prints the longest stall from the click until the
+// input's own routines are done, and where its time went (the widest gaps
+// between the program's messages). The 100 ms a user notices are what it
+// is held against. With QT_QPA_PLATFORM=xcb on an X server (Xvfb) the
+// window paints as on a desktop; else it runs offscreen.
+//
+//   bench_guistall [seconds of the job watched, default 10] [--opening]
+//   (--opening: the window's openings only)
 
+#include "app/startup/MainWindowStartUp.h"
+#include "app/startup/StartUp.h"
 #include "core/gui/Presenter.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
@@ -34,6 +46,9 @@
 #include "BenchSupport.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -77,6 +92,27 @@ public:
         if (texts.isEmpty())
             return QStringLiteral("no message");
         return texts.first() + QStringLiteral(" ... ") + texts.last() + QStringLiteral(" (%1 messages)").arg(texts.size());
+    }
+    // Where the longest stall's time went: its widest gaps between two of
+    // the program's messages, each with the message it followed.
+    QString widestGaps(int count) const
+    {
+        QVector<QPair<qint64, QString>> gaps;
+        qint64 last = m_longestFrom;
+        QString before = QStringLiteral("(the stall's start)");
+        for (const auto &message : m_messages) {
+            if (message.first < m_longestFrom || message.first > m_longestFrom + m_longestNs)
+                continue;
+            gaps << qMakePair(message.first - last, before + QStringLiteral(" -> ") + message.second);
+            last = message.first;
+            before = message.second;
+        }
+        gaps << qMakePair(m_longestFrom + m_longestNs - last, before + QStringLiteral(" -> (the stall's end)"));
+        std::sort(gaps.begin(), gaps.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        QStringList lines;
+        for (int i = 0; i < qMin(count, int(gaps.size())); ++i)
+            lines << QStringLiteral("    %1 ms after: %2").arg(gaps.at(i).first / 1e6, 0, 'f', 1).arg(gaps.at(i).second);
+        return lines.join(QLatin1Char('\n'));
     }
     void start()
     {
@@ -243,14 +279,136 @@ bool measure(const QString &input, bool variable, int jobSeconds, const QString 
     return true;
 }
 
+// A 10-second clip as a camera or a download gives it: 720p H.264 at
+// 25 fps, AAC sound and an SRT subtitle in Matroska.
+QString openingClip(const QDir &folder)
+{
+    const QString clip = folder.filePath(QStringLiteral("opening-10s.mkv"));
+    const QString subtitle = folder.filePath(QStringLiteral("opening.srt"));
+    QFile srt(subtitle);
+    if (!srt.open(QIODevice::WriteOnly))
+        return QString();
+    srt.write("1\n00:00:01,000 --> 00:00:03,000\nHello\n\n2\n00:00:05,000 --> 00:00:07,000\nAgain\n");
+    srt.close();
+    const QStringList encode{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                             QStringLiteral("testsrc2=size=1280x720:rate=25:duration=10"), QStringLiteral("-f"),
+                             QStringLiteral("lavfi"), QStringLiteral("-i"),
+                             QStringLiteral("sine=frequency=440:duration=10"), QStringLiteral("-i"), subtitle,
+                             QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"),
+                             QStringLiteral("-map"), QStringLiteral("2"), QStringLiteral("-c:v"),
+                             QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
+                             QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-c:s"),
+                             QStringLiteral("srt"), clip};
+    return Bench::runTool(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), encode) ? clip : QString();
+}
+
+// The input dialog a user gets (Qt's own file dialog, as on a desktop
+// without a platform theme), answered with the next file name after it
+// has shown, as a user picks the file.
+class DialogPresenter : public RecordingPresenter
+{
+public:
+    QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &folder,
+                                 const QString &filter) override
+    {
+        requests.append({Kind::OpenFileNames, caption, folder, filter});
+        const QString answer = fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+        QFileDialog dialog(parent, caption, folder, filter);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        QTimer::singleShot(400, &dialog, [&dialog, answer] {
+            // As a user picks it: the name typed into the dialog's field and
+            // the dialog's own acceptance.
+            dialog.selectFile(answer);
+            if (auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(answer);
+            // Marks in the probe's record: the time before the program's own
+            // first message is the dialog's.
+            sendMessage(INFO, QStringLiteral("(bench) Return pressed in the input dialog"));
+            QTest::keyClick(&dialog, Qt::Key_Return);
+        });
+        const QStringList chosen = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+        sendMessage(INFO, QStringLiteral("(bench) the input dialog answered"));
+        return chosen;
+    }
+};
+
+// The window the start-up builds, with its own settings folder, opening
+// the clip three times with its input button.
+bool measureOpening(const QString &clip, RecordingPresenter &presenter)
+{
+    QTemporaryDir settingsFolder;
+    CommandLineResults commandLine;
+    StartUpSettings settings = collectStartUpSettings(commandLine);
+    settings.settingPath = settingsFolder.path();
+    QTime startTime = QTime::currentTime();
+    auto *window = new VidraxMainWindow(nullptr, startTime);
+    bool checked = false;
+    QObject::connect(window, &VidraxMainWindow::toolsChecked, window, [&checked] { checked = true; });
+    (new MainWindowStartUp(window, settings))->run();
+    if (!waitFor([&] { return checked && window->isVisible(); }, 120000)) {
+        out << "the window did not come up\n";
+        return false;
+    }
+    QVector<double> stalls;
+    for (int round = 0; round < 3; ++round) {
+        // Another file each time: nothing of the last opening is reused.
+        const QString input = QFileInfo(clip).dir().filePath(QStringLiteral("opening-%1.").arg(round) + QFileInfo(clip).suffix());
+        QFile::remove(input);
+        QFile::copy(clip, input);
+        bool analysed = false;
+        const auto connection = QObject::connect(window->mainTab(), &VdxMainTab::finishedAnalyzing, window,
+                                                 [&analysed] { analysed = true; });
+        presenter.fileAnswers << input;
+        StallProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        probe.start();
+        QMetaObject::invokeMethod(window->mainTab(), "on_inputPushButton_clicked", Qt::QueuedConnection);
+        const bool done = waitFor([&] { return analysed; }, 120000);
+        const qint64 analysedMs = clock.elapsed();
+        // What follows the analysis (the input's routines, the areas
+        // taking it) belongs to the opening too.
+        waitFor([&] { return !window->mainTab()->isAnalyzingInput() && !window->mainTab()->isExtractingSubtitles()
+                             && clock.elapsed() > analysedMs + 1500; },
+                30000);
+        const double stall = probe.stopMs();
+        QObject::disconnect(connection);
+        if (!done) {
+            out << "the analysis did not finish\n";
+            return false;
+        }
+        stalls << stall;
+        out << "opening " << (round + 1) << " of a 10 s 720p clip in the start-up's window: analysed after "
+            << analysedMs << " ms, longest stall " << QString::number(stall, 'f', 1) << " ms\n"
+            << "  in it: " << probe.during() << "\n"
+            << probe.widestGaps(6) << "\n";
+        out.flush();
+    }
+    out << "longest stall while opening, median of 3: " << QString::number(Bench::median(stalls), 'f', 1)
+        << " ms, worst " << QString::number(*std::max_element(stalls.begin(), stalls.end()), 'f', 1) << " ms\n";
+    out.flush();
+    window->globalModel()->setValue(QStringLiteral("warnOnClose"), false);
+    bool closed = false;
+    QObject::connect(window, &VidraxMainWindow::closeApplication, window, [&closed] { closed = true; });
+    window->close();
+    waitFor([&closed] { return closed; }, 30000);
+    delete window;
+    return true;
+}
+
 void silence(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a platform is given (xcb on an X server paints as a
+    // desktop does).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vidrax"));
     const int jobSeconds = qMax(1, application.arguments().value(1).toInt() > 0 ? application.arguments().value(1).toInt() : 10);
     for (const char *name : {"ffmpeg", "ffprobe", "mplayer", "mediainfo", "mkvmerge", "mkvextract", "x264"})
         if (QStandardPaths::findExecutable(QLatin1String(name)).isEmpty()) {
@@ -265,6 +423,22 @@ int main(int argc, char **argv)
     RecordingPresenter presenter;
     PresenterScope scope(&presenter);
     QTemporaryDir media;
+    setupApplicationFolders(QApplication::applicationFilePath());
+    const QString opening = openingClip(QDir(media.path()));
+    if (opening.isEmpty()) {
+        out << "ffmpeg could not make the clip\n";
+        return 1;
+    }
+    qInstallMessageHandler(silence);
+    {
+        DialogPresenter dialogs;
+        PresenterScope withDialogs(&dialogs);
+        if (!measureOpening(opening, dialogs))
+            return 1;
+    }
+    if (application.arguments().contains(QStringLiteral("--opening")))
+        return 0;
+    qInstallMessageHandler(nullptr);
     out << "making the 2-hour inputs,...\n";
     out.flush();
     const QString constant = longInput(QDir(media.path()), false);

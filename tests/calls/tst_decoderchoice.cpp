@@ -180,6 +180,12 @@ void TestDecoderChoice::decoderForSourceAndSettings_data()
                                   << ffmpeg;
     QTest::newRow("animated GIF, x265") << x265 << QStringLiteral("/media/clip.gif") << L{"s:Format=GIF"} << false
                                         << false << ffmpeg;
+    // A stream the analysis found mplayer can't read (AV1 in Matroska) is
+    // ffmpeg's; x264 would read it with a decoder of its own.
+    QTest::newRow("stream only ffmpeg reads, x264") << x264 << mkv << L{"s:Only ffmpeg reads=true"} << false << false
+                                                    << ffmpeg;
+    QTest::newRow("stream only ffmpeg reads, x265") << x265 << mkv << L{"s:Only ffmpeg reads=true"} << false << false
+                                                    << ffmpeg;
     // An HDR picture for an 8-bit encoder is tone-mapped, which ffmpeg does.
     QTest::newRow("PQ source, x264") << x264 << mkv << L{"s:Color Transfer=PQ"} << false << false << ffmpeg;
     QTest::newRow("HLG source, x264") << x264 << mkv << L{"s:Color Transfer=HLG"} << false << false << ffmpeg;

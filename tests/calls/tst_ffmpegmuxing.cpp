@@ -156,6 +156,8 @@ private slots:
     void vobSubGoesBesideTheOutputWithItsPictures();
     void subtitleMarkedForDeletionGoesOnceCopied_data();
     void subtitleMarkedForDeletionGoesOnceCopied();
+    void copyOnTheInputsClockGoesBesideAgainstThePicture_data();
+    void copyOnTheInputsClockGoesBesideAgainstThePicture();
     void textSubtitlesAndChaptersGoIntoMp4();
     void audioNamesAndFlagsGoIntoMp4();
     void videoNameAndLanguageGoIntoMp4();
@@ -167,6 +169,7 @@ private slots:
     void muxesForReal_data();
     void muxesForReal();
     void rawH264IntoMpegtsForReal();
+    void copyOnTheInputsClockMovedForReal();
     void turnedTrackShowsTurnedForReal();
     void variableRateIntoAviForReal();
     void rawVideoIntoMp4KeepsItsFramesForReal_data();
@@ -500,6 +503,60 @@ void TestFFmpegMuxing::subtitleMarkedForDeletionGoesOnceCopied()
              (QStringList{"/t/x_id_3_lang_en.srt", "/t/pic tures.idx", "/t/pic tures.sub", "/t/v.mkv"}));
 }
 
+void TestFFmpegMuxing::copyOnTheInputsClockGoesBesideAgainstThePicture_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("audio");
+    QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<QString>("offset"); // what it is moved by; empty: copied as it is
+    const QString copy = QStringLiteral("/t/rec.track_4608_lang_eng_DELAY_-2925ms.sup");
+    // A Blu-ray subtitle copied on the input's clock, whose picture starts
+    // 2.925 s into it: placed against the picture, which starts in the
+    // result as late as a sound that starts before it puts it.
+    QTest::newRow("mp4, sound 1.525 s before the picture")
+        << "/out/film.mp4" << QStringList{"/t/a_DELAY_-1525ms.ac3"} << copy << "-1.400";
+    QTest::newRow("mp4 without sound") << "/out/film.mp4" << QStringList{} << copy << "-2.925";
+    QTest::newRow("m2ts, sound 1.525 s before the picture")
+        << "/out/film.m2ts" << QStringList{"/t/a_DELAY_-1525ms.ac3"} << copy << "-1.400";
+    QTest::newRow("m2ts, sound 0.2 s after the picture")
+        << "/out/film.m2ts" << QStringList{"/t/a_DELAY_200ms.ac3"} << copy << "-2.925";
+    // Any other .sup keeps its own times.
+    QTest::newRow("a .sup of the user's") << "/out/film.mp4" << QStringList{"/t/a_DELAY_-1525ms.ac3"}
+                                         << "/home/u/mine_lang_eng.sup" << "";
+}
+
+// A picture subtitle beside an output that can't hold it has its times on
+// the output's clock, as a muxer would have placed it: a copy on the
+// input's clock is moved by ffmpeg next to the copy first, and that file is
+// copied beside the output and goes with the copy once muxed.
+void TestFFmpegMuxing::copyOnTheInputsClockGoesBesideAgainstThePicture()
+{
+    QFETCH(QString, output);
+    QFETCH(QStringList, audio);
+    QFETCH(QString, subtitle);
+    QFETCH(QString, offset);
+    const QString queue = subtitle + QStringLiteral(":*,*:false:*,*:utf8:*,*:false:*,*:true");
+    MiscModelJobElement misc;
+    misc.mp4FFmpegMuxing = true;
+    const QStringList calls =
+        generateFFmpegMuxCall({information(), "/t/v.mkv"}, audio, QString(), queue, QString(), output, misc, 0);
+    const QString target = QStringLiteral("/out/film_0_eng.sup");
+    if (offset.isEmpty()) {
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(recordFields(calls.at(0)), (QStringList{"COPY", target, subtitle}));
+        QCOMPARE(ffmpegCallOf(calls.mid(1)).cleanUp.mid(0, 1), QStringList{subtitle});
+        return;
+    }
+    const QString moved = QStringLiteral("/t/film_0_eng_moved.sup");
+    QCOMPARE(calls.size(), 3);
+    QCOMPARE(CommandText::splitArguments(calls.at(0)),
+             (QStringList{"ffmpeg", "-y", "-copyts", "-itsoffset", offset, "-i", subtitle, "-map", "0", "-c", "copy",
+                          "-ss", "0", "-f", "sup", moved}));
+    QCOMPARE(recordFields(calls.at(1)), (QStringList{"COPY", target, moved}));
+    const QStringList cleanUp = ffmpegCallOf(calls.mid(2)).cleanUp;
+    QVERIFY2(cleanUp.contains(moved) && cleanUp.contains(subtitle), qPrintable(cleanUp.join(", ")));
+}
+
 // Into mp4 a text subtitle goes in as timed text, with its language, name
 // and flags; pictures (VobSub) are copied beside; the chapters come from an
 // ffmetadata file made before the call. A name stays one argument whatever
@@ -745,6 +802,36 @@ void TestFFmpegMuxing::rawH264IntoMpegtsForReal()
     const double rate =
         fractionToDouble(probe.value("streams").toArray().at(0).toObject().value("avg_frame_rate").toString());
     QVERIFY2(qAbs(rate - 23.976) < 0.01, qPrintable(QString::number(rate)));
+}
+
+// The copy moved by ffmpeg: each event by the offset, where an event
+// before the start is left out rather than every event moved along with it.
+void TestFFmpegMuxing::copyOnTheInputsClockMovedForReal()
+{
+    const QString stream = TestMedia::pgsSubtitle(320, 240, {{0.2, 0.6}, {1.0, 1.4}, {2.0, 2.4}});
+    QVERIFY(!stream.isEmpty());
+    QTemporaryDir dir;
+    // On the input's clock, its picture starting 1 s into it.
+    const QString copy = dir.filePath("rec.track_4608_lang_eng_DELAY_-1000ms.sup");
+    QVERIFY(QFile::copy(stream, copy));
+    MiscModelJobElement misc;
+    misc.mp4FFmpegMuxing = true;
+    const QStringList calls = generateFFmpegMuxCall({information(), dir.filePath("v.mkv")}, {}, QString(),
+                                                    copy + QStringLiteral(":*,*:false"), QString(),
+                                                    dir.filePath("film.mp4"), misc, 0);
+    QVERIFY(calls.size() > 1);
+    const QString failure = runCalls(calls.mid(0, 1), dir.path());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QString moved = recordFields(calls.at(1)).value(2);
+    // A display set's segments come one tick apart: one time per set.
+    QStringList sets;
+    const QByteArray listed = InputComparison::toolOutput(
+        "ffprobe", {"-v", "error", "-show_entries", "packet=pts_time", "-of", "csv=p=0", moved});
+    for (const QByteArray &line : listed.split('\n'))
+        if (!line.trimmed().isEmpty())
+            sets << QString::number(line.split(',').value(0).toDouble(), 'f', 2);
+    sets.removeDuplicates();
+    QCOMPARE(sets, (QStringList{"0.00", "0.40", "1.00", "1.40"}));
 }
 
 // A passed-through track that asks to be shown a quarter turn clockwise

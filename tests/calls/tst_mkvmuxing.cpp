@@ -397,6 +397,7 @@ private slots:
         QTest::addColumn<QStringList>("tags");
         QTest::addColumn<QString>("part");
         QTest::addColumn<QStringList>("cleanup");
+        QTest::addColumn<int>("leadIn"); // ms every track of the file is moved later by
         const auto entry = [](const QStringList &front) {
             QStringList fields = front;
             while (fields.size() < 22)
@@ -411,11 +412,11 @@ private slots:
             << srt << QStringList()
             << " --forced-track 0:yes --default-track 0:no" + tail + " --language 0:he --sub-charset 0:UTF-8"
                    " \"/t/s_lang_iw.srt\""
-            << QStringList();
+            << QStringList() << 0;
         QTest::newRow("idx deleted with its sub, no charset, burned skipped")
             << idx + " ### " + burned << QStringList()
             << " --forced-track 0:no --default-track 0:yes --compression -1:none" + tail + " \"/t/v.idx\""
-            << QStringList{"\"/t/v.idx\"", "\"/t/v.sub\""};
+            << QStringList{"\"/t/v.idx\"", "\"/t/v.sub\""} << 0;
         // A DVB subtitle the job copied into a Matroska file: its language
         // and flags, no character set, and it goes once muxed.
         const QString mks = entry({"/t/rec.track_258_lang_ger.mks", "false", "UTF-8", "false", "true", "/in/rec.ts",
@@ -424,7 +425,34 @@ private slots:
             << mks << QStringList()
             << " --forced-track 0:no --default-track 0:yes --compression -1:none" + tail
                    + " --language 0:ger \"/t/rec.track_258_lang_ger.mks\""
-            << QStringList{"\"/t/rec.track_258_lang_ger.mks\""};
+            << QStringList{"\"/t/rec.track_258_lang_ger.mks\""} << 0;
+        // A copy on the input's clock, tagged with where the picture starts
+        // on it, goes where the picture goes: the delay plus the lead-in.
+        const QString timed = entry({"/t/rec.track_258_lang_ger_DELAY_-2930ms.mks", "false", "UTF-8", "false", "true",
+                                     "/in/rec.ts", "true", "false"});
+        QTest::newRow("copy on the input's clock, the sound 1.53 s ahead of the picture")
+            << timed << QStringList()
+            << " --forced-track 0:no --default-track 0:yes --compression -1:none" + tail
+                   + " --sync 0:-1400 --language 0:ger \"/t/rec.track_258_lang_ger_DELAY_-2930ms.mks\""
+            << QStringList{"\"/t/rec.track_258_lang_ger_DELAY_-2930ms.mks\""} << 1530;
+        QTest::newRow("copy on the input's clock, nothing to move")
+            << timed << QStringList()
+            << " --forced-track 0:no --default-track 0:yes --compression -1:none" + tail
+                   + " --language 0:ger \"/t/rec.track_258_lang_ger_DELAY_-2930ms.mks\""
+            << QStringList{"\"/t/rec.track_258_lang_ger_DELAY_-2930ms.mks\""} << 2930;
+        const QString fromStart = entry({"/t/rec_id_3_lang_ger_DELAY_0ms_default.mks", "false", "UTF-8", "false",
+                                         "false", "/in/rec.mkv", "true", "false"});
+        QTest::newRow("copy whose picture starts at 0, every track moved by the lead-in")
+            << fromStart << QStringList()
+            << " --forced-track 0:no --default-track 0:yes --compression -1:none" + tail
+                   + " --sync 0:40 --language 0:ger \"/t/rec_id_3_lang_ger_DELAY_0ms_default.mks\""
+            << QStringList() << 40;
+        // A file of its own times keeps them, whatever the lead-in.
+        QTest::newRow("SubRip file with a lead-in")
+            << srt << QStringList()
+            << " --forced-track 0:yes --default-track 0:no" + tail + " --language 0:he --sub-charset 0:UTF-8"
+                   " \"/t/s_lang_iw.srt\""
+            << QStringList() << 300;
         QStringList keyFields = srt.split(":*,*:").mid(0, 18);
         keyFields[0] = QStringLiteral("s_lang_iw.srt");
         QTest::newRow("tag by identification")
@@ -432,7 +460,7 @@ private slots:
             << " --forced-track 0:yes --default-track 0:no" + tail
                    + " --track-name 0:\"Signs & \\\"songs\\\"\" --language 0:he --sub-charset 0:UTF-8"
                      " \"/t/s_lang_iw.srt\""
-            << QStringList();
+            << QStringList() << 0;
         // Job creation marks an extracted file to be deleted after muxing
         // and appends the video's size and rate: the tag made for the
         // queue entry still names it.
@@ -443,7 +471,7 @@ private slots:
             << marked.join(":*,*:") << QStringList{"Subtitle;English SDH;;" + srt}
             << " --forced-track 0:yes --default-track 0:no" + tail
                    + " --track-name 0:\"English SDH\" --language 0:he --sub-charset 0:UTF-8 \"/t/s_lang_iw.srt\""
-            << QStringList{"\"/t/s_lang_iw.srt\""};
+            << QStringList{"\"/t/s_lang_iw.srt\""} << 0;
     }
     void subtitleTrackParts()
     {
@@ -451,9 +479,11 @@ private slots:
         QFETCH(QStringList, tags);
         QFETCH(QString, part);
         QFETCH(QStringList, cleanup);
+        QFETCH(int, leadIn);
         QString call;
         QStringList cleanupList;
-        QVERIFY(generateMkvSubtitlePart(false, false, queue, cleanupList, tags.isEmpty(), tags, call, miscWith({})));
+        QVERIFY(generateMkvSubtitlePart(false, false, queue, cleanupList, tags.isEmpty(), tags, call, miscWith({}),
+                                        leadIn));
         QCOMPARE(call, part);
         QCOMPARE(cleanupList, cleanup);
     }

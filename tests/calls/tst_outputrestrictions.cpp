@@ -247,8 +247,7 @@ private slots:
         QCOMPARE(messages.texts(POPUP),
                  passes ? QStringList()
                         : QStringList{"Force constant frame rate output is enabled, but since source can't be decoded "
-                                      "with x264 it can't be used.\r\nEnable -> Config->Misc->Handling->'Decoder CFR "
-                                      "output' as alternative."});
+                                      "with x264 it can't be used.\r\nTick Config → Input → CFR output instead."});
     }
 };
 

@@ -262,7 +262,7 @@ void TestModelXml::wrongModelAppliesNothing()
     QCOMPARE(spy.count(), 0);
     QCOMPARE(log.texts(ERROR),
              QStringList{"No element TestModel found!\r\nThis might be connected to an old Vidrax defaults file.\r\n"
-                         "-> Reset defaults in the Config-tab. (Config->Defaults->Reset->All\r\n"
+                         "Reset the defaults: Config → Defaults → Reset All.\r\n"
                          "If the problem persists contact the author."});
 }
 

@@ -276,7 +276,7 @@ void TestHostileRecords::longInputNameInTheTempFolderConverts()
 // user's folder, and that its step wrote the user's file: the record copies
 // that file's whole identity (device, inode, birth, size, time), which anyone
 // who can write the list can read. Restoring the queue leaves the file, says
-// so, and the job run again does not write over it.
+// so, and the job run again does not write over it: it writes a fresh name.
 void TestHostileRecords::runningJobWithACopiedFileRecordLeavesTheUsersFile()
 {
     QTemporaryDir &dir = folder();
@@ -310,10 +310,11 @@ void TestHostileRecords::runningJobWithACopiedFileRecordLeavesTheUsersFile()
     QVERIFY2(runProgram(dir.path(), {clip}, run), run.console.constData());
     QVERIFY2(run.console.contains("Loaded 1 job(s)"), run.console.constData());
     QCOMPARE(readFile(user), usersBytes);
-    QCOMPARE(namesIn(userFolder), QStringList{QStringLiteral("precious.mkv")});
+    // The job run again writes a fresh name beside it.
+    QCOMPARE(namesIn(userFolder), (QStringList{QStringLiteral("precious.mkv"), QStringLiteral("precious_new.mkv")}));
     QVERIFY2(!run.console.contains("Removed what it"), run.console.constData());
-    QVERIFY2(run.console.contains("Refusing to"), run.console.constData());
-    QVERIFY2(run.console.contains(QDir::toNativeSeparators(user).toUtf8()), run.console.constData());
+    QVERIFY2(run.console.contains("Job H1 leaves " + QDir::toNativeSeparators(user).toUtf8() + " as it is"),
+             run.console.constData());
     // The program's own job runs beside it.
     const QJsonObject probe = TestMedia::probe(QDir(files.out).filePath(QStringLiteral("clip.mkv")));
     QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);

@@ -11,6 +11,7 @@
 #include "support/EndToEndFixture.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
+#include "support/RunningProgram.h"
 #include "support/SavedFileRecords.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -103,23 +104,6 @@ bool runningAndWriting(const QString &listPath, const QString &suffix)
     return false;
 }
 
-// Processes other than this one whose command line names the text.
-QStringList processesNaming(const QString &text)
-{
-    QStringList found;
-    const QByteArray needle = text.toUtf8();
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number || pid == qint64(getpid()))
-            continue;
-        const QByteArray commandLine = readFile(QStringLiteral("/proc/%1/cmdline").arg(entry));
-        if (commandLine.contains(needle))
-            found << QString::fromUtf8(commandLine).replace(QLatin1Char('\0'), QLatin1Char(' '));
-    }
-    return found;
-}
-
 // The program's tools at work, held where the test found them: stopped with
 // SIGSTOP, so a running encode can't end while the test acts on the program.
 class HeldTools
@@ -193,94 +177,6 @@ private:
     QList<qint64> m_pids;
 };
 
-// One run of the program on the test's settings, with what it printed.
-class Vidrax
-{
-public:
-    explicit Vidrax(const QString &home)
-    {
-        m_process.setProcessEnvironment(ProgramRun::environmentFor(home));
-        m_process.setWorkingDirectory(home);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-    }
-    ~Vidrax()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(TestTimeouts::ms(10000));
-        }
-    }
-
-    // For a run whose end is timed: the sanitizer's leak check at the exit
-    // is its own work, not the program's.
-    void skipLeakCheck()
-    {
-        QProcessEnvironment environment = m_process.processEnvironment();
-        environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
-        m_process.setProcessEnvironment(environment);
-    }
-    // Tools of this folder come first on the search path.
-    void putFirstOnPath(const QString &folder)
-    {
-        QProcessEnvironment environment = m_process.processEnvironment();
-        environment.insert(QStringLiteral("PATH"), folder + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
-        m_process.setProcessEnvironment(environment);
-    }
-    bool start(const QStringList &arguments = {})
-    {
-        m_process.start(ProgramRun::programPath(), arguments);
-        return m_process.waitForStarted(TestTimeouts::ms(10000));
-    }
-    // Waits until the console holds the text; false when the program ended
-    // or the time ran out first.
-    bool waitFor(const QString &text, int limitMs)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        const QByteArray needle = text.toUtf8();
-        while (!console().contains(needle)) {
-            if (m_process.state() == QProcess::NotRunning || clock.elapsed() > limitMs)
-                return console().contains(needle);
-            m_process.waitForReadyRead(100);
-        }
-        return true;
-    }
-    bool waitForEnd(int limitMs)
-    {
-        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(limitMs))
-            return false;
-        console();
-        return true;
-    }
-    void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
-    qint64 processId() const { return m_process.processId(); }
-    // Stops the program (SIGSTOP) and takes in all it printed before.
-    bool stop()
-    {
-        signal(SIGSTOP);
-        const qint64 pid = processId();
-        if (!QTest::qWaitFor([pid] { return ProcessState::statField(pid, 3) == QLatin1String("T"); },
-                             TestTimeouts::ms(5000)))
-            return false;
-        // Nothing more comes: what is in the pipe is all it printed.
-        while (m_process.waitForReadyRead(50))
-            console();
-        console();
-        return true;
-    }
-    const QByteArray &console()
-    {
-        m_console += m_process.readAll();
-        return m_console;
-    }
-    QProcess &process() { return m_process; }
-
-private:
-    QProcess m_process;
-    QByteArray m_console;
-};
-
 } // namespace
 
 class TestQueueSafety : public EndToEndFixture
@@ -312,7 +208,7 @@ private:
     // Waits until the list on disk names a running encode whose .264 has
     // begun, then holds the program's tools there; false when the encode
     // got away first.
-    bool holdEncode(Vidrax &vidrax, HeldTools &encode);
+    bool holdEncode(RunningProgram &vidrax, HeldTools &encode);
 
     QString m_settings;
     QString m_autosave;
@@ -369,7 +265,7 @@ QString TestQueueSafety::shortClip()
          QStringLiteral("testsrc=size=160x120:rate=25:duration=1"), QStringLiteral("-c:v"), QStringLiteral("mpeg4")});
 }
 
-bool TestQueueSafety::holdEncode(Vidrax &vidrax, HeldTools &encode)
+bool TestQueueSafety::holdEncode(RunningProgram &vidrax, HeldTools &encode)
 {
     if (!QTest::qWaitFor([this] { return runningAndWriting(m_autosave, QStringLiteral(".264")); },
                          TestTimeouts::ms(180000)))
@@ -396,7 +292,7 @@ void TestQueueSafety::damagedAutosaveIsKeptAndTheValidJobsLoad()
                                         record(QStringLiteral("J3_01_video"), WAITING, m_out).toString()});
     QVERIFY(ProgramRun::writeFile(m_autosave, bytes));
 
-    Vidrax vidrax(folder().path());
+    RunningProgram vidrax(folder().path());
     QVERIFY(vidrax.start());
     QVERIFY2(vidrax.waitFor(QStringLiteral("Loaded 2 job(s)"), TestTimeouts::ms(60000)), vidrax.console().constData());
     QVERIFY2(vidrax.waitFor(QStringLiteral("The list as it was is kept as"), TestTimeouts::ms(10000)),
@@ -423,7 +319,7 @@ void TestQueueSafety::overlongRecordIsPassedOver()
                                                          record(QStringLiteral("J3_01_video"), WAITING, m_out).toString()})));
     overlong = Job();
 
-    Vidrax vidrax(folder().path());
+    RunningProgram vidrax(folder().path());
     vidrax.skipLeakCheck();
     QVERIFY(vidrax.start());
     QVERIFY2(vidrax.waitFor(QStringLiteral("Loaded 2 job(s)"), TestTimeouts::ms(60000)), vidrax.console().constData());
@@ -444,7 +340,7 @@ void TestQueueSafety::terminationEndsALoadQuickly()
     texts.clear();
     QVERIFY(ProgramRun::writeFile(m_autosave, bytes));
 
-    Vidrax vidrax(folder().path());
+    RunningProgram vidrax(folder().path());
     vidrax.skipLeakCheck();
     QVERIFY(vidrax.start());
     QVERIFY2(vidrax.waitFor(QStringLiteral("Loading the saved job queue"), TestTimeouts::ms(60000)),
@@ -480,7 +376,7 @@ void TestQueueSafety::killDuringAnEncodeLosesNoJob()
     QVERIFY(QFile::copy(clip, first) && QFile::copy(clip, second));
     writeEncodeDefaults(false);
 
-    Vidrax vidrax(folder().path());
+    RunningProgram vidrax(folder().path());
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first, second}));
     // Both jobs are on disk once they are queued; the encode of the first
     // one is under way, and held there, when the program dies.
@@ -490,7 +386,7 @@ void TestQueueSafety::killDuringAnEncodeLosesNoJob()
     QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(10000)));
     // Left alone, the tools end by themselves.
     encode.release();
-    QTRY_VERIFY_WITH_TIMEOUT(processesNaming(m_temp).isEmpty(), TestTimeouts::ms(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(RunningProgram::processesNaming(m_temp).isEmpty(), TestTimeouts::ms(30000));
     const QMap<QString, QString> saved = statesInList(m_autosave);
     QStringList parents;
     for (const QString &id : saved.keys()) {
@@ -506,7 +402,7 @@ void TestQueueSafety::killDuringAnEncodeLosesNoJob()
 
     // The program started again shows both jobs, the interrupted one
     // waiting, and what its encoder had written is gone.
-    Vidrax again(folder().path());
+    RunningProgram again(folder().path());
     QVERIFY(again.start());
     QVERIFY2(again.waitFor(QStringLiteral("Loaded 2 job(s)"), TestTimeouts::ms(60000)), again.console().constData());
     QVERIFY2(again.console().contains("was running when Vidrax ended; it waits to run again"), again.console().constData());
@@ -531,7 +427,7 @@ void TestQueueSafety::terminationDuringAnEncodeKeepsTheJobWaiting()
     QVERIFY(QFile::copy(clip, first));
     writeEncodeDefaults(false);
 
-    Vidrax vidrax(folder().path());
+    RunningProgram vidrax(folder().path());
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
     HeldTools encode;
     QVERIFY2(holdEncode(vidrax, encode), vidrax.console().constData());
@@ -543,7 +439,7 @@ void TestQueueSafety::terminationDuringAnEncodeKeepsTheJobWaiting()
     QVERIFY2(encode.releaseWhenSignalled(SIGTERM, TestTimeouts::ms(10000)), vidrax.console().constData());
     QVERIFY2(vidrax.waitForEnd(TestTimeouts::ms(10000)), vidrax.console().constData());
     QCOMPARE(vidrax.process().exitCode(), 128 + SIGTERM);
-    QVERIFY(processesNaming(m_temp).isEmpty());
+    QVERIFY(RunningProgram::processesNaming(m_temp).isEmpty());
     for (const QString &file : partial)
         QVERIFY2(!QFile::exists(file), qPrintable(file));
     const QMap<QString, QString> saved = statesInList(m_autosave);
@@ -559,9 +455,9 @@ void TestQueueSafety::terminationDuringAnEncodeKeepsTheJobWaiting()
          QStringLiteral("testsrc=size=160x120:rate=25:duration=1"), QStringLiteral("-c:v"), QStringLiteral("mpeg4")});
     const QString second = folder().filePath(QStringLiteral("second.mkv"));
     QVERIFY(QFile::copy(shortClip, second));
-    Vidrax again(folder().path());
-    QVERIFY(again.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), second}));
-    QVERIFY2(again.waitForEnd(TestTimeouts::ms(240000)), again.console().constData());
+    RunningProgram again(folder().path());
+    QVERIFY2(again.runToItsEnd({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), second}, 240000),
+             again.console().constData());
     QCOMPARE(again.process().exitCode(), 0);
     const QStringList firstResult = ConversionRun::filesIn(m_out, QStringLiteral("first.*"));
     const QStringList secondResult = ConversionRun::filesIn(m_out, QStringLiteral("second.*"));
@@ -574,7 +470,7 @@ void TestQueueSafety::terminationDuringAnEncodeKeepsTheJobWaiting()
 void TestQueueSafety::secondProgramOnTheSettingsFolderEnds()
 {
     QVERIFY(ProgramRun::writeFile(m_autosave, listBytes({record(QStringLiteral("J1_01_video"), WAITING, m_out).toString()})));
-    Vidrax first(folder().path());
+    RunningProgram first(folder().path());
     QVERIFY(first.start());
     QVERIFY2(first.waitFor(QStringLiteral("Loaded 1 job(s)"), TestTimeouts::ms(60000)), first.console().constData());
     // Once its tool check has written what it found, it writes nothing
@@ -595,13 +491,13 @@ void TestQueueSafety::secondProgramOnTheSettingsFolderEnds()
     // A copy of its own: other tests analyse the shared clip meanwhile.
     const QString input = QDir(folder().path()).filePath(QStringLiteral("headstart.mkv"));
     QVERIFY(!TestMedia::mkvClip().isEmpty() && QFile::copy(TestMedia::mkvClip(), input));
-    Vidrax second(folder().path());
+    RunningProgram second(folder().path());
     QVERIFY(second.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input}));
     QVERIFY2(second.waitForEnd(TestTimeouts::ms(60000)), second.console().constData());
     QCOMPARE(second.process().exitCode(), 1);
     const QByteArray said = second.console();
     QVERIFY2(!said.contains("Destroyed while process"), said.constData());
-    QVERIFY2(processesNaming(input).isEmpty(), qPrintable(processesNaming(input).join(QLatin1Char('\n'))));
+    QVERIFY2(RunningProgram::processesNaming(input).isEmpty(), qPrintable(RunningProgram::processesNaming(input).join(QLatin1Char('\n'))));
     QVERIFY2(said.contains("is in use by another Vidrax (process " + QByteArray::number(first.process().processId())),
              said.constData());
     QVERIFY(!said.contains("Loaded "));
@@ -618,7 +514,7 @@ void TestQueueSafety::secondProgramOnTheSettingsFolderEnds()
     // Once the first one has ended, the folder is free again.
     first.signal(SIGTERM);
     QVERIFY(first.waitForEnd(TestTimeouts::ms(20000)));
-    Vidrax third(folder().path());
+    RunningProgram third(folder().path());
     QVERIFY(third.start());
     QVERIFY2(third.waitFor(QStringLiteral("Loaded 1 job(s)"), TestTimeouts::ms(60000)), third.console().constData());
     third.signal(SIGTERM);
@@ -649,7 +545,7 @@ void TestQueueSafety::inputChangedAfterItsAnalysisFailsTheJob()
     QVERIFY(QFile::copy(clip, first) && QFile::copy(clip, second));
     writeEncodeDefaults(false);
 
-    Vidrax queueing(folder().path());
+    RunningProgram queueing(folder().path());
     QVERIFY(queueing.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), first}));
     QVERIFY2(QTest::qWaitFor([this] { return readFile(m_autosave).contains("analysedInputsOf"); },
                              TestTimeouts::ms(120000)),
@@ -668,9 +564,9 @@ void TestQueueSafety::inputChangedAfterItsAnalysisFailsTheJob()
     }
 
     writeEncodeDefaults(true);
-    Vidrax again(folder().path());
-    QVERIFY(again.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), second}));
-    QVERIFY2(again.waitForEnd(TestTimeouts::ms(240000)), again.console().constData());
+    RunningProgram again(folder().path());
+    QVERIFY2(again.runToItsEnd({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), second}, 240000),
+             again.console().constData());
     const QByteArray said = again.console();
     const QStringList secondResult = ConversionRun::filesIn(m_out, QStringLiteral("second.*"));
     QCOMPARE(secondResult.size(), 1);
@@ -743,7 +639,7 @@ void TestQueueSafety::killBeforeAStepsOutputWasSeenLosesNothing()
                                            "exec '" + real + "' \"$@\"\n"));
     QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 
-    Vidrax vidrax(folder().path());
+    RunningProgram vidrax(folder().path());
     vidrax.putFirstOnPath(tools);
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
     QVERIFY2(QTest::qWaitFor([&sign] { return !sign(QStringLiteral("encode.begun")).isEmpty(); },
@@ -762,16 +658,16 @@ void TestQueueSafety::killBeforeAStepsOutputWasSeenLosesNothing()
     const qint64 encoder = readFile(sign(QStringLiteral("encode.pid"))).trimmed().toLongLong();
     QVERIFY(encoder > 0);
     ::kill(pid_t(encoder), SIGKILL);
-    QTRY_VERIFY_WITH_TIMEOUT(processesNaming(m_temp).isEmpty(), TestTimeouts::ms(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(RunningProgram::processesNaming(m_temp).isEmpty(), TestTimeouts::ms(30000));
     const QStringList partial = ConversionRun::jobFilesIn(m_temp, QStringLiteral("*.stats"));
     QCOMPARE(partial.size(), 1);
     QCOMPARE(readFile(partial.first()), QByteArray("half an encode"));
     QVERIFY(QFile::remove(wrapper));
 
     writeEncodeDefaults(true);
-    Vidrax again(folder().path());
-    QVERIFY(again.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), second}));
-    QVERIFY2(again.waitForEnd(TestTimeouts::ms(240000)), again.console().constData());
+    RunningProgram again(folder().path());
+    QVERIFY2(again.runToItsEnd({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), second}, 240000),
+             again.console().constData());
     const QByteArray said = again.console();
     QVERIFY2(again.process().exitCode() == 0, said.constData());
     QVERIFY2(!said.contains("Refusing"), said.constData());

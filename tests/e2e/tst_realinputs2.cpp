@@ -29,7 +29,10 @@
 // stream clocks, a mov audio track that starts late), 4:2:2 interlaced
 // camera files with 24-bit PCM, a second video stream and a broadcast
 // stream of two programs, of which only the first video's own streams are
-// kept and the rest named once. The program runs of all rows start
+// kept and the rest named once, and a browser's screen recording written
+// live (VP8 and Opus, no length and no index, a still stretch without
+// pictures), measured from its packets, and AV1 in WebM, which only ffmpeg
+// decodes. The program runs of all rows start
 // together, a few at a time, before the rows are checked.
 class TestRealInputs2 : public EndToEndFixture
 {
@@ -37,7 +40,7 @@ class TestRealInputs2 : public EndToEndFixture
 
 public:
     TestRealInputs2()
-        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder"})
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mkvinfo", "mediainfo", "mplayer", "mencoder"})
     {
     }
 
@@ -95,6 +98,18 @@ const Row rows[] = {
     // its 24 bits where the container takes them.
     {"MPEG-2 4:2:2 interlaced MXF with two 24-bit PCM tracks, mkv", "camera.mxf", "mkv", "pcm_s24le", "", true},
     {"10-bit 4:2:2 interlaced ProRes with 24-bit PCM, mkv", "camera10.mov", "mkv", "pcm_s24le", "", true},
+
+    // A browser's screen recording as MediaRecorder writes it.
+    {"browser recording written live (no length, no index), mkv", "browser.webm", "mkv", "", ""},
+    {"browser recording written live (no length, no index), mp4", "browser.webm", "mp4", "", ""},
+    // Its screen still only between the first and the last seconds read
+    // when it is opened.
+    {"browser recording written live, the screen still in its middle, mkv", "browser-long.webm", "mkv", "", ""},
+
+    // AV1 and Opus in WebM, as streaming downloads are: only ffmpeg reads
+    // and decodes the picture.
+    {"AV1 and Opus in WebM, mkv", "av1.webm", "mkv", "", ""},
+    {"AV1 and Opus in WebM, mp4", "av1.webm", "mp4", "", ""},
 
     // What is left out is named.
     {"second video stream, mkv", "two-videos.mkv", "mkv", "", "Left out of the result: video stream 1"},
@@ -221,6 +236,43 @@ QString TestRealInputs2::makeInput(const QString &name)
                         + lavfi(SyncMarkers::beeps(48000, clipSeconds))
                         + split("-filter_complex [0:v]tinterlace=interleave_top,setfield=tff,format=yuv422p10le[v] "
                                 "-map [v] -map 1:a -c:v prores_ks -profile:v 2 -flags +ildct -c:a pcm_s24le"));
+    }
+    if (name == QLatin1String("browser.webm") || name == QLatin1String("browser-long.webm")) {
+        // Written into a pipe, as a browser records: no length and no cues;
+        // the screen stands still from 2 s to 4 s (or, in 24 s, from 11 s
+        // to 13 s), so no picture comes then, and the only key picture is
+        // the first.
+        const bool longer = name == QLatin1String("browser-long.webm");
+        const double seconds = longer ? 24 : clipSeconds;
+        const QString made = TestMedia::makeLiveClip(
+            QStringLiteral("realinputs2-") + name,
+            lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("25"), seconds))
+                + lavfi(SyncMarkers::beeps(48000, seconds))
+                + QStringList{QStringLiteral("-vf"),
+                              longer ? QStringLiteral("select='lt(t,11)+gte(t,13)'") : QStringLiteral("select='lt(t,2)+gte(t,4)'")}
+                + split("-fps_mode vfr -c:v libvpx -deadline realtime -b:v 400k -g 250 -c:a libopus -f webm"));
+        if (made.isEmpty())
+            return QString();
+        // It names no length and holds no index.
+        QString problem;
+        const QByteArray elements =
+            InputComparison::toolOutput(QStringLiteral("mkvinfo"), {QStringLiteral("-v"), made}, &problem);
+        if (!problem.isEmpty() || elements.contains("Cues") || elements.contains("+ Duration:")
+            || InputComparison::read(made).duration > 0) {
+            qWarning("the live recording stores a length or an index: %s", qPrintable(problem));
+            return QString();
+        }
+        // mkvmerge's remux of the same streams names the length the result
+        // is held against.
+        const QString reference = folder.filePath(name + QStringLiteral("-remuxed.webm"));
+        if (!runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), reference, made}))
+            return QString();
+        m_table.references.insert(name, reference);
+        return made;
+    }
+    if (name == QLatin1String("av1.webm")) {
+        return clip(QStringLiteral("realinputs2-av1.webm"),
+                    markedSources(QStringLiteral("320x180")) + split("-c:v libsvtav1 -preset 12 -g 50 -c:a libopus"));
     }
     if (name == QLatin1String("two-videos.mkv")) {
         // A second, smaller video stream beside the first.

@@ -22,10 +22,15 @@
 // and Xvid can't keep HDR: the picture is tone-mapped to BT.709, which is
 // said and flagged; 10-bit x265 keeps its colours and HDR metadata, ProRes
 // its colours, which is said too), and a broadcast
-// recording with a DVB subtitle beside its video and two audio tracks, as a
-// transport stream and kept in Matroska (into mkv the subtitle goes as it
-// is, copied out by ffmpeg in the job; mp4 can't hold it, so it is named and
-// left out; the rest converts and stays in sync).
+// recording with a DVB subtitle beside its video and two audio tracks, its
+// sound starting 1.5 s before its first picture, as a transport stream and
+// kept in Matroska (into mkv the subtitle goes as it is, copied out by
+// ffmpeg in the job, every event where the source shows it against the
+// picture; mp4 can't hold it, so it is named and left out; the rest
+// converts and stays in sync), and a Blu-ray stream so cut with a PGS
+// subtitle (copied out by ffmpeg in the job, where tsMuxeR is missing: into
+// mkv, and beside an mp4, every event where the source shows it against the
+// picture).
 class TestRealKinds : public EndToEndFixture
 {
     Q_OBJECT
@@ -69,7 +74,10 @@ struct Row
     const char *transfer;
     const char *settings = "";
     bool refused = false; // when opened, with the text said
-    const char *subtitle = ""; // "codec language" of the one subtitle stream the result holds
+    // "codec language" (the codec alone where it names none) of the one
+    // subtitle stream the result holds
+    const char *subtitle = "";
+    bool subtitleBeside = false; // the subtitle is written beside the result, as a .sup
 };
 
 const char *const x265TenBits = "MainTabModel/videoHandling=x265; x265Model/videoInputDepth=10-bit";
@@ -104,6 +112,11 @@ const Row rows[] = {
     {"DVB-T recording with a DVB subtitle, mp4", "dvb.ts", "mp4", 2, "is left out: ", ""},
     // The same recording kept in Matroska: mkvextract can't take DVB out.
     {"Matroska with a DVB subtitle, mkv", "dvb.mkv", "mkv", 2, "", "", "", false, "dvb_subtitle eng"},
+    // A Blu-ray stream cut so too, its PGS subtitle copied out by ffmpeg in
+    // the job where tsMuxeR is missing.
+    {"Blu-ray stream with a PGS subtitle, mkv", "pgs.m2ts", "mkv", 1, "", "", "", false, "hdmv_pgs_subtitle"},
+    // mp4 takes no picture subtitle: it is written beside the result.
+    {"Blu-ray stream with a PGS subtitle, mp4", "pgs.m2ts", "mp4", 1, "", "", "", false, "", true},
 };
 
 constexpr double clipSeconds = 6;
@@ -138,24 +151,41 @@ QList<double> frameTimes(const QString &path)
     return times;
 }
 
-// The earliest packet time of the first stream of a kind ("v", "s"), in
-// seconds; -1 when there is none.
-double firstPacketTime(const QString &path, const char *kind)
+// The packet times of the first stream of a kind ("v", "s"), in seconds,
+// in order.
+QList<double> packetTimes(const QString &path, const char *kind)
 {
     const QByteArray text = InputComparison::toolOutput(
         QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
                                     QLatin1String(kind) + QStringLiteral(":0"), QStringLiteral("-show_entries"),
                                     QStringLiteral("packet=pts_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
                                     path});
-    double first = -1;
+    QList<double> times;
     for (const QByteArray &line : text.split('\n')) {
         bool ok = false;
         // Side data follows the time on the packet's line.
         const double time = line.split(',').value(0).trimmed().toDouble(&ok);
-        if (ok && (first < 0 || time < first))
-            first = time;
+        if (ok)
+            times << time;
     }
-    return first;
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+// The times of a file's subtitle events (of another file beside it, on its
+// clock, where one is given) against its first picture. A transport stream
+// and a .sup carry each segment of a PGS display set as a packet of its own,
+// a tick after the one before; Matroska holds the set as one.
+QList<double> eventsAgainstThePicture(const QString &path, const QString &pictureFile = QString())
+{
+    const QList<double> pictures = packetTimes(pictureFile.isEmpty() ? path : pictureFile, "v");
+    QList<double> events;
+    for (const double packet : packetTimes(path, "s")) {
+        const double event = packet - pictures.value(0);
+        if (events.isEmpty() || event - events.last() > 0.010)
+            events << event;
+    }
+    return events;
 }
 
 QString videoValue(const QString &path, const char *entry)
@@ -215,7 +245,10 @@ QString TestRealKinds::makeInput(const QString &name)
                 + QStringList{QStringLiteral("-color_trc"), transfer});
     }
     if (name == QLatin1String("dvb.ts")) {
-        // A DVD subtitle made by spumux, turned into a DVB one by ffmpeg.
+        // A DVD subtitle made by spumux, turned into a DVB one by ffmpeg. As
+        // a recording cut from a broadcast: its sound starts 1.5 s before
+        // the first picture, and the subtitle's first event 3 s after the
+        // sound.
         const QString withSubtitle = TestMedia::dvdSubtitleProgramStream(QStringLiteral("320x180"), 6);
         if (withSubtitle.isEmpty())
             return QString();
@@ -223,10 +256,27 @@ QString TestRealKinds::makeInput(const QString &name)
             QStringLiteral("realkinds-dvb.ts"),
             lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("25"), clipSeconds))
                 + lavfi(SyncMarkers::beeps(48000, clipSeconds)) + lavfi(SyncMarkers::beeps(48000, clipSeconds))
-                + QStringList{QStringLiteral("-i"), withSubtitle}
-                + split("-map 0:v -map 1:a -map 2:a -map 3:s -c:v libx264 -preset veryfast -pix_fmt yuv420p "
-                        "-c:a:0 mp2 -c:a:1 ac3 -c:s dvbsub -metadata:s:a:0 language=eng "
+                + QStringList{QStringLiteral("-itsoffset"), QStringLiteral("2"), QStringLiteral("-i"), withSubtitle}
+                + split("-map 0:v -map 1:a -map 2:a -map 3:s -vf trim=start=1.5 -c:v libx264 -preset veryfast "
+                        "-pix_fmt yuv420p -c:a:0 mp2 -c:a:1 ac3 -c:s dvbsub -metadata:s:a:0 language=eng "
                         "-metadata:s:a:1 language=ger -metadata:s:s:0 language=eng"));
+    }
+    if (name == QLatin1String("pgs.m2ts")) {
+        // A PGS subtitle beside H.264 and AC-3 in 192-byte packets, as a
+        // Blu-ray disc holds them (ffmpeg's m2ts mode marks the stream as a
+        // Blu-ray subtitle, where its plain transport stream holds it as
+        // data). Its sound starts 1.5 s before the first picture, the
+        // subtitle's first event 2.5 s after the sound.
+        const QString subtitle = TestMedia::pgsSubtitle(320, 180, {{0, 0.8}, {1.2, 1.8}, {2.2, 2.8}});
+        if (subtitle.isEmpty())
+            return QString();
+        return TestMedia::makeClip(
+            QStringLiteral("realkinds-pgs.m2ts"),
+            lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("25"), clipSeconds))
+                + lavfi(SyncMarkers::beeps(48000, clipSeconds))
+                + QStringList{QStringLiteral("-itsoffset"), QStringLiteral("2.5"), QStringLiteral("-i"), subtitle}
+                + split("-map 0:v -map 1:a -map 2:s -vf trim=start=1.5 -c:v libx264 -preset veryfast -pix_fmt yuv420p "
+                        "-c:a ac3 -c:s copy -f mpegts -mpegts_m2ts_mode 1"));
     }
     if (name == QLatin1String("dvb.mkv")) {
         const QString recording = makeInput(QStringLiteral("dvb.ts"));
@@ -259,11 +309,12 @@ void TestRealKinds::convertsAsTheSourceIs_data()
     QTest::addColumn<QString>("transfer");
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<bool>("subtitleBeside");
     int index = 0;
     for (const Row &row : rows)
         QTest::newRow(row.name) << index++ << QString::fromLatin1(row.input) << row.audioTracks
                                 << QString::fromLatin1(row.said) << QString::fromLatin1(row.transfer) << row.refused
-                                << QString::fromLatin1(row.subtitle);
+                                << QString::fromLatin1(row.subtitle) << row.subtitleBeside;
 }
 
 void TestRealKinds::convertsAsTheSourceIs()
@@ -275,6 +326,7 @@ void TestRealKinds::convertsAsTheSourceIs()
     QFETCH(QString, transfer);
     QFETCH(bool, refused);
     QFETCH(QString, subtitle);
+    QFETCH(bool, subtitleBeside);
     QVERIFY(size_t(index) < m_table.runs.size());
     const Run &run = *m_table.runs.at(size_t(index));
     if (refused) {
@@ -299,14 +351,26 @@ void TestRealKinds::convertsAsTheSourceIs()
     const QList<InputComparison::StreamFacts> subtitles = result.ofType(QStringLiteral("subtitle"));
     QStringList held;
     for (const InputComparison::StreamFacts &stream : subtitles)
-        held << stream.codec + QLatin1Char(' ') + stream.language;
+        held << (stream.language.isEmpty() ? stream.codec : stream.codec + QLatin1Char(' ') + stream.language);
     QCOMPARE(held, subtitle.isEmpty() ? QStringList() : QStringList{subtitle});
-    if (!subtitle.isEmpty()) {
-        // Shown when the source shows it, against the picture.
-        const double wanted = firstPacketTime(run.input, "s") - firstPacketTime(run.input, "v");
-        const double got = firstPacketTime(output, "s") - firstPacketTime(output, "v");
-        QVERIFY2(std::abs(got - wanted) <= 0.1,
-                 qPrintable(QStringLiteral("subtitle at %1 s after the picture, the input's at %2 s").arg(got).arg(wanted)));
+    // Written beside the result: one .sup of the result's name, its times
+    // on the result's clock.
+    const QFileInfoList beside =
+        QDir(QFileInfo(output).path()).entryInfoList({QFileInfo(output).completeBaseName() + QStringLiteral("_*.sup")});
+    QCOMPARE(beside.size(), subtitleBeside ? 1 : 0);
+    if (!subtitle.isEmpty() || subtitleBeside) {
+        // Every event shown when the source shows it, against the picture.
+        const QList<double> wanted = eventsAgainstThePicture(run.input);
+        const QList<double> got = subtitleBeside ? eventsAgainstThePicture(beside.first().filePath(), output)
+                                                 : eventsAgainstThePicture(output);
+        QVERIFY(!wanted.isEmpty());
+        QCOMPARE(got.size(), wanted.size());
+        for (int i = 0; i < wanted.size(); ++i)
+            QVERIFY2(std::abs(got.at(i) - wanted.at(i)) <= 0.040,
+                     qPrintable(QStringLiteral("subtitle event %1 at %2 s after the picture, the input's at %3 s")
+                                    .arg(i)
+                                    .arg(got.at(i))
+                                    .arg(wanted.at(i))));
     }
     // Every frame where the input has it.
     const QList<double> inputTimes = frameTimes(run.input);

@@ -24,6 +24,8 @@
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -70,6 +72,128 @@ QString screenshot(VidraxMainWindow *window, const QString &path)
     return QString();
 }
 
+// What the window system does with a size or place the program asks for
+// arrives as events: the window manager's answer is in once they are.
+void settle()
+{
+    QGuiApplication::sync();
+    QTest::qWait(300);
+    QGuiApplication::sync();
+}
+
+// Where the window and the button a user clicks next stand on the screen.
+struct Place
+{
+    QRect frame;
+    QPoint button;
+    bool operator==(const Place &other) const { return frame == other.frame && button == other.button; }
+};
+
+Place placeOf(VidraxMainWindow *window)
+{
+    auto *add = window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton"));
+    return {window->frameGeometry(), add->mapToGlobal(QPoint(0, 0))};
+}
+
+// A click on the tab with that title and one back on the Main tab, as a
+// user makes them: the window stands where it stood, at its size.
+QString tabClicksProblem(VidraxMainWindow *window, const QString &title)
+{
+    QTabBar *bar = window->tabWidget()->tabBar();
+    int index = -1;
+    for (int i = 0; i < bar->count(); ++i) {
+        if (bar->tabText(i) == title)
+            index = i;
+    }
+    if (index < 0)
+        return QStringLiteral("no tab \"%1\"").arg(title);
+    const Place before = placeOf(window);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    settle();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    settle();
+    const Place after = placeOf(window);
+    if (after == before)
+        return QString();
+    return QStringLiteral("clicks on \"%1\" and \"Main\" moved the window from %2 to %3 and Add to Queue from %4,%5 to "
+                          "%6,%7")
+        .arg(title, rectText(before.frame), rectText(after.frame))
+        .arg(before.button.x())
+        .arg(before.button.y())
+        .arg(after.button.x())
+        .arg(after.button.y());
+}
+
+// The contents take the room the window has: the tabs reach its edges.
+QString contentsProblem(VidraxMainWindow *window)
+{
+    const QRect tabs(window->tabWidget()->mapTo(window, QPoint(0, 0)), window->tabWidget()->size());
+    const QRect inside = window->rect();
+    if (inside.width() - tabs.right() > 30 || inside.height() - tabs.bottom() > 60)
+        return QStringLiteral("the tabs fill %1 of a window of %2x%3")
+            .arg(rectText(tabs))
+            .arg(inside.width())
+            .arg(inside.height());
+    return QString();
+}
+
+// A request with several reasons against it, made as a user makes it: the
+// notice beside Add to Queue moves neither the window nor the button, and
+// can be read where it is. The problems seen; a screenshot goes to shot.
+QStringList refusalProblems(VidraxMainWindow *window, const QString &shot)
+{
+    QStringList problems;
+    const QRect free = window->windowHandle()->screen()->availableGeometry();
+    // x264 into a webm output, the clip's audio in AAC, no temp folder.
+    VdxMainTab *tab = window->mainTab();
+    auto *video = tab->findChild<QComboBox *>(QStringLiteral("videoHandlingComboBox"));
+    video->setCurrentIndex(video->findText(QStringLiteral("x264")));
+    auto *output = tab->findChild<QLineEdit *>(QStringLiteral("outputLineEdit"));
+    auto *generate = tab->findChild<QAbstractButton *>(QStringLiteral("autoOutputCheckBox"));
+    if (generate && generate->isChecked())
+        QTest::mouseClick(generate, Qt::LeftButton);
+    output->selectAll();
+    QTest::keyClick(output, Qt::Key_Delete);
+    QTest::keyClicks(output, QDir::cleanPath(QDir(qEnvironmentVariable(sessionSettings))
+                                                 .absoluteFilePath(QStringLiteral("../out/clip.webm"))));
+    QTest::keyClick(output, Qt::Key_Return);
+    window->globalModel()->setValue(QStringLiteral("defaultTempPath"), QStringLiteral("/nonexistent/temp"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settle();
+    const Place before = placeOf(window);
+    QTest::mouseClick(tab->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton")), Qt::LeftButton);
+    if (!waitFor([&] { return !tab->queueNotice().isEmpty(); }, TestTimeouts::ms(30000)))
+        problems << QStringLiteral("no notice beside Add to Queue");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settle();
+    std::printf("notice: %s\n", qPrintable(tab->queueNotice()));
+    const Place after = placeOf(window);
+    if (!(after == before))
+        problems << QStringLiteral("the notice moved the window from %1 to %2, Add to Queue from %3,%4 to %5,%6")
+                        .arg(rectText(before.frame), rectText(after.frame))
+                        .arg(before.button.x())
+                        .arg(before.button.y())
+                        .arg(after.button.x())
+                        .arg(after.button.y());
+    if (!free.contains(window->frameGeometry()))
+        problems << QStringLiteral("with the notice the window at %1 leaves the free area %2")
+                        .arg(rectText(window->frameGeometry()), rectText(free));
+    auto *add = tab->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton"));
+    const QRect button(add->mapTo(window, QPoint(0, 0)), add->size());
+    if (!window->rect().contains(button))
+        problems << QStringLiteral("Add to Queue at %1 is cut").arg(rectText(button));
+    auto *label = tab->findChild<QLabel *>(QStringLiteral("queueNoticeLabel"));
+    if (QScrollArea *area = VdxTabWidget::noticeArea(label)) {
+        const QRect shown(area->mapTo(window, QPoint(0, 0)), area->size());
+        if (!window->rect().contains(shown))
+            problems << QStringLiteral("the notice at %1 is cut").arg(rectText(shown));
+    }
+    // Each reason stands whole beside the button, the first first.
+    problems << WindowSetUp::noticeReadingProblem(label);
+    problems << screenshot(window, shot);
+    return problems;
+}
+
 // The session: starts the window, and either leaves it at the size asked
 // for (the first session, on the larger screen) or checks that it opens
 // inside this screen and that a notice leaves its size as it is (the
@@ -96,13 +220,16 @@ int runSession()
         problems << QStringLiteral("the input was not analysed");
     if (!QTest::qWaitForWindowExposed(window.data(), TestTimeouts::ms(10000)))
         problems << QStringLiteral("the window was not shown");
-    QTest::qWait(200);
+    // The window manager has put its frame (the title bar) around it.
+    if (!waitFor([&] { return window->frameGeometry().height() > window->height(); }, TestTimeouts::ms(10000)))
+        problems << QStringLiteral("the window got no frame from the window manager");
+    settle();
     const QRect free = window->windowHandle()->screen()->availableGeometry();
     const QString shots = qEnvironmentVariable(sessionShots);
     const QString resize = qEnvironmentVariable(sessionResize);
-    std::printf("screen %s, window %s, least %dx%d\n", qPrintable(rectText(free)),
-                qPrintable(rectText(window->frameGeometry())), window->minimumSizeHint().width(),
-                window->minimumSizeHint().height());
+    std::printf("screen %s, window %s (frame %s), least %dx%d\n", qPrintable(rectText(free)),
+                qPrintable(rectText(window->geometry())), qPrintable(rectText(window->frameGeometry())),
+                window->minimumSizeHint().width(), window->minimumSizeHint().height());
     if (!resize.isEmpty()) {
         // A first start: the window in the middle of the free area.
         const QPoint off = window->frameGeometry().center() - free.center();
@@ -112,65 +239,30 @@ int runSession()
         // The user's session on the larger screen: the window made nearly
         // as large as it, at its top left.
         const QStringList size = resize.split(QLatin1Char('x'));
-        window->setGeometry(20, 20, size.value(0).toInt(), size.value(1).toInt());
-        waitFor([&] { return window->width() == size.value(0).toInt(); }, TestTimeouts::ms(5000));
-        std::printf("left at %s\n", qPrintable(rectText(window->frameGeometry())));
-        const QString failed = screenshot(window, QDir(shots).filePath(QStringLiteral("1 session on 1600x1000.png")));
-        if (!failed.isEmpty())
-            problems << failed;
+        window->setGeometry(20, 40, size.value(0).toInt(), size.value(1).toInt());
+        if (!waitFor([&] { return window->width() == size.value(0).toInt(); }, TestTimeouts::ms(5000)))
+            problems << QStringLiteral("the window was not made larger");
+        settle();
+        std::printf("left at %s (frame %s)\n", qPrintable(rectText(window->geometry())),
+                    qPrintable(rectText(window->frameGeometry())));
+        problems << contentsProblem(window);
+        // A click on another tab and back leaves the larger window as it is.
+        problems << tabClicksProblem(window, QStringLiteral("x264"));
+        problems << screenshot(window, QDir(shots).filePath(QStringLiteral("1 session on 1600x1000.png")));
+        problems << refusalProblems(window,
+                                    QDir(shots).filePath(QStringLiteral("1 session on 1600x1000 with the notice.png")));
     } else {
         if (!free.contains(window->frameGeometry()))
-            problems << QStringLiteral("the window at %1 leaves the free area %2")
+            problems << QStringLiteral("the window at %1 (title bar included) leaves the free area %2")
                             .arg(rectText(window->frameGeometry()), rectText(free));
+        problems << contentsProblem(window);
+        problems << tabClicksProblem(window, QStringLiteral("Config"));
         QString failed = screenshot(window, QDir(shots).filePath(QStringLiteral("2 restart on 1280x800.png")));
         if (!failed.isEmpty())
             problems << failed;
-        // A request with several reasons against it: x264 into a webm
-        // output, the clip's audio in AAC, no temp folder.
-        VdxMainTab *tab = window->mainTab();
-        auto *video = tab->findChild<QComboBox *>(QStringLiteral("videoHandlingComboBox"));
-        video->setCurrentIndex(video->findText(QStringLiteral("x264")));
-        auto *output = tab->findChild<QLineEdit *>(QStringLiteral("outputLineEdit"));
-        auto *generate = tab->findChild<QAbstractButton *>(QStringLiteral("autoOutputCheckBox"));
-        if (generate && generate->isChecked())
-            QTest::mouseClick(generate, Qt::LeftButton);
-        output->selectAll();
-        QTest::keyClick(output, Qt::Key_Delete);
-        QTest::keyClicks(output, QDir::cleanPath(QDir(qEnvironmentVariable(sessionSettings))
-                                                     .absoluteFilePath(QStringLiteral("../out/clip.webm"))));
-        QTest::keyClick(output, Qt::Key_Return);
-        window->globalModel()->setValue(QStringLiteral("defaultTempPath"), QStringLiteral("/nonexistent/temp"));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const QSize before = window->size();
-        QTest::mouseClick(tab->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton")), Qt::LeftButton);
-        if (!waitFor([&] { return !tab->queueNotice().isEmpty(); }, TestTimeouts::ms(30000)))
-            problems << QStringLiteral("no notice beside Add to Queue");
-        QTest::qWait(300);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        std::printf("notice: %s\n", qPrintable(tab->queueNotice()));
-        if (window->size() != before)
-            problems << QStringLiteral("the notice made the window %1x%2 from %3x%4")
-                            .arg(window->width())
-                            .arg(window->height())
-                            .arg(before.width())
-                            .arg(before.height());
-        if (!free.contains(window->frameGeometry()))
-            problems << QStringLiteral("with the notice the window at %1 leaves the free area %2")
-                            .arg(rectText(window->frameGeometry()), rectText(free));
-        auto *add = tab->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton"));
-        const QRect button(add->mapTo(window, QPoint(0, 0)), add->size());
-        if (!window->rect().contains(button))
-            problems << QStringLiteral("Add to Queue at %1 is cut").arg(rectText(button));
-        auto *label = tab->findChild<QLabel *>(QStringLiteral("queueNoticeLabel"));
-        if (QScrollArea *area = VdxTabWidget::noticeArea(label)) {
-            const QRect shown(area->mapTo(window, QPoint(0, 0)), area->size());
-            if (!window->rect().contains(shown))
-                problems << QStringLiteral("the notice at %1 is cut").arg(rectText(shown));
-        }
-        failed = screenshot(window, QDir(shots).filePath(QStringLiteral("3 restart on 1280x800 with the notice.png")));
-        if (!failed.isEmpty())
-            problems << failed;
+        problems << refusalProblems(window, QDir(shots).filePath(QStringLiteral("3 restart on 1280x800 with the notice.png")));
     }
+    problems.removeAll(QString());
     // Closed as a user closes it: the place is saved for the next start.
     window->globalModel()->setValue(QStringLiteral("warnOnClose"), false);
     QSignalSpy closing(window.data(), &VidraxMainWindow::closeApplication);
@@ -202,7 +294,7 @@ private slots:
 
 void TestScreenFit::restartOnASmallerScreen()
 {
-    REQUIRE_TOOLS("Xvfb", "ffmpeg", "mediainfo", "mkvmerge", "mkvextract", "x264", "mplayer");
+    REQUIRE_TOOLS("Xvfb", "openbox", "ffmpeg", "mediainfo", "mkvmerge", "mkvextract", "x264", "mplayer");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QDir shots;
@@ -217,7 +309,7 @@ void TestScreenFit::restartOnASmallerScreen()
     const struct {
         const char *screen;
         const char *resize;
-    } sessions[] = {{"1600x1000x24", "1560x960"}, {"1280x800x24", ""}};
+    } sessions[] = {{"1600x1000x24", "1560x940"}, {"1280x800x24", ""}};
     for (const auto &session : sessions) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -237,7 +329,8 @@ void TestScreenFit::restartOnASmallerScreen()
                  qPrintable(QStringLiteral("session on %1: %2").arg(QLatin1String(session.screen),
                                                                    QString::fromLocal8Bit(problems).right(3000))));
     }
-    for (const char *name : {"1 session on 1600x1000.png", "2 restart on 1280x800.png",
+    for (const char *name : {"1 session on 1600x1000.png", "1 session on 1600x1000 with the notice.png",
+                             "2 restart on 1280x800.png",
                              "3 restart on 1280x800 with the notice.png"})
         QVERIFY2(QFile::exists(shots.filePath(QLatin1String(name))), name);
 }
@@ -249,7 +342,7 @@ int main(int argc, char *argv[])
         // A session: its own X server of the given size.
         VirtualXServer server;
         QString problem;
-        if (!server.start(problem, screen)) {
+        if (!server.start(problem, screen) || !server.startWindowManager(problem)) {
             std::fprintf(stderr, "%s\n", qPrintable(problem));
             return 2;
         }

@@ -4,11 +4,8 @@
 // results, run with the real tools, keeps its input's picture, sound and
 // subtitle as ffprobe sees them. The queue is photographed once the jobs
 // have finished.
-#include "app/startup/MainWindowStartUp.h"
-#include "app/startup/StartUp.h"
 #include "core/gui/Presenter.h"
 #include "core/process/ToolProcess.h"
-#include "core/tables/ResourceTables.h"
 #include "gui/VidraxMainWindow.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
@@ -17,13 +14,12 @@
 #include "jobs/queue/VdxJobManagerTab.h"
 #include "support/EndToEndFixture.h"
 #include "support/InputComparison.h"
+#include "support/ProgramWindow.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
-#include "support/VirtualXServer.h"
 #include "support/WindowSetUp.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -94,15 +90,8 @@ void TestThreeInputs::initTestCase()
     QVERIFY(!settingsFolder.isEmpty());
 
     setPresenter(&m_presenter);
-    setupApplicationFolders(QApplication::applicationFilePath());
-    CommandLineResults commandLine;
-    StartUpSettings settings = collectStartUpSettings(commandLine);
-    settings.settingPath = settingsFolder;
-    m_window = new VidraxMainWindow(nullptr, m_startTime);
-    QSignalSpy toolsChecked(m_window.data(), &VidraxMainWindow::toolsChecked);
-    (new MainWindowStartUp(m_window, settings))->run();
-    QVERIFY(toolsChecked.count() > 0 || toolsChecked.wait(TestTimeouts::ms(30000)));
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.data(), TestTimeouts::ms(5000)));
+    const QString problem = ProgramWindow::start(m_window, settingsFolder, {}, m_startTime);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(m_window->isEnabled());
 }
 
@@ -181,17 +170,7 @@ void TestThreeInputs::everyResultKeepsItsSound()
 int main(int argc, char *argv[])
 {
     // A screen whose free height is 1000 pixels, as a laptop's is.
-    VirtualXServer server;
-    if (VirtualXServer::installed() && server.start(g_serverProblem, QByteArrayLiteral("1280x1000x24"))) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qputenv("DISPLAY", server.display());
-    }
-    loadResources();
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vidrax"));
-    TestThreeInputs test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return ProgramWindow::runOnXServer<TestThreeInputs>(argc, argv, g_serverProblem, QByteArrayLiteral("1280x1000x24"));
 }
 
 #include "tst_threeinputs.moc"

@@ -1,9 +1,10 @@
 // A job's tool that stalls, works without a word, or leaves a child of its
-// own, and a temporary folder that fills up, through the real program
-// (offscreen, unattended, real tools). For the stalls and children, x264 is
-// a wrapper script first in PATH that runs, for the job's encode only, the
-// fake tool (Debian has no tool that hangs, works silently or forks on cue)
-// before the real x264; every other call goes straight to the real one.
+// own, an analysis tool that hangs, and a temporary folder that fills up,
+// through the real program (offscreen, unattended, real tools). For the
+// stalls and children, x264 is a wrapper script first in PATH that runs, for
+// the job's encode only, the fake tool (Debian has no tool that hangs, works
+// silently or forks on cue) before the real x264; every other call goes
+// straight to the real one. ffprobe and mkvextract are wrapped so as well.
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/FakeTool.h"
@@ -34,17 +35,19 @@ namespace {
 class UnattendedRun
 {
 public:
-    bool make(const QStringList &settings)
+    // source: the clip converted; a small picture-only one by default.
+    bool make(const QStringList &settings, const QString &source = QString())
     {
         if (!m_root.isValid())
             return false;
         for (const QString &folder : {in, out, temp, tools, settingsFolder})
             QDir().mkpath(folder);
-        const QString made = TestMedia::makeClip(
-            QStringLiteral("faultsinput.mkv"),
-            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-             QStringLiteral("testsrc=size=160x120:rate=25:duration=2"), QStringLiteral("-c:v"),
-             QStringLiteral("mpeg4")});
+        const QString made = !source.isEmpty() ? source
+                                               : TestMedia::makeClip(
+                                                   QStringLiteral("faultsinput.mkv"),
+                                                   {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                                    QStringLiteral("testsrc=size=160x120:rate=25:duration=2"),
+                                                    QStringLiteral("-c:v"), QStringLiteral("mpeg4")});
         return !made.isEmpty() && QFile::copy(made, clip)
                && ConversionRun::writeDefaults(
                    settingsFolder, ConversionRun::runSettings(out, temp)
@@ -93,6 +96,23 @@ public:
                                           "esac\n"
                                           "exec '" + ffprobe + "' \"$@\"\n")
                && QFile::setPermissions(probeWrapper, executable);
+    }
+
+    // mkvextract in the tools folder: the fake with this scenario takes
+    // the tracks out, the real one answers the version check.
+    bool wrapSubtitleExtractor(const QString &scenario)
+    {
+        m_fake = std::make_unique<FakeTool>(QStringLiteral("extractor-stand-in"), scenario, tools);
+        if (!m_fake->isValid())
+            return false;
+        const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("mkvextract")));
+        const QString wrapper = tools + QStringLiteral("/mkvextract");
+        return writeFile(wrapper, "#!/bin/sh\n"
+                                  "case \" $* \" in\n"
+                                  "*\" tracks \"*) exec '" + QFile::encodeName(m_fake->path()) + "' \"$@\" ;;\n"
+                                  "esac\n"
+                                  "exec '" + real + "' \"$@\"\n")
+               && QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     bool start()
@@ -155,6 +175,7 @@ private slots:
     void terminationEndsWhatTheFakeEncoderStarted();
     void fullTemporaryFolderIsNamed();
     void hangingProbeIsEndedAndTheAnalysisGoesOn();
+    void hangingFakeSubtitleExtractorIsEndedAndTheAnalysisGoesOn();
     void inputChangedWhileTheJobRunsFailsIt();
 };
 
@@ -268,6 +289,33 @@ void TestToolStall::hangingProbeIsEndedAndTheAnalysisGoesOn()
     QVERIFY2(clock.elapsed() < 20000 + TestTimeouts::ms(40000), qPrintable(QString::number(clock.elapsed())));
     const QJsonObject probe = TestMedia::probe(run.result);
     QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
+    QVERIFY2(qAbs(ConversionRun::formatDuration(probe) - 2.0) < 0.1, run.console.constData());
+    QCOMPARE(ProcessState::namingFolder(run.path()), QStringList());
+}
+
+// mkvextract, played by the fake tool, never answers when it is to take the
+// input's subtitle out while the input is analysed: it is ended past the
+// limit fitted to what it reads (the packet read's limit for a clip this
+// small), one line names it, and the analysis goes on: the job converts the
+// input without its subtitle, and nothing of the stand-in is left running.
+void TestToolStall::hangingFakeSubtitleExtractorIsEndedAndTheAnalysisGoesOn()
+{
+    UnattendedRun run;
+    QVERIFY(run.make({QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true")}, TestMedia::mkvClip()));
+    QVERIFY(run.wrapSubtitleExtractor(QStringLiteral("hang\n")));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(run.start());
+    QVERIFY2(run.waitForEnd(180000), run.console.constData());
+    const QByteArray line = "mkvextract gave no output for 20 seconds and was stopped. The subtitles of "
+                            + QFile::encodeName(run.clip) + " are left out; the analysis goes on without them.";
+    QVERIFY2(ProgramRun::countOutsideRunSummary(run.console, line) == 1, run.console.constData());
+    QVERIFY2(run.console.contains(" finished!"), run.console.constData());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(clock.elapsed() < 20000 + TestTimeouts::ms(40000), qPrintable(QString::number(clock.elapsed())));
+    const QJsonObject probe = TestMedia::probe(run.result);
+    QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
+    QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("subtitle")).size(), 0);
     QVERIFY2(qAbs(ConversionRun::formatDuration(probe) - 2.0) < 0.1, run.console.constData());
     QCOMPARE(ProcessState::namingFolder(run.path()), QStringList());
 }

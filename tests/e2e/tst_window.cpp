@@ -1,12 +1,14 @@
-#include "app/startup/MainWindowStartUp.h"
-#include "app/startup/StartUp.h"
 #include "audio/VdxAudioTab.h"
 #include "core/gui/ButtonIcons.h"
 #include "core/gui/Presenter.h"
 #include "core/gui/VdxTabWidget.h"
+#include "core/messaging/MessageText.h"
+#include "jobs/checks/PreJobChecks.h"
+#include "subtitles/SubtitleModel.h"
+#include "app/startup/EnvironmentChecks.h"
+#include "support/MessageRecorder.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/process/ToolProcess.h"
-#include "core/tables/ResourceTables.h"
 #include "filtering/resize/VdxResizeTab.h"
 #include "gui/VidraxMainWindow.h"
 #include "gui/config/VdxMiscTab.h"
@@ -18,17 +20,18 @@
 #include "jobs/queue/VdxJobManagerTab.h"
 #include "support/EndToEndFixture.h"
 #include "support/MainWindowTestJobs.h"
+#include "support/ProgramWindow.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
-#include "support/VirtualXServer.h"
 #include "support/WindowSetUp.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QRegularExpression>
 #include <QImage>
 #include <QLabel>
 #include <QStyledItemDelegate>
@@ -230,6 +233,91 @@ private:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
 
+    // The name a user sees on a control: a label's or a box's text without
+    // its colon, a button's text or, on an icon button, its tool tip's title.
+    static QString controlName(const QWidget *widget)
+    {
+        QString name;
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            name = label->text();
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            name = ButtonIcons::shownName(button);
+        else if (const auto *group = qobject_cast<const QGroupBox *>(widget))
+            name = group->title();
+        name = name.trimmed();
+        if (name.endsWith(QLatin1Char(':')))
+            name.chop(1);
+        return name.trimmed();
+    }
+
+    // What keeps a user from finding the control a remedy names by its path
+    // ("Config → Path → Output folder": a tab, the pages of its menu or the
+    // boxes on it, the control), found as a user finds it: a click on the
+    // tab, one on the menu's page; empty when it shows.
+    QString controlProblem(const QString &path)
+    {
+        const QStringList parts = path.split(QStringLiteral(" → "));
+        QTabWidget *tabs = m_window->tabWidget();
+        int index = -1;
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->tabText(i) == parts.first())
+                index = i;
+        }
+        if (index < 0)
+            return QStringLiteral("%1: no tab \"%2\"").arg(path, parts.first());
+        if (!tabs->isTabEnabled(index))
+            return QStringLiteral("%1: the tab is off (%2)").arg(path, tabs->tabToolTip(index));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+        if (tabs->currentIndex() != index)
+            return QStringLiteral("%1: a click does not show the tab").arg(path);
+        QWidget *scope = tabs->widget(index);
+        for (int i = 1; i < parts.size(); ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            bool paged = false;
+            for (QMenuBar *bar : scope->findChildren<QMenuBar *>()) {
+                for (QAction *action : bar->actions()) {
+                    if (!paged && bar->isVisible() && action->text() == parts.at(i) && !action->menu()) {
+                        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
+                        paged = true;
+                    }
+                }
+            }
+            if (paged)
+                continue;
+            QWidget *found = nullptr;
+            for (QWidget *widget : scope->findChildren<QWidget *>()) {
+                if (!found && widget->isVisible() && controlName(widget) == parts.at(i))
+                    found = widget;
+            }
+            if (!found)
+                return QStringLiteral("%1: nothing called \"%2\" shows there").arg(path, parts.at(i));
+            scope = found;
+        }
+        return QString();
+    }
+
+    bool openClip()
+    {
+        if (m_window->mainTab()->currentContainerNode())
+            return true;
+        QSignalSpy analysed(m_window->mainTab(), &VdxMainTab::finishedAnalyzing);
+        m_presenter.fileAnswers << m_dir.filePath(QStringLiteral("sample.mkv"));
+        QTest::mouseClick(m_window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("inputPushButton")),
+                          Qt::LeftButton);
+        return analysed.wait(TestTimeouts::ms(30000)) && m_window->mainTab()->currentContainerNode();
+    }
+
+    // The notice beside Add to Queue in full (the tool tip holds what the
+    // room leaves out).
+    QString queueNoticeInFull() const
+    {
+        const auto *notice = m_window->mainTab()->findChild<QLabel *>(QStringLiteral("queueNoticeLabel"));
+        return notice && notice->isVisible() ? notice->toolTip() : QString();
+    }
+
+    // The remedy a row is about, made where the program makes it.
+    QString remedy(const QString &kind);
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -243,6 +331,8 @@ private slots:
     void refusedAddToQueueSaysWhyBesideIt();
     void progressChangesWhileAJobRuns();
     void restartShowsTheFinishedJobAndAnEmptyMainTab();
+    void remediesNameWhatIsThere_data();
+    void remediesNameWhatIsThere();
     void typedOutputFolderQueuesAJob();
     void constantQuantizerJobIsLabelledSo();
 
@@ -274,18 +364,8 @@ void TestWindow::initTestCase()
 
     // As main builds it, with the clip given on the command line.
     setPresenter(&m_presenter);
-    setupApplicationFolders(QApplication::applicationFilePath());
-    CommandLineResults commandLine;
-    commandLine.inputs = QStringList{clip};
-    StartUpSettings settings = collectStartUpSettings(commandLine);
-    settings.settingPath = settingsFolder;
-    m_window = new VidraxMainWindow(nullptr, m_startTime);
-    QSignalSpy toolsChecked(m_window.data(), &VidraxMainWindow::toolsChecked);
-    (new MainWindowStartUp(m_window, settings))->run();
-    QSignalSpy analysed(m_window->mainTab(), &VdxMainTab::finishedAnalyzing);
-    QVERIFY(toolsChecked.count() > 0 || toolsChecked.wait(TestTimeouts::ms(30000)));
-    QVERIFY(analysed.count() > 0 || analysed.wait(TestTimeouts::ms(30000)));
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.data(), TestTimeouts::ms(5000)));
+    const QString problem = ProgramWindow::start(m_window, settingsFolder, {clip}, m_startTime);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(m_window->isEnabled());
     showTab(m_window->mainTab());
     // The main tab's main actions read as what they do, in the screenshot too.
@@ -504,9 +584,12 @@ void TestWindow::refusedAddToQueueSaysWhyBesideIt()
     const int boxes = m_presenter.requests.size();
     QTest::mouseClick(add, Qt::LeftButton);
     QTRY_VERIFY(notice->isVisible());
-    QCOMPARE(notice->text(), QStringLiteral("Give the output a name first: type its whole path into the field beside "
-                                            "\"Generate:\", or choose Config → Path → Output folder and tick "
-                                            "\"Generate:\"."));
+    // "Generate:" is ticked: its field takes no name until it is unticked.
+    QVERIFY(m_window->mainTabModel()->getBool(QStringLiteral("generateOutputName")));
+    QCOMPARE(notice->text(), QStringLiteral("Give the output a name first: choose Config → Path → Output folder, where "
+                                            "\"Generate:\" names each output after its input, or untick \"Generate:\" "
+                                            "on the Main tab and type the output's whole path into the field beside "
+                                            "it."));
     QCOMPARE(m_presenter.requests.size(), boxes);
     QCOMPARE(m_window->jobTab()->jobCount(), 0);
     // Beside the button: on its row, ending where the button begins, all of
@@ -636,14 +719,8 @@ void TestWindow::restartShowsTheFinishedJobAndAnEmptyMainTab()
     QTRY_VERIFY(ToolProcessRegistry::instance()->isAllReaped());
     delete m_window;
 
-    CommandLineResults commandLine;
-    StartUpSettings settings = collectStartUpSettings(commandLine);
-    settings.settingPath = m_dir.filePath(QStringLiteral("settings"));
-    m_window = new VidraxMainWindow(nullptr, m_startTime);
-    QSignalSpy toolsChecked(m_window.data(), &VidraxMainWindow::toolsChecked);
-    (new MainWindowStartUp(m_window, settings))->run();
-    QVERIFY(toolsChecked.count() > 0 || toolsChecked.wait(TestTimeouts::ms(30000)));
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.data(), TestTimeouts::ms(5000)));
+    const QString problem = ProgramWindow::start(m_window, m_dir.filePath(QStringLiteral("settings")), {}, m_startTime);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QTRY_VERIFY(m_window->isEnabled());
 
     // The main tab without an input.
@@ -808,21 +885,187 @@ void TestWindow::constantQuantizerJobIsLabelledSo()
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
+QString TestWindow::remedy(const QString &kind)
+{
+    MainTabModel *model = m_window->mainTabModel();
+    auto *add = m_window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton"));
+    const auto addToQueue = [&] {
+        clickTab(m_window->mainTab());
+        QTest::mouseClick(add, Qt::LeftButton);
+        return queueNoticeInFull();
+    };
+    if (kind.startsWith(QLatin1String("log: ")))
+        return kind.mid(5);
+    if (kind == QLatin1String("no input"))
+        return addToQueue();
+    if (kind == QLatin1String("no name, Generate ticked"))
+        return PreJobChecks::missingOutputRefusal(false, true);
+    if (kind == QLatin1String("no name"))
+        return PreJobChecks::missingOutputRefusal(false, false);
+    if (kind == QLatin1String("output folder gone"))
+        return PreJobChecks::missingOutputFolderRefusal(QStringLiteral("/gone"));
+    if (kind == QLatin1String("no temp folder"))
+        return PreJobChecks::missingTempFolderRefusal(QString());
+    if (kind == QLatin1String("folder name"))
+        return PreJobChecks::folderNameRefusal(QStringLiteral("/a :*: b"));
+    if (kind == QLatin1String("mkvtoolnix unknown")) {
+        PreJobChecks::checkToolVersions(QStringLiteral("/in/a.mkv"), QStringLiteral("/out/a.mkv"), {});
+        return PreJobChecks::refusals().join(QLatin1Char('\n'));
+    }
+    if (kind == QLatin1String("first start")) {
+        GlobalDataModel empty;
+        empty.setValue(QStringLiteral("defaultOutputPath"), QString());
+        MessageRecorder messages;
+        checkDefaultPath(&empty, QStringLiteral("defaultOutputPath"));
+        return MessageText::plainText(messages.texts(LOG).join(QLatin1Char('\n')));
+    }
+    if (kind.startsWith(QLatin1String("webm audio, "))) {
+        const QString handling = kind.section(QStringLiteral(", "), 1);
+        return PreJobChecks::audioRemedy(QStringLiteral("Format aac is not allowed for webm output!"),
+                                         QStringLiteral("/out/a.webm"), handling);
+    }
+    if (kind == QLatin1String("webm request")) {
+        // x264 into webm with the clip's sound encoded as AAC.
+        model->setValue(QStringLiteral("generateOutputName"), false);
+        model->setValue(QStringLiteral("output"), m_dir.filePath(QStringLiteral("out/request.webm")));
+        return addToQueue();
+    }
+    if (kind == QLatin1String("result without sound")) {
+        model->setValue(QStringLiteral("audioHandling"), MainTabModel::translated("ignore"));
+        model->setValue(QStringLiteral("generateOutputName"), false);
+        model->setValue(QStringLiteral("output"), m_dir.filePath(QStringLiteral("out/silent.mkv")));
+        return addToQueue();
+    }
+    if (kind == QLatin1String("subtitle ticked, none taken")) {
+        // The clip's subtitle taken out of the queue the passthrough put it in.
+        m_window->subtitleSettingsModel()->setValue(QStringLiteral("subtitleQueue"), QString());
+        // Said before Add to Queue is pressed.
+        if (!QTest::qWaitFor([this] { return queueNoticeInFull().startsWith(QStringLiteral("\"Subtitle\" is ticked")); },
+                             TestTimeouts::ms(5000)))
+            return QString();
+        return queueNoticeInFull();
+    }
+    return QStringLiteral("no such remedy");
+}
+
+void TestWindow::remediesNameWhatIsThere_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("controls");
+    // The audio handling a remedy tells to choose before its controls show.
+    QTest::addColumn<QString>("follow");
+    const QStringList folder{"Config → Path → Output folder"};
+    QTest::newRow("no input") << "no input" << QStringList{"Main → %input"} << QString();
+    QTest::newRow("no name, Generate ticked") << "no name, Generate ticked" << folder + QStringList{"Main → Generate"}
+                                              << QString();
+    QTest::newRow("no name") << "no name" << folder + QStringList{"Main → Generate"} << QString();
+    QTest::newRow("output folder gone") << "output folder gone" << folder + QStringList{"Main → Generate"} << QString();
+    QTest::newRow("no temp folder") << "no temp folder" << QStringList{"Config → Path → Temp folder"} << QString();
+    QTest::newRow("folder name") << "folder name" << QStringList{"Config → Path"} << QString();
+    QTest::newRow("mkvtoolnix unknown") << "mkvtoolnix unknown" << QStringList{"Config → Tools"} << QString();
+    QTest::newRow("first start") << "first start" << folder << QString();
+    QTest::newRow("webm audio, passed through") << "webm audio, passthrough all"
+                                                << QStringList{"Main → Audio handling", "Audio"} << "custom";
+    QTest::newRow("webm audio, encoded") << "webm audio, auto add (all)" << QStringList{"Audio"} << QString();
+    // Said in the log by the analysis, the crop detection, the tool check
+    // and the defaults; their own tests hold that each says just this.
+    const struct {
+        const char *name;
+        const char *text;
+        QStringList controls;
+    } logged[] = {
+        {"mplayer path", "Set its path under Config → Tools → MPlayer.", {"Config → Tools → MPlayer"}},
+        {"buggy audio", "Ticking Config → Input → Ignore all audio on buggy input might help",
+         {"Config → Input → Ignore all audio on buggy input"}},
+        {"stretched streams", "Config → Automation → Scan for stretched streams",
+         {"Config → Automation → Scan for stretched streams"}},
+        {"playlists", "It might help to adjust the settings under Config → Input → Ignore playlists with.",
+         {"Config → Input → Ignore playlists with"}},
+        {"constant rate", "Tick Config → Input → CFR output instead.", {"Config → Input → CFR output"}},
+        {"crop limits", "see: Crop/Resize → Misc → Minimum width/height mult",
+         {"Crop/Resize → Misc → Minimum width/height mult"}},
+        {"damaged defaults", "Reset the defaults: Config → Defaults → Reset All.", {"Config → Defaults → Reset All"}},
+        {"missing tools", "specify where to find the tool(s) (Config → Tools) - save the settings (Config → Defaults → "
+                          "Save All Models)",
+         {"Config → Tools", "Config → Defaults → Save All Models"}},
+        {"chapters with subtitles passed through",
+         "Untick Config → Automation → Passthrough streams → Subtitle, then press \"Chapters\" on the Main tab "
+         "again.",
+         {"Config → Automation → Passthrough streams → Subtitle", "Main → Chapters"}},
+    };
+    for (const auto &row : logged)
+        QTest::newRow(row.name) << QStringLiteral("log: ") + QString::fromUtf8(row.text) << row.controls << QString();
+    QTest::newRow("subtitle ticked, none taken") << "subtitle ticked, none taken"
+                                                 << QStringList{"Main → Subtitle", "Main → Add", "Main → All subtitles"}
+                                                 << QString();
+    QTest::newRow("webm request") << "webm request"
+                                  << QStringList{"Main → Video handling", "Audio", "Main → Subtitle"} << QString();
+    QTest::newRow("result without sound") << "result without sound" << QStringList{"Main → Audio handling"}
+                                          << QString();
+}
+
+// Each remedy names the controls it sends the user to as the window shows
+// them (a label, a box, a button's text or an icon button's tool tip, on a
+// tab and menu page that are there), and a tab that is off only with what
+// turns it on; no settings key reaches its text.
+void TestWindow::remediesNameWhatIsThere()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, controls);
+    QFETCH(QString, follow);
+    MainTabModel *model = m_window->mainTabModel();
+    // The remedies of a request on an input: the clip opened first, and
+    // what the row changes set back after it.
+    static const QStringList withInput{"webm request", "result without sound", "subtitle ticked, none taken"};
+    if (withInput.contains(kind))
+        QVERIFY(openClip());
+    const QStringList fields{"audioHandling", "videoHandling", "output", "generateOutputName"};
+    QHash<QString, QVariant> kept;
+    for (const QString &field : fields)
+        kept.insert(field, model->getString(field));
+    const QString subtitles = m_window->subtitleSettingsModel()->getString(QStringLiteral("subtitleQueue"));
+    const auto restore = qScopeGuard([&] {
+        model->setValue(QStringLiteral("generateOutputName"), kept.value(QStringLiteral("generateOutputName")).toBool());
+        for (const QString &field : fields.mid(0, 3))
+            model->setValue(field, kept.value(field).toString());
+        m_window->subtitleSettingsModel()->setValue(QStringLiteral("subtitleQueue"), subtitles);
+        clickTab(m_window->mainTab());
+    });
+    if (kind.startsWith(QLatin1String("webm audio, ")))
+        model->setValue(QStringLiteral("audioHandling"), kind.section(QStringLiteral(", "), 1));
+    const QString text = remedy(kind);
+    QVERIFY2(!text.isEmpty(), qPrintable(kind));
+    qInfo("%s", qPrintable(text));
+    // No settings key, no "->" path of the program's own.
+    static const QRegularExpression key(QStringLiteral("\\b[a-z]+[A-Z][A-Za-z]*\\b|->"));
+    QVERIFY2(!text.contains(key), qPrintable(text));
+    if (!follow.isEmpty()) {
+        QVERIFY2(text.contains(QStringLiteral("\"%1\"").arg(follow)), qPrintable(text));
+        auto *handling = m_window->mainTab()->findChild<QComboBox *>(QStringLiteral("audioHandlingComboBox"));
+        const int choice = handling->findText(MainTabModel::translated(follow.toLatin1().constData()));
+        QVERIFY2(choice >= 0, qPrintable(follow));
+        clickTab(m_window->mainTab());
+        handling->setCurrentIndex(choice);
+    }
+    QStringList problems;
+    for (QString path : qAsConst(controls)) {
+        path.replace(QStringLiteral("%input"),
+                     ButtonIcons::shownName(m_window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("inputPushButton"))));
+        const QStringList parts = path.split(QStringLiteral(" → "));
+        const QString named = parts.size() == 1 ? parts.first() + QStringLiteral(" tab") : parts.last();
+        if (!text.contains(named) || !text.contains(parts.first()))
+            problems << QStringLiteral("%1 is not named").arg(path);
+        problems << controlProblem(path);
+    }
+    problems.removeAll(QString());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n')) + QStringLiteral("\n--\n") + text));
+}
+
 int main(int argc, char *argv[])
 {
     // The window is tested on a real X server with the platform a user's
     // desktop gives it; without Xvfb the test names it missing.
-    VirtualXServer server;
-    if (VirtualXServer::installed() && server.start(g_serverProblem)) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qputenv("DISPLAY", server.display());
-    }
-    loadResources();
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vidrax"));
-    TestWindow test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return ProgramWindow::runOnXServer<TestWindow>(argc, argv, g_serverProblem);
 }
 
 #include "tst_window.moc"

@@ -213,7 +213,8 @@ void TestAVStats::videoValuesAreShownAndLogged()
     Panel panel;
     addStream(panel.container, "Video", fullVideo);
     panel.stats.showVideoStream(0);
-    QCOMPARE(panel.texts(videoLabels), (QStringList{"AVC", "50", "25.000", "CFR", "320x240", "Progressive",
+    // Numbers with their units; a value with its own unit as it is.
+    QCOMPARE(panel.texts(videoLabels), (QStringList{"AVC", "50", "25.000 fps", "CFR", "320x240", "Progressive",
                                                     "1 200 kb/s", "1.000", "?"}));
     QCOMPARE(panel.model.getString("frameCount"), QStringLiteral("50"));
     QCOMPARE(panel.chapters.size(), 1);
@@ -222,7 +223,7 @@ void TestAVStats::videoValuesAreShownAndLogged()
     const QStringList logs = panel.messages.containing(GUI, "Video changed to:");
     QCOMPARE(logs.size(), 1);
     const QString log = MessageText::plainText(logs.first());
-    for (const char *line : {"Video ID: 0", "Format: AVC", "Bit rate: 1 200 kb/s", "Frame rate: 25.000",
+    for (const char *line : {"Video ID: 0", "Format: AVC", "Bit rate: 1 200 kb/s", "Frame rate: 25.000 fps",
                              "Frame rate mode: CFR", "Resolution: 320x240", "Interlacing: Progressive",
                              "Aspect ratio: 1.000", "Frame count: 50"})
         QVERIFY2(log.contains(QLatin1String(line)), qPrintable(log));
@@ -399,14 +400,14 @@ void TestAVStats::audioValuesAreLoggedOnlyWhenTheyChange()
     const int english = panel.container.audioStreams().at(0)->getValue("Language") == "English" ? 0 : 1;
 
     panel.stats.showAudioStream(english);
-    // The delay with its unit.
+    // The rate and the delay with their units; the clock text needs none.
     QCOMPARE(panel.texts(audioLabels), (QStringList{"1", "English", "00:00:02.000", "AAC", "128 kb/s", "2",
-                                                    "48000", "0 ms"}));
+                                                    "48000 Hz", "0 ms"}));
     QStringList logs = panel.messages.containing(GUI, "Audio changed to:");
     QCOMPARE(logs.size(), 1);
     const QString log = MessageText::plainText(logs.first());
     for (const char *line : {"AudioID: 1", "Format: AAC", "Bit rate: 128 kb/s", "Channels: 2",
-                             "Sample rate: 48000", "Video delay: 0 ms", "Language: English",
+                             "Sample rate: 48000 Hz", "Video delay: 0 ms", "Language: English",
                              "Length: 00:00:02.000"})
         QVERIFY2(log.contains(QLatin1String(line)), qPrintable(log));
 
@@ -496,7 +497,10 @@ void TestAVStats::showsAnAnalysedClipInTheInputTab()
     QVERIFY2(text("videoFrameRateLabel").startsWith("25"), qPrintable(text("videoFrameRateLabel")));
     QCOMPARE(text("videoInterlaceLabel"), shown(video, "Interlacing"));
     QCOMPARE(text("videoPARLabel"), shown(video, "Aspect ratio"));
-    QCOMPARE(text("videoBitrateLabel"), shown(video, "Bit rate"));
+    // Bit rates in kb/s, said so.
+    QCOMPARE(text("videoBitrateLabel"), shown(video, "Bit rate") == QLatin1String("?")
+                                            ? QStringLiteral("?")
+                                            : shown(video, "Bit rate") + QStringLiteral(" kb/s"));
     QCOMPARE(text("frameRateModeLabel"), shown(video, "Frame rate mode"));
     // Two seconds at 25 frames per second; the label follows the model.
     QCOMPARE(model.getString("frameCount"), QStringLiteral("50"));
@@ -516,8 +520,9 @@ void TestAVStats::showsAnAnalysedClipInTheInputTab()
         // label, value, the unit a number is shown with
         static const char *const labelled[][3] = {
             {"audioFormatLabel", "Format", ""},        {"audioLangLabel", "Language", ""},
-            {"audioChannelLabel", "Channels", ""},     {"samplerateLabel", "Sample rate", ""},
-            {"videoDelayLabel", "Video delay", " ms"}, {"audioLengthLabel", "Length", ""},
+            {"audioChannelLabel", "Channels", ""},     {"samplerateLabel", "Sample rate", " Hz"},
+            {"videoDelayLabel", "Video delay", " ms"}, {"audioLengthLabel", "Length", " s"},
+            {"audioBitrateLabel", "Bit rate", " kb/s"},
         };
         for (const auto &entry : labelled) {
             QString expected = shown(audio, entry[1]);

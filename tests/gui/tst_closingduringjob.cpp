@@ -147,7 +147,9 @@ void TestClosingDuringJob::yesStopsTheJobAndKeepsItWaiting()
     QVERIFY(answer(presenter, QStringLiteral("No"), &question));
     QVERIFY2(question.contains(QStringLiteral("Do you really want to close Vidrax?")), qPrintable(question));
     QVERIFY2(question.contains(QStringLiteral("clip.avi")), qPrintable(question));
-    QVERIFY2(question.contains(QStringLiteral("stops them")), qPrintable(question));
+    // One job: said of it, not of "them".
+    QVERIFY2(question.contains(QStringLiteral("Closing stops it; it stays in the queue as a waiting job")),
+             qPrintable(question));
     QVERIFY(closing.isEmpty());
     QCOMPARE(manager->runningParents(), QStringList{"job7"});
 

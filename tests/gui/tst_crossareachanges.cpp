@@ -97,10 +97,12 @@ void TestCrossAreaChanges::videoHandlingChoosesAreaTabs()
     QCOMPARE(tabs->getBool(QStringLiteral("Crop/Resize")), crop);
     QCOMPARE(tabs->getBool(QStringLiteral("Chapter")), chapter);
     QCOMPARE(tabs->getBool(QStringLiteral("Muxing")), muxing);
-    // The Muxing flag shows or hides the muxing tab at once.
+    // The Muxing flag turns the muxing tab on or off in its place at once.
     QWidget *muxingTab = window->findChild<QWidget *>(QStringLiteral("MuxingTab"));
-    if (muxingTab && !window->startUpSettings().simpleMode)
-        QCOMPARE(window->tabWidget()->indexOf(muxingTab) >= 0, muxing);
+    if (muxingTab && !window->startUpSettings().simpleMode) {
+        QVERIFY(window->tabWidget()->indexOf(muxingTab) >= 0);
+        QCOMPARE(window->tabWidget()->isTabEnabled(window->tabWidget()->indexOf(muxingTab)), muxing);
+    }
 }
 
 void TestCrossAreaChanges::logFlagAloneKeepsTabView()
@@ -110,10 +112,11 @@ void TestCrossAreaChanges::logFlagAloneKeepsTabView()
     QVERIFY(log);
     QVERIFY(window->tabWidget()->indexOf(log) >= 0);
     window->mainWindowModel()->setValue(QStringLiteral("Log"), false);
-    QVERIFY(window->tabWidget()->indexOf(log) >= 0);
-    // The next tab flag rebuilds the view, and the log tab goes.
+    QVERIFY(window->tabWidget()->isTabEnabled(window->tabWidget()->indexOf(log)));
+    // The next tab flag renews the view, and the log tab is off in its place.
     window->mainWindowModel()->setValue(QStringLiteral("Jobs"), !window->mainWindowModel()->getBool(QStringLiteral("Jobs")));
-    QCOMPARE(window->tabWidget()->indexOf(log), -1);
+    QVERIFY(window->tabWidget()->indexOf(log) >= 0);
+    QVERIFY(!window->tabWidget()->isTabEnabled(window->tabWidget()->indexOf(log)));
 }
 
 void TestCrossAreaChanges::oneGlobalChangeRunsEveryReaction()

@@ -101,7 +101,7 @@ void TestKeysAndClosing::plainKeysSelectTabs_data()
     QTest::newRow("Alt+F3") << int(Qt::Key_F3) << int(Qt::AltModifier) << 2;
 }
 
-// A key selects its tab when the window has it, and else changes nothing.
+// A key selects its tab when that tab is on, and else changes nothing.
 void TestKeysAndClosing::plainKeysSelectTabs()
 {
     QFETCH(int, key);
@@ -113,12 +113,12 @@ void TestKeysAndClosing::plainKeysSelectTabs()
     window->mainWindowModel()->setValue(QStringLiteral("Config"), false);
     window->mainWindowModel()->setValue(QStringLiteral("Chapter"), false);
     QTabWidget *tabs = window->tabWidget();
-    // Fewer than ten: the higher keys find no tab of theirs.
-    QVERIFY(tabs->count() >= 5 && tabs->count() < 10);
+    // The tabs that are off keep their places, greyed.
+    QVERIFY(tabs->count() > 10);
     const int start = tabs->count() - 1;
     tabs->setCurrentIndex(start);
     QTest::keyClick(window.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(tabs->currentIndex(), index < tabs->count() ? index : start);
+    QCOMPARE(tabs->currentIndex(), tabs->isTabEnabled(index) ? index : start);
 }
 
 void TestKeysAndClosing::shiftKeysToggleSettings_data()

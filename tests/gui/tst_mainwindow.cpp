@@ -173,13 +173,17 @@ void TestMainWindow::areasAreWired()
 {
     auto window = makeWindow();
     QTabWidget *tabs = window->tabWidget();
-    QCOMPARE(tabs->count(), 8);
+    // Every area in its place; those a fresh window has off are greyed.
+    QCOMPARE(tabs->count(), 12);
     QCOMPARE(tabs->tabText(1), QStringLiteral("x264"));
     QCOMPARE(tabs->widget(2), static_cast<QWidget *>(window->resizeTab()));
     QCOMPARE(tabs->widget(3), static_cast<QWidget *>(window->filteringTab()));
-    QCOMPARE(tabs->tabText(4), QStringLiteral("Chapter"));
-    QCOMPARE(tabs->widget(5), static_cast<QWidget *>(window->miscTab()));
-    QCOMPARE(tabs->widget(6), window->jobTab());
+    QCOMPARE(tabs->tabText(4), QStringLiteral("Subtitle"));
+    QVERIFY(!tabs->isTabEnabled(4));
+    QCOMPARE(tabs->tabText(7), QStringLiteral("Chapter"));
+    QVERIFY(tabs->isTabEnabled(7));
+    QCOMPARE(tabs->widget(9), static_cast<QWidget *>(window->miscTab()));
+    QCOMPARE(tabs->widget(10), window->jobTab());
     QVERIFY(window->jobManager());
     QCOMPARE(window->autosavePath(), m_dir->filePath(QStringLiteral("autosavedJobs.xml")));
     // Without notices switched on there are no notifiers, and the choices stay "never".
@@ -476,13 +480,12 @@ void TestMainWindow::logWindowAndKeys()
     const bool tips = window->globalModel()->getBool(QStringLiteral("showToolTips"));
     QTest::keyClick(window.get(), Qt::Key_F9, Qt::ShiftModifier);
     QCOMPARE(window->globalModel()->getBool(QStringLiteral("showToolTips")), !tips);
-    // F3 selects the third tab; the key after the last tab asks for a tab
-    // the window does not have.
+    // F3 selects the third tab; the key of a tab that is off (the fifth,
+    // Subtitle) leaves the view as it is.
     QTest::keyClick(window.get(), Qt::Key_F3);
     QCOMPARE(window->tabWidget()->currentIndex(), 2);
-    const int tabCount = window->tabWidget()->count();
-    QVERIFY(tabCount < 12);
-    QTest::keyClick(window.get(), Qt::Key(Qt::Key_F1 + tabCount));
+    QVERIFY(!window->tabWidget()->isTabEnabled(4));
+    QTest::keyClick(window.get(), Qt::Key_F5);
     QCOMPARE(window->tabWidget()->currentIndex(), 2);
 }
 

@@ -179,8 +179,7 @@ void TestMainWindowAreas::rawAudioInputIgnoresTheVideo()
     MessageRecorder messages;
     // Nothing was analysed: the checks refuse, no job is made.
     QVERIFY(!window->checkAndCreateJobs());
-    const QString notice = QStringLiteral("Forcing videoHandling to 'ignore' since %1 is a raw audio source. (1)")
-                               .arg(input);
+    const QString notice = QStringLiteral("Video handling is taken as \"ignore\": %1 is a raw audio source.").arg(input);
     QCOMPARE(messages.contains(LOG, notice), forced);
     QCOMPARE(model.getString(QStringLiteral("videoHandling")), QStringLiteral("x264"));
     QVERIFY(window->jobManager()->jobIds().isEmpty());

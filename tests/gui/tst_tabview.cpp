@@ -46,6 +46,7 @@ private slots:
 
     void tabsFollowFlags_data();
     void tabsFollowFlags();
+    void flagChangeKeepsThePlaces();
     void simpleView();
     void titleNamesCurrentSource_data();
     void titleNamesCurrentSource();
@@ -60,59 +61,109 @@ private:
 
 void TestTabView::tabsFollowFlags_data()
 {
-    QTest::addColumn<QStringList>("hidden");
+    QTest::addColumn<QStringList>("off");
     QTest::addColumn<QStringList>("titles");
-    // The encoder pages in their place.
+    QTest::addColumn<QStringList>("greyed");
+    // The encoder pages share one place after the main tab.
     const QStringList encoders{"x264", "ProRes", "Cuda H.264", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"};
     const QStringList encoderFlags{"x264", "ProRes", "cudaH264", "DivX265", "x265", "Kvazaar", "Xvid", "VP8/9"};
+    const QStringList areas{"Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing", "Config", "Jobs", "Log"};
     const QStringList main{"Main"};
-    QTest::newRow("all") << QStringList() << main + encoders + QStringList{"Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing", "Config", "Jobs", "Log"};
-    QTest::newRow("no jobs") << QStringList{"Jobs"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing", "Config", "Log"};
-    QTest::newRow("no log") << QStringList{"Log"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing", "Config", "Jobs"};
-    QTest::newRow("neither") << QStringList{"Jobs", "Log"} << main + encoders + QStringList{"Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing", "Config"};
-    QTest::newRow("no subtitles") << QStringList{"Subtitle"}
-                                  << main + encoders + QStringList{"Crop/Resize", "Filtering", "Audio", "Tags", "Chapter", "Muxing", "Config", "Jobs", "Log"};
-    QTest::newRow("tags, muxing and config hidden") << QStringList{"Tags", "Muxing", "Config"}
-                                            << main + encoders + QStringList{"Crop/Resize", "Filtering", "Subtitle", "Audio", "Chapter", "Jobs", "Log"};
-    QTest::newRow("encoders hidden") << encoderFlags
-                                     << QStringList{"Main", "Crop/Resize", "Filtering", "Subtitle", "Audio", "Tags", "Chapter", "Muxing", "Config", "Jobs", "Log"};
+    QTest::newRow("all") << QStringList() << main + encoders + areas << QStringList();
+    QTest::newRow("no jobs") << QStringList{"Jobs"} << main + encoders + areas << QStringList{"Jobs"};
+    QTest::newRow("no log") << QStringList{"Log"} << main + encoders + areas << QStringList{"Log"};
+    QTest::newRow("neither") << QStringList{"Jobs", "Log"} << main + encoders + areas << QStringList{"Jobs", "Log"};
+    QTest::newRow("no subtitles") << QStringList{"Subtitle"} << main + encoders + areas << QStringList{"Subtitle"};
+    QTest::newRow("tags, muxing and config off") << QStringList{"Tags", "Muxing", "Config"} << main + encoders + areas
+                                                 << QStringList{"Tags", "Muxing", "Config"};
+    // No encoder chosen: the place keeps the last encoder shown, greyed.
+    QTest::newRow("encoders off") << encoderFlags << main + QStringList{"x264"} + areas << QStringList{"x264"};
+    QTest::newRow("one encoder") << QStringList(encoderFlags.mid(1)) + QStringList{"Audio"}
+                                 << main + QStringList{"x264"} + areas << QStringList{"Audio"};
 }
 
+// Every tab stands in its place whatever is on: one that is off is greyed
+// there, its tool tip saying what turns it on.
 void TestTabView::tabsFollowFlags()
 {
-    QFETCH(QStringList, hidden);
+    QFETCH(QStringList, off);
     QFETCH(QStringList, titles);
+    QFETCH(QStringList, greyed);
     auto window = makeWindow();
     QSignalBlocker block(window->mainWindowModel());
     for (const QString &flag : MainWindowModel::tabFlags())
-        window->mainWindowModel()->setValue(flag, !hidden.contains(flag));
+        window->mainWindowModel()->setValue(flag, !off.contains(flag));
     window->updateTabView();
     QCOMPARE(tabTitles(*window), titles);
     QCOMPARE(window->tabWidget()->currentIndex(), 0);
     QCOMPARE(window->tabWidget()->widget(0), window->mainTab());
-    if (hidden.contains(QStringLiteral("Jobs")))
-        QVERIFY(window->tabWidget()->indexOf(window->jobTab()) < 0);
+    QStringList shownGreyed;
+    QStringList untold;
+    QTabWidget *tabs = window->tabWidget();
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->isTabEnabled(i))
+            continue;
+        shownGreyed << tabs->tabText(i);
+        // Jobs and Log are turned off by no control of the window.
+        if (tabs->tabToolTip(i).isEmpty() && tabs->tabText(i) != QLatin1String("Jobs")
+            && tabs->tabText(i) != QLatin1String("Log") && tabs->tabText(i) != QLatin1String("Config"))
+            untold << tabs->tabText(i);
+    }
+    QCOMPARE(shownGreyed, greyed);
+    QVERIFY2(untold.isEmpty(), qPrintable(untold.join(QStringLiteral(", "))));
+}
+
+// A change of one flag leaves the view's other tabs, and the one shown, as
+// they are.
+void TestTabView::flagChangeKeepsThePlaces()
+{
+    auto window = makeWindow();
+    QTabWidget *tabs = window->tabWidget();
+    const QStringList before = tabTitles(*window);
+    tabs->setCurrentIndex(tabs->indexOf(window->jobTab()));
+    window->mainWindowModel()->setValue(QStringLiteral("Audio"), true);
+    QCOMPARE(tabTitles(*window), before);
+    QCOMPARE(tabs->currentWidget(), static_cast<QWidget *>(window->jobTab()));
+    QVERIFY(tabs->isTabEnabled(before.indexOf(QStringLiteral("Audio"))));
+    QVERIFY(tabs->tabToolTip(before.indexOf(QStringLiteral("Audio"))).isEmpty());
+    window->mainWindowModel()->setValue(QStringLiteral("Audio"), false);
+    QCOMPARE(tabTitles(*window), before);
+    QVERIFY(!tabs->isTabEnabled(before.indexOf(QStringLiteral("Audio"))));
+    QVERIFY2(tabs->tabToolTip(before.indexOf(QStringLiteral("Audio"))).contains(QStringLiteral("Main → Audio handling")),
+             qPrintable(tabs->tabToolTip(before.indexOf(QStringLiteral("Audio")))));
+    // Another encoder takes the encoder's place; video passed through
+    // leaves it greyed there.
+    window->mainTabModel()->setValue(QStringLiteral("videoHandling"), QStringLiteral("x265"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("x265"));
+    QCOMPARE(tabs->count(), before.size());
+    window->mainTabModel()->setValue(QStringLiteral("videoHandling"), QStringLiteral("passthrough"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("x265"));
+    QVERIFY(!tabs->isTabEnabled(1));
+    QCOMPARE(tabs->count(), before.size());
 }
 
 void TestTabView::simpleView()
 {
+    const QStringList advanced{"Main", "x264", "Crop/Resize", "Filtering", "Subtitle", "Audio",
+                               "Tags", "Chapter", "Muxing", "Config", "Jobs", "Log"};
     auto window = makeWindow(true);
     QVERIFY(window->simpleModeTab());
     window->simpleAdvancedChanged(true);
     QVERIFY(window->globalModel()->getBool(QStringLiteral("simpleMainWindowMode")));
-    QCOMPARE(tabTitles(*window), (QStringList{"Simple Mode", "Config", "Jobs", "Log"}));
+    QCOMPARE(tabTitles(*window), (QStringList{"Simple Mode", "Tags", "Config", "Jobs", "Log"}));
+    QVERIFY(!window->tabWidget()->isTabEnabled(1));
     QCOMPARE(window->tabWidget()->widget(0), window->simpleModeTab());
     QVERIFY(window->tabWidget()->indexOf(window->mainTab()) < 0);
 
     window->simpleAdvancedChanged(false);
-    QCOMPARE(tabTitles(*window), (QStringList{"Main", "x264", "Crop/Resize", "Filtering", "Chapter", "Config", "Jobs", "Log"}));
+    QCOMPARE(tabTitles(*window), advanced);
     QVERIFY(window->tabWidget()->indexOf(window->simpleModeTab()) < 0);
 
     // Without simple mode at start-up the stored choice is not followed.
     auto plain = makeWindow(false);
     plain->globalModel()->setValue(QStringLiteral("simpleMainWindowMode"), true);
     plain->updateTabView();
-    QCOMPARE(tabTitles(*plain), (QStringList{"Main", "x264", "Crop/Resize", "Filtering", "Chapter", "Config", "Jobs", "Log"}));
+    QCOMPARE(tabTitles(*plain), advanced);
 }
 
 void TestTabView::titleNamesCurrentSource_data()

@@ -64,6 +64,13 @@
 
 namespace {
 
+// A notice's first item, without the mark a list of several gives it.
+QString firstItem(const QString &notice)
+{
+    const QString first = notice.section(QLatin1Char('\n'), 0, 0);
+    return first.startsWith(QStringLiteral("• ")) ? first.mid(2) : first;
+}
+
 // ffmpeg reading a generated picture at its own rate and never ending by
 // itself: it runs until it is stopped. Its length makes each second of it
 // one percent.
@@ -157,6 +164,7 @@ private slots:
     void finishedJobReadsBackFinishedAfterARestart();
     void titleShowsProgressOnlyWhileAJobRuns_data();
     void titleShowsProgressOnlyWhileAJobRuns();
+    void previewWithoutAnInputAnswers();
     void outputFolderThatDoesNotOpenIsNamed_data();
     void outputFolderThatDoesNotOpenIsNamed();
     void defaultsListsShowAreaTitles();
@@ -352,11 +360,13 @@ void TestWindowFeedback::refusedAddToQueueSaysWhyBesideIt_data()
     QTest::addColumn<QString>("setting"); // model.field=value; model: main or global
     QTest::addColumn<QString>("notice");  // %O: the output folder
     // A whole path typed would do as well as a folder: the notice asks for
-    // the name, and says both ways.
+    // the name, and says both ways; with "Generate:" ticked the field takes
+    // no name until it is unticked.
     QTest::newRow("no output folder")
         << "global.defaultOutputPath=;main.output="
-        << "Give the output a name first: type its whole path into the field beside \"Generate:\", or choose "
-           "Config → Path → Output folder and tick \"Generate:\".";
+        << "Give the output a name first: choose Config → Path → Output folder, where \"Generate:\" names each "
+           "output after its input, or untick \"Generate:\" on the Main tab and type the output's whole path into the "
+           "field beside it.";
     QTest::newRow("an output folder that is gone")
         << "main.output=%O/gone/clip.mkv"
         << "The output folder %O/gone does not exist: choose one under Config → Path → Output folder, or type an "
@@ -365,7 +375,9 @@ void TestWindowFeedback::refusedAddToQueueSaysWhyBesideIt_data()
                                     << "Choose a temp folder first: Config → Path → Temp folder";
     // Every reason at once.
     QTest::newRow("no input") << "main.input="
-                              << "No job was queued, for these reasons:\n• Open an input first: Main → Input File\n"
+                              << "No job was queued, for these reasons:\n• Open an input first: press the \"Input File\" "
+                                 "button at the end of the input field on the Main tab, or drop a file on that "
+                                 "field.\n"
                                  "• Give the output a name first: type it into the field beside \"Generate:\" on "
                                  "the Main tab, or tick \"Generate:\" to name each output after its input.";
 }
@@ -467,7 +479,7 @@ void TestWindowFeedback::jobWithoutTheInputsSoundIsToldForEveryJob()
     QTRY_COMPARE(m_window->jobTab()->jobCount(), jobs + 1);
     ++jobs;
     const QString notice = m_window->mainTab()->queueNotice();
-    QVERIFY2(notice.startsWith(QStringLiteral("The result will have no audio")), qPrintable(notice));
+    QVERIFY2(firstItem(notice).startsWith(QStringLiteral("The result will have no audio")), qPrintable(notice));
     QVERIFY2(notice.contains(QStringLiteral("Main → Audio handling")), qPrintable(notice));
     auto *label = m_window->mainTab()->findChild<QLabel *>(QStringLiteral("queueNoticeLabel"));
     QVERIFY(!label->font().bold());
@@ -491,7 +503,7 @@ void TestWindowFeedback::jobWithoutTheInputsSoundIsToldForEveryJob()
     clickAddToQueue();
     QTRY_COMPARE(m_window->jobTab()->jobCount(), jobs + 1);
     ++jobs;
-    QVERIFY2(m_window->mainTab()->queueNotice().startsWith(QStringLiteral("The result will have no audio")),
+    QVERIFY2(firstItem(m_window->mainTab()->queueNotice()).startsWith(QStringLiteral("The result will have no audio")),
              qPrintable(m_window->mainTab()->queueNotice()));
     QCOMPARE(m_window->size(), size);
     QCOMPARE(m_presenter.count(RecordingPresenter::Kind::Information), 0);
@@ -523,7 +535,7 @@ void TestWindowFeedback::autoAddThatQueuesNoStreamIsTold()
                       Qt::LeftButton);
     QTRY_COMPARE(window->jobTab()->jobCount(), jobs + 1);
     const QString notice = window->mainTab()->queueNotice();
-    QVERIFY2(notice.startsWith(QStringLiteral("The result will have no audio")), qPrintable(notice));
+    QVERIFY2(firstItem(notice).startsWith(QStringLiteral("The result will have no audio")), qPrintable(notice));
     QVERIFY2(notice.contains(QStringLiteral("Limit audio passthrough/auto add all")), qPrintable(notice));
     QVERIFY2(notice.contains(QStringLiteral("Main → Audio handling")), qPrintable(notice));
 }
@@ -673,6 +685,10 @@ void TestWindowFeedback::titleShowsProgressOnlyWhileAJobRuns()
     window->loadAutosavedJobs();
     const QString plain = window->windowTitle();
     QVERIFY(!plain.contains(QLatin1Char('%')));
+    // At rest the main tab's bar is not there to be taken for a field; its
+    // room stays, so that nothing beside it moves when it comes.
+    auto *restingBar = window->mainTab()->findChild<QProgressBar *>(QStringLiteral("codingProgressBar"));
+    QVERIFY(restingBar && restingBar->isHidden() && restingBar->sizePolicy().retainSizeWhenHidden());
     emit window->jobCreator()->newJob(endlessJob(QStringLiteral("endlessjob"), output));
     window->startJobs();
     QTRY_VERIFY_WITH_TIMEOUT(window->windowTitle().contains(QLatin1Char('%')), TestTimeouts::ms(30000));
@@ -693,7 +709,7 @@ void TestWindowFeedback::titleShowsProgressOnlyWhileAJobRuns()
     auto *mainBar = window->mainTab()->findChild<QProgressBar *>(QStringLiteral("codingProgressBar"));
     QVERIFY(jobsBar && mainBar);
     QTRY_VERIFY_WITH_TIMEOUT(jobsBar->isTextVisible() && jobsBar->value() > 0, TestTimeouts::ms(30000));
-    QVERIFY(mainBar->isTextVisible());
+    QVERIFY(mainBar->isTextVisible() && !mainBar->isHidden());
     row->setSelected(true);
     QTest::mouseClick(window->jobTab()->findChild<QAbstractButton *>(button), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(row->text(JobTreeRows::StateColumn), QStringLiteral("STOPPED"), TestTimeouts::ms(30000));
@@ -703,6 +719,22 @@ void TestWindowFeedback::titleShowsProgressOnlyWhileAJobRuns()
     for (const QProgressBar *bar : {jobsBar, mainBar}) {
         QVERIFY2(!bar->isTextVisible() && bar->value() < bar->minimum(), qPrintable(bar->text()));
     }
+    QVERIFY(mainBar->isHidden());
+}
+
+// The Preview button of a window without an input answers: there is
+// nothing to play yet, and where to open something.
+void TestWindowFeedback::previewWithoutAnInputAnswers()
+{
+    auto window = makeWindow(m_dir.filePath(QStringLiteral("preview without input")));
+    QVERIFY(!window->mainTab()->currentContainerNode());
+    const int boxes = m_presenter.requests.size();
+    QTest::mouseClick(window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("previewPushButton")),
+                      Qt::LeftButton);
+    // Each window of the test shows the program's boxes.
+    QTRY_VERIFY(m_presenter.requests.size() > boxes);
+    QVERIFY2(m_presenter.requests.last().text.contains(QStringLiteral("open an input on the Main tab")),
+             qPrintable(m_presenter.requests.last().text));
 }
 
 void TestWindowFeedback::outputFolderThatDoesNotOpenIsNamed_data()

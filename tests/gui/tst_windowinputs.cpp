@@ -129,6 +129,8 @@ private slots:
     void resultWithoutSubtitlesIsToldForEveryJob_data();
     void resultWithoutSubtitlesIsToldForEveryJob();
     void missingOutputNameNamesTheWindowsControls();
+    void tickedSubtitleIsToldBeforeQueueing_data();
+    void tickedSubtitleIsToldBeforeQueueing();
     void encoderAWebmOutputCantHoldIsRefusedWhenQueued_data();
     void encoderAWebmOutputCantHoldIsRefusedWhenQueued();
     void mp4NoticeIsABoxOnceASession();
@@ -267,7 +269,7 @@ void TestWindowInputs::resultWithoutSubtitlesIsToldForEveryJob()
         return;
     }
     const QString start = inputs == 1 ? QStringLiteral("The result will have no subtitles")
-                                      : QStringLiteral("The result of first.mkv, second.mkv, third.mkv will have "
+                                      : QStringLiteral("The results of first.mkv, second.mkv, third.mkv will have "
                                                        "no subtitles");
     QVERIFY2(notice.startsWith(start), qPrintable(notice));
     // It names the controls as the window labels them.
@@ -283,6 +285,53 @@ void TestWindowInputs::resultWithoutSubtitlesIsToldForEveryJob()
     QTRY_COMPARE_WITH_TIMEOUT(window->jobTab()->jobCount(), jobs + 2 * inputs, TestTimeouts::ms(30000));
     QVERIFY2(window->mainTab()->queueNotice().startsWith(start), qPrintable(window->mainTab()->queueNotice()));
     QCOMPARE(m_presenter.count(RecordingPresenter::Kind::Information), boxes);
+}
+
+void TestWindowInputs::tickedSubtitleIsToldBeforeQueueing_data()
+{
+    QTest::addColumn<QString>("answer"); // what the user does about it
+    QTest::newRow("the subtitle added") << "add";
+    QTest::newRow("Subtitle unticked") << "untick";
+}
+
+// An input with a subtitle ticks "Subtitle" on the Main tab; while no
+// subtitle is in the queue, the window says so beside Add to Queue before
+// it is pressed, and what to do. The notice goes as soon as the user does
+// one or the other, and a job queued then is what the tab shows.
+void TestWindowInputs::tickedSubtitleIsToldBeforeQueueing()
+{
+    QFETCH(QString, answer);
+    auto window = makeWindow(QStringLiteral("ticked ") + answer);
+    window->mainTabModel()->setValue(QStringLiteral("generateOutputName"), true);
+    window->globalModel()->setValue(QStringLiteral("autoPassthroughSubtitle"), false);
+    QVERIFY(openInputs(*window, m_clips.mid(0, 1)));
+    auto *ticked = qobject_cast<QAbstractButton *>(mainWidget(*window, "subtitleSupportCheckBox"));
+    QVERIFY(ticked && ticked->isChecked());
+    QVERIFY(SubtitleQueue::entries(window->subtitleSettingsModel()->getString(QStringLiteral("subtitleQueue"))).isEmpty());
+    QTRY_VERIFY2(window->mainTab()->queueNotice().startsWith(QStringLiteral("\"Subtitle\" is ticked")),
+                 qPrintable(window->mainTab()->queueNotice()));
+    const QString notice = window->mainTab()->queueNotice();
+    QVERIFY2(notice.contains(QStringLiteral("\"Add\"")) && notice.contains(QStringLiteral("Untick \"Subtitle\"")),
+             qPrintable(notice));
+    QVERIFY(!mainWidget(*window, "queueNoticeLabel")->font().bold());
+    const int jobs = window->jobTab()->jobCount();
+    if (answer == QLatin1String("add")) {
+        QTest::mouseClick(qobject_cast<QAbstractButton *>(mainWidget(*window, "extractAndAddSubtitlePushButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!SubtitleQueue::entries(window->subtitleSettingsModel()->getString(
+                                                             QStringLiteral("subtitleQueue")))
+                                      .isEmpty(),
+                                 TestTimeouts::ms(30000));
+    } else {
+        QTest::mouseClick(ticked, Qt::LeftButton);
+        QVERIFY(!ticked->isChecked());
+    }
+    QTRY_COMPARE(window->mainTab()->queueNotice(), QString());
+    clickAddToQueue(*window);
+    QTRY_COMPARE_WITH_TIMEOUT(window->jobTab()->jobCount(), jobs + 1, TestTimeouts::ms(30000));
+    // Queued as shown: with the subtitle, or without it as unticked.
+    QVERIFY2(!window->mainTab()->queueNotice().contains(QStringLiteral("subtitles")),
+             qPrintable(window->mainTab()->queueNotice()));
 }
 
 // With the output folder set and "Generate:" off, three inputs leave the

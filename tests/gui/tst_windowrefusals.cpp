@@ -21,6 +21,7 @@
 #include "input/maintab/VdxMainTab.h"
 #include "jobs/creation/JobCreator.h"
 #include "jobs/queue/JobTreeRows.h"
+#include "jobs/queue/JobManager.h"
 #include "jobs/queue/VdxJobManagerTab.h"
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
@@ -155,6 +156,7 @@ private slots:
     void init();
 
     void firstStartSaysEveryReasonAtOnce();
+    void nameRefusalGoesWhileTheNameIsTyped();
     void webmOutputNamesTheAudioAndTheVideoReason();
     void noticeLeavesTheWindowsSizeAsItIs();
     void stopWithNoRowSelected();
@@ -213,8 +215,8 @@ void TestWindowRefusals::firstStartSaysEveryReasonAtOnce()
     const QString gone = m_dir.filePath(QStringLiteral("gone temp"));
     window->globalModel()->setValue(QStringLiteral("defaultTempPath"), gone);
     const QString nameReason =
-        QStringLiteral("Give the output a name first: type its whole path into the field beside \"Generate:\", or "
-                       "choose Config → Path → Output folder and tick \"Generate:\".");
+        QStringLiteral("Give the output a name first: type its whole path into the field beside \"Generate:\" on the "
+                       "Main tab, or choose Config → Path → Output folder and tick \"Generate:\".");
     const QString tempReason =
         QStringLiteral("The temp folder %1 does not exist: choose one under Config → Path → Temp folder").arg(gone);
     MessageRecorder messages;
@@ -240,10 +242,50 @@ void TestWindowRefusals::firstStartSaysEveryReasonAtOnce()
     QVERIFY(window->globalModel()->getString(QStringLiteral("defaultOutputPath")).isEmpty());
     const QString typed = QDir(m_output).filePath(QStringLiteral("typed whole.mp4"));
     typeOutput(*window, typed);
-    QTRY_COMPARE(window->mainTab()->queueNotice(), QString());
+    QTRY_VERIFY2(!window->mainTab()->queueNotice().contains(QStringLiteral("Give the output a name")),
+                 qPrintable(window->mainTab()->queueNotice()));
+    // What stays is what the Main tab shows ticked and the job would not
+    // take (the clip's subtitle), said before the job is queued.
+    QVERIFY2(window->mainTab()->queueNotice().isEmpty()
+                 || window->mainTab()->queueNotice().startsWith(QStringLiteral("\"Subtitle\" is ticked")),
+             qPrintable(window->mainTab()->queueNotice()));
     clickAddToQueue(*window);
     QTRY_COMPARE_WITH_TIMEOUT(window->jobTab()->jobCount(), jobs + 1, TestTimeouts::ms(30000));
     QCOMPARE(window->jobTab()->jobTree()->topLevelItem(jobs)->text(JobTreeRows::OutputColumn), typed);
+}
+
+// The refusal of a missing name goes as soon as a name stands in the field,
+// while it is being typed: before the field loses its focus or hands the
+// text on. Another reason beside it stays.
+void TestWindowRefusals::nameRefusalGoesWhileTheNameIsTyped()
+{
+    auto window = makeWindow(QStringLiteral("typing"), false);
+    QVERIFY(openClip(*window));
+    window->mainTabModel()->setValue(QStringLiteral("generateOutputName"), false);
+    window->mainTabModel()->setValue(QStringLiteral("output"), QString());
+    const QString gone = m_dir.filePath(QStringLiteral("gone temp while typing"));
+    window->globalModel()->setValue(QStringLiteral("defaultTempPath"), gone);
+    clickAddToQueue(*window);
+    QTRY_VERIFY(window->mainTab()->queueNotice().contains(QStringLiteral("Give the output a name first")));
+    QVERIFY(window->mainTab()->queueNotice().contains(QStringLiteral("gone temp while typing")));
+    auto *edit = qobject_cast<QLineEdit *>(mainWidget(*window, "outputLineEdit"));
+    QVERIFY(edit && edit->isEnabled());
+    // Typed key by key, no Return, no focus change.
+    QTest::keyClicks(edit, QDir(m_output).filePath(QStringLiteral("typed")));
+    QTRY_VERIFY2(!window->mainTab()->queueNotice().contains(QStringLiteral("Give the output a name first")),
+                 qPrintable(window->mainTab()->queueNotice()));
+    QVERIFY(window->mainTabModel()->getString(QStringLiteral("output")).isEmpty());
+    QVERIFY2(window->mainTab()->queueNotice().contains(QStringLiteral("gone temp while typing")),
+             qPrintable(window->mainTab()->queueNotice()));
+    // Emptied again, the name is missing again, which is said once the user
+    // asks again.
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClick(edit, Qt::Key_Return);
+    window->globalModel()->setValue(QStringLiteral("defaultTempPath"), m_temp);
+    QTRY_COMPARE(window->mainTab()->queueNotice().contains(QStringLiteral("gone temp while typing")), false);
+    clickAddToQueue(*window);
+    QTRY_VERIFY(window->mainTab()->queueNotice().contains(QStringLiteral("Give the output a name first")));
 }
 
 // x264 with an output named .webm and the clip's audio encoded to AAC: the
@@ -279,7 +321,8 @@ void TestWindowRefusals::webmOutputNamesTheAudioAndTheVideoReason()
     QCOMPARE(window->jobTab()->jobCount(), jobs);
 
     typeOutput(*window, QDir(m_output).filePath(QStringLiteral("result.mkv")));
-    QTRY_COMPARE(window->mainTab()->queueNotice(), QString());
+    QTRY_VERIFY2(!window->mainTab()->queueNotice().contains(audio) && !window->mainTab()->queueNotice().contains(video),
+                 qPrintable(window->mainTab()->queueNotice()));
     clickAddToQueue(*window);
     QTRY_COMPARE_WITH_TIMEOUT(window->jobTab()->jobCount(), jobs + 1, TestTimeouts::ms(30000));
 }
@@ -315,7 +358,8 @@ void TestWindowRefusals::noticeLeavesTheWindowsSizeAsItIs()
 }
 
 // One job running, no row selected: Stop stops it and says so in the tab's
-// status line; with nothing running it says there is nothing to stop.
+// status line until it has stopped, and a job started later clears what was
+// said; with nothing running it says there is nothing to stop.
 void TestWindowRefusals::stopWithNoRowSelected()
 {
     auto window = makeWindow(QStringLiteral("stop"), true);
@@ -329,15 +373,17 @@ void TestWindowRefusals::stopWithNoRowSelected()
     QTRY_COMPARE_WITH_TIMEOUT(row->text(JobTreeRows::StateColumn), QStringLiteral("STARTED"), TestTimeouts::ms(30000));
     tree->clearSelection();
     QVERIFY(tree->selectedItems().isEmpty());
+    MessageRecorder messages;
     auto *stop = window->jobTab()->findChild<QAbstractButton *>(QStringLiteral("stopJobPushButton"));
     QVERIFY(stop);
     QTest::mouseClick(stop, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(row->text(JobTreeRows::StateColumn), QStringLiteral("STOPPED"), TestTimeouts::ms(30000));
-    QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(30000));
-    QVERIFY2(window->jobTab()->jobStatus().startsWith(QStringLiteral("Stopping")),
-             qPrintable(window->jobTab()->jobStatus()));
     auto *status = window->jobTab()->findChild<QLabel *>(QStringLiteral("jobStatusLabel"));
     QVERIFY(status && status->isVisible() == window->jobTab()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(row->text(JobTreeRows::StateColumn), QStringLiteral("STOPPED"), TestTimeouts::ms(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(30000));
+    // The stop said, and then said done: no longer "Stopping".
+    QVERIFY(messages.contains(LOG, QStringLiteral("Stopping endlessjob.")));
+    QCOMPARE(window->jobTab()->jobStatus(), QStringLiteral("Stopped endlessjob."));
 
     QTest::mouseClick(stop, Qt::LeftButton);
     QCOMPARE(window->jobTab()->jobStatus(), QStringLiteral("No job is running: there is nothing to stop."));
@@ -345,6 +391,13 @@ void TestWindowRefusals::stopWithNoRowSelected()
     QTest::mouseClick(stop, Qt::LeftButton);
     QCOMPARE(window->jobTab()->jobStatus(),
              QStringLiteral("The selected job is not running: select a running job to stop it."));
+    // A job started after that: the line no longer says nothing runs.
+    emit window->jobCreator()->newJob(endlessJob(QStringLiteral("laterjob"), QDir(m_output).filePath(QStringLiteral("later.avi"))));
+    window->startJobs();
+    QTRY_COMPARE_WITH_TIMEOUT(window->jobTab()->jobStatus(), QString(), TestTimeouts::ms(30000));
+    const QStringList running = window->jobManager()->runningParents();
+    window->jobManager()->stopJobs(running);
+    QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(30000));
 }
 
 // "Add" beside the subtitle extracts it for the queue: into the temp

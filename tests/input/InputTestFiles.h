@@ -1,9 +1,10 @@
 #pragma once
 
-// Small files the input tests write: a file in a test folder and the bytes
-// of a Blu-ray playlist.
+// Small files the input tests write: a file in a test folder, the bytes
+// of a Blu-ray playlist and a browser's recording.
 
 #include "support/TestFiles.h"
+#include "support/TestMedia.h"
 
 #include <QByteArray>
 #include <QDataStream>
@@ -46,4 +47,19 @@ inline QByteArray mplsBytes(const QStringList &clips)
     file += playList;
     tail << quint32(2) << quint16(0); // empty mark list
     return file;
+}
+
+// A browser's screen recording as MediaRecorder writes it: VP8 and Opus,
+// written live (no length, no index), 8 s with a still stretch from 3 s to
+// 5 s in which no picture comes, a key frame only at its start and a
+// cluster a second.
+inline QString liveRecording()
+{
+    return TestMedia::makeLiveClip(
+        QStringLiteral("live-recording.webm"),
+        QString::fromLatin1("-f lavfi -i testsrc2=size=96x54:rate=25:duration=8 -f lavfi "
+                            "-i sine=frequency=1000:sample_rate=48000:duration=8 -vf select='lt(t,3)+gte(t,5)' "
+                            "-fps_mode vfr -c:v libvpx -deadline realtime -g 250 -c:a libopus -cluster_time_limit 1000 "
+                            "-f webm")
+            .split(QLatin1Char(' ')));
 }

@@ -172,6 +172,10 @@ private slots:
     void constantMatroskaWithSoundKeepsItsRateAndFrames_data();
     void constantMatroskaWithSoundKeepsItsRateAndFrames();
     void matroskaFlagsAndStretchScan();
+    void liveRecordingIsMeasuredFromItsPackets();
+    void liveRecordingWithoutClustersIsRefusedWithTheReason();
+    void av1VideoIsReadByFfmpeg();
+    void videoNoToolDecodesIsNamedAndLeftOut();
 
     void missingInputEndsRunWithNoResult();
     void missingInputIsSkippedAmongOthers();
@@ -519,6 +523,117 @@ void TestFileCollector::constantMatroskaWithSoundKeepsItsRateAndFrames()
     const QString reader = mkvVersion.isEmpty() ? QStringLiteral("ffmpeg:0") : QStringLiteral("mkvextract:0");
     QCOMPARE(valueOf(video, QStringLiteral("Frame times")), extractAsked ? reader : QString());
     QVERIFY(owner.messages.containing(ANALYSIS, QStringLiteral("Timecodegrabber call")).isEmpty());
+}
+
+// A browser's recording stores no length and no index: it opens with the
+// length its first and last packets give (its video from the first picture
+// to the end of the last one, its sound likewise), the frames that length
+// holds at its rate, and the rate mode its frame times show, without a seek
+// that would read it whole.
+void TestFileCollector::liveRecordingIsMeasuredFromItsPackets()
+{
+    const QString live = liveRecording();
+    QVERIFY(!live.isEmpty());
+    Owner owner;
+    owner.run({live});
+    DataNode *root = owner.result();
+    QVERIFY(root);
+    QVERIFY2(owner.messages.texts(ERROR).isEmpty(), qPrintable(owner.messages.texts(ERROR).join(QLatin1Char('\n'))));
+    DataNode *video = child(root, QStringLiteral("VideoID"));
+    QVERIFY(video);
+    const double length = timeStringToSeconds(valueOf(video, QStringLiteral("Length")));
+    QVERIFY2(std::abs(length - 8.0) < 0.05, qPrintable(valueOf(video, QStringLiteral("Length"))));
+    QCOMPARE(valueOf(video, QStringLiteral("Frame count")), QStringLiteral("200"));
+    // No pictures for two seconds: the rate varies, and the job reads the
+    // frame times.
+    QCOMPARE(valueOf(video, QStringLiteral("Frame rate mode")), QStringLiteral("VFR"));
+    DataNode *audio = child(root, QStringLiteral("AudioID"));
+    QVERIFY(audio);
+    QVERIFY2(std::abs(valueOf(audio, QStringLiteral("Length")).toDouble() - 8.0) < 0.05,
+             qPrintable(valueOf(audio, QStringLiteral("Length"))));
+    QCOMPARE(owner.messages.containing(LOG, QStringLiteral("stores no length: it is measured from its packets")).size(), 1);
+    QVERIFY(owner.messages.containing(ANALYSIS, QStringLiteral("FrameTimeSampler calling")).isEmpty());
+}
+
+// Its header alone holds nothing to read: refused, saying why, and not for
+// a count it lacks.
+void TestFileCollector::liveRecordingWithoutClustersIsRefusedWithTheReason()
+{
+    QFile live(liveRecording());
+    QVERIFY(live.open(QIODevice::ReadOnly));
+    const QByteArray bytes = live.readAll();
+    const int cluster = bytes.indexOf(QByteArray::fromHex("1F43B675"));
+    QVERIFY(cluster > 0);
+    Owner owner;
+    const QString header = writeFile(owner.temp, QStringLiteral("header.webm"), bytes.left(cluster));
+    QVERIFY(!header.isEmpty());
+    owner.run({header});
+    DataNode *root = owner.result();
+    QVERIFY(!root || !child(root, header));
+    const QStringList said = owner.messages.texts(ERROR);
+    QVERIFY2(said.size() == 1 && said.first().contains(QStringLiteral("Couldn't analyse ") + header)
+                 && !said.first().contains(QStringLiteral("frame count")),
+             qPrintable(said.join(QLatin1Char('\n'))));
+    QVERIFY(owner.lockBalanced());
+}
+
+// An AV1 track in WebM, as streaming downloads are: mplayer's Matroska
+// reader names it without reading it, ffmpeg decodes it. It opens as the
+// video it is, marked for ffmpeg.
+void TestFileCollector::av1VideoIsReadByFfmpeg()
+{
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("collector_av1.webm"),
+        {"-f", "lavfi", "-i", "testsrc2=size=128x72:rate=25:duration=2", "-f", "lavfi", "-i",
+         "sine=frequency=1000:sample_rate=48000:duration=2", "-c:v", "libsvtav1", "-preset", "12", "-c:a", "libopus"});
+    QVERIFY(!clip.isEmpty());
+    Owner owner;
+    owner.run({clip});
+    DataNode *root = owner.result();
+    QVERIFY(root);
+    QVERIFY2(owner.messages.texts(ERROR).isEmpty(), qPrintable(owner.messages.texts(ERROR).join(QLatin1Char('\n'))));
+    const QList<DataNode *> videos = streams(root, QStringLiteral("VideoID"));
+    QCOMPARE(videos.size(), 1);
+    DataNode *video = videos.first();
+    QCOMPARE(valueOf(video, QStringLiteral("Format")), QStringLiteral("AV1"));
+    QCOMPARE(valueOf(video, QStringLiteral("Only ffmpeg reads")), QStringLiteral("true"));
+    QCOMPARE(valueOf(video, QStringLiteral("ffmpegID")), QStringLiteral("0"));
+    QCOMPARE(valueOf(video, QStringLiteral("width")) + QLatin1Char('x') + valueOf(video, QStringLiteral("height")),
+             QStringLiteral("128x72"));
+    QCOMPARE(valueOf(video, QStringLiteral("Frame count")), QStringLiteral("50"));
+    QCOMPARE(streams(root, QStringLiteral("AudioID")).size(), 1);
+    QCOMPARE(owner.messages.containing(LOG, QStringLiteral("is read and decoded by ffmpeg")).size(), 1);
+}
+
+// A video track of a codec nothing here decodes: named at opening and left
+// out; the sound still converts.
+void TestFileCollector::videoNoToolDecodesIsNamedAndLeftOut()
+{
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("collector_vp8.webm"),
+        {"-f", "lavfi", "-i", "testsrc2=size=96x54:rate=25:duration=2", "-f", "lavfi", "-i",
+         "sine=frequency=1000:sample_rate=48000:duration=2", "-c:v", "libvpx", "-deadline", "realtime", "-c:a",
+         "libopus"});
+    QVERIFY(!clip.isEmpty());
+    QFile file(clip);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    // The track's codec id, of the same length, one no tool knows.
+    const int codec = bytes.indexOf("V_VP8");
+    QVERIFY(codec > 0);
+    bytes.replace(codec, 5, "V_XYZ");
+    Owner owner;
+    const QString unknown = writeFile(owner.temp, QStringLiteral("unknown codec.webm"), bytes);
+    QVERIFY(!unknown.isEmpty());
+    owner.run({unknown});
+    DataNode *root = owner.result();
+    QVERIFY(root);
+    QVERIFY(streams(root, QStringLiteral("VideoID")).isEmpty());
+    QCOMPARE(streams(root, QStringLiteral("AudioID")).size(), 1);
+    const QStringList said = owner.messages.containing(LOG, QStringLiteral("is left out: the installed ffmpeg decodes none"));
+    QVERIFY2(said.size() == 1 && said.first().startsWith(QStringLiteral("Video stream 0 of ") + unknown),
+             qPrintable(said.join(QLatin1Char('\n'))));
+    QVERIFY(owner.lockBalanced());
 }
 
 void TestFileCollector::matroskaFlagsAndStretchScan()

@@ -865,7 +865,7 @@ void TestMainTabQueue::queueChaptersRefusedWithSubtitlePassthrough()
     QCOMPARE(popups.last(),
              QStringLiteral("\"Chapters\" can't queue one job per chapter while subtitles are passed through.\r\n"
                             "Untick Config → Automation → Passthrough streams → Subtitle, then press \"Chapters\" "
-                            "again."));
+                            "on the Main tab again."));
     QVERIFY(model.getBool("generateOutputName"));
     QCOMPARE(model.getInt("currentChapterStart"), 1);
     QCOMPARE(model.getInt("currentChapterEnd"), 4);

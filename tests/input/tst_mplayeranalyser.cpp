@@ -264,7 +264,7 @@ void TestMplayerAnalyser::missingToolFinishesOnce_data()
 {
     QTest::addColumn<QString>("toolPath");
     QTest::addColumn<QString>("error");
-    QTest::newRow("no path") << QString() << "Path to mplayer is empty! (mode: 0)\r\nCheck path manually in Config->Path Settings";
+    QTest::newRow("no path") << QString() << "Path to mplayer is empty! (mode: 0)\r\nSet its path under Config → Tools → MPlayer.";
     QTest::newRow("no such file") << "/nowhere/mplayer" << "MplayerAnalyser: mplayer does not exist at /nowhere/mplayer!";
 }
 

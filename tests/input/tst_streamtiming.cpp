@@ -1,11 +1,19 @@
 #include "input/AnalyserTestKit.h"
+#include "input/InputTestFiles.h"
 
 #include "core/tables/ResourceTables.h"
+#include "input/analysers/StreamEndAnalyser.h"
 #include "input/analysers/StreamTimingAnalyser.h"
 #include "support/TestNeeds.h"
 #include "support/TestMedia.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -17,8 +25,9 @@
 // ffprobe reads the packets: an mp4 edit list on the video, a mov sound
 // track that starts late, transport stream clocks, Matroska blocks; which
 // program of a broadcast stream each stream belongs to; the packets before
-// the first key frame of a file cut inside a GOP; and a run that fails on a
-// file ffprobe can't read.
+// the first key frame of a file cut inside a GOP; a run that fails on a
+// file ffprobe can't read; and where the streams of a WebM file written live
+// (no length, no index) end, read from its header and its last clusters.
 class TestStreamTiming : public QObject
 {
     Q_OBJECT
@@ -28,10 +37,16 @@ private slots:
     void offsetOfTheSoundAgainstItsVideo_data();
     void offsetOfTheSoundAgainstItsVideo();
     void soundBelongsToItsVideosProgram();
+    void pictureStartOnTheFilesClock();
     void flagsOfEveryStream_data();
     void flagsOfEveryStream();
     void leadOfAFileCutInsideAGop();
     void unreadableFileFailsTheRun();
+    void liveRecordingStoresNoLength();
+    void endsOfALiveRecordingFromItsLastClusters_data();
+    void endsOfALiveRecordingFromItsLastClusters();
+    void endOfAFileThatCantBeRead_data();
+    void endOfAFileThatCantBeRead();
 
 private:
     static StreamTimings measure(const QString &file, bool *failed = nullptr);
@@ -49,6 +64,36 @@ QStringList sources()
 QStringList split(const char *text)
 {
     return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// Where each stream's last packet ends, as ffprobe reads the whole file.
+QMap<int, double> endsOfTheWholeFile(const QString &file)
+{
+    QProcess probe;
+    probe.start(QStandardPaths::findExecutable(QStringLiteral("ffprobe")),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"), QStringLiteral("json"),
+                 QStringLiteral("-show_entries"), QStringLiteral("packet=stream_index,pts_time,duration_time"), file});
+    probe.waitForFinished(60000);
+    QMap<int, double> ends;
+    const QJsonArray packets = QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value("packets").toArray();
+    for (const QJsonValue &value : packets) {
+        const QJsonObject packet = value.toObject();
+        const int index = packet.value("stream_index").toInt();
+        const double end = packet.value("pts_time").toString().toDouble() + packet.value("duration_time").toString().toDouble();
+        ends[index] = std::max(ends.value(index, end), end);
+    }
+    return ends;
+}
+
+// Runs the analyser on the file with its copy below folder; false unless
+// it finished once.
+bool readEnds(StreamEndAnalyser &analyser, const QString &file, const QTemporaryDir &folder)
+{
+    analyser.setToolPath(QStringLiteral("ffmpeg"), QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
+    analyser.setToolPath(QStringLiteral("tempPath"), folder.path());
+    QSignalSpy finished(&analyser, &Analyser::finished);
+    analyser.start(file);
+    return waitForFinished(finished) == 1;
 }
 
 } // namespace
@@ -124,6 +169,26 @@ void TestStreamTiming::soundBelongsToItsVideosProgram()
     QCOMPARE(timings.videoOf(3), 2);
 }
 
+// Where the picture a stream is shown with starts on the file's own clock
+// (a transport stream's starts where its clock does, not at 0), and the
+// stream ids a transport stream gives them.
+void TestStreamTiming::pictureStartOnTheFilesClock()
+{
+    const QString clip = TestMedia::makeClip(QStringLiteral("streamtiming_early.ts"),
+                                             sources() + split("-vf trim=start=0.3 -c:v mpeg2video -c:a mp2"));
+    QVERIFY(!clip.isEmpty());
+    const StreamTimings timings = measure(clip);
+    qint64 start = 0;
+    QVERIFY(timings.pictureStartOf(1, start));
+    QCOMPARE(start, qint64(std::llround(timings.streams.value(0).start * 1000)));
+    // ffmpeg's muxer starts its clock 1.4 s in; the picture 0.3 s later.
+    QVERIFY2(start >= 1650 && start <= 1800, qPrintable(QString::number(start)));
+    QCOMPARE(timings.streams.value(0).containerId, 0x100);
+    QCOMPARE(timings.streams.value(1).containerId, 0x101);
+    // A Matroska file names no stream ids.
+    QCOMPARE(measure(TestMedia::mkvClip()).streams.value(0).containerId, -1);
+}
+
 void TestStreamTiming::flagsOfEveryStream_data()
 {
     QTest::addColumn<QString>("name");
@@ -195,6 +260,107 @@ void TestStreamTiming::unreadableFileFailsTheRun()
     QVERIFY(timings.isEmpty());
     int measured = 0;
     QVERIFY(!timings.offsetAgainstVideo(1, measured));
+}
+
+void TestStreamTiming::liveRecordingStoresNoLength()
+{
+    const QString live = liveRecording();
+    QVERIFY(!live.isEmpty());
+    bool failed = true;
+    const StreamTimings timings = measure(live, &failed);
+    QVERIFY(!failed);
+    QVERIFY(!timings.lengthStored);
+    QVERIFY2(timings.bytesPerSecond > 0, qPrintable(QString::number(timings.bytesPerSecond)));
+    // The same streams written into a file that is sought back in store it.
+    const QString stored = TestMedia::makeClip(QStringLiteral("streamtiming_stored.webm"),
+                                               sources() + split("-c:v libvpx -deadline realtime -c:a libopus"));
+    QVERIFY(!stored.isEmpty());
+    QVERIFY(measure(stored).lengthStored);
+}
+
+void TestStreamTiming::endsOfALiveRecordingFromItsLastClusters_data()
+{
+    QTest::addColumn<qint64>("tail");
+    QTest::newRow("last seconds of a small file: all of it") << StreamEndAnalyser::tailBytes(0);
+    // With fewer bytes than a cluster the read reaches back to the cluster
+    // they lie in.
+    QTest::newRow("tail shorter than a cluster, without a key frame") << qint64(200);
+}
+
+// Each stream ends where ffprobe's reading of the whole file says, though
+// only the header and the last clusters were read.
+void TestStreamTiming::endsOfALiveRecordingFromItsLastClusters()
+{
+    QFETCH(qint64, tail);
+    const QString live = liveRecording();
+    QVERIFY(!live.isEmpty());
+    const QMap<int, double> whole = endsOfTheWholeFile(live);
+    QCOMPARE(whole.size(), 2);
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("copy.webm"));
+    QString problem;
+    QVERIFY2(StreamEndAnalyser::copyHeaderAndTail(live, tail, copy, &problem), qPrintable(problem));
+    if (tail < 1000)
+        QVERIFY(QFileInfo(copy).size() < QFileInfo(live).size() / 2);
+    // ffmpeg lists a video's packets from its first key frame in the copy on.
+    const QMap<int, double> read = endsOfTheWholeFile(copy);
+    QCOMPARE(read.value(1), whole.value(1));
+    if (read.contains(0))
+        QCOMPARE(read.value(0), whole.value(0));
+
+    // The analyser reads back as far as the last key frame of each stream,
+    // from the bytes a second that give a tail of that length (or the
+    // shortest one).
+    const double bytesPerSecond = double(tail) / StreamEndAnalyser::lastSeconds;
+    QCOMPARE(StreamEndAnalyser::tailBytes(bytesPerSecond) < QFileInfo(live).size(), tail < 1000);
+    StreamEndAnalyser analyser;
+    analyser.setExpectedStreams({0, 1});
+    analyser.setBytesPerSecond(bytesPerSecond);
+    QVERIFY(readEnds(analyser, live, folder));
+    QVERIFY2(!analyser.runFailed(), qPrintable(analyser.failureReason()));
+    QCOMPARE(analyser.ends().keys(), whole.keys());
+    for (auto end = whole.cbegin(); end != whole.cend(); ++end)
+        QVERIFY2(std::abs(analyser.ends().value(end.key()).end - end.value()) < 0.001,
+                 qPrintable(QStringLiteral("stream %1 ends at %2 s, %3 s read whole")
+                                .arg(end.key())
+                                .arg(analyser.ends().value(end.key()).end)
+                                .arg(end.value())));
+    // The video's last picture times come with it.
+    QVERIFY(!analyser.ends().value(0).packetTimes.empty());
+}
+
+void TestStreamTiming::endOfAFileThatCantBeRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no Matroska file") << "wav" << "holds no Matroska header";
+    QTest::newRow("header without a cluster") << "header" << "no cluster follows its header";
+    QTest::newRow("header cut short") << "cut" << "holds no Matroska segment";
+}
+
+// The run fails with the reason; nothing is listed.
+void TestStreamTiming::endOfAFileThatCantBeRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    QString file;
+    if (kind == QLatin1String("wav")) {
+        file = TestMedia::wavClip();
+    } else {
+        QFile live(liveRecording());
+        QVERIFY(live.open(QIODevice::ReadOnly));
+        const QByteArray bytes = live.readAll();
+        const int cluster = bytes.indexOf(QByteArray::fromHex("1F43B675"));
+        QVERIFY(cluster > 0);
+        file = writeFile(folder, QStringLiteral("broken.webm"), bytes.left(kind == QLatin1String("cut") ? 40 : cluster));
+    }
+    QVERIFY(!file.isEmpty());
+    StreamEndAnalyser analyser;
+    QVERIFY(readEnds(analyser, file, folder));
+    QVERIFY(analyser.runFailed());
+    QVERIFY2(analyser.failureReason().contains(reason), qPrintable(analyser.failureReason()));
+    QVERIFY(analyser.ends().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStreamTiming)

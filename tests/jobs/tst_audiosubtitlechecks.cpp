@@ -16,6 +16,10 @@
 
 namespace {
 
+// What a container without subtitles says to do.
+const QString subtitlesRemedy = QStringLiteral("\r\nEnd the output name with .mkv, or untick \"Subtitle\" on the Main tab "
+                                               "to leave them out.");
+
 const QString refused = QStringLiteral("Error in audio job creation:\r\n");
 
 QString audioEntry(std::initializer_list<std::pair<int, const char *>> values)
@@ -401,18 +405,18 @@ void AudioSubtitleChecksTest::subtitleRules_data()
                                         << QStringList() << QString();
     row("extracted file a job deleted, into webm")
         << "/out/a.webm" << QStringList{muxed("in_id_3_lang_en.srt")} << QStringList() << QStringList()
-        << "Vidrax doesn't support subtitles inside a .webm container!";
+        << QString("Vidrax doesn't support subtitles inside a .webm container!") + subtitlesRemedy;
     row("extracted file made again, the user's file vanished")
         << mkv << QStringList{muxed("in_id_3_lang_en.srt"), muxed("missing.srt")} << QStringList() << QStringList()
         << "Subtitle %1/missing.srt does not exist but are listed in the subtitle queue,..";
     row("srt into mkv") << mkv << QStringList{muxed("a.srt")} << QStringList() << QStringList() << QString();
     row("SRT into mkv") << mkv << QStringList{muxed("a.SRT")} << QStringList() << QStringList() << QString();
     row("srt into avi") << "/out/a.AVI" << QStringList{muxed("a.srt")} << QStringList() << QStringList()
-                        << "Vidrax doesn't support subtitles inside a .avi container!";
+                        << QString("Vidrax doesn't support subtitles inside a .avi container!") + subtitlesRemedy;
     row("srt into mov") << "/out/a.mov" << QStringList{muxed("a.srt")} << QStringList() << QStringList()
-                        << "Vidrax doesn't support subtitles inside a .mov container!";
+                        << QString("Vidrax doesn't support subtitles inside a .mov container!") + subtitlesRemedy;
     row("srt into webm") << "/out/a.webm" << QStringList{muxed("a.srt")} << QStringList() << QStringList()
-                         << "Vidrax doesn't support subtitles inside a .webm container!";
+                         << QString("Vidrax doesn't support subtitles inside a .webm container!") + subtitlesRemedy;
     row("sup into m2ts") << m2ts << QStringList{muxed("a.sup")} << QStringList() << QStringList() << QString();
     row("ass into m2ts") << m2ts << QStringList{muxed("plain.ass")} << QStringList() << QStringList() << QString();
     row("idx into m2ts without bdsup2sub") << m2ts << QStringList{muxed("a.idx")} << QStringList() << QStringList()
@@ -435,7 +439,7 @@ void AudioSubtitleChecksTest::subtitleRules_data()
                                               << QStringList() << unknown + "a.ttxt";
     row("srt into mov, mp4 muxed by ffmpeg") << "/out/a.mov" << QStringList{muxed("a.srt")}
                                              << QStringList{"ffmpegMp4"} << QStringList()
-                                             << "Vidrax doesn't support subtitles inside a .mov container!";
+                                             << QString("Vidrax doesn't support subtitles inside a .mov container!") + subtitlesRemedy;
     row("burned sup into mp4 muxed by ffmpeg") << mp4 << QStringList{burned("a.sup")} << QStringList{"ffmpegMp4"}
                                                << QStringList() << "Hardcoding .sup subtitles is not supported!";
     row("vertical font missing, mp4 muxed by ffmpeg") << mp4 << QStringList{muxed("vertical.ass")}
@@ -486,7 +490,7 @@ void AudioSubtitleChecksTest::subtitleRules_data()
                       << "Hardcoding .mks subtitles is not supported!";
     row("second of two outputs refuses") << "/out/a.mkv :*: /out/b.avi" << QStringList{muxed("a.srt")}
                                          << QStringList() << QStringList()
-                                         << "Vidrax doesn't support subtitles inside a .avi container!";
+                                         << QString("Vidrax doesn't support subtitles inside a .avi container!") + subtitlesRemedy;
 }
 
 void AudioSubtitleChecksTest::subtitleRules()

@@ -219,7 +219,9 @@ void TestFailedJobOutputs::fakeStoppedStepLeavesNoOutputAndResumes()
     QVERIFY(tool.setScenario(QStringLiteral("write {after:--out} 30K\n")));
     run.handler.start();
     QVERIFY(run.finished.wait(TestTimeouts::ms(20000)));
-    QCOMPARE(run.lastState(QStringLiteral("P_02_muxing")), FINISHED);
+    // Finished; the fake's bytes are no media the result check can read,
+    // which its row says as a warning.
+    QCOMPARE(run.lastState(QStringLiteral("P_02_muxing")), WARNING);
     QCOMPARE(QFileInfo(folders.result).size(), 30 * 1024);
     QCOMPARE(tool.invocations().size(), 3);
 }
@@ -247,7 +249,9 @@ void TestFailedJobOutputs::fakeToolSlowToStopLeavesTheNextRunsResult()
     QVERIFY(tool.setScenario(QStringLiteral("write {after:--out} 20K\n")));
     run.handler.start();
     QVERIFY(run.finished.wait(TestTimeouts::ms(20000)));
-    QCOMPARE(run.lastState(QStringLiteral("P_02_muxing")), FINISHED);
+    // Finished; the fake's bytes are no media the result check can read,
+    // which its row says as a warning.
+    QCOMPARE(run.lastState(QStringLiteral("P_02_muxing")), WARNING);
     // The stopped tool is killed at the end of its grace period.
     QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(20000));
     QCoreApplication::processEvents();

@@ -484,8 +484,10 @@ void TestJobChain::exitCodeOfMuxer_data()
 {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<int>("state");
-    QTest::newRow("0 finished") << 0 << int(JobState::FINISHED);
-    QTest::newRow("1 only warned") << 1 << int(JobState::FINISHED);
+    // The fake's bytes are no media a result check can read: the job
+    // finishes with that warning in its row.
+    QTest::newRow("0 finished") << 0 << int(JobState::WARNING);
+    QTest::newRow("1 only warned") << 1 << int(JobState::WARNING);
     QTest::newRow("2 failed") << 2 << int(JobState::CRASHED);
 }
 

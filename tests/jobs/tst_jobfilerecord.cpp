@@ -13,6 +13,7 @@
 #include "jobs/queue/JobManager.h"
 #include "platform/RecordingPowerControl.h"
 #include "support/MessageRecorder.h"
+#include "support/OtherUser.h"
 #include "support/TestTimeouts.h"
 
 #include <QDateTime>
@@ -23,6 +24,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,9 +64,10 @@ Job record(const QString &id, JobState state, const QString &call, const Folders
     return job;
 }
 
+// As this run writes a list: with the identity its seals are made for.
 QByteArray listBytes(const QStringList &texts)
 {
-    return byteOrderMark + texts.join(JobListText::separator()).toUtf8();
+    return byteOrderMark + (texts + QStringList{JobListText::sealedListRecord()}).join(JobListText::separator()).toUtf8();
 }
 
 qint64 now()
@@ -86,8 +89,12 @@ private slots:
     void textKeepsEntriesAndDropsDamagedOnes();
     void filesNamedForWriting_data();
     void filesNamedForWriting();
+    void toolCompanions_data();
+    void toolCompanions();
+    void claimedCompanionsGoAfterACrash();
     void renamedFileGoesUnderItsFirstName();
     void restoredRunningJobRemovesWhatItRecorded();
+    void restoredStoppedJobKeepsWhatItsFinishedStepsLeft_data();
     void restoredStoppedJobKeepsWhatItsFinishedStepsLeft();
     void restoredListNeverDeletesWhatACallNames_data();
     void restoredListNeverDeletesWhatACallNames();
@@ -96,6 +103,13 @@ private slots:
     void claimReadFromAListProvesOnlyWhatItsSealSays();
     void dataFileGoesWithItsJob_data();
     void dataFileGoesWithItsJob();
+    void subtitleMadeForTheJobIsItsAfterARestart_data();
+    void subtitleMadeForTheJobIsItsAfterARestart();
+    void subtitleOfTwoRestoredJobsGoesWithTheLast();
+    void keyThatCantBeUsedIsSetAsideAndANewOneMade_data();
+    void keyThatCantBeUsedIsSetAsideAndANewOneMade();
+    void sealsProveOnlyForTheListTheyWereMadeFor_data();
+    void sealsProveOnlyForTheListTheyWereMadeFor();
 
 private:
     Platform::RecordingPowerControl m_power;
@@ -298,6 +312,65 @@ void TestJobFileRecord::filesNamedForWriting()
     QCOMPARE(named, files);
 }
 
+void TestJobFileRecord::toolCompanions_data()
+{
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QStringList>("files");
+    const QStringList x264{"/t/a.stats.temp", "/t/a.stats.mbtree", "/t/a.stats.mbtree.temp", "/t/a.stats.cutree",
+                           "/t/a.stats.cutree.temp"};
+    QTest::newRow("x264's first pass") << QStringList{"mencoder -o - \"/in/a.mkv\"", "x264 --pass 1 --stats /t/a.stats --output /dev/null -"}
+                                       << x264;
+    QTest::newRow("x265 with its statistics as one argument") << QStringList{"x265 --pass 1 --stats=/t/a.stats -o /dev/null -"} << x264;
+    QTest::newRow("ffmpeg's first pass") << QStringList{"ffmpeg -i /in/a.mkv -pass 1 -passlogfile /t/log -f null /dev/null"}
+                                         << QStringList{"/t/log-0.log", "/t/log-0.log.temp", "/t/log-0.log.mbtree",
+                                                        "/t/log-0.log.mbtree.temp", "/t/log-0.log.cutree",
+                                                        "/t/log-0.log.cutree.temp"};
+    QTest::newRow("a tool that writes only its output") << QStringList{"ffmpeg -i /in/a.mkv -c copy /t/a.mkv"} << QStringList{};
+    QTest::newRow("a relative name is no file") << QStringList{"x264 --stats a.stats --output /t/a.264 -"} << QStringList{};
+}
+
+void TestJobFileRecord::toolCompanions()
+{
+    QFETCH(QStringList, commands);
+    QFETCH(QStringList, files);
+    QStringList companions = JobFiles::toolCompanions(commands);
+    companions.sort();
+    files.sort();
+    QCOMPARE(companions, files);
+}
+
+// The program died while x264's first pass wrote, before the program had
+// looked: the list holds the step's claims of its statistics and of what
+// x264 writes beside them, sealed before the tools started. Restored, they
+// all go, and a file of the user's beside them stays.
+void TestJobFileRecord::claimedCompanionsGoAfterACrash()
+{
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString stats = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.stats"));
+    const QString users = stats + QStringLiteral(".notes");
+    QVERIFY(writeFile(users, "the user's"));
+    const QStringList commands{QStringLiteral("x264 --pass 1 --stats ") + CommandText::quote(stats)
+                               + QStringLiteral(" --output /dev/null -")};
+    JobFileRecord claims;
+    for (const QString &file : JobFiles::filesNamedForWriting(commands) + JobFiles::toolCompanions(commands))
+        claims.noteCreating(QStringLiteral("J1_01_video"), file, now() - 1000, false);
+    QVERIFY(!claims.contains(users));
+    const QString saved = claims.toText();
+    for (const QString &name : {QStringLiteral(".temp"), QStringLiteral(".mbtree.temp")})
+        QVERIFY(writeFile(stats + name, "half a pass"));
+
+    const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
+    const Job pass = record(QStringLiteral("J1_01_video"), STARTED, commands.first(), folders);
+    QVERIFY(writeFile(path, listBytes({pass.toString(), JobListText::writtenFilesRecord(QStringLiteral("J1"), saved)})));
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
+    manager.restoreJobList(path);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestTimeouts::ms(10000));
+    QCOMPARE(QDir(folders.temp).entryList(QDir::Files), QStringList{QFileInfo(users).fileName()});
+    QCOMPARE(readFile(users), QByteArray("the user's"));
+}
+
 // A job that fails before its extracted stream was renamed for muxing takes
 // it under the name it has then: its clean-up step names the later name.
 void TestJobFileRecord::renamedFileGoesUnderItsFirstName()
@@ -388,8 +461,17 @@ void TestJobFileRecord::restoredRunningJobRemovesWhatItRecorded()
 // A job the user stopped goes on from its stopped step after a restart: what
 // its finished steps left stays, and the queue keeps the record of it for
 // the job's own clean-up, or for a later failure.
+void TestJobFileRecord::restoredStoppedJobKeepsWhatItsFinishedStepsLeft_data()
+{
+    QTest::addColumn<bool>("proven"); // whether the list proves the finished step's file the job's
+    QTest::newRow("its record proves the finished step's file") << true;
+    // Copied into a list sealed for another: its seal proves nothing there.
+    QTest::newRow("nothing proves the finished step's file") << false;
+}
+
 void TestJobFileRecord::restoredStoppedJobKeepsWhatItsFinishedStepsLeft()
 {
+    QFETCH(bool, proven);
     Folders folders;
     QVERIFY(folders.make());
     const QString audio = QDir(folders.temp).filePath(QStringLiteral("J1_01.aac"));
@@ -398,24 +480,34 @@ void TestJobFileRecord::restoredStoppedJobKeepsWhatItsFinishedStepsLeft()
     QVERIFY(writeFile(audio, "audio"));
     written.stampStep(QStringLiteral("J1_01_audio"), folders.jobFolders());
     const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
-    QVERIFY(writeFile(path, listBytes({record(QStringLiteral("J1_01_audio"), FINISHED, QStringLiteral("ffmpeg -i \"in.mkv\" ")
-                                                 + CommandText::quote(audio), folders).toString(),
-                                       record(QStringLiteral("J1_02_video"), STOPPED, QStringLiteral("x264 -o \"/t/v.264\" -"),
-                                              folders).toString(),
-                                       record(QStringLiteral("J1_03_cleanUp"), WAITING, CommandText::quote(audio), folders).toString(),
-                                       JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText())})));
+    const QStringList texts{record(QStringLiteral("J1_01_audio"), FINISHED, QStringLiteral("ffmpeg -i \"in.mkv\" ")
+                                       + CommandText::quote(audio), folders).toString(),
+                            record(QStringLiteral("J1_02_video"), STOPPED, QStringLiteral("x264 -o \"/t/v.264\" -"),
+                                   folders).toString(),
+                            record(QStringLiteral("J1_03_cleanUp"), WAITING, CommandText::quote(audio), folders).toString(),
+                            JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText())};
+    const QString other = QStringLiteral("0123456789abcdef");
+    QVERIFY(writeFile(path, proven ? listBytes(texts)
+                                   : byteOrderMark
+                                         + (texts + QStringList{JobListText::sealedListRecord(other, JobFileRecord::listIdentityCheck(other))})
+                                               .join(JobListText::separator())
+                                               .toUtf8()));
 
     JobManager manager(nullptr, QString(), 1, true, QString(), false);
     QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
+    MessageRecorder messages;
     manager.restoreJobList(path);
     QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestTimeouts::ms(10000));
-    QCOMPARE(manager.job(QStringLiteral("J1_01_audio"))->state(), FINISHED);
+    // Nothing showing its first step's file the job's, it runs again from
+    // its start, under a fresh name.
+    QCOMPARE(manager.job(QStringLiteral("J1_01_audio"))->state(), proven ? FINISHED : WAITING);
     QCOMPARE(manager.job(QStringLiteral("J1_02_video"))->state(), WAITING);
     QCOMPARE(readFile(audio), QByteArray("audio"));
-    QVERIFY(manager.jobListText().contains(JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText())));
-    // Taken off the queue, the job takes its files with it.
+    QCOMPARE(messages.contains(LOG, QStringLiteral("Job J1 was stopped after steps whose files nothing shows it made")), !proven);
+    QCOMPARE(manager.jobListText().contains(JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText())), proven);
+    // Taken off the queue, the job takes with it what is its own.
     manager.removeJobs(QStringList{QStringLiteral("J1")});
-    QVERIFY(!QFileInfo::exists(audio));
+    QCOMPARE(QFileInfo::exists(audio), !proven);
     QVERIFY(manager.jobListText().isEmpty());
 }
 
@@ -632,7 +724,9 @@ void TestJobFileRecord::claimReadFromAListProvesOnlyWhatItsSealSays()
         text.replace(QString::number(since), QString::number(since - 3600000));
     if (claim == QLatin1String("otherName"))
         text.replace(other, stats);
-    JobFileRecord read = JobFileRecord::fromText(text);
+    // Kept with the queue and written again (a stopped job's record), it
+    // proves no more than it did.
+    JobFileRecord read = JobFileRecord::fromText(JobFileRecord::fromText(text).toText());
     QCOMPARE(read.entries().size(), 1);
     QStringList removed;
     QStringList refused;
@@ -720,6 +814,287 @@ void TestJobFileRecord::dataFileGoesWithItsJob()
         QCOMPARE(readFile(dataFile), QByteArray("the user's"));
         QVERIFY(messages.contains(LOG, QStringLiteral("Refusing to delete: ") + dataFile));
     }
+}
+
+namespace {
+
+// The jobs of a list text, each record changed by change.
+QString changedList(const QString &list, const std::function<void(Job &)> &change)
+{
+    QStringList texts;
+    for (const QString &text : list.split(JobListText::separator())) {
+        Job job(text);
+        if (job.id() == QLatin1String("UNINITIALIZED")) {
+            texts << text;
+            continue;
+        }
+        change(job);
+        texts << job.toString();
+    }
+    return texts.join(JobListText::separator());
+}
+
+// Restores the list in a manager of a run that knows nothing of the
+// program's files but what the list says.
+bool restore(JobManager &manager, const QString &path, const QString &list)
+{
+    QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
+    if (!writeFile(path, byteOrderMark + list.toUtf8()))
+        return false;
+    manager.restoreJobList(path);
+    return loaded.size() == 1 || loaded.wait(TestTimeouts::ms(10000));
+}
+
+} // namespace
+
+void TestJobFileRecord::subtitleMadeForTheJobIsItsAfterARestart_data()
+{
+    QTest::addColumn<QString>("end");  // how the job stood when the program ended
+    QTest::addColumn<bool>("proven"); // whether the restored record proves the subtitle the job's
+
+    QTest::newRow("waiting, never ran") << "waiting" << true;
+    QTest::newRow("running when the program died") << "running" << true;
+    QTest::newRow("failed before") << "failed" << true;
+    QTest::newRow("record of it edited") << "edited" << false;
+}
+
+// The subtitle the program took out of the input while analysing it is
+// claimed in the record of the job made from the input when the job is
+// queued: the list proves it the job's after a restart, whatever ended the
+// program, so that the job's clean-up may remove it; it never goes with a
+// job that did not finish, which needs it when it runs again.
+void TestJobFileRecord::subtitleMadeForTheJobIsItsAfterARestart()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, proven);
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString subtitle = QDir(folders.temp).filePath(QStringLiteral("movie_id_2_lang_und.srt"));
+    const QString video = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.264"));
+    QVERIFY(writeFile(subtitle, "1\n00:00:00,500 --> 00:00:01,500\nhi\n"));
+    ProgramFiles::add(subtitle);
+    const Job encode = record(QStringLiteral("J1_01_video"), WAITING,
+                              QStringLiteral("x264 --output ") + CommandText::quote(video) + QStringLiteral(" -"), folders);
+    const Job cleanUp = record(QStringLiteral("J1_02_cleanUp"), WAITING, CommandText::quote(subtitle), folders);
+    QString list;
+    {
+        JobManager manager(nullptr, QString(), 1, true, QString(), false);
+        QVERIFY(manager.addJob(encode.toString(), list, list));
+        QVERIFY(manager.addJob(cleanUp.toString(), list, list));
+        list = manager.jobListText();
+    }
+    QVERIFY(list.contains(QStringLiteral("\"madeFor\":\"job\"")));
+    ProgramFiles::remove(subtitle);
+    if (end == QLatin1String("running")) {
+        // Its encoder had begun when the program died.
+        list = changedList(list, [](Job &job) { job.setState(job.id().endsWith(QLatin1String("video")) ? STARTED : WAITING); });
+        const QString saved = JobListText::parse(list, {QStringLiteral("x264")}).writtenFiles.value(QStringLiteral("J1"));
+        JobFileRecord written = JobFileRecord::fromText(saved);
+        QVERIFY(!written.isEmpty());
+        QVERIFY(written.noteCreating(QStringLiteral("J1_01_video"), video, now() - 1000));
+        QVERIFY(writeFile(video, "half a video"));
+        list.replace(JobListText::writtenFilesRecord(QStringLiteral("J1"), saved),
+                     JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText()));
+    } else if (end == QLatin1String("failed")) {
+        list = changedList(list, [](Job &job) { job.setState(job.id().endsWith(QLatin1String("video")) ? CRASHED : WAITING); });
+    } else if (end == QLatin1String("edited")) {
+        // One character of its seal.
+        const int seal = list.indexOf(QStringLiteral("\"seal\":\""), list.indexOf(QStringLiteral("madeFor"))) + 8;
+        QVERIFY(seal > 8);
+        list[seal] = list.at(seal) == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    }
+
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    MessageRecorder messages;
+    QVERIFY(restore(manager, QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml")), list));
+    QCOMPARE(manager.jobIds(), (QStringList{"J1_01_video", "J1_02_cleanUp"}));
+    // Never removed with the job's other files.
+    QCOMPARE(readFile(subtitle), QByteArray("1\n00:00:00,500 --> 00:00:01,500\nhi\n"));
+    QCOMPARE(ProgramFiles::contains(subtitle), proven);
+    QCOMPARE(manager.jobListText().contains(QStringLiteral("\"madeFor\":\"job\"")), proven);
+    if (end == QLatin1String("running"))
+        QVERIFY(!QFileInfo::exists(video));
+    // Taken off the queue, the job takes it with it, as far as it is proven.
+    manager.removeJobs(QStringList{QStringLiteral("J1")});
+    QCOMPARE(QFileInfo::exists(subtitle), !proven);
+    ProgramFiles::remove(subtitle);
+}
+
+// Two jobs of one input share the subtitle taken out of it: restored, each
+// holds it as when they were queued, and it goes with the last of them.
+void TestJobFileRecord::subtitleOfTwoRestoredJobsGoesWithTheLast()
+{
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString subtitle = QDir(folders.temp).filePath(QStringLiteral("movie_id_2_lang_und.srt"));
+    QVERIFY(writeFile(subtitle, "1\n00:00:00,500 --> 00:00:01,500\nhi\n"));
+    ProgramFiles::add(subtitle);
+    QString list;
+    {
+        JobManager manager(nullptr, QString(), 1, true, QString(), false);
+        for (const QString &parent : {QStringLiteral("J1"), QStringLiteral("J2")}) {
+            QVERIFY(manager.addJob(record(parent + QStringLiteral("_01_cleanUp"), WAITING, CommandText::quote(subtitle), folders)
+                                       .toString(),
+                                   list, list));
+            ProgramFiles::claim(subtitle);
+        }
+        list = manager.jobListText();
+    }
+    ProgramFiles::remove(subtitle);
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    QVERIFY(restore(manager, QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml")), list));
+    QVERIFY(ProgramFiles::isClaimed(subtitle));
+    manager.removeJobs(QStringList{QStringLiteral("J1")});
+    QVERIFY(QFileInfo::exists(subtitle));
+    manager.removeJobs(QStringList{QStringLiteral("J2")});
+    QVERIFY(!QFileInfo::exists(subtitle));
+    QVERIFY(manager.jobListText().isEmpty());
+}
+
+void TestJobFileRecord::keyThatCantBeUsedIsSetAsideAndANewOneMade_data()
+{
+    QTest::addColumn<QString>("key");    // what stands under the key's name
+    QTest::addColumn<QString>("reason"); // what the notice says of it; empty: it is used
+
+    QTest::newRow("the settings folder's own key") << "own" << "";
+    QTest::newRow("missing") << "missing" << "was not there";
+    QTest::newRow("a link to a key") << "link" << "is a link";
+    QTest::newRow("readable by others") << "644" << "can be read or written by others (mode 644)";
+    QTest::newRow("empty") << "empty" << "holds no key";
+    QTest::newRow("another settings folder's") << "otherFolder" << "was made for the settings folder";
+    QTest::newRow("an older release's, made for no folder") << "older" << "made for no settings folder";
+    QTest::newRow("another user's") << "otherUser" << "belongs to another user";
+}
+
+// The key of the seals in the settings folder: one the program can't use is
+// set aside as it is (never deleted) and a new one made, owner-only from its
+// first moment whatever the umask; seals made under the old key prove
+// nothing then, and the notice says why.
+void TestJobFileRecord::keyThatCantBeUsedIsSetAsideAndANewOneMade()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, reason);
+    if (key == QLatin1String("otherUser") && ::getuid() != 0)
+        QSKIP("giving the key to another user needs root");
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString settings = folders.root.filePath(QStringLiteral("settings"));
+    const QString other = folders.root.filePath(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(settings) && QDir().mkpath(other));
+    const QString keyFile = QDir(settings).filePath(QStringLiteral("jobFiles.key"));
+    QVERIFY(JobFileRecord::useProofKeyFile(keyFile).contains(QStringLiteral("was not there")));
+    QVERIFY(JobFileRecord::useProofKeyFile(keyFile).isEmpty());
+    // A record sealed under the key as it was.
+    const QString file = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.264"));
+    JobFileRecord written;
+    QVERIFY(written.noteCreating(QStringLiteral("J1_01_video"), file, now() - 1000));
+    QVERIFY(writeFile(file, "video"));
+    written.stampStep(QStringLiteral("J1_01_video"), folders.jobFolders());
+    const QString sealed = written.toText();
+
+    const QByteArray name = QFile::encodeName(keyFile);
+    QByteArray before;
+    if (key == QLatin1String("missing")) {
+        QVERIFY(QFile::remove(keyFile));
+    } else if (key == QLatin1String("link")) {
+        const QString real = QDir(settings).filePath(QStringLiteral("real.key"));
+        QVERIFY(QFile::rename(keyFile, real) && QFile::link(real, keyFile));
+    } else if (key == QLatin1String("644")) {
+        QCOMPARE(::chmod(name.constData(), 0644), 0);
+    } else if (key == QLatin1String("empty")) {
+        QCOMPARE(::truncate(name.constData(), 0), 0);
+    } else if (key == QLatin1String("otherFolder") || key == QLatin1String("older")) {
+        const QString otherKey = QDir(other).filePath(QStringLiteral("jobFiles.key"));
+        QVERIFY(!JobFileRecord::useProofKeyFile(otherKey).isEmpty());
+        QByteArray content = readFile(otherKey);
+        if (key == QLatin1String("older"))
+            content = content.left(32);
+        QVERIFY(QFile::remove(keyFile) && writeFile(keyFile, content));
+        QCOMPARE(::chmod(name.constData(), 0600), 0);
+    } else if (key == QLatin1String("otherUser")) {
+        QCOMPARE(::lchown(name.constData(), OtherUser::id, OtherUser::id), 0);
+    }
+    before = readFile(keyFile);
+
+    const mode_t mask = ::umask(0);
+    const QString notice = JobFileRecord::useProofKeyFile(keyFile);
+    ::umask(mask);
+    QVERIFY2(reason.isEmpty() ? notice.isEmpty() : notice.contains(reason), qPrintable(notice));
+    // Set aside as it was.
+    const QStringList aside = QDir(settings).entryList({QStringLiteral("jobFiles.key.unusable-*")}, QDir::AllEntries | QDir::System);
+    const bool setAside = !reason.isEmpty() && key != QLatin1String("missing");
+    QCOMPARE(aside.size(), setAside ? 1 : 0);
+    if (setAside) {
+        const QString kept = QDir(settings).filePath(aside.first());
+        QVERIFY(notice.contains(aside.first()));
+        QCOMPARE(QFileInfo(kept).isSymLink(), key == QLatin1String("link"));
+        QCOMPARE(readFile(kept), before);
+    }
+    // The key in its place is this user's alone, and the next run uses it.
+    struct stat made = {};
+    QCOMPARE(::lstat(name.constData(), &made), 0);
+    QVERIFY(S_ISREG(made.st_mode));
+    QCOMPARE(int(made.st_mode & 07777), 0600);
+    QCOMPARE(made.st_uid, ::getuid());
+    QVERIFY(JobFileRecord::useProofKeyFile(keyFile).isEmpty());
+    QCOMPARE(JobFileRecord::fromText(sealed).owns(file), reason.isEmpty());
+}
+
+void TestJobFileRecord::sealsProveOnlyForTheListTheyWereMadeFor_data()
+{
+    QTest::addColumn<QString>("list"); // the identity the list names for its seals
+    QTest::addColumn<QString>("why");  // the one notice; empty: the seals prove
+
+    QTest::newRow("the list they were sealed for") << "own" << "";
+    QTest::newRow("entries copied into another list") << "other" << "their seals don't match what they say";
+    QTest::newRow("sealed with another key") << "otherKey" << "sealed with another key";
+    QTest::newRow("an older release's list, naming none") << "none" << "names no list its seals were made for";
+}
+
+// The program died while a step wrote; its list holds the step's sealed
+// claim. The seal proves the file the job's only in the list it was made for,
+// under the key that made it: copied into another list, or read with another
+// key, it proves nothing, the file stays and one notice says so and why.
+void TestJobFileRecord::sealsProveOnlyForTheListTheyWereMadeFor()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, why);
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString video = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.264"));
+    const QString audio = QDir(folders.temp).filePath(QStringLiteral("movie_J2_01.aac"));
+    QStringList texts;
+    for (const QString &file : {video, audio}) {
+        const QString parent = file == video ? QStringLiteral("J1") : QStringLiteral("J2");
+        JobFileRecord claim;
+        QVERIFY(claim.noteCreating(parent + QStringLiteral("_01_video"), file, now() - 1000));
+        QVERIFY(writeFile(file, "half of it"));
+        texts << record(parent + QStringLiteral("_01_video"), STARTED,
+                        QStringLiteral("x264 --output ") + CommandText::quote(file) + QStringLiteral(" -"), folders)
+                     .toString()
+              << JobListText::writtenFilesRecord(parent, claim.toText());
+    }
+    if (list == QLatin1String("own"))
+        texts << JobListText::sealedListRecord();
+    else if (list == QLatin1String("other"))
+        texts << JobListText::sealedListRecord(QStringLiteral("0123456789abcdef"), JobFileRecord::listIdentityCheck(QStringLiteral("0123456789abcdef")));
+    else if (list == QLatin1String("otherKey"))
+        texts << JobListText::sealedListRecord(JobFileRecord::listIdentity(), QStringLiteral("00ff"));
+    const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
+    QVERIFY(writeFile(path, byteOrderMark + texts.join(JobListText::separator()).toUtf8()));
+
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
+    MessageRecorder messages;
+    manager.restoreJobList(path);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestTimeouts::ms(10000));
+    for (const QString &file : {video, audio})
+        QCOMPARE(QFileInfo::exists(file), !why.isEmpty());
+    const QStringList notices = messages.containing(LOG, QStringLiteral("prove nothing"));
+    QCOMPARE(notices.size(), why.isEmpty() ? 0 : 1);
+    if (!why.isEmpty())
+        QVERIFY2(notices.first().contains(why) && notices.first().contains(QStringLiteral("run under fresh names")),
+                 qPrintable(notices.first()));
 }
 
 QTEST_MAIN(TestJobFileRecord)

@@ -341,7 +341,7 @@ private slots:
         request.generation.setCurrentVideoStream(nullptr);
         MessageRecorder messages;
         QVERIFY(request.run(QStringLiteral("/o/a.mkv :*: /o/b.mkv"), QStringLiteral("x264")));
-        QCOMPARE(messages.containing(LOG, "Forcing videoHandling to 'ignore'").size(), 1);
+        QCOMPARE(messages.containing(LOG, "Video handling is taken as \"ignore\"").size(), 1);
         QCOMPARE(messages.containing(LOG, "adding x264 calls for source: ").size(), 1);
         QVERIFY(messages.contains(LOG, "adding x264 calls for source: 2"));
         QCOMPARE(request.parentJobs().size(), 1);

@@ -554,7 +554,7 @@ void TestJobHandler::streamCopiedIntoMatroskaByASubtitleSubJob()
     QVERIFY(!clip.isEmpty());
     QTemporaryDir dir;
     const QString copy = QDir(dir.path()).filePath(QStringLiteral("clip.track_257_lang_en.mks"));
-    const QString call = SubtitleExtractor::matroskaCopyJobCall(clip, QStringLiteral("257"), copy);
+    const QString call = SubtitleExtractor::streamCopyJobCall(clip, QStringLiteral("257"), copy);
     QVERIFY(!call.isEmpty());
     ParentRun run(dir.path(), {{QStringLiteral("ffmpeg"), ffmpeg}});
     run.add(QStringLiteral("subs"), call);

@@ -769,7 +769,8 @@ void TestJobListFiles::restoredRunningJobWaitsAndItsPartialFilesGo()
     for (Job &job : records)
         job.setTempPath(folder.path());
     QVERIFY(writeFile(path, listBytes(records) + JobListText::separator().toUtf8()
-                                + JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText()).toUtf8()));
+                                + JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText()).toUtf8()
+                                + JobListText::separator().toUtf8() + JobListText::sealedListRecord().toUtf8()));
 
     auto manager = newManager();
     QSignalSpy loaded(manager.get(), &JobManager::jobListLoaded);
@@ -796,7 +797,8 @@ void TestJobListFiles::restoredRunningJobWaitsAndItsPartialFilesGo()
     const QString list = folder.filePath(QStringLiteral("mine.jobs"));
     QVERIFY(writeFile(list, listBytes({record(QStringLiteral("J5_01_video"), STARTED, call(QStringLiteral("half.mkv")))})
                                 + JobListText::separator().toUtf8()
-                                + JobListText::writtenFilesRecord(QStringLiteral("J5"), written.toText()).toUtf8()));
+                                + JobListText::writtenFilesRecord(QStringLiteral("J5"), written.toText()).toUtf8()
+                                + JobListText::separator().toUtf8() + JobListText::sealedListRecord().toUtf8()));
     QVERIFY(manager->loadJobList(list));
     QCOMPARE(manager->job(QStringLiteral("J5_01_video"))->state(), ABORTED);
     QVERIFY(QFile::exists(folder.filePath(QStringLiteral("half.mkv"))));

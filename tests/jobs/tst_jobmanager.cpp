@@ -1,6 +1,8 @@
 #include "jobs/queue/JobManager.h"
 
 #include "core/CommandText.h"
+#include "core/helpers/ProgramFiles.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/LocalClient.h"
 #include "platform/RecordingPowerControl.h"
@@ -145,6 +147,8 @@ private slots:
     void postponeAndRemoveRunningJob();
     void failedJobIsResetForRestart();
     void runningJobEndsWithManager();
+    void stoppedJobKeepsOnlyWhatItsStepsStillRead_data();
+    void stoppedJobKeepsOnlyWhatItsStepsStillRead();
 
 private:
     std::unique_ptr<JobManager> newManager(int slotCount = 2);
@@ -306,10 +310,12 @@ void TestJobManager::warningIsLogged()
     manager->addJob(record(QStringLiteral("J_01_video"), WAITING).toString());
     MessageRecorder messages;
     QVERIFY(QMetaObject::invokeMethod(manager.get(), "handleUpdate", Q_ARG(QString, QStringLiteral("J_01_video")),
-                                      Q_ARG(QString, QStringLiteral("odd frame rate")), Q_ARG(JobState, WARNING)));
+                                      Q_ARG(QString, QStringLiteral("100 ### odd frame rate")), Q_ARG(JobState, WARNING)));
+    // The words of the warning reach the console, without the progress.
     const QStringList logged = messages.texts(LOG);
     QCOMPARE(logged.size(), 2);
     QCOMPARE(logged.at(0), QStringLiteral("odd frame rate"));
+    QVERIFY(messages.contains(CONSOLE, QStringLiteral("odd frame rate")));
     QVERIFY(logged.at(1).startsWith(QStringLiteral("WARNING from client , for job J_01_video")));
 }
 
@@ -438,6 +444,10 @@ void TestJobManager::finishedSummary_data()
     QTest::addColumn<QString>("info");
     QTest::newRow("all finished") << QList<int>{FINISHED, FINISHED} << "Output: /out/J.mkv\r\nState: FINISHED";
     QTest::newRow("one crashed") << QList<int>{CRASHED, WAITING} << "Output: /out/J.mkv\r\nState: CRASHED";
+    // A step's warning (a result that could not be checked) stays the job's
+    // when a later step finishes.
+    QTest::newRow("a warning, then finished") << QList<int>{WARNING, FINISHED} << "Output: /out/J.mkv\r\nState: WARNING";
+    QTest::newRow("a warning, then crashed") << QList<int>{WARNING, CRASHED} << "Output: /out/J.mkv\r\nState: CRASHED";
     QTest::newRow("no records") << QList<int>{} << "";
 }
 
@@ -724,6 +734,75 @@ void TestJobManager::runningJobEndsWithManager()
     QVERIFY(finished.isEmpty());
     QVERIFY(starts.isEmpty());
     QVERIFY(!m_power.isSleepInhibited());
+}
+
+void TestJobManager::stoppedJobKeepsOnlyWhatItsStepsStillRead_data()
+{
+    QTest::addColumn<QString>("then"); // what the user does with the stopped job
+    QTest::newRow("stopped") << "";
+    QTest::newRow("stopped, then reset") << "reset";
+    QTest::newRow("stopped, then removed") << "remove";
+}
+
+// A job stopped in its third step keeps, of what its first two steps wrote,
+// only what a step still to run reads; the subtitle the program made for it
+// stays with it. Reset, it runs again from its start and what its steps
+// wrote goes; removed, the subtitle goes too.
+void TestJobManager::stoppedJobKeepsOnlyWhatItsStepsStillRead()
+{
+    QFETCH(QString, then);
+    QTemporaryDir folder;
+    const QString temp = QDir(folder.path()).filePath(QStringLiteral("temp"));
+    QVERIFY(QDir().mkpath(temp));
+    const QString read = QDir(temp).filePath(QStringLiteral("S_01.mkv"));
+    const QString unread = QDir(temp).filePath(QStringLiteral("S_02.mkv"));
+    const QString subtitle = QDir(temp).filePath(QStringLiteral("S_id_2_lang_und.srt"));
+    QFile file(subtitle);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("1\n00:00:00,000 --> 00:00:01,000\nhi\n") > 0);
+    file.close();
+    ProgramFiles::add(subtitle);
+    auto manager = newManager(1);
+    manager->setToolPaths(ffmpegTools());
+    const auto add = [&](const QString &id, const QString &call) {
+        Job job = record(id, WAITING, call);
+        job.setTempPath(temp);
+        job.setOutputFolder(folder.path());
+        QString times;
+        return manager->addJob(job.toString(), times, times);
+    };
+    QVERIFY(add(QStringLiteral("S_01_video"), ffmpegCall(QStringLiteral("testsrc=size=32x32:duration=0.2"), read)));
+    QVERIFY(add(QStringLiteral("S_02_video"), ffmpegCall(QStringLiteral("testsrc=size=32x32:duration=0.2"), unread)));
+    // The third step reads the first step's file while it runs for minutes.
+    QVERIFY(add(QStringLiteral("S_03_video"),
+                CommandText::join({QStringLiteral("ffmpeg"), QStringLiteral("-y"), QStringLiteral("-i"), read,
+                                   QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                   QStringLiteral("testsrc=size=32x32:rate=5:duration=120"), QStringLiteral("-map"),
+                                   QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("ffv1"),
+                                   QDir(temp).filePath(QStringLiteral("S_03.mkv"))})));
+    int step = 4;
+    for (const QString &used : {read, unread, subtitle})
+        QVERIFY(add(QStringLiteral("S_%1_cleanUp").arg(Job::subJobNumber(step++)), CommandText::quote(used)));
+    manager->startJobs({QStringLiteral("S")});
+    QVERIFY(waitForState(*manager, QStringLiteral("S_03_video"), STARTED));
+    MessageRecorder messages;
+    manager->stopJobs({QStringLiteral("S")});
+    QVERIFY(waitForState(*manager, QStringLiteral("S_03_video"), STOPPED));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QDir(temp).filePath(QStringLiteral("S_03.mkv"))), TestTimeouts::ms(10000));
+    QVERIFY(QFileInfo::exists(read));
+    QVERIFY(!QFileInfo::exists(unread));
+    QVERIFY(messages.contains(LOG, QStringLiteral("Removed ") + unread + QStringLiteral(": job S was stopped")));
+    QVERIFY(QFileInfo::exists(subtitle));
+    if (then == QLatin1String("reset")) {
+        manager->resetJobs({QStringLiteral("S")}, false);
+        QVERIFY(!QFileInfo::exists(read));
+        QVERIFY(QFileInfo::exists(subtitle));
+        // Still the job's, for its run from the start.
+        QVERIFY(manager->jobListText().contains(QStringLiteral("\"madeFor\":\"job\"")));
+    } else if (then == QLatin1String("remove")) {
+        manager->removeJobs(QStringList{QStringLiteral("S")});
+        QCOMPARE(QDir(temp).entryList(QDir::Files), QStringList());
+    }
+    ProgramFiles::remove(subtitle);
 }
 
 QTEST_GUILESS_MAIN(TestJobManager)

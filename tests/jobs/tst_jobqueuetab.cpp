@@ -1,6 +1,7 @@
 #include "jobs/queue/VdxJobManagerTab.h"
 
 #include "core/CommandText.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/gui/Presenter.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/process/ToolProcess.h"
@@ -228,6 +229,7 @@ private slots:
     void minimizeSwitchRewritesCalls();
     void startOnEmptyQueueFinishes();
     void parentBetweenSubJobsStillRuns();
+    void warningOfAStepStaysInSight();
     void parallelCountFollowsPausedParents();
     void stopTakesParentsByOwnState();
     void outputNameEditing_data();
@@ -682,6 +684,32 @@ void TestJobQueueTab::parentBetweenSubJobsStillRuns()
     QVERIFY(!queue.row(QStringLiteral("A")));
     queue.tab->startJobs();
     QCOMPARE(queue.finishedAll->count(), 1);
+}
+
+// A step that finished with a warning (its result could not be checked)
+// leaves its parent's row reading WARNING once the job has ended, and the
+// console says the job finished with a warning.
+void TestJobQueueTab::warningOfAStepStaysInSight()
+{
+    Queue queue(1);
+    const QString out = m_folder.filePath(QStringLiteral("w.mkv"));
+    queue.addRecord(QStringLiteral("W_01_muxing"), QStringLiteral("mkvmerge -o w"), out);
+    queue.addRecord(QStringLiteral("W_02_cleanUp"), QStringLiteral("\"/tmp/w\""), out);
+    emit queue.manager->startingClientFor(QStringLiteral("W"));
+    Job *muxing = queue.manager->job(QStringLiteral("W_01_muxing"));
+    muxing->setState(WARNING);
+    muxing->setProgress(QStringLiteral("100 ### w.mkv was not checked: the picture shows too little change"));
+    emit queue.manager->updateJob(muxing);
+    Job *cleanUp = queue.manager->job(QStringLiteral("W_02_cleanUp"));
+    cleanUp->setState(FINISHED);
+    cleanUp->setProgress(QStringLiteral("100"));
+    emit queue.manager->updateJob(cleanUp);
+    MessageRecorder messages;
+    queue.tab->jobEnded(QStringLiteral("W"), WARNING);
+    queue.tab->jobFinished(QStringLiteral("W"), QString());
+    QCOMPARE(queue.state(QStringLiteral("W")), QStringLiteral("WARNING"));
+    QVERIFY2(messages.contains(CONSOLE, QStringLiteral("Job W finished! With a warning")),
+             qPrintable(messages.texts().join(QLatin1Char('\n'))));
 }
 
 void TestJobQueueTab::parallelCountFollowsPausedParents()

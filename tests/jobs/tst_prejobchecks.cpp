@@ -61,7 +61,8 @@ public:
             global.addBoolField(flag, false);
         for (const char *field : {"input", "output", "videoHandling", "audioHandling", "targetStructure", "cutStartTime"})
             mainTab.addStringField(field, QString());
-        for (const char *flag : {"generateStructure", "ffmpegHasLibBluray", "DVDSupport", "BluraySupport"})
+        for (const char *flag : {"generateStructure", "ffmpegHasLibBluray", "DVDSupport", "BluraySupport",
+                                 "generateOutputName"})
             mainTab.addBoolField(flag, false);
         audio.addStringField("audioQueue", audioEntry(input(), "aac"));
         subtitle.addStringField("subtitleQueue", QString());
@@ -244,11 +245,11 @@ void PreJobChecksTest::chain_data()
     // A whole path typed would do as well as a folder: both ways are named.
     row("no output folder anywhere") << "noOutputFolder" << false << refused
                                      << "Give the output a name first: type its whole path into the field beside "
-                                        "\"Generate:\", or choose Config → Path → Output folder and tick "
-                                        "\"Generate:\".";
+                                        "\"Generate:\" on the Main tab, or choose Config → Path → Output folder and "
+                                        "tick \"Generate:\".";
     row("a bare name and no folder") << "noOutputFolder+bareName" << false << refused
                                      << "Say where a.mkv goes: type its whole path into the field beside "
-                                        "\"Generate:\", or choose Config → Path → Output folder.";
+                                        "\"Generate:\" on the Main tab, or choose Config → Path → Output folder.";
     row("output folder set, no output file") << "noOutputFolder+outputFolderSet" << false << refused
                                              << "Give the output a name first: type it into the field beside \"Generate:\" on "
                                                 "the Main tab, or tick \"Generate:\" to name each output after its "

@@ -1,8 +1,9 @@
 // What the program itself writes or removes for a job of a stored list goes
 // through the one rule of which files the job owns: a timed-text conversion
-// whose stored output is a user's file, or a name outside the job's folders,
-// and a grabbed timed text (from MP4Box, a fake here: Debian lacks it) whose
-// target is one, fail the job naming the file, and the file stays as it was.
+// whose stored output is a user's file, and a grabbed timed text (from
+// MP4Box, a fake here: Debian lacks it) whose target is one, leave the file
+// as it was: in the job's folder the job writes a fresh name instead and says
+// so; a name outside the job's folders fails the job, naming the file.
 #include "jobs/execution/JobHandler.h"
 #include "support/FakeTool.h"
 #include "support/MessageRecorder.h"
@@ -41,11 +42,11 @@ class TestProgramWrites : public QObject
 {
     Q_OBJECT
 private slots:
-    void storedNameThatIsNotTheJobsIsRefused_data();
-    void storedNameThatIsNotTheJobsIsRefused();
+    void storedNameThatIsNotTheJobsIsLeftAlone_data();
+    void storedNameThatIsNotTheJobsIsLeftAlone();
 };
 
-void TestProgramWrites::storedNameThatIsNotTheJobsIsRefused_data()
+void TestProgramWrites::storedNameThatIsNotTheJobsIsLeftAlone_data()
 {
     QTest::addColumn<bool>("grabbed"); // the timed text comes from MP4Box's standard output
     QTest::addColumn<bool>("inJobFolder");
@@ -57,7 +58,7 @@ void TestProgramWrites::storedNameThatIsNotTheJobsIsRefused_data()
     QTest::newRow("grabbed text into a free name outside the job's folders") << true << false << false;
 }
 
-void TestProgramWrites::storedNameThatIsNotTheJobsIsRefused()
+void TestProgramWrites::storedNameThatIsNotTheJobsIsLeftAlone()
 {
     QFETCH(bool, grabbed);
     QFETCH(bool, inJobFolder);
@@ -83,10 +84,23 @@ void TestProgramWrites::storedNameThatIsNotTheJobsIsRefused()
     run.add(QStringLiteral("subs"), call);
     MessageRecorder messages;
     QVERIFY(run.run());
-    QCOMPARE(run.lastState(QStringLiteral("P_01_subs")), CRASHED);
-    QVERIFY2(messages.contains(LOG, QStringLiteral("Refusing to write")), qPrintable(messages.texts(LOG).join('\n')));
     if (userFileThere)
         QCOMPARE(readFile(user), usersBytes);
+    if (inJobFolder) {
+        // In the job's own folder the job goes on under a fresh name and
+        // says which file it left.
+        QCOMPARE(run.lastState(QStringLiteral("P_01_subs")), FINISHED);
+        const QStringList notices = messages.containing(LOG, QStringLiteral("leaves ") + user + QStringLiteral(" as it is"));
+        QCOMPARE(notices.size(), 1);
+        const QString fresh = QFileInfo(user).dir().filePath(QStringLiteral("mine_new.ttxt"));
+        QVERIFY2(notices.first().contains(QStringLiteral("It writes ") + fresh + QStringLiteral(" instead.")),
+                 qPrintable(notices.first()));
+        QVERIFY(readFile(fresh).contains("hi"));
+        QCOMPARE(namesIn(QFileInfo(user).path()), QStringList(namesBefore) << QStringLiteral("mine_new.ttxt"));
+        return;
+    }
+    QCOMPARE(run.lastState(QStringLiteral("P_01_subs")), CRASHED);
+    QVERIFY2(messages.contains(LOG, QStringLiteral("Refusing to write")), qPrintable(messages.texts(LOG).join('\n')));
     QCOMPARE(namesIn(QFileInfo(user).path()), namesBefore);
 }
 

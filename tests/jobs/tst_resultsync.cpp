@@ -1,6 +1,8 @@
 #include "ParentJobRun.h"
 #include "core/CommandText.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "jobs/execution/JobHandler.h"
+#include "jobs/execution/ResultCheck.h"
 #include "support/InputComparison.h"
 #include "support/MessageRecorder.h"
 #include "support/SyncMarkers.h"
@@ -9,7 +11,10 @@
 #include "support/TestTimeouts.h"
 #include "support/TimingInputs.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <climits>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -36,6 +41,12 @@ private slots:
     void wrongResults();
     void cutRange_data();
     void cutRange();
+    void delaysAndCorrection_data();
+    void delaysAndCorrection();
+    void whatTheResultHolds_data();
+    void whatTheResultHolds();
+    void whatTheCheckSees_data();
+    void whatTheCheckSees();
     void realShapedFaults_data();
     void realShapedFaults();
 
@@ -53,6 +64,29 @@ QString makeSource(const QString &name, bool still, const QString &sound)
                                   : QStringLiteral("testsrc2=size=160x120:rate=25:duration=6");
     return TestMedia::makeClip(name, {"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-c:v", "libx264",
                                       "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
+// What the step's row, the log, the report, the console and the trace say,
+// the decoding calls of the check left out (they are long).
+QString saidOf(const ParentJobRun &job, const MessageRecorder &messages, const QString &id = QStringLiteral("P_02_muxing"))
+{
+    QStringList lines = job.textsOf(id) + messages.texts(LOG | REPORT | JOBS | CONSOLE);
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const QString &line) { return line.startsWith(QLatin1String("sync check decodes")); }),
+                lines.end());
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The 6 s source with a file beside it taken in (chapters, a subtitle),
+// mapped as given.
+QString sourceWith(const QString &name, const QByteArray &content, const QStringList &maps)
+{
+    const QString plain = makeSource(QStringLiteral("sync-source.mkv"), false, SyncMarkers::speechLike(48000, 6));
+    const QString file = TestMedia::auxiliaryFile(QStringLiteral("sync-") + name, content);
+    if (plain.isEmpty() || file.isEmpty())
+        return QString();
+    return TestMedia::makeClip(QStringLiteral("sync-source-with-") + QFileInfo(name).suffix() + QStringLiteral(".mkv"),
+                               QStringList{"-i", plain, "-i", file} + maps + QStringList{"-c", "copy"});
 }
 
 bool run(const QString &tool, const QStringList &arguments)
@@ -92,7 +126,9 @@ void TestResultSync::wrongResults_data()
     QTest::addColumn<bool>("lengthKnown");
 
     QTest::newRow("in sync") << false << false << "" << 0 << false << "" << true << QStringList() << true;
-    QTest::newRow("constant offset: muxed again with the delay taken back")
+    // A delay no one asked for (the job's records carry none): a chain's
+    // mistake, muxed again with it taken back.
+    QTest::newRow("constant offset the job did not ask for: muxed again with it taken back")
         << false << false << "" << 400 << false << "" << true
         << QStringList{"audio 1 starts", "late against the picture", "Muxing again"} << true;
     // Beyond half a frame (20 ms at 25 fps) the error is taken back; well
@@ -114,9 +150,10 @@ void TestResultSync::wrongResults_data()
     QTest::newRow("a second of sound lost")
         << false << false << "aselect='not(between(t,2.5,3.5))',asetpts=N/SR/TB" << 0 << false << "" << false
         << QStringList{"out of sync", "near the end (a drift or a gap)", "early"} << true;
-    QTest::newRow("silence can't tell") << false << true << "" << 400 << false << "" << true << QStringList{"could not be checked"} << true;
+    // What the content can't tell finishes with a warning in the row.
+    QTest::newRow("silence can't tell") << false << true << "" << 400 << false << "" << true << QStringList{"was not checked", "could not be checked"} << true;
     QTest::newRow("a still picture can't tell")
-        << true << false << "" << 400 << false << "" << true << QStringList{"could not be checked", "too little change"} << true;
+        << true << false << "" << 400 << false << "" << true << QStringList{"was not checked", "too little change"} << true;
     QTest::newRow("constant offset, the result's length not recorded: the check probes it itself")
         << false << false << "" << 400 << false << "" << true
         << QStringList{"audio 1 starts", "late against the picture", "Muxing again"} << false;
@@ -179,10 +216,14 @@ void TestResultSync::wrongResults()
     MessageRecorder messages;
     QVERIFY(job.run(120000));
     // What the row, the log and the report say of it.
-    const QString texts = (job.textsOf(QStringLiteral("P_02_muxing")) + messages.texts(LOG | REPORT | JOBS))
-                              .join(QLatin1Char('\n'));
-    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == (finishes ? JobState::FINISHED : JobState::CRASHED),
-             qPrintable(texts));
+    const QString texts = saidOf(job, messages);
+    // A result that could not be checked finishes with a warning, said in
+    // its row.
+    const JobState ends = !finishes ? JobState::CRASHED : silent || still ? JobState::WARNING : JobState::FINISHED;
+    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == ends, qPrintable(texts));
+    if (ends == JobState::WARNING)
+        QVERIFY2(job.textsOf(QStringLiteral("P_02_muxing")).last().contains(QLatin1String("was not checked")),
+                 qPrintable(texts));
     for (const QString &part : said)
         QVERIFY2(texts.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + texts));
     // Nothing right is muxed again, nor said to be off.
@@ -199,12 +240,19 @@ void TestResultSync::cutRange_data()
 {
     QTest::addColumn<QString>("cut");      // how the video step names the range
     QTest::addColumn<int>("muxedDelay");
-    QTest::addColumn<bool>("finishes");
+    QTest::addColumn<JobState>("ends");
     QTest::addColumn<QString>("said");
-    QTest::newRow("from 2 s, in sync") << "-ss 2" << 0 << true << "is in sync with its source";
-    QTest::newRow("from 2 s, sound late") << "-ss 00:00:02.000" << 400 << true << "Muxing again";
-    // A range in chapters: where it starts is not known, nothing is judged.
-    QTest::newRow("a chapter range") << "-chapter 2" << 400 << true << "can't be read";
+    QTest::newRow("from 2 s, in sync") << "-ss 2" << 0 << JobState::FINISHED << "is in sync with its source";
+    QTest::newRow("from 2 s, sound late") << "-ss 00:00:02.000" << 400 << JobState::FINISHED << "Muxing again";
+    // Ranges given in pictures or chapters are placed by the source's frame
+    // rate and chapters (the second one starts at 2 s).
+    QTest::newRow("from picture 50, in sync") << "-ovc raw - | x264 --seek 50" << 0 << JobState::FINISHED
+                                             << "is in sync with its source";
+    QTest::newRow("from chapter 2, sound late") << "-chapter 2-3" << 400 << JobState::FINISHED << "Muxing again";
+    // Where it starts can't be known: nothing is judged, and the row says so.
+    QTest::newRow("from chapter 4, which the source lacks")
+        << "-chapter 4" << 400 << JobState::WARNING << "which the source does not list";
+    QTest::newRow("a range in bytes") << "-sb 20000" << 400 << JobState::WARNING << "the range starts at a byte";
 }
 
 // A job that converts the source from 2 s on: its result is held against the
@@ -213,9 +261,12 @@ void TestResultSync::cutRange()
 {
     QFETCH(QString, cut);
     QFETCH(int, muxedDelay);
-    QFETCH(bool, finishes);
+    QFETCH(JobState, ends);
     QFETCH(QString, said);
-    const QString source = makeSource(QStringLiteral("sync-source.mkv"), false, SyncMarkers::speechLike(48000, 6));
+    const QString source = sourceWith(QStringLiteral("chapters.txt"),
+                                      ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2000\ntitle=One\n"
+                                      "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2000\nEND=6000\ntitle=Two\n",
+                                      {"-map", "0", "-map_chapters", "1"});
     QVERIFY(!source.isEmpty());
     QTemporaryDir temp;
     QTemporaryDir out;
@@ -233,11 +284,371 @@ void TestResultSync::cutRange()
         .setOutput(result);
     MessageRecorder messages;
     QVERIFY(job.run(120000));
-    const QString texts = (job.textsOf(QStringLiteral("P_02_muxing")) + messages.texts(LOG | REPORT | JOBS))
-                              .join(QLatin1Char('\n'));
-    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == (finishes ? JobState::FINISHED : JobState::CRASHED),
-             qPrintable(texts));
+    const QString texts = saidOf(job, messages);
+    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == ends, qPrintable(texts));
     QVERIFY2(texts.contains(said), qPrintable(said + QStringLiteral(" not in:\n") + texts));
+}
+
+namespace {
+
+// A marked source (flashes and beeps at 1, 3, 5 s) whose sound also holds
+// quiet speech-like content below the beeps' silence threshold, so that the
+// check has sound to match everywhere and the markers tell the truth.
+QString markedSource()
+{
+    return TestMedia::makeClip(
+        QStringLiteral("sync-marked.mkv"),
+        {"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 6), "-f", "lavfi",
+         "-i", SyncMarkers::beeps(48000, 6), "-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6, QStringLiteral("0.02")),
+         "-filter_complex", "[1:a][2:a]amix=inputs=2:normalize=0[a]", "-map", "0:v", "-map", "[a]", "-c:v", "libx264",
+         "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
+// How much later the result's beeps follow its flashes than the source's,
+// in ms, averaged over the markers; INT_MIN where they can't be read alike.
+int markerShift(const QString &source, const QString &result, QString *problem)
+{
+    const QVector<SyncMarkers::Marker> in = SyncMarkers::read(source, 0, problem);
+    const QVector<SyncMarkers::Marker> out = SyncMarkers::read(result, 0, problem);
+    if (in.isEmpty() || in.size() != out.size()) {
+        *problem += QStringLiteral(" (%1 markers in the source, %2 in the result)").arg(in.size()).arg(out.size());
+        return INT_MIN;
+    }
+    double sum = 0;
+    for (int i = 0; i < in.size(); ++i)
+        sum += out.at(i).sync() - in.at(i).sync();
+    return int(std::lround(sum / in.size() * 1000));
+}
+
+} // namespace
+
+void TestResultSync::delaysAndCorrection_data()
+{
+    QTest::addColumn<int>("muxedDelay"); // ms the muxing call puts the sound later
+    QTest::addColumn<int>("asked");      // ms the job asked (its muxing record carries it)
+    QTest::addColumn<bool>("mp4");       // ffmpeg into mp4 with chapters, else mkvmerge into mkv
+    QTest::addColumn<bool>("remuxFails"); // the muxer fails when it writes anew
+    QTest::addColumn<JobState>("ends");
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<int>("resultShift"); // ms, as the markers show the result against the source
+
+    // The user's delay (the Audio tab's "A/V delay") is what the job asked:
+    // kept, never taken back.
+    QTest::newRow("a delay of +300 ms the user set is kept")
+        << 300 << 300 << false << false << JobState::FINISHED << QStringList{"as the job asked", "300 ms later"} << 300;
+    QTest::newRow("a delay the user set that the mux lost is put back")
+        << 0 << 300 << false << false << JobState::FINISHED
+        << QStringList{"audio 1 starts 300 ms early", "the job asked for it 300 ms later", "Muxing again",
+                       "muxed again with the sound moved"}
+        << 300;
+    // An error within a frame (30 ms at 25 fps) is mended by muxing again;
+    // where that fails, the first result stays and the row says so.
+    QTest::newRow("a correction whose second mux fails leaves the first result")
+        << 30 << 0 << false << true << JobState::WARNING
+        << QStringList{"Muxing again", "muxing again with the sound moved failed", "the first result is kept"} << 30;
+    // ffmpeg writes the chapters into mp4 as a stream of their own.
+    QTest::newRow("an mp4 with chapters is corrected")
+        << 400 << 0 << true << false << JobState::FINISHED
+        << QStringList{"audio 1 starts 400 ms late", "Muxing again", "muxed again with the sound moved"} << 0;
+}
+
+// Through the job handler with the real tools, the truth read from the
+// result's flashes and beeps.
+void TestResultSync::delaysAndCorrection()
+{
+    QFETCH(int, muxedDelay);
+    QFETCH(int, asked);
+    QFETCH(bool, mp4);
+    QFETCH(bool, remuxFails);
+    QFETCH(JobState, ends);
+    QFETCH(QStringList, said);
+    QFETCH(int, resultShift);
+
+    const QString source = markedSource();
+    QVERIFY(!source.isEmpty());
+    QTemporaryDir temp;
+    QTemporaryDir out;
+    QTemporaryDir tools;
+    const QString audio = temp.filePath(QStringLiteral("audio.mka"));
+    QVERIFY(run(m_ffmpeg, {"-v", "error", "-i", source, "-vn", "-c:a", "flac", audio}));
+    // A muxer made wrong on purpose: it fails where it writes a name of its
+    // own beside the result, as a full disk or a broken tool would.
+    QString mkvmerge = m_mkvmerge;
+    if (remuxFails) {
+        mkvmerge = tools.filePath(QStringLiteral("mkvmerge"));
+        QVERIFY(writeFile(mkvmerge, QStringLiteral("#!/bin/sh\ncase \"$*\" in *%1/P_*) echo \"Error: no room\" >&2; exit 2;; esac\n"
+                                                   "exec %2 \"$@\"\n")
+                                        .arg(temp.path(), m_mkvmerge)
+                                        .toUtf8()));
+        QVERIFY(QFile::setPermissions(mkvmerge, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    const QString result = out.filePath(mp4 ? QStringLiteral("P.mp4") : QStringLiteral("P.mkv"));
+    QString mux;
+    if (mp4) {
+        const QString chapters = TestMedia::auxiliaryFile(
+            QStringLiteral("sync-chapters.txt"),
+            ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=3000\ntitle=One\n[CHAPTER]\nTIMEBASE=1/1000\n"
+            "START=3000\nEND=6000\ntitle=Two\n");
+        mux = QStringLiteral("ffmpeg -y -i ") + quoted(source) + QStringLiteral(" -itsoffset %1 -i ").arg(muxedDelay / 1000.0)
+              + quoted(audio) + QStringLiteral(" -i ") + quoted(chapters)
+              + QStringLiteral(" -map 0:v:0 -map 1:a:0 -map_chapters 2 -c:v copy -c:a aac ") + quoted(result);
+    } else {
+        mux = QStringLiteral("mkvmerge -o ") + quoted(result) + QStringLiteral(" -A ") + quoted(source);
+        if (muxedDelay != 0)
+            mux += QStringLiteral(" --sync 0:%1").arg(muxedDelay);
+        mux += QLatin1Char(' ') + quoted(audio);
+    }
+    ParentJobRun job(temp.path(), out.path(), {{QStringLiteral("mkvmerge"), mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
+    job.add(QStringLiteral("video"), QStringLiteral("ffmpeg -i ") + quoted(source) + QStringLiteral(" -f null -"),
+            JobState::FINISHED)
+        .setLength(QStringLiteral("150/25"));
+    // The delay the job asked travels in its muxing record, as job creation
+    // writes it.
+    Job &muxing = job.add(QStringLiteral("muxing"), mux);
+    muxing.setOutput(result);
+    ResultCheck::Expectations expected;
+    expected.askedDelays = {asked};
+    expected.video = 1;
+    expected.audio = 1;
+    muxing.setOptions(ResultCheck::expectationsText(expected));
+    MessageRecorder messages;
+    QVERIFY(job.run(120000));
+    const QString texts = saidOf(job, messages);
+    const QString verdict = texts.section(QLatin1String("checking the sync of"), 1);
+    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == ends, qPrintable(verdict));
+    for (const QString &part : said)
+        QVERIFY2(texts.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + verdict));
+    if (asked != 0 && muxedDelay == asked)
+        QVERIFY2(!texts.contains(QLatin1String("Muxing again")), qPrintable(verdict));
+    // The result stands, in place, and nothing muxed on the side is left.
+    QVERIFY(QFileInfo::exists(result));
+    QVERIFY2(QDir(temp.path()).entryList({QStringLiteral("*_resynced*")}, QDir::Files).isEmpty(),
+             qPrintable(QDir(temp.path()).entryList().join(QLatin1Char(' '))));
+    QString problem;
+    const int shift = markerShift(source, result, &problem);
+    QVERIFY2(shift != INT_MIN, qPrintable(problem));
+    QVERIFY2(std::abs(shift - resultShift) <= 22, qPrintable(QStringLiteral("the result's sound lies %1 ms later, "
+                                                                           "expected %2")
+                                                                 .arg(shift)
+                                                                 .arg(resultShift)));
+    if (mp4) {
+        const QByteArray chapters = InputComparison::toolOutput(QStringLiteral("ffprobe"),
+                                                              {"-v", "error", "-show_chapters", "-of", "csv", result});
+        QCOMPARE(chapters.count("chapter,"), 2);
+    }
+}
+
+void TestResultSync::whatTheResultHolds_data()
+{
+    QTest::addColumn<QString>("mux");      // the step's call: <src> the source, <a> its sound, <s> its SRT, <r> the result
+    QTest::addColumn<QString>("result");   // the result's name
+    QTest::addColumn<QString>("kind");     // the step's kind
+    QTest::addColumn<QString>("carries");  // what the job's muxing record says it carries
+    QTest::addColumn<JobState>("ends");
+    QTest::addColumn<QStringList>("said");
+
+    // Every stream the job was to carry is in its result.
+    QTest::newRow("a muxing that drops the picture fails naming it")
+        << "mkvmerge -o <r> -D -A <src> <a>" << "P.mkv" << "muxing" << "carries=video:1,audio:1" << JobState::CRASHED
+        << QStringList{"lacks the video (h264) the job was to carry"};
+    QTest::newRow("a muxing that drops a sound fails naming it")
+        << "mkvmerge -o <r> -A <src> <a>" << "P.mkv" << "muxing" << "carries=video:1,audio:2" << JobState::CRASHED
+        << QStringList{"lacks 1 of the 2 audio track(s) the job was to carry"};
+    QTest::newRow("a subtitle file the muxing was given and dropped")
+        << "mkvmerge -o <r> -A -S <src> <a> -S <s>" << "P.mkv" << "muxing" << "carries=video:1,audio:1" << JobState::CRASHED
+        << QStringList{"lacks 1 of the 1 subtitle track(s)"};
+    QTest::newRow("every stream there") << "mkvmerge -o <r> -A -S <src> <a> <s>" << "P.mkv" << "muxing"
+                                        << "carries=video:1,audio:1" << JobState::FINISHED
+                                        << QStringList{"is in sync with its source"};
+    // Subtitles keep their time against the picture as the source has it.
+    QTest::newRow("an SRT moved by 100 ms in mp4 fails")
+        << "ffmpeg -y -i <src> -i <a> -itsoffset 0.1 -i <s> -map 0:v:0 -map 1:a:0 -map 2:s:0 -c:v copy -c:a aac "
+           "-c:s mov_text <r>"
+        << "P.mp4" << "muxing" << "" << JobState::CRASHED
+        << QStringList{"the first cue of subtitle 1 shows 100 ms later against the picture than in the source"};
+    // Within a frame the result stands, and its row says what is off.
+    QTest::newRow("an SRT moved by 21 ms in mp4 is kept and said")
+        << "ffmpeg -y -i <src> -i <a> -itsoffset 0.021 -i <s> -map 0:v:0 -map 1:a:0 -map 2:s:0 -c:v copy -c:a aac "
+           "-c:s mov_text <r>"
+        << "P.mp4" << "muxing" << "" << JobState::WARNING
+        << QStringList{"the first cue of subtitle 1 shows 21 ms later against the picture than in the source, within "
+                       "a frame: kept"};
+    QTest::newRow("an SRT in its place in mp4")
+        << "ffmpeg -y -i <src> -i <a> -i <s> -map 0:v:0 -map 1:a:0 -map 2:s:0 -c:v copy -c:a aac -c:s mov_text <r>"
+        << "P.mp4" << "muxing" << "" << JobState::FINISHED << QStringList{"is in sync with its source"};
+    // Results of every container, and of jobs without a muxing step, are
+    // checked.
+    QTest::newRow("Theora and Vorbis in Ogg, the sound late: muxed again")
+        << "ffmpeg -y -i <src> -itsoffset 0.4 -i <a> -map 0:v:0 -map 1:a:0 -c:v libtheora -q:v 5 -c:a libvorbis <r>"
+        << "P.ogv" << "muxing" << "" << JobState::FINISHED
+        << QStringList{"ms late against the picture", "Muxing again", "muxed again with the sound moved"};
+    QTest::newRow("a job whose encoding writes its result")
+        << "ffmpeg -y -i <src> -map 0:v:0 -map 0:a:0 -c:v libx264 -preset ultrafast -c:a aac <r>" << "P.mkv" << "video"
+        << "" << JobState::FINISHED << QStringList{"is in sync with its source"};
+    // A split result: its first part is checked, the row says the others
+    // were not.
+    QTest::newRow("a result split in parts")
+        << "mkvmerge -o <r> --split duration:00:00:03.000 -S <src>" << "P.mkv" << "muxing" << ""
+        << JobState::WARNING << QStringList{"the first part: it is in sync with its source", "parts after the first were not checked"};
+}
+
+// The result against what its job was to make, through the job handler
+// with the real tools.
+void TestResultSync::whatTheResultHolds()
+{
+    QFETCH(QString, mux);
+    QFETCH(QString, result);
+    QFETCH(QString, kind);
+    QFETCH(QString, carries);
+    QFETCH(JobState, ends);
+    QFETCH(QStringList, said);
+
+    const QByteArray cues = "1\n00:00:00,500 --> 00:00:01,500\nOne\n\n2\n00:00:03,000 --> 00:00:04,000\nTwo\n\n";
+    const QString srt = TestMedia::auxiliaryFile(QStringLiteral("sync-cues.srt"), cues);
+    // The source holds the subtitle too, as the job's input would.
+    const QString source = sourceWith(QStringLiteral("cues.srt"), cues, {"-map", "0", "-map", "1"});
+    QVERIFY(!source.isEmpty());
+    QTemporaryDir temp;
+    QTemporaryDir output;
+    // The split result goes where a job that keeps its intermediate files
+    // writes: its temporary folder is the output folder.
+    const bool split = mux.contains(QLatin1String("--split"));
+    const QTemporaryDir &out = split ? temp : output;
+    const QString audio = temp.filePath(QStringLiteral("audio.mka"));
+    QVERIFY(run(m_ffmpeg, {"-v", "error", "-i", source, "-map", "0:a:0", "-c:a", "flac", audio}));
+    const QString subtitle = temp.filePath(QStringLiteral("cues.srt"));
+    QVERIFY(QFile::copy(srt, subtitle));
+    const QString path = out.filePath(result);
+    QString call = mux;
+    call.replace(QLatin1String("<src>"), quoted(source))
+        .replace(QLatin1String("<a>"), quoted(audio))
+        .replace(QLatin1String("<s>"), quoted(subtitle))
+        .replace(QLatin1String("<r>"), quoted(path));
+    ParentJobRun job(temp.path(), out.path(), {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
+    job.add(QStringLiteral("video"), QStringLiteral("ffmpeg -i ") + quoted(source) + QStringLiteral(" -f null -"),
+            JobState::FINISHED)
+        .setLength(QStringLiteral("150/25"));
+    Job &step = job.add(kind, call);
+    step.setOutput(path);
+    step.setOptions(carries);
+    MessageRecorder messages;
+    QVERIFY(job.run(120000));
+    const QString id = QStringLiteral("P_02_") + kind;
+    const QString texts = saidOf(job, messages, id);
+    const QString verdict = texts.section(QLatin1String("checking the sync of"), 1);
+    QVERIFY2(job.lastState(id) == ends, qPrintable(verdict.isEmpty() ? texts : verdict));
+    for (const QString &part : said)
+        QVERIFY2(texts.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + verdict));
+    // A failed job leaves no result; a wrong one never stands as finished.
+    const QString first = split ? out.filePath(QStringLiteral("P-001.mkv")) : path;
+    QCOMPARE(QFileInfo::exists(first), ends != JobState::CRASHED);
+}
+
+void TestResultSync::whatTheCheckSees_data()
+{
+    QTest::addColumn<QString>("kind");  // of the source
+    QTest::addColumn<QString>("mux");   // <src> the source, <a> and <b> its sounds, <r> the result
+    QTest::addColumn<bool>("lengthKnown");
+    QTest::addColumn<JobState>("ends");
+    QTest::addColumn<QStringList>("said");
+
+    // Offsets as far as chains make them are seen.
+    QTest::newRow("audio 2000 ms late: muxed again")
+        << "speech" << "mkvmerge -o <r> -A <src> --sync 0:2000 <a>" << false << JobState::FINISHED
+        << QStringList{"ms late against the picture", "Muxing again", "muxed again with the sound moved: it is in sync"};
+    // A screen recording whose picture stands still at first: the windows
+    // that show something measure, the row says what the others could not.
+    QTest::newRow("a picture still at first, two tracks, audio 1 300 ms late")
+        << "still first" << "mkvmerge -o <r> -A <src> --sync 0:300 <a> <b>" << true << JobState::WARNING
+        << QStringList{"audio 1 starts 300 ms late", "Muxing again", "parts of the file showed nothing to match"};
+    // The end of a long clip is black and silent: the middle measures.
+    QTest::newRow("a 40 s clip that ends black and silent, its sound 300 ms late")
+        << "black end" << "mkvmerge -o <r> -A <src> --sync 0:300 <a>" << true << JobState::WARNING
+        << QStringList{"ms late against the picture", "Muxing again", "parts of the file showed nothing to match"};
+    // An encoder that drops the first 12 frames: the picture half a second
+    // early. A short result, decoded whole, is searched far enough and
+    // mended; in a long one, beyond the picture's search, the check says
+    // it can't see.
+    QTest::newRow("the picture half a second early (its first 12 frames lost)")
+        << "speech"
+        << "ffmpeg -y -i <src> -i <a> -map 0:v:0 -map 1:a:0 -vf trim=start_frame=12,setpts=PTS-STARTPTS -c:v libx264 "
+           "-preset ultrafast -c:a copy <r>"
+        << false << JobState::FINISHED
+        << QStringList{"ms late against the picture", "Muxing again", "muxed again with the sound moved: it is in sync"};
+    QTest::newRow("the picture of a long result half a second early")
+        << "speech long"
+        << "ffmpeg -y -i <src> -i <a> -map 0:v:0 -map 1:a:0 -vf trim=start_frame=12,setpts=PTS-STARTPTS -c:v libx264 "
+           "-preset ultrafast -c:a copy <r>"
+        << false << JobState::WARNING << QStringList{"was not checked", "at the edge of what the check can see"};
+}
+
+// Through the job handler with the real tools on content of known truth.
+void TestResultSync::whatTheCheckSees()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, mux);
+    QFETCH(bool, lengthKnown);
+    QFETCH(JobState, ends);
+    QFETCH(QStringList, said);
+
+    QString source;
+    double seconds = 6;
+    if (kind == QLatin1String("speech")) {
+        source = makeSource(QStringLiteral("sync-source.mkv"), false, SyncMarkers::speechLike(48000, 6));
+    } else if (kind == QLatin1String("speech long")) {
+        source = TestMedia::makeClip(QStringLiteral("sync-source-long.mkv"),
+                                     {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=16", "-f", "lavfi",
+                                      "-i", SyncMarkers::speechLike(48000, 16), "-c:v", "libx264", "-preset",
+                                      "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+        seconds = 16;
+    } else if (kind == QLatin1String("still first")) {
+        // 60 pictures a second, gray for 4 s, then moving.
+        source = TestMedia::makeClip(
+            QStringLiteral("sync-screen.mkv"),
+            {"-f", "lavfi", "-i", "color=c=gray:size=160x120:rate=60:duration=4", "-f", "lavfi", "-i",
+             "testsrc2=size=160x120:rate=60:duration=4", "-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 8),
+             "-filter_complex", "[0:v][1:v]concat=n=2:v=1:a=0[v];[2:a]asplit[a][b]", "-map", "[v]", "-map", "[a]",
+             "-map", "[b]", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
+             "-metadata:s:a:0", "title=Voice", "-metadata:s:a:1", "title=System"});
+        seconds = 8;
+    } else {
+        // 27 s of picture and sound, then 13 s black and silent.
+        source = TestMedia::makeClip(
+            QStringLiteral("sync-black-end.mkv"),
+            {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=27", "-f", "lavfi", "-i",
+             "color=c=black:size=160x120:rate=25:duration=13", "-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 27),
+             "-f", "lavfi", "-i", "anullsrc=r=48000:cl=mono:d=13", "-filter_complex",
+             "[0:v][1:v]concat=n=2:v=1:a=0[v];[2:a][3:a]concat=n=2:v=0:a=1[a]", "-map", "[v]", "-map", "[a]", "-c:v",
+             "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+        seconds = 40;
+    }
+    QVERIFY(!source.isEmpty());
+    QTemporaryDir temp;
+    QTemporaryDir out;
+    const QString first = temp.filePath(QStringLiteral("a.mka"));
+    const QString second = temp.filePath(QStringLiteral("b.mka"));
+    QVERIFY(run(m_ffmpeg, {"-v", "error", "-i", source, "-map", "0:a:0", "-c:a", "flac", first}));
+    if (mux.contains(QLatin1String("<b>")))
+        QVERIFY(run(m_ffmpeg, {"-v", "error", "-i", source, "-map", "0:a:1", "-c:a", "flac", second}));
+    const QString result = out.filePath(QStringLiteral("P.mkv"));
+    QString call = mux;
+    call.replace(QLatin1String("<src>"), quoted(source))
+        .replace(QLatin1String("<a>"), quoted(first))
+        .replace(QLatin1String("<b>"), quoted(second))
+        .replace(QLatin1String("<r>"), quoted(result));
+    ParentJobRun job(temp.path(), out.path(), {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
+    job.add(QStringLiteral("video"), QStringLiteral("ffmpeg -i ") + quoted(source) + QStringLiteral(" -f null -"),
+            JobState::FINISHED)
+        .setLength(lengthKnown ? QStringLiteral("%1/25").arg(seconds * 25) : QString());
+    job.add(QStringLiteral("muxing"), call).setOutput(result);
+    MessageRecorder messages;
+    QVERIFY(job.run(120000));
+    const QString texts = saidOf(job, messages);
+    const QString verdict = texts.section(QLatin1String("checking the sync of"), 1);
+    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == ends, qPrintable(verdict.isEmpty() ? texts : verdict));
+    for (const QString &part : said)
+        QVERIFY2(texts.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + verdict));
+    QVERIFY(QFileInfo::exists(result));
 }
 
 void TestResultSync::realShapedFaults_data()
@@ -333,9 +744,8 @@ void TestResultSync::realShapedFaults()
     job.add(QStringLiteral("muxing"), mux).setOutput(result);
     MessageRecorder messages;
     QVERIFY(job.run(120000));
-    const QString texts = (job.textsOf(QStringLiteral("P_02_muxing")) + messages.texts(LOG | REPORT | JOBS))
-                              .join(QLatin1Char('\n'));
-    const QString verdict = texts.section(QLatin1String("checking the sync of"), -1);
+    const QString texts = saidOf(job, messages);
+    const QString verdict = texts.section(QLatin1String("checking the sync of"), 1);
     QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == (finishes ? JobState::FINISHED : JobState::CRASHED),
              qPrintable(verdict));
     for (const QString &part : said)

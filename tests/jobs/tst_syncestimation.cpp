@@ -1,4 +1,5 @@
 #include "core/CommandText.h"
+#include "jobs/execution/ResultCheck.h"
 #include "jobs/execution/SyncEstimation.h"
 
 #include <QFile>
@@ -34,6 +35,8 @@ private slots:
     void muxingCallCorrected();
     void cutStartOfDecodingCalls_data();
     void cutStartOfDecodingCalls();
+    void delaysTheJobAsked_data();
+    void delaysTheJobAsked();
 };
 
 namespace {
@@ -310,6 +313,11 @@ void TestSyncEstimation::muxingCallCorrected_data()
     QTest::newRow("ffmpeg, second audio input gets an offset")
         << "ffmpeg -y -i <v> -i <a> -i <b> -c copy -map 0:0 -map 1:0 -map 2:0 <out>" << twoAudio << 1
         << "ffmpeg -y -i <v> -i <a> -itsoffset -0.400 -i <b> -c copy -map 0:0 -map 1:0 -map 2:0 <out>";
+    // Chapters in mp4 come out as a data stream that no map made.
+    QTest::newRow("ffmpeg into mp4 with chapters")
+        << "ffmpeg -y -i <v> -i <a> -i <t> -map 0:v:0 -map 1:a:0 -map_chapters 2 <out>"
+        << QStringList{"video", "audio", "data"} << 0
+        << "ffmpeg -y -i <v> -itsoffset -0.400 -i <a> -i <t> -map 0:v:0 -map 1:a:0 -map_chapters 2 <out>";
     QTest::newRow("ffmpeg, picture and sound from one input") << "ffmpeg -y -i <v> -map 0:0 -map 0:1 <out>"
                                                              << videoAudio << 0 << "";
     QTest::newRow("ffmpeg without maps") << "ffmpeg -y -i <v> -i <a> <out>" << videoAudio << 0 << "";
@@ -348,20 +356,76 @@ void TestSyncEstimation::muxingCallCorrected()
 void TestSyncEstimation::cutStartOfDecodingCalls_data()
 {
     QTest::addColumn<QString>("call");
-    QTest::addColumn<double>("start");
-    QTest::newRow("no cut") << "mencoder -ovc raw \"/in.mkv\" -o - | x264 --output out.264 -" << 0.0;
-    QTest::newRow("mencoder seconds") << "mencoder -ss 12.5 -endpos 30 \"/in.mkv\" -o - | x264 -" << 12.5;
-    QTest::newRow("ffmpeg clock time") << "ffmpeg -ss 00:01:02.250 -i \"/in.mkv\" -f yuv4mpegpipe -" << 62.25;
-    QTest::newRow("a range up to a time only") << "mencoder -endpos 30 \"/in.mkv\" -o -" << 0.0;
-    QTest::newRow("a chapter range") << "mencoder -chapter 2-3 \"/in.mkv\" -o -" << -1.0;
-    QTest::newRow("frames skipped by the encoder") << "x264 --seek 250 --output out.264 \"/in.y4m\"" << -1.0;
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("chapter");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("no cut") << "mencoder -ovc raw \"/in.mkv\" -o - | x264 --output out.264 -" << 0.0 << 0 << 0 << true;
+    QTest::newRow("mencoder seconds") << "mencoder -ss 12.5 -endpos 30 \"/in.mkv\" -o - | x264 -" << 12.5 << 0 << 0
+                                      << true;
+    QTest::newRow("ffmpeg clock time") << "ffmpeg -ss 00:01:02.250 -i \"/in.mkv\" -f yuv4mpegpipe -" << 62.25 << 0
+                                       << 0 << true;
+    QTest::newRow("a range up to a time only") << "mencoder -endpos 30 \"/in.mkv\" -o -" << 0.0 << 0 << 0 << true;
+    QTest::newRow("a chapter range") << "mencoder -chapter 2-3 \"/in.mkv\" -o -" << 0.0 << 0 << 2 << true;
+    QTest::newRow("frames skipped by the encoder") << "x264 --seek 250 --output out.264 \"/in.y4m\"" << 0.0 << 250
+                                                   << 0 << true;
+    QTest::newRow("a range in bytes") << "mencoder -sb 100000 \"/in.mpg\" -o -" << 0.0 << 0 << 0 << false;
+    QTest::newRow("a start that is no time") << "mencoder -ss x \"/in.mkv\" -o -" << 0.0 << 0 << 0 << false;
 }
 
 void TestSyncEstimation::cutStartOfDecodingCalls()
 {
     QFETCH(QString, call);
-    QFETCH(double, start);
-    QCOMPARE(SyncEstimation::cutStart(call), start);
+    QFETCH(double, seconds);
+    QFETCH(int, frames);
+    QFETCH(int, chapter);
+    QFETCH(bool, known);
+    const SyncEstimation::CutStart start = SyncEstimation::cutStart(call);
+    QCOMPARE(start.known, known);
+    QCOMPARE(start.unknownWhy.isEmpty(), known);
+    if (!known)
+        return;
+    QCOMPARE(start.seconds, seconds);
+    QCOMPARE(start.frames, qint64(frames));
+    QCOMPARE(start.chapter, chapter);
+}
+
+// The delay as set against where the source has the stream is what a job
+// asks; its muxing record carries it, and a record from a list that says
+// something else asks for nothing.
+void TestSyncEstimation::delaysTheJobAsked_data()
+{
+    QTest::addColumn<QString>("asSet");
+    QTest::addColumn<QString>("sourceDelay");
+    QTest::addColumn<int>("asked");
+    QTest::newRow("the user's +300 on a source in sync") << "300" << "0" << 300;
+    QTest::newRow("the source's own delay, untouched") << "120" << "120" << 0;
+    QTest::newRow("the source's delay ignored") << "0" << "120" << -120;
+    QTest::newRow("an older entry, source delay unknown") << "300" << "" << 0;
+    QTest::newRow("no number") << "x" << "0" << 0;
+}
+
+void TestSyncEstimation::delaysTheJobAsked()
+{
+    QFETCH(QString, asSet);
+    QFETCH(QString, sourceDelay);
+    QFETCH(int, asked);
+    QCOMPARE(ResultCheck::askedDelay(asSet, sourceDelay), asked);
+    ResultCheck::Expectations expected;
+    expected.askedDelays = {0, asked};
+    expected.video = 1;
+    expected.audio = 2;
+    const QString options = ResultCheck::expectationsText(expected);
+    QCOMPARE(options.contains(QLatin1String("askedAudioDelays")), asked != 0);
+    const ResultCheck::Expectations read = ResultCheck::expectationsFrom(options);
+    QCOMPARE(read.askedDelays, asked == 0 ? QVector<int>() : QVector<int>({0, asked}));
+    QCOMPARE(read.video, 1);
+    QCOMPARE(read.audio, 2);
+    QCOMPARE(read.subtitle, -1);
+    // What does not read as the program writes it asks for nothing.
+    QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("askedAudioDelays=300,$(rm)")).askedDelays, QVector<int>());
+    QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("askedAudioDelays=9999999")).askedDelays, QVector<int>());
+    QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("44100")).audio, -1);
 }
 
 QTEST_GUILESS_MAIN(TestSyncEstimation)

@@ -1,6 +1,7 @@
 #include "subtitles/MkvFontExtractor.h"
 #include "subtitles/SubtitleExtractor.h"
 
+#include "core/helpers/FileNameTags.h"
 #include "core/helpers/ProgramFiles.h"
 #include "core/inputtree/DataNode.h"
 #include "core/inputtree/StreamNode.h"
@@ -39,9 +40,9 @@ private slots:
     void initTestCase() { loadResources(); }
     void fakeTsMuxeRSingleStream();
     void fakeTsMuxeRAllStreams();
-    void fakeFFmpegWithoutTsMuxeRCopiesBlurayAndNamesDvb();
-    void dvbSubtitleLeftToTheJob_data();
-    void dvbSubtitleLeftToTheJob();
+    void withoutTsMuxeRBlurayGoesToTheJobAndUnknownIsNamed();
+    void subtitleLeftToTheJob_data();
+    void subtitleLeftToTheJob();
     void fakeMp4BoxTrack();
     void fakeTelxccTeletext();
     void fakeMkvextractFaults_data();
@@ -101,16 +102,16 @@ void SubtitleExtractionFakeTest::fakeTsMuxeRAllStreams()
              (QStringList{dir.filePath("a.b.c.track_4609_lang_eng.sup"), dir.filePath("a.b.c.track_4610_lang_eng.sup")}));
 }
 
-// Debian has no tsMuxeR: ffmpeg copies a Blu-ray subtitle out of a
-// transport stream as it is, and a subtitle sent as private data whose
-// format is not known (DVB or teletext) is named once and left out without
-// failing the rest.
-void SubtitleExtractionFakeTest::fakeFFmpegWithoutTsMuxeRCopiesBlurayAndNamesDvb()
+// Debian has no tsMuxeR: a Blu-ray subtitle, named by MediaInfo's codec name
+// or id, is left to the job's ffmpeg, and a subtitle sent as private data
+// whose format is not known (DVB or teletext) is named once and left out
+// without failing the rest.
+void SubtitleExtractionFakeTest::withoutTsMuxeRBlurayGoesToTheJobAndUnknownIsNamed()
 {
     QTemporaryDir dir;
     const QString input = dir.filePath("recording.ts");
     touch(input);
-    FakeTool ffmpeg("ffmpeg", "text {arg13} PGS\ntext {arg-1} PGS\n");
+    FakeTool ffmpeg("ffmpeg", "exit 0\n");
     VERIFY_FAKE_TOOL(ffmpeg);
     auto bluray = subtitleStream(input, {{"SubtitleID", "4609"}, {"Typ", "S_HDMV/PGS"}, {"Language", "eng"}});
     // Today's MediaInfo names the kinds by codec id: 144 a Blu-ray, 6 a DVB
@@ -126,40 +127,66 @@ void SubtitleExtractionFakeTest::fakeFFmpegWithoutTsMuxeRCopiesBlurayAndNamesDvb
                                    QString());
     QVERIFY(extracted.wait(TestTimeouts::ms(20000)));
     QCOMPARE(aborted.count(), 0);
-    const QStringList finals{dir.filePath("recording.track_4609_lang_eng.sup"),
+    const QStringList copies{dir.filePath("recording.track_4609_lang_eng.sup"),
                              dir.filePath("recording.track_4610_lang_eng.sup")};
-    QCOMPARE(extracted.first().first().toStringList(), finals);
-    for (const QString &final : finals)
-        QVERIFY(QFile::exists(final));
-    QCOMPARE(ffmpeg.invocations().size(), 1);
-    QCOMPARE(ffmpeg.invocations().first().arguments,
-             (QStringList{"-nostdin", "-v", "error", "-y", "-i", input, "-map", "0:i:4609", "-c", "copy", "-f", "sup",
-                          dir.filePath("recording.track_4609.copy.sup"), "-map", "0:i:4610", "-c", "copy", "-f", "sup",
-                          dir.filePath("recording.track_4610.copy.sup")}));
+    QCOMPARE(extracted.first().first().toStringList(), copies);
+    for (const QString &copy : copies) {
+        QVERIFY(!QFile::exists(copy));
+        QVERIFY2(ProgramFiles::remakeCall(copy).endsWith(" -c copy -f sup \"" + copy + "\""),
+                 qPrintable(ProgramFiles::remakeCall(copy)));
+        ProgramFiles::setRemakeCall(copy, QString());
+    }
+    QCOMPARE(ffmpeg.invocations().size(), 0);
     const QStringList leftOut = messages.containing(CONSOLE, "is left out: ");
     QCOMPARE(leftOut.size(), 1);
     QVERIFY2(leftOut.first().contains("Subtitle 259 (DVB or teletext, ger)"), qPrintable(leftOut.first()));
 }
 
-void SubtitleExtractionFakeTest::dvbSubtitleLeftToTheJob_data()
+void SubtitleExtractionFakeTest::subtitleLeftToTheJob_data()
 {
+    QTest::addColumn<QString>("kind"); // as the analysis names it
     QTest::addColumn<bool>("tsMuxeR");
     QTest::addColumn<bool>("intermediate");
     QTest::addColumn<QString>("flags"); // the stream's, as they end the name
-    QTest::newRow("ffmpeg alone") << false << false << "";
-    QTest::newRow("ffmpeg alone, into the intermediate folder") << false << true << "";
-    QTest::newRow("tsMuxeR beside ffmpeg") << true << false << "";
-    QTest::newRow("default and forced") << false << false << "_default_forced";
+    QTest::addColumn<QString>("pictureStart"); // ms on the input's clock; empty: not known
+    QTest::addColumn<QString>("tag"); // the delay tag the name carries
+    for (const char *kind : {"DVB Subtitle", "S_HDMV/PGS"}) {
+        const QString name = QString::fromLatin1(kind);
+        QTest::addRow("%s, ffmpeg alone", kind) << name << false << false << "" << "" << "";
+        QTest::addRow("%s, ffmpeg alone, into the intermediate folder", kind)
+            << name << false << true << "" << "" << "";
+        QTest::addRow("%s, default and forced", kind) << name << false << false << "_default_forced" << "" << "";
+        // The copy keeps the input's clock; its name says where the picture
+        // starts on it, before the flags.
+        QTest::addRow("%s, picture starting at 2.93 s", kind)
+            << name << false << false << "" << "2930" << "_DELAY_-2930ms";
+        QTest::addRow("%s, picture starting at 2.93 s, default and forced", kind)
+            << name << false << false << "_default_forced" << "2930" << "_DELAY_-2930ms";
+    }
+    // tsMuxeR takes Blu-ray subtitles out; a DVB one it can't.
+    QTest::newRow("DVB Subtitle, tsMuxeR beside ffmpeg") << "DVB Subtitle" << true << false << "" << "" << "";
+    // A .sup keeps 32 bits of the 90 kHz clock: 50000 s on the input's is
+    // 2278.141 s on the copy's; Matroska keeps it.
+    QTest::newRow("DVB Subtitle, picture starting past 13.25 hours")
+        << "DVB Subtitle" << false << false << "" << "50000000" << "_DELAY_-50000000ms";
+    QTest::newRow("S_HDMV/PGS, picture starting past 13.25 hours")
+        << "S_HDMV/PGS" << false << false << "" << "50000000" << "_DELAY_-2278141ms";
 }
 
-// A DVB subtitle is named now and copied by ffmpeg into a Matroska file of
-// its own by the job that muxes it: nothing runs while the input is opened.
-// A teletext subtitle is still left out, named once.
-void SubtitleExtractionFakeTest::dvbSubtitleLeftToTheJob()
+// Without tsMuxeR, a DVB subtitle (into a Matroska file of its own) and a
+// Blu-ray one (a .sup) are named now and copied by ffmpeg by the job that
+// muxes them: nothing runs while the input is opened. A teletext subtitle
+// is still left out, named once.
+void SubtitleExtractionFakeTest::subtitleLeftToTheJob()
 {
+    QFETCH(QString, kind);
     QFETCH(bool, tsMuxeR);
     QFETCH(bool, intermediate);
     QFETCH(QString, flags);
+    QFETCH(QString, pictureStart);
+    QFETCH(QString, tag);
+    const bool pgs = kind.contains("PGS");
+    const QString suffix = pgs ? ".sup" : ".mks";
     QTemporaryDir dir;
     const QString input = dir.filePath("recording.ts");
     touch(input);
@@ -167,11 +194,14 @@ void SubtitleExtractionFakeTest::dvbSubtitleLeftToTheJob()
     VERIFY_FAKE_TOOL(ffmpeg);
     FakeTool fakeTsMuxeR("tsMuxeR", "exit 0\n");
     VERIFY_FAKE_TOOL(fakeTsMuxeR);
-    auto dvb = subtitleStream(input, {{"SubtitleID", "258"},
-                                      {"Typ", "DVB Subtitle"},
-                                      {"Language", "ger"},
-                                      {"default", flags.isEmpty() ? "false" : "true"},
-                                      {"forced", flags.isEmpty() ? "false" : "true"}});
+    QHash<QString, QString> values{{"SubtitleID", "258"},
+                                   {"Typ", kind},
+                                   {"Language", "ger"},
+                                   {"default", flags.isEmpty() ? "false" : "true"},
+                                   {"forced", flags.isEmpty() ? "false" : "true"}};
+    if (!pictureStart.isEmpty())
+        values.insert("Picture start", pictureStart);
+    auto stream = subtitleStream(input, values);
     auto teletext = subtitleStream(input, {{"SubtitleID", "259"}, {"Typ", "Teletext Subtitle"}, {"Language", "ger"}});
     MessageRecorder messages;
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
@@ -184,23 +214,25 @@ void SubtitleExtractionFakeTest::dvbSubtitleLeftToTheJob()
         extractor.setTool("intermediateFolder", folder);
     }
     // A file already at the name is not the job's: the job's gets another.
-    const QString existing = QDir(folder).filePath("recording.track_258_lang_ger" + flags + ".mks");
+    const QString existing = QDir(folder).filePath("recording.track_258_lang_ger" + tag + flags + suffix);
     touch(existing);
     QSignalSpy extracted(&extractor, QOverload<QStringList>::of(&SubtitleExtraction::subtitleExtracted));
     QSignalSpy aborted(&extractor, &SubtitleExtraction::aborted);
-    extractor.extractAllTsSubtitle({dvb.get(), teletext.get()}, "25", dir.filePath("x.mkv"), {}, QString());
+    extractor.extractAllTsSubtitle({stream.get(), teletext.get()}, "25", dir.filePath("x.mkv"), {}, QString());
     QVERIFY(extracted.wait(TestTimeouts::ms(20000)));
     QCOMPARE(aborted.count(), 0);
     const QStringList outputs = extracted.first().first().toStringList();
     QCOMPARE(outputs.size(), 1);
     const QString copy = outputs.first();
     QCOMPARE(QFileInfo(copy).path(), folder);
-    QVERIFY2(QFileInfo(copy).fileName().contains("track_258_lang_ger" + flags + ".") && copy.endsWith(".mks")
+    QVERIFY2(QFileInfo(copy).fileName().contains("track_258_lang_ger" + tag + flags + ".") && copy.endsWith(suffix)
                  && copy != existing,
              qPrintable(copy));
+    QCOMPARE(grabDelayFromFilename(copy), tag.isEmpty() ? QString("0") : tag.mid(7).chopped(2));
     QVERIFY(!QFile::exists(copy));
-    QCOMPARE(ProgramFiles::remakeCall(copy), "ffmpeg -y -i \"" + input + "\" -map 0:i:258 -c copy -f matroska \"" + copy + "\"");
-    QCOMPARE(ProgramFiles::remakeCall(copy), SubtitleExtractor::matroskaCopyJobCall(input, "258", copy));
+    QCOMPARE(ProgramFiles::remakeCall(copy), "ffmpeg -y -copyts -i \"" + input + "\" -map 0:i:258 -c copy -f "
+                                                 + (pgs ? "sup" : "matroska") + " \"" + copy + "\"");
+    QCOMPARE(ProgramFiles::remakeCall(copy), SubtitleExtractor::streamCopyJobCall(input, "258", copy));
     QCOMPARE(ffmpeg.invocations().size(), 0);
     QCOMPARE(fakeTsMuxeR.invocations().size(), 0);
     const QStringList leftOut = messages.containing(CONSOLE, "is left out: ");

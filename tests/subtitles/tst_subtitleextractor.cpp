@@ -1,11 +1,13 @@
 #include "subtitles/MkvFontExtractor.h"
 #include "subtitles/SubtitleExtractor.h"
 
+#include "core/helpers/FileNameTags.h"
 #include "core/helpers/ProgramFiles.h"
 #include "core/inputtree/DataNode.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/tables/ResourceTables.h"
 #include "support/CommandRun.h"
+#include "support/InputComparison.h"
 #include "support/TestMedia.h"
 #include "SubtitleStreams.h"
 #include "support/MessageRecorder.h"
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -79,6 +82,18 @@ struct Ends {
     QSignalSpy aborted;
 };
 
+// The presentation times of a stream's packets as ffprobe lists them.
+QStringList packetTimes(const QString &file, const QString &stream)
+{
+    QStringList times;
+    const QString listed = QString::fromUtf8(InputComparison::toolOutput(
+        "ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries", "packet=pts_time", "-of", "csv=p=0", file}));
+    // Side data may follow the time on its line.
+    for (const QString &line : listed.split('\n', Qt::SkipEmptyParts))
+        times << line.section(',', 0, 0).trimmed();
+    return times;
+}
+
 } // namespace
 
 
@@ -110,6 +125,8 @@ private slots:
     void mp4TextTrackByFFmpeg();
     void dvbSubtitleByFFmpeg_data();
     void dvbSubtitleByFFmpeg();
+    void blurayCopyKeepsItsPlaceAgainstThePicture_data();
+    void blurayCopyKeepsItsPlaceAgainstThePicture();
     void idxRepair_data();
     void idxRepair();
     void vobSubPairJudgedByItsFiles_data();
@@ -313,7 +330,8 @@ void SubtitleExtractorTest::dvbTrackOfMatroskaLeftToTheJob()
     QCOMPARE(ends.multi.first().at(0).toStringList(), (QStringList{text, copy}));
     QVERIFY(QFileInfo::exists(text));
     QVERIFY(!QFileInfo::exists(copy));
-    QCOMPARE(ProgramFiles::remakeCall(copy), "ffmpeg -y -i \"" + m_mkv + "\" -map 0:5 -c copy -f matroska \"" + copy + "\"");
+    QCOMPARE(ProgramFiles::remakeCall(copy),
+             "ffmpeg -y -copyts -i \"" + m_mkv + "\" -map 0:5 -c copy -f matroska \"" + copy + "\"");
     ProgramFiles::setRemakeCall(copy, QString());
 }
 
@@ -534,7 +552,8 @@ void SubtitleExtractorTest::dvbSubtitleByFFmpeg_data()
 
 // A user's single extraction of a DVB subtitle: ffmpeg copies it into a
 // Matroska file of its own, as the jobs do, where mkvextract and tsMuxeR
-// take none out.
+// take none out. The copy keeps the input's clock and its name where the
+// picture starts on it.
 void SubtitleExtractorTest::dvbSubtitleByFFmpeg()
 {
     QFETCH(QString, container);
@@ -551,7 +570,8 @@ void SubtitleExtractorTest::dvbSubtitleByFFmpeg()
     QCOMPARE(subtitle.value("codec_name").toString(), QString("dvb_subtitle"));
     const QString id = container == "ts" ? QString::number(subtitle.value("id").toString().toInt(nullptr, 16)) : "2";
     auto node = subtitleStream(input, {{"SubtitleID", id}, {"SubtitleOrder", "1"}, {"Typ", "DVB Subtitle"},
-                                       {"Language", "ger"}, {"default", "false"}, {"forced", "false"}});
+                                       {"Language", "ger"}, {"default", "false"}, {"forced", "false"},
+                                       {"Picture start", "540"}});
     QTemporaryDir out;
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("ffmpeg", QStandardPaths::findExecutable("ffmpeg"));
@@ -562,12 +582,71 @@ void SubtitleExtractorTest::dvbSubtitleByFFmpeg()
     QVERIFY(ends.wait());
     QCOMPARE(ends.single.count(), 1);
     // A Matroska track is named by its place, as mkvextract addresses it.
-    const QString file = out.filePath("base_id_" + (container == "ts" ? id : "1") + "_lang_ger.mks");
+    const QString file = out.filePath("base_id_" + (container == "ts" ? id : "1") + "_lang_ger_DELAY_-540ms.mks");
     QCOMPARE(ends.single.first().at(0).toString(), file);
     const QJsonArray streams = TestMedia::probe(file).value("streams").toArray();
     QCOMPARE(streams.size(), 1);
     QCOMPARE(streams.at(0).toObject().value("codec_name").toString(), QString("dvb_subtitle"));
+    // Each event where the input has it.
+    QCOMPARE(packetTimes(file, "s:0"), packetTimes(input, "s:0"));
     QVERIFY(ProgramFiles::contains(file));
+}
+
+void SubtitleExtractorTest::blurayCopyKeepsItsPlaceAgainstThePicture_data()
+{
+    QTest::addColumn<int>("clockStart"); // s the stream's clock is moved by
+    QTest::newRow("clock as ffmpeg starts it") << 0;
+    // Past 2^32 ticks of 90 kHz: the .sup's times start over.
+    QTest::newRow("clock past 13.25 hours") << 50000;
+}
+
+// The job's copy of a Blu-ray subtitle (a .sup by ffmpeg, where tsMuxeR is
+// missing) and the delay its name carries put each event where the source
+// shows it against the picture.
+void SubtitleExtractorTest::blurayCopyKeepsItsPlaceAgainstThePicture()
+{
+    QFETCH(int, clockStart);
+    REQUIRE_TOOLS("ffmpeg", "ffprobe");
+    const QString stream = TestMedia::pgsSubtitle(160, 120, {{0, 0.5}, {0.8, 1.2}});
+    QVERIFY(!stream.isEmpty());
+    const QString input = TestMedia::makeClip(
+        QStringLiteral("bluray-%1.m2ts").arg(clockStart),
+        {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=3", "-itsoffset", "1", "-i", stream, "-map",
+         "0:v", "-map", "1:s", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:s", "copy",
+         "-output_ts_offset", QString::number(clockStart), "-f", "mpegts", "-mpegts_m2ts_mode", "1"});
+    QVERIFY(!input.isEmpty());
+    const QJsonObject subtitle = TestMedia::probe(input).value("streams").toArray().at(1).toObject();
+    QCOMPARE(subtitle.value("codec_name").toString(), QString("hdmv_pgs_subtitle"));
+    const QString id = QString::number(subtitle.value("id").toString().toInt(nullptr, 16));
+    const double pictureStart = packetTimes(input, "v:0").value(0).toDouble();
+    QVERIFY(pictureStart > clockStart);
+    auto node = subtitleStream(input, {{"SubtitleID", id}, {"Typ", "S_HDMV/PGS"}, {"Language", "eng"},
+                                       {"Picture start", QString::number(std::llround(pictureStart * 1000))}});
+    QTemporaryDir out;
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("ffmpeg", QStandardPaths::findExecutable("ffmpeg"));
+    Ends ends(extractor);
+    extractor.extractAllTsSubtitle({node.get()}, "25", out.filePath("x.mkv"), {}, QString());
+    QVERIFY(ends.wait());
+    QCOMPARE(ends.multi.count(), 1);
+    const QStringList copies = ends.multi.first().at(0).toStringList();
+    QCOMPARE(copies.size(), 1);
+    const QString copy = copies.first();
+    const CommandRun::Result copied = CommandRun::run(ProgramFiles::remakeCall(copy));
+    ProgramFiles::setRemakeCall(copy, QString());
+    QVERIFY2(copied.succeeded(), qPrintable(copied.standardError));
+    // One time per display set (its segments come a tick apart), against
+    // the picture: in the source by its start, in the copy by its delay.
+    const auto sets = [](const QString &file, double shift) {
+        QStringList times;
+        for (const QString &time : packetTimes(file, "s:0"))
+            times << QString::number(time.toDouble() + shift, 'f', 2);
+        times.removeDuplicates();
+        return times;
+    };
+    const QStringList wanted = sets(input, -pictureStart);
+    QCOMPARE(wanted.size(), 4);
+    QCOMPARE(sets(copy, grabDelayFromFilename(copy).toDouble() / 1000), wanted);
 }
 
 void SubtitleExtractorTest::idxRepair_data()

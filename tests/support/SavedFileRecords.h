@@ -15,23 +15,40 @@
 // files its jobs brought into being, read back as the program reads it.
 namespace SavedFileRecords {
 
+// The records of the list, as texts.
+inline QStringList pieces(const QString &listPath)
+{
+    QFile file(listPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const QByteArray mark("\xEF\xBB\xBF");
+    return QString::fromUtf8(bytes.startsWith(mark) ? bytes.mid(mark.size()) : bytes).split(JobListText::separator());
+}
+
 // The records' texts by parent job id.
 inline QMap<QString, QString> texts(const QString &listPath)
 {
     QMap<QString, QString> records;
-    QFile file(listPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return records;
-    const QByteArray bytes = file.readAll();
-    const QByteArray mark("\xEF\xBB\xBF");
-    const QString text = QString::fromUtf8(bytes.startsWith(mark) ? bytes.mid(mark.size()) : bytes);
-    for (const QString &piece : text.split(JobListText::separator())) {
+    for (const QString &piece : pieces(listPath)) {
         QString parentId;
         QString record;
         if (JobListText::readWrittenFilesRecord(Job(piece), &parentId, &record))
             records.insert(parentId, record);
     }
     return records;
+}
+
+// The identity of the list the records are sealed for, as the list names it.
+inline QString sealedList(const QString &listPath)
+{
+    for (const QString &piece : pieces(listPath)) {
+        QString identity;
+        QString check;
+        if (JobListText::readSealedListRecord(Job(piece), &identity, &check))
+            return identity;
+    }
+    return QString();
 }
 
 // Whether a job's record names a file of that name with the identity the
@@ -42,10 +59,10 @@ inline bool holdIdentityOf(const QString &listPath, const QString &fileName)
     // as its next start reads it.
     const QString key = QFileInfo(listPath).dir().filePath(QStringLiteral("jobFiles.key"));
     QString problem;
-    if (!QFileInfo::exists(key) || !JobFileRecord::useProofKeyFile(key, &problem))
+    if (!QFileInfo::exists(key) || !JobFileRecord::readProofKeyFile(key, &problem))
         return false;
     for (const QString &text : texts(listPath)) {
-        const JobFileRecord record = JobFileRecord::fromText(text);
+        const JobFileRecord record = JobFileRecord::fromText(text, nullptr, sealedList(listPath));
         for (const JobFileRecord::Entry &entry : record.entries()) {
             if (QFileInfo(entry.path).fileName() == fileName && (entry.seen || entry.stamped))
                 return true;

@@ -12,6 +12,7 @@
 #include <QTemporaryFile>
 #include <QtDebug>
 
+#include <cmath>
 #include <functional>
 
 namespace TestMedia {
@@ -190,6 +191,16 @@ QString makeClip(const QString &fileName, const QStringList &ffmpegArgs)
                       });
 }
 
+QString makeLiveClip(const QString &fileName, const QStringList &ffmpegArgs)
+{
+    return makeCached(fileName, digest(ffmpegArgs.join(QChar(0)).toUtf8() + "live"),
+                      [&ffmpegArgs](const QString &partial, QString *problem) {
+                          const QStringList arguments = QStringList{"-nostdin", "-hide_banner", "-loglevel", "error"}
+                                                        + ffmpegArgs + QStringList{QStringLiteral("pipe:1")};
+                          return runTool(QStringLiteral("ffmpeg"), arguments, nullptr, problem, QString(), partial);
+                      });
+}
+
 QString dvdSubtitleProgramStream(const QString &size, int seconds)
 {
     const QString picture = makeClip(QStringLiteral("subtitle-picture.png"),
@@ -213,6 +224,74 @@ QString dvdSubtitleProgramStream(const QString &size, int seconds)
                           return runTool(QStringLiteral("spumux"), {QStringLiteral("-m"), QStringLiteral("dvd"), description},
                                          nullptr, problem, base, partial);
                       });
+}
+
+namespace {
+
+// One segment of a PGS stream: "PG", presentation and decoding time in
+// 90 kHz ticks, its type and size, its payload.
+QByteArray pgsSegment(quint8 type, quint32 ticks, const QByteArray &payload)
+{
+    QByteArray segment("PG");
+    for (int i = 0; i < 2; ++i)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            segment += char((ticks >> shift) & 0xff);
+    segment += char(type);
+    segment += char((payload.size() >> 8) & 0xff);
+    segment += char(payload.size() & 0xff);
+    return segment + payload;
+}
+
+QByteArray bigEndian(quint32 value, int bytes)
+{
+    QByteArray text;
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+        text += char((value >> shift) & 0xff);
+    return text;
+}
+
+} // namespace
+
+QString pgsSubtitle(int width, int height, const QList<QPair<double, double>> &shown)
+{
+    enum : quint8 { palette = 0x14, object = 0x15, composition = 0x16, window = 0x17, end = 0x80 };
+    const int barWidth = width / 2;
+    const int barHeight = 16;
+    const int x = width / 4;
+    const int y = height - 2 * barHeight;
+    // The window the bar is shown in, also when it is cleared.
+    const QByteArray windows = bigEndian(1, 1) + bigEndian(0, 1) + bigEndian(x, 2) + bigEndian(y, 2)
+                               + bigEndian(barWidth, 2) + bigEndian(barHeight, 2);
+    // Each line of the bar: one run of colour 1, then the line's end.
+    QByteArray pixels;
+    for (int line = 0; line < barHeight; ++line)
+        pixels += QByteArray(1, 0) + char(0xc0 | (barWidth >> 8)) + char(barWidth & 0xff) + char(1)
+                  + QByteArray(2, 0);
+    QByteArray stream;
+    int number = 0;
+    for (const QPair<double, double> &event : shown) {
+        const quint32 start = quint32(std::lround(event.first * 90000));
+        const quint32 stop = quint32(std::lround(event.second * 90000));
+        // A display set: the composition (an epoch start with one object),
+        // its window, the palette (colour 1 white), the object, the end.
+        stream += pgsSegment(composition, start,
+                             bigEndian(width, 2) + bigEndian(height, 2) + bigEndian(0x10, 1) + bigEndian(number++, 2)
+                                 + bigEndian(0x80, 1) + bigEndian(0, 2) + bigEndian(1, 1) + bigEndian(0, 2)
+                                 + bigEndian(0, 2) + bigEndian(x, 2) + bigEndian(y, 2));
+        stream += pgsSegment(window, start, windows);
+        stream += pgsSegment(palette, start, bigEndian(0, 2) + bigEndian(1, 1) + bigEndian(0xeb8080ff, 4));
+        stream += pgsSegment(object, start,
+                             bigEndian(0, 2) + bigEndian(0, 1) + bigEndian(0xc0, 1) + bigEndian(pixels.size() + 4, 3)
+                                 + bigEndian(barWidth, 2) + bigEndian(barHeight, 2) + pixels);
+        stream += pgsSegment(end, start, QByteArray());
+        // A clearing set: a composition of no objects, its window, the end.
+        stream += pgsSegment(composition, stop,
+                             bigEndian(width, 2) + bigEndian(height, 2) + bigEndian(0x10, 1) + bigEndian(number++, 2)
+                                 + bigEndian(0, 1) + bigEndian(0, 2) + bigEndian(0, 1));
+        stream += pgsSegment(window, stop, windows);
+        stream += pgsSegment(end, stop, QByteArray());
+    }
+    return auxiliaryFile(QStringLiteral("subtitle.sup"), stream);
 }
 
 QString mkvClip()

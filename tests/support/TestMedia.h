@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -36,10 +38,21 @@ QString interlacedClip();
 // stem, so a changed recipe never reads a stale clip.
 QString makeClip(const QString &fileName, const QStringList &ffmpegArgs);
 
+// As makeClip, but ffmpeg writes into a pipe, as a browser records: a
+// Matroska or WebM file then holds neither its length nor an index to seek
+// by. ffmpegArgs end with the format ("-f webm").
+QString makeLiveClip(const QString &fileName, const QStringList &ffmpegArgs);
+
 // An MPEG program stream (MPEG-2 video of the given size, 25 fps, seconds
 // long) with one DVD subtitle made by spumux, a white bar shown from 1 s to
 // 3 s: what ffmpeg turns into a DVB subtitle with "-c:s dvbsub".
 QString dvdSubtitleProgramStream(const QString &size, int seconds);
+
+// A Blu-ray (PGS) subtitle stream as a .sup file for a picture of the given
+// size: for each (start, end) in seconds a white bar shown at start (a
+// display set) and cleared at end. No tool Debian ships encodes PGS; ffmpeg
+// copies it into a transport stream in its m2ts mode, as a disc holds it.
+QString pgsSubtitle(int width, int height, const QList<QPair<double, double>> &shown);
 
 // Writes a small input file (subtitles, chapter metadata) into the cache
 // folder, named from fileName plus a digest of its content, and returns its path.

@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QStandardPaths>
+#include <QList>
 #include <QString>
+#include <QVector>
 
 #include <cerrno>
 #include <csignal>
@@ -24,12 +26,8 @@ class VirtualXServer
 public:
     ~VirtualXServer()
     {
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGTERM);
-        int status = 0;
-        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        end(m_windowManagerPid);
+        end(m_pid);
     }
 
     static bool installed() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
@@ -86,8 +84,57 @@ public:
 
     QByteArray display() const { return m_display; }
 
+    // A window manager on the server (openbox), so that windows get the
+    // frame and title bar a desktop gives them. It takes over once it has
+    // connected; a test waits for a window of its own to be framed.
+    bool startWindowManager(QString &reason)
+    {
+        const QByteArray program = QStandardPaths::findExecutable(QStringLiteral("openbox")).toLocal8Bit();
+        if (program.isEmpty() || m_display.isEmpty()) {
+            reason = m_display.isEmpty() ? QStringLiteral("no X server for openbox") : QStringLiteral("openbox is not installed");
+            return false;
+        }
+        // The server's display, in place of whatever this process has.
+        const QByteArray display = "DISPLAY=" + m_display;
+        QList<QByteArray> environment{display};
+        for (char **entry = environ; *entry; ++entry) {
+            if (!QByteArray(*entry).startsWith("DISPLAY="))
+                environment << QByteArray(*entry);
+        }
+        QVector<char *> envp;
+        for (QByteArray &entry : environment)
+            envp << entry.data();
+        envp << nullptr;
+        const char *arguments[] = {program.constData(), "--sm-disable", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int failed = posix_spawn(&m_windowManagerPid, program.constData(), &actions, nullptr,
+                                       const_cast<char **>(arguments), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0) {
+            m_windowManagerPid = 0;
+            reason = QStringLiteral("openbox did not start");
+            return false;
+        }
+        return true;
+    }
+
 private:
+    static void end(pid_t &pid)
+    {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid = 0;
+    }
+
     pid_t m_pid = 0;
+    pid_t m_windowManagerPid = 0;
     QByteArray m_display;
 };
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class QLabel;
+
 // The set-up the tests of the real window on a private X server share: a
 // folder for the run's screenshots, and the user's saved defaults below the
 // test's folder.
@@ -19,5 +21,11 @@ bool screenshotFolder(QDir &folder, const QString &test);
 // handled as given. output gets the results' folder; the settings folder,
 // or empty when it could not be written.
 QString savedDefaults(const QTemporaryDir &dir, const QString &audioHandling, QString &output);
+
+// What keeps a user from reading a notice beside a button where it is shown
+// (empty when nothing does): its first item (a reason with its remedy) is
+// shown whole, nothing of what it shows is scrolled away or lies outside the
+// window, and the items it leaves out are counted, with where to read them.
+QString noticeReadingProblem(const QLabel *notice);
 
 } // namespace WindowSetUp

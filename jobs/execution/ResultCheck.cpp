@@ -1,0 +1,283 @@
+#include "jobs/execution/ResultCheck.h"
+
+#include <cmath>
+
+namespace {
+
+double askedFor(const QVector<int> &askedDelays, int track)
+{
+    return askedDelays.value(track, 0) / 1000.0;
+}
+
+} // namespace
+
+ResultCheck::ResultCheck(const Request &request, QObject *parent)
+    : QObject(parent)
+    , m_request(request)
+{
+    qRegisterMetaType<ResultCheck::Verdict>();
+    ResultSyncCheck::Request sync = request.sync;
+    sync.askedDelays = request.expected.askedDelays;
+    m_sync = new ResultSyncCheck(sync, this);
+    connect(m_sync, &ResultSyncCheck::finished, this, [this](const ResultSyncCheck::Report &report) {
+        if (m_done)
+            return;
+        m_done = true;
+        emit finished(judge(report, m_request.expected));
+    });
+}
+
+void ResultCheck::start()
+{
+    m_sync->start();
+}
+
+void ResultCheck::stop()
+{
+    m_done = true;
+    m_sync->stop();
+}
+
+QStringList ResultCheck::resultProbeArguments() const
+{
+    return m_sync->resultProbeArguments();
+}
+
+void ResultCheck::resultProbed(bool read, const QByteArray &json)
+{
+    m_sync->resultProbed(read, json);
+}
+
+namespace {
+
+const char *const carriesKey = "carries=";
+const char *const askedKey = "askedAudioDelays=";
+
+} // namespace
+
+QString ResultCheck::expectationsText(const Expectations &expected)
+{
+    QStringList parts;
+    QStringList carried;
+    const std::pair<const char *, int> kinds[] = {
+        {"video", expected.video}, {"audio", expected.audio}, {"subtitle", expected.subtitle}};
+    for (const auto &[kind, count] : kinds) {
+        if (count >= 0)
+            carried << QLatin1String(kind) + QLatin1Char(':') + QString::number(count);
+    }
+    if (!carried.isEmpty())
+        parts << QLatin1String(carriesKey) + carried.join(QLatin1Char(','));
+    QStringList delays;
+    bool any = false;
+    for (const int delay : expected.askedDelays) {
+        delays << QString::number(delay);
+        any = any || delay != 0;
+    }
+    if (any)
+        parts << QLatin1String(askedKey) + delays.join(QLatin1Char(','));
+    return parts.join(QLatin1Char(';'));
+}
+
+ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
+{
+    Expectations expected;
+    for (const QString &part : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (part.startsWith(QLatin1String(askedKey))) {
+            QVector<int> delays;
+            for (const QString &value : part.mid(int(qstrlen(askedKey))).split(QLatin1Char(','))) {
+                bool ok = false;
+                const int delay = value.trimmed().toInt(&ok);
+                // Nothing beyond a minute is a delay a job asks.
+                if (!ok || std::abs(delay) > 60000) {
+                    delays.clear();
+                    break;
+                }
+                delays << delay;
+            }
+            expected.askedDelays = delays;
+        } else if (part.startsWith(QLatin1String(carriesKey))) {
+            for (const QString &item : part.mid(int(qstrlen(carriesKey))).split(QLatin1Char(','))) {
+                bool ok = false;
+                const int count = item.section(QLatin1Char(':'), 1).toInt(&ok);
+                if (!ok || count < 0 || count > 100)
+                    continue;
+                const QString kind = item.section(QLatin1Char(':'), 0, 0);
+                if (kind == QLatin1String("video"))
+                    expected.video = count;
+                else if (kind == QLatin1String("audio"))
+                    expected.audio = count;
+                else if (kind == QLatin1String("subtitle"))
+                    expected.subtitle = count;
+            }
+        }
+    }
+    return expected;
+}
+
+int ResultCheck::askedDelay(const QString &delayAsSet, const QString &sourceDelay)
+{
+    // An entry of an older list does not tell where its source has the
+    // stream: nothing is known to be asked then.
+    bool setOk = false;
+    bool sourceOk = false;
+    const int set = delayAsSet.trimmed().toInt(&setOk);
+    const int source = sourceDelay.trimmed().toInt(&sourceOk);
+    return setOk && sourceOk ? set - source : 0;
+}
+
+QString ResultCheck::missingStreams(const ResultSyncCheck::Report &report, const Expectations &expected)
+{
+    if (!report.result.read)
+        return QString();
+    QStringList missing;
+    // The source's picture, where it has one (its probe says so) and the
+    // job was to carry it.
+    const int video = expected.video < 0 || !report.source.read ? -1 : qMin(expected.video, report.source.video);
+    if (video > report.result.video) {
+        missing << (report.source.videoCodec.isEmpty()
+                        ? tr("the video")
+                        : tr("the video (%1)").arg(report.source.videoCodec));
+    }
+    if (expected.audio > report.result.audio)
+        missing << tr("%n of the %1 audio track(s)", nullptr, expected.audio - report.result.audio).arg(expected.audio);
+    if (expected.subtitle > report.result.subtitle)
+        missing << tr("%n of the %1 subtitle track(s)", nullptr, expected.subtitle - report.result.subtitle)
+                       .arg(expected.subtitle);
+    return missing.join(QStringLiteral(", "));
+}
+
+QString ResultCheck::firstCueError(const ResultSyncCheck::Report &report)
+{
+    if (report.sourceFirstCue < 0 || report.resultFirstCue < 0)
+        return QString();
+    // The same cue shows as long in both; another (a subtitle of another
+    // file put first) is no measure of this one.
+    if (report.sourceCueLength > 0 && report.resultCueLength > 0
+        && std::abs(report.sourceCueLength - report.resultCueLength) > cueTolerance)
+        return QString();
+    const double error = report.resultFirstCue - report.sourceFirstCue;
+    if (std::abs(error) <= cueTolerance)
+        return QString();
+    return tr("the first cue of subtitle 1 shows %1 ms %2 against the picture than in the source")
+        .arg(std::lround(std::abs(error) * 1000))
+        .arg(error < 0 ? tr("earlier") : tr("later"));
+}
+
+ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, const Expectations &expected)
+{
+    const QVector<int> &askedDelays = expected.askedDelays;
+    Verdict verdict;
+    verdict.streamKinds = report.streamKinds;
+    // A result without a stream the job was to carry is no result, whatever
+    // its sync.
+    const QString missing = missingStreams(report, expected);
+    if (!missing.isEmpty()) {
+        verdict.kind = Verdict::Wrong;
+        verdict.incomplete = true;
+        verdict.text = tr("it lacks %1 the job was to carry").arg(missing);
+        return verdict;
+    }
+    // A cue moved by more than a frame is proof of a wrong result; within a
+    // frame it is kept, and said.
+    QString cueNote;
+    const QString cue = firstCueError(report);
+    if (!cue.isEmpty()) {
+        if (std::abs(report.resultFirstCue - report.sourceFirstCue) > report.limit) {
+            verdict.kind = Verdict::Wrong;
+            verdict.text = cue;
+            return verdict;
+        }
+        cueNote = tr("%1, within a frame: kept").arg(cue);
+    }
+    if (!report.applicable) {
+        verdict.kind = Verdict::Right;
+        verdict.text = tr("it has no picture with sound whose sync could be checked");
+        if (!cueNote.isEmpty())
+            verdict.notes << cueNote;
+        return verdict;
+    }
+    if (!report.notChecked.isEmpty()) {
+        verdict.text = tr("its sync could not be checked: %1").arg(report.notChecked);
+        if (!cueNote.isEmpty())
+            verdict.notes << cueNote;
+        return verdict;
+    }
+    QStringList unmeasured;
+    QStringList partial;
+    QStringList beyond;
+    QStringList wrong;
+    QStringList asked;
+    QVector<int> shifts;
+    bool moving = false;
+    bool withinFrame = true;
+    for (int track = 0; track < report.tracks.size(); ++track) {
+        const ResultSyncCheck::Track &measured = report.tracks.at(track);
+        const SyncEstimation::TrackVerdict &found = measured.verdict;
+        const double wanted = askedFor(askedDelays, track);
+        if (std::lround(wanted * 1000) != 0)
+            asked << SyncEstimation::describeAsked(track + 1, wanted);
+        shifts << 0;
+        switch (found.kind) {
+        case SyncEstimation::TrackVerdict::InSync:
+            continue;
+        case SyncEstimation::TrackVerdict::NotMeasured:
+            if (found.partial)
+                partial << QString::number(track + 1);
+            else if (measured.beyondSight)
+                beyond << QString::number(track + 1);
+            else
+                unmeasured << QString::number(track + 1);
+            continue;
+        case SyncEstimation::TrackVerdict::Moving:
+            moving = true;
+            withinFrame = false;
+            break;
+        case SyncEstimation::TrackVerdict::Constant:
+            withinFrame = withinFrame && std::abs(found.error) <= report.limit;
+            shifts.last() = -int(std::lround(found.error * 1000));
+            break;
+        }
+        QString text = SyncEstimation::describe(found, track + 1, wanted);
+        if (measured.duration > 0 && measured.sourceDuration > 0
+            && std::abs(measured.duration - measured.sourceDuration) > report.tolerance)
+            text += tr(" (it lasts %1 s, the source's %2 s)")
+                        .arg(measured.duration, 0, 'f', 2)
+                        .arg(measured.sourceDuration, 0, 'f', 2);
+        wrong << text;
+    }
+    QStringList notMeasuredParts;
+    if (!unmeasured.isEmpty())
+        notMeasuredParts << tr("the sync of audio %1 could not be checked: too little in it to be matched with the "
+                               "source")
+                                .arg(unmeasured.join(QStringLiteral(", ")));
+    if (!partial.isEmpty())
+        notMeasuredParts << tr("audio %1 is in sync where it could be measured, but parts of the file showed "
+                               "nothing to match, where a gap or a drift may lie")
+                                .arg(partial.join(QStringLiteral(", ")));
+    if (!beyond.isEmpty())
+        notMeasuredParts << tr("the sound of audio %1 matches best at the edge of what the check can see: it may lie "
+                               "further off than it looks")
+                                .arg(beyond.join(QStringLiteral(", ")));
+    const QString notMeasured = notMeasuredParts.join(QStringLiteral("; "));
+    if (!cueNote.isEmpty())
+        verdict.notes << cueNote;
+    if (!wrong.isEmpty()) {
+        verdict.kind = Verdict::Wrong;
+        verdict.text = wrong.join(QStringLiteral("; "));
+        verdict.withinFrame = withinFrame;
+        if (!moving)
+            verdict.shifts = shifts;
+        if (!notMeasured.isEmpty())
+            verdict.notes << notMeasured;
+        return verdict;
+    }
+    if (!notMeasured.isEmpty()) {
+        verdict.text = notMeasured;
+        return verdict;
+    }
+    verdict.kind = Verdict::Right;
+    verdict.text = asked.isEmpty() ? tr("it is in sync with its source")
+                                   : tr("it is in sync with its source as the job asked (%1)")
+                                         .arg(asked.join(QStringLiteral(", ")));
+    return verdict;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "jobs/execution/ResultSyncCheck.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The check of a muxed result against what its job was to make: its source
+// (where the result's sound and picture must lie as the source has them,
+// moved by the delays the job asked for), the streams it was to carry.
+// Gives one verdict: right; wrong, with its figures and whether moving the
+// sound mends it; or not known, with why. It decides nothing: the job acts
+// on the verdict. Ends with exactly one finished().
+class ResultCheck : public QObject
+{
+    Q_OBJECT
+public:
+    struct Request
+    {
+        // Tools, source, result, cut start, expected length, priority.
+        ResultSyncCheck::Request sync;
+        // What the job was to make, beyond the source.
+        struct Expectations
+        {
+            // Milliseconds the job asked each audio track of the result to
+            // lie later against the picture than the source has it (the
+            // user's delay, and what the analysis applies beyond the
+            // source's own placement); tracks beyond the list asked none.
+            QVector<int> askedDelays;
+            // The streams it was to carry: the source's picture (where the
+            // source has one), so many sound and subtitle tracks; -1 where
+            // not known.
+            int video = -1;
+            int audio = -1;
+            int subtitle = -1;
+        };
+        Expectations expected;
+    };
+    using Expectations = Request::Expectations;
+
+    struct Verdict
+    {
+        enum Kind { Right, Wrong, NotKnown };
+        Kind kind = NotKnown;
+        // Right: what was found; wrong: the figures; not known: why.
+        QString text;
+        // Wrong: by how many milliseconds each audio track's sound must move
+        // (positive: later) to be right; empty where no shift mends it (a
+        // drift, a gap, a stream missing).
+        QVector<int> shifts;
+        // Wrong, but within what a player shows as in sync (a frame): a
+        // result that can't be mended may be kept, said.
+        bool withinFrame = false;
+        // Said beside the verdict: what was kept within a frame, and so on.
+        QStringList notes;
+        // Wrong for a stream it lacks, not for its sync.
+        bool incomplete = false;
+        // The result's streams in order ("video", "audio", "subtitle", ...).
+        QStringList streamKinds;
+        bool shiftMends() const { return !shifts.isEmpty(); }
+    };
+
+    ResultCheck(const Request &request, QObject *parent = nullptr);
+    void start();
+    void stop();
+    // As ResultSyncCheck: ffprobe's arguments for the result, which the
+    // caller runs for its own length check and hands over.
+    QStringList resultProbeArguments() const;
+    void resultProbed(bool read, const QByteArray &json);
+
+    // What a job was to make, as its muxing record carries it in its
+    // options ("carries=video:1,audio:2;askedAudioDelays=300,0"); what a
+    // record does not say (or says in another form: a record from a list is
+    // outside input) is not known.
+    static QString expectationsText(const Expectations &expected);
+    static Expectations expectationsFrom(const QString &options);
+    // What the delay as set for a stream of the audio queue asks beyond
+    // where its source has it: 0 where the entry does not tell.
+    static int askedDelay(const QString &delayAsSet, const QString &sourceDelay);
+
+    // The verdict on what the measurement found; public for the tests of
+    // its rules.
+    static Verdict judge(const ResultSyncCheck::Report &report, const Expectations &expected);
+
+    // What of the streams the job was to carry the result lacks, named;
+    // empty where it has them all (or nothing is known of them).
+    static QString missingStreams(const ResultSyncCheck::Report &report, const Expectations &expected);
+    // How far the first cue of the result's first subtitle lies from where
+    // the source has it, said; empty where it lies as in the source.
+    static QString firstCueError(const ResultSyncCheck::Report &report);
+    // Subtitle times are kept to the millisecond: a cue moved by more than
+    // this was moved.
+    static constexpr double cueTolerance = 0.008;
+
+signals:
+    void finished(const ResultCheck::Verdict &verdict);
+
+private:
+    Request m_request;
+    ResultSyncCheck *m_sync = nullptr;
+    bool m_done = false;
+};
+
+Q_DECLARE_METATYPE(ResultCheck::Verdict)

@@ -1,0 +1,424 @@
+// A two-pass x264 job that takes sound and a subtitle from its Matroska input
+// (the subtitle taken out while the input was analysed), through the real
+// program with the real tools: whatever ended the program while the job
+// waited or ran (SIGTERM as at a logout, SIGKILL at two moments, or an end
+// before it ran), the program started again on the same settings runs it to
+// its end with the subtitle inside, and the temporary folder is left empty;
+// whatever became of the key that seals the saved queue, every restored job
+// still finishes; and the job queued by the program and stopped in a main
+// window keeps only the files its next steps read, until it is reset or
+// removed.
+#include "gui/VidraxMainWindow.h"
+#include "jobs/execution/JobFileRecord.h"
+#include "jobs/execution/JobRecord.h"
+#include "jobs/queue/JobManager.h"
+#include "support/ConversionRun.h"
+#include "support/EndToEndFixture.h"
+#include "support/KnownTools.h"
+#include "support/ProcessState.h"
+#include "support/ProgramRun.h"
+#include "support/RunningProgram.h"
+#include "support/TestMainWindow.h"
+#include "support/TestMedia.h"
+#include "support/TestNeeds.h"
+#include "support/TestTimeouts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QMap>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+QStringList namesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Four seconds of small pictures, sound and two subtitles in Matroska.
+QString subtitledClip()
+{
+    const QString subtitles = TestMedia::auxiliaryFile(QStringLiteral("restart.srt"),
+                                                       "1\n00:00:00,500 --> 00:00:01,500\nFirst line\n\n"
+                                                       "2\n00:00:02,000 --> 00:00:03,500\nSecond line\n");
+    if (subtitles.isEmpty())
+        return QString();
+    return TestMedia::makeClip(QStringLiteral("restartedjobs.mkv"),
+                               {"-f", "lavfi", "-i", "testsrc2=size=160x96:rate=25:duration=4", "-f", "lavfi", "-i",
+                                "sine=frequency=440:sample_rate=48000:duration=4", "-i", subtitles, "-map", "0:v",
+                                "-map", "1:a", "-map", "2:s", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
+                                "-c:s", "srt"});
+}
+
+// Bytes of the raw pictures x264 reads of the clip before it is held: a
+// second of them.
+constexpr int heldInputBytes = 160 * 96 * 3 / 2 * 25;
+
+} // namespace
+
+class TestRestartedJobs : public EndToEndFixture
+{
+    Q_OBJECT
+
+public:
+    // The real program runs the jobs; a case that stops one does so in a
+    // main window of its own on the program's settings.
+    TestRestartedJobs()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder",
+                           "sh", "head", "sleep"},
+                          Runs::Window)
+    {
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void jobEndedWithTheProgramFinishesWhenItRunsAgain_data();
+    void jobEndedWithTheProgramFinishesWhenItRunsAgain();
+    void restoredJobsFinishWhateverBecameOfTheKey_data();
+    void restoredJobsFinishWhateverBecameOfTheKey();
+    void stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved_data();
+    void stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved();
+
+private:
+    // The settings of the runs; closeWhenDone for the run that finishes.
+    bool writeSettings(bool closeWhenDone);
+    // An x264 whose pass of that number reads a second of its pictures and
+    // then waits for ever, once the file go is there (at once without
+    // gate); every other call goes to the real x264.
+    bool writeHeldX264(int pass, bool gate = true);
+    // Until a process of the held pass waits for go; false when none came.
+    bool heldPassWaits(int pass);
+    // Ends the tools the killed program left behind, with all they started.
+    void endLeftTools();
+    // Runs the program started again on another input until it closes at
+    // the queue's end; what it printed, and whether it ended whole.
+    bool runAgain(const QString &input, QByteArray *said);
+    // Each result of the queue, by name, holds its streams whole.
+    void checkResults(const QStringList &names, const QByteArray &said);
+
+    QString m_settings;
+    QString m_out;
+    QString m_temp;
+    QString m_tools;
+    QString m_go;
+};
+
+void TestRestartedJobs::initTestCase()
+{
+    if (!prepare() || !TestNeeds::program(__FILE__, __LINE__))
+        return;
+    QVERIFY(!subtitledClip().isEmpty());
+}
+
+void TestRestartedJobs::init()
+{
+    EndToEndFixture::init();
+    m_settings = folder().filePath(QStringLiteral("config/Vidrax"));
+    m_out = folder().filePath(QStringLiteral("out"));
+    m_temp = folder().filePath(QStringLiteral("temp"));
+    m_tools = folder().filePath(QStringLiteral("tools"));
+    m_go = folder().filePath(QStringLiteral("go"));
+    QVERIFY(QDir().mkpath(m_out) && QDir().mkpath(m_temp) && QDir().mkpath(m_tools));
+}
+
+bool TestRestartedJobs::writeSettings(bool closeWhenDone)
+{
+    return ConversionRun::writeDefaults(
+        m_settings, ConversionRun::runSettings(m_out, m_temp, closeWhenDone)
+                        + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
+                                      QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"),
+                                      QStringLiteral("MainTabModel/audioHandling=auto add (all)"),
+                                      QStringLiteral("x264Model/encodingTyp=specific filesize/bitrate (2-pass)"),
+                                      QStringLiteral("x264Model/preferBitrate=false"),
+                                      QStringLiteral("x264Model/preferTargetSize=true"),
+                                      QStringLiteral("x264Model/targetSize=1")});
+}
+
+bool TestRestartedJobs::writeHeldX264(int pass, bool gate)
+{
+    const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("x264")));
+    const QString wrapper = QDir(m_tools).filePath(QStringLiteral("x264"));
+    const QByteArray go = gate ? QFile::encodeName(m_go) : QByteArray("/");
+    return ProgramRun::writeFile(wrapper, "#!/bin/sh\n"
+                                          "case \" $* \" in\n"
+                                          "*\" --pass " + QByteArray::number(pass) + " \"*)\n"
+                                          "  while [ ! -e '" + go + "' ]; do sleep 0.05; done\n"
+                                          "  { head -c " + QByteArray::number(heldInputBytes) + "; exec sleep 100000; } | '"
+                                          + real + "' \"$@\"\n"
+                                          "  exit $? ;;\n"
+                                          "esac\n"
+                                          "exec '" + real + "' \"$@\"\n")
+           && QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+bool TestRestartedJobs::heldPassWaits(int pass)
+{
+    const QString wrapper = QDir(m_tools).filePath(QStringLiteral("x264"));
+    const QString option = QStringLiteral("--pass %1").arg(pass);
+    return QTest::qWaitFor(
+        [&] {
+            for (const QString &commandLine : RunningProgram::processesNaming(wrapper)) {
+                if (commandLine.contains(option))
+                    return true;
+            }
+            return false;
+        },
+        TestTimeouts::ms(120000));
+}
+
+void TestRestartedJobs::endLeftTools()
+{
+    for (const qint64 pid : RunningProgram::processesWithCommandLine(m_temp).keys()) {
+        const qint64 group = ProcessState::statField(pid, 5).toLongLong();
+        if (group > 1)
+            ::kill(-pid_t(group), SIGKILL);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(RunningProgram::processesNaming(m_temp).isEmpty(), TestTimeouts::ms(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(RunningProgram::processesNaming(QStringLiteral("sleep 100000")).isEmpty(),
+                             TestTimeouts::ms(30000));
+}
+
+void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain_data()
+{
+    QTest::addColumn<int>("pass");      // the x264 pass at work when the program ends; 0: the job never ran
+    QTest::addColumn<int>("signal");    // what ends the program
+    QTest::addColumn<QString>("begun"); // what x264 has begun in the temporary folder then
+    QTest::newRow("SIGTERM while the first pass encodes") << 1 << int(SIGTERM) << ".stats.temp";
+    // Its statistics and their companions are known from the step's claims
+    // alone.
+    QTest::newRow("SIGKILL while the first pass encodes, before the program saw its files")
+        << 1 << int(SIGKILL) << ".stats.temp";
+    QTest::newRow("SIGKILL while the second pass encodes") << 2 << int(SIGKILL) << ".264";
+    QTest::newRow("SIGTERM while the job waits, before it ran") << 0 << int(SIGTERM) << "";
+}
+
+void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
+{
+    QFETCH(int, pass);
+    QFETCH(int, signal);
+    QFETCH(QString, begun);
+    const QString first = folder().filePath(QStringLiteral("first.mkv"));
+    const QString second = folder().filePath(QStringLiteral("second.mkv"));
+    QVERIFY(QFile::copy(subtitledClip(), first) && QFile::copy(subtitledClip(), second));
+    QVERIFY(writeSettings(false));
+
+    RunningProgram vidrax(folder().path());
+    if (pass == 0) {
+        QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), first}));
+        const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
+        QVERIFY2(QTest::qWaitFor([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000)),
+                 vidrax.console().constData());
+    } else {
+        QVERIFY(writeHeldX264(pass));
+        vidrax.putFirstOnPath(m_tools);
+        QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
+        QVERIFY2(heldPassWaits(pass), vidrax.console().constData());
+        // A killed program has not looked at what x264 begins: it is held
+        // before the encoder starts.
+        if (signal == SIGKILL)
+            QVERIFY(vidrax.stop());
+        QVERIFY(ProgramRun::writeFile(m_go, ""));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         for (const QString &name : namesIn(m_temp)) {
+                             if (name.endsWith(begun))
+                                 return true;
+                         }
+                         return false;
+                     },
+                     TestTimeouts::ms(60000)),
+                 qPrintable(namesIn(m_temp).join(QLatin1Char(' '))));
+    }
+    // The subtitle taken out of the input waits for the job in the
+    // temporary folder.
+    bool subtitleThere = false;
+    for (const QString &name : namesIn(m_temp))
+        subtitleThere = subtitleThere || name.endsWith(QLatin1String(".srt"));
+    QVERIFY2(subtitleThere, qPrintable(namesIn(m_temp).join(QLatin1Char(' '))));
+    vidrax.signal(signal);
+    QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
+    if (signal == SIGKILL)
+        endLeftTools();
+    QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("x264"))) || pass == 0);
+
+    // Started again with the tools as they are, on another input: the queue
+    // runs both jobs to their end.
+    QByteArray said;
+    QVERIFY2(runAgain(second, &said), said.constData());
+    QVERIFY2(!said.contains("Refusing"), said.constData());
+    QVERIFY2(!said.contains(" leaves "), said.constData());
+    checkResults({QStringLiteral("first.mkv"), QStringLiteral("second.mkv")}, said);
+    QVERIFY2(namesIn(m_temp).isEmpty(), qPrintable(namesIn(m_temp).join(QLatin1Char(' '))));
+}
+
+bool TestRestartedJobs::runAgain(const QString &input, QByteArray *said)
+{
+    if (!writeSettings(true))
+        return false;
+    KnownTools::copyInto(folder().filePath(QStringLiteral("config")));
+    RunningProgram again(folder().path());
+    const bool ended =
+        again.runToItsEnd({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input}, 240000);
+    *said = again.console();
+    return ended && again.process().exitCode() == 0;
+}
+
+void TestRestartedJobs::checkResults(const QStringList &names, const QByteArray &said)
+{
+    QCOMPARE(namesIn(m_out), names);
+    for (const QString &name : names) {
+        const QJsonObject probe = TestMedia::probe(QDir(m_out).filePath(name));
+        QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
+        QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("audio")).size(), 1);
+        QCOMPARE(ConversionRun::describe(probe, QStringLiteral("subtitle")).size(), 1);
+        QVERIFY2(qAbs(ConversionRun::formatDuration(probe) - 4.0) < 0.1, said.constData());
+    }
+}
+
+void TestRestartedJobs::restoredJobsFinishWhateverBecameOfTheKey_data()
+{
+    QTest::addColumn<QString>("key");    // what became of the key of the seals while the program was ended
+    QTest::addColumn<QString>("reason"); // what the one notice says of it
+    QTest::newRow("removed") << "missing" << "was not there";
+    QTest::newRow("made readable by others") << "644" << "can be read or written by others (mode 644)";
+    QTest::newRow("replaced by another settings folder's") << "otherFolder" << "was made for the settings folder";
+}
+
+// The program dies with one job running and one waiting, and what seals
+// their records is gone: the key was removed, opened to others or replaced by
+// another settings folder's. Started again, the program says once that the
+// files of the saved queue prove nothing, and why; those files stay as they
+// are, and every job still runs to its end under fresh names.
+void TestRestartedJobs::restoredJobsFinishWhateverBecameOfTheKey()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, reason);
+    const QStringList inputs{folder().filePath(QStringLiteral("first.mkv")), folder().filePath(QStringLiteral("second.mkv")),
+                             folder().filePath(QStringLiteral("third.mkv"))};
+    for (const QString &input : inputs)
+        QVERIFY(QFile::copy(subtitledClip(), input));
+    QVERIFY(writeSettings(false));
+    QVERIFY(writeHeldX264(1));
+    RunningProgram vidrax(folder().path());
+    vidrax.putFirstOnPath(m_tools);
+    QVERIFY(vidrax.start(QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--")}
+                         + inputs.mid(0, 2)));
+    // The first job waits in its first pass, the second one is queued.
+    const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
+    QVERIFY2(heldPassWaits(1), vidrax.console().constData());
+    QVERIFY2(QTest::qWaitFor([&] { return readFile(autosave).count("analysedInputsOf") == 2; }, TestTimeouts::ms(120000)),
+             vidrax.console().constData());
+    vidrax.signal(SIGKILL);
+    QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
+    endLeftTools();
+    QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("x264"))));
+    QMap<QString, QByteArray> left;
+    for (const QString &name : namesIn(m_temp))
+        left.insert(name, readFile(QDir(m_temp).filePath(name)));
+    QVERIFY2(left.size() >= 3, qPrintable(QStringList(left.keys()).join(QLatin1Char(' '))));
+
+    const QString keyFile = m_settings + QStringLiteral("/jobFiles.key");
+    if (key == QLatin1String("missing")) {
+        QVERIFY(QFile::remove(keyFile));
+    } else if (key == QLatin1String("644")) {
+        QVERIFY(QFile::setPermissions(keyFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                   | QFileDevice::ReadOther));
+    } else {
+        const QString otherKey = folder().filePath(QStringLiteral("other/jobFiles.key"));
+        QVERIFY(QDir().mkpath(QFileInfo(otherKey).path()));
+        QVERIFY(!JobFileRecord::useProofKeyFile(otherKey).isEmpty());
+        QVERIFY(QFile::remove(keyFile) && QFile::copy(otherKey, keyFile));
+    }
+
+    QByteArray said;
+    QVERIFY2(runAgain(inputs.at(2), &said), said.constData());
+    const int notices = ProgramRun::countOutsideRunSummary(said, "prove nothing");
+    QVERIFY2(notices == 1 && said.contains(reason.toUtf8()), said.constData());
+    checkResults({QStringLiteral("first.mkv"), QStringLiteral("second.mkv"), QStringLiteral("third.mkv")}, said);
+    // What nothing proves the jobs' stays as it was; nothing else is left.
+    QStringList names = namesIn(m_temp);
+    QCOMPARE(names, QStringList(left.keys()));
+    for (auto it = left.cbegin(); it != left.cend(); ++it)
+        QVERIFY2(readFile(QDir(m_temp).filePath(it.key())) == it.value(), qPrintable(it.key()));
+}
+
+void TestRestartedJobs::stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved_data()
+{
+    QTest::addColumn<QString>("then"); // what the user does with the stopped job
+    QTest::newRow("stopped in the second pass") << "";
+    QTest::newRow("stopped in the second pass, then reset") << "reset";
+    QTest::newRow("stopped in the second pass, then removed") << "remove";
+}
+
+// The job the real program queued from its input runs in the queue of a main
+// window on the same settings and is stopped in its second pass: the first
+// pass's statistics stay, for the pass run again reads them, and so do the
+// sound and subtitle the muxer reads; what the second pass began goes. Reset,
+// the job runs again from its start: all that its steps wrote goes, the
+// subtitle the program made for it stays; removed, nothing of it stays.
+void TestRestartedJobs::stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved()
+{
+    QFETCH(QString, then);
+    const QString input = folder().filePath(QStringLiteral("first.mkv"));
+    QVERIFY(QFile::copy(subtitledClip(), input));
+    QVERIFY(writeSettings(false));
+    {
+        RunningProgram queueing(folder().path());
+        QVERIFY(queueing.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), input}));
+        const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
+        QVERIFY2(QTest::qWaitFor([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000)),
+                 queueing.console().constData());
+        queueing.signal(SIGTERM);
+        QVERIFY(queueing.waitForEnd(TestTimeouts::ms(20000)));
+    }
+    QVERIFY(writeHeldX264(2, false));
+    QTime started = QTime::currentTime();
+    auto window = makeRealToolMainWindow(started, m_settings, m_temp);
+    QVERIFY(window);
+    window->globalModel()->setValue(QStringLiteral("x264"), QDir(m_tools).filePath(QStringLiteral("x264")));
+    window->loadAutosavedJobs();
+    JobManager *manager = window->jobManager();
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->jobIds().isEmpty(), TestTimeouts::ms(10000));
+    const QString parent = Job::parentIdOf(manager->jobIds().first());
+    window->startJobs();
+    QVERIFY(heldPassWaits(2));
+    QTRY_VERIFY_WITH_TIMEOUT(!namesIn(m_temp).filter(QStringLiteral(".264")).isEmpty(), TestTimeouts::ms(30000));
+    manager->stopJobs({parent});
+    QTRY_VERIFY_WITH_TIMEOUT(RunningProgram::processesNaming(m_temp).isEmpty(), TestTimeouts::ms(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(namesIn(m_temp).filter(QStringLiteral(".264")).isEmpty(), TestTimeouts::ms(10000));
+    const auto endingWith = [this](const QString &end) { return namesIn(m_temp).filter(QRegularExpression(QRegularExpression::escape(end) + QLatin1Char('$'))); };
+    QCOMPARE(endingWith(QStringLiteral(".stats")).size(), 1);
+    QCOMPARE(endingWith(QStringLiteral(".stats.mbtree")).size(), 1);
+    QCOMPARE(endingWith(QStringLiteral(".mka")).size(), 1);
+    QCOMPARE(endingWith(QStringLiteral(".srt")).size(), 1);
+    QCOMPARE(namesIn(m_temp).size(), 4);
+    if (then == QLatin1String("reset")) {
+        manager->resetJobs({parent}, false);
+        QCOMPARE(namesIn(m_temp), endingWith(QStringLiteral(".srt")));
+        QCOMPARE(namesIn(m_temp).size(), 1);
+    } else if (then == QLatin1String("remove")) {
+        manager->removeJobs(QStringList{parent});
+        QVERIFY2(namesIn(m_temp).isEmpty(), qPrintable(namesIn(m_temp).join(QLatin1Char(' '))));
+    }
+    window.reset();
+}
+
+QTEST_MAIN(TestRestartedJobs)
+#include "tst_restartedjobs.moc"

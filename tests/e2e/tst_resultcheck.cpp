@@ -1,0 +1,246 @@
+#include "support/ConversionRun.h"
+#include "support/EndToEndFixture.h"
+#include "support/InputComparison.h"
+#include "support/SyncMarkers.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+// The check of each result against its job, through the real program
+// ("-autoAdd addStart", offscreen) and the real tools, the truth read from
+// flash-and-beep markers: a DivX-style AVI (MPEG-4 ASP with B-frames, VBR
+// MP3) converts in sync; a result that lacks a stream the job was to carry
+// (an AV1 picture the program may not convert, a picture a muxer made wrong
+// on purpose drops) fails the job naming it; a subtitle passed into mkv or
+// mp4 keeps its first cue where the source has it against the picture.
+class TestResultCheck : public EndToEndFixture
+{
+    Q_OBJECT
+
+public:
+    TestResultCheck()
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "mencoder"})
+    {
+    }
+
+private slots:
+    void divxAviConvertsInSync();
+    void aResultWithoutAStreamFails_data();
+    void aResultWithoutAStreamFails();
+    void subtitleKeepsItsCue_data();
+    void subtitleKeepsItsCue();
+
+private:
+    struct Run
+    {
+        QString output;
+        QString temp;
+        QString config;
+        QString input;
+        QByteArray console;
+    };
+    // Folders below the case's own, the settings (run settings plus extra)
+    // and the clip copied in as inputName.
+    bool prepare(Run &run, const QString &clip, const QString &inputName, const QStringList &extra);
+    // The result's markers against the input's: how much later the beeps
+    // follow the flashes, in ms, the same at every marker within 25 ms.
+    static QString markerShift(const QString &input, const QString &output, int expected);
+};
+
+namespace {
+
+// A clip of seconds with flashes and beeps at 1, 3, 5 ... s.
+QStringList markedRecipe(const QString &size, double seconds, int sampleRate)
+{
+    return {"-f", "lavfi", "-i", SyncMarkers::video(size, QStringLiteral("25"), seconds), "-f", "lavfi", "-i",
+            SyncMarkers::beeps(sampleRate, seconds)};
+}
+
+const QStringList passthrough{QStringLiteral("MainTabModel/audioHandling=passthrough all")};
+
+QStringList container(const char *name)
+{
+    return {QStringLiteral("GlobalDataModel/defaultContainer=") + QLatin1String(name)};
+}
+
+// The first cue of the file's first subtitle stream against its first
+// picture, in seconds; NaN where there is none. mp4 fills the time before a
+// cue with an empty sample of two bytes.
+double firstCue(const QString &path)
+{
+    const QByteArray cues = InputComparison::toolOutput(
+        QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "s:0", "-show_entries", "packet=pts_time,size",
+                                    "-read_intervals", "%+#4", "-of", "csv=p=0", path});
+    const QByteArray picture = InputComparison::toolOutput(
+        QStringLiteral("ffprobe"),
+        {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=start_time", "-of", "csv=p=0", path});
+    for (const QByteArray &line : cues.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        if (fields.size() == 2 && fields.at(1).toInt() > 2)
+            return fields.at(0).toDouble() - picture.trimmed().toDouble();
+    }
+    return std::nan("");
+}
+
+} // namespace
+
+bool TestResultCheck::prepare(Run &run, const QString &clip, const QString &inputName, const QStringList &extra)
+{
+    if (clip.isEmpty())
+        return false;
+    run.output = folderPath(QStringLiteral("out"));
+    run.temp = folderPath(QStringLiteral("temp"));
+    run.config = folderPath(QStringLiteral("config"));
+    run.input = folderPath(inputName);
+    return QDir().mkpath(run.output) && QDir().mkpath(run.temp) && QFile::copy(clip, run.input)
+           && ConversionRun::writeDefaults(run.config + QStringLiteral("/Vidrax"),
+                                           ConversionRun::runSettings(run.output, run.temp) + extra);
+}
+
+QString TestResultCheck::markerShift(const QString &input, const QString &output, int expected)
+{
+    QString problem;
+    const QVector<SyncMarkers::Marker> in = SyncMarkers::read(input, 0, &problem);
+    const QVector<SyncMarkers::Marker> out = SyncMarkers::read(output, 0, &problem);
+    if (in.isEmpty() || in.size() != out.size())
+        return QStringLiteral("%1 markers in the input, %2 in the result %3").arg(in.size()).arg(out.size()).arg(problem);
+    QStringList off;
+    for (int i = 0; i < in.size(); ++i) {
+        const long shift = std::lround((out.at(i).sync() - in.at(i).sync()) * 1000);
+        if (std::abs(shift - expected) > 25)
+            off << QStringLiteral("marker %1: %2 ms").arg(i + 1).arg(shift);
+    }
+    return off.join(QStringLiteral(", "));
+}
+
+// MPEG-4 ASP with B-frames keeps its pictures a frame behind their times in
+// an AVI: the check measures that the same in every window and the result
+// ends in sync with the input as ffmpeg plays it, never failed for a drift.
+void TestResultCheck::divxAviConvertsInSync()
+{
+    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-divx.avi"),
+                                             markedRecipe(QStringLiteral("320x240"), 12, 44100)
+                                                 + QStringList{"-c:v", "mpeg4", "-vtag", "DX50", "-bf", "2", "-q:v",
+                                                               "4", "-c:a", "libmp3lame", "-q:a", "4"});
+    Run run;
+    QVERIFY(prepare(run, clip, QStringLiteral("divx.avi"), container("mkv") + passthrough));
+    QVERIFY2(ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console), run.console.constData());
+    const QString result = QDir(run.output).filePath(QStringLiteral("divx.mkv"));
+    QVERIFY2(QFileInfo::exists(result), run.console.constData());
+    QVERIFY2(!run.console.contains("out of sync") && !run.console.contains("WARNING"), run.console.constData());
+    const QString off = markerShift(run.input, result, 0);
+    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
+}
+
+void TestResultCheck::aResultWithoutAStreamFails_data()
+{
+    QTest::addColumn<QString>("kind"); // of the input
+    QTest::addColumn<bool>("wrongMuxer");
+    // The program may not convert AV1 (its analysis may not see the
+    // picture): then its job fails naming it, else the result holds it.
+    QTest::newRow("AV1 and Opus in WebM into mkv") << "av1" << false;
+    // A muxer made wrong on purpose through its tool path drops the
+    // picture it is given.
+    QTest::newRow("a muxer that drops the picture") << "h264" << true;
+}
+
+void TestResultCheck::aResultWithoutAStreamFails()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, wrongMuxer);
+    const bool av1 = kind == QLatin1String("av1");
+    const QString clip =
+        av1 ? TestMedia::makeClip(QStringLiteral("resultcheck-av1.webm"),
+                                  markedRecipe(QStringLiteral("160x120"), 3, 48000)
+                                      + QStringList{"-c:v", "libaom-av1", "-cpu-used", "8", "-b:v", "200k", "-c:a", "libopus"})
+            : TestMedia::makeClip(QStringLiteral("resultcheck-h264.mkv"),
+                                  markedRecipe(QStringLiteral("160x120"), 3, 48000)
+                                      + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
+    QStringList settings = container("mkv") + QStringList{QStringLiteral("MainTabModel/audioHandling=auto add (all)")};
+    if (wrongMuxer) {
+        const QString muxer = folderPath(QStringLiteral("mkvmerge"));
+        // It takes no picture from the file it is told to take one from.
+        QVERIFY(ProgramRun::writeFile(
+            muxer, "#!/bin/sh\nn=$#; skip=0\nfor a in \"$@\"; do if [ $skip = 1 ]; then skip=0; continue; fi; "
+                   "if [ \"$a\" = \"-d\" ]; then set -- \"$@\" -D; skip=1; continue; fi; set -- \"$@\" \"$a\"; done\n"
+                   "shift $n\nexec "
+                       + QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8() + " \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(muxer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        settings << QStringLiteral("GlobalDataModel/mkvmerge=") + muxer;
+    }
+    Run run;
+    QVERIFY(prepare(run, clip, av1 ? QStringLiteral("clip.webm") : QStringLiteral("clip.mkv"), settings));
+    // A tool path of its own is taken on a first start, which checks every
+    // tool anew.
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console, {},
+                                                 wrongMuxer ? ConversionRun::Start::First : ConversionRun::Start::ToolsKnown);
+    const QString result = QDir(run.output).filePath(QStringLiteral("clip.mkv"));
+    if (finished && av1) {
+        // Converted: the picture is there, in sync.
+        const auto probe = InputComparison::read(result);
+        QVERIFY2(!probe.ofType(QStringLiteral("video")).isEmpty(), run.console.constData());
+        const QString off = markerShift(run.input, result, 0);
+        QVERIFY2(off.isEmpty(), qPrintable(off));
+        return;
+    }
+    QVERIFY2(!finished, run.console.constData());
+    const QByteArray named = av1 ? "lacks the video (av1) the job was to carry" : "lacks the video (h264) the job was to carry";
+    QVERIFY2(run.console.contains(named), run.console.constData());
+    QVERIFY2(run.console.contains(" ended in state CRASHED."), run.console.constData());
+    QVERIFY(!QFileInfo::exists(result));
+}
+
+void TestResultCheck::subtitleKeepsItsCue_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    // As phones write it: AAC primed ahead of the picture, which the result
+    // starts that much later, its subtitle with it.
+    QTest::newRow("mp4 with a timed-text subtitle into mkv") << "mp4" << "mkv";
+    QTest::newRow("mp4 with a timed-text subtitle into mp4") << "mp4" << "mp4";
+    // Matroska holds the primed AAC at zero and the picture 21 ms later: the
+    // subtitle taken out of it carries that lead already.
+    QTest::newRow("Matroska with an SRT into mp4") << "mkv" << "mp4";
+    QTest::newRow("Matroska with an SRT into mkv") << "mkv" << "mkv";
+}
+
+void TestResultCheck::subtitleKeepsItsCue()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    const QString srt = TestMedia::auxiliaryFile(QStringLiteral("resultcheck.srt"),
+                                                 "1\n00:00:00,500 --> 00:00:01,500\nOne\n\n2\n00:00:02,500 --> "
+                                                 "00:00:03,500\nTwo\n\n");
+    QVERIFY(!srt.isEmpty());
+    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-subtitled.") + source,
+                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
+                                                 + QStringList{"-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2",
+                                                               "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
+                                                               "-c:s", source == QLatin1String("mp4") ? "mov_text" : "srt"});
+    Run run;
+    QVERIFY(prepare(run, clip, QStringLiteral("phone.") + source,
+                    container(qPrintable(target)) + passthrough
+                        + QStringList{QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true")}));
+    QVERIFY2(ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console), run.console.constData());
+    const QString result = QDir(run.output).filePath(QStringLiteral("phone.") + target);
+    const double in = firstCue(run.input);
+    const double out = firstCue(result);
+    QVERIFY2(!std::isnan(in) && !std::isnan(out), run.console.constData());
+    QVERIFY2(std::abs(out - in) <= 0.008, qPrintable(QStringLiteral("the first cue shows %1 s after the picture, in "
+                                                                   "the input %2 s")
+                                                         .arg(out)
+                                                         .arg(in)));
+    const QString off = markerShift(run.input, result, 0);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
+}
+
+QTEST_GUILESS_MAIN(TestResultCheck)
+#include "tst_resultcheck.moc"

@@ -1,0 +1,269 @@
+// A delay the user sets in the Audio tab is what the result holds, through
+// the real program on a real X server and the real tools: a clip of H.264
+// and FLAC with flash-and-beep markers opened in the window, its sound added
+// by hand ("custom" audio handling) with "A/V delay (ms)" typed over the
+// stream's own delay the field shows, queued and run. The result's beeps
+// follow its flashes by what was typed beyond that own delay, more than in
+// the input, and the result check keeps it as the job asked: it never muxes
+// again to take the delay back. Earlier and later, the picture passed
+// through or encoded, the sound passed through or encoded, mkv and mp4.
+#include "audio/AudioModel.h"
+#include "audio/AudioQueueEntry.h"
+#include "audio/VdxAudioTab.h"
+#include "core/gui/Presenter.h"
+#include "core/messaging/ConsoleOutput.h"
+#include "core/models/GlobalDataModel.h"
+#include "gui/VidraxMainWindow.h"
+#include "input/maintab/MainTabModel.h"
+#include "input/maintab/VdxMainTab.h"
+#include "jobs/queue/JobManager.h"
+#include "jobs/queue/VdxJobManagerTab.h"
+#include "support/EndToEndFixture.h"
+#include "support/MessageRecorder.h"
+#include "support/ProgramWindow.h"
+#include "support/SyncMarkers.h"
+#include "support/TestMedia.h"
+#include "support/TestTimeouts.h"
+#include "support/WindowSetUp.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+QString g_serverProblem;
+
+} // namespace
+
+class TestUserDelay : public EndToEndFixture
+{
+    Q_OBJECT
+
+public:
+    TestUserDelay()
+        : EndToEndFixture({"Xvfb", "ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer",
+                           "mencoder"},
+                          Runs::OwnSetUp)
+    {
+    }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void theResultKeepsTheDelaySet_data();
+    void theResultKeepsTheDelaySet();
+
+private:
+    template<typename Widget>
+    Widget *widgetOf(QWidget *tab, const char *name) const
+    {
+        return tab->findChild<Widget *>(QLatin1String(name));
+    }
+    // A click on the tab, as a user goes to it.
+    void clickTab(QWidget *page);
+    // Chooses the text in the main tab's box, as a user does.
+    void choose(const char *box, const QString &text);
+
+    QTime m_startTime = QTime::currentTime();
+    QTemporaryDir m_dir;
+    QString m_clip;
+    QString m_lateClip;
+    QString m_output;
+    RecordingPresenter m_presenter;
+    QPointer<VidraxMainWindow> m_window;
+};
+
+void TestUserDelay::initTestCase()
+{
+    if (!prepare())
+        return;
+    QVERIFY2(g_serverProblem.isEmpty(), qPrintable(g_serverProblem));
+    QVERIFY(m_dir.isValid());
+    // Flashes and beeps at 1 and 3 s, the sound starting with the picture or
+    // the lead later.
+    const auto markedClip = [](const QString &name, const QString &lead) {
+        return TestMedia::makeClip(name, {"-f", "lavfi", "-i",
+                                          SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4),
+                                          "-itsoffset", lead, "-f", "lavfi", "-i", SyncMarkers::beeps(48000, 4),
+                                          "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
+    };
+    m_clip = markedClip(QStringLiteral("userdelay-h264-flac.mkv"), QStringLiteral("0"));
+    m_lateClip = markedClip(QStringLiteral("userdelay-h264-flac-late.mkv"), QStringLiteral("0.1"));
+    QVERIFY(!m_clip.isEmpty() && !m_lateClip.isEmpty());
+    // No sound until the user adds it.
+    const QString settingsFolder = WindowSetUp::savedDefaults(m_dir, QStringLiteral("ignore"), m_output);
+    QVERIFY(!settingsFolder.isEmpty());
+
+    setPresenter(&m_presenter);
+    const QString problem = ProgramWindow::start(m_window, settingsFolder, {}, m_startTime);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(m_window->isEnabled());
+}
+
+void TestUserDelay::cleanupTestCase()
+{
+    delete m_window;
+    setPresenter(nullptr);
+}
+
+void TestUserDelay::clickTab(QWidget *page)
+{
+    QTabWidget *tabs = m_window->tabWidget();
+    const int index = tabs->indexOf(page);
+    QVERIFY(index >= 0);
+    QVERIFY2(tabs->isTabEnabled(index), qPrintable(tabs->tabToolTip(index)));
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+    QCOMPARE(tabs->currentIndex(), index);
+}
+
+void TestUserDelay::choose(const char *box, const QString &text)
+{
+    auto *combo = widgetOf<QComboBox>(m_window->mainTab(), box);
+    QVERIFY(combo);
+    const int index = combo->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    combo->setCurrentIndex(index);
+    QCOMPARE(combo->currentText(), text);
+}
+
+void TestUserDelay::theResultKeepsTheDelaySet_data()
+{
+    QTest::addColumn<int>("lead");          // ms the input's sound starts after its picture
+    QTest::addColumn<int>("delay");         // ms, typed into the Audio tab over the lead it shows
+    QTest::addColumn<bool>("reencode");     // the sound encoded (AAC), else passed through
+    QTest::addColumn<QString>("picture");   // the main tab's video handling
+    QTest::addColumn<QString>("container"); // of the output name typed
+    QTest::addColumn<QString>("name");      // of the input, so that no result is there before
+    QTest::newRow("300 ms later, picture passed through, into mkv")
+        << 0 << 300 << false << "passthrough" << "mkv" << "later";
+    QTest::newRow("200 ms earlier, picture passed through, into mkv")
+        << 0 << -200 << false << "passthrough" << "mkv" << "earlier";
+    QTest::newRow("300 ms later, picture encoded with x264, into mkv")
+        << 0 << 300 << false << "x264" << "mkv" << "encoded";
+    // The encoder's priming is made up for: the result still lies as asked.
+    QTest::newRow("300 ms later, sound encoded to AAC, into mkv")
+        << 0 << 300 << true << "passthrough" << "mkv" << "aac";
+    // The field shows the input's own 100 ms; 400 typed asks 300 more.
+    QTest::newRow("input 100 ms late, 400 ms set, into mkv")
+        << 100 << 400 << false << "passthrough" << "mkv" << "lead";
+    // ffmpeg muxes the mp4 (no MP4Box is set), the delay as its -itsoffset.
+    QTest::newRow("300 ms later, picture passed through, into mp4")
+        << 0 << 300 << false << "passthrough" << "mp4" << "mp4";
+}
+
+void TestUserDelay::theResultKeepsTheDelaySet()
+{
+    QFETCH(int, lead);
+    QFETCH(int, delay);
+    QFETCH(bool, reencode);
+    QFETCH(QString, picture);
+    QFETCH(QString, container);
+    QFETCH(QString, name);
+    const QString input = m_dir.filePath(name + QStringLiteral(".mkv"));
+    QVERIFY(QFile::copy(lead == 0 ? m_clip : m_lateClip, input));
+
+    VdxMainTab *mainTab = m_window->mainTab();
+    clickTab(mainTab);
+    QSignalSpy analysed(mainTab, &VdxMainTab::finishedAnalyzing);
+    m_presenter.fileAnswers << input;
+    QTest::mouseClick(widgetOf<QAbstractButton>(mainTab, "inputPushButton"), Qt::LeftButton);
+    QVERIFY(analysed.count() > 0 || analysed.wait(TestTimeouts::ms(60000)));
+    QVERIFY(mainTab->currentContainerNode());
+    choose("videoHandlingComboBox", MainTabModel::translated(qPrintable(picture)));
+    // The Audio tab is on once the sound is handled by hand.
+    choose("audioHandlingComboBox", MainTabModel::translated("custom"));
+
+    VdxAudioTab *audioTab = m_window->audioTab();
+    clickTab(audioTab);
+    auto *reencodeBox = widgetOf<QCheckBox>(audioTab, "reencodeCheckBox");
+    auto *delayBox = widgetOf<QSpinBox>(audioTab, "audioDelaySpinBox");
+    auto *add = widgetOf<QAbstractButton>(audioTab, "addAudioPushButton");
+    QVERIFY(reencodeBox && delayBox && add);
+    // The delay typed over what the field shows.
+    if (reencodeBox->isChecked() != reencode)
+        QTest::mouseClick(reencodeBox, Qt::LeftButton, {}, QPoint(4, reencodeBox->height() / 2));
+    QCOMPARE(reencodeBox->isChecked(), reencode);
+    QVERIFY(delayBox->isEnabled());
+    QCOMPARE(delayBox->value(), lead);
+    delayBox->setFocus();
+    delayBox->selectAll();
+    QTest::keyClicks(delayBox, QString::number(delay));
+    QTest::keyClick(delayBox, Qt::Key_Enter);
+    QCOMPARE(delayBox->value(), delay);
+    QTest::mouseClick(add, Qt::LeftButton);
+    const QStringList entries = AudioQueue::entries(m_window->audioModel()->getString(QStringLiteral("audioQueue")));
+    QCOMPARE(entries.size(), 1);
+
+    // The result's name typed, "Generate:" unticked first.
+    clickTab(mainTab);
+    auto *generate = widgetOf<QCheckBox>(mainTab, "autoOutputCheckBox");
+    auto *output = widgetOf<QLineEdit>(mainTab, "outputLineEdit");
+    QVERIFY(generate && output);
+    if (generate->isChecked())
+        QTest::mouseClick(generate, Qt::LeftButton, {}, QPoint(4, generate->height() / 2));
+    QVERIFY(!generate->isChecked() && output->isEnabled());
+    const QString result = QDir(m_output).filePath(name + QLatin1Char('.') + container);
+    output->selectAll();
+    QTest::keyClicks(output, result);
+    QTest::keyClick(output, Qt::Key_Enter);
+    QCOMPARE(output->text(), result);
+
+    if (container == QLatin1String("mp4"))
+        m_window->globalModel()->setValue(QStringLiteral("MP4Box"), QString());
+
+    const int jobs = m_window->jobTab()->jobCount();
+    QTest::mouseClick(widgetOf<QAbstractButton>(mainTab, "addToQueuePushButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->jobTab()->jobCount(), jobs + 1, TestTimeouts::ms(30000));
+    MessageRecorder messages;
+    QSignalSpy finished(m_window->jobManager(), &JobManager::jobFinished);
+    QTest::mouseClick(widgetOf<QAbstractButton>(mainTab, "startQueuePushButton"), Qt::LeftButton);
+    QVERIFY(finished.wait(TestTimeouts::ms(120000)));
+    const QString console = messages.texts(CONSOLE).join(QLatin1Char('\n'));
+    const QTreeWidget *tree = m_window->jobTab()->jobTree();
+    QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItem(tree->topLevelItemCount() - 1)->text(2), QStringLiteral("FINISHED"),
+                              TestTimeouts::ms(5000));
+    // Kept as it came: checked against the delay asked, not muxed again,
+    // nothing said against it.
+    QVERIFY2(messages.contains(LOG, QStringLiteral("in sync with its source as the job asked")), qPrintable(console));
+    QVERIFY2(!console.contains(QStringLiteral("Muxing again")) && !console.contains(QStringLiteral("out of sync"))
+                 && !console.contains(QStringLiteral("WARNING")),
+             qPrintable(console));
+
+    // The beeps follow the flashes by the delay more than in the input, at
+    // every marker.
+    QString problem;
+    const QVector<SyncMarkers::Marker> in = SyncMarkers::read(input, 0, &problem);
+    QVERIFY2(!in.isEmpty(), qPrintable(problem));
+    const QVector<SyncMarkers::Marker> out = SyncMarkers::read(result, 0, &problem);
+    QVERIFY2(out.size() == in.size(), qPrintable(QStringLiteral("%1 markers in the result, %2 in the input %3\n%4")
+                                                    .arg(out.size())
+                                                    .arg(in.size())
+                                                    .arg(problem, console)));
+    QStringList off;
+    for (int i = 0; i < in.size(); ++i) {
+        const long shift = std::lround((out.at(i).sync() - in.at(i).sync()) * 1000);
+        qInfo("marker %d: the sound %ld ms later than in the input", i + 1, shift);
+        if (std::abs(shift - (delay - lead)) > 20)
+            off << QStringLiteral("marker %1: %2 ms").arg(i + 1).arg(shift);
+    }
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral(", ")) + QLatin1Char('\n') + console));
+}
+
+int main(int argc, char *argv[])
+{
+    return ProgramWindow::runOnXServer<TestUserDelay>(argc, argv, g_serverProblem);
+}
+
+#include "tst_userdelay.moc"
