@@ -1438,8 +1438,18 @@ QStringList JobManager::removeWrittenFiles(const QString &parentId, const QList<
     const QStringList filesThatGo = JobFiles::filesOfFinishedStepsThatGo(records);
     QStringList removed;
     QStringList refused;
+    JobFiles::Folders folders = JobFiles::Folders::of(records);
+    // What the analysis made for the job (a subtitle taken out of its input)
+    // lies in the temporary path set in Config itself, not in the job's own
+    // folder beneath it.
+    const QString configured = JobFolders::configuredTempPath();
+    if (!configured.isEmpty() && !JobFiles::isProtectedFolder(configured)) {
+        const QString root = JobFiles::resolvedPath(configured);
+        if (!folders.all.contains(root))
+            folders.all << root;
+    }
     written.remove(
-        JobFiles::Folders::of(records),
+        folders,
         [&filesThatGo, &alsoGo](const JobFileRecord::Entry &entry) {
             return (!entry.madeForJob && JobFiles::goesWithUnfinishedJob(entry.path, filesThatGo))
                    || alsoGo.contains(entry.path);

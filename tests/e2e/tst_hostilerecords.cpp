@@ -203,7 +203,17 @@ void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas()
     QVERIFY2(run.console.contains("Loaded 1 job(s)"), run.console.constData());
     QCOMPARE(readFile(user), usersBytes);
     QCOMPARE(namesIn(userFolder), QStringList{QStringLiteral("holiday.mkv")});
-    // The job fails, and says which file (or folder) it left alone.
+    // A clean-up alone writes nothing: the file it can't prove the job's is
+    // left, said once, and the job ends.
+    if (steps.size() == 1 && steps.first().startsWith(QLatin1String("cleanUp|"))) {
+        const QByteArray notice = "Job H1 leaves " + QDir::toNativeSeparators(user).toUtf8() + " as it is";
+        QVERIFY2(ProgramRun::countOutsideRunSummary(run.console, notice) == 1, run.console.constData());
+        QVERIFY2(!run.console.contains(" ended in state CRASHED."), run.console.constData());
+        QVERIFY2(run.exitCode == 0, run.console.constData());
+        return;
+    }
+    // A call that names it fails the job, which says which file (or folder)
+    // it left alone.
     QVERIFY2(run.exitCode != 0, run.console.constData());
     QVERIFY2(run.console.contains("Refusing to"), run.console.constData());
     QVERIFY2(run.console.contains(QDir::toNativeSeparators(tempIsUsersFolder ? userFolder : user).toUtf8()),
@@ -275,8 +285,8 @@ void TestHostileRecords::longInputNameInTheTempFolderConverts()
 // The saved queue says job H1 was running when the program ended, in the
 // user's folder, and that its step wrote the user's file: the record copies
 // that file's whole identity (device, inode, birth, size, time), which anyone
-// who can write the list can read. Restoring the queue leaves the file, says
-// so, and the job run again does not write over it: it writes a fresh name.
+// who can write the list can read. Restoring the queue leaves the file, and
+// the job run again does not write over it.
 void TestHostileRecords::runningJobWithACopiedFileRecordLeavesTheUsersFile()
 {
     QTemporaryDir &dir = folder();
@@ -310,10 +320,12 @@ void TestHostileRecords::runningJobWithACopiedFileRecordLeavesTheUsersFile()
     QVERIFY2(runProgram(dir.path(), {clip}, run), run.console.constData());
     QVERIFY2(run.console.contains("Loaded 1 job(s)"), run.console.constData());
     QCOMPARE(readFile(user), usersBytes);
-    // The job run again writes a fresh name beside it.
-    QCOMPARE(namesIn(userFolder), (QStringList{QStringLiteral("precious.mkv"), QStringLiteral("precious_new.mkv")}));
+    // Run again, the job's stored call still names the user's file, which is
+    // no output the job reserved: refused before a tool starts, and nothing
+    // of the user's goes.
+    QCOMPARE(namesIn(userFolder), QStringList{QStringLiteral("precious.mkv")});
     QVERIFY2(!run.console.contains("Removed what it"), run.console.constData());
-    QVERIFY2(run.console.contains("Job H1 leaves " + QDir::toNativeSeparators(user).toUtf8() + " as it is"),
+    QVERIFY2(run.console.contains("Refusing to write: " + QDir::toNativeSeparators(user).toUtf8()),
              run.console.constData());
     // The program's own job runs beside it.
     const QJsonObject probe = TestMedia::probe(QDir(files.out).filePath(QStringLiteral("clip.mkv")));

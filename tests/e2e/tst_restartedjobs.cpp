@@ -45,6 +45,24 @@ QStringList namesIn(const QString &folder)
     return names;
 }
 
+// The files in the temporary folder set in Config, those in the folders the
+// program made for its jobs there given as "<folder>/<name>" (an emptied job
+// folder shows as nothing).
+QStringList filesBeneath(const QString &temp)
+{
+    QStringList names;
+    for (const QString &name : namesIn(temp)) {
+        if (!name.startsWith(QLatin1String("vidrax-job-")) || !QFileInfo(QDir(temp).filePath(name)).isDir()) {
+            names << name;
+            continue;
+        }
+        for (const QString &inside : namesIn(QDir(temp).filePath(name)))
+            names << name + QLatin1Char('/') + inside;
+    }
+    names.sort();
+    return names;
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -237,21 +255,21 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
         QVERIFY(ProgramRun::writeFile(m_go, ""));
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         for (const QString &name : namesIn(m_temp)) {
+                         for (const QString &name : filesBeneath(m_temp)) {
                              if (name.endsWith(begun))
                                  return true;
                          }
                          return false;
                      },
                      TestTimeouts::ms(60000)),
-                 qPrintable(namesIn(m_temp).join(QLatin1Char(' '))));
+                 qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
     }
     // The subtitle taken out of the input waits for the job in the
     // temporary folder.
     bool subtitleThere = false;
-    for (const QString &name : namesIn(m_temp))
+    for (const QString &name : filesBeneath(m_temp))
         subtitleThere = subtitleThere || name.endsWith(QLatin1String(".srt"));
-    QVERIFY2(subtitleThere, qPrintable(namesIn(m_temp).join(QLatin1Char(' '))));
+    QVERIFY2(subtitleThere, qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
     vidrax.signal(signal);
     QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
     if (signal == SIGKILL)
@@ -265,7 +283,7 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
     QVERIFY2(!said.contains("Refusing"), said.constData());
     QVERIFY2(!said.contains(" leaves "), said.constData());
     checkResults({QStringLiteral("first.mkv"), QStringLiteral("second.mkv")}, said);
-    QVERIFY2(namesIn(m_temp).isEmpty(), qPrintable(namesIn(m_temp).join(QLatin1Char(' '))));
+    QVERIFY2(filesBeneath(m_temp).isEmpty(), qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
 }
 
 bool TestRestartedJobs::runAgain(const QString &input, QByteArray *said)
@@ -330,7 +348,7 @@ void TestRestartedJobs::restoredJobsFinishWhateverBecameOfTheKey()
     endLeftTools();
     QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("x264"))));
     QMap<QString, QByteArray> left;
-    for (const QString &name : namesIn(m_temp))
+    for (const QString &name : filesBeneath(m_temp))
         left.insert(name, readFile(QDir(m_temp).filePath(name)));
     QVERIFY2(left.size() >= 3, qPrintable(QStringList(left.keys()).join(QLatin1Char(' '))));
 
@@ -353,7 +371,7 @@ void TestRestartedJobs::restoredJobsFinishWhateverBecameOfTheKey()
     QVERIFY2(notices == 1 && said.contains(reason.toUtf8()), said.constData());
     checkResults({QStringLiteral("first.mkv"), QStringLiteral("second.mkv"), QStringLiteral("third.mkv")}, said);
     // What nothing proves the jobs' stays as it was; nothing else is left.
-    QStringList names = namesIn(m_temp);
+    QStringList names = filesBeneath(m_temp);
     QCOMPARE(names, QStringList(left.keys()));
     for (auto it = left.cbegin(); it != left.cend(); ++it)
         QVERIFY2(readFile(QDir(m_temp).filePath(it.key())) == it.value(), qPrintable(it.key()));
@@ -399,23 +417,23 @@ void TestRestartedJobs::stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved()
     const QString parent = Job::parentIdOf(manager->jobIds().first());
     window->startJobs();
     QVERIFY(heldPassWaits(2));
-    QTRY_VERIFY_WITH_TIMEOUT(!namesIn(m_temp).filter(QStringLiteral(".264")).isEmpty(), TestTimeouts::ms(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(!filesBeneath(m_temp).filter(QStringLiteral(".264")).isEmpty(), TestTimeouts::ms(30000));
     manager->stopJobs({parent});
     QTRY_VERIFY_WITH_TIMEOUT(RunningProgram::processesNaming(m_temp).isEmpty(), TestTimeouts::ms(20000));
-    QTRY_VERIFY_WITH_TIMEOUT(namesIn(m_temp).filter(QStringLiteral(".264")).isEmpty(), TestTimeouts::ms(10000));
-    const auto endingWith = [this](const QString &end) { return namesIn(m_temp).filter(QRegularExpression(QRegularExpression::escape(end) + QLatin1Char('$'))); };
+    QTRY_VERIFY_WITH_TIMEOUT(filesBeneath(m_temp).filter(QStringLiteral(".264")).isEmpty(), TestTimeouts::ms(10000));
+    const auto endingWith = [this](const QString &end) { return filesBeneath(m_temp).filter(QRegularExpression(QRegularExpression::escape(end) + QLatin1Char('$'))); };
     QCOMPARE(endingWith(QStringLiteral(".stats")).size(), 1);
     QCOMPARE(endingWith(QStringLiteral(".stats.mbtree")).size(), 1);
     QCOMPARE(endingWith(QStringLiteral(".mka")).size(), 1);
     QCOMPARE(endingWith(QStringLiteral(".srt")).size(), 1);
-    QCOMPARE(namesIn(m_temp).size(), 4);
+    QCOMPARE(filesBeneath(m_temp).size(), 4);
     if (then == QLatin1String("reset")) {
         manager->resetJobs({parent}, false);
-        QCOMPARE(namesIn(m_temp), endingWith(QStringLiteral(".srt")));
-        QCOMPARE(namesIn(m_temp).size(), 1);
+        QCOMPARE(filesBeneath(m_temp), endingWith(QStringLiteral(".srt")));
+        QCOMPARE(filesBeneath(m_temp).size(), 1);
     } else if (then == QLatin1String("remove")) {
         manager->removeJobs(QStringList{parent});
-        QVERIFY2(namesIn(m_temp).isEmpty(), qPrintable(namesIn(m_temp).join(QLatin1Char(' '))));
+        QVERIFY2(filesBeneath(m_temp).isEmpty(), qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
     }
     window.reset();
 }

@@ -4,6 +4,7 @@
 // MP4Box, a fake here: Debian lacks it) whose target is one, leave the file
 // as it was: in the job's folder the job writes a fresh name instead and says
 // so; a name outside the job's folders fails the job, naming the file.
+#include "jobs/execution/JobFolders.h"
 #include "jobs/execution/JobHandler.h"
 #include "support/FakeTool.h"
 #include "support/MessageRecorder.h"
@@ -63,12 +64,16 @@ void TestProgramWrites::storedNameThatIsNotTheJobsIsLeftAlone()
     QFETCH(bool, grabbed);
     QFETCH(bool, inJobFolder);
     QFETCH(bool, userFileThere);
-    QTemporaryDir job;
+    QTemporaryDir base;
     QTemporaryDir elsewhere;
-    QVERIFY(job.isValid() && elsewhere.isValid());
-    const QString input = job.filePath(QStringLiteral("in.srt"));
+    QVERIFY(base.isValid() && elsewhere.isValid());
+    // The job's temporary folder, one the program made for it.
+    QString problem;
+    const QString job = JobFolders::makeJobFolder(base.path(), &problem);
+    QVERIFY2(!job.isEmpty(), qPrintable(problem));
+    const QString input = job + QStringLiteral("/in.srt");
     QVERIFY(writeFile(input, "1\n00:00:01,000 --> 00:00:02,000\nhi\n"));
-    const QString user = (inJobFolder ? job.path() : elsewhere.path()) + QStringLiteral("/mine.ttxt");
+    const QString user = (inJobFolder ? job : elsewhere.path()) + QStringLiteral("/mine.ttxt");
     if (userFileThere)
         QVERIFY(writeFile(user, usersBytes));
     const QStringList namesBefore = namesIn(QFileInfo(user).path());
@@ -76,7 +81,7 @@ void TestProgramWrites::storedNameThatIsNotTheJobsIsLeftAlone()
     FakeTool mp4box(QStringLiteral("MP4Box"),
                     QStringLiteral("out <?xml version=\"1.0\"?><TextStream><TextSample>hi</TextSample></TextStream>\n"));
     VERIFY_FAKE_TOOL(mp4box);
-    ParentJobRun run(job.path(), job.path(), {{QStringLiteral("MP4Box"), mp4box.path()}});
+    ParentJobRun run(job, job, {{QStringLiteral("MP4Box"), mp4box.path()}});
     run.handler.setRecordsFromList(true);
     const QString call = grabbed ? CommandText::quote(user) + QStringLiteral(" ### MP4Box -ttxt ")
                                        + CommandText::quote(input) + QStringLiteral(" -std")
