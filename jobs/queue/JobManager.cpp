@@ -1391,14 +1391,23 @@ bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFil
     // again from its start then, under fresh names.
     bool unprovenSteps = false;
     if (!interrupted) {
+        // A job with no step left to run (finished, or ended by a failure)
+        // is kept as it ended: nothing of it runs again.
+        bool toRun = false;
+        for (const Job &record : qAsConst(records))
+            toRun = toRun || (record.state() != FINISHED && record.state() != CRASHED);
+        if (!toRun)
+            return false;
         const QStringList outputs = splitExpectedOutputs(records.last().output());
         for (const Job &record : qAsConst(records)) {
             if (record.state() != FINISHED)
                 continue;
+            // Only a file a step left counts; what it wrote to a device (a
+            // first pass's output to the null device) is no file of its.
             for (const QString &file : JobFiles::filesWrittenBy(record)) {
                 const QFileInfo info(file);
                 unprovenSteps = unprovenSteps
-                                || ((info.exists() || info.isSymLink()) && !written.owns(file) && !outputs.contains(file));
+                                || ((info.isFile() || info.isSymLink()) && !written.owns(file) && !outputs.contains(file));
             }
         }
         if (!unprovenSteps)

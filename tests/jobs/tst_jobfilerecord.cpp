@@ -94,6 +94,8 @@ private slots:
     void claimedCompanionsGoAfterACrash();
     void renamedFileGoesUnderItsFirstName();
     void restoredRunningJobRemovesWhatItRecorded();
+    void restoredFinishedJobStaysFinished_data();
+    void restoredFinishedJobStaysFinished();
     void restoredStoppedJobKeepsWhatItsFinishedStepsLeft_data();
     void restoredStoppedJobKeepsWhatItsFinishedStepsLeft();
     void restoredListNeverDeletesWhatACallNames_data();
@@ -456,6 +458,46 @@ void TestJobFileRecord::restoredRunningJobRemovesWhatItRecorded()
     QVERIFY(notices.first().contains(QStringLiteral("movie_J1_02.264")));
     // The record is used up: the queue written now carries none.
     QVERIFY(!manager.jobListText().contains(QStringLiteral("writtenBy")));
+}
+
+// A job that ended before the program did is restored as it ended, though
+// its record of files is used up: its result stays and nothing of it runs
+// again. A stopped job whose first pass wrote only to the null device goes
+// on from its stopped step.
+void TestJobFileRecord::restoredFinishedJobStaysFinished_data()
+{
+    QTest::addColumn<int>("lastState");
+    QTest::newRow("finished") << int(FINISHED);
+    QTest::newRow("ended by a failure") << int(CRASHED);
+    QTest::newRow("stopped after a first pass into the null device") << int(STOPPED);
+}
+
+void TestJobFileRecord::restoredFinishedJobStaysFinished()
+{
+    QFETCH(int, lastState);
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString result = QDir(folders.out).filePath(QStringLiteral("movie.mkv"));
+    QVERIFY(writeFile(result, "the result"));
+    const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
+    const QStringList texts{
+        record(QStringLiteral("J1_01_video"), FINISHED,
+               QStringLiteral("x264 --pass 1 --stats \"/t/v.stats\" --output /dev/null -"), folders)
+            .toString(),
+        record(QStringLiteral("J1_02_muxing"), JobState(lastState),
+               QStringLiteral("mkvmerge -o ") + CommandText::quote(result) + QStringLiteral(" \"/t/v.264\""), folders)
+            .toString()};
+    QVERIFY(writeFile(path, listBytes(texts)));
+
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
+    MessageRecorder messages;
+    manager.restoreJobList(path);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestTimeouts::ms(10000));
+    QCOMPARE(manager.job(QStringLiteral("J1_01_video"))->state(), FINISHED);
+    QCOMPARE(manager.job(QStringLiteral("J1_02_muxing"))->state(), lastState == int(STOPPED) ? WAITING : JobState(lastState));
+    QVERIFY(!messages.contains(LOG, QStringLiteral("it waits to run again")));
+    QCOMPARE(readFile(result), QByteArray("the result"));
 }
 
 // A job the user stopped goes on from its stopped step after a restart: what
