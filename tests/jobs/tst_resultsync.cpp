@@ -556,11 +556,20 @@ void TestResultSync::whatTheCheckSees_data()
     QTest::newRow("audio 2000 ms late: muxed again")
         << "speech" << "mkvmerge -o <r> -A <src> --sync 0:2000 <a>" << false << JobState::FINISHED
         << QStringList{"ms late against the picture", "Muxing again", "muxed again with the sound moved: it is in sync"};
-    // A screen recording whose picture stands still at first: the windows
-    // that show something measure, the row says what the others could not.
-    QTest::newRow("a picture still at first, two tracks, audio 1 300 ms late")
-        << "still first" << "mkvmerge -o <r> -A <src> --sync 0:300 <a> <b>" << true << JobState::WARNING
+    // A screen recording whose picture stands still at first, coded anew:
+    // the windows that show something measure, the row says what the
+    // others could not.
+    QTest::newRow("a picture still at first coded anew, two tracks, audio 1 300 ms late")
+        << "still first"
+        << "ffmpeg -y -i <src> -itsoffset 0.3 -i <a> -i <b> -map 0:v:0 -map 1:a:0 -map 2:a:0 -c:v libx264 -preset "
+           "ultrafast -c:a copy <r>"
+        << true << JobState::WARNING
         << QStringList{"audio 1 starts 300 ms late", "Muxing again", "parts of the file showed nothing to match"};
+    // Copied, the same picture is placed by its packets where it stands
+    // still too: every window measures.
+    QTest::newRow("a picture still at first copied, two tracks, audio 1 300 ms late")
+        << "still first" << "mkvmerge -o <r> -A <src> --sync 0:300 <a> <b>" << true << JobState::FINISHED
+        << QStringList{"audio 1 starts 300 ms late", "Muxing again", "muxed again with the sound moved: it is in sync"};
     // The end of a long clip is black and silent: the middle measures.
     QTest::newRow("a 40 s clip that ends black and silent, its sound 300 ms late")
         << "black end" << "mkvmerge -o <r> -A <src> --sync 0:300 <a>" << true << JobState::WARNING
@@ -682,6 +691,12 @@ void TestResultSync::realShapedFaults_data()
     QTest::newRow("Theora in Ogg whose pictures run fast")
         << "marked.ogv" << "pictures run fast" << 0 << false
         << QStringList{"out of sync", "near the end (a drift or a gap)"};
+    // The sound's packets copied with a second of them cut out and the rest
+    // closed up: placed by its packets, the sound is a second early after
+    // the cut.
+    QTest::newRow("fragmented mp4 whose copied sound lost a second of its packets")
+        << "fragmented.mp4" << "sound packets cut" << 0 << false
+        << QStringList{"out of sync", "near the end (a drift or a gap)", "early"};
     QTest::newRow("transport stream whose sound drops out, muxed right") << "sound-gap.ts" << "" << 0 << true
                                                                        << QStringList();
     // The sound copied into a bare stream, which has no times to keep the gap.
@@ -727,6 +742,12 @@ void TestResultSync::realShapedFaults()
         mux = QStringLiteral("ffmpeg -y -i ") + quoted(source)
               + QStringLiteral(" -map 0:v:0 -map 0:a:0 -vf setpts=PTS*0.98 -c:v libx264 -preset ultrafast -c:a copy ")
               + quoted(result);
+    } else if (spoilt == QLatin1String("sound packets cut")) {
+        const QString sound = temp.filePath(QStringLiteral("cut.mka"));
+        QVERIFY(run(m_mkvmerge, {"-q", "-o", sound, "-D", "-S", "--split",
+                                 "parts:00:00:00-00:00:02.500,+00:00:03.500-00:00:06.000", right}));
+        mux = QStringLiteral("mkvmerge -o ") + quoted(result) + QStringLiteral(" -A ") + quoted(right) + QLatin1Char(' ')
+              + quoted(sound);
     } else if (spoilt == QLatin1String("bare sound")) {
         const QString sound = temp.filePath(QStringLiteral("sound.mp2"));
         QVERIFY(run(m_ffmpeg, {"-v", "error", "-i", source, "-map", "0:a:0", "-c:a", "copy", "-f", "mp2", sound}));
