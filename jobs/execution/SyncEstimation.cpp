@@ -225,12 +225,14 @@ QVector<double> copiedPacketOffsets(const QVector<Packet> &earlier, const QVecto
     for (int at = 0; at < earlier.size(); ++at)
         where.insert({earlier.at(at).hash, earlier.at(at).size}, at);
     QVector<QVector<int>> candidates(later.size());
+    int found = 0;
     for (int at = 0; at < later.size(); ++at) {
         candidates[at] = where.values({later.at(at).hash, later.at(at).size}).toVector();
-        if (candidates.at(at).isEmpty())
-            return {};
         std::sort(candidates[at].begin(), candidates[at].end());
+        found += candidates.at(at).isEmpty() ? 0 : 1;
     }
+    if (found < copiedShare * later.size())
+        return {};
     // A packet found once is where it came from; the others go beside the
     // nearest one placed, forwards, then backwards from the first.
     QVector<int> placed(later.size(), -1);
@@ -244,6 +246,8 @@ QVector<double> copiedPacketOffsets(const QVector<Packet> &earlier, const QVecto
     if (anchors == 0)
         return {};
     const auto placeBeside = [&](int at, int neighbour, int step) {
+        if (candidates.at(at).isEmpty())
+            return -1;
         const int wanted = placed.at(neighbour) + step;
         if (candidates.at(at).contains(wanted))
             return wanted;
@@ -268,7 +272,7 @@ QVector<double> copiedPacketOffsets(const QVector<Packet> &earlier, const QVecto
     QVector<double> offsets;
     offsets.reserve(later.size());
     for (int at = 0; at < later.size(); ++at)
-        offsets << later.at(at).time - earlier.at(placed.at(at)).time;
+        offsets << (placed.at(at) < 0 ? std::nan("") : later.at(at).time - earlier.at(placed.at(at)).time);
     return offsets;
 }
 
@@ -279,6 +283,8 @@ QVector<double> offsetRuns(const QVector<double> &offsets, double tolerance)
     double sum = 0;
     int count = 0;
     for (const double offset : offsets) {
+        if (std::isnan(offset))
+            continue;
         if (count > 0 && std::abs(offset - first) > tolerance) {
             runs << sum / count;
             count = 0;

@@ -112,15 +112,17 @@ struct Packet
 // than the same packet of earlier, where later's packets were copied from
 // earlier's: a packet is known by its payload's hash and size, and one
 // whose payload repeats (coded silence, a still picture) takes the place
-// beside its neighbour's. Empty where a packet of later is none of
-// earlier's (coded anew, or changed by a tool), or where none is unique
-// and nothing tells where they came from.
+// beside its neighbour's. A packet a muxer changed (a key picture given its
+// parameter sets anew) is none of earlier's: its offset is NaN. Empty where
+// fewer than copiedShare of later's packets are earlier's (coded anew), or
+// where none is unique and nothing tells where they came from.
 QVector<double> copiedPacketOffsets(const QVector<Packet> &earlier, const QVector<Packet> &later);
+constexpr double copiedShare = 0.8;
 
 // Offsets in order split where they change: each run whose values lie
-// within tolerance of its first, given by its mean. A copy moved as a whole
-// gives one run; packets cut out of it, or a shift from some packet on,
-// more than one.
+// within tolerance of its first, given by its mean (NaNs left out). A copy
+// moved as a whole gives one run; packets cut out of it, or a shift from
+// some packet on, more than one.
 QVector<double> offsetRuns(const QVector<double> &offsets, double tolerance);
 
 // One measured stretch of one audio track: how much later (seconds) the

@@ -465,13 +465,20 @@ void TestSyncEstimation::copiedPacketsArePlaced_data()
     for (int i = 40; i < cut.size(); ++i)
         cut[i].time -= 24 * 0.021;
     QTest::newRow("packets cut out") << source << cut << QVector<double>{0, -24 * 0.021};
-    // A packet no other has (coded anew, or changed by a tool): no copy.
-    QVector<SyncEstimation::Packet> changed = source;
-    changed[50].hash ^= 1;
-    QTest::newRow("one packet changed") << source << changed << QVector<double>();
+    // A key picture a muxer gave its parameter sets anew is placed by the
+    // packets beside it; packets coded anew are no copy.
     QVector<SyncEstimation::Packet> resized = source;
-    resized[3].size += 7;
-    QTest::newRow("one packet of another size") << source << resized << QVector<double>();
+    resized[0].size += 38;
+    resized[0].hash ^= 1;
+    QTest::newRow("a key picture given its parameter sets") << source << resized << QVector<double>{0};
+    QVector<SyncEstimation::Packet> changed = source;
+    for (int i = 0; i < changed.size(); i += 4)
+        changed[i].hash ^= 1;
+    QTest::newRow("a quarter of the packets changed") << source << changed << QVector<double>();
+    QVector<SyncEstimation::Packet> anew = source;
+    for (SyncEstimation::Packet &packet : anew)
+        packet.hash += 50000;
+    QTest::newRow("coded anew") << source << anew << QVector<double>();
     // Silence coded alike in every packet tells nothing of where it lies;
     // beside a packet of its own it does.
     const QVector<SyncEstimation::Packet> silent = packets(60, 0, 0.021, true);
@@ -498,6 +505,13 @@ void TestSyncEstimation::copiedPacketsArePlaced()
     if (runs.isEmpty())
         return;
     QCOMPARE(offsets.size(), result.size());
+    // Only a packet none of the source's is left unplaced.
+    for (int i = 0; i < result.size(); ++i) {
+        const bool known = std::any_of(source.cbegin(), source.cend(), [&](const SyncEstimation::Packet &packet) {
+            return packet.hash == result.at(i).hash && packet.size == result.at(i).size;
+        });
+        QCOMPARE(std::isnan(offsets.at(i)), !known);
+    }
     const QVector<double> found = SyncEstimation::offsetRuns(offsets, 0.004);
     QCOMPARE(found.size(), runs.size());
     for (int i = 0; i < runs.size(); ++i)
