@@ -1,6 +1,7 @@
 #include "jobs/execution/ResultSyncCheck.h"
 
 #include "core/messaging/Messaging.h"
+#include "core/process/ProbeListings.h"
 #include "core/process/ToolProcess.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -188,12 +190,42 @@ QStringList ResultSyncCheck::resultProbeArguments() const
     return probeArguments(1, &ranges);
 }
 
+bool ResultSyncCheck::takeSourceListing()
+{
+    // A range placed by a chapter needs the chapters, which the opening's
+    // listing leaves out.
+    ProbeListings::Listing listing;
+    if (m_request.sourceStartChapter > 0 || !ProbeListings::find(m_request.ffprobe, m_request.source, &listing))
+        return false;
+    const Probe probe = readProbe(listing.json);
+    if (!probe.read || !(probe.duration > 0) || probe.packets.isEmpty())
+        return false;
+    // Whole: the listing reads from its first packet on, and reached beyond
+    // the file's end with a second to spare for streams that end later than
+    // the container says. (Where it missed a packet all the same, a copy is
+    // not recognised and is decoded.)
+    double first = std::numeric_limits<double>::max();
+    for (const QVector<SyncEstimation::Packet> &packets : probe.packets) {
+        for (const SyncEstimation::Packet &packet : packets)
+            first = qMin(first, packet.time);
+    }
+    if (probe.duration + 1 > first + listing.seconds)
+        return false;
+    m_sourceProbe = probe;
+    m_probedRanges[0] = {KeyRange{0, std::numeric_limits<double>::max()}};
+    sendMessage(JOBS, QStringLiteral("sync check reads the source as its opening listed it"), m_request.source);
+    return true;
+}
+
 void ResultSyncCheck::start()
 {
     for (int file = 0; file < 2; ++file) {
         // Without a source only the result is probed: whether it has
         // picture and sound to check at all.
         if (file == 0 && m_request.source.isEmpty())
+            continue;
+        // A short source was listed whole when it was opened.
+        if (file == 0 && takeSourceListing())
             continue;
         const QStringList arguments = probeArguments(file, &m_probedRanges[file]);
         // The caller's probe counts as running until it is handed over.

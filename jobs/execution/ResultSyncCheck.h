@@ -26,8 +26,9 @@ class ToolProcess;
 // the job copied is placed by its packets, found in the source by their
 // payload, and is not decoded; where both picture and sound are copies
 // nothing is. The rest is decoded by an ffmpeg per file: a tool's start
-// costs about as much as its few seconds of decoding. Ends with exactly one
-// finished().
+// costs about as much as its few seconds of decoding. A short source, which
+// its opening listed whole with what the check reads, is not probed again.
+// Ends with exactly one finished().
 class ResultSyncCheck : public QObject
 {
     Q_OBJECT
@@ -195,6 +196,9 @@ private:
     static double endPictureOffset(double window, double pictureWindow);
 
     ToolProcess *newTool();
+    // The source as its opening listed it, where that holds the whole file;
+    // false where the source is to be probed.
+    bool takeSourceListing();
     // The arguments of the first probe of file (0 source, 1 result), and
     // the packet times it lists packets of.
     QStringList probeArguments(int file, QVector<KeyRange> *ranges) const;
