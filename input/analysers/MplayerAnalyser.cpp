@@ -838,6 +838,16 @@ void MplayerAnalyser::finishAudioIdGrabbing()
     }
 }
 
+QString MplayerAnalyser::playedAudioId() const
+{
+    // Without an id asked mplayer plays the sound it would pick; with one
+    // sound listed that is the one, and its decoder's lines are there.
+    if (m_mode != 7 || m_dvdInput || m_audioIds.size() != 1 || m_outData.count(audioIdMarker) != 1
+        || !m_outData.contains(QLatin1String("ID_AUDIO_CODEC=")))
+        return QString();
+    return m_audioIds.constFirst();
+}
+
 void MplayerAnalyser::checkBlurayTitles()
 {
     if (!m_outData.contains(QLatin1String("ID_BLURAY_")))

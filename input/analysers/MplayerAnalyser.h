@@ -48,6 +48,12 @@ public:
     QHash<QString, QString> mkvAudioIdMap() const { return m_mkvAudioIdMap; }
     QHash<QString, QString> mkvVideoIdMap() const { return m_mkvVideoIdMap; }
     QHash<QString, QString> titleLengthMap() const { return m_titleLengthMap; }
+    // The id of the one sound an id listing (mode 7) lists, where mplayer
+    // opened its decoder: the listing then printed what a run with that id
+    // asked prints. Empty where it lists several or opened none.
+    QString playedAudioId() const;
+    // What the last run printed, each channel as it came.
+    CachedToolOutput output() const { return {m_outData, m_errData}; }
     QHash<QString, QString> mplsTitleMap() const { return m_mplsTitleMap; }
 
 protected slots:

@@ -1,6 +1,7 @@
 #include "input/analysers/StreamTimingAnalyser.h"
 
 #include "core/helpers/PathHelpers.h"
+#include "core/process/ProbeListings.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "input/analysers/AnalyserTools.h"
@@ -78,15 +79,23 @@ QString StreamTimingAnalyser::createCall(QString input)
         failRun(tr("No ffprobe beside ffmpeg or on the search path: where the streams start is not measured."));
         return QString();
     }
+    m_ffprobe = ffprobe;
+    m_input = AnalyserTools::toolInputPath(input);
     // "file:" keeps a name that looks like a protocol or an option a file.
+    // The listing holds what the check of a job's result reads of its
+    // source besides (every stream's entries and tags, the format, each
+    // packet's size and a hash of its payload, a few milliseconds on a
+    // second of a film), so that a file this run reads whole is not probed
+    // again.
     return AnalyserTools::commandText(
         {ffprobe, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"), QStringLiteral("json"),
          QStringLiteral("-show_entries"),
-         QStringLiteral("stream=index,codec_type,id:stream_disposition=default,forced,attached_pic:stream_tags=title,handler_name:"
+         QStringLiteral("stream=index,codec_type,codec_name,id,avg_frame_rate,r_frame_rate,start_time,duration:"
+                        "stream_disposition=default,forced,attached_pic:stream_tags:"
                         "program=program_id:"
-                        "program_stream=index:format=duration:"
-                        "packet=stream_index,pts_time,dts_time,flags,pos"),
-         QStringLiteral("-read_intervals"), readSpan,
+                        "program_stream=index:format=format_name,start_time,duration:"
+                        "packet=stream_index,pts_time,dts_time,size,flags,pos,data_hash"),
+         QStringLiteral("-show_data_hash"), QStringLiteral("adler32"), QStringLiteral("-read_intervals"), readSpan,
          QStringLiteral("file:") + AnalyserTools::toolInputPath(input)});
 }
 
@@ -134,6 +143,12 @@ void StreamTimingAnalyser::analyseData()
     }
     // ffprobe prints no duration where the container names none.
     m_timings.lengthStored = probe.value(QStringLiteral("format")).toObject().contains(QStringLiteral("duration"));
+    // A file the listing holds whole is kept for the check of a job's
+    // result, which reads it then instead of probing the file again.
+    double length = 0;
+    if (jsonNumber(probe.value(QStringLiteral("format")).toObject(), "duration", length) && length > 0
+        && length + 1 < StreamTimings::readSeconds)
+        ProbeListings::keep(m_ffprobe, m_input, ProbeListings::Listing{m_outData.toUtf8(), StreamTimings::readSeconds});
     // The time of each video's first packet before its first key frame:
     // ffmpeg starts the stream there, and mencoder counts a picture a packet.
     QMap<int, double> firstBeforeKey;

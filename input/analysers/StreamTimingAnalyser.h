@@ -117,4 +117,6 @@ protected:
 
 private:
     StreamTimings m_timings;
+    QString m_ffprobe;
+    QString m_input;
 };

@@ -226,6 +226,12 @@ private:
     void prefetchCall(const PlannedCall &call);
     // Starts the audio streams' mplayer runs of the ids found.
     void prefetchAudioStreams(const QString &input, const QStringList &ids);
+    // The mplayer call of the audio stage for the stream id of input.
+    PlannedCall audioStreamCall(const QString &input, const QString &id);
+    // An id listing that played the one sound of its input (see
+    // MplayerAnalyser::playedAudioId) serves that stream's own call from
+    // the cache: the stage reads the same lines, and no mplayer runs again.
+    void keepListingForItsSound(const MplayerAnalyser *listing, const QString &input);
     // Starts the frame time sampling of a Matroska file's video stream
     // (ffmpeg's number) once its length is known (m_containerSeconds).
     void prefetchFrameTimeSamples(const QString &input, int stream);

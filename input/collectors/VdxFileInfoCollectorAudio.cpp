@@ -230,6 +230,7 @@ void VdxFileInfoCollector::grabbedAudioIDs()
     sendMessage(ANALYSIS, QStringLiteral("grabbedAudioIDs"), ids);
     m_canNotBeExtractedWithMPlayer =
         analyser->value(QStringLiteral("canNotBeExtractedWithMPlayer")) == QLatin1String("true");
+    keepListingForItsSound(analyser, analysedInput(analyser));
     setAudioIDs(ids, m_isMpls ? m_playlistPath : analysedInput(analyser));
 }
 

@@ -174,16 +174,12 @@ void VdxFileInfoCollector::startPrefetch(const QString &input)
     const QVector<PlannedCall> calls = independentCalls(input, stageInput(input), m_tools, m_mkvVersion, toolTimeout());
     for (const PlannedCall &call : calls)
         prefetchCall(call);
-    // Nearly every Matroska film has a sound track: its mplayer run, which
-    // would otherwise wait for mkvmerge's identification, starts now. Those
-    // of further tracks start once the identification names them: a run for
-    // a track the file lacks would cost its tool's time for nothing.
-    if (isMatroskaFile(input))
-        prefetchAudioStreams(input, {QStringLiteral("0")});
     // mkvmerge's identification, the shortest of these runs, already names
-    // the audio streams of a Matroska file: their mplayer runs start then,
-    // not after mplayer's own listing. Should mplayer list others, the
-    // stages start those; runs nobody takes end with the input.
+    // the audio streams of a Matroska file: with several, their mplayer runs
+    // start then, not after mplayer's own listing. One sound is described by
+    // the listing itself, which plays it (keepListingForItsSound): a run of
+    // its own would cost its tool's time for nothing. Should mplayer list
+    // others, the stages start those; runs nobody takes end with the input.
     for (const PlannedCall &call : calls) {
         if (call.tool != QLatin1String("mkvmerge") || call.call.isEmpty() || !m_prefetch->holds(call.call))
             continue;
@@ -194,7 +190,8 @@ void VdxFileInfoCollector::startPrefetch(const QString &input)
             QStringList ids;
             for (int id = 0; id < matroskaAudioTracks(run.standardOutput); ++id)
                 ids << QString::number(id);
-            prefetchAudioStreams(input, ids);
+            if (ids.size() > 1)
+                prefetchAudioStreams(input, ids);
             // The frame times further in depend on the file's length only.
             int stream = -1;
             double seconds = 0;
@@ -212,14 +209,31 @@ void VdxFileInfoCollector::prefetchAudioStreams(const QString &input, const QStr
     // else; tsMuxeR inputs go their own way.
     if (!m_prefetch || m_isMpls || (isTsMuxeRInput(input) && tsMuxeRUsable()))
         return;
-    const QString text = stageInput(input);
     for (const QString &id : ids)
-        prefetchCall(planStage<MplayerAnalyser>(m_tools, text, {QStringLiteral("mplayer")}, 1, toolTimeout(),
-                                                std::function<void(MplayerAnalyser &)>(
-                                                    [this, id](MplayerAnalyser &planner) {
-                                                        planner.setAudioID(id);
-                                                        planner.setIgnoreNoSound(m_ignoreAudioOnNoSound);
-                                                    })));
+        prefetchCall(audioStreamCall(input, id));
+}
+
+PlannedCall VdxFileInfoCollector::audioStreamCall(const QString &input, const QString &id)
+{
+    // As analyseAudioWithMplayer sets up its analyser.
+    return planStage<MplayerAnalyser>(m_tools, stageInput(input), {QStringLiteral("mplayer")}, 1, toolTimeout(),
+                                      std::function<void(MplayerAnalyser &)>([this, id](MplayerAnalyser &planner) {
+                                          planner.setAudioID(id);
+                                          planner.setIgnoreNoSound(m_ignoreAudioOnNoSound);
+                                      }));
+}
+
+void VdxFileInfoCollector::keepListingForItsSound(const MplayerAnalyser *listing, const QString &input)
+{
+    // A playlist's streams and a transport stream tsMuxeR reads go their own way.
+    const QString id = listing->playedAudioId();
+    if (id.isEmpty() || !m_cache || m_isMpls || (isTsMuxeRInput(input) && tsMuxeRUsable()))
+        return;
+    const QString call = audioStreamCall(input, id).call;
+    if (call.isEmpty() || !m_cache->value(call).isEmpty())
+        return;
+    m_cache->insert(call, listing->output());
+    sendMessage(ANALYSIS, QStringLiteral("the id listing describes the one sound of"), input);
 }
 
 void VdxFileInfoCollector::prefetchFrameTimeSamples(const QString &input, int stream)

@@ -1,6 +1,7 @@
 #include "jobs/execution/ResultSyncCheck.h"
 
 #include "core/messaging/Messaging.h"
+#include "core/process/ProbeListings.h"
 #include "core/process/ToolProcess.h"
 
 #include <QFile>
@@ -8,11 +9,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QThread>
 #include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -105,7 +108,57 @@ ToolProcess *ResultSyncCheck::newTool()
     return tool;
 }
 
-QStringList ResultSyncCheck::probeArguments(int file, KeyRange *range) const
+QVector<ResultSyncCheck::KeyRange> ResultSyncCheck::probedRanges(int file, double length) const
+{
+    QVector<KeyRange> ranges;
+    // The key pictures near the end, a little wider, for a result not quite
+    // as long as expected.
+    KeyRange keys = keyRange(file, length, 0);
+    if (keys.to > keys.from)
+        ranges << KeyRange{qMax(0.0, keys.from - 1), keys.to + 1};
+    if (file == 0 && (m_request.sourceStartFrames > 0 || m_request.sourceStartChapter > 0))
+        return ranges;
+    if (length > 0.5) {
+        // Each window of the result, wherever it is placed, and the search
+        // around it in the source; a result shorter or longer than expected
+        // by a few seconds still lies within.
+        const double shift = file == 0 ? m_request.sourceStart : 0;
+        const double margin = (file == 0 ? wideSearchSeconds : 0) + 1;
+        const auto add = [&ranges, shift, margin](double from, double to) {
+            ranges << KeyRange{qMax(0.0, shift + from - margin), shift + to + margin};
+        };
+        const double window = qMin(windowSeconds, length);
+        const double latestEnd = length - window - 0.25;
+        if (length <= wholeFileSeconds || latestEnd < window / 2) {
+            add(0, length + 5);
+        } else {
+            add(0, window);
+            const double earliest = qMax(window / 2, latestEnd - endRangeSeconds) - window;
+            add(earliest, length + 5);
+            if (length >= middleWindowFrom)
+                add(earliest / 2, latestEnd / 2 + window);
+        }
+    }
+    // One range where they overlap: ffprobe lists each range from the key
+    // picture before it.
+    std::sort(ranges.begin(), ranges.end(), [](const KeyRange &a, const KeyRange &b) { return a.from < b.from; });
+    QVector<KeyRange> merged;
+    for (const KeyRange &range : qAsConst(ranges)) {
+        if (!merged.isEmpty() && range.from <= merged.last().to)
+            merged.last().to = qMax(merged.last().to, range.to);
+        else
+            merged << range;
+    }
+    return merged;
+}
+
+bool ResultSyncCheck::covers(const QVector<KeyRange> &ranges, double from, double to)
+{
+    return std::any_of(ranges.cbegin(), ranges.cend(),
+                       [from, to](const KeyRange &range) { return range.from <= from && range.to >= to; });
+}
+
+QStringList ResultSyncCheck::probeArguments(int file, QVector<KeyRange> *ranges) const
 {
     // Every stream's tags, not only the length: the job's length check
     // reads the result from the same run.
@@ -116,25 +169,55 @@ QStringList ResultSyncCheck::probeArguments(int file, KeyRange *range) const
     // A range that starts at a chapter is placed by the source's chapters.
     if (file == 0 && m_request.sourceStartChapter > 0)
         arguments[3] += QStringLiteral(":chapter=start_time");
-    // Where the job knows how long its result is, the key pictures near
-    // the end come with the probe (for a file that starts at 0), which
-    // saves a run of ffprobe on each file.
-    *range = keyRange(file, m_request.expectedLength, 0);
-    if (range->to > range->from) {
-        // A little wider, for a result not quite as long as expected.
-        range->from = qMax(0.0, range->from - 1);
-        range->to += 1;
-        arguments[3] += QStringLiteral(":packet=stream_index,pts_time,flags");
-        arguments << QStringLiteral("-read_intervals") << seconds(range->from) + QLatin1Char('%') + seconds(range->to);
+    // Where the job knows how long its result is, the packets the check
+    // looks at come with the probe: the key pictures near the end, and
+    // those of the windows, by which a copied stream is placed without
+    // decoding it. A hash of each payload tells a copied packet; adler32
+    // costs a few milliseconds on a second of a film.
+    *ranges = probedRanges(file, m_request.expectedLength);
+    if (!ranges->isEmpty()) {
+        QStringList intervals;
+        for (const KeyRange &range : qAsConst(*ranges))
+            intervals << seconds(range.from) + QLatin1Char('%') + seconds(range.to);
+        arguments[3] += QStringLiteral(":packet=stream_index,pts_time,size,flags,data_hash");
+        arguments << QStringLiteral("-show_data_hash") << QStringLiteral("adler32") << QStringLiteral("-read_intervals")
+                  << intervals.join(QLatin1Char(','));
     }
-    return arguments << QStringLiteral("-of") << QStringLiteral("json")
+    return arguments << QStringLiteral("-of") << QStringLiteral("json=compact=1")
                      << (file == 0 ? m_request.source : m_request.result);
 }
 
 QStringList ResultSyncCheck::resultProbeArguments() const
 {
-    KeyRange range;
-    return probeArguments(1, &range);
+    QVector<KeyRange> ranges;
+    return probeArguments(1, &ranges);
+}
+
+bool ResultSyncCheck::takeSourceListing()
+{
+    // A range placed by a chapter needs the chapters, which the opening's
+    // listing leaves out.
+    ProbeListings::Listing listing;
+    if (m_request.sourceStartChapter > 0 || !ProbeListings::find(m_request.ffprobe, m_request.source, &listing))
+        return false;
+    const Probe probe = readProbe(listing.json);
+    if (!probe.read || !(probe.duration > 0) || probe.packets.isEmpty())
+        return false;
+    // Whole: the listing reads from its first packet on, and reached beyond
+    // the file's end with a second to spare for streams that end later than
+    // the container says. (Where it missed a packet all the same, a copy is
+    // not recognised and is decoded.)
+    double first = std::numeric_limits<double>::max();
+    for (const QVector<SyncEstimation::Packet> &packets : probe.packets) {
+        for (const SyncEstimation::Packet &packet : packets)
+            first = qMin(first, packet.time);
+    }
+    if (probe.duration + 1 > first + listing.seconds)
+        return false;
+    m_sourceProbe = probe;
+    m_probedRanges[0] = {KeyRange{0, std::numeric_limits<double>::max()}};
+    sendMessage(JOBS, QStringLiteral("sync check reads the source as its opening listed it"), m_request.source);
+    return true;
 }
 
 void ResultSyncCheck::start()
@@ -144,10 +227,10 @@ void ResultSyncCheck::start()
         // picture and sound to check at all.
         if (file == 0 && m_request.source.isEmpty())
             continue;
-        KeyRange range;
-        const QStringList arguments = probeArguments(file, &range);
-        if (range.to > range.from)
-            m_keyRanges[file] = range;
+        // A short source was listed whole when it was opened.
+        if (file == 0 && takeSourceListing())
+            continue;
+        const QStringList arguments = probeArguments(file, &m_probedRanges[file]);
         // The caller's probe counts as running until it is handed over.
         if (file == 1 && m_request.resultProbedByCaller) {
             ++m_running;
@@ -244,24 +327,40 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
             probe.video = true;
             probe.videoStart = started ? streamStart : -1;
             videoIndex = stream.value(QStringLiteral("index")).toInt(-1);
+            probe.videoStream = videoIndex;
             probe.videoDuration = duration;
             probe.frameRate = rate(stream.value(QStringLiteral("avg_frame_rate")).toString());
             if (!(probe.frameRate > 0) || probe.frameRate > 300)
                 probe.frameRate = rate(stream.value(QStringLiteral("r_frame_rate")).toString());
         } else if (kind == QLatin1String("audio")) {
             probe.audioDurations << duration;
+            probe.audioStreams << stream.value(QStringLiteral("index")).toInt(-1);
         }
     }
     probe.streams.read = true;
     for (const QJsonValue &value : root.value(QStringLiteral("chapters")).toArray())
         probe.chapterStarts << number(value.toObject().value(QStringLiteral("start_time")));
+    // Ranges listed one after another repeat the packets from the key
+    // picture before each: a packet is taken once.
+    QSet<QPair<int, qint64>> seen;
     for (const QJsonValue &value : root.value(QStringLiteral("packets")).toArray()) {
         const QJsonObject packet = value.toObject();
         bool ok = false;
         const double time = packet.value(QStringLiteral("pts_time")).toString().toDouble(&ok);
-        if (ok && videoIndex >= 0 && packet.value(QStringLiteral("stream_index")).toInt(-1) == videoIndex
-            && packet.value(QStringLiteral("flags")).toString().contains(QLatin1Char('K')))
+        const int stream = packet.value(QStringLiteral("stream_index")).toInt(-1);
+        if (!ok || stream < 0 || seen.contains({stream, qint64(std::llround(time * 1e6))}))
+            continue;
+        seen.insert({stream, qint64(std::llround(time * 1e6))});
+        if (stream == videoIndex && packet.value(QStringLiteral("flags")).toString().contains(QLatin1Char('K')))
             probe.keyPictures << time - probe.start;
+        // "adler32:0123abcd"
+        bool hashed = false;
+        const quint32 hash =
+            packet.value(QStringLiteral("data_hash")).toString().section(QLatin1Char(':'), 1).toUInt(&hashed, 16);
+        if (hashed)
+            probe.packets[stream] << SyncEstimation::Packet{time - probe.start,
+                                                            packet.value(QStringLiteral("size")).toString().toInt(),
+                                                            hash};
     }
     return probe;
 }
@@ -403,8 +502,7 @@ void ResultSyncCheck::probed()
     bool known = true;
     for (int file = 0; file < 2; ++file) {
         const KeyRange needed = keyRange(file, length, file == 0 ? m_sourceProbe.start : m_resultProbe.start);
-        known = known && m_keyRanges[file].to > m_keyRanges[file].from && m_keyRanges[file].from <= needed.from
-                && m_keyRanges[file].to >= needed.to;
+        known = known && covers(m_probedRanges[file], needed.from, needed.to);
     }
     if (!known) {
         findKeyPictures();
@@ -518,7 +616,70 @@ void ResultSyncCheck::placeWindows(double earliest)
         m_pictureStarts << qMax(0.0, picturesInSource - m_pictureSearch);
         m_pictureLead << picturesInSource - m_pictureStarts.last();
     }
+    findCopies();
     startDecoding();
+}
+
+ResultSyncCheck::CopiedWindows ResultSyncCheck::copiedWindows(int resultStream, int sourceStream) const
+{
+    const QVector<SyncEstimation::Packet> source = m_sourceProbe.packets.value(sourceStream);
+    const QVector<SyncEstimation::Packet> result = m_resultProbe.packets.value(resultStream);
+    CopiedWindows copied;
+    for (const double start : qAsConst(m_resultStarts)) {
+        // Every packet of the window was listed, and each is the source's.
+        if (!covers(m_probedRanges[1], m_resultProbe.start + start, m_resultProbe.start + start + m_window))
+            return {};
+        QVector<SyncEstimation::Packet> window;
+        for (const SyncEstimation::Packet &packet : result) {
+            if (packet.time >= start && packet.time < start + m_window)
+                window << packet;
+        }
+        // A window with a few packets only (a sound that ends early) tells
+        // too little to stand for its decoding.
+        if (window.size() < 8)
+            return {};
+        const QVector<double> offsets = SyncEstimation::copiedPacketOffsets(source, window);
+        if (offsets.isEmpty())
+            return {};
+        QVector<QPair<double, double>> placed;
+        // Counted from where the range of the source begins.
+        for (int at = 0; at < window.size(); ++at)
+            placed << qMakePair(window.at(at).time, offsets.at(at) + m_request.sourceStart);
+        std::sort(placed.begin(), placed.end());
+        copied << placed;
+    }
+    return copied;
+}
+
+void ResultSyncCheck::findCopies()
+{
+    m_copiedPicture.clear();
+    m_copiedSound = QVector<CopiedWindows>(m_resultProbe.audioStreams.size());
+    m_copiedFrom = QVector<int>(m_resultProbe.audioStreams.size(), -1);
+    // ffmpeg's times of Ogg packets after a seek are those of the ones after
+    // them: an Ogg file's streams are decoded.
+    if (!m_sourceProbe.picturesSeekable || !m_resultProbe.picturesSeekable)
+        return;
+    m_copiedPicture = copiedWindows(m_resultProbe.videoStream, m_sourceProbe.videoStream);
+    const int sourceStreams = qMin(maxSourceStreams, m_sourceProbe.audioStreams.size());
+    const bool sameOrder = sourceStreams == m_resultProbe.audioStreams.size();
+    QStringList copies;
+    for (int track = 0; track < m_resultProbe.audioStreams.size(); ++track) {
+        for (int stream = sameOrder ? track : 0; stream < (sameOrder ? track + 1 : sourceStreams); ++stream) {
+            const CopiedWindows copied =
+                copiedWindows(m_resultProbe.audioStreams.at(track), m_sourceProbe.audioStreams.at(stream));
+            if (!copied.isEmpty()) {
+                m_copiedSound[track] = copied;
+                m_copiedFrom[track] = stream;
+                copies << QStringLiteral("audio %1 of the source's %2").arg(track + 1).arg(stream + 1);
+                break;
+            }
+        }
+    }
+    if (!m_copiedPicture.isEmpty())
+        copies.prepend(QStringLiteral("the picture"));
+    if (!copies.isEmpty())
+        sendMessage(JOBS, QStringLiteral("sync check places copied streams by their packets"), copies.join(QStringLiteral(", ")));
 }
 
 double ResultSyncCheck::picturePreroll(int file, double start) const
@@ -646,6 +807,10 @@ void ResultSyncCheck::startDecoding()
         return;
     }
     const bool sideBySide = QThread::idealThreadCount() >= 4;
+    // What the packets placed is not decoded.
+    const bool decodePictures = m_copiedPicture.isEmpty();
+    const bool decodeSound =
+        std::any_of(m_copiedSound.cbegin(), m_copiedSound.cend(), [](const CopiedWindows &copied) { return copied.isEmpty(); });
     const QStringList prefix{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
                              QStringLiteral("-copyts")};
     QStringList inputs;
@@ -661,6 +826,8 @@ void ResultSyncCheck::startDecoding()
             m_pictures[file] << std::make_shared<SyncEstimation::PictureChanges>(pixels);
         }
         for (const bool sound : {true, false}) {
+            if (!(sound ? decodeSound : decodePictures))
+                continue;
             const QVector<double> &starts = sound ? soundStarts : pictureStarts;
             const double window = sound ? m_window : m_pictureWindow;
             const double search = sound ? m_wideSearch : m_pictureSearch;
@@ -700,7 +867,7 @@ void ResultSyncCheck::startDecoding()
                     << (sound ? QStringLiteral("s16le") : QStringLiteral("rawvideo")) << QStringLiteral("-y")
                     << m_outputs->filePath(name);
         }
-        if (!sideBySide && file == 0)
+        if ((!sideBySide && file == 0) || inputs.isEmpty())
             continue;
         ToolProcess *tool = newTool();
         decoders << tool;
@@ -730,6 +897,11 @@ void ResultSyncCheck::startDecoding()
     if (m_resultProbe.streams.subtitle > 0 && m_sourceProbe.streams.subtitle > 0 && m_request.sourceStart == 0) {
         probeFirstCue(0);
         probeFirstCue(1);
+    }
+    // Copies alone: nothing to wait for.
+    if (m_running == 0) {
+        m_outputs.reset();
+        decoded();
     }
 }
 
@@ -850,6 +1022,9 @@ void ResultSyncCheck::decoded()
     input.tolerance = m_report.tolerance;
     input.limit = m_report.limit;
     input.askedDelays = m_request.askedDelays;
+    input.copiedPicture = m_copiedPicture;
+    input.copiedSound = m_copiedSound;
+    input.copiedFrom = m_copiedFrom;
     auto *watcher = new QFutureWatcher<Measured>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher]() {
         const Measured measured = watcher->result();
@@ -864,6 +1039,19 @@ void ResultSyncCheck::decoded()
     });
     watcher->setFuture(QtConcurrent::run(&ResultSyncCheck::measure, input));
 }
+
+namespace {
+
+// "0", or "-40, 0" for offsets that change.
+QString joinedMilliseconds(const QVector<double> &offsets)
+{
+    QStringList said;
+    for (const double offset : offsets)
+        said << QString::number(std::lround(offset * 1000));
+    return said.isEmpty() ? QStringLiteral("none") : said.join(QStringLiteral(", "));
+}
+
+} // namespace
 
 ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
 {
@@ -883,7 +1071,16 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
     // The picture's shift per window, shared by every track: the result's
     // k-th picture change is the source's (k + lead - shift)-th.
     QVector<SyncEstimation::Match> pictureMatches;
+    const bool copiedPicture = !in.copiedPicture.isEmpty();
     for (int window = 0; window < windows; ++window) {
+        // A copied picture is placed by its packets, stretch by stretch.
+        if (copiedPicture) {
+            SyncEstimation::Match match;
+            match.found = true;
+            anyPictureChange = true;
+            pictureMatches << match;
+            continue;
+        }
         const int lead = int(std::lround(in.pictureLead.at(window) * pictureRate));
         const QVector<float> &changes = in.pictures[1].at(window)->changes();
         SyncEstimation::Match match;
@@ -914,20 +1111,67 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
     }
     const int sourceStreams = in.sound[0].isEmpty() ? 0 : in.sound[0].first()->channels();
     const int stretchBlocks = int(std::lround(qMin(stretchSeconds, in.window) / blockSeconds));
+    // The offsets of a copied stream's packets in a stretch, each run that
+    // keeps one offset given once: a cut or a shift within shows as two.
+    const auto copiedRuns = [](const QVector<QPair<double, double>> &packets, double from, double to) {
+        QVector<double> offsets;
+        for (const auto &packet : packets) {
+            if (packet.first >= from && packet.first < to)
+                offsets << packet.second;
+        }
+        // Beyond the rounding of each container's clock (a millisecond).
+        return SyncEstimation::offsetRuns(offsets, 0.004);
+    };
     bool anyMeasured = false;
     for (int track = 0; track < in.resultAudio.size(); ++track) {
         Track result;
         result.duration = in.resultAudio.at(track);
+        const bool copiedSound = !in.copiedSound.value(track).isEmpty();
+        if (copiedSound && in.copiedFrom.at(track) < in.sourceAudio.size())
+            result.sourceDuration = in.sourceAudio.at(in.copiedFrom.at(track));
         for (int window = 0; window < windows; ++window) {
             const SyncEstimation::Match &picture = pictureMatches.at(window);
-            const QVector<float> sound = in.sound[1].at(window)->changes(track);
+            const QVector<float> sound = copiedSound ? QVector<float>() : in.sound[1].at(window)->changes(track);
             const int lead = int(std::lround(in.sourceLead.at(window) / blockSeconds));
-            // Stretches at the window's start, middle and end.
+            // Stretches at the window's start, middle and end, of the blocks
+            // a decoded window gives.
+            const int blocks = copiedSound ? int(std::lround(in.window / blockSeconds)) - 2 * levelSpan : sound.size();
             QVector<int> from{0};
-            const int last = sound.size() - stretchBlocks;
+            const int last = blocks - stretchBlocks;
             if (last > stretchBlocks / 4)
                 from << last / 2 << last;
             for (const int first : qAsConst(from)) {
+                const double stretchStart = in.resultStarts.at(window) + first * blockSeconds;
+                const double stretchEnd = stretchStart + stretchBlocks * blockSeconds;
+                const QVector<double> pictureOffsets =
+                    copiedPicture ? copiedRuns(in.copiedPicture.at(window), stretchStart, stretchEnd)
+                    : picture.found ? QVector<double>{double(picture.lag) / pictureRate}
+                                    : QVector<double>();
+                if (copiedSound) {
+                    const QVector<double> soundOffsets = copiedRuns(in.copiedSound.at(track).at(window), stretchStart, stretchEnd);
+                    out.trace << QStringLiteral("sync of audio %1 at %2 s, by the packets of copies: picture %3 ms, "
+                                                "sound %4 ms")
+                                     .arg(track + 1)
+                                     .arg(stretchStart, 0, 'f', 2)
+                                     .arg(joinedMilliseconds(pictureOffsets), joinedMilliseconds(soundOffsets));
+                    SyncEstimation::WindowOffsets offsets;
+                    offsets.window = window;
+                    if (soundOffsets.isEmpty() || pictureOffsets.isEmpty()) {
+                        result.stretches << offsets;
+                        continue;
+                    }
+                    // Every pairing: an offset that changes within the
+                    // stretch, in either stream, shows between them.
+                    offsets.measured = true;
+                    for (const double audio : soundOffsets) {
+                        for (const double shown : pictureOffsets) {
+                            offsets.audio = audio;
+                            offsets.picture = shown;
+                            result.stretches << offsets;
+                        }
+                    }
+                    continue;
+                }
                 const QVector<float> stretch = sound.mid(first, stretchBlocks);
                 // A steady tone changes only by its coding noise, which
                 // repeats and would match anywhere.
@@ -974,7 +1218,7 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
                                                  "%8, source stream %9)")
                                       .arg(track + 1)
                                       .arg(in.resultStarts.at(window) + first * blockSeconds, 0, 'f', 2)
-                                      .arg(picture.lag * 1000 / pictureRate)
+                                      .arg(joinedMilliseconds(pictureOffsets))
                                       .arg(picture.strength, 0, 'f', 2)
                                       .arg(picture.runnerUp, 0, 'f', 2)
                                       .arg(std::lround(soundLag * blockSeconds * 1000))
@@ -983,13 +1227,17 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
                                       .arg(bestStream);
                 SyncEstimation::WindowOffsets offsets;
                 offsets.window = window;
-                if (best.found && picture.found) {
+                if (best.found && !pictureOffsets.isEmpty()) {
                     offsets.measured = true;
                     Q_ASSERT(bestStream >= 0);
                     offsets.audio = soundLag * blockSeconds;
-                    offsets.picture = double(picture.lag) / pictureRate;
                     if (bestStream < in.sourceAudio.size())
                         result.sourceDuration = in.sourceAudio.at(bestStream);
+                    for (const double shown : pictureOffsets) {
+                        offsets.picture = shown;
+                        result.stretches << offsets;
+                    }
+                    continue;
                 }
                 result.stretches << offsets;
             }

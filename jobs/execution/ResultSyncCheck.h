@@ -3,7 +3,9 @@
 #include "jobs/execution/SyncEstimation.h"
 #include "platform/ProcessControl.h"
 
+#include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -18,11 +20,15 @@ class ToolProcess;
 // result, how far its sound lies from the picture compared with where the
 // source has them, at the start and near the end, from a few seconds of each
 // file decoded by ffmpeg (sound at 8 kHz, pictures at 8x8 gray on a 100 Hz
-// clock). An ffprobe of each file (which also lists the key pictures near
-// the end where the job says how long the result is; the result's may be
-// the one its caller runs anyway, given with resultProbed()) and an ffmpeg
-// per file: a tool's start costs about as much as its few seconds of
-// decoding. Ends with exactly one finished().
+// clock). An ffprobe of each file (the result's may be the one its caller
+// runs anyway, given with resultProbed()) lists, where the job says how long
+// the result is, the packets of the stretches the check looks at: a stream
+// the job copied is placed by its packets, found in the source by their
+// payload, and is not decoded; where both picture and sound are copies
+// nothing is. The rest is decoded by an ffmpeg per file: a tool's start
+// costs about as much as its few seconds of decoding. A short source, which
+// its opening listed whole with what the check reads, is not probed again.
+// Ends with exactly one finished().
 class ResultSyncCheck : public QObject
 {
     Q_OBJECT
@@ -133,6 +139,11 @@ signals:
     void finished(const ResultSyncCheck::Report &report);
 
 private:
+    // Per window, each packet of a copied stream of the result: its time
+    // (seconds on the result's clock from its start) and how much later it
+    // lies than in the source.
+    using CopiedWindows = QVector<QVector<QPair<double, double>>>;
+
     struct Probe
     {
         bool read = false;
@@ -150,6 +161,11 @@ private:
         double videoStart = -1;
         // Key pictures among the packets probed, on the file's clock from its start.
         QVector<double> keyPictures;
+        // The packets probed, per stream (ffprobe's number), in file order.
+        QHash<int, QVector<SyncEstimation::Packet>> packets;
+        // ffprobe's numbers of the first picture and of each sound.
+        int videoStream = -1;
+        QVector<int> audioStreams;
         // Where the picture and every sound are there, from the file's start.
         double allStarted = 0;
         // The container is sought by its time stamps (MPEG transport and
@@ -170,16 +186,32 @@ private:
         double to = 0;
     };
     KeyRange keyRange(int file, double length, double start) const;
+    // The packet times (the file's own, for a file that starts at 0) whose
+    // packets the first probe of file lists: the key range, and where the
+    // windows of a result of length may lie, with the search around them in
+    // the source; none where the source's range is placed by pictures or a
+    // chapter, which only its probe tells.
+    QVector<KeyRange> probedRanges(int file, double length) const;
+    static bool covers(const QVector<KeyRange> &ranges, double from, double to);
     static double endPictureOffset(double window, double pictureWindow);
 
     ToolProcess *newTool();
+    // The source as its opening listed it, where that holds the whole file;
+    // false where the source is to be probed.
+    bool takeSourceListing();
     // The arguments of the first probe of file (0 source, 1 result), and
-    // the packet times it lists key pictures from.
-    QStringList probeArguments(int file, KeyRange *range) const;
+    // the packet times it lists packets of.
+    QStringList probeArguments(int file, QVector<KeyRange> *ranges) const;
     void probeEnded(int file, bool succeeded, const QByteArray &json);
     void probed();
     void findKeyPictures();
     void placeWindows(double earliest = 0);
+    // Which of the result's streams are copies of the source's, by their
+    // packets in every window.
+    void findCopies();
+    // The offsets of a stream of the result's packets in each window
+    // against those of a stream of the source; empty where they are no copy.
+    CopiedWindows copiedWindows(int resultStream, int sourceStream) const;
     void startDecoding();
     // Adds the inputs and filters that decode one file's sound or pictures
     // in its windows of length seconds each, ending in the filter output
@@ -214,6 +246,9 @@ private:
         int rate = 0;       // samples or pictures a second
     };
     QVector<Decoding> m_decodings;
+    CopiedWindows m_copiedPicture;
+    QVector<CopiedWindows> m_copiedSound; // per track, empty where decoded
+    QVector<int> m_copiedFrom;            // the source's sound of each copied track
     std::unique_ptr<QTemporaryDir> m_outputs;
     struct Measuring
     {
@@ -231,6 +266,9 @@ private:
         double tolerance = 0;
         double limit = 0;
         QVector<int> askedDelays;
+        CopiedWindows copiedPicture;
+        QVector<CopiedWindows> copiedSound;
+        QVector<int> copiedFrom;
     };
     struct Measured
     {
@@ -262,8 +300,8 @@ private:
     double m_latestEnd = 0;
     // Key pictures near the end, per file, on its own clock from its start.
     std::array<QVector<double>, 2> m_keyPictures;
-    // The packet times the probe of each file read key pictures from.
-    std::array<KeyRange, 2> m_keyRanges;
+    // The packet times the probe of each file listed packets of.
+    std::array<QVector<KeyRange>, 2> m_probedRanges;
     QVector<double> m_pictureStarts;
     QVector<double> m_resultPictureStarts;
     QVector<double> m_pictureLead;

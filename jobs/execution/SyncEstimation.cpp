@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMultiHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -214,6 +215,89 @@ Match bestPictureLag(const QVector<float> &earlier, const QVector<float> &later,
     // Back to the steps of later as given.
     match.lag += 1;
     return match;
+}
+
+QVector<double> copiedPacketOffsets(const QVector<Packet> &earlier, const QVector<Packet> &later)
+{
+    if (later.isEmpty())
+        return {};
+    QMultiHash<QPair<quint32, int>, int> where;
+    for (int at = 0; at < earlier.size(); ++at)
+        where.insert({earlier.at(at).hash, earlier.at(at).size}, at);
+    QVector<QVector<int>> candidates(later.size());
+    int found = 0;
+    for (int at = 0; at < later.size(); ++at) {
+        candidates[at] = where.values({later.at(at).hash, later.at(at).size}).toVector();
+        std::sort(candidates[at].begin(), candidates[at].end());
+        found += candidates.at(at).isEmpty() ? 0 : 1;
+    }
+    if (found < copiedShare * later.size())
+        return {};
+    // A packet found once is where it came from; the others go beside the
+    // nearest one placed, forwards, then backwards from the first.
+    QVector<int> placed(later.size(), -1);
+    int anchors = 0;
+    for (int at = 0; at < later.size(); ++at) {
+        if (candidates.at(at).size() == 1) {
+            placed[at] = candidates.at(at).first();
+            ++anchors;
+        }
+    }
+    if (anchors == 0)
+        return {};
+    const auto placeBeside = [&](int at, int neighbour, int step) {
+        if (candidates.at(at).isEmpty())
+            return -1;
+        const int wanted = placed.at(neighbour) + step;
+        if (candidates.at(at).contains(wanted))
+            return wanted;
+        // Beside a cut: the one whose time lies nearest the neighbour's offset.
+        const double offset = later.at(neighbour).time - earlier.at(placed.at(neighbour)).time;
+        int best = candidates.at(at).first();
+        for (const int candidate : candidates.at(at)) {
+            if (std::abs(later.at(at).time - earlier.at(candidate).time - offset)
+                < std::abs(later.at(at).time - earlier.at(best).time - offset))
+                best = candidate;
+        }
+        return best;
+    };
+    for (int at = 1; at < later.size(); ++at) {
+        if (placed.at(at) < 0 && placed.at(at - 1) >= 0)
+            placed[at] = placeBeside(at, at - 1, 1);
+    }
+    for (int at = later.size() - 2; at >= 0; --at) {
+        if (placed.at(at) < 0 && placed.at(at + 1) >= 0)
+            placed[at] = placeBeside(at, at + 1, -1);
+    }
+    QVector<double> offsets;
+    offsets.reserve(later.size());
+    for (int at = 0; at < later.size(); ++at)
+        offsets << (placed.at(at) < 0 ? std::nan("") : later.at(at).time - earlier.at(placed.at(at)).time);
+    return offsets;
+}
+
+QVector<double> offsetRuns(const QVector<double> &offsets, double tolerance)
+{
+    QVector<double> runs;
+    double first = 0;
+    double sum = 0;
+    int count = 0;
+    for (const double offset : offsets) {
+        if (std::isnan(offset))
+            continue;
+        if (count > 0 && std::abs(offset - first) > tolerance) {
+            runs << sum / count;
+            count = 0;
+            sum = 0;
+        }
+        if (count == 0)
+            first = offset;
+        sum += offset;
+        ++count;
+    }
+    if (count > 0)
+        runs << sum / count;
+    return runs;
 }
 
 TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance, double limit)

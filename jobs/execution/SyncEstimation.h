@@ -99,6 +99,32 @@ Match bestLag(const QVector<float> &earlier, const QVector<float> &later, int wi
 Match bestPictureLag(const QVector<float> &earlier, const QVector<float> &later, int width, int centre, int maxLag,
                      int apart);
 
+// A packet as ffprobe lists it: its time (seconds on the file's clock from
+// the file's start), its size and a hash of its payload.
+struct Packet
+{
+    double time = 0;
+    int size = 0;
+    quint32 hash = 0;
+};
+
+// How much later each packet of later (one stream's, in file order) lies
+// than the same packet of earlier, where later's packets were copied from
+// earlier's: a packet is known by its payload's hash and size, and one
+// whose payload repeats (coded silence, a still picture) takes the place
+// beside its neighbour's. A packet a muxer changed (a key picture given its
+// parameter sets anew) is none of earlier's: its offset is NaN. Empty where
+// fewer than copiedShare of later's packets are earlier's (coded anew), or
+// where none is unique and nothing tells where they came from.
+QVector<double> copiedPacketOffsets(const QVector<Packet> &earlier, const QVector<Packet> &later);
+constexpr double copiedShare = 0.8;
+
+// Offsets in order split where they change: each run whose values lie
+// within tolerance of its first, given by its mean (NaNs left out). A copy
+// moved as a whole gives one run; packets cut out of it, or a shift from
+// some packet on, more than one.
+QVector<double> offsetRuns(const QVector<double> &offsets, double tolerance);
+
 // One measured stretch of one audio track: how much later (seconds) the
 // result has the sound and the picture than the source has them.
 struct WindowOffsets

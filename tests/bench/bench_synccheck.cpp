@@ -4,8 +4,9 @@
 // mkv, its sound passed on, closing when its queue is done), whose job ends
 // with the check; then the check alone (the ResultSyncCheck the job handler
 // runs) is run on the same source and result, on the cores the conversion
-// had. The check's wall and CPU time are given as a share of the
-// conversion's (the probe the job's length check runs anyway is taken off).
+// had, its source opened first as the program opens it. The check's wall and
+// CPU time are given as a share of the conversion's (the probe the job's
+// length check runs anyway is taken off).
 // Rounds alternate the two, so a load change on the machine meets both.
 //
 //   the encode:        a 20 s 1280x720 H.264 clip with AAC, x264 CRF 20
@@ -25,6 +26,7 @@
 
 #include "BenchProgram.h"
 
+#include "input/analysers/StreamTimingAnalyser.h"
 #include "jobs/execution/ResultRules.h"
 #include "jobs/execution/ResultSyncCheck.h"
 
@@ -87,6 +89,16 @@ CheckRound runPlainProbe(const QString &result)
 // is taken off: the job runs that anyway.
 CheckRound runCheck(const QString &source, const QString &result, double length)
 {
+    // The source opened as the program opens it, outside the span timed:
+    // what its opening listed the check reads instead of probing again.
+    {
+        StreamTimingAnalyser opening;
+        opening.setToolPath(QStringLiteral("ffmpeg"), QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
+        QEventLoop loop;
+        QObject::connect(&opening, &Analyser::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        opening.start(source);
+        loop.exec();
+    }
     const CheckRound plain = runPlainProbe(result);
     const OnMeasuredCores cores;
     ResultSyncCheck::Request request;

@@ -50,6 +50,18 @@ struct Analysis
         collector->setExtractTimeCodes(false);
     }
 
+    // Analyses input with the tools of the table (beside the real ones);
+    // the tree, null where the analysis did not end once with one.
+    DataNode *analyse(const QString &input, const QHash<QString, QString> &tools)
+    {
+        for (auto it = tools.cbegin(); it != tools.cend(); ++it)
+            collector->setToolPath(it.key(), it.value());
+        collector->setInput(input);
+        if (waitForFinished(finished, 60000) != 1)
+            return nullptr;
+        return finished.at(0).at(0).value<DataNode *>();
+    }
+
     QTemporaryDir temp;
     MessageRecorder messages;
     std::unique_ptr<VdxFileInfoCollector> collector;
@@ -138,6 +150,36 @@ QStringList loggedStarts(const QTemporaryDir &folder)
     return starts;
 }
 
+// As loggingWrappers, but mplayer's listing (a run without "-aid") leaves out
+// the line of the sound decoder it opened, so the listing can't stand for a
+// sound's own run: the analysis as it was before the listing served.
+QHash<QString, QString> wrappersWithoutListedDecoder(const QTemporaryDir &folder)
+{
+    QHash<QString, QString> table = loggingWrappers(folder);
+    const QString log = folder.filePath(QStringLiteral("starts.log"));
+    const QByteArray output = folder.filePath(QStringLiteral("mplayer.out")).toLocal8Bit();
+    const QByteArray script = "#!" + tool("sh").toLocal8Bit() + "\nprintf '%s\\n' \"mplayer $*\" >> '"
+                              + log.toLocal8Bit() + "'\ncase \" $* \" in *' -aid '*) exec '"
+                              + tool("mplayer").toLocal8Bit() + "' \"$@\";; esac\n'" + tool("mplayer").toLocal8Bit()
+                              + "' \"$@\" > '" + output + "'\ncode=$?\ngrep -v '^ID_AUDIO_CODEC=' '" + output
+                              + "'\nexit $code\n";
+    const QString path = writeFile(folder, QStringLiteral("mplayer-listing"), script);
+    if (table.isEmpty() || path.isEmpty()
+        || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
+    table.insert(QStringLiteral("mplayer"), path);
+    return table;
+}
+
+// Every value of the node and those below it, one "path=value" a line.
+QStringList valuesBelow(const DataNode *node, const QString &path = QString())
+{
+    QStringList lines{path + node->objectName() + QLatin1Char('=') + node->value()};
+    for (const DataNode *child : node->findChildren<DataNode *>(QString(), Qt::FindDirectChildrenOnly))
+        lines += valuesBelow(child, path + node->objectName() + QLatin1Char('/'));
+    return lines;
+}
+
 // The ERROR reports holding part: one failed tool gives exactly one.
 QStringList reports(const MessageRecorder &messages, const QString &part)
 {
@@ -163,6 +205,8 @@ private slots:
     void headStartIsTakenOver_data();
     void headStartIsTakenOver();
     void headStartOnlyForMediaFiles();
+    void oneSoundIsDescribedByTheListing_data();
+    void oneSoundIsDescribedByTheListing();
 };
 
 void TestAnalysisPrefetch::initTestCase()
@@ -179,14 +223,10 @@ void TestAnalysisPrefetch::identicalCallsRunOncePerAnalysis()
     QTemporaryDir wrappers;
     const QHash<QString, QString> tools = loggingWrappers(wrappers);
     QVERIFY(!tools.isEmpty());
-    Analysis analysis(nullptr);
-    for (auto it = tools.cbegin(); it != tools.cend(); ++it)
-        analysis.collector->setToolPath(it.key(), it.value());
     const QString clip = TestMedia::mkvClip();
     QVERIFY(!clip.isEmpty());
-    analysis.collector->setInput(clip);
-    QCOMPARE(waitForFinished(analysis.finished, 60000), 1);
-    auto *root = analysis.finished.at(0).at(0).value<DataNode *>();
+    Analysis analysis(nullptr);
+    DataNode *root = analysis.analyse(clip, tools);
     QVERIFY(root);
     QCOMPARE(root->findChildren<DataNode *>(QStringLiteral("VideoID")).size(), 1);
     QCOMPARE(root->findChildren<DataNode *>(QStringLiteral("AudioID")).size(), 2);
@@ -410,11 +450,7 @@ void TestAnalysisPrefetch::headStartIsTakenOver()
     QTRY_COMPARE_WITH_TIMEOUT(loggedStarts(wrappers).size(), headStarts, TestTimeouts::ms(20000));
 
     Analysis analysis(nullptr);
-    for (auto it = tools.cbegin(); it != tools.cend(); ++it)
-        analysis.collector->setToolPath(it.key(), it.value());
-    analysis.collector->setInput(clip);
-    QCOMPARE(waitForFinished(analysis.finished, 60000), 1);
-    auto *root = analysis.finished.at(0).at(0).value<DataNode *>();
+    DataNode *root = analysis.analyse(clip, tools);
     QVERIFY(root);
     QCOMPARE(root->findChildren<DataNode *>(QStringLiteral("VideoID")).size(), 1);
     QCOMPARE(root->findChildren<DataNode *>(QStringLiteral("AudioID")).size(), 2);
@@ -449,6 +485,55 @@ void TestAnalysisPrefetch::headStartOnlyForMediaFiles()
     QVERIFY(!VdxFileInfoCollector::startHeadStart(TestMedia::mkvClip(), {}, QStringLiteral("74.0.0"), &owner));
     QVERIFY(loggedStarts(folder).isEmpty());
     QVERIFY(owner.children().isEmpty());
+}
+
+void TestAnalysisPrefetch::oneSoundIsDescribedByTheListing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("recipe");
+    const QStringList sources{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+                              "sine=frequency=440:sample_rate=48000:duration=2"};
+    QTest::newRow("Matroska") << "one-sound.mkv"
+                              << sources + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
+                                                       "-metadata:s:a:0", "language=ger"};
+    QTest::newRow("MP4") << "one-sound.mp4"
+                         << sources + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"};
+    QTest::newRow("AVI") << "one-sound.avi"
+                         << sources + QStringList{"-c:v", "mpeg4", "-c:a", "libmp3lame", "-ac", "2"};
+}
+
+// mplayer's listing of a file with one sound plays that sound, as a run
+// asking for its id does: the stream is described by the listing, mplayer
+// runs once, and the analysis finds what it found with the sound's own run.
+void TestAnalysisPrefetch::oneSoundIsDescribedByTheListing()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, recipe);
+    const QString clip = TestMedia::makeClip(name, recipe);
+    QVERIFY(!clip.isEmpty());
+    QStringList described[2];
+    int mplayerRuns[2] = {0, 0};
+    for (int side = 0; side < 2; ++side) {
+        QTemporaryDir wrappers;
+        const QHash<QString, QString> tools =
+            side == 0 ? loggingWrappers(wrappers) : wrappersWithoutListedDecoder(wrappers);
+        QVERIFY(!tools.isEmpty());
+        Analysis analysis(nullptr);
+        DataNode *root = analysis.analyse(clip, tools);
+        QVERIFY(root);
+        QVERIFY2(analysis.messages.texts(ERROR).isEmpty(), qPrintable(analysis.messages.texts(ERROR).join('\n')));
+        const QList<DataNode *> sounds = root->findChildren<DataNode *>(QStringLiteral("AudioID"));
+        QCOMPARE(sounds.size(), 1);
+        described[side] = valuesBelow(sounds.first());
+        QVERIFY(allToolsReaped());
+        for (const QString &call : loggedStarts(wrappers))
+            mplayerRuns[side] += call.startsWith(QLatin1String("mplayer ")) ? 1 : 0;
+    }
+    // The listing alone, against the listing and the sound's own run.
+    QCOMPARE(mplayerRuns[0], 1);
+    QCOMPARE(mplayerRuns[1], 2);
+    QVERIFY2(described[0].contains(QStringLiteral("AudioID/Sample rate=48000")), qPrintable(described[0].join('\n')));
+    QCOMPARE(described[0], described[1]);
 }
 
 QTEST_GUILESS_MAIN(TestAnalysisPrefetch)

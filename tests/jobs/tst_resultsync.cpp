@@ -1,6 +1,7 @@
 #include "ParentJobRun.h"
 #include "core/CommandText.h"
 #include "core/messaging/ConsoleOutput.h"
+#include "input/analysers/StreamTimingAnalyser.h"
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/ResultCheck.h"
 #include "support/InputComparison.h"
@@ -124,46 +125,64 @@ void TestResultSync::wrongResults_data()
     // The job's records say how long the result is: the length check's
     // probe of the result serves the sync check too.
     QTest::addColumn<bool>("lengthKnown");
+    // The source opened first, as the program does ("opened"): a short one
+    // the opening listed whole is read from that listing, not probed again;
+    // "changed": the file changed after its opening, and is probed.
+    QTest::addColumn<QString>("opened");
 
-    QTest::newRow("in sync") << false << false << "" << 0 << false << "" << true << QStringList() << true;
+    QTest::newRow("in sync") << false << false << "" << 0 << false << "" << true << QStringList() << true << QString();
     // A delay no one asked for (the job's records carry none): a chain's
     // mistake, muxed again with it taken back.
     QTest::newRow("constant offset the job did not ask for: muxed again with it taken back")
         << false << false << "" << 400 << false << "" << true
-        << QStringList{"audio 1 starts", "late against the picture", "Muxing again"} << true;
+        << QStringList{"audio 1 starts", "late against the picture", "Muxing again"} << true << QString();
     // Beyond half a frame (20 ms at 25 fps) the error is taken back; well
     // within it the result stays as it was muxed.
     QTest::newRow("30 ms late at 25 fps: muxed again")
         << false << false << "" << 30 << false << "" << true
-        << QStringList{"audio 1 starts", "ms late against the picture", "Muxing again"} << true;
+        << QStringList{"audio 1 starts", "ms late against the picture", "Muxing again"} << true << QString();
     QTest::newRow("30 ms early at 25 fps: muxed again")
         << false << false << "" << -30 << false << "" << true
-        << QStringList{"audio 1 starts", "ms early against the picture", "Muxing again"} << true;
-    QTest::newRow("10 ms late at 25 fps: kept") << false << false << "" << 10 << false << "" << true << QStringList() << true;
+        << QStringList{"audio 1 starts", "ms early against the picture", "Muxing again"} << true << QString();
+    QTest::newRow("10 ms late at 25 fps: kept") << false << false << "" << 10 << false << "" << true << QStringList() << true << QString();
     QTest::newRow("constant offset muxed by ffmpeg into mp4: muxed again")
         << false << false << "" << 400 << true << "" << true
-        << QStringList{"audio 1 starts", "late against the picture", "Muxing again"} << true;
+        << QStringList{"audio 1 starts", "late against the picture", "Muxing again"} << true << QString();
     QTest::newRow("constant offset, early")
-        << false << false << "" << -300 << false << "" << true << QStringList{"audio 1 starts", "early against the picture"} << true;
+        << false << false << "" << -300 << false << "" << true << QStringList{"audio 1 starts", "early against the picture"} << true << QString();
     QTest::newRow("drift") << false << false << "atempo=1.02" << 0 << false << "" << false
-                           << QStringList{"out of sync", "audio 1 lies", "near the end (a drift or a gap)"} << true;
+                           << QStringList{"out of sync", "audio 1 lies", "near the end (a drift or a gap)"} << true << QString();
     QTest::newRow("a second of sound lost")
         << false << false << "aselect='not(between(t,2.5,3.5))',asetpts=N/SR/TB" << 0 << false << "" << false
-        << QStringList{"out of sync", "near the end (a drift or a gap)", "early"} << true;
+        << QStringList{"out of sync", "near the end (a drift or a gap)", "early"} << true << QString();
     // What the content can't tell finishes with a warning in the row.
-    QTest::newRow("silence can't tell") << false << true << "" << 400 << false << "" << true << QStringList{"was not checked", "could not be checked"} << true;
+    QTest::newRow("silence can't tell") << false << true << "" << 400 << false << "" << true << QStringList{"was not checked", "could not be checked"} << true << QString();
     QTest::newRow("a still picture can't tell")
-        << true << false << "" << 400 << false << "" << true << QStringList{"was not checked", "too little change"} << true;
+        << true << false << "" << 400 << false << "" << true << QStringList{"was not checked", "too little change"} << true << QString();
     QTest::newRow("constant offset, the result's length not recorded: the check probes it itself")
         << false << false << "" << 400 << false << "" << true
-        << QStringList{"audio 1 starts", "late against the picture", "Muxing again"} << false;
+        << QStringList{"audio 1 starts", "late against the picture", "Muxing again"} << false << QString();
     // The sound delayed within the mux, where a shift of its input can't
     // reach it: the one correction leaves it off, and the job fails with it.
     QTest::newRow("an error that stays after muxing again")
         << false << false << "" << 0 << true << "adelay=400:all=1,asetpts=PTS-STARTPTS" << false
         << QStringList{"out of sync", "audio 1 starts", "ms late against the picture; the source has them in sync",
                        "Muxing again", "after muxing again with the measured delay"}
-        << true;
+        << true << QString();
+    QTest::newRow("in sync, the source listed at its opening")
+        << false << false << "" << 0 << false << "" << true << QStringList() << true << "opened";
+    QTest::newRow("constant offset, the source listed at its opening: muxed again")
+        << false << false << "" << 400 << false << "" << true
+        << QStringList{"audio 1 starts", "late against the picture", "Muxing again"} << true << "opened";
+    QTest::newRow("drift, the source listed at its opening")
+        << false << false << "atempo=1.02" << 0 << false << "" << false
+        << QStringList{"out of sync", "audio 1 lies", "near the end (a drift or a gap)"} << true << "opened";
+    QTest::newRow("a second of sound lost, the source listed at its opening")
+        << false << false << "aselect='not(between(t,2.5,3.5))',asetpts=N/SR/TB" << 0 << false << "" << false
+        << QStringList{"out of sync", "near the end (a drift or a gap)", "early"} << true << "opened";
+    QTest::newRow("constant offset, the source changed since its opening: probed again")
+        << false << false << "" << 400 << false << "" << true
+        << QStringList{"audio 1 starts", "late against the picture", "Muxing again"} << true << "changed";
 }
 
 void TestResultSync::wrongResults()
@@ -177,6 +196,7 @@ void TestResultSync::wrongResults()
     QFETCH(bool, finishes);
     QFETCH(QStringList, said);
     QFETCH(bool, lengthKnown);
+    QFETCH(QString, opened);
 
     const QString source = makeSource(still ? QStringLiteral("sync-still.mkv")
                                             : silent ? QStringLiteral("sync-silent.mkv")
@@ -184,6 +204,19 @@ void TestResultSync::wrongResults()
                                       still,
                                       silent ? QStringLiteral("anullsrc=r=48000:cl=mono") : SyncMarkers::speechLike(48000, 6));
     QVERIFY(!source.isEmpty());
+    if (!opened.isEmpty()) {
+        StreamTimingAnalyser analyser;
+        analyser.setToolPath(QStringLiteral("ffmpeg"), m_ffmpeg);
+        QSignalSpy analysed(&analyser, &Analyser::finished);
+        analyser.start(source);
+        QVERIFY(analysed.count() > 0 || analysed.wait(TestTimeouts::ms(30000)));
+        QVERIFY(!analyser.runFailed());
+    }
+    if (opened == QLatin1String("changed")) {
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QFileInfo(source).lastModified().addSecs(10), QFileDevice::FileModificationTime));
+    }
     QTemporaryDir temp;
     QTemporaryDir out;
     // The job's sound as its audio step would have left it.
@@ -226,6 +259,10 @@ void TestResultSync::wrongResults()
                  qPrintable(texts));
     for (const QString &part : said)
         QVERIFY2(texts.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + texts));
+    // A source listed whole at its opening is not probed again; one changed
+    // since is.
+    QCOMPARE(texts.contains(QLatin1String("sync check reads the source as its opening listed it")),
+             opened == QLatin1String("opened"));
     // Nothing right is muxed again, nor said to be off.
     if (said.isEmpty())
         QVERIFY2(!texts.contains(QLatin1String("Muxing again")) && !texts.contains(QLatin1String("the source has them")),
@@ -556,11 +593,20 @@ void TestResultSync::whatTheCheckSees_data()
     QTest::newRow("audio 2000 ms late: muxed again")
         << "speech" << "mkvmerge -o <r> -A <src> --sync 0:2000 <a>" << false << JobState::FINISHED
         << QStringList{"ms late against the picture", "Muxing again", "muxed again with the sound moved: it is in sync"};
-    // A screen recording whose picture stands still at first: the windows
-    // that show something measure, the row says what the others could not.
-    QTest::newRow("a picture still at first, two tracks, audio 1 300 ms late")
-        << "still first" << "mkvmerge -o <r> -A <src> --sync 0:300 <a> <b>" << true << JobState::WARNING
+    // A screen recording whose picture stands still at first, coded anew:
+    // the windows that show something measure, the row says what the
+    // others could not.
+    QTest::newRow("a picture still at first coded anew, two tracks, audio 1 300 ms late")
+        << "still first"
+        << "ffmpeg -y -i <src> -itsoffset 0.3 -i <a> -i <b> -map 0:v:0 -map 1:a:0 -map 2:a:0 -c:v libx264 -preset "
+           "ultrafast -c:a copy <r>"
+        << true << JobState::WARNING
         << QStringList{"audio 1 starts 300 ms late", "Muxing again", "parts of the file showed nothing to match"};
+    // Copied, the same picture is placed by its packets where it stands
+    // still too: every window measures.
+    QTest::newRow("a picture still at first copied, two tracks, audio 1 300 ms late")
+        << "still first" << "mkvmerge -o <r> -A <src> --sync 0:300 <a> <b>" << true << JobState::FINISHED
+        << QStringList{"audio 1 starts 300 ms late", "Muxing again", "muxed again with the sound moved: it is in sync"};
     // The end of a long clip is black and silent: the middle measures.
     QTest::newRow("a 40 s clip that ends black and silent, its sound 300 ms late")
         << "black end" << "mkvmerge -o <r> -A <src> --sync 0:300 <a>" << true << JobState::WARNING
@@ -682,6 +728,12 @@ void TestResultSync::realShapedFaults_data()
     QTest::newRow("Theora in Ogg whose pictures run fast")
         << "marked.ogv" << "pictures run fast" << 0 << false
         << QStringList{"out of sync", "near the end (a drift or a gap)"};
+    // The sound's packets copied with a second of them cut out and the rest
+    // closed up: placed by its packets, the sound is a second early after
+    // the cut.
+    QTest::newRow("fragmented mp4 whose copied sound lost a second of its packets")
+        << "fragmented.mp4" << "sound packets cut" << 0 << false
+        << QStringList{"out of sync", "near the end (a drift or a gap)", "early"};
     QTest::newRow("transport stream whose sound drops out, muxed right") << "sound-gap.ts" << "" << 0 << true
                                                                        << QStringList();
     // The sound copied into a bare stream, which has no times to keep the gap.
@@ -727,6 +779,12 @@ void TestResultSync::realShapedFaults()
         mux = QStringLiteral("ffmpeg -y -i ") + quoted(source)
               + QStringLiteral(" -map 0:v:0 -map 0:a:0 -vf setpts=PTS*0.98 -c:v libx264 -preset ultrafast -c:a copy ")
               + quoted(result);
+    } else if (spoilt == QLatin1String("sound packets cut")) {
+        const QString sound = temp.filePath(QStringLiteral("cut.mka"));
+        QVERIFY(run(m_mkvmerge, {"-q", "-o", sound, "-D", "-S", "--split",
+                                 "parts:00:00:00-00:00:02.500,+00:00:03.500-00:00:06.000", right}));
+        mux = QStringLiteral("mkvmerge -o ") + quoted(result) + QStringLiteral(" -A ") + quoted(right) + QLatin1Char(' ')
+              + quoted(sound);
     } else if (spoilt == QLatin1String("bare sound")) {
         const QString sound = temp.filePath(QStringLiteral("sound.mp2"));
         QVERIFY(run(m_ffmpeg, {"-v", "error", "-i", source, "-map", "0:a:0", "-c:a", "copy", "-f", "mp2", sound}));

@@ -14,7 +14,7 @@
 // finds nothing where the content can't tell (silence, a still picture,
 // content that repeats within the search, unrelated content). Also the
 // readers that turn decoded bytes into changes, the verdict on a track,
-// and the correction of a muxing call.
+// the correction of a muxing call, and the placing of packets a result copied.
 class TestSyncEstimation : public QObject
 {
     Q_OBJECT
@@ -37,6 +37,8 @@ private slots:
     void cutStartOfDecodingCalls();
     void delaysTheJobAsked_data();
     void delaysTheJobAsked();
+    void copiedPacketsArePlaced_data();
+    void copiedPacketsArePlaced();
 };
 
 namespace {
@@ -426,6 +428,95 @@ void TestSyncEstimation::delaysTheJobAsked()
     QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("askedAudioDelays=300,$(rm)")).askedDelays, QVector<int>());
     QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("askedAudioDelays=9999999")).askedDelays, QVector<int>());
     QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("44100")).audio, -1);
+}
+
+Q_DECLARE_METATYPE(SyncEstimation::Packet)
+
+namespace {
+
+// A stream's packets in file order: one every step seconds from first, each
+// payload its own (or the same for all, as coded silence is).
+QVector<SyncEstimation::Packet> packets(int count, double first, double step, bool repeated = false)
+{
+    QVector<SyncEstimation::Packet> made;
+    for (int i = 0; i < count; ++i)
+        made << SyncEstimation::Packet{first + i * step, 200 + (repeated ? 0 : i % 37), repeated ? 7u : quint32(1000 + i)};
+    return made;
+}
+
+} // namespace
+
+void TestSyncEstimation::copiedPacketsArePlaced_data()
+{
+    QTest::addColumn<QVector<SyncEstimation::Packet>>("source");
+    QTest::addColumn<QVector<SyncEstimation::Packet>>("result");
+    QTest::addColumn<QVector<double>>("runs"); // the offsets found, where they change; empty: no copy
+
+    const QVector<SyncEstimation::Packet> source = packets(100, 0, 0.021);
+    QTest::newRow("moved as a whole") << source << packets(100, 0.4, 0.021) << QVector<double>{0.4};
+    // A window of the result within a wider listing of the source.
+    QTest::newRow("a stretch of it, in place") << source << source.mid(40, 30) << QVector<double>{0};
+    QVector<SyncEstimation::Packet> early = source.mid(40, 30);
+    for (SyncEstimation::Packet &packet : early)
+        packet.time -= 0.3;
+    QTest::newRow("a stretch of it, 300 ms early") << source << early << QVector<double>{-0.3};
+    // Half a second of packets cut out, the rest closed up.
+    QVector<SyncEstimation::Packet> cut = source.mid(0, 40) + source.mid(64);
+    for (int i = 40; i < cut.size(); ++i)
+        cut[i].time -= 24 * 0.021;
+    QTest::newRow("packets cut out") << source << cut << QVector<double>{0, -24 * 0.021};
+    // A key picture a muxer gave its parameter sets anew is placed by the
+    // packets beside it; packets coded anew are no copy.
+    QVector<SyncEstimation::Packet> resized = source;
+    resized[0].size += 38;
+    resized[0].hash ^= 1;
+    QTest::newRow("a key picture given its parameter sets") << source << resized << QVector<double>{0};
+    QVector<SyncEstimation::Packet> changed = source;
+    for (int i = 0; i < changed.size(); i += 4)
+        changed[i].hash ^= 1;
+    QTest::newRow("a quarter of the packets changed") << source << changed << QVector<double>();
+    QVector<SyncEstimation::Packet> anew = source;
+    for (SyncEstimation::Packet &packet : anew)
+        packet.hash += 50000;
+    QTest::newRow("coded anew") << source << anew << QVector<double>();
+    // Silence coded alike in every packet tells nothing of where it lies;
+    // beside a packet of its own it does.
+    const QVector<SyncEstimation::Packet> silent = packets(60, 0, 0.021, true);
+    QVector<SyncEstimation::Packet> silentResult = silent;
+    for (SyncEstimation::Packet &packet : silentResult)
+        packet.time += 0.2;
+    QTest::newRow("coded silence alone") << silent << silentResult << QVector<double>();
+    QVector<SyncEstimation::Packet> opening = packets(1, 0, 0.021) + silent.mid(1);
+    QVector<SyncEstimation::Packet> openingResult = opening;
+    for (SyncEstimation::Packet &packet : openingResult)
+        packet.time += 0.2;
+    QTest::newRow("coded silence after a packet of its own")
+        << opening << openingResult << QVector<double>{0.2};
+    QTest::newRow("nothing in the result") << source << QVector<SyncEstimation::Packet>() << QVector<double>();
+}
+
+void TestSyncEstimation::copiedPacketsArePlaced()
+{
+    QFETCH(QVector<SyncEstimation::Packet>, source);
+    QFETCH(QVector<SyncEstimation::Packet>, result);
+    QFETCH(QVector<double>, runs);
+    const QVector<double> offsets = SyncEstimation::copiedPacketOffsets(source, result);
+    QCOMPARE(offsets.isEmpty(), runs.isEmpty());
+    if (runs.isEmpty())
+        return;
+    QCOMPARE(offsets.size(), result.size());
+    // Only a packet none of the source's is left unplaced.
+    for (int i = 0; i < result.size(); ++i) {
+        const bool known = std::any_of(source.cbegin(), source.cend(), [&](const SyncEstimation::Packet &packet) {
+            return packet.hash == result.at(i).hash && packet.size == result.at(i).size;
+        });
+        QCOMPARE(std::isnan(offsets.at(i)), !known);
+    }
+    const QVector<double> found = SyncEstimation::offsetRuns(offsets, 0.004);
+    QCOMPARE(found.size(), runs.size());
+    for (int i = 0; i < runs.size(); ++i)
+        QVERIFY2(std::abs(found.at(i) - runs.at(i)) < 1e-6,
+                 qPrintable(QStringLiteral("run %1: %2 s, expected %3 s").arg(i).arg(found.at(i)).arg(runs.at(i))));
 }
 
 QTEST_GUILESS_MAIN(TestSyncEstimation)
