@@ -156,13 +156,15 @@ QStringList loggedStarts(const QTemporaryDir &folder)
 QHash<QString, QString> wrappersWithoutListedDecoder(const QTemporaryDir &folder)
 {
     QHash<QString, QString> table = loggingWrappers(folder);
-    const QString log = folder.filePath(QStringLiteral("starts.log"));
-    const QByteArray output = folder.filePath(QStringLiteral("mplayer.out")).toLocal8Bit();
-    const QByteArray script = "#!" + tool("sh").toLocal8Bit() + "\nprintf '%s\\n' \"mplayer $*\" >> '"
-                              + log.toLocal8Bit() + "'\ncase \" $* \" in *' -aid '*) exec '"
-                              + tool("mplayer").toLocal8Bit() + "' \"$@\";; esac\n'" + tool("mplayer").toLocal8Bit()
-                              + "' \"$@\" > '" + output + "'\ncode=$?\ngrep -v '^ID_AUDIO_CODEC=' '" + output
-                              + "'\nexit $code\n";
+    // A tool may write no file here: the start goes to the journal, and the
+    // listing's lines pass through a filter; the exit status is mplayer's.
+    const QByteArray journal = QByteArray::number(FakeTool::journalDescriptor());
+    const QByteArray mplayer = tool("mplayer").toLocal8Bit();
+    const QByteArray script = "#!" + tool("sh").toLocal8Bit() + "\nprintf 'note 0 %s\\n' '"
+                              + folder.path().toLocal8Bit() + " mplayer '\"$*\" >&" + journal
+                              + "\ncase \" $* \" in *' -aid '*) exec '" + mplayer + "' \"$@\";; esac\n"
+                              + "exec 3>&1\ncode=$( { { '" + mplayer + "' \"$@\"; echo $? >&4; } | grep -v '^ID_AUDIO_CODEC=' >&3; } 4>&1 )\n"
+                              + "exit $code\n";
     const QString path = writeFile(folder, QStringLiteral("mplayer-listing"), script);
     if (table.isEmpty() || path.isEmpty()
         || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
