@@ -1322,9 +1322,10 @@ bool JobManager::loadStep(int budget)
         for (const JobListText::ParsedRecord &text : texts)
             records << text.toJob();
         // A list from elsewhere never says what may be deleted.
-        const bool reset = load.restoring
-                           && resetInterrupted(records, load.parsed.writtenFiles.value(parentId), load.sealedFor,
-                                               &load.unproven);
+        bool reset = load.restoring
+                     && resetInterrupted(records, load.parsed.writtenFiles.value(parentId), load.sealedFor,
+                                         &load.unproven);
+        reset = moveIntoOwnFolder(records) || reset;
         load.reset = load.reset || reset;
         if (load.restoring)
             claimFilesMadeForJob(parentId);
@@ -1355,6 +1356,65 @@ bool JobManager::loadStep(int budget)
     if (load.nextJob < load.jobs.size())
         return false;
     endLoad(true);
+    return true;
+}
+
+bool JobManager::moveIntoOwnFolder(QList<Job> &records)
+{
+    const QString configured = JobFolders::configuredTempPath();
+    if (configured.isEmpty() || records.isEmpty())
+        return false;
+    const QString root = JobFiles::resolvedPath(configured);
+    const auto inRoot = [&root](const QString &path) {
+        const QString folder = unquotePath(path.trimmed());
+        return !folder.isEmpty() && QDir::isAbsolutePath(folder) && JobFiles::resolvedPath(folder) == root;
+    };
+    bool named = false;
+    bool toRun = false;
+    for (const Job &record : qAsConst(records)) {
+        named = named || inRoot(record.tempPath());
+        toRun = toRun || (record.state() != FINISHED && record.state() != CRASHED);
+    }
+    // A job that ended stays as it ended; one whose folder is no other
+    // job's folder is judged when it runs.
+    if (!named || !toRun)
+        return false;
+    QString problem;
+    const QString folder = JobFolders::makeJobFolder(configured, &problem);
+    if (folder.isEmpty()) {
+        sendMessage(LOG, MessageText(QStringLiteral("%1")).arg(problem));
+        return false;
+    }
+    // What its steps write directly in the temporary path goes into the new
+    // folder; what the analysis made for it there (it is only read) and its
+    // final outputs keep their names.
+    const QStringList outputs = splitExpectedOutputs(records.last().output());
+    QList<Job> moved = records;
+    QStringList done;
+    for (const Job &record : qAsConst(records)) {
+        for (const QString &file : JobFiles::filesWrittenBy(record)) {
+            if (done.contains(file) || outputs.contains(file) || !inRoot(QFileInfo(file).absolutePath()))
+                continue;
+            const QString to = QDir(folder).filePath(QFileInfo(file).fileName());
+            for (Job &next : moved) {
+                if (!JobFiles::renameInRecord(next, file, to)) {
+                    QDir().rmdir(folder);
+                    return false;
+                }
+            }
+            done << file;
+        }
+    }
+    for (Job &record : moved) {
+        if (inRoot(record.tempPath()))
+            record.setTempPath(folder);
+        makeWaiting(record);
+    }
+    records = moved;
+    sendMessage(LOG, MessageText(tr("Job %1 named %2 itself as its temporary folder; it runs from its start in a "
+                                    "folder of its own, %3."))
+                         .arg(Job::parentIdOf(records.first().id()), QDir::toNativeSeparators(configured),
+                              QDir::toNativeSeparators(folder)));
     return true;
 }
 

@@ -232,6 +232,11 @@ private:
     // files nothing proves is one as well: it runs again from its start.
     bool resetInterrupted(QList<Job> &records, const QString &writtenFiles, const QString &sealedFor,
                           QStringList *unprovenFiles);
+    // A job whose records name the temporary path set in Config itself as
+    // its temporary folder (as an earlier release queued every job) gets a
+    // folder of its own beneath it, the files its steps write there named in
+    // that folder, and runs from its start. True when the job was one.
+    bool moveIntoOwnFolder(QList<Job> &records);
     // Removes what the record kept for the parent says its steps brought
     // into being (and may go), with the rules of the job side, and drops the
     // record; gives the files removed.

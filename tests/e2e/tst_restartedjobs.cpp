@@ -31,6 +31,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <csignal>
@@ -225,6 +226,9 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain_data()
         << 1 << int(SIGKILL) << ".stats.temp";
     QTest::newRow("SIGKILL while the second pass encodes") << 2 << int(SIGKILL) << ".264";
     QTest::newRow("SIGTERM while the job waits, before it ran") << 0 << int(SIGTERM) << "";
+    // As an earlier release queued it: the temporary path set in Config
+    // itself is the job's temporary folder.
+    QTest::newRow("queued by an earlier release, in the temporary path itself") << -1 << int(SIGTERM) << "";
 }
 
 void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
@@ -238,7 +242,7 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
     QVERIFY(writeSettings(false));
 
     RunningProgram vidrax(folder().path());
-    if (pass == 0) {
+    if (pass <= 0) {
         QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), first}));
         const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
         QVERIFY2(QTest::qWaitFor([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000)),
@@ -274,7 +278,20 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
     QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
     if (signal == SIGKILL)
         endLeftTools();
-    QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("x264"))) || pass == 0);
+    QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("x264"))) || pass <= 0);
+    if (pass < 0) {
+        const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
+        const QStringList jobFolders = QDir(m_temp).entryList({QStringLiteral("vidrax-job-*")}, QDir::Dirs);
+        QCOMPARE(jobFolders.size(), 1);
+        const QString jobFolder = QDir(m_temp).filePath(jobFolders.first());
+        QByteArray list = readFile(autosave);
+        QVERIFY(list.contains(jobFolder.toUtf8()));
+        // A create step's content is stored percent-encoded.
+        list.replace(jobFolder.toUtf8(), m_temp.toUtf8())
+            .replace(QUrl::toPercentEncoding(jobFolder), QUrl::toPercentEncoding(m_temp));
+        QVERIFY(ProgramRun::writeFile(autosave, list));
+        QVERIFY(QDir().rmdir(jobFolder));
+    }
 
     // Started again with the tools as they are, on another input: the queue
     // runs both jobs to their end.

@@ -8,6 +8,7 @@
 #include "core/CommandText.h"
 #include "core/helpers/ProgramFiles.h"
 #include "jobs/execution/JobFileRecord.h"
+#include "jobs/execution/JobFolders.h"
 #include "jobs/execution/LocalClient.h"
 #include "jobs/queue/JobListText.h"
 #include "jobs/queue/JobManager.h"
@@ -94,6 +95,8 @@ private slots:
     void claimedCompanionsGoAfterACrash();
     void renamedFileGoesUnderItsFirstName();
     void restoredRunningJobRemovesWhatItRecorded();
+    void jobQueuedInTheTemporaryPathItselfGetsAFolderOfItsOwn_data();
+    void jobQueuedInTheTemporaryPathItselfGetsAFolderOfItsOwn();
     void restoredFinishedJobStaysFinished_data();
     void restoredFinishedJobStaysFinished();
     void restoredStoppedJobKeepsWhatItsFinishedStepsLeft_data();
@@ -458,6 +461,75 @@ void TestJobFileRecord::restoredRunningJobRemovesWhatItRecorded()
     QVERIFY(notices.first().contains(QStringLiteral("movie_J1_02.264")));
     // The record is used up: the queue written now carries none.
     QVERIFY(!manager.jobListText().contains(QStringLiteral("writtenBy")));
+}
+
+// A job an earlier release queued names the temporary path set in Config
+// itself as its temporary folder, where its tools may not write now: it gets
+// a folder of its own beneath that path, the files its steps write named in
+// it (the later steps and its clean-up following), while the subtitle the
+// analysis made for it and its result keep their names. A job that ended
+// stays as it ended.
+void TestJobFileRecord::jobQueuedInTheTemporaryPathItselfGetsAFolderOfItsOwn_data()
+{
+    QTest::addColumn<int>("videoState");
+    QTest::newRow("queued") << int(WAITING);
+    QTest::newRow("stopped after its first step") << int(FINISHED);
+    QTest::newRow("ended") << -1;
+}
+
+void TestJobFileRecord::jobQueuedInTheTemporaryPathItselfGetsAFolderOfItsOwn()
+{
+    QFETCH(int, videoState);
+    const bool ended = videoState < 0;
+    Folders folders;
+    QVERIFY(folders.make());
+    JobFolders::setConfiguredTempPath(folders.temp);
+    const auto configured = qScopeGuard([] { JobFolders::setConfiguredTempPath(QString()); });
+    const QString video = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.264"));
+    const QString stats = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.stats"));
+    const QString subtitle = QDir(folders.temp).filePath(QStringLiteral("movie_id_2_lang_und.srt"));
+    QVERIFY(writeFile(subtitle, "1\n00:00:01,000 --> 00:00:02,000\nhi\n"));
+    const QString result = QDir(folders.out).filePath(QStringLiteral("movie.mkv"));
+    const JobState first = ended ? FINISHED : JobState(videoState);
+    const JobState later = ended ? FINISHED : WAITING;
+    const QStringList texts{
+        record(QStringLiteral("J1_01_video"), first,
+               QStringLiteral("x264 --pass 1 --stats ") + CommandText::quote(stats) + QStringLiteral(" -o ")
+                   + CommandText::quote(video) + QStringLiteral(" -"),
+               folders)
+            .toString(),
+        record(QStringLiteral("J1_02_muxing"), later,
+               QStringLiteral("mkvmerge -o ") + CommandText::quote(result) + QLatin1Char(' ') + CommandText::quote(video)
+                   + QLatin1Char(' ') + CommandText::quote(subtitle),
+               folders)
+            .toString(),
+        record(QStringLiteral("J1_03_cleanUp"), later, CommandText::quote(video), folders).toString()};
+    const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
+    QVERIFY(writeFile(path, listBytes(texts)));
+
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
+    manager.restoreJobList(path);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestTimeouts::ms(10000));
+    const QString temp = manager.job(QStringLiteral("J1_01_video"))->tempPath();
+    if (ended) {
+        QCOMPARE(temp, folders.temp);
+        QVERIFY(manager.job(QStringLiteral("J1_01_video"))->call().contains(video));
+        return;
+    }
+    QVERIFY2(JobFolders::isJobFolderName(QFileInfo(temp).fileName()), qPrintable(temp));
+    QCOMPARE(QFileInfo(QFileInfo(temp).path()).canonicalFilePath(), QFileInfo(folders.temp).canonicalFilePath());
+    QCOMPARE(JobFolders::tempFolderRefusal(temp), QString());
+    const QString moved = QDir(temp).filePath(QFileInfo(video).fileName());
+    for (const QString &id : manager.jobIds()) {
+        QCOMPARE(manager.job(id)->tempPath(), temp);
+        QCOMPARE(manager.job(id)->state(), WAITING);
+        QVERIFY2(manager.job(id)->call().contains(moved) && !manager.job(id)->call().contains(video),
+                 qPrintable(manager.job(id)->call()));
+    }
+    QVERIFY(manager.job(QStringLiteral("J1_01_video"))->call().contains(QDir(temp).filePath(QFileInfo(stats).fileName())));
+    const QString muxing = manager.job(QStringLiteral("J1_02_muxing"))->call();
+    QVERIFY2(muxing.contains(subtitle) && muxing.contains(result), qPrintable(muxing));
 }
 
 // A job that ended before the program did is restored as it ended, though
