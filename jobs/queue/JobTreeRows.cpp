@@ -50,6 +50,16 @@ const QString hintImage = QStringLiteral(":/resources/jobQueue.png");
 const QString startedName = QStringLiteral("STARTED");
 const QString postponedName = QStringLiteral("POSTPONED");
 const QString crashedName = QStringLiteral("CRASHED");
+const QString warningName = QStringLiteral("WARNING");
+
+// A parent row shows how its job stands: a postponed job stays so, and a
+// warning of one of its steps stays in sight while later steps finish (as in
+// a job read back from a list, where the row is made from its records).
+bool parentTakesState(const QTreeWidgetItem *parent, JobState state)
+{
+    const QString shown = parent->text(JobTreeRows::StateColumn);
+    return shown != postponedName && !(state == FINISHED && shown == warningName);
+}
 
 QString currentTimeText()
 {
@@ -130,7 +140,7 @@ void VdxJobManagerTab::updateJob(Job *job)
         if (m_loadingJobs) {
             if (value >= 0)
                 setCellText(parent, ProgressColumn, percent + QLatin1Char('%'));
-            if (parent->text(StateColumn) != postponedName)
+            if (parentTakesState(parent, record.state()))
                 setCellText(parent, StateColumn, JobManager::stateName(record.state()));
             return;
         }
@@ -335,7 +345,7 @@ void VdxJobManagerTab::updateStateColumns(const Job &job, const QString &id, con
     if (job.state() == CRASHED && subJob->text(StateColumn) != crashedName)
         playSoundOf(QStringLiteral("playAtJobCrash"));
     setCellText(subJob, StateColumn, state);
-    if (parent->text(StateColumn) != postponedName)
+    if (parentTakesState(parent, job.state()))
         setCellText(parent, StateColumn, state);
 }
 

@@ -203,6 +203,14 @@ public:
     QList<QUrl> urls;
 };
 
+// A job list as the program writes one: its records after the byte order mark.
+bool writeJobList(const QString &path, const QStringList &texts)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly)
+           && file.write("\xEF\xBB\xBF" + texts.join(QStringLiteral("**:::**")).toUtf8()) > 0;
+}
+
 } // namespace
 
 class TestJobQueueTab : public QObject
@@ -236,6 +244,7 @@ private slots:
     void outputNameEditing();
     void jobListDialogs();
     void loadedJobsShowTheirSubJobsWhenOpened();
+    void loadedJobThatWarnedStillReadsWarning();
     void longListComesInOrderWithOneRowPerJob();
     void noticeFieldsFollowSwitches();
     void columnSettings();
@@ -876,10 +885,7 @@ void TestJobQueueTab::loadedJobsShowTheirSubJobsWhenOpened()
         }
     }
     const QString path = m_folder.filePath(QStringLiteral("three.jobs"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("\xEF\xBB\xBF" + texts.join(QStringLiteral("**:::**")).toUtf8());
-    file.close();
+    QVERIFY(writeJobList(path, texts));
     QVERIFY(queue.manager->loadJobList(path));
 
     QCOMPARE(queue.tab->jobCount(), 3);
@@ -921,6 +927,35 @@ void TestJobQueueTab::loadedJobsShowTheirSubJobsWhenOpened()
     QCOMPARE(queue.row(QStringLiteral("B"))->childCount(), 2);
 }
 
+// A job that finished with a warning of its muxing step reads WARNING when
+// the list holding it is read back, as it did when it ended, and still when
+// its rows are opened; one that finished without reads FINISHED.
+void TestJobQueueTab::loadedJobThatWarnedStillReadsWarning()
+{
+    Queue queue(1);
+    QStringList texts;
+    for (const QString &parent : {QStringLiteral("W"), QStringLiteral("F")}) {
+        for (const QString &kind : {QStringLiteral("_01_muxing"), QStringLiteral("_02_cleanUp")}) {
+            Job job;
+            job.setId(parent + kind);
+            job.setState(parent == QLatin1String("W") && kind.endsWith(QLatin1String("muxing")) ? WARNING : FINISHED);
+            job.setProgress(job.state() == WARNING ? QStringLiteral("100 ### w.mkv was not checked") : QStringLiteral("100"));
+            job.setCall(kind.endsWith(QLatin1String("muxing")) ? QStringLiteral("mkvmerge -o w.mkv a.264")
+                                                              : QStringLiteral("\"a.264\""));
+            job.setOutput(m_folder.filePath(parent + QStringLiteral(".mkv")));
+            texts << job.toString();
+        }
+    }
+    const QString path = m_folder.filePath(QStringLiteral("warned.jobs"));
+    QVERIFY(writeJobList(path, texts));
+    QVERIFY(queue.manager->loadJobList(path));
+    QCOMPARE(queue.state(QStringLiteral("W")), QStringLiteral("WARNING"));
+    QCOMPARE(queue.state(QStringLiteral("F")), QStringLiteral("FINISHED"));
+    queue.tree()->expandItem(queue.row(QStringLiteral("W")));
+    QCOMPARE(queue.row(QStringLiteral("W"))->childCount(), 2);
+    QCOMPARE(queue.state(QStringLiteral("W")), QStringLiteral("WARNING"));
+}
+
 void TestJobQueueTab::longListComesInOrderWithOneRowPerJob()
 {
     Queue queue(1);
@@ -938,10 +973,7 @@ void TestJobQueueTab::longListComesInOrderWithOneRowPerJob()
         texts << job.toString();
     }
     const QString path = m_folder.filePath(QStringLiteral("long.jobs"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("\xEF\xBB\xBF" + texts.join(QStringLiteral("**:::**")).toUtf8());
-    file.close();
+    QVERIFY(writeJobList(path, texts));
     QSignalSpy loaded(queue.manager.get(), &JobManager::jobListLoaded);
     queue.manager->loadJobListInSteps(path);
     QVERIFY(loaded.wait(TestTimeouts::ms(30000)));
