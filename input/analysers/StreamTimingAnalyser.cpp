@@ -90,7 +90,8 @@ QString StreamTimingAnalyser::createCall(QString input)
     return AnalyserTools::commandText(
         {ffprobe, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"), QStringLiteral("json"),
          QStringLiteral("-show_entries"),
-         QStringLiteral("stream=index,codec_type,codec_name,id,avg_frame_rate,r_frame_rate,start_time,duration:"
+         QStringLiteral("stream=index,codec_type,codec_name,id,avg_frame_rate,r_frame_rate,start_time,duration,"
+                        "has_b_frames:"
                         "stream_disposition=default,forced,attached_pic:stream_tags:"
                         "program=program_id:"
                         "program_stream=index:format=format_name,start_time,duration:"
@@ -110,6 +111,9 @@ void StreamTimingAnalyser::analyseData()
         failUnrecognisedOutput(QStringLiteral("ffprobe"));
         return;
     }
+    // How many packets a video's decoder takes in before it gives its
+    // first picture (B-frames are shown before the picture they refer to).
+    QMap<int, int> reorderDelay;
     for (const QJsonValue &value : streams) {
         const QJsonObject stream = value.toObject();
         StreamTimings::Stream entry;
@@ -123,7 +127,11 @@ void StreamTimingAnalyser::analyseData()
         if (hex && id >= 0)
             entry.containerId = id;
         entry.title = trackTitle(stream);
-        known.insert(stream.value(QStringLiteral("index")).toInt(), entry);
+        const int index = stream.value(QStringLiteral("index")).toInt();
+        known.insert(index, entry);
+        const int reorder = stream.value(QStringLiteral("has_b_frames")).toInt();
+        if (entry.type == QLatin1String("video") && reorder > 0)
+            reorderDelay.insert(index, reorder);
     }
     const QJsonArray programs = probe.value(QStringLiteral("programs")).toArray();
     for (const QJsonValue &value : programs) {
@@ -152,6 +160,13 @@ void StreamTimingAnalyser::analyseData()
     // The time of each video's first packet before its first key frame:
     // ffmpeg starts the stream there, and mencoder counts a picture a packet.
     QMap<int, double> firstBeforeKey;
+    // Packets still to come before the first picture of a video whose
+    // packets carry only a decoding time (avi): the decoder gives that
+    // picture the decoding time of the packet it takes in then, as many
+    // packets later as it holds pictures back for B-frames. mencoder,
+    // ffmpeg handing frames on one for one and mkvmerge all start the new
+    // picture with it, so the sound is placed against that time.
+    QMap<int, int> packetsBeforePicture;
     // The span of the packets read, in the file and in time.
     double firstPosition = -1;
     double lastPosition = -1;
@@ -179,6 +194,12 @@ void StreamTimingAnalyser::analyseData()
         double shown = 0;
         if (video && jsonNumber(packet, "pts_time", shown))
             found->packetTimes.push_back(shown * 1000.0);
+        const auto pending = packetsBeforePicture.find(index);
+        double decoded = 0;
+        if (pending != packetsBeforePicture.end() && jsonNumber(packet, "dts_time", decoded) && --*pending == 0) {
+            found->start = decoded;
+            packetsBeforePicture.erase(pending);
+        }
         if (found->started)
             continue;
         double time = 0;
@@ -194,6 +215,8 @@ void StreamTimingAnalyser::analyseData()
             found->started = true;
             if (video && firstBeforeKey.contains(index))
                 found->lead = std::max(0.0, time - firstBeforeKey.value(index));
+            else if (video && reorderDelay.contains(index) && !jsonNumber(packet, "pts_time", shown))
+                packetsBeforePicture.insert(index, reorderDelay.value(index));
         }
     }
     // A second's worth only from a span that holds one.

@@ -21,7 +21,12 @@
 //    of them lies before the key frame is kept as the stream's lead: the
 //    decoding chains put out a picture for each of them (the first
 //    decodable one repeated), so the picture starts that much earlier, and
-//    a copy of the stream keeps them.
+//    a copy of the stream keeps them. Where the packets carry only a
+//    decoding time (avi) and the stream has B-frames, the decoder gives the
+//    key frame out as many packets later as it holds pictures back, at that
+//    packet's time (two frames after its own for ffmpeg's MPEG-4 ASP with
+//    two B-frames): the picture starts there, as ffmpeg plays the file,
+//    while every decoding or copying chain starts its picture with it.
 // Times are those ffprobe reports: an mp4 or mov edit list, Matroska block
 // times and transport stream clocks are applied alike.
 //

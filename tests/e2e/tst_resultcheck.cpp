@@ -17,9 +17,10 @@
 // The check of each result against its job, through the real program
 // ("-autoAdd addStart", offscreen) and the real tools, the truth read from
 // flash-and-beep markers: a DivX-style AVI (MPEG-4 ASP with B-frames, VBR
-// MP3) converts in sync; a result that lacks a stream the job was to carry
-// (an AV1 picture the program may not convert, a picture a muxer made wrong
-// on purpose drops) fails the job naming it; a subtitle passed into mkv or
+// MP3) converts in sync, and an Xvid-style one muxes in sync at once,
+// re-encoded or passed through; a result that lacks a stream the job was to
+// carry (an AV1 picture the program may not convert, a picture a muxer made
+// wrong on purpose drops) fails the job naming it; a subtitle passed into mkv or
 // mp4 keeps its first cue where the source has it against the picture.
 class TestResultCheck : public EndToEndFixture
 {
@@ -33,6 +34,8 @@ public:
 
 private slots:
     void divxAviConvertsInSync();
+    void xvidAviMuxesInSyncAtOnce_data();
+    void xvidAviMuxesInSyncAtOnce();
     void aResultWithoutAStreamFails_data();
     void aResultWithoutAStreamFails();
     void subtitleKeepsItsCue_data();
@@ -135,7 +138,46 @@ void TestResultCheck::divxAviConvertsInSync()
     QVERIFY2(ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console), run.console.constData());
     const QString result = QDir(run.output).filePath(QStringLiteral("divx.mkv"));
     QVERIFY2(QFileInfo::exists(result), run.console.constData());
-    QVERIFY2(!run.console.contains("out of sync") && !run.console.contains("WARNING"), run.console.constData());
+    // Its first picture decodes a frame after its first packet: the first
+    // mux places the sound against it already.
+    QVERIFY2(!run.console.contains("out of sync") && !run.console.contains("WARNING")
+                 && !run.console.contains("Muxing again"),
+             run.console.constData());
+    const QString off = markerShift(run.input, result, 0);
+    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
+}
+
+void TestResultCheck::xvidAviMuxesInSyncAtOnce_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("videoHandling");
+    QTest::newRow("re-encoded into mkv") << "mkv" << "x264";
+    QTest::newRow("re-encoded into mp4") << "mp4" << "x264";
+    QTest::newRow("passed through into mkv") << "mkv" << "passthrough";
+}
+
+// As ffmpeg writes MPEG-4 ASP with two B-frames and MP3 at 22.05 kHz into an
+// AVI, its first picture decodes two frames after its first packet's time;
+// mencoder decoding it, and mkvmerge copying it, start the new picture with
+// it. The sound passed through is placed against that picture in the first
+// mux already, which the check then leaves alone.
+void TestResultCheck::xvidAviMuxesInSyncAtOnce()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, videoHandling);
+    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-xvid.avi"),
+                                             markedRecipe(QStringLiteral("320x180"), 6, 22050)
+                                                 + QStringList{"-c:v", "mpeg4", "-vtag", "XVID", "-bf", "2", "-c:a",
+                                                               "libmp3lame", "-ac", "1"});
+    Run run;
+    QVERIFY(prepare(run, clip, QStringLiteral("xvid.avi"),
+                    container(qPrintable(target)) + passthrough
+                        + QStringList{QStringLiteral("MainTabModel/videoHandling=") + videoHandling,
+                                      QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)")}));
+    QVERIFY2(ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console), run.console.constData());
+    const QString result = QDir(run.output).filePath(QStringLiteral("xvid.") + target);
+    QVERIFY2(QFileInfo::exists(result), run.console.constData());
+    QVERIFY2(!run.console.contains("Muxing again") && !run.console.contains("WARNING"), run.console.constData());
     const QString off = markerShift(run.input, result, 0);
     QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
 }

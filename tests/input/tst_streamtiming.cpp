@@ -133,6 +133,17 @@ void TestStreamTiming::offsetOfTheSoundAgainstItsVideo_data()
         << "early.ts" << split("-vf trim=start=0.3 -c:v mpeg2video -c:a mp2") << -330;
     QTest::newRow("Matroska, both from the start")
         << "plain.mkv" << split("-c:v libx264 -preset ultrafast -c:a aac") << -21;
+    // An avi holds decoding times only: with B-frames the decoder gives its
+    // first picture at the time of the packet it has taken in by then, as
+    // ffmpeg plays the file: one frame after the first packet, two where
+    // ffmpeg's muxer left a frame's gap after it (beside MP3 at 22.05 kHz).
+    QTest::newRow("avi, MPEG-4 ASP with B-frames")
+        << "bframes.avi" << split("-c:v mpeg4 -bf 2 -c:a libmp3lame") << -40;
+    QTest::newRow("avi, MPEG-4 ASP with B-frames, a frame's gap after the first")
+        << "gap.avi" << split("-c:v mpeg4 -bf 2 -c:a libmp3lame -ar 22050 -ac 1") << -80;
+    QTest::newRow("avi, H.264 with B-frames")
+        << "h264.avi" << split("-c:v libx264 -preset ultrafast -bf 3 -c:a libmp3lame") << -80;
+    QTest::newRow("avi, MPEG-4 ASP without B-frames") << "plain.avi" << split("-c:v mpeg4 -c:a libmp3lame") << 0;
 }
 
 void TestStreamTiming::offsetOfTheSoundAgainstItsVideo()
