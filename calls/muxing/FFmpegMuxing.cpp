@@ -156,8 +156,10 @@ QString ffmpegInputOffset(int delay)
            + msToTimeString(std::abs(delay));
 }
 
-// "-vtag" for MPEG-4 ASP video, then the display aspect ratio.
-QString ffmpegVideoOptions(const QString &file, const QStringList &information)
+// "-vtag" for MPEG-4 ASP video, then the display aspect ratio. The mov
+// family names MPEG-4 ASP by its own sample entry ("mp4v") and takes no
+// FourCC: ffmpeg refuses to write an mp4 given one.
+QString ffmpegVideoOptions(const QString &file, const QStringList &information, bool movOutput)
 {
     QString options;
     const QString handling = information.value(24);
@@ -165,7 +167,8 @@ QString ffmpegVideoOptions(const QString &file, const QStringList &information)
     const bool asp = file.endsWith(QLatin1String(".m4v"), Qt::CaseInsensitive)
                      || handling.startsWith(QLatin1String("MPEG-4")) || handling == QLatin1String("Xvid");
     // Without a FourCC setting "-vtag" would swallow the next option as its value.
-    if (!file.endsWith(QLatin1String(".264")) && asp && !fourcc.isEmpty() && CommandText::isRepresentable(fourcc))
+    if (!movOutput && !file.endsWith(QLatin1String(".264")) && asp && !fourcc.isEmpty()
+        && CommandText::isRepresentable(fourcc))
         options = QStringLiteral("-vtag ") + CommandText::quoteIfNeeded(fourcc);
     const int width = information.value(5).trimmed().toInt();
     const int height = information.value(6).trimmed().toInt();
@@ -424,7 +427,7 @@ void ffmpegVideoInputs(const QStringList &videoStreamsToMux, int delay, FFmpegMu
             return;
         }
         state.videoInputs += QStringLiteral(" -i ") + quoted;
-        state.videoOptions = ffmpegVideoOptions(file.path, state.information);
+        state.videoOptions = ffmpegVideoOptions(file.path, state.information, state.movOutput);
         // ffmpeg 5.1's mov muxer writes the rotate tag as a display matrix
         // turning counter-clockwise by its angle: a track shown a quarter
         // turn clockwise takes 270.

@@ -329,12 +329,16 @@ void TestFFmpegMuxing::fourccTag_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("handling");
     QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<QString>("output");
 
-    QTest::newRow("raw h264 never") << "/t/v.264" << "Xvid" << QStringList{};
-    QTest::newRow("m4v always") << "/t/v.m4v" << "x264" << QStringList{"XVID"};
-    QTest::newRow("mpeg-4 passthrough") << "/t/v.avi" << "MPEG-4 Visual" << QStringList{"XVID"};
-    QTest::newRow("xvid encode") << "/t/v.avi" << "Xvid" << QStringList{"XVID"};
-    QTest::newRow("x264 encode") << "/t/v.mkv" << "x264" << QStringList{};
+    QTest::newRow("raw h264 never") << "/t/v.264" << "Xvid" << QStringList{} << "/out/o.avi";
+    QTest::newRow("m4v always") << "/t/v.m4v" << "x264" << QStringList{"XVID"} << "/out/o.avi";
+    QTest::newRow("mpeg-4 passthrough") << "/t/v.avi" << "MPEG-4 Visual" << QStringList{"XVID"} << "/out/o.avi";
+    QTest::newRow("xvid encode") << "/t/v.avi" << "Xvid" << QStringList{"XVID"} << "/out/o.avi";
+    QTest::newRow("x264 encode") << "/t/v.mkv" << "x264" << QStringList{} << "/out/o.avi";
+    // mp4 names MPEG-4 ASP by its sample entry: ffmpeg refuses a FourCC.
+    QTest::newRow("mpeg-4 passthrough into mp4") << "/t/v.avi" << "MPEG-4 Visual" << QStringList{} << "/out/o.mp4";
+    QTest::newRow("m4v into mov") << "/t/v.m4v" << "x264" << QStringList{} << "/out/o.mov";
 }
 
 void TestFFmpegMuxing::fourccTag()
@@ -342,8 +346,9 @@ void TestFFmpegMuxing::fourccTag()
     QFETCH(QString, file);
     QFETCH(QString, handling);
     QFETCH(QStringList, tags);
+    QFETCH(QString, output);
     const Call call = ffmpegCallOf(generateFFmpegMuxCall({information(handling, "XVID", "1"), file}, {}, QString(),
-                                                         QString(), QString(), "/out/o.avi", MiscModelJobElement(), 0));
+                                                         QString(), QString(), output, MiscModelJobElement(), 0));
     QCOMPARE(valuesOf(call.arguments, "-vtag"), tags);
     const QStringList aspect = valuesOf(call.arguments, "-aspect");
     QCOMPARE(aspect.size(), 1);

@@ -154,6 +154,8 @@ void TestResultCheck::xvidAviMuxesInSyncAtOnce_data()
     QTest::newRow("re-encoded into mkv") << "mkv" << "x264";
     QTest::newRow("re-encoded into mp4") << "mp4" << "x264";
     QTest::newRow("passed through into mkv") << "mkv" << "passthrough";
+    // mp4 takes no FourCC for the copied picture: ffmpeg writes it as mp4v.
+    QTest::newRow("passed through into mp4") << "mp4" << "passthrough";
 }
 
 // As ffmpeg writes MPEG-4 ASP with two B-frames and MP3 at 22.05 kHz into an
