@@ -9,6 +9,7 @@
 #include "core/helpers/TextHelpers.h"
 #include "core/helpers/TimeTexts.h"
 #include "core/inputtree/DataNode.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "core/tables/Vocabularies.h"
@@ -18,6 +19,7 @@
 #include "input/analysers/StreamTimingAnalyser.h"
 #include "input/analysers/TsMuxeRAnalyser.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -219,6 +221,27 @@ void VdxFileInfoCollector::grabAudioIDs(const QString &input)
     startStage(m_audioAnalyser, m_isMpls ? m_firstPlaylistItem : input, QStringLiteral("mplayer"));
 }
 
+void VdxFileInfoCollector::nameSoundsLeftOut(const QString &input)
+{
+    // ffprobe lists sound that mplayer, which reads the sound for a job,
+    // finds none of (AC-3 in an MPEG-1 system stream): the job would be
+    // made without it, so it is named here.
+    QStringList streams;
+    for (auto stream = m_streamTimings.streams.cbegin(); stream != m_streamTimings.streams.cend(); ++stream) {
+        if (stream->type == QLatin1String("audio"))
+            streams << QString::number(stream.key());
+    }
+    if (streams.isEmpty())
+        return;
+    sendMessage(LOG | CONSOLE,
+                MessageText(streams.size() == 1
+                                ? tr("Audio stream %1 of %2 is left out: mplayer, which reads the sound for a job, finds "
+                                     "no sound in the file.")
+                                : tr("Audio streams %1 of %2 are left out: mplayer, which reads the sound for a job, "
+                                     "finds no sound in the file."))
+                    .arg(streams.join(QLatin1String(", ")), QDir::toNativeSeparators(input)));
+}
+
 void VdxFileInfoCollector::grabbedAudioIDs()
 {
     MplayerAnalyser *analyser = m_audioAnalyser;
@@ -228,6 +251,8 @@ void VdxFileInfoCollector::grabbedAudioIDs()
         return;
     const QStringList ids = analyser->audioIDs();
     sendMessage(ANALYSIS, QStringLiteral("grabbedAudioIDs"), ids);
+    if (ids.isEmpty() && !m_isMpls)
+        nameSoundsLeftOut(analysedInput(analyser));
     m_canNotBeExtractedWithMPlayer =
         analyser->value(QStringLiteral("canNotBeExtractedWithMPlayer")) == QLatin1String("true");
     keepListingForItsSound(analyser, analysedInput(analyser));

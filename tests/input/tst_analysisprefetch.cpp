@@ -7,6 +7,7 @@
 
 #include "core/helpers/AspectRatios.h"
 #include "core/inputtree/DataNode.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/process/ToolProcess.h"
 #include "core/tables/ResourceTables.h"
 #include "input/analysers/AnalysisPrefetch.h"
@@ -207,6 +208,8 @@ private slots:
     void headStartIsTakenOver_data();
     void headStartIsTakenOver();
     void headStartOnlyForMediaFiles();
+    void soundMplayerFindsNotIsNamed_data();
+    void soundMplayerFindsNotIsNamed();
     void oneSoundIsDescribedByTheListing_data();
     void oneSoundIsDescribedByTheListing();
 };
@@ -487,6 +490,36 @@ void TestAnalysisPrefetch::headStartOnlyForMediaFiles()
     QVERIFY(!VdxFileInfoCollector::startHeadStart(TestMedia::mkvClip(), {}, QStringLiteral("74.0.0"), &owner));
     QVERIFY(loggedStarts(folder).isEmpty());
     QVERIFY(owner.children().isEmpty());
+}
+
+void TestAnalysisPrefetch::soundMplayerFindsNotIsNamed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("format");
+    QTest::addColumn<bool>("found"); // whether mplayer finds the sound
+    // AC-3 in an MPEG-1 system stream, as ffmpeg writes it into .mpg.
+    QTest::newRow("AC-3 in an MPEG-1 system stream") << "mpeg1-ac3.mpg" << QStringList() << false;
+    QTest::newRow("AC-3 in an MPEG-2 program stream") << "mpeg2-ac3.mpg" << QStringList{"-f", "vob"} << true;
+}
+
+// Sound that ffprobe lists and mplayer finds none of is named at opening,
+// not left out of the job in silence.
+void TestAnalysisPrefetch::soundMplayerFindsNotIsNamed()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, format);
+    QFETCH(bool, found);
+    const QString clip = TestMedia::makeClip(
+        name, QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+                          "sine=frequency=440:sample_rate=48000:duration=2", "-c:v", "mpeg2video", "-c:a", "ac3"}
+                  + format);
+    QVERIFY(!clip.isEmpty());
+    Analysis analysis(nullptr);
+    DataNode *root = analysis.analyse(clip, {});
+    QVERIFY(root);
+    QCOMPARE(root->findChildren<DataNode *>(QStringLiteral("AudioID")).size(), found ? 1 : 0);
+    const QString named = QStringLiteral("Audio stream 1 of ") + QDir::toNativeSeparators(clip) + QStringLiteral(" is left out");
+    QCOMPARE(analysis.messages.contains(CONSOLE, named), !found);
 }
 
 void TestAnalysisPrefetch::oneSoundIsDescribedByTheListing_data()
