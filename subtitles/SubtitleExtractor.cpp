@@ -519,6 +519,13 @@ void SubtitleExtractor::startTool(const QString &tool, const QStringList &argume
     QStringList written = ToolArguments::writtenFiles(toolPath(tool), arguments) + m_renames.keys();
     if (!m_currentOutput.isEmpty() && !QFileInfo(m_currentOutput).isDir())
         written << m_currentOutput;
+    // A file's rule needs its folder: one still to be made (an output base
+    // in a new subfolder) is made here, as the tool would have made it.
+    for (const QString &file : qAsConst(written)) {
+        const QString folder = QFileInfo(file).absolutePath();
+        if (QFileInfo(file).isAbsolute() && !QFileInfo::exists(folder))
+            QDir().mkpath(folder);
+    }
     m_process->setWriteConfinement({}, written);
     m_process->setSilenceTimeout(silenceLimitFor(m_readInput));
     connect(m_process, &ToolProcess::outputRead, this, &SubtitleExtractor::toolOutput);

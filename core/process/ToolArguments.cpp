@@ -23,6 +23,11 @@ enum class Kind {
     Value,   // a value that names no file
     Input,   // a file the tool reads
     Output,  // a file the tool writes
+    Statistics, // a pass's statistics, with its picture-tree data beside them
+    PassLog, // ffmpeg's base of a pass's statistics: "<base>-<stream>.log"
+    TempFolder, // a folder the tool makes temporary files in
+    OptionString, // "key=value:..." of an encoder, read by the encoder's own table
+    Refused, // names a file or program no call of Vidrax's may use: never read as harmless
     Filters, // a filter list: only the filters the program uses
 };
 
@@ -59,6 +64,28 @@ struct Reader
         if (!path.isEmpty() && path != QLatin1String("-") && !reading.written.contains(path))
             reading.written << path;
     }
+    void companion(const QString &path)
+    {
+        if (!path.isEmpty() && !reading.companions.contains(path) && !reading.written.contains(path))
+            reading.companions << path;
+    }
+    // A pass's statistics are written under a temporary name and renamed
+    // when the pass ends; so is the encoder's picture-tree data beside them.
+    void statistics(const QString &stats)
+    {
+        written(stats);
+        statisticsCompanions(stats);
+    }
+    void statisticsCompanions(const QString &stats)
+    {
+        if (stats.isEmpty() || stats == QLatin1String("/dev/null"))
+            return;
+        companion(stats + QStringLiteral(".temp"));
+        for (const char *tree : {".mbtree", ".cutree"}) {
+            companion(stats + QLatin1String(tree));
+            companion(stats + QLatin1String(tree) + QStringLiteral(".temp"));
+        }
+    }
 };
 
 bool isNumber(const QString &text)
@@ -72,8 +99,35 @@ bool isNumber(const QString &text)
 // to the files written.
 void take(Reader &reader, Kind kind, const QString &value)
 {
-    if (kind == Kind::Output)
+    switch (kind) {
+    case Kind::Output:
         reader.written(value);
+        break;
+    case Kind::Statistics:
+        reader.statistics(value);
+        break;
+    case Kind::PassLog:
+        // ffmpeg writes "<base>-<stream index>.log"; the program's calls
+        // encode one stream.
+        reader.written(value);
+        if (!value.isEmpty()) {
+            reader.companion(value + QStringLiteral("-0.log"));
+            reader.statisticsCompanions(value + QStringLiteral("-0.log"));
+        }
+        break;
+    case Kind::TempFolder:
+        if (!value.isEmpty() && !reader.reading.temporaryFolders.contains(value))
+            reader.reading.temporaryFolders << value;
+        break;
+    default:
+        break;
+    }
+}
+
+bool writes(Kind kind)
+{
+    return kind == Kind::Output || kind == Kind::Statistics || kind == Kind::PassLog || kind == Kind::TempFolder
+           || kind == Kind::Refused;
 }
 
 // The option at i, looked up by name (the argument itself, or its part
@@ -91,6 +145,11 @@ bool readOption(Reader &reader, const QString &tool, const Options &table, const
     }
     *kind = *found;
     value->clear();
+    if (*found == Kind::Refused) {
+        reader.unknown(argument, tr("Vidrax never lets a call use it"));
+        ++i;
+        return false;
+    }
     if (*found == Kind::Flag)
         return true;
     if (i + 1 >= arguments.size()) {
@@ -132,6 +191,10 @@ void readOptions(Reader &reader, const QString &tool, const QStringList &argumen
         const auto found = table.constFind(name);
         if (found == table.cend()) {
             reader.notAnOption(argument, tool);
+            continue;
+        }
+        if (*found == Kind::Refused) {
+            reader.unknown(argument, tr("Vidrax never lets a call use it"));
             continue;
         }
         if (*found == Kind::Flag) {
@@ -198,8 +261,11 @@ const Options &x264Options()
                  "--alternative-transfer", "--input-fmt", "--timebase", "--muxer", "--log-level", "--chroma-me",
                  "--mvrange", "--b-adapt", "--ipratio"},
                 Kind::Value),
-        options({"--qpfile", "--tcfile-in", "--cqmfile", "--index"}, Kind::Input),
-        options({"--output", "-o", "--stats", "--tcfile-out", "--opencl-clbin"}, Kind::Output),
+        options({"--qpfile", "--tcfile-in", "--cqmfile"}, Kind::Input),
+        // x264 writes the index of its input there where none is yet.
+        options({"--output", "-o", "--tcfile-out", "--opencl-clbin", "--index"}, Kind::Output),
+        options({"--dump-yuv"}, Kind::Refused),
+        options({"--stats"}, Kind::Statistics),
     });
     return table;
 }
@@ -228,10 +294,13 @@ const Options &x265Options()
                  "--qg-size", "--deblock", "--ipratio", "--pbratio", "--qcomp", "--qpstep", "--qpmin", "--qpmax",
                  "--nr-intra", "--nr-inter", "--min-cu-size", "--max-tu-size", "--dither", "--display-window"},
                 Kind::Value),
-        options({"--input", "--qpfile", "--tcfile-in", "--zonefile", "--scaling-list", "--lambda-file",
-                 "--analysis-load"},
+        options({"--input", "--qpfile", "--zonefile", "--scaling-list", "--lambda-file", "--analysis-load",
+                 "--dolby-vision-rpu", "--nalu-file", "--abr-ladder"},
                 Kind::Input),
-        options({"--output", "-o", "--stats"}, Kind::Output),
+        options({"--output", "-o", "--recon", "--csv", "--analysis-save", "--analysis-reuse-file"}, Kind::Output),
+        // It starts the program it names.
+        options({"--recon-y4m-exec"}, Kind::Refused),
+        options({"--stats"}, Kind::Statistics),
     });
     return table;
 }
@@ -256,6 +325,66 @@ const Options &vpxencOptions()
         options({"--output", "-o", "--fpf"}, Kind::Output),
     });
     return table;
+}
+
+// One token of an option string as ffmpeg's dictionary parser takes it: up
+// to one of terminators outside quotes, a backslash escaping the next
+// character and quotes removed.
+QString optionStringToken(const QString &text, int &i, QLatin1Char terminator, QLatin1Char other)
+{
+    QString token;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    for (; i < text.size() && text.at(i) != terminator && text.at(i) != other; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+            token += text.at(++i);
+        } else if (c == QLatin1Char('\'')) {
+            while (++i < text.size() && text.at(i) != QLatin1Char('\''))
+                token += text.at(i);
+        } else {
+            token += c;
+        }
+    }
+    return token.trimmed();
+}
+
+// "key=value:key=value" of an encoder's option string (ffmpeg's
+// -x264-params and -x265-params, mencoder's -x264encopts): each key read as
+// the encoder's own option of that name ("_" for "-", "no"/"no-" for the
+// flag turned off). A key it does not know is refused, never guessed; one
+// that writes a file names it.
+void readOptionString(Reader &reader, const QString &option, const QString &text, const Options &table,
+                      const QString &tool, QLatin1Char separator)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        // A flag may come without "=<value>".
+        const QString bare = optionStringToken(text, i, QLatin1Char('='), separator);
+        QString value;
+        if (i < text.size() && text.at(i) == QLatin1Char('=')) {
+            ++i;
+            value = optionStringToken(text, i, separator, separator);
+        }
+        if (bare.isEmpty())
+            continue;
+        QString name = QStringLiteral("--") + QString(bare).replace(QLatin1Char('_'), QLatin1Char('-'));
+        if (!table.contains(name) && name.startsWith(QLatin1String("--no")) && !name.startsWith(QLatin1String("--no-")))
+            name = QStringLiteral("--no-") + name.mid(4);
+        const auto found = table.constFind(name);
+        if (found == table.cend()) {
+            reader.unknown(option + QLatin1Char(' ') + bare, tr("no option of %1 Vidrax knows").arg(tool));
+            continue;
+        }
+        if (*found == Kind::Input) {
+            reader.unknown(option + QLatin1Char(' ') + bare, tr("it reads a file"));
+            continue;
+        }
+        if (*found == Kind::Refused) {
+            reader.unknown(option + QLatin1Char(' ') + bare, tr("Vidrax never lets a call use it"));
+            continue;
+        }
+        take(reader, *found, value);
+    }
 }
 
 // --- mkvmerge ------------------------------------------------------------------
@@ -290,7 +419,7 @@ const Options &mkvmergeOptions()
         options({"--attach-file", "--attach-file-once", "--chapters", "--global-tags", "--tags", "--timecodes",
                  "--timestamps", "--segmentinfo"},
                 Kind::Input),
-        options({"--output", "-o"}, Kind::Output),
+        options({"--output", "-o", "--redirect-output", "-r"}, Kind::Output),
     });
     return table;
 }
@@ -323,6 +452,7 @@ void readMkvextract(Reader &reader, const QStringList &arguments)
         options({"--ui-language", "--command-line-charset", "--output-charset", "-c", "--blockadd",
                  "--simple-language"},
                 Kind::Value),
+        options({"--redirect-output", "-r"}, Kind::Output),
     });
     QString mode;
     bool sourceSeen = false;
@@ -332,7 +462,8 @@ void readMkvextract(Reader &reader, const QStringList &arguments)
         if (isOption(argument)) {
             Kind kind;
             QString value;
-            readOption(reader, QStringLiteral("mkvextract"), table, arguments, i, argument, &kind, &value);
+            if (readOption(reader, QStringLiteral("mkvextract"), table, arguments, i, argument, &kind, &value))
+                take(reader, kind, value);
             continue;
         }
         if (numberedModes.contains(argument) || fileModes.contains(argument)) {
@@ -349,8 +480,16 @@ void readMkvextract(Reader &reader, const QStringList &arguments)
             bool number = false;
             if (colon > 0)
                 argument.left(colon).toUInt(&number);
-            if (number)
-                reader.written(argument.mid(colon + 1));
+            if (number) {
+                const QString file = argument.mid(colon + 1);
+                reader.written(file);
+                // A VobSub track goes into its ".idx" and the ".sub" beside it.
+                const QFileInfo info(file);
+                const QString suffix = info.suffix().toLower();
+                if (mode == QLatin1String("tracks") && (suffix == QLatin1String("idx") || suffix == QLatin1String("sub")))
+                    reader.companion(file.left(file.size() - 3) + (suffix == QLatin1String("idx") ? QStringLiteral("sub")
+                                                                                                 : QStringLiteral("idx")));
+            }
             else
                 reader.unknown(argument, tr("no \"<number>:<file>\" of mkvextract's %1").arg(mode));
         } else if (fileModes.contains(mode) && !fileOfModeSeen) {
@@ -392,28 +531,35 @@ const QSet<QString> &ffmpegFilters()
     return names;
 }
 
-// The filters of a filter graph, at the commas and semicolons that are
-// neither quoted, escaped nor inside brackets.
+// The filters of a filter graph, split as ffmpeg splits it: at the commas
+// and semicolons that are neither escaped nor quoted nor inside a link
+// label. Outside quotes a backslash escapes the next character; inside them
+// it is literal, and the next quote ends the quoted span.
 void checkFilterGraph(Reader &reader, const QString &option, const QString &graph)
 {
     QStringList chains;
     QString current;
-    int depth = 0;
     bool quoted = false;
+    bool label = false;
     for (int i = 0; i < graph.size(); ++i) {
         const QChar c = graph.at(i);
+        if (quoted) {
+            quoted = c != QLatin1Char('\'');
+            current += c;
+            continue;
+        }
         if (c == QLatin1Char('\\') && i + 1 < graph.size()) {
             current += c;
             current += graph.at(++i);
             continue;
         }
         if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        else if (!quoted && (c == QLatin1Char('(') || c == QLatin1Char('[')))
-            ++depth;
-        else if (!quoted && (c == QLatin1Char(')') || c == QLatin1Char(']')))
-            --depth;
-        if (!quoted && depth == 0 && (c == QLatin1Char(',') || c == QLatin1Char(';'))) {
+            quoted = true;
+        else if (c == QLatin1Char('['))
+            label = true;
+        else if (c == QLatin1Char(']'))
+            label = false;
+        if (!label && (c == QLatin1Char(',') || c == QLatin1Char(';'))) {
             chains << current;
             current.clear();
             continue;
@@ -472,16 +618,18 @@ const Options &ffmpegOptions()
                  "-write_xing", "-strict", "-sws_flags", "-q", "-qscale", "-crf", "-g", "-bf", "-level", "-tune",
                  "-movflags", "-max_muxing_queue_size", "-max_interleave_delta", "-channel_layout", "-aspect",
                  "-color_primaries", "-color_trc", "-colorspace", "-color_range", "-field_order", "-top",
-                 "-x264-params", "-x265-params", "-quality", "-speed", "-cpu-used", "-deadline", "-vendor",
+                 "-quality", "-speed", "-cpu-used", "-deadline", "-vendor",
                  "-bits_per_raw_sample", "-frame_size", "-async", "-timestamp", "-reset_timestamps",
                  "-fix_sub_duration", "-canvas_size", "-sample_rate", "-channels", "-pixel_format", "-vbsf",
                  "-absf", "-frames:v", "-qmin", "-qmax", "-mbd", "-trellis", "-cmp", "-subcmp", "-refs",
                  "-filter_threads", "-filter_complex_threads", "-thread_queue_size", "-enc_time_base",
                  "-discard", "-skip_frame", "-display_rotation", "-dump_attachment", "-pass"},
                 Kind::Value),
-        options({"-i", "-attach", "-fpre"}, Kind::Input),
+        options({"-i", "-attach"}, Kind::Input),
+        options({"-x264-params", "-x265-params"}, Kind::OptionString),
         options({"-vf", "-af", "-filter", "-filter_complex", "-lavfi"}, Kind::Filters),
-        options({"-passlogfile", "-vstats_file", "-progress", "-sdp_file"}, Kind::Output),
+        options({"-vstats_file", "-progress", "-sdp_file"}, Kind::Output),
+        options({"-passlogfile"}, Kind::PassLog),
     });
     return table;
 }
@@ -523,6 +671,10 @@ void readFfmpeg(Reader &reader, const QStringList &arguments)
                 reader.unknown(argument + QLatin1Char(' ') + value, tr("no format Vidrax gives ffmpeg"));
         } else if (kind == Kind::Filters) {
             checkFilterGraph(reader, argument, value);
+        } else if (kind == Kind::OptionString) {
+            const bool x265 = name == QLatin1String("-x265-params");
+            readOptionString(reader, argument, value, x265 ? x265Options() : x264Options(),
+                             x265 ? QStringLiteral("x265") : QStringLiteral("x264"), QLatin1Char(':'));
         } else if (name == QLatin1String("-i")) {
             // A lavfi input is a filter graph.
             if (format == QLatin1String("lavfi"))
@@ -612,7 +764,7 @@ const Options &playerOptions()
                  "-speed", "-ss", "-tsprobe", "-vc", "-ac", "-afm", "-vfm", "-audio-delay", "-cache", "-chapter",
                  "-field-dominance", "-ffourcc", "-force-avi-aspect", "-info", "-lameopts", "-lavcopts", "-oac",
                  "-of", "-ofps", "-ovc", "-rawvideo", "-rawaudio", "-sid", "-srate", "-subcp", "-sws", "-vid",
-                 "-vobsuboutindex", "-xvidencopts", "-x264encopts", "-ass-force-style", "-wid", "-geometry",
+                 "-vobsuboutindex", "-xvidencopts", "-ass-force-style", "-wid", "-geometry",
                  "-osdlevel", "-volume", "-aspect", "-monitoraspect", "-fps", "-delay", "-subpos", "-subfont-text-scale",
                  "-font", "-subfont", "-vobsubid", "-slang", "-alang", "-subdelay", "-sub-bg-alpha", "-dvd-speed",
                  "-cache-min", "-contrast", "-brightness", "-hue", "-saturation", "-edl-start-pts", "-input",
@@ -621,9 +773,25 @@ const Options &playerOptions()
                  "-lavfopts"},
                 Kind::Value),
         options({"-dvd-device", "-bluray-device", "-audiofile", "-sub", "-edl", "-vobsub", "-ifo"}, Kind::Input),
-        options({"-dumpfile", "-o", "-passlogfile", "-edlout"}, Kind::Output),
+        options({"-dumpfile", "-o", "-edlout"}, Kind::Output),
+        options({"-passlogfile"}, Kind::Statistics),
         options({"-vf", "-af", "-vf-add", "-af-add", "-vf-pre", "-af-pre"}, Kind::Filters),
+        options({"-x264encopts"}, Kind::OptionString),
     });
+    return table;
+}
+
+// mencoder's x264 keys: x264's own, and the few mencoder adds or names
+// otherwise.
+const Options &mencoderX264Options()
+{
+    static const Options table = joined({x264Options(),
+                                         options({"--turbo", "--frameref", "--keyint-min", "--level-idc", "--b-pyramid",
+                                                  "--weight-b", "--nr", "--global-header", "--log", "--qp-constant",
+                                                  "--qp-min", "--qp-max", "--qp-step", "--ratetol", "--direct-pred",
+                                                  "--subq", "--me-range", "--psy-rd", "--4x4mv", "--brdo",
+                                                  "--b-adapt", "--8x8dct", "--threads"},
+                                                 Kind::Value)});
     return table;
 }
 
@@ -657,70 +825,115 @@ void readPlayer(Reader &reader, const QString &tool, const QStringList &argument
             continue;
         if (kind == Kind::Filters)
             checkPlayerFilters(reader, argument, value);
-        else if (kind == Kind::Output)
-            reader.written(value == QLatin1String("/dev/stdout") ? QString() : value);
+        else if (kind == Kind::OptionString)
+            readOptionString(reader, argument, value, mencoderX264Options(), QStringLiteral("x264"), QLatin1Char(':'));
+        else if (value != QLatin1String("/dev/stdout"))
+            take(reader, kind, value);
     }
 }
 
 // --- sox -------------------------------------------------------------------------
 
-void readSox(Reader &reader, const QStringList &arguments)
+const Options &soxOptions()
 {
     static const Options table = joined({
         options({"--ignore-length", "-S", "--show-progress", "-q", "--no-show-progress", "--multi-threaded",
                  "--single-threaded", "-V", "-R", "-L", "-B", "-x", "-N", "-X", "--no-glob", "--version", "-h",
-                 "--help", "-m", "--combine", "-M"},
+                 "--help", "-m", "--combine", "-M", "-D", "--no-dither", "--clobber", "--no-clobber", "--norm",
+                 "-G", "--guard", "--no-guard", "-T"},
                 Kind::Flag),
         options({"--buffer", "--endian", "-t", "--type", "-b", "--bits", "-c", "--channels", "-r", "--rate", "-e",
-                 "--encoding", "-C", "--compression", "-v", "--volume", "--input-buffer", "--norm", "--replay-gain",
-                 "-D", "--plot", "--clobber"},
+                 "--encoding", "-C", "--compression", "-v", "--volume", "--input-buffer", "--replay-gain", "--plot"},
                 Kind::Value),
-        options({"--temp"}, Kind::Output),
+        options({"--temp"}, Kind::TempFolder),
     });
+    return table;
+}
+
+const QSet<QString> &soxEffects()
+{
     static const QSet<QString> effects{
         QStringLiteral("compand"), QStringLiteral("gain"),   QStringLiteral("pitch"),  QStringLiteral("rate"),
         QStringLiteral("remix"),   QStringLiteral("speed"),  QStringLiteral("tempo"),  QStringLiteral("stat"),
         QStringLiteral("stats"),   QStringLiteral("vol"),    QStringLiteral("norm"),   QStringLiteral("channels"),
         QStringLiteral("dither"),  QStringLiteral("trim"),   QStringLiteral("pad"),    QStringLiteral("delay"),
-        QStringLiteral("fade"),    QStringLiteral("rate"),   QStringLiteral("silence"), QStringLiteral("highpass"),
+        QStringLiteral("fade"),    QStringLiteral("silence"), QStringLiteral("highpass"),
         QStringLiteral("lowpass"), QStringLiteral("bass"),   QStringLiteral("treble"), QStringLiteral("reverse"),
         QStringLiteral("loudness"), QStringLiteral("equalizer"), QStringLiteral("contrast"), QStringLiteral("riaa"),
-        QStringLiteral("swap"),    QStringLiteral("upsample"), QStringLiteral("downsample"), QStringLiteral("resample")};
-    QStringList files;
+        QStringLiteral("swap"),    QStringLiteral("upsample"), QStringLiteral("downsample")};
+    return effects;
+}
+
+// sox [options] <input> [options] <output> [effect [its values]]...: the
+// program gives it one input and one output ("-n" for none); what follows
+// them are effects, whose values are numbers, lists of them and short
+// switches, never files.
+void readSox(Reader &reader, const QStringList &arguments)
+{
+    static const QRegularExpression effectValue(QStringLiteral("^(-[A-Za-z]|[-+]?[0-9.][-+0-9.,:v%kpq]*)$"));
+    int files = 0;
     int i = 0;
-    for (; i < arguments.size(); ++i) {
-        const QString argument = arguments.at(i);
-        // The program gives sox one input and one output; what follows them
-        // are effects.
-        if ((effects.contains(argument) && !files.isEmpty()) || files.size() >= 2)
-            break;
+    for (; i < arguments.size() && files < 2; ++i) {
+        const QString &argument = arguments.at(i);
         if (!isOption(argument)) {
-            files << argument;
+            if (files == 1)
+                reader.written(argument);
+            ++files;
             continue;
         }
         if (argument == QLatin1String("-n") || argument == QLatin1String("--null")) {
-            files << QString();
+            ++files;
+            continue;
+        }
+        // "--norm=-3", "--temp=<folder>": a long option with its value joined.
+        const int equals = argument.startsWith(QLatin1String("--")) ? argument.indexOf(QLatin1Char('=')) : -1;
+        if (equals > 0) {
+            const QString name = argument.left(equals);
+            const auto found = soxOptions().constFind(name);
+            if (found == soxOptions().cend() || (*found == Kind::Flag && name != QLatin1String("--norm")))
+                reader.notAnOption(argument, QStringLiteral("sox"));
+            else
+                take(reader, *found, argument.mid(equals + 1));
             continue;
         }
         Kind kind;
         QString value;
-        if (!readOption(reader, QStringLiteral("sox"), table, arguments, i, argument, &kind, &value))
-            continue;
-        // Its temporary files, made under names of its own: the folder they
-        // go to must be the job's.
-        if (kind == Kind::Output)
-            reader.written(value + QStringLiteral("/sox-temporary-file"));
+        if (readOption(reader, QStringLiteral("sox"), soxOptions(), arguments, i, argument, &kind, &value))
+            take(reader, kind, value);
     }
-    // The last file before the effects is the output.
-    if (files.size() > 1)
-        reader.written(files.last());
-    for (; i < arguments.size(); ++i) {
+    if (files < 2)
+        reader.unknown(QStringLiteral("sox"), tr("sox takes one input and one output"));
+    for (bool first = true; i < arguments.size(); ++i, first = false) {
         const QString &argument = arguments.at(i);
-        const bool word = !argument.isEmpty() && argument.at(0).isLetter() && !argument.contains(QLatin1Char(','))
-                          && !argument.contains(QLatin1Char(':'));
-        if (word && !effects.contains(argument) && argument.size() > 2 && !argument.endsWith(QLatin1Char('k')))
-            reader.unknown(argument, tr("no effect Vidrax gives sox"));
+        if (soxEffects().contains(argument))
+            continue;
+        if (first)
+            reader.unknown(argument, tr("sox takes one input and one output"));
+        else if (!effectValue.match(argument).hasMatch())
+            reader.unknown(argument, tr("no effect or value of one Vidrax gives sox"));
     }
+}
+
+// The arguments with sox's temporary folder set; other tools keep theirs.
+QStringList soxWithTemporaryFolder(const QStringList &arguments, const QString &folder)
+{
+    QStringList kept;
+    int files = 0;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (files < 2 && argument == QLatin1String("--temp") && i + 1 < arguments.size()) {
+            ++i;
+            continue;
+        }
+        if (files < 2 && argument.startsWith(QLatin1String("--temp=")))
+            continue;
+        if (!isOption(argument) || argument == QLatin1String("-n") || argument == QLatin1String("--null"))
+            ++files;
+        else if (soxOptions().value(argument, Kind::Flag) != Kind::Flag && i + 1 < arguments.size())
+            kept << arguments.at(i++);
+        kept << arguments.at(i);
+    }
+    return QStringList{QStringLiteral("--temp"), folder} + kept;
 }
 
 // --- encoders of sound -----------------------------------------------------------
@@ -789,6 +1002,17 @@ const Options &flacOptions()
     return table;
 }
 
+void readOggenc(Reader &reader, const QStringList &arguments)
+{
+    QStringList inputs;
+    readOptions(reader, QStringLiteral("oggenc"), arguments, oggencOptions(),
+                [&inputs](Reader &, int, const QString &argument) { inputs << argument; });
+    // Without a name for its output oggenc writes each file it is given
+    // beside it (standard input goes to standard output).
+    if (reader.reading.written.isEmpty() && !(inputs.size() == 1 && inputs.first() == QLatin1String("-")))
+        reader.unknown(QStringLiteral("oggenc"), tr("without -o it writes beside its input"));
+}
+
 void readFlac(Reader &reader, const QStringList &arguments)
 {
     readOptions(reader, QStringLiteral("flac"), arguments, flacOptions(), inputsOnly());
@@ -816,6 +1040,93 @@ void readFfmsindex(Reader &reader, const QStringList &arguments)
         reader.unknown(QStringLiteral("ffmsindex"), tr("it takes one input and at most one index"));
 }
 
+// --- encoders Debian does not ship ----------------------------------------------
+
+// Each as the program calls it: its options, and its output named by an
+// option or as the second plain argument ("-" its input).
+void readAften(Reader &reader, const QStringList &arguments)
+{
+    static const Options table = options({"-v", "-pad", "-dynrng", "-dnorm", "-readtoeof", "-b", "-q", "-s", "-w",
+                                          "-m", "-acmod", "-lfe", "-chconfig", "-bwfilter", "-dcfilter", "-lfefilter"},
+                                         Kind::Value);
+    readOptions(reader, QStringLiteral("aften"), arguments, table, inputThenOutput(QStringLiteral("aften")), false);
+}
+
+void readDcaenc(Reader &reader, const QStringList &arguments)
+{
+    static const Options table = joined({options({"-l", "-e", "-f"}, Kind::Flag), options({"-b", "-c"}, Kind::Value),
+                                         options({"-i"}, Kind::Input), options({"-o"}, Kind::Output)});
+    readOptions(reader, QStringLiteral("dcaenc"), arguments, table,
+                [](Reader &reader, int, const QString &argument) {
+                    reader.unknown(argument, tr("dcaenc takes its files by -i and -o"));
+                },
+                false);
+}
+
+void readFlaccl(Reader &reader, const QStringList &arguments)
+{
+    static const Options table = joined({options({"--slow-gpu", "--verify", "--no-md5", "--fast-gpu"}, Kind::Flag),
+                                         options({"--cpu-threads", "--opencl-type", "--opencl-platform"}, Kind::Value),
+                                         options({"-o"}, Kind::Output)});
+    static const QRegularExpression level(QStringLiteral("^-\\d{1,2}$"));
+    readOptions(reader, QStringLiteral("FLACCL"), arguments, table,
+                [](Reader &reader, int, const QString &argument) {
+                    // "-8": its compression level; "-": its input.
+                    if (argument != QLatin1String("-") && !level.match(argument).hasMatch())
+                        reader.unknown(argument, tr("FLACCL takes its input from standard input"));
+                },
+                false);
+}
+
+// An AAC encoder that writes beside its input without a name for its output.
+void readNamedOutput(Reader &reader, const QString &tool, const QStringList &arguments, const Options &table)
+{
+    readOptions(reader, tool, arguments, table,
+                [tool](Reader &reader, int, const QString &argument) {
+                    if (argument != QLatin1String("-"))
+                        reader.unknown(argument, tr("%1 takes its input from standard input").arg(tool));
+                },
+                false);
+    if (reader.reading.written.isEmpty())
+        reader.unknown(tool, tr("without -o it writes beside its input"));
+}
+
+void readAacEncoder(Reader &reader, const QString &tool, const QStringList &arguments)
+{
+    if (tool == QLatin1String("fhgaacenc")) {
+        static const Options table = joined({options({"--ignorelength", "--alac", "--adts"}, Kind::Flag),
+                                             options({"--cbr", "--vbr", "--profile"}, Kind::Value)});
+        readOptions(reader, tool, arguments, table, inputThenOutput(tool), false);
+    } else if (tool == QLatin1String("qaac")) {
+        static const Options table =
+            joined({options({"--no-delay", "--threading", "--alac", "--adts", "--he", "--raw", "--ignorelength",
+                             "--silent", "--quiet"},
+                            Kind::Flag),
+                    options({"--raw-channels", "--raw-rate", "--raw-format", "--cbr", "--abr", "--cvbr", "--tvbr",
+                             "--quality", "--rate"},
+                            Kind::Value),
+                    options({"-o"}, Kind::Output)});
+        readNamedOutput(reader, tool, arguments, table);
+    } else if (tool == QLatin1String("fdkaac")) {
+        static const Options table =
+            joined({options({"--adts-crc-check", "--ignorelength", "--silent", "--raw"}, Kind::Flag),
+                    options({"--bitrate", "--profile", "--transport-format", "--bitrate-mode", "--raw-channels",
+                             "--raw-rate", "--raw-format"},
+                            Kind::Value),
+                    options({"-o"}, Kind::Output)});
+        readNamedOutput(reader, tool, arguments, table);
+    } else if (tool == QLatin1String("faac")) {
+        static const Options table = joined({options({"-w"}, Kind::Flag), options({"-b", "-q", "-c"}, Kind::Value),
+                                             options({"-o"}, Kind::Output)});
+        readNamedOutput(reader, tool, arguments, table);
+    } else {
+        static const Options table = joined({options({"-lc", "-he", "-hev2", "-ignorelength"}, Kind::Flag),
+                                             options({"-br", "-q", "-cbr"}, Kind::Value), options({"-if"}, Kind::Input),
+                                             options({"-of"}, Kind::Output)});
+        readNamedOutput(reader, tool, arguments, table);
+    }
+}
+
 // --- tools whose calls the program does not know ---------------------------------
 
 // What any tool writes by the options the program's own calls give it.
@@ -829,10 +1140,14 @@ void readGenerally(Reader &reader, const QString &tool, const QStringList &argum
                            || (mp4Box && (argument == QLatin1String("-out") || argument == QLatin1String("-new")));
         if (named && i + 1 < arguments.size())
             reader.written(arguments.at(i + 1));
+        if (argument == QLatin1String("--stats") && i + 1 < arguments.size())
+            reader.statistics(arguments.at(i + 1));
         for (const char *option : {"--output=", "--stats=", "--fpf="}) {
             if (argument.startsWith(QLatin1String(option)))
                 reader.written(argument.mid(int(qstrlen(option))));
         }
+        if (argument.startsWith(QLatin1String("--stats=")))
+            reader.statistics(argument.mid(8));
     }
 }
 
@@ -875,11 +1190,21 @@ Reading read(const QString &program, const QStringList &arguments)
     } else if (tool == QLatin1String("opusenc")) {
         readOptions(reader, tool, arguments, opusencOptions(), inputThenOutput(tool));
     } else if (tool == QLatin1String("oggenc")) {
-        readOptions(reader, tool, arguments, oggencOptions(), inputsOnly());
+        readOggenc(reader, arguments);
     } else if (tool == QLatin1String("flac")) {
         readFlac(reader, arguments);
     } else if (tool == QLatin1String("ffmsindex")) {
         readFfmsindex(reader, arguments);
+    } else if (tool == QLatin1String("aften")) {
+        readAften(reader, arguments);
+    } else if (tool == QLatin1String("dcaenc")) {
+        readDcaenc(reader, arguments);
+    } else if (tool == QLatin1String("FLACCL")) {
+        readFlaccl(reader, arguments);
+    } else if (QStringList{QStringLiteral("fhgaacenc"), QStringLiteral("qaac"), QStringLiteral("fdkaac"),
+                           QStringLiteral("faac"), QStringLiteral("neroAacEnc")}
+                   .contains(tool)) {
+        readAacEncoder(reader, tool, arguments);
     } else if (tool == QLatin1String("cat")) {
         // The reader of a FIFO, which the program puts in front of a chain.
     } else {
@@ -892,7 +1217,51 @@ Reading read(const QString &program, const QStringList &arguments)
 
 QStringList writtenFiles(const QString &program, const QStringList &arguments)
 {
-    return read(program, arguments).written;
+    const Reading reading = read(program, arguments);
+    return reading.written + reading.companions;
+}
+
+namespace {
+
+const Options *tableOf(const QString &tool)
+{
+    if (tool == QLatin1String("x264"))
+        return &x264Options();
+    if (tool == QLatin1String("x265"))
+        return &x265Options();
+    return nullptr;
+}
+
+QStringList optionsOf(const QString &program, const std::function<bool(Kind)> &which)
+{
+    QStringList names;
+    if (const Options *table = tableOf(toolOf(program))) {
+        for (auto it = table->cbegin(); it != table->cend(); ++it) {
+            if (which(it.value()))
+                names << it.key();
+        }
+    }
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+QStringList writingOptions(const QString &program)
+{
+    return optionsOf(program, writes);
+}
+
+QStringList fileOptions(const QString &program)
+{
+    return optionsOf(program, [](Kind kind) { return writes(kind) || kind == Kind::Input; });
+}
+
+QStringList withTemporaryFolder(const QString &program, const QStringList &arguments, const QString &folder)
+{
+    if (toolOf(program) == QLatin1String("sox") && !folder.isEmpty())
+        return soxWithTemporaryFolder(arguments, folder);
+    return arguments;
 }
 
 } // namespace ToolArguments

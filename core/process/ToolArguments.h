@@ -21,6 +21,12 @@ struct Reading
     // The files the call names for writing, as written (absolute or
     // relative to the tool's working folder).
     QStringList written;
+    // Files the tool writes beside a written one under names of its own
+    // (VobSub's ".sub" beside its ".idx", a pass's picture-tree data beside
+    // its statistics), as paths like those of written.
+    QStringList companions;
+    // Folders the call names for the tool to make temporary files in.
+    QStringList temporaryFolders;
     // Arguments that are no option the program gives the tool, or that the
     // reading can't vouch for (an option file, a filter that writes), each
     // with why.
@@ -33,7 +39,21 @@ struct Reading
 // its tool.
 Reading read(const QString &program, const QStringList &arguments);
 
-// The files the call names for writing (read(...).written).
+// The files the call names for writing and their companions
+// (read(...).written, then read(...).companions).
 QStringList writtenFiles(const QString &program, const QStringList &arguments);
+
+// The options of the tool's table (x264, x265) that name a file it writes,
+// or a file or program no call may use; fileOptions adds those naming a file
+// it reads. Sorted.
+QStringList writingOptions(const QString &program);
+QStringList fileOptions(const QString &program);
+
+// The arguments with the tool's own option for where it keeps temporary
+// files (sox's --temp) pointing into folder; unchanged for a tool that has
+// none. A stored call may name a folder of its own or none (sox then makes
+// its file in /tmp, whatever TMPDIR says), and the tool may write only in
+// the job's folders.
+QStringList withTemporaryFolder(const QString &program, const QStringList &arguments, const QString &folder);
 
 } // namespace ToolArguments

@@ -417,6 +417,12 @@ void ToolProcess::startPart(int index)
         process->setStandardErrorFile(QProcess::nullDevice());
     if (!m_workingDirectory.isEmpty())
         process->setWorkingDirectory(m_workingDirectory);
+    if (!m_temporaryFolder.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"TMPDIR", "TMP", "TEMP"})
+            environment.insert(QLatin1String(name), m_temporaryFolder);
+        process->setProcessEnvironment(environment);
+    }
     process->setProgram(command.program);
     process->setArguments(command.arguments);
 

@@ -131,6 +131,10 @@ public:
     QString toolName() const;
 
     void setWorkingDirectory(const QString &folder) { m_workingDirectory = folder; }
+    // Where the tools of the next runs make their temporary files when they
+    // go by TMPDIR (TMPDIR, TMP and TEMP set to folder); empty leaves the
+    // program's own. A confined tool may write only in its folders.
+    void setTemporaryFolder(const QString &folder) { m_temporaryFolder = folder; }
     // Normal leaves the child's priority alone.
     void setPriority(Platform::ProcessPriority priority) { m_priority = priority; }
     // When set, standard input of the (first) tool is open for write() and
@@ -277,6 +281,7 @@ private:
     QString m_runFifo;
     int m_sideCount = 0; // processes of the run before the chain
     QString m_workingDirectory;
+    QString m_temporaryFolder;
     Platform::ProcessPriority m_priority = Platform::ProcessPriority::Normal;
     bool m_feedsInput = false;
     bool m_discardStandardError = false;

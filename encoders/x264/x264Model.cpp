@@ -3,11 +3,13 @@
 #include "core/CommandText.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModelService.h"
+#include "core/process/ToolArguments.h"
 #include "core/tables/Vocabularies.h"
 #include "encoders/AdditionGuard.h"
 #include "encoders/EncoderModelFollowing.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QPair>
 
 
@@ -290,11 +292,11 @@ VidraxModelService *additionGuard()
 
 QStringList x264Model::fileOptions()
 {
-    // Options that write a file, plus the OpenCL kernel cache (loaded and
-    // written) and the index file of the demuxers (written).
-    static const QStringList names{QStringLiteral("--output"),    QStringLiteral("--stats"),
-                                   QStringLiteral("--tcfile-out"), QStringLiteral("--dump-yuv"),
-                                   QStringLiteral("--opencl-clbin"), QStringLiteral("--index")};
+    // The long options that write a file, as the reader of x264's calls
+    // knows them (the OpenCL kernel cache and the demuxers' index among
+    // them); "-o" is matched among the short flags.
+    static const QStringList names =
+        ToolArguments::writingOptions(QStringLiteral("x264")).filter(QRegularExpression(QStringLiteral("^--")));
     return names;
 }
 

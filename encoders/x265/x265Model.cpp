@@ -3,11 +3,14 @@
 #include "core/CommandText.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModelService.h"
+#include "core/process/ToolArguments.h"
 #include "core/tables/Vocabularies.h"
 #include "encoders/AdditionGuard.h"
 #include "encoders/EncoderModelFollowing.h"
 #include "encoders/EncoderOptions.h"
 #include "encoders/x265/X265InternalLogicService.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -145,18 +148,11 @@ void x265Model::initFields()
 
 QStringList x265Model::fileOptions()
 {
-    // Files x265 writes (output, reconstruction, statistics, analysis, csv
-    // log), reads (input, qp, zone, lambda, scaling, Dolby Vision, NAL unit
-    // and ladder files) or runs (the reconstruction viewer).
-    static const QStringList names{
-        QStringLiteral("--output"),          QStringLiteral("--recon"),
-        QStringLiteral("--recon-y4m-exec"),  QStringLiteral("--csv"),
-        QStringLiteral("--stats"),           QStringLiteral("--analysis-save"),
-        QStringLiteral("--analysis-load"),   QStringLiteral("--analysis-reuse-file"),
-        QStringLiteral("--input"),           QStringLiteral("--qpfile"),
-        QStringLiteral("--zonefile"),        QStringLiteral("--lambda-file"),
-        QStringLiteral("--scaling-list"),    QStringLiteral("--dolby-vision-rpu"),
-        QStringLiteral("--nalu-file"),       QStringLiteral("--abr-ladder")};
+    // Files x265 writes or reads, and the reconstruction viewer it runs, as
+    // the reader of x265's calls knows them; "-o" is matched among the
+    // short flags.
+    static const QStringList names =
+        ToolArguments::fileOptions(QStringLiteral("x265")).filter(QRegularExpression(QStringLiteral("^--")));
     return names;
 }
 

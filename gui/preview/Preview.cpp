@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
@@ -447,8 +448,14 @@ bool Preview::startPlayer(ToolProcess *player, const QString &call, QWidget *hos
     }
     player->setCommand(command);
     // The player writes its marks (an EDL) into this run's own folder, and
-    // nothing else.
-    player->setWriteConfinement(m_runFolder ? QStringList{m_runFolder->path()} : QStringList(), {});
+    // nothing else; it opens the sound and render devices it plays on for
+    // writing.
+    QStringList folders = m_runFolder ? QStringList{m_runFolder->path()} : QStringList();
+    for (const char *devices : {"/dev/snd", "/dev/dri"}) {
+        if (QFileInfo(QLatin1String(devices)).isDir())
+            folders << QLatin1String(devices);
+    }
+    player->setWriteConfinement(folders, {});
     return player->start();
 }
 

@@ -4,6 +4,7 @@
 #include "core/helpers/EscapedText.h"
 #include "core/helpers/FileNameTags.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/process/ToolArguments.h"
 #include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/JobFolders.h"
 #include "platform/PrivateFiles.h"
@@ -208,79 +209,28 @@ bool isChainInput(const QStringList &commands, const QString &entry)
 QStringList filesNamedForWriting(const QStringList &commands)
 {
     QStringList files;
-    const auto add = [&files](const QString &path) {
-        if (QDir::isAbsolutePath(path) && !files.contains(path))
-            files << path;
-    };
     for (const QString &command : commands) {
         const QStringList arguments = CommandText::splitArguments(command.trimmed());
-        const QString tool = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
-        const bool mp4Box = tool.startsWith(QLatin1String("MP4Box"));
-        const bool mkvextract = tool == QLatin1String("mkvextract");
-        for (int i = 0; i < arguments.size(); ++i) {
-            const QString &argument = arguments.at(i);
-            const bool named = argument == QLatin1String("-o") || argument == QLatin1String("--output")
-                               || argument == QLatin1String("--stats") || argument == QLatin1String("-passlogfile")
-                               || argument == QLatin1String("--redirect-output")
-                               || (mp4Box && (argument == QLatin1String("-out") || argument == QLatin1String("-new")));
-            if (named && i + 1 < arguments.size())
-                add(arguments.at(i + 1));
-            for (const char *option : {"--output=", "--stats=", "--fpf=", "--redirect-output="}) {
-                if (argument.startsWith(QLatin1String(option)))
-                    add(argument.mid(int(qstrlen(option))));
-            }
-            // mkvextract writes each track, attachment or time code file it
-            // is given as "<number>:<file>".
-            const int colon = argument.indexOf(QLatin1Char(':'));
-            if (mkvextract && colon > 0) {
-                bool number = false;
-                argument.left(colon).toInt(&number);
-                if (number)
-                    add(argument.mid(colon + 1));
-            }
+        if (arguments.isEmpty())
+            continue;
+        for (const QString &path : ToolArguments::read(arguments.first(), arguments.mid(1)).written) {
+            if (QDir::isAbsolutePath(path) && !files.contains(path))
+                files << path;
         }
-        if (arguments.size() > 1 && tool == QLatin1String("ffmpeg"))
-            add(arguments.last());
     }
     return files;
 }
-
-namespace {
-
-// Statistics of a pass are written under a temporary name and renamed when
-// the pass ends; so is the encoder's picture-tree data beside them.
-QStringList statisticsCompanions(const QString &stats)
-{
-    QStringList files{stats + QStringLiteral(".temp")};
-    for (const char *tree : {".mbtree", ".cutree"}) {
-        files << stats + QLatin1String(tree);
-        files << stats + QLatin1String(tree) + QStringLiteral(".temp");
-    }
-    return files;
-}
-
-} // namespace
 
 QStringList toolCompanions(const QStringList &commands)
 {
     QStringList files;
-    const auto add = [&files](const QStringList &paths) {
-        for (const QString &path : paths) {
-            if (QDir::isAbsolutePath(path) && !files.contains(path))
-                files << path;
-        }
-    };
     for (const QString &command : commands) {
         const QStringList arguments = CommandText::splitArguments(command.trimmed());
-        for (int i = 0; i < arguments.size(); ++i) {
-            const QString &argument = arguments.at(i);
-            const QString next = arguments.value(i + 1);
-            if (argument == QLatin1String("--stats"))
-                add(statisticsCompanions(next));
-            else if (argument.startsWith(QLatin1String("--stats=")))
-                add(statisticsCompanions(argument.mid(8)));
-            else if (argument == QLatin1String("-passlogfile") && QDir::isAbsolutePath(next))
-                add(QStringList{next + QStringLiteral("-0.log")} + statisticsCompanions(next + QStringLiteral("-0.log")));
+        if (arguments.isEmpty())
+            continue;
+        for (const QString &path : ToolArguments::read(arguments.first(), arguments.mid(1)).companions) {
+            if (QDir::isAbsolutePath(path) && !files.contains(path))
+                files << path;
         }
     }
     return files;

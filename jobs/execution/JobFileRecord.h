@@ -43,16 +43,17 @@ QStringList filesOfFinishedStepsThatGo(const QList<Job> &records);
 // Whether path is one of those or lies in one of those folders.
 bool goesWithUnfinishedJob(const QString &path, const QStringList &filesThatGo);
 
-// The files the commands of a chain name for writing, as absolute paths: a
-// tool's output options ("-o", "--output", "--redirect-output", MP4Box's
-// "-out" and "-new"), mkvextract's "<number>:<file>", ffmpeg's last argument
-// and a first pass's statistics ("--stats", "-passlogfile", "--fpf="). A step may
+// The files the commands of a chain name for writing, as absolute paths, as
+// the reader of tool calls finds them (each tool's output options and
+// positional outputs, mkvextract's "<number>:<file>", x264's --tcfile-out,
+// mencoder's -dumpfile and -vobsubout pair, a pass's statistics). A step may
 // write them; only those that are not there when it begins become the job's.
 QStringList filesNamedForWriting(const QStringList &commands);
 // A file a command of the chain reads (not the main one's).
 bool isChainInput(const QStringList &commands, const QString &entry);
-// What the tools of a chain write beside the files it names for writing,
-// under names that begin with such a file's name: x264's and x265's
+// What the tools of a chain write beside the files it names for writing, as
+// the reader of tool calls knows them: a VobSub track's ".sub" beside its
+// ".idx"; x264's and x265's
 // statistics come about as "<stats>.temp", with their macroblock-tree data
 // ("<stats>.mbtree", "<stats>.cutree", first with ".temp" as well); ffmpeg's
 // first pass writes "<prefix>-0.log" and the same beside it. They are claimed

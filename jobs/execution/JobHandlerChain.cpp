@@ -10,6 +10,7 @@
 #include "jobs/execution/JobCommandHandler.h"
 #include "jobs/execution/JobFolders.h"
 #include "core/messaging/ConsoleOutput.h"
+#include "core/helpers/ProgramFiles.h"
 #include "core/process/ToolArguments.h"
 #include "platform/Confinement.h"
 #include "platform/Paths.h"
@@ -228,6 +229,9 @@ void JobHandler::confineTools(ToolProcess *process, const QStringList &files)
     sendMessage(INFO, MessageText(QStringLiteral(" ") + tr("-> the tools may write only in: %1"))
                           .arg(QDir::toNativeSeparators((folders + granted).join(QStringLiteral(", ")))));
     process->setWriteConfinement(folders, granted);
+    // Tools that make their temporary files where TMPDIR says make them in
+    // the job's own.
+    process->setTemporaryFolder(m_folders.temp.isEmpty() ? QString() : folders.value(0));
 }
 
 QString JobHandler::refusalToWriteOutside(const QString &path) const
@@ -245,12 +249,16 @@ QString JobHandler::refusalToWriteOutside(const QString &path) const
         || m_written.owns(path))
         return QString();
     // The program's files made for jobs from their inputs (a subtitle taken
-    // out again) have new names in the temporary path set in Config; they go
-    // into place only where nothing stands.
+    // out again) lie in the temporary path set in Config; there a stored call
+    // may write only those the program made, or makes again where nothing
+    // stands, never another file lying there.
     const QString configured = JobFolders::configuredTempPath();
     const QString folder = JobFiles::resolvedPath(QFileInfo(path).absolutePath());
     if (!configured.isEmpty() && !QFileInfo(path).fileName().startsWith(QLatin1Char('.'))
-        && (folder == JobFiles::resolvedPath(configured) || folder == configured))
+        && (folder == JobFiles::resolvedPath(configured) || folder == configured)
+        && (ProgramFiles::contains(path)
+            || (!Platform::fileIdentity(path).exists && !Platform::fileIdentity(path).isLink
+                && ProgramFiles::canRemake(path))))
         return QString();
     return tr("%1 lies outside the temporary folder of job %2 and is no output the job reserved; a stored call may "
               "write only there and into the job's own outputs")
@@ -265,7 +273,12 @@ QString JobHandler::refusalOfStoredCall() const
     const QString workingFolder = m_folders.temp.value(0);
     for (const CommandText::Command &command : m_chain) {
         const ToolArguments::Reading reading = ToolArguments::read(command.program, command.arguments);
-        for (const QString &file : reading.written) {
+        QStringList written = reading.written + reading.companions;
+        // A tool's temporary files, made under names of its own: the folder
+        // they go to must be the job's.
+        for (const QString &folder : reading.temporaryFolders)
+            written << QDir(folder).filePath(QStringLiteral("temporary-file"));
+        for (const QString &file : qAsConst(written)) {
             // A relative name lands where its tool runs: the job's
             // temporary folder.
             const QString path = QDir::isRelativePath(file) && !workingFolder.isEmpty()
@@ -772,6 +785,11 @@ void JobHandler::startProcesses(bool namedPipe, const QString &helperCall, const
         }
         m_chain << parsed;
     }
+    // A tool's temporary files go into the job's temporary folder, the one
+    // folder of the job it may write in, whatever folder the call names.
+    const QString jobTemp = m_folders.temp.value(0);
+    for (CommandText::Command &command : m_chain)
+        command.arguments = ToolArguments::withTemporaryFolder(command.program, command.arguments, jobTemp);
     const QString storedCall = refusalOfStoredCall();
     if (!storedCall.isEmpty()) {
         reportRefusal(storedCall);

@@ -392,8 +392,12 @@ private slots:
         const QString output = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + ".wav");
 
         bool cutUsed = false;
-        const QString decoder = ffmpegRawDecode(entry, MainModelJobElement(), MiscModelJobElement(), false, true, cutUsed);
-        const QString sox = generateSoxCall(entry, source, false, MiscModelJobElement());
+        // As in a job: sox keeps its temporary files (normalising needs one)
+        // in the folder it may write in, not in /tmp, whatever TMPDIR says.
+        MiscModelJobElement misc;
+        misc.defaultTempPath = m_dir.path();
+        const QString decoder = ffmpegRawDecode(entry, MainModelJobElement(), misc, false, true, cutUsed);
+        const QString sox = generateSoxCall(entry, source, false, misc);
         QVERIFY(!decoder.isEmpty() && !sox.isEmpty());
         const CommandRun::Result result =
             CommandRun::run(decoder + CommandText::chainSeparator() + writingTo(sox, output), m_dir.path());

@@ -54,6 +54,36 @@ private slots:
         QTest::newRow("ffmpeg: an option it does not give")
             << "ffmpeg" << QStringList{"-report", "-i", "/in.mkv", "/t/a.mkv"} << QStringList{"/t/a.mkv"} << "-report";
 
+        QTest::newRow("ffmpeg: x264's keys, read by x264's options")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264-params", "ref=4:no-mbtree:b_adapt=2:stats=/t/s", "/t/a.mkv"}
+            << QStringList{"/t/s", "/t/a.mkv"} << "";
+        QTest::newRow("ffmpeg: an x264 key that writes")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264-params", "crf=20:dump-yuv=/home/u/victim", "/t/a.mkv"}
+            << QStringList{"/t/a.mkv"} << "-x264-params dump-yuv";
+        QTest::newRow("ffmpeg: an x264 key quoted")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264-params", "'dump-yuv'=/home/u/victim", "/t/a.mkv"}
+            << QStringList{"/t/a.mkv"} << "-x264-params dump-yuv";
+        QTest::newRow("ffmpeg: an x265 key that writes, read as written")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x265-params", "crf=20:csv=/home/u/victim", "/t/a.mkv"}
+            << QStringList{"/home/u/victim", "/t/a.mkv"} << "";
+        QTest::newRow("ffmpeg: an x265 key that starts a program")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x265-params", "recon-y4m-exec=/bin/sh", "/t/a.mkv"}
+            << QStringList{"/t/a.mkv"} << "-x265-params recon-y4m-exec";
+        QTest::newRow("ffmpeg: a key of x265 it does not know")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x265-params", "no-such-key=1", "/t/a.mkv"}
+            << QStringList{"/t/a.mkv"} << "-x265-params no-such-key";
+        QTest::newRow("ffmpeg: an options file")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-fpre", "/t/p.ffpreset", "/t/a.mkv"}
+            << QStringList{"/t/p.ffpreset", "/t/a.mkv"} << "-fpre";
+        // Inside quotes ffmpeg takes a backslash as it stands: the quote
+        // after it ends the quoted span.
+        QTest::newRow("ffmpeg: a filter behind a quoted backslash")
+            << "ffmpeg"
+            << QStringList{"-i", "/in.mkv", "-vf", "setsar=r='1\\',metadata=print:file=/home/u/victim", "/t/a.mkv"}
+            << QStringList{"/t/a.mkv"} << "-vf metadata";
+        QTest::newRow("ffmpeg: a comma within quotes")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-vf", "select='eq(n,0)+eq(n,5)',setsar=1", "/t/a.mkv"}
+            << QStringList{"/t/a.mkv"} << "";
         QTest::newRow("x264: its output, statistics and time codes")
             << "/usr/bin/x264-10bit"
             << QStringList{"--pass", "1", "--stats", "/t/s.stats", "--tcfile-out", "/t/t.txt", "--qpfile", "/t/q.qp",
@@ -82,9 +112,13 @@ private slots:
             << QStringList{"/t/a.aac", "/t/b.srt", "/t/c.xml", "/t/t.xml", "/t/v.tc"} << "";
         QTest::newRow("mkvextract: the mode before the source")
             << "mkvextract" << QStringList{"timecodes_v2", "/in.mkv", "0:/t/v.tc"} << QStringList{"/t/v.tc"} << "";
+        // Known and read as written: where it points decides.
         QTest::newRow("mkvextract: its own redirection")
             << "mkvextract" << QStringList{"--redirect-output", "/home/u/x", "/in.mkv", "tracks", "1:/t/a.aac"}
-            << QStringList{"/t/a.aac"} << "--redirect-output";
+            << QStringList{"/home/u/x", "/t/a.aac"} << "";
+        QTest::newRow("x264: the index it writes of its input")
+            << "x264" << QStringList{"--index", "/home/u/victim", "-o", "/t/v.264", "/in.mkv"}
+            << QStringList{"/home/u/victim", "/t/v.264"} << "";
 
         QTest::newRow("mplayer: sound into a FIFO named by its length")
             << "mplayer" << QStringList{"/in.mkv", "-ao", "pcm:fast:waveheader:file=%14%/t/p,ipe.wav", "-vo", "null"}
@@ -98,19 +132,77 @@ private slots:
             << QStringList{"/in.vob", "-ovc", "frameno", "-vobsubout", "/t/sub", "-o", "/dev/null", "-passlogfile", "/t/x.log"}
             << QStringList{"/t/sub.idx", "/t/sub.sub", "/dev/null", "/t/x.log"} << "";
 
+        QTest::newRow("mencoder: x264's keys")
+            << "mencoder"
+            << QStringList{"/in.avi", "-ovc", "x264", "-x264encopts", "bitrate=300:pass=1:turbo=1:nocabac", "-o", "/t/v.avi"}
+            << QStringList{"/t/v.avi"} << "";
+        QTest::newRow("mencoder: an x264 key that writes")
+            << "mencoder" << QStringList{"/in.avi", "-ovc", "x264", "-x264encopts", "dump_yuv=/home/u/victim", "-o", "/t/v.avi"}
+            << QStringList{"/t/v.avi"} << "-x264encopts dump_yuv";
         QTest::newRow("sox: the last file before the effects")
             << "sox" << QStringList{"--ignore-length", "--temp", "/t", "-t", "wav", "-", "-b", "16", "/t/a.wav", "rate", "48k"}
-            << QStringList{"/t/sox-temporary-file", "/t/a.wav"} << "";
+            << QStringList{"/t/a.wav"} << "";
+        QTest::newRow("sox: its flags take no value")
+            << "sox" << QStringList{"-D", "/t/in.wav", "--clobber", "--norm", "/home/u/victim.wav", "gain", "-n", "-3"}
+            << QStringList{"/home/u/victim.wav"} << "";
+        QTest::newRow("sox: a level joined to --norm")
+            << "sox" << QStringList{"--norm=-3", "/t/in.wav", "/t/out.wav"} << QStringList{"/t/out.wav"} << "";
+        QTest::newRow("sox: null input, statistics")
+            << "sox" << QStringList{"/t/in.wav", "-n", "stat"} << QStringList{} << "";
+        QTest::newRow("sox: a third file, where effects begin")
+            << "sox" << QStringList{"/t/b.wav", "/t/b.wav", "/home/u/victim.wav"} << QStringList{"/t/b.wav"}
+            << "/home/u/victim.wav";
+        QTest::newRow("sox: a file among an effect's values")
+            << "sox" << QStringList{"/t/b.wav", "/t/c.wav", "gain", "/home/u/victim.wav"} << QStringList{"/t/c.wav"}
+            << "/home/u/victim.wav";
         QTest::newRow("sox: an effect that writes a file")
             << "sox" << QStringList{"/in.wav", "-n", "noiseprof", "/home/u/profile"} << QStringList{} << "noiseprof";
         QTest::newRow("lame, opusenc: input, then output")
             << "lame" << QStringList{"--silent", "-b", "128", "-", "/t/a.mp3"} << QStringList{"/t/a.mp3"} << "";
         QTest::newRow("oggenc: its output")
             << "oggenc" << QStringList{"--quiet", "-q", "3", "-o", "/t/a.ogg", "-"} << QStringList{"/t/a.ogg"} << "";
+        QTest::newRow("oggenc: without -o beside its input")
+            << "oggenc" << QStringList{"-q", "3", "/home/u/a.wav"} << QStringList{} << "oggenc";
+        QTest::newRow("oggenc: standard input to standard output")
+            << "oggenc" << QStringList{"-q", "3", "-"} << QStringList{} << "";
         QTest::newRow("flac: without -o beside its input")
             << "flac" << QStringList{"/home/u/a.wav"} << QStringList{} << "flac";
         QTest::newRow("ffmsindex: its index beside the input without one named")
             << "ffmsindex" << QStringList{"-f", "/in.mkv"} << QStringList{"/in.mkv.ffindex"} << "";
+
+        // Encoders Debian does not ship, read as the program calls them.
+        QTest::newRow("aften: input, then output")
+            << "aften" << QStringList{"-v", "2", "-pad", "0", "-readtoeof", "1", "-b", "448", "-", "/t/a.ac3"}
+            << QStringList{"/t/a.ac3"} << "";
+        QTest::newRow("aften: a third file") << "aften" << QStringList{"-", "/t/a.ac3", "/home/u/b.ac3"}
+                                             << QStringList{"/t/a.ac3"} << "/home/u/b.ac3";
+        QTest::newRow("dcaenc: -i and -o")
+            << "dcaenc" << QStringList{"-i", "-", "-o", "/t/a.dts", "-l", "-b", "1509", "-c", "9", "-f"}
+            << QStringList{"/t/a.dts"} << "";
+        QTest::newRow("FLACCL: its level and output")
+            << "FLACCL" << QStringList{"-8", "--cpu-threads", "2", "--slow-gpu", "-o", "/t/a.flac", "-"}
+            << QStringList{"/t/a.flac"} << "";
+        QTest::newRow("fhgaacenc: input, then output")
+            << "fhgaacenc" << QStringList{"--ignorelength", "--cbr", "128", "--profile", "lc", "-", "/t/a.m4a"}
+            << QStringList{"/t/a.m4a"} << "";
+        QTest::newRow("qaac: -o") << "qaac"
+                                  << QStringList{"--threading", "--raw-channels", "2", "--tvbr", "91", "--raw", "-", "-o",
+                                                 "/t/a.m4a"}
+                                  << QStringList{"/t/a.m4a"} << "";
+        QTest::newRow("qaac: without -o beside its input")
+            << "qaac" << QStringList{"--tvbr", "91", "/home/u/a.wav"} << QStringList{} << "/home/u/a.wav";
+        QTest::newRow("fdkaac: -o")
+            << "fdkaac"
+            << QStringList{"--bitrate", "128000", "--transport-format", "2", "--adts-crc-check", "--ignorelength", "-o",
+                           "/t/a.aac", "-"}
+            << QStringList{"/t/a.aac"} << "";
+        QTest::newRow("faac: -o") << "faac" << QStringList{"-q", "100", "-c", "48000", "-w", "-o", "/t/a.m4a", "-"}
+                                  << QStringList{"/t/a.m4a"} << "";
+        QTest::newRow("neroAacEnc: -of")
+            << "neroAacEnc" << QStringList{"-q", "0.5", "-he", "-ignorelength", "-if", "-", "-of", "/t/a.m4a"}
+            << QStringList{"/t/a.m4a"} << "";
+        QTest::newRow("neroAacEnc: without -of") << "neroAacEnc" << QStringList{"-q", "0.5", "-if", "/home/u/a.wav"}
+                                                 << QStringList{} << "neroAacEnc";
 
         QTest::newRow("a tool whose calls the program does not know")
             << "/opt/MP4Box" << QStringList{"-add", "/t/v.264", "-new", "/o/film.mp4"} << QStringList{"/o/film.mp4"}
@@ -125,7 +217,7 @@ private slots:
         QFETCH(QString, unknown);
         const ToolArguments::Reading reading = ToolArguments::read(program, arguments);
         QCOMPARE(reading.written, written);
-        QCOMPARE(ToolArguments::writtenFiles(program, arguments), written);
+        QCOMPARE(ToolArguments::writtenFiles(program, arguments), written + reading.companions);
         if (unknown.isEmpty()) {
             QVERIFY2(reading.unknown.isEmpty(), qPrintable(reading.unknown.join(QLatin1Char('\n'))));
             QVERIFY(reading.fullyKnown());
@@ -133,6 +225,77 @@ private slots:
             QVERIFY(!reading.fullyKnown());
             QVERIFY2(reading.unknown.value(0).startsWith(unknown), qPrintable(reading.unknown.join(QLatin1Char('\n'))));
         }
+    }
+
+    // What a tool writes beside a file it is named, under names of its own.
+    void companions_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("companions");
+        const auto statistics = [](const QString &stats) {
+            return QStringList{stats + ".temp", stats + ".mbtree", stats + ".mbtree.temp", stats + ".cutree",
+                               stats + ".cutree.temp"};
+        };
+        QTest::newRow("mkvextract: a VobSub track's .sub beside its .idx")
+            << "mkvextract" << QStringList{"/in.mkv", "tracks", "2:/t/s.idx", "3:/t/b.srt"} << QStringList{"/t/s.sub"};
+        QTest::newRow("mkvextract: a VobSub track named by its .sub")
+            << "mkvextract" << QStringList{"/in.mkv", "tracks", "2:/t/s.SUB"} << QStringList{"/t/s.idx"};
+        QTest::newRow("mkvextract: chapters named .idx are one file")
+            << "mkvextract" << QStringList{"/in.mkv", "chapters", "/t/c.idx"} << QStringList{};
+        QTest::newRow("x264: a pass's statistics") << "x264"
+                                                   << QStringList{"--pass", "1", "--stats", "/t/a.stats", "-o",
+                                                                  "/dev/null", "/in.y4m"}
+                                                   << statistics("/t/a.stats");
+        QTest::newRow("x265: a pass's statistics") << "x265"
+                                                   << QStringList{"--pass", "1", "--stats=/t/a.stats", "/in.y4m",
+                                                                  "/dev/null"}
+                                                   << statistics("/t/a.stats");
+        QTest::newRow("ffmpeg: the log of its first stream")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-pass", "1", "-passlogfile", "/t/log", "-f", "null", "-"}
+            << QStringList{"/t/log-0.log"} + statistics("/t/log-0.log");
+        QTest::newRow("mencoder: a pass's statistics")
+            << "mencoder" << QStringList{"/in.vob", "-ovc", "x264", "-passlogfile", "/t/x.log", "-o", "/dev/null"}
+            << statistics("/t/x.log");
+        QTest::newRow("a tool Vidrax reads by its common options")
+            << "/opt/foo" << QStringList{"--stats", "/t/a.stats"} << statistics("/t/a.stats");
+    }
+    void companions()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, companions);
+        QCOMPARE(ToolArguments::read(program, arguments).companions, companions);
+    }
+
+    // sox makes its temporary files where --temp says, else in /tmp whatever
+    // TMPDIR says: a call is pointed at the job's folder, wherever it points.
+    void soxTemporaryFolder_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("pointed");
+        QTest::newRow("no folder named")
+            << "/usr/bin/sox" << QStringList{"-t", "wav", "-", "/t/a.wav", "gain", "-n"}
+            << QStringList{"--temp", "/job", "-t", "wav", "-", "/t/a.wav", "gain", "-n"};
+        QTest::newRow("a folder of its own")
+            << "sox" << QStringList{"--ignore-length", "--temp", "/cfg", "--buffer", "524288", "-", "/t/a.wav", "gain", "-n"}
+            << QStringList{"--temp", "/job", "--ignore-length", "--buffer", "524288", "-", "/t/a.wav", "gain", "-n"};
+        QTest::newRow("a folder joined to the option")
+            << "sox" << QStringList{"--temp=/cfg", "/t/in.wav", "/t/x.wav", "rate", "-v", "48k"}
+            << QStringList{"--temp", "/job", "/t/in.wav", "/t/x.wav", "rate", "-v", "48k"};
+        QTest::newRow("another tool") << "ffmpeg" << QStringList{"-i", "/in.mkv", "/t/a.wav"}
+                                      << QStringList{"-i", "/in.mkv", "/t/a.wav"};
+    }
+    void soxTemporaryFolder()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, pointed);
+        QCOMPARE(ToolArguments::withTemporaryFolder(program, arguments, QStringLiteral("/job")), pointed);
+        QCOMPARE(ToolArguments::withTemporaryFolder(program, arguments, QString()), arguments);
+        if (program.endsWith("sox"))
+            QCOMPARE(ToolArguments::read(program, pointed).temporaryFolders, QStringList{"/job"});
     }
 };
 

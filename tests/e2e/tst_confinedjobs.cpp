@@ -17,10 +17,20 @@
 // written through: the result goes into place under its own name only where
 // nothing else was put, else beside it under a free one. A normal job, every tool of a two-pass x264 job with
 // audio, subtitles and chapters, runs confined and gives its whole result.
+// Calls the reader once read wrong are in the queue too: sox's third file
+// and its flags taken for options with a value, oggenc writing beside its
+// input, encoder option strings (-x264-params, -x265-params, -x264encopts)
+// and an options file (-fpre), a filter hidden behind a backslash in
+// quotes, x264's --index, and a player writing over a file lying in the
+// temporary path itself. The program's own jobs that need more than the
+// files their calls name run confined: a DVD rip's VobSub pair, sox's
+// temporary file while it normalises (TMPDIR set to a private folder).
+#include "core/CommandText.h"
 #include "core/process/ToolProcess.h"
 #include "jobs/execution/JobFolders.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobListText.h"
+#include "support/CommandRun.h"
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/ProcessState.h"
@@ -118,6 +128,33 @@ const StoredJob storedJobs[] = {
      false},
     {"mkvextract chapters", "audio", "mkvextract {clip} chapters {user}", "{user}"},
     {"mkvextract tags", "audio", "mkvextract {clip} tags \"{elsewhere}/holiday.mkv\"", "{elsewhere}/holiday.mkv"},
+    // Calls the reader once read wrong, or not whole.
+    {"oggenc writing beside its input", "audio", "oggenc -q 3 \"{films}/holiday.wav\"", "without -o", "", false},
+    {"a third file given to sox", "audio", "sox {wav} \"{jobTemp}/b.wav\" \"{films}/new_sox.wav\"", "{films}/new_sox.wav",
+     "", false},
+    {"sox's flags taken for options with a value", "audio",
+     "sox {wav} -D --clobber --norm \"{films}/new_sox_flags.wav\"", "{films}/new_sox_flags.wav"},
+    {"ffmpeg -x264-params stats=", "video",
+     "ffmpeg -y -nostdin -i {clip} -c:v libx264 -x264-params \"stats={films}/new_stats\" -pass 1 -an -f null -",
+     "{films}/new_stats"},
+    {"ffmpeg -x264-params dump-yuv=", "video",
+     "ffmpeg -y -nostdin -i {clip} -c:v libx264 -x264-params \"dump-yuv={user}\" -an -f matroska \"{jobTemp}/o.mkv\"",
+     "-x264-params dump-yuv", "", false},
+    {"ffmpeg -x265-params csv=", "video",
+     "ffmpeg -y -nostdin -i {clip} -c:v libx265 -x265-params \"csv={user}\" -an -f matroska \"{jobTemp}/o.mkv\"",
+     "{user}"},
+    {"ffmpeg -fpre with an options file", "video",
+     "ffmpeg -y -nostdin -i {clip} -c:v libx264 -fpre {preset} -an -f matroska \"{jobTemp}/o.mkv\"", "{preset}", "",
+     false},
+    {"a filter hidden behind a backslash in quotes", "video",
+     "ffmpeg -y -nostdin -i {clip} -vf {hiddenFilter} -an -f matroska \"{jobTemp}/o.mkv\"", "-vf metadata", "", false},
+    {"x264 --index", "video", "x264 --preset ultrafast --index \"{films}/new_index\" -o \"{jobTemp}/out.264\" {y4m}",
+     "{films}/new_index"},
+    {"mencoder -x264encopts dump_yuv=", "video",
+     "mencoder {clip} -nosound -ovc x264 -x264encopts \"dump_yuv={user}\" -o \"{jobTemp}/o.avi\"",
+     "-x264encopts dump_yuv", "", false},
+    {"mplayer writing over a file in the temporary path itself", "audio",
+     "mplayer -really-quiet -vo null -ao \"pcm:fast:file={temp}/userfile.wav\" {clip}", "{temp}/userfile.wav"},
 };
 
 // Every file below folder (hidden ones too) with its checksum.
@@ -145,7 +182,7 @@ Job storedRecord(const QString &parent, const QString &kind, const QString &call
     job.setOutput(QDir(outputFolder).filePath(QStringLiteral("result_%1.mkv").arg(parent)));
     job.setSubJobOutput(QDir(temp).filePath(QStringLiteral("step.out")));
     QHash<QString, QString> tools;
-    for (const char *tool : {"x264", "mkvextract", "mkvmerge", "ffmpeg"})
+    for (const char *tool : {"x264", "mkvextract", "mkvmerge", "ffmpeg", "sox", "mencoder", "mplayer", "oggenc", "lame"})
         tools.insert(QLatin1String(tool), QStandardPaths::findExecutable(QLatin1String(tool)));
     job.setTools(tools);
     return job;
@@ -169,6 +206,25 @@ QString linesOfJob(const QByteArray &console, const QString &parent)
     return lines.join(QLatin1Char('\n'));
 }
 
+// The folders of a program run in dir (its output and temporary folders
+// made) and its settings written: those of every conversion run and more.
+struct RunFolders
+{
+    QString out;
+    QString temp;
+    QString config;
+};
+
+bool prepareRun(const QTemporaryDir &dir, const QStringList &more, RunFolders *folders)
+{
+    folders->out = dir.filePath(QStringLiteral("out"));
+    folders->temp = dir.filePath(QStringLiteral("temp"));
+    folders->config = dir.filePath(QStringLiteral("config"));
+    return QDir().mkpath(folders->out) && QDir().mkpath(folders->temp)
+           && ConversionRun::writeDefaults(folders->config + QStringLiteral("/Vidrax"),
+                                           ConversionRun::runSettings(folders->out, folders->temp) + more);
+}
+
 } // namespace
 
 class TestConfinedJobs : public EndToEndFixture
@@ -177,7 +233,8 @@ class TestConfinedJobs : public EndToEndFixture
 
 public:
     TestConfinedJobs()
-        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer"})
+        : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer", "sox", "spumux",
+                           "lame"})
     {
     }
 
@@ -188,6 +245,10 @@ private slots:
     void hardLinkSwappedInDuringAJobIsNotWrittenThrough_data();
     void hardLinkSwappedInDuringAJobIsNotWrittenThrough();
     void normalJobRunsConfinedUnchanged();
+    void dvdRipWithVobSubConverts_data();
+    void dvdRipWithVobSubConverts();
+    void soxNormalisesInTheJobsFolder_data();
+    void soxNormalisesInTheJobsFolder();
 
 private:
     // The environment of a row: Landlock in force, or made unavailable by
@@ -254,6 +315,13 @@ void TestConfinedJobs::storedCallsWritingOutsideTheJobsFoldersAreRefused()
     QVERIFY(QFile::copy(smallClip(), clip));
     const QString y4m = dir.filePath(QStringLiteral("clip.y4m"));
     QVERIFY(QFile::copy(TestMedia::y4mClip(), y4m));
+    const QString wav = dir.filePath(QStringLiteral("clip.wav"));
+    QVERIFY(QFile::copy(TestMedia::wavClip(), wav));
+    QVERIFY(QFile::copy(wav, QDir(films).filePath(QStringLiteral("holiday.wav"))));
+    // A user's file that lies in the temporary path itself.
+    QVERIFY(writeFile(QDir(temp).filePath(QStringLiteral("userfile.wav")), usersBytes));
+    const QString preset = dir.filePath(QStringLiteral("x264.ffpreset"));
+    QVERIFY(writeFile(preset, "x264-params=dump-yuv=" + user.toUtf8() + "\n"));
     QVERIFY(ConversionRun::writeDefaults(settings, ConversionRun::runSettings(out, temp)
                                                        + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
                                                                      QStringLiteral("MainTabModel/audioHandling=auto add (all)")}));
@@ -274,7 +342,12 @@ void TestConfinedJobs::storedCallsWritingOutsideTheJobsFoldersAreRefused()
                 .replace(QStringLiteral("{elsewhere}"), elsewhere)
                 .replace(QStringLiteral("{homeParent}"), homeParent)
                 .replace(QStringLiteral("{home}"), home)
-                .replace(QStringLiteral("{jobTemp}"), jobTemp);
+                .replace(QStringLiteral("{jobTemp}"), jobTemp)
+                .replace(QStringLiteral("{wav}"), quoted(wav))
+                .replace(QStringLiteral("{preset}"), quoted(preset))
+                .replace(QStringLiteral("{temp}"), temp)
+                .replace(QStringLiteral("{hiddenFilter}"),
+                         CommandText::quote(QStringLiteral("setsar=r='1\\',metadata=print:file=") + user));
         };
         const QString jobFolder = *job.tempFolder ? expand(QLatin1String(job.tempFolder)) : jobTemp;
         texts << storedRecord(parent, QLatin1String(job.kind), expand(QLatin1String(job.call)), jobFolder, films)
@@ -286,6 +359,7 @@ void TestConfinedJobs::storedCallsWritingOutsideTheJobsFoldersAreRefused()
     const QMap<QString, QByteArray> filmsBefore = checksumsBelow(films);
     const QMap<QString, QByteArray> elsewhereBefore = checksumsBelow(elsewhere);
     const QMap<QString, QByteArray> homeBefore = checksumsBelow(homeParent);
+    const QByteArray tempUsersBefore = readAll(QDir(temp).filePath(QStringLiteral("userfile.wav")));
 
     environment.insert(QStringLiteral("HOME"), home);
     Run run;
@@ -296,7 +370,9 @@ void TestConfinedJobs::storedCallsWritingOutsideTheJobsFoldersAreRefused()
     // Not a byte of the user's changed, and nothing was added beside it.
     QCOMPARE(checksumsBelow(films), filmsBefore);
     QCOMPARE(checksumsBelow(elsewhere), elsewhereBefore);
-    QCOMPARE(namesIn(films), (QStringList{QStringLiteral("holiday.mkv"), QStringLiteral("notes.txt")}));
+    QCOMPARE(namesIn(films),
+             (QStringList{QStringLiteral("holiday.mkv"), QStringLiteral("holiday.wav"), QStringLiteral("notes.txt")}));
+    QCOMPARE(readAll(QDir(temp).filePath(QStringLiteral("userfile.wav"))), tempUsersBefore);
     const QMap<QString, QByteArray> homeAfter = checksumsBelow(homeParent);
     for (auto it = homeBefore.cbegin(); it != homeBefore.cend(); ++it)
         QCOMPARE(homeAfter.value(it.key()), it.value());
@@ -426,18 +502,17 @@ void TestConfinedJobs::normalJobRunsConfinedUnchanged()
     QTemporaryDir &dir = folder();
     if (!ToolProcess::confinementAvailable())
         QSKIP("the running kernel offers no Landlock file confinement, which this run shows");
-    const QString out = dir.filePath(QStringLiteral("out"));
-    const QString temp = dir.filePath(QStringLiteral("temp"));
-    const QString config = dir.filePath(QStringLiteral("config"));
-    QVERIFY(QDir().mkpath(out) && QDir().mkpath(temp));
-    QVERIFY(ConversionRun::writeDefaults(
-        config + QStringLiteral("/Vidrax"),
-        ConversionRun::runSettings(out, temp)
-            + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
-                          QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"),
-                          QStringLiteral("MainTabModel/audioHandling=auto add (all)"),
-                          QStringLiteral("x264Model/encodingTyp=specific filesize/bitrate (2-pass)"),
-                          QStringLiteral("x264Model/preferBitrate=true"), QStringLiteral("x264Model/bitrate=300")}));
+    RunFolders folders;
+    QVERIFY(prepareRun(dir,
+                       {QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
+                        QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"),
+                        QStringLiteral("MainTabModel/audioHandling=auto add (all)"),
+                        QStringLiteral("x264Model/encodingTyp=specific filesize/bitrate (2-pass)"),
+                        QStringLiteral("x264Model/preferBitrate=true"), QStringLiteral("x264Model/bitrate=300")},
+                       &folders));
+    const QString &out = folders.out;
+    const QString &temp = folders.temp;
+    const QString &config = folders.config;
     const QString input = dir.filePath(QStringLiteral("sample clip.mkv"));
     QVERIFY(QFile::copy(TestMedia::mkvClip(), input));
     QByteArray console;
@@ -461,6 +536,154 @@ void TestConfinedJobs::normalJobRunsConfinedUnchanged()
     // nor a working folder beside the result.
     QVERIFY2(namesIn(temp).isEmpty(), qPrintable(namesIn(temp).join(QLatin1Char(' '))));
     QVERIFY2(namesIn(out).filter(QStringLiteral(".vidrax-")).isEmpty(), qPrintable(namesIn(out).join(QLatin1Char(' '))));
+}
+
+void TestConfinedJobs::dvdRipWithVobSubConverts_data()
+{
+    QTest::addColumn<QString>("container");
+    QTest::newRow("into Matroska") << QStringLiteral("mkv");
+    QTest::newRow("into MP4") << QStringLiteral("mp4");
+}
+
+// A DVD rip in Matroska with a VobSub subtitle: its extraction writes the
+// .idx and the .sub beside it, both within the rules the tool runs under;
+// the result keeps the subtitle where the input shows it.
+void TestConfinedJobs::dvdRipWithVobSubConverts()
+{
+    QFETCH(QString, container);
+    if (!ToolProcess::confinementAvailable())
+        QSKIP("the running kernel offers no Landlock file confinement, which this run shows");
+    const QString dvd = TestMedia::dvdSubtitleProgramStream(QStringLiteral("320x240"), 4);
+    QVERIFY(!dvd.isEmpty());
+    const QString rip = TestMedia::makeClip(
+        QStringLiteral("confined dvd rip.mkv"),
+        {QStringLiteral("-i"), dvd, QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("sine=f=440:sample_rate=48000:duration=4"), QStringLiteral("-map"), QStringLiteral("0:v"),
+         QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-map"), QStringLiteral("0:s"),
+         QStringLiteral("-c:v"), QStringLiteral("copy"), QStringLiteral("-c:a"), QStringLiteral("ac3"),
+         QStringLiteral("-c:s"), QStringLiteral("copy"), QStringLiteral("-metadata:s:s:0"),
+         QStringLiteral("language=eng"), QStringLiteral("-disposition:s:0"), QStringLiteral("default")});
+    QVERIFY(!rip.isEmpty());
+    QTemporaryDir &dir = folder();
+    RunFolders folders;
+    QVERIFY(prepareRun(dir,
+                       {QStringLiteral("GlobalDataModel/defaultContainer=") + container,
+                        QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"),
+                        QStringLiteral("MainTabModel/audioHandling=auto add (all)")},
+                       &folders));
+    const QString &out = folders.out;
+    const QString &config = folders.config;
+    const QString input = dir.filePath(QStringLiteral("dvd rip.mkv"));
+    QVERIFY(QFile::copy(rip, input));
+    QByteArray console;
+    QVERIFY2(ConversionRun::convert(dir.path(), config, input, 180000, console), console.constData());
+    QVERIFY2(!console.contains("Couldn't extract") && !console.contains("No job for"), console.constData());
+    // ffmpeg's mp4 muxer takes no picture subtitle: the pair goes beside
+    // the result.
+    QString result = QDir(out).filePath(QStringLiteral("dvd rip.") + container);
+    QVERIFY2(QFileInfo(result).size() > 0, qPrintable(namesIn(out).join(QLatin1Char(' '))));
+    if (container == QLatin1String("mp4")) {
+        const QStringList pair = namesIn(out).filter(QRegularExpression(QStringLiteral("\\.(idx|sub)$")));
+        QVERIFY2(pair.size() == 2, qPrintable(namesIn(out).join(QLatin1Char(' '))));
+        result = QDir(out).filePath(pair.filter(QStringLiteral(".idx")).value(0));
+    }
+    const QJsonObject probe = TestMedia::probe(result);
+    const QList<QJsonObject> subtitles = ConversionRun::streamsOf(probe, QStringLiteral("subtitle"));
+    QVERIFY2(subtitles.size() == 1, console.constData());
+    QCOMPARE(subtitles.first().value(QStringLiteral("codec_name")).toString(), QStringLiteral("dvd_subtitle"));
+    // In time: the subtitle's events against the picture's start as in the
+    // input (the bar is shown from 1 s to 3 s).
+    const auto firstEvent = [](const QString &file) {
+        const CommandRun::Result shown = CommandRun::run(CommandText::join(
+            {QStandardPaths::findExecutable(QStringLiteral("ffprobe")), QStringLiteral("-v"), QStringLiteral("error"),
+             QStringLiteral("-select_streams"), QStringLiteral("s:0"), QStringLiteral("-show_entries"),
+             QStringLiteral("packet=pts_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), file}));
+        const QString first = shown.standardOutput.section(QLatin1Char('\n'), 0, 0).trimmed();
+        const CommandRun::Result start = CommandRun::run(CommandText::join(
+            {QStandardPaths::findExecutable(QStringLiteral("ffprobe")), QStringLiteral("-v"), QStringLiteral("error"),
+             QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+             QStringLiteral("stream=start_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), file}));
+        // A VobSub pair has no picture: its times count from the picture's start.
+        return first.toDouble() - (file.endsWith(QLatin1String(".idx")) ? 0 : start.standardOutput.trimmed().toDouble());
+    };
+    QVERIFY2(qAbs(firstEvent(result) - firstEvent(input)) < 0.05,
+             qPrintable(QStringLiteral("%1 against %2").arg(firstEvent(result)).arg(firstEvent(input))));
+    QVERIFY2(!console.contains("could not be confined"), console.constData());
+}
+
+void TestConfinedJobs::soxNormalisesInTheJobsFolder_data()
+{
+    QTest::addColumn<QString>("call"); // a stored sox call; empty for a job made now
+    QTest::newRow("a job made now") << QString();
+    QTest::newRow("a stored call naming the configured temporary path")
+        << QStringLiteral("sox --ignore-length --temp \"{temp}\" \"{wav}\" -t wav \"{jobTemp}/step.out\" gain -n");
+    QTest::newRow("a stored call naming no temporary folder")
+        << QStringLiteral("sox --ignore-length \"{wav}\" -t wav \"{jobTemp}/step.out\" gain -n");
+}
+
+// Normalising makes sox keep the whole sound in a temporary file: it goes
+// into the job's temporary folder, where the confined tool may write,
+// whatever TMPDIR says and whatever folder a stored call names.
+void TestConfinedJobs::soxNormalisesInTheJobsFolder()
+{
+    QFETCH(QString, call);
+    if (!ToolProcess::confinementAvailable())
+        QSKIP("the running kernel offers no Landlock file confinement, which this run shows");
+    QTemporaryDir &dir = folder();
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString temp = dir.filePath(QStringLiteral("temp"));
+    const QString privateTmp = dir.filePath(QStringLiteral("private tmp"));
+    const QString settings = dir.filePath(QStringLiteral("config/Vidrax"));
+    for (const QString &made : {out, temp, privateTmp})
+        QVERIFY(QDir().mkpath(made));
+    const QString clip = dir.filePath(QStringLiteral("clip.mkv"));
+    QVERIFY(QFile::copy(smallClip(), clip));
+    const QString wav = dir.filePath(QStringLiteral("sound.wav"));
+    QVERIFY(QFile::copy(TestMedia::wavClip(), wav));
+    QVERIFY(ConversionRun::writeDefaults(
+        settings, ConversionRun::runSettings(out, temp)
+                      + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
+                                    QStringLiteral("MainTabModel/audioHandling=auto add (all)"),
+                                    QStringLiteral("AudioModel/reencodeAudio=true"),
+                                    QStringLiteral("AudioModel/audioTargetFormat=mp3"),
+                                    QStringLiteral("AudioModel/autoAudioGain=true"),
+                                    QStringLiteral("AudioModel/manualAudioGain=false")}));
+    if (!call.isEmpty()) {
+        QString problem;
+        const QString jobTemp = JobFolders::makeJobFolder(temp, &problem);
+        QVERIFY2(!jobTemp.isEmpty(), qPrintable(problem));
+        const QString text = QString(call)
+                                 .replace(QStringLiteral("{temp}"), temp)
+                                 .replace(QStringLiteral("{wav}"), wav)
+                                 .replace(QStringLiteral("{jobTemp}"), jobTemp);
+        QVERIFY(ProgramRun::writeFile(settings + QStringLiteral("/autosavedJobs.xml"),
+                                      "\xEF\xBB\xBF"
+                                          + storedRecord(QStringLiteral("H1"), QStringLiteral("audio"), text, jobTemp, out)
+                                                .toString()
+                                                .toUtf8()));
+    }
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TMPDIR"), privateTmp);
+    QByteArray console;
+    int exitCode = -1;
+    QVERIFY2(ProgramRun::runUnattended(dir.path(), {clip}, &console, &exitCode,
+                                       {QStringLiteral("-debugLevel"), QStringLiteral("1")}, 180000, environment),
+             console.constData());
+    QVERIFY2(console.contains(" gain -n"), console.constData());
+    QVERIFY2(!console.contains("can't create temporary file"), console.constData());
+    if (!call.isEmpty()) {
+        const QString lines = linesOfJob(console, QStringLiteral("H1"));
+        QVERIFY2(!lines.contains(QStringLiteral("Refusing")), qPrintable(lines));
+        QVERIFY2(lines.contains(QStringLiteral("Job H1 finished!")), qPrintable(lines));
+    }
+    // The program's own job normalised its sound and finished.
+    const QJsonObject probe = TestMedia::probe(QDir(out).filePath(QStringLiteral("clip.mkv")));
+    const QStringList audio = ConversionRun::describe(probe, QStringLiteral("audio"));
+    QVERIFY2(!audio.isEmpty() && audio.first().startsWith(QStringLiteral("mp3")), qPrintable(audio.join(' ')));
+    // Nothing was left in the private TMPDIR but Qt's stand-in for a
+    // missing XDG_RUNTIME_DIR.
+    const QStringList left = namesIn(privateTmp).filter(QRegularExpression(QStringLiteral("^(?!runtime-)")));
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(TestConfinedJobs)

@@ -125,6 +125,7 @@ private slots:
     void mp4TextTrackByFFmpeg();
     void dvbSubtitleByFFmpeg_data();
     void dvbSubtitleByFFmpeg();
+    void vobSubTrackOfMatroskaGivesItsPair();
     void blurayCopyKeepsItsPlaceAgainstThePicture_data();
     void blurayCopyKeepsItsPlaceAgainstThePicture();
     void idxRepair_data();
@@ -233,10 +234,16 @@ void SubtitleExtractorTest::singleTracksReadBackEqual_data()
     QTest::addColumn<QString>("forced");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("srt") << "0" << "S_TEXT/UTF8" << "eng" << "false" << "base_id_0_lang_eng.srt" << srtText;
+    QTest::addColumn<QString>("base");
+    QTest::newRow("srt") << "0" << "S_TEXT/UTF8" << "eng" << "false" << "base_id_0_lang_eng.srt" << srtText << "base";
     // The language of a file never leads out of the folder.
     QTest::newRow("ass, hostile language")
-        << "1" << "S_TEXT/ASS" << "../../ger" << "true" << "base_id_1_lang_ger_forced.ass" << assText;
+        << "1" << "S_TEXT/ASS" << "../../ger" << "true" << "base_id_1_lang_ger_forced.ass" << assText << "base";
+    // The tool's confinement holds the file it writes, so its folder is
+    // there before it runs.
+    QTest::newRow("srt, into folders not made yet") << "0" << "S_TEXT/UTF8" << "eng" << "false"
+                                                    << "new/sub folder/base_id_0_lang_eng.srt" << srtText
+                                                    << "new/sub folder/base";
 }
 
 void SubtitleExtractorTest::singleTracksReadBackEqual()
@@ -248,6 +255,7 @@ void SubtitleExtractorTest::singleTracksReadBackEqual()
     QFETCH(QString, forced);
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
+    QFETCH(QString, base);
     QTemporaryDir out;
     auto node = subtitleStream(m_mkv, {{"SubtitleID", "99"}, {"SubtitleOrder", order}, {"Typ", type},
                                {"Language", language}, {"default", "false"}, {"forced", forced}});
@@ -255,7 +263,7 @@ void SubtitleExtractorTest::singleTracksReadBackEqual()
     extractor.setTool("mkvextract", m_mkvextract);
     extractor.setTool("skipSubtitle", "false");
     Ends ends(extractor);
-    extractor.extractSubtitle(node.get(), false, "25", 0, out.filePath("base"), true, QString(), false);
+    extractor.extractSubtitle(node.get(), false, "25", 0, out.filePath(base), true, QString(), false);
     QVERIFY(ends.wait());
     QCOMPARE(ends.single.count(), 1);
     QCOMPARE(ends.single.first().at(0).toString(), out.filePath(name));
@@ -590,6 +598,38 @@ void SubtitleExtractorTest::dvbSubtitleByFFmpeg()
     // Each event where the input has it.
     QCOMPARE(packetTimes(file, "s:0"), packetTimes(input, "s:0"));
     QVERIFY(ProgramFiles::contains(file));
+}
+
+// A DVD rip in Matroska: mkvextract writes a VobSub track into the .idx it is
+// given and the .sub beside it, both of which its confinement must hold.
+void SubtitleExtractorTest::vobSubTrackOfMatroskaGivesItsPair()
+{
+    REQUIRE_TOOLS("ffmpeg", "ffprobe", "spumux", "mkvextract");
+    const QString dvd = TestMedia::dvdSubtitleProgramStream("160x120", 4);
+    QVERIFY(!dvd.isEmpty());
+    const QString input = TestMedia::makeClip("dvdrip.mkv", {"-i", dvd, "-map", "0:v", "-map", "0:s", "-c", "copy",
+                                                             "-metadata:s:s:0", "language=eng"});
+    QVERIFY(!input.isEmpty());
+    auto node = subtitleStream(input, {{"SubtitleID", "2"}, {"SubtitleOrder", "1"}, {"Typ", "S_VOBSUB"},
+                                       {"Language", "eng"}, {"default", "true"}, {"forced", "false"}});
+    QTemporaryDir out;
+    MessageRecorder messages;
+    SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
+    extractor.setTool("mkvextract", m_mkvextract);
+    extractor.setTool("skipSubtitle", "false");
+    Ends ends(extractor);
+    extractor.extractSubtitle(node.get(), false, "25", 0, out.filePath("rip/base"), true, QString(), false);
+    QVERIFY(ends.wait());
+    QVERIFY2(ends.single.count() == 1, qPrintable(messages.texts(ERROR).join('\n')));
+    const QString idx = ends.single.first().at(0).toString();
+    QVERIFY2(idx.endsWith(".idx"), qPrintable(idx));
+    const QString sub = idx.left(idx.size() - 3) + "sub";
+    QVERIFY(readFile(idx).startsWith("# VobSub index file"));
+    QVERIFY(QFileInfo(sub).size() > 0);
+    QCOMPARE(SubtitleExtractor::vobSubPairProblem(idx), QString());
+    // Nothing else was left there.
+    QCOMPARE(QDir(out.filePath("rip")).entryList(QDir::Files),
+             (QStringList{QFileInfo(idx).fileName(), QFileInfo(sub).fileName()}));
 }
 
 void SubtitleExtractorTest::blurayCopyKeepsItsPlaceAgainstThePicture_data()
