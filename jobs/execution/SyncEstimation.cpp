@@ -1,6 +1,7 @@
 #include "jobs/execution/SyncEstimation.h"
 
 #include "core/CommandText.h"
+#include "core/process/ToolArguments.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -586,6 +587,17 @@ QString withOutput(const QString &call, const QString &from, const QString &to)
     if (CommandText::containsOutsideQuotes(call, CommandText::chainSeparator()))
         return QString();
     QStringList arguments = CommandText::splitArguments(call);
+    if (arguments.isEmpty())
+        return QString();
+    // Only a name the call gives its tool to write, where the reader of
+    // tool calls knows the tool: an input that happens to be named so stays
+    // as it is.
+    const ToolArguments::Reading reading = ToolArguments::read(arguments.first(), arguments.mid(1));
+    bool written = !reading.knownTool;
+    for (const QString &file : reading.written)
+        written = written || QDir::cleanPath(file) == QDir::cleanPath(from);
+    if (!written)
+        return QString();
     int found = -1;
     for (int i = 1; i < arguments.size(); ++i) {
         if (QDir::cleanPath(arguments.at(i)) != QDir::cleanPath(from))

@@ -182,7 +182,8 @@ double limit(double frameRate);
 QString withAudioMoved(const QString &call, int audioTrack, int milliseconds, const QStringList &streamKinds);
 
 // The muxing call writing to another file: the one argument that names from
-// becomes to. Empty where no argument, or more than one, names it.
+// becomes to. Empty where no argument, or more than one, names it, and where
+// the tool's reading has it as no file the call writes.
 QString withOutput(const QString &call, const QString &from, const QString &to);
 
 // How many subtitle files (SRT, ASS, WebVTT, PGS, VobSub, timed text) a

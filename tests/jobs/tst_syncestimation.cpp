@@ -39,6 +39,8 @@ private slots:
     void delaysTheJobAsked();
     void copiedPacketsArePlaced_data();
     void copiedPacketsArePlaced();
+    void correctedCallWritesElsewhere_data();
+    void correctedCallWritesElsewhere();
 };
 
 namespace {
@@ -517,6 +519,31 @@ void TestSyncEstimation::copiedPacketsArePlaced()
     for (int i = 0; i < runs.size(); ++i)
         QVERIFY2(std::abs(found.at(i) - runs.at(i)) < 1e-6,
                  qPrintable(QStringLiteral("run %1: %2 s, expected %3 s").arg(i).arg(found.at(i)).arg(runs.at(i))));
+}
+
+// The correction's muxing call writes its result under another name: only
+// the argument the tool writes changes, never an input named alike.
+void TestSyncEstimation::correctedCallWritesElsewhere_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("rewritten"); // empty: no call
+    QTest::newRow("mkvmerge's output") << "/usr/bin/mkvmerge -o /t/r.mkv --sync 1:200 /t/a.mka /t/v.264"
+                                       << "/usr/bin/mkvmerge -o /t/c.mkv --sync 1:200 /t/a.mka /t/v.264";
+    QTest::newRow("ffmpeg's output") << "ffmpeg -y -i /t/v.264 -itsoffset 0.2 -i /t/a.mka -c copy /t/r.mkv"
+                                     << "ffmpeg -y -i /t/v.264 -itsoffset 0.2 -i /t/a.mka -c copy /t/c.mkv";
+    QTest::newRow("an input named as the result") << "mkvmerge -o /t/other.mkv /t/r.mkv" << "";
+    QTest::newRow("ffmpeg reading the result") << "ffmpeg -y -i /t/r.mkv -c copy /t/other.mkv" << "";
+}
+
+void TestSyncEstimation::correctedCallWritesElsewhere()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, rewritten);
+    const QString result = SyncEstimation::withOutput(call, QStringLiteral("/t/r.mkv"), QStringLiteral("/t/c.mkv"));
+    if (rewritten.isEmpty())
+        QVERIFY2(result.isEmpty(), qPrintable(result));
+    else
+        QCOMPARE(CommandText::splitArguments(result), CommandText::splitArguments(rewritten));
 }
 
 QTEST_GUILESS_MAIN(TestSyncEstimation)
