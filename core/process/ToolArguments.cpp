@@ -26,6 +26,7 @@ enum class Kind {
     Statistics, // a pass's statistics, with its picture-tree data beside them
     PassLog, // ffmpeg's base of a pass's statistics: "<base>-<stream>.log"
     TempFolder, // a folder the tool makes temporary files in
+    Folder,  // a folder the tool makes files in under names of its own
     OptionString, // "key=value:..." of an encoder, read by the encoder's own table
     Refused, // names a file or program no call of Vidrax's may use: never read as harmless
     Filters, // a filter list: only the filters the program uses
@@ -116,8 +117,9 @@ void take(Reader &reader, Kind kind, const QString &value)
         }
         break;
     case Kind::TempFolder:
-        if (!value.isEmpty() && !reader.reading.temporaryFolders.contains(value))
-            reader.reading.temporaryFolders << value;
+    case Kind::Folder:
+        if (!value.isEmpty() && !reader.reading.folders.contains(value))
+            reader.reading.folders << value;
         break;
     default:
         break;
@@ -127,7 +129,7 @@ void take(Reader &reader, Kind kind, const QString &value)
 bool writes(Kind kind)
 {
     return kind == Kind::Output || kind == Kind::Statistics || kind == Kind::PassLog || kind == Kind::TempFolder
-           || kind == Kind::Refused;
+           || kind == Kind::Folder || kind == Kind::Refused;
 }
 
 // The option at i, looked up by name (the argument itself, or its part
@@ -1127,6 +1129,69 @@ void readAacEncoder(Reader &reader, const QString &tool, const QStringList &argu
     }
 }
 
+// --- muxers Debian does not ship ------------------------------------------------
+
+// MP4Box [options] <file>: the file it makes or changes in place (and with
+// -flat, -hint, its parts); "-add <file>#<track>:<options>" reads a file,
+// as -chap does; -raw writes a track where -out says; splitting writes parts
+// named by the file beside it.
+void readMp4Box(Reader &reader, const QStringList &arguments)
+{
+    static const Options table = joined({
+        options({"-ipod", "-sbr", "-mpeg4", "-flat", "-hint", "-isma", "-noprog", "-quiet", "-inter-flat", "-ttxt",
+                 "-srt", "-std"},
+                Kind::Flag),
+        options({"-par", "-brand", "-inter", "-fps", "-lang", "-delay", "-name", "-raw", "-splits", "-splitz", "-split",
+                 "-splitx", "-itags"},
+                Kind::Value),
+        options({"-add", "-cat", "-chap"}, Kind::Input),
+        options({"-new", "-out"}, Kind::Output),
+        options({"-tmp"}, Kind::TempFolder),
+    });
+    QStringList files;
+    readOptions(reader, QStringLiteral("MP4Box"), arguments, table,
+                [&files](Reader &, int, const QString &argument) { files << argument; }, false);
+    if (files.size() > 1) {
+        reader.unknown(files.at(1), tr("MP4Box takes one file"));
+        return;
+    }
+    const auto given = [&arguments](std::initializer_list<const char *> names) {
+        for (const char *name : names) {
+            if (arguments.contains(QLatin1String(name)))
+                return true;
+        }
+        return false;
+    };
+    if (files.isEmpty() || given({"-std"}))
+        return;
+    if (given({"-splits", "-splitz", "-split", "-splitx"})
+        || (given({"-raw", "-ttxt", "-srt"}) && !given({"-out"}))) {
+        // Parts, tracks and text named from the file, in its folder.
+        reader.reading.folders << QFileInfo(files.first()).path();
+    } else if (!given({"-raw", "-ttxt", "-srt", "-out"})) {
+        // Made or changed in place.
+        reader.written(files.first());
+    }
+}
+
+// tsMuxeR <meta file> <output>: the meta file names what it reads; the
+// output is a file, or a folder it fills (a disc structure, streams taken
+// out) under names of its own.
+void readTsMuxer(Reader &reader, const QStringList &arguments)
+{
+    if (arguments.size() != 2 || isOption(arguments.at(0)) || isOption(arguments.at(1))) {
+        reader.unknown(QStringLiteral("tsMuxeR"), tr("it takes a meta file and an output"));
+        return;
+    }
+    const QString &output = arguments.at(1);
+    const QString suffix = QFileInfo(output).suffix().toLower();
+    if (QStringList{QStringLiteral("ts"), QStringLiteral("m2ts"), QStringLiteral("mts"), QStringLiteral("iso")}
+            .contains(suffix))
+        reader.written(output);
+    else
+        reader.reading.folders << output;
+}
+
 // --- tools whose calls the program does not know ---------------------------------
 
 // What any tool writes by the options the program's own calls give it.
@@ -1205,6 +1270,10 @@ Reading read(const QString &program, const QStringList &arguments)
                            QStringLiteral("faac"), QStringLiteral("neroAacEnc")}
                    .contains(tool)) {
         readAacEncoder(reader, tool, arguments);
+    } else if (tool == QLatin1String("MP4Box")) {
+        readMp4Box(reader, arguments);
+    } else if (tool == QLatin1String("tsMuxeR")) {
+        readTsMuxer(reader, arguments);
     } else if (tool == QLatin1String("cat")) {
         // The reader of a FIFO, which the program puts in front of a chain.
     } else {

@@ -25,8 +25,10 @@ struct Reading
     // (VobSub's ".sub" beside its ".idx", a pass's picture-tree data beside
     // its statistics), as paths like those of written.
     QStringList companions;
-    // Folders the call names for the tool to make temporary files in.
-    QStringList temporaryFolders;
+    // Folders the call names for the tool to make files in under names of
+    // its own (sox's temporary files, MP4Box's split parts, tsMuxeR's
+    // demuxed streams).
+    QStringList folders;
     // Arguments that are no option the program gives the tool, or that the
     // reading can't vouch for (an option file, a filter that writes), each
     // with why.

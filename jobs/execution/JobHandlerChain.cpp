@@ -274,9 +274,9 @@ QString JobHandler::refusalOfStoredCall() const
     for (const CommandText::Command &command : m_chain) {
         const ToolArguments::Reading reading = ToolArguments::read(command.program, command.arguments);
         QStringList written = reading.written + reading.companions;
-        // A tool's temporary files, made under names of its own: the folder
-        // they go to must be the job's.
-        for (const QString &folder : reading.temporaryFolders)
+        // Files a tool makes under names of its own: the folder they go to
+        // must be the job's.
+        for (const QString &folder : reading.folders)
             written << QDir(folder).filePath(QStringLiteral("temporary-file"));
         for (const QString &file : qAsConst(written)) {
             // A relative name lands where its tool runs: the job's

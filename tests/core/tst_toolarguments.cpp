@@ -204,9 +204,30 @@ private slots:
         QTest::newRow("neroAacEnc: without -of") << "neroAacEnc" << QStringList{"-q", "0.5", "-if", "/home/u/a.wav"}
                                                  << QStringList{} << "neroAacEnc";
 
+        QTest::newRow("MP4Box: a new file")
+            << "/opt/MP4Box"
+            << QStringList{"-par", "1=1:1", "-add", "/t/v.264#video:delay=40:name=x", "-tmp", "/t", "-ipod", "-itags",
+                           "name=a:cover=/t/c.jpg", "-new", "/o/film.mp4"}
+            << QStringList{"/o/film.mp4"} << "";
+        QTest::newRow("MP4Box: a file changed in place")
+            << "MP4Box" << QStringList{"-hint", "/t/film.mp4"} << QStringList{"/t/film.mp4"} << "";
+        QTest::newRow("MP4Box: a track taken out")
+            << "MP4Box" << QStringList{"-raw", "1", "/in/film.mp4", "-out", "/t/v.264"} << QStringList{"/t/v.264"} << "";
+        QTest::newRow("MP4Box: timed text to standard output")
+            << "MP4Box" << QStringList{"-ttxt", "/t/in.srt", "-std"} << QStringList{} << "";
+        QTest::newRow("MP4Box: a file into another")
+            << "MP4Box" << QStringList{"-add", "/t/v.264", "-out", "/t/s.mp4", "/t/in.mp4"} << QStringList{"/t/s.mp4"} << "";
+        QTest::newRow("MP4Box: a second file")
+            << "MP4Box" << QStringList{"-add", "/t/v.264", "/t/film.mp4", "/home/u/x.mp4"} << QStringList{}
+            << "/home/u/x.mp4";
+        QTest::newRow("MP4Box: an option it is never given")
+            << "MP4Box" << QStringList{"-dump-cover", "/t/film.mp4"} << QStringList{"/t/film.mp4"} << "-dump-cover";
+        QTest::newRow("tsMuxeR: meta file and output")
+            << "tsMuxeR" << QStringList{"/t/a.meta", "/t/film.m2ts"} << QStringList{"/t/film.m2ts"} << "";
+
         QTest::newRow("a tool whose calls the program does not know")
-            << "/opt/MP4Box" << QStringList{"-add", "/t/v.264", "-new", "/o/film.mp4"} << QStringList{"/o/film.mp4"}
-            << "MP4Box";
+            << "/opt/kvazaar" << QStringList{"--input", "/t/v.y4m", "-o", "/o/film.hevc"} << QStringList{"/o/film.hevc"}
+            << "kvazaar";
     }
 
     void writtenAndUnknown()
@@ -225,6 +246,31 @@ private slots:
             QVERIFY(!reading.fullyKnown());
             QVERIFY2(reading.unknown.value(0).startsWith(unknown), qPrintable(reading.unknown.join(QLatin1Char('\n'))));
         }
+    }
+
+    // Where a tool makes files under names of its own.
+    void folders_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("folders");
+        QTest::newRow("sox: its temporary files")
+            << "sox" << QStringList{"--temp", "/t", "-", "/t/a.wav", "gain", "-n"} << QStringList{"/t"};
+        QTest::newRow("MP4Box: parts of a split, beside the file")
+            << "MP4Box" << QStringList{"-splits", "4000", "/t/film.mp4"} << QStringList{"/t"};
+        QTest::newRow("MP4Box: a track taken out without a name")
+            << "MP4Box" << QStringList{"-raw", "1", "/home/u/film.mp4"} << QStringList{"/home/u"};
+        QTest::newRow("tsMuxeR: streams taken out into a folder")
+            << "tsMuxeR" << QStringList{"/t/a.meta", "/t/demux"} << QStringList{"/t/demux"};
+    }
+    void folders()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, folders);
+        const ToolArguments::Reading reading = ToolArguments::read(program, arguments);
+        QCOMPARE(reading.folders, folders);
+        QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join(QLatin1Char('\n'))));
     }
 
     // What a tool writes beside a file it is named, under names of its own.
@@ -295,7 +341,7 @@ private slots:
         QCOMPARE(ToolArguments::withTemporaryFolder(program, arguments, QStringLiteral("/job")), pointed);
         QCOMPARE(ToolArguments::withTemporaryFolder(program, arguments, QString()), arguments);
         if (program.endsWith("sox"))
-            QCOMPARE(ToolArguments::read(program, pointed).temporaryFolders, QStringList{"/job"});
+            QCOMPARE(ToolArguments::read(program, pointed).folders, QStringList{"/job"});
     }
 };
 

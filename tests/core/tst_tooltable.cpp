@@ -1,7 +1,7 @@
 // The reader of tool calls against the tools themselves: each row is a call
 // of a tool Debian ships, run once on a scratch folder, and every file the
 // tool left there must be one the reading names (written, a companion, or
-// in a folder named for its temporary files), while the files each row's
+// in a folder named for files of its own naming), while the files each row's
 // options are to write are there. A reader that misses what its tool
 // writes, under its own name or beside it, fails here.
 #include "core/CommandText.h"
@@ -120,10 +120,10 @@ private slots:
         QDirIterator files(scratch.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString file = QDir::cleanPath(files.next());
-            bool inTemporaryFolder = false;
-            for (const QString &folder : reading.temporaryFolders)
-                inTemporaryFolder = inTemporaryFolder || file.startsWith(QDir::cleanPath(folder) + QLatin1Char('/'));
-            if (!named.contains(file) && !inTemporaryFolder)
+            bool inFolderNamed = false;
+            for (const QString &folder : reading.folders)
+                inFolderNamed = inFolderNamed || file.startsWith(QDir::cleanPath(folder) + QLatin1Char('/'));
+            if (!named.contains(file) && !inFolderNamed)
                 left << file;
         }
         QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("written, and not in the reading: ") + left.join(' ')));
