@@ -33,6 +33,7 @@
 #include "support/CommandRun.h"
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
+#include "support/FakeTool.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
 #include "support/TestFiles.h"
@@ -249,6 +250,7 @@ private slots:
     void dvdRipWithVobSubConverts();
     void soxNormalisesInTheJobsFolder_data();
     void soxNormalisesInTheJobsFolder();
+    void storedCallsOfToolsDebianLacksAreReadFakeTools();
 
 private:
     // The environment of a row: Landlock in force, or made unavailable by
@@ -684,6 +686,101 @@ void TestConfinedJobs::soxNormalisesInTheJobsFolder()
     // missing XDG_RUNTIME_DIR.
     const QStringList left = namesIn(privateTmp).filter(QRegularExpression(QStringLiteral("^(?!runtime-)")));
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+}
+
+// Where the kernel confines partly or not at all, a stored call runs only
+// when the reader reads it whole: the calls the program makes for MP4Box
+// and aften (played by the fake tool, Debian ships neither) are read and
+// run, one of MP4Box's that writes beside the user's files is refused.
+void TestConfinedJobs::storedCallsOfToolsDebianLacksAreReadFakeTools()
+{
+    QProcessEnvironment environment;
+    if (!environmentFor(false, &environment))
+        return;
+    QTemporaryDir &dir = folder();
+    const QString temp = dir.filePath(QStringLiteral("temp"));
+    const QString films = dir.filePath(QStringLiteral("films"));
+    const QString settings = dir.filePath(QStringLiteral("config/Vidrax"));
+    const QString fakes = dir.filePath(QStringLiteral("fakes"));
+    for (const QString &made : {temp, films, fakes})
+        QVERIFY(QDir().mkpath(made));
+    QVERIFY(writeFile(QDir(films).filePath(QStringLiteral("holiday.mkv")), usersBytes));
+    const QString y4m = dir.filePath(QStringLiteral("clip.y4m"));
+    QVERIFY(QFile::copy(TestMedia::y4mClip(), y4m));
+    const QString wav = dir.filePath(QStringLiteral("clip.wav"));
+    QVERIFY(QFile::copy(TestMedia::wavClip(), wav));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
+    QStringList jobTemps;
+    for (int i = 0; i < 3; ++i) {
+        QString problem;
+        jobTemps << JobFolders::makeJobFolder(temp, &problem);
+        QVERIFY2(!jobTemps.last().isEmpty(), qPrintable(problem));
+    }
+    const auto step = [&jobTemps](int job) { return QDir(jobTemps.at(job)).filePath(QStringLiteral("step.out")); };
+    // Only the stored call writes; the program's look at the version does not.
+    const auto writing = [&step](int job) {
+        return QStringLiteral("[match step.out]\nwrite ") + step(job) + QStringLiteral(" 4096\n[default]\nexit 0\n");
+    };
+    FakeTool mp4box(QStringLiteral("MP4Box"), writing(0), fakes);
+    FakeTool aften(QStringLiteral("aften"), writing(2), fakes);
+    VERIFY_FAKE_TOOL(mp4box);
+    VERIFY_FAKE_TOOL(aften);
+    QVERIFY(ConversionRun::writeDefaults(
+        settings, ConversionRun::runSettings(dir.filePath(QStringLiteral("out")), temp)
+                      + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
+                                    QStringLiteral("GlobalDataModel/MP4Box=") + mp4box.path(),
+                                    QStringLiteral("GlobalDataModel/aften=") + aften.path()}));
+    const struct
+    {
+        const char *kind;
+        QString call;
+    } calls[] = {
+        {"muxing", QStringLiteral("MP4Box -add %1 -tmp %2 -new %3")
+                       .arg(quoted(y4m), quoted(jobTemps.at(0)), quoted(step(0)))},
+        {"muxing", QStringLiteral("MP4Box -add %1 -new %2").arg(quoted(y4m), quoted(films + QStringLiteral("/new.mp4")))},
+        {"audio", QStringLiteral("aften -v 2 -readtoeof 1 -b 448 %1 %2").arg(quoted(wav), quoted(step(2)))},
+    };
+    QStringList texts;
+    for (int i = 0; i < 3; ++i) {
+        Job job = storedRecord(QStringLiteral("H%1").arg(i + 1), QLatin1String(calls[i].kind), calls[i].call,
+                               jobTemps.at(i), films);
+        QHash<QString, QString> tools = job.tools();
+        tools.insert(QStringLiteral("MP4Box"), mp4box.path());
+        tools.insert(QStringLiteral("aften"), aften.path());
+        job.setTools(tools);
+        texts << job.toString();
+    }
+    QVERIFY(ProgramRun::writeFile(settings + QStringLiteral("/autosavedJobs.xml"),
+                                  "\xEF\xBB\xBF" + texts.join(JobListText::separator()).toUtf8()));
+    const QMap<QString, QByteArray> filmsBefore = checksumsBelow(films);
+    QByteArray console;
+    int exitCode = -1;
+    // A clip of its own to convert beside them starts the queue.
+    const QString clip = dir.filePath(QStringLiteral("clip.mkv"));
+    QVERIFY(QFile::copy(smallClip(), clip));
+    QVERIFY2(ProgramRun::runUnattended(dir.path(), {clip}, &console, &exitCode, {}, 120000, environment),
+             console.constData());
+    QVERIFY2(console.contains("File confinement: none"), console.constData());
+    for (const char *parent : {"H1", "H3"}) {
+        const QString lines = linesOfJob(console, QLatin1String(parent));
+        QVERIFY2(!lines.contains(QStringLiteral("no tool whose calls Vidrax knows")) && !lines.contains(QStringLiteral("Refusing"))
+                     && lines.contains(QStringLiteral("Job %1 finished!").arg(QLatin1String(parent))),
+                 qPrintable(lines));
+    }
+    // The program asks each tool its version too; each stored call ran once.
+    const auto runsOf = [](const FakeTool &tool, const QString &path) {
+        int runs = 0;
+        for (const FakeTool::Invocation &invocation : tool.invocations())
+            runs += invocation.arguments.contains(path) ? 1 : 0;
+        return runs;
+    };
+    QCOMPARE(runsOf(mp4box, step(0)), 1);
+    QCOMPARE(runsOf(aften, step(2)), 1);
+    QCOMPARE(runsOf(mp4box, films + QStringLiteral("/new.mp4")), 0);
+    const QString refused = linesOfJob(console, QStringLiteral("H2"));
+    QVERIFY2(refused.contains(QStringLiteral("Refusing to write")) && refused.contains(films + QStringLiteral("/new.mp4")),
+             qPrintable(refused));
+    QCOMPARE(checksumsBelow(films), filmsBefore);
 }
 
 QTEST_MAIN(TestConfinedJobs)
