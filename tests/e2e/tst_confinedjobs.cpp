@@ -8,8 +8,9 @@
 // --tcfile-out), over the user's file through options no check of the
 // records once knew (x264's --dump-yuv, mkvextract's chapters and tags), or
 // with a temporary folder that holds the user's files (the parent of the home
-// folder, the user's own folder). Each queue runs twice: with Landlock in
-// force, and with a preloaded stub making the kernel offer none. Every such
+// folder, the user's own folder). Each queue runs three times: with Landlock
+// in force, with a preloaded stub making the kernel offer none, and with it
+// offering ABI 2 as Debian 12's kernel does. Every such
 // job fails, naming what it refused; no file appears among the user's files
 // and each of them keeps its checksum; the program's own job beside them is
 // not held up, and the level of confinement is said once. A hard link to a
@@ -250,6 +251,7 @@ private slots:
     void dvdRipWithVobSubConverts();
     void soxNormalisesInTheJobsFolder_data();
     void soxNormalisesInTheJobsFolder();
+    void storedCallsOfToolsDebianLacksAreReadFakeTools_data();
     void storedCallsOfToolsDebianLacksAreReadFakeTools();
 
 private:
@@ -286,8 +288,10 @@ bool TestConfinedJobs::environmentFor(bool landlock, QProcessEnvironment *enviro
 void TestConfinedJobs::storedCallsWritingOutsideTheJobsFoldersAreRefused_data()
 {
     QTest::addColumn<bool>("landlock");
-    QTest::newRow("Landlock in force") << true;
-    QTest::newRow("Landlock unavailable") << false;
+    QTest::addColumn<int>("abi"); // with the stub: the Landlock ABI it makes the kernel offer
+    QTest::newRow("Landlock in force") << true << 0;
+    QTest::newRow("Landlock unavailable") << false << 0;
+    QTest::newRow("Landlock ABI 2, as Debian 12's kernel offers") << false << 2;
 }
 
 // The saved queue holds one stored job for each entry of storedJobs (H1,
@@ -295,9 +299,15 @@ void TestConfinedJobs::storedCallsWritingOutsideTheJobsFoldersAreRefused_data()
 void TestConfinedJobs::storedCallsWritingOutsideTheJobsFoldersAreRefused()
 {
     QFETCH(bool, landlock);
+    QFETCH(int, abi);
     QProcessEnvironment environment;
     if (!environmentFor(landlock, &environment))
         return;
+    if (abi > 0) {
+        if (!ToolProcess::confinementAvailable())
+            QSKIP("the running kernel offers no Landlock to hold ABI 2's rules");
+        environment.insert(QStringLiteral("VIDRAX_LANDLOCK_STUB_ABI"), QString::number(abi));
+    }
     QTemporaryDir &dir = folder();
     const QString out = dir.filePath(QStringLiteral("out"));
     const QString temp = dir.filePath(QStringLiteral("temp"));
@@ -393,7 +403,8 @@ void TestConfinedJobs::storedCallsWritingOutsideTheJobsFoldersAreRefused()
     }
     QVERIFY2(run.exitCode != 0, run.console.constData());
     // The level of confinement is said once.
-    const QByteArray level = landlock ? "File confinement: full" : "File confinement: none";
+    const QByteArray level = landlock ? "File confinement: full"
+                                      : (abi > 0 ? "File confinement: partial" : "File confinement: none");
     QCOMPARE(run.console.count("File confinement: "), 1);
     QVERIFY2(run.console.contains(level), run.console.constData());
     // The program's own job is not held up by them.
@@ -688,15 +699,30 @@ void TestConfinedJobs::soxNormalisesInTheJobsFolder()
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
 }
 
+void TestConfinedJobs::storedCallsOfToolsDebianLacksAreReadFakeTools_data()
+{
+    QTest::addColumn<int>("abi"); // the Landlock ABI the stub makes the kernel offer
+    QTest::addColumn<QString>("level");
+    QTest::newRow("Landlock unavailable") << 0 << QStringLiteral("File confinement: none");
+    QTest::newRow("Landlock ABI 2, as Debian 12's kernel offers") << 2 << QStringLiteral("File confinement: partial");
+}
+
 // Where the kernel confines partly or not at all, a stored call runs only
 // when the reader reads it whole: the calls the program makes for MP4Box
 // and aften (played by the fake tool, Debian ships neither) are read and
 // run, one of MP4Box's that writes beside the user's files is refused.
 void TestConfinedJobs::storedCallsOfToolsDebianLacksAreReadFakeTools()
 {
+    QFETCH(int, abi);
+    QFETCH(QString, level);
     QProcessEnvironment environment;
     if (!environmentFor(false, &environment))
         return;
+    if (abi > 0) {
+        if (!ToolProcess::confinementAvailable())
+            QSKIP("the running kernel offers no Landlock to hold ABI 2's rules");
+        environment.insert(QStringLiteral("VIDRAX_LANDLOCK_STUB_ABI"), QString::number(abi));
+    }
     QTemporaryDir &dir = folder();
     const QString temp = dir.filePath(QStringLiteral("temp"));
     const QString films = dir.filePath(QStringLiteral("films"));
@@ -760,7 +786,7 @@ void TestConfinedJobs::storedCallsOfToolsDebianLacksAreReadFakeTools()
     QVERIFY(QFile::copy(smallClip(), clip));
     QVERIFY2(ProgramRun::runUnattended(dir.path(), {clip}, &console, &exitCode, {}, 120000, environment),
              console.constData());
-    QVERIFY2(console.contains("File confinement: none"), console.constData());
+    QVERIFY2(console.contains(level.toUtf8()), console.constData());
     for (const char *parent : {"H1", "H3"}) {
         const QString lines = linesOfJob(console, QLatin1String(parent));
         QVERIFY2(!lines.contains(QStringLiteral("no tool whose calls Vidrax knows")) && !lines.contains(QStringLiteral("Refusing"))
