@@ -59,6 +59,7 @@ inline QStringList numbersAndKinds(const QStringList &records)
 
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/process/ToolArguments.h"
 #include "support/CommandRun.h"
 
 #include <QFile>
@@ -79,6 +80,14 @@ inline QString runRecords(const QStringList &records, const QString &tempFolder)
                 return QStringLiteral("can't write ") + file.fileName();
             file.write(call.section(CommandText::listSeparator(), 1).toUtf8());
         } else if (kind == QLatin1String("_video") || kind == QLatin1String("_muxing")) {
+            // Every call the program makes is one the reader of tool calls
+            // reads whole, or a stored copy of it could not run where the
+            // kernel can't confine its tools.
+            for (const CommandText::Command &command : CommandRun::commandsOf(job.call())) {
+                const ToolArguments::Reading reading = ToolArguments::read(command.program, command.arguments);
+                if (reading.knownTool && !reading.fullyKnown())
+                    return job.call() + QStringLiteral("\nnot read whole: ") + reading.unknown.join(QLatin1Char('\n'));
+            }
             const CommandRun::Result run = CommandRun::run(job.call(), tempFolder);
             if (!run.succeeded())
                 return job.call() + QLatin1Char('\n') + run.standardOutput + run.standardError + run.parseError;
