@@ -303,6 +303,16 @@ void TestJobFileRecord::filesNamedForWriting_data()
     QTest::newRow("MP4Box writes what -out or -new names")
         << QStringList{"MP4Box -add /t/v.264 -new /t/r.mp4", "MP4Box -add /t/v.264 -out /t/s.mp4 /t/in.mp4"}
         << QStringList{"/t/r.mp4", "/t/s.mp4"};
+    // The program's own options, claimed as the reader of tool calls reads them.
+    QTest::newRow("x264's time codes and index")
+        << QStringList{"x264 --tcfile-out /t/t.txt --index /t/i.ffindex --output /t/v.264 /in.mkv"}
+        << QStringList{"/t/t.txt", "/t/i.ffindex", "/t/v.264"};
+    QTest::newRow("mencoder's dumped stream and VobSub pair")
+        << QStringList{"mencoder /in.vob -dumpaudio -dumpfile /t/a.ac3", "mencoder /in.vob -ovc frameno -o /dev/null -vobsubout /t/s"}
+        << QStringList{"/t/a.ac3", "/dev/null", "/t/s.idx", "/t/s.sub"};
+    QTest::newRow("positional outputs of sox, lame and x265")
+        << QStringList{"sox -t wav - -t wav /t/a.wav gain -n", "lame --silent - /t/a.mp3", "x265 --preset fast /in.y4m /t/v.265"}
+        << QStringList{"/t/a.wav", "/t/a.mp3", "/t/v.265"};
     QTest::newRow("relative names and standard output are no files")
         << QStringList{"mencoder \"/in/x.avi\" -o - -passlogfile log.txt"} << QStringList{};
 }
