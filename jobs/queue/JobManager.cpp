@@ -623,6 +623,29 @@ int rerunFrom(const QList<Job *> &records)
     return from;
 }
 
+// A file the program made for the job when it was added (a subtitle taken
+// out of its input, which a clean-up step of the job names), which a step
+// from index from on reads and which is gone: no step of the job makes it
+// again. Empty when there is none.
+QString goneFileMadeForJob(const QList<Job *> &records, int from)
+{
+    QStringList written;
+    for (const Job *record : records)
+        written << JobFiles::filesWrittenBy(*record);
+    for (int i = qMax(from, 0); i < records.size(); ++i) {
+        if (!records.at(i)->id().endsWith(QLatin1String("_cleanUp")))
+            continue;
+        const QString file = unquotePath(records.at(i)->call().trimmed());
+        if (file.isEmpty() || !QDir::isAbsolutePath(file) || QFileInfo::exists(file) || written.contains(file))
+            continue;
+        for (int j = qMax(from, 0); j < records.size(); ++j) {
+            if (!records.at(j)->id().endsWith(QLatin1String("_cleanUp")) && records.at(j)->call().contains(file))
+                return file;
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 void JobManager::startParentJob(const QString &parentId)
@@ -658,6 +681,13 @@ void JobManager::startParentJob(const QString &parentId)
     for (const QString &id : ids)
         stored << job(id);
     const int from = rerunFrom(stored);
+    const QString gone = from >= 0 ? goneFileMadeForJob(stored, from) : QString();
+    if (!gone.isEmpty()) {
+        sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 can't run again: %2, which Vidrax made for it when it was "
+                                                  "added, is gone. Add its input again to make the job anew."))
+                                       .arg(parentId, QDir::toNativeSeparators(gone)));
+        return;
+    }
     if (from >= 0 && stored.at(from)->state() != CRASHED) {
         sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 runs again from step %2 (%3): the files its finished steps "
                                                   "had written went when it failed."))

@@ -8,6 +8,7 @@
 // still finishes; and the job queued by the program and stopped in a main
 // window keeps only the files its next steps read, until it is reset or
 // removed.
+#include "core/messaging/ConsoleOutput.h"
 #include "gui/VidraxMainWindow.h"
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobRecord.h"
@@ -15,6 +16,7 @@
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/KnownTools.h"
+#include "support/MessageRecorder.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
 #include "support/RunningProgram.h"
@@ -528,9 +530,11 @@ void TestRestartedJobs::jobsFinishInTheTempPathSetBetweenRuns()
 
 void TestRestartedJobs::failedMuxStartedAgainFinishesWhole_data()
 {
-    QTest::addColumn<bool>("reset"); // the user resets the failed job before starting it again
-    QTest::newRow("started again") << false;
-    QTest::newRow("reset, then started again") << true;
+    QTest::addColumn<QString>("then"); // what becomes of the failed job before it is started again
+    QTest::newRow("started again") << "";
+    QTest::newRow("reset, then started again") << "reset";
+    // No step of the job makes it again: the job says it can't run.
+    QTest::newRow("the subtitle made for it gone, then started again") << "subtitle gone";
 }
 
 // The job the real program queued runs in a main window, and its mux fails
@@ -539,7 +543,7 @@ void TestRestartedJobs::failedMuxStartedAgainFinishesWhole_data()
 // whose files are gone and finishes whole.
 void TestRestartedJobs::failedMuxStartedAgainFinishesWhole()
 {
-    QFETCH(bool, reset);
+    QFETCH(QString, then);
     queueWithTheProgram();
     if (QTest::currentTestFailed())
         return;
@@ -572,8 +576,22 @@ void TestRestartedJobs::failedMuxStartedAgainFinishesWhole()
     QCOMPARE(ended.first().at(1).value<JobState>(), CRASHED);
     QVERIFY(QFile::remove(failOnce));
     QVERIFY(!QFileInfo::exists(QDir(m_out).filePath(QStringLiteral("first.mkv"))));
-    if (reset)
+    if (then == QLatin1String("reset"))
         manager->resetJobs({parent}, false);
+    if (then == QLatin1String("subtitle gone")) {
+        const QStringList subtitles = filesBeneath(m_temp).filter(QRegularExpression(QStringLiteral("\\.srt$")));
+        QCOMPARE(subtitles.size(), 1);
+        const QString subtitle = QDir(m_temp).filePath(subtitles.first());
+        QVERIFY(QFile::remove(subtitle));
+        MessageRecorder messages;
+        manager->startJobs({parent});
+        QVERIFY(manager->runningParents().isEmpty());
+        const QStringList said = messages.containing(CONSOLE, QStringLiteral("Job %1 can't run again").arg(parent));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(subtitle), qPrintable(said.first()));
+        window.reset();
+        return;
+    }
     ended.clear();
     manager->startJobs({parent});
     QVERIFY(ended.wait(TestTimeouts::ms(240000)));
