@@ -116,6 +116,7 @@ private slots:
     void restoredJobsFinishWhateverBecameOfTheKey();
     void stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved_data();
     void stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved();
+    void jobsFinishInTheTempPathSetBetweenRuns_data();
     void jobsFinishInTheTempPathSetBetweenRuns();
     void failedMuxStartedAgainFinishesWhole_data();
     void failedMuxStartedAgainFinishesWhole();
@@ -130,10 +131,10 @@ private:
     // gate); every other call goes to the real x264.
     bool writeHeldX264(int pass, bool gate = true);
     // Runs the program on the first two of three copies of the clip until
-    // the first job waits in its first pass (begun: x264 has begun its
-    // statistics) and the second is queued, and kills it there with the
-    // tools it left.
-    void killWithOneJobInItsFirstPass(const QStringList &inputs, bool begun);
+    // the first job waits in that pass (begun: x264 has begun writing) and
+    // the second is queued, and ends it there with the signal (the tools a
+    // kill left are ended too).
+    void endWithOneJobInItsPass(const QStringList &inputs, int pass, bool begun, int signal = SIGKILL);
     // The real program queues the job of first.mkv, a copy of the clip, and
     // is ended once the queue with it is saved.
     void queueWithTheProgram();
@@ -242,29 +243,30 @@ void TestRestartedJobs::queueWithTheProgram()
     QVERIFY(queueing.waitForEnd(TestTimeouts::ms(20000)));
 }
 
-void TestRestartedJobs::killWithOneJobInItsFirstPass(const QStringList &inputs, bool begun)
+void TestRestartedJobs::endWithOneJobInItsPass(const QStringList &inputs, int pass, bool begun, int signal)
 {
     for (const QString &input : inputs)
         QVERIFY(QFile::copy(subtitledClip(), input));
     QVERIFY(writeSettings(false));
-    QVERIFY(writeHeldX264(1));
+    QVERIFY(writeHeldX264(pass));
     RunningProgram vidrax(folder().path());
     vidrax.putFirstOnPath(m_tools);
     QVERIFY(vidrax.start(QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--")}
                          + inputs.mid(0, 2)));
     const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
-    QVERIFY2(heldPassWaits(1), vidrax.console().constData());
+    QVERIFY2(heldPassWaits(pass), vidrax.console().constData());
     QVERIFY2(QTest::qWaitFor([&] { return readFile(autosave).count("analysedInputsOf") == 2; }, TestTimeouts::ms(120000)),
              vidrax.console().constData());
     if (begun) {
+        const QString written = pass == 1 ? QStringLiteral(".stats.temp") : QStringLiteral(".264");
         QVERIFY(ProgramRun::writeFile(m_go, ""));
-        QVERIFY2(QTest::qWaitFor([&] { return !filesBeneath(m_temp).filter(QStringLiteral(".stats.temp")).isEmpty(); },
-                                 TestTimeouts::ms(60000)),
+        QVERIFY2(QTest::qWaitFor([&] { return !filesBeneath(m_temp).filter(written).isEmpty(); }, TestTimeouts::ms(60000)),
                  qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
     }
-    vidrax.signal(SIGKILL);
+    vidrax.signal(signal);
     QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
-    endLeftTools();
+    if (signal == SIGKILL)
+        endLeftTools();
     QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("x264"))));
 }
 
@@ -414,7 +416,7 @@ void TestRestartedJobs::restoredJobsFinishWhateverBecameOfTheKey()
     QFETCH(QString, reason);
     const QStringList inputs{folder().filePath(QStringLiteral("first.mkv")), folder().filePath(QStringLiteral("second.mkv")),
                              folder().filePath(QStringLiteral("third.mkv"))};
-    killWithOneJobInItsFirstPass(inputs, false);
+    endWithOneJobInItsPass(inputs, 1, false);
     if (QTest::currentTestFailed())
         return;
     QMap<QString, QByteArray> left;
@@ -499,22 +501,35 @@ void TestRestartedJobs::stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved()
     window.reset();
 }
 
-// The program dies with one job in its first pass and one waiting; before it
-// starts again, Config's temporary path is changed to a new folder. Both jobs
-// finish whole, the waiting one in the new path, and nothing of either is left
-// in the old path.
+// The program ends with one job in a pass and one waiting; before it starts
+// again, Config's temporary path is changed to a new folder. Both jobs finish
+// whole, the waiting one in the new path, and nothing of either is left in
+// the old path.
+void TestRestartedJobs::jobsFinishInTheTempPathSetBetweenRuns_data()
+{
+    QTest::addColumn<int>("pass");   // the pass the first job is in when the program ends
+    QTest::addColumn<int>("signal"); // what ends the program
+    // Either way the first job runs again from its start, nothing of its
+    // left in its folder: both jobs move to the new path.
+    QTest::newRow("SIGKILL in the first pass") << 1 << int(SIGKILL);
+    QTest::newRow("SIGTERM in the second pass") << 2 << int(SIGTERM);
+}
+
 void TestRestartedJobs::jobsFinishInTheTempPathSetBetweenRuns()
 {
+    QFETCH(int, pass);
+    QFETCH(int, signal);
     const QStringList inputs{folder().filePath(QStringLiteral("first.mkv")), folder().filePath(QStringLiteral("second.mkv")),
                              folder().filePath(QStringLiteral("third.mkv"))};
-    killWithOneJobInItsFirstPass(inputs, true);
+    endWithOneJobInItsPass(inputs, pass, true, signal);
     if (QTest::currentTestFailed())
         return;
-    // Both jobs' folders and the waiting job's subtitle are in the old path.
+    // The first job's folder and both subtitles are in the old path (an end
+    // the program saw took the waiting job's empty folder).
     const QString oldTemp = m_temp;
     QVERIFY2(filesBeneath(oldTemp).filter(QStringLiteral(".srt")).size() == 2,
              qPrintable(filesBeneath(oldTemp).join(QLatin1Char(' '))));
-    QCOMPARE(QDir(oldTemp).entryList({QStringLiteral("vidrax-job-*")}, QDir::Dirs).size(), 2);
+    QCOMPARE(QDir(oldTemp).entryList({QStringLiteral("vidrax-job-*")}, QDir::Dirs).size(), signal == SIGKILL ? 2 : 1);
 
     m_temp = folder().filePath(QStringLiteral("temp2"));
     QVERIFY(QDir().mkpath(m_temp));
@@ -522,7 +537,8 @@ void TestRestartedJobs::jobsFinishInTheTempPathSetBetweenRuns()
     QVERIFY2(runAgain(inputs.at(2), &said), said.constData());
     QVERIFY2(!said.contains("Refusing"), said.constData());
     QVERIFY2(!said.contains("failed"), said.constData());
-    QVERIFY2(said.contains("the temporary folder set in Config changed since it was queued"), said.constData());
+    QVERIFY2(ProgramRun::countOutsideRunSummary(said, "the temporary folder set in Config changed since it was queued") == 2,
+             said.constData());
     checkResults({QStringLiteral("first.mkv"), QStringLiteral("second.mkv"), QStringLiteral("third.mkv")}, said);
     QVERIFY2(namesIn(oldTemp).isEmpty(), qPrintable(namesIn(oldTemp).join(QLatin1Char(' '))));
     QVERIFY2(filesBeneath(m_temp).isEmpty(), qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
