@@ -29,6 +29,7 @@
 
 #include <limits>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -611,8 +612,10 @@ int rerunFrom(const QList<Job *> &records)
             for (const QString &file : JobFiles::filesWrittenBy(*records.at(i))) {
                 if (QFileInfo::exists(file))
                     continue;
+                // A clean-up needs nothing of the file.
                 for (int j = from; j < records.size() && !moved; ++j)
-                    moved = records.at(j)->call().contains(file);
+                    moved = !records.at(j)->id().endsWith(QLatin1String("_cleanUp"))
+                            && records.at(j)->call().contains(file);
                 if (moved) {
                     from = i;
                     break;
@@ -1557,7 +1560,12 @@ bool JobManager::followTempPathChange(QList<Job> &records)
         }
         records = moved;
         changed = true;
-        JobFolders::removeJobFoldersIfEmpty({folder});
+        // The old folder goes when it is one as the program makes them: the
+        // user's, open to nobody else.
+        struct stat status;
+        if (::lstat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+            && status.st_uid == Platform::currentUserId() && (status.st_mode & 077) == 0)
+            JobFolders::removeJobFoldersIfEmpty({folder});
         sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 runs in %2: the temporary folder set in Config changed "
                                                   "since it was queued."))
                                        .arg(parentId, QDir::toNativeSeparators(fresh)));
