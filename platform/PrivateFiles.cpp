@@ -117,13 +117,37 @@ bool writeNewPrivateFile(const QString &path, const QByteArray &content, QString
 
 bool renameToFreeName(const QString &path, const QString &to, QString *problem)
 {
-    if (::renameat2(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
-                    RENAME_NOREPLACE)
-        != 0) {
+    if (!renameWithoutReplacing(path, to)) {
         *problem = tr("can't be renamed to %1: %2").arg(to, systemError());
         return false;
     }
     syncFolderOf(to);
+    return true;
+}
+
+bool renameWithoutReplacing(const QString &from, const QString &to)
+{
+    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
+                    RENAME_NOREPLACE)
+        == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    return linkThenUnlink(from, to);
+}
+
+bool linkThenUnlink(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::link(source.constData(), target.constData()) != 0)
+        return false;
+    if (::unlink(source.constData()) != 0) {
+        const int error = errno;
+        ::unlink(target.constData());
+        errno = error;
+        return false;
+    }
     return true;
 }
 

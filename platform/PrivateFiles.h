@@ -25,4 +25,13 @@ bool writeNewPrivateFile(const QString &path, const QByteArray &content, QString
 // while nothing stands at to; the folder is synced. False with the reason.
 bool renameToFreeName(const QString &path, const QString &to, QString *problem);
 
+// Gives the file at from the name to, only while nothing stands at to (a
+// link included); where the file system takes no flags for a rename (NFS,
+// FUSE), through linkThenUnlink. For files, not folders. False with errno
+// set.
+bool renameWithoutReplacing(const QString &from, const QString &to);
+// A new hard link to from under the name to, which never replaces what
+// stands there, and then from removed.
+bool linkThenUnlink(const QString &from, const QString &to);
+
 } // namespace Platform

@@ -1,6 +1,7 @@
 #include "jobs/creation/TempNames.h"
 
 #include "core/CommandText.h"
+#include "jobs/execution/JobFolders.h"
 #include "jobs/execution/JobRecord.h"
 
 #include <QCoreApplication>
@@ -92,8 +93,19 @@ QString outputNameRefusal(const QString &output)
 {
     const int bytes = fileNameBytes(output);
     const int pathBytes = QDir::fromNativeSeparators(output).toUtf8().size();
-    if (bytes <= maxFileNameBytes && pathBytes <= maxPathBytes)
+    // The output is written first into a working folder beside it: its path
+    // there must fit as well.
+    const int workingBytes = JobFolders::workingFolderBytes();
+    if (bytes <= maxFileNameBytes && pathBytes + workingBytes <= maxPathBytes)
         return QString();
+    if (bytes <= maxFileNameBytes && pathBytes <= maxPathBytes)
+        return tr("The output path %1 is too long: a path holds at most %2 bytes, and this one of %3 bytes grows by "
+                  "%4 while the output is written in the working folder beside it. Choose a shorter output folder or "
+                  "name.")
+            .arg(QDir::toNativeSeparators(output))
+            .arg(maxPathBytes)
+            .arg(pathBytes)
+            .arg(workingBytes);
     if (bytes <= maxFileNameBytes)
         return tr("The output path %1 is too long: a path holds at most %2 bytes, this one has %3. Choose a "
                   "shorter output folder or name.")

@@ -917,9 +917,16 @@ void JobFileRecord::remove(const JobFiles::Folders &folders, const std::function
         if (!entry.stamped || mayGo(entry))
             candidates << entry;
     }
+    // A working folder a file was (to be) written in goes with it once empty.
+    const auto dropWorkingFolder = [](const QString &path) {
+        if (JobFolders::isWorkingFolderName(QFileInfo(QFileInfo(path).path()).fileName()))
+            QDir().rmdir(QFileInfo(path).path());
+    };
     for (const Entry &entry : qAsConst(candidates)) {
         const Platform::FileIdentity identity = Platform::fileIdentity(entry.path);
         if (!identity.exists) {
+            // Its tool ended before it made the file.
+            dropWorkingFolder(entry.path);
             forget(entry.path);
             continue;
         }
@@ -945,9 +952,7 @@ void JobFileRecord::remove(const JobFiles::Folders &folders, const std::function
             refuse(entry.path, tr("it could not be removed"));
             continue;
         }
-        // A working folder the file was written in goes with it once empty.
-        if (JobFolders::isWorkingFolderName(QFileInfo(QFileInfo(entry.path).path()).fileName()))
-            QDir().rmdir(QFileInfo(entry.path).path());
+        dropWorkingFolder(entry.path);
         forget(entry.path);
         if (removed)
             *removed << entry.path;

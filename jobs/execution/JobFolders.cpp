@@ -29,6 +29,7 @@ struct Configured
 {
     QMutex mutex;
     QString tempPath;
+    QStringList earlierFolders;
 };
 
 Configured &configured()
@@ -64,6 +65,13 @@ QString makeBeneath(const QString &base, const QString &prefix, QString *problem
     return folder.path();
 }
 
+bool isKeptEarlierFolder(const QString &path)
+{
+    Configured &state = configured();
+    const QMutexLocker locker(&state.mutex);
+    return state.earlierFolders.contains(path);
+}
+
 } // namespace
 
 void setConfiguredTempPath(const QString &path)
@@ -95,8 +103,11 @@ QString tempFolderRefusal(const QString &folder)
     if (!isMadeName(info.fileName(), jobFolderPrefix))
         return tr("%1 is no temporary folder Vidrax made for a job").arg(shown);
     const QString root = configuredTempPath();
+    // Without a temporary path nothing says where a job's folder may lie.
+    if (root.isEmpty())
+        return tr("%1 can't be checked: no temporary folder is set in Config").arg(shown);
     const QString parent = QFileInfo(info.path()).canonicalFilePath();
-    if (!root.isEmpty() && parent != QFileInfo(root).canonicalFilePath() && parent != root)
+    if (parent != QFileInfo(root).canonicalFilePath() && parent != root && !isKeptEarlierFolder(path))
         return tr("%1 does not lie in the temporary folder set in Config (%2)")
             .arg(shown, QDir::toNativeSeparators(root));
     if (!info.exists() && !info.isSymLink()) {
@@ -113,6 +124,15 @@ QString tempFolderRefusal(const QString &folder)
     if ((status.st_mode & 077) != 0)
         return tr("%1 is open to other users").arg(shown);
     return QString();
+}
+
+void keepEarlierJobFolder(const QString &folder)
+{
+    Configured &state = configured();
+    const QMutexLocker locker(&state.mutex);
+    const QString path = QDir::cleanPath(folder);
+    if (!state.earlierFolders.contains(path))
+        state.earlierFolders << path;
 }
 
 bool isJobFolderName(const QString &name)
@@ -137,6 +157,12 @@ QString makeWorkingFolder(const QString &outputFolder, QString *problem)
 bool isWorkingFolderName(const QString &name)
 {
     return isMadeName(name, workingFolderPrefix);
+}
+
+int workingFolderBytes()
+{
+    // The prefix, six characters and a slash.
+    return workingFolderPrefix.size() + 7;
 }
 
 } // namespace JobFolders

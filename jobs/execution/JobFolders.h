@@ -20,10 +20,15 @@ QString configuredTempPath();
 QString makeJobFolder(const QString &base, QString *problem);
 
 // Why folder can't be a job's temporary folder: it is none the program made
-// for a job (named so, directly beneath the temporary path set in Config,
-// owned by the user and open to nobody else, no link). Empty when it is one;
-// one that is not there (any more) is made fresh, as the program makes them.
+// for a job (named so, directly beneath the temporary path set in Config or
+// kept from an earlier one, owned by the user and open to nobody else, no
+// link), or no temporary path is set. Empty when it is one; one that is not
+// there (any more) is made fresh, as the program makes them.
 QString tempFolderRefusal(const QString &folder);
+// A job's folder beneath a temporary path set in Config before, which the
+// job's sealed record shows the program wrote in: the job keeps it until it
+// ends.
+void keepEarlierJobFolder(const QString &folder);
 
 // Whether name (a file name) is that of a job's temporary folder.
 bool isJobFolderName(const QString &name);
@@ -36,5 +41,7 @@ void removeJobFoldersIfEmpty(const QStringList &folders);
 QString makeWorkingFolder(const QString &outputFolder, QString *problem);
 // Whether name (a file name) is that of a working folder.
 bool isWorkingFolderName(const QString &name);
+// How many bytes longer an output's path is inside its working folder.
+int workingFolderBytes();
 
 } // namespace JobFolders

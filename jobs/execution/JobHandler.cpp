@@ -303,11 +303,10 @@ void JobHandler::runCurrentJob()
 
 void JobHandler::failRunStep(const QString &message)
 {
-    emitUpdate(QStringLiteral("FINISHED ") + currentTimeText(), m_currentJob.state());
+    // The row keeps why: the job's end tells it, not "a tool failed".
     m_currentJob.setState(JobState::CRASHED);
-    emitUpdate(QStringLiteral("-1 ### ") + message, JobState::CRASHED);
     m_crashed = true;
-    abort(QString());
+    abort(message);
 }
 
 bool JobHandler::branchForJobTyp(const QString &call)

@@ -15,6 +15,7 @@
 #include "platform/Confinement.h"
 #include "platform/Paths.h"
 #include "platform/PlatformLog.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -406,9 +407,10 @@ QString JobHandler::placeOutputs()
             QString target = (there.exists || there.isLink) && !replace ? freeFileName(to) : to;
             int moved = -1;
             for (int attempt = 0; attempt < 100; ++attempt) {
-                moved = ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
-                                    QFile::encodeName(target).constData(),
-                                    replace && target == to ? 0 : RENAME_NOREPLACE);
+                if (replace && target == to)
+                    moved = ::rename(QFile::encodeName(from).constData(), QFile::encodeName(target).constData());
+                else
+                    moved = Platform::renameWithoutReplacing(from, target) ? 0 : -1;
                 if (moved == 0 || errno != EEXIST)
                     break;
                 target = freeFileName(target);

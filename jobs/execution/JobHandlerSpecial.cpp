@@ -757,7 +757,7 @@ void JobHandler::failRename(const QString &text, const QString &progress, JobSta
     m_currentJob.setState(JobState::CRASHED);
     emitUpdate(progress + text, JobState::CRASHED);
     sendMessage(REPORT, m_reportPrefix + text);
-    abort(QString());
+    abort(text);
 }
 
 void JobHandler::renameJob(const QString &call)
@@ -824,8 +824,7 @@ void JobHandler::renameJob(const QString &call)
                                + QStringLiteral("\r\n") + tr("But file check if %1 exists says it doesn't.").arg(newPath)
                                + QStringLiteral("\r\n") + tr("Aborting processing!"));
         m_currentJob.setState(JobState::CRASHED);
-        emitUpdate(QStringLiteral("-1 ### ") + tr("%1 was not renamed to %2").arg(oldPath, newPath), JobState::CRASHED);
-        abort(QString());
+        abort(tr("%1 was not renamed to %2").arg(oldPath, newPath));
         return;
     }
     removeTempFile(m_parentJobId, oldPath);

@@ -29,6 +29,7 @@
 
 #include <limits>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -579,10 +580,73 @@ void JobManager::startJobs(const QStringList &parentIDs)
 
 namespace {
 
+void makeWaiting(Job &record);
+
 // The console's line for a job that starts.
 void announceStart(const QString &parentId, const QString &output)
 {
     sendMessage(LOG | CONSOLE, MessageText(JobManager::tr("Job %1 started: %2")).arg(parentId, output));
+}
+
+bool endedWhole(JobState state)
+{
+    return state == FINISHED || state == WARNING;
+}
+
+// A failed job started again: the failure took what its finished steps had
+// written, so it runs again from the first of them that wrote a file a step
+// to run reads and that is gone now. The index of that step, -1 when the
+// job has no failed step.
+int rerunFrom(const QList<Job *> &records)
+{
+    int from = -1;
+    for (int i = 0; i < records.size() && from < 0; ++i) {
+        if (records.at(i)->state() == CRASHED)
+            from = i;
+    }
+    for (bool moved = from > 0; moved;) {
+        moved = false;
+        for (int i = 0; i < from && !moved; ++i) {
+            if (!endedWhole(records.at(i)->state()))
+                continue;
+            for (const QString &file : JobFiles::filesWrittenBy(*records.at(i))) {
+                if (QFileInfo::exists(file))
+                    continue;
+                // A clean-up needs nothing of the file.
+                for (int j = from; j < records.size() && !moved; ++j)
+                    moved = !records.at(j)->id().endsWith(QLatin1String("_cleanUp"))
+                            && records.at(j)->call().contains(file);
+                if (moved) {
+                    from = i;
+                    break;
+                }
+            }
+        }
+    }
+    return from;
+}
+
+// A file the program made for the job when it was added (a subtitle taken
+// out of its input, which a clean-up step of the job names), which a step
+// from index from on reads and which is gone: no step of the job makes it
+// again. Empty when there is none.
+QString goneFileMadeForJob(const QList<Job *> &records, int from)
+{
+    QStringList written;
+    for (const Job *record : records)
+        written << JobFiles::filesWrittenBy(*record);
+    for (int i = qMax(from, 0); i < records.size(); ++i) {
+        if (!records.at(i)->id().endsWith(QLatin1String("_cleanUp")))
+            continue;
+        const QString file = unquotePath(records.at(i)->call().trimmed());
+        if (file.isEmpty() || !QDir::isAbsolutePath(file) || QFileInfo::exists(file) || written.contains(file))
+            continue;
+        for (int j = qMax(from, 0); j < records.size(); ++j) {
+            if (!records.at(j)->id().endsWith(QLatin1String("_cleanUp")) && records.at(j)->call().contains(file))
+                return file;
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -615,6 +679,28 @@ void JobManager::startParentJob(const QString &parentId)
     if (!client) {
         sendMessage(ERROR, tr("Select-least-stressed-client found no client!"));
         return;
+    }
+    QList<Job *> stored;
+    for (const QString &id : ids)
+        stored << job(id);
+    const int from = rerunFrom(stored);
+    const QString gone = from >= 0 ? goneFileMadeForJob(stored, from) : QString();
+    if (!gone.isEmpty()) {
+        sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 can't run again: %2, which Vidrax made for it when it was "
+                                                  "added, is gone. Add its input again to make the job anew."))
+                                       .arg(parentId, QDir::toNativeSeparators(gone)));
+        return;
+    }
+    if (from >= 0 && stored.at(from)->state() != CRASHED) {
+        sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 runs again from step %2 (%3): the files its finished steps "
+                                                  "had written went when it failed."))
+                                       .arg(parentId, QString::number(from + 1), stored.at(from)->id()));
+    }
+    for (int i = qMax(from, 0); from >= 0 && i < stored.size(); ++i) {
+        if (stored.at(i)->state() != STOPPED) {
+            makeWaiting(*stored.at(i));
+            emit updateJob(stored.at(i));
+        }
     }
     QList<Job> handOver;
     for (const QString &id : ids) {
@@ -1326,6 +1412,7 @@ bool JobManager::loadStep(int budget)
                      && resetInterrupted(records, load.parsed.writtenFiles.value(parentId), load.sealedFor,
                                          &load.unproven);
         reset = moveIntoOwnFolder(records) || reset;
+        reset = followTempPathChange(records) || reset;
         load.reset = load.reset || reset;
         if (load.restoring)
             claimFilesMadeForJob(parentId);
@@ -1416,6 +1503,74 @@ bool JobManager::moveIntoOwnFolder(QList<Job> &records)
                          .arg(Job::parentIdOf(records.first().id()), QDir::toNativeSeparators(configured),
                               QDir::toNativeSeparators(folder)));
     return true;
+}
+
+bool JobManager::followTempPathChange(QList<Job> &records)
+{
+    const QString configured = JobFolders::configuredTempPath();
+    if (configured.isEmpty() || records.isEmpty())
+        return false;
+    // A failed job counts: it may be started again.
+    bool toRun = false;
+    for (const Job &record : qAsConst(records))
+        toRun = toRun || !endedWhole(record.state());
+    if (!toRun)
+        return false;
+    const QString root = JobFiles::resolvedPath(configured);
+    const QString parentId = Job::parentIdOf(records.first().id());
+    bool changed = false;
+    QStringList earlier;
+    for (const Job &record : qAsConst(records)) {
+        const QString folder = QDir::cleanPath(unquotePath(record.tempPath().trimmed()));
+        if (!folder.isEmpty() && QDir::isAbsolutePath(folder) && JobFolders::isJobFolderName(QFileInfo(folder).fileName())
+            && JobFiles::resolvedPath(QFileInfo(folder).path()) != root && !earlier.contains(folder))
+            earlier << folder;
+    }
+    const JobFileRecord written = JobFileRecord::fromText(m_writtenFiles.value(parentId));
+    for (const QString &folder : qAsConst(earlier)) {
+        const QString resolved = JobFiles::resolvedPath(folder);
+        bool holdsOwn = false;
+        for (const JobFileRecord::Entry &entry : written.entries())
+            holdsOwn = holdsOwn || (JobFiles::isBelowOrEqual(entry.path, resolved, false) && written.owns(entry.path));
+        if (holdsOwn) {
+            JobFolders::keepEarlierJobFolder(folder);
+            sendMessage(LOG | CONSOLE,
+                        MessageText(tr("Job %1 keeps its temporary folder %2 until it ends; later jobs use the "
+                                       "temporary folder set in Config, %3."))
+                            .arg(parentId, QDir::toNativeSeparators(folder), QDir::toNativeSeparators(configured)));
+            continue;
+        }
+        QString problem;
+        const QString fresh = JobFolders::makeJobFolder(configured, &problem);
+        if (fresh.isEmpty()) {
+            sendMessage(LOG, MessageText(QStringLiteral("%1")).arg(problem));
+            continue;
+        }
+        // Nothing of the job's is in the old folder: every name in it moves.
+        QList<Job> moved = records;
+        bool carried = true;
+        for (Job &record : moved) {
+            carried = carried && JobFiles::renameInRecord(record, folder, fresh);
+            if (QDir::cleanPath(unquotePath(record.tempPath().trimmed())) == folder)
+                record.setTempPath(fresh);
+        }
+        if (!carried) {
+            QDir().rmdir(fresh);
+            continue;
+        }
+        records = moved;
+        changed = true;
+        // The old folder goes when it is one as the program makes them: the
+        // user's, open to nobody else.
+        struct stat status;
+        if (::lstat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+            && status.st_uid == Platform::currentUserId() && (status.st_mode & 077) == 0)
+            JobFolders::removeJobFoldersIfEmpty({folder});
+        sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 runs in %2: the temporary folder set in Config changed "
+                                                  "since it was queued."))
+                                       .arg(parentId, QDir::toNativeSeparators(fresh)));
+    }
+    return changed;
 }
 
 void JobManager::holdNameOf(const QList<Job> &records)

@@ -237,6 +237,12 @@ private:
     // folder of its own beneath it, the files its steps write there named in
     // that folder, and runs from its start. True when the job was one.
     bool moveIntoOwnFolder(QList<Job> &records);
+    // A job still to run whose folder the program made beneath a temporary
+    // path set in Config before: it keeps that folder until it ends where
+    // its sealed record shows files of its own there, and otherwise gets a
+    // folder beneath the path set now, its records naming that one (the
+    // empty old folder goes). True when its records changed.
+    bool followTempPathChange(QList<Job> &records);
     // Removes what the record kept for the parent says its steps brought
     // into being (and may go), with the rules of the job side, and drops the
     // record; gives the files removed.

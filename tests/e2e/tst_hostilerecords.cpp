@@ -134,6 +134,8 @@ private slots:
     void initTestCase();
     void recordNamingAUsersFileLeavesItAsItWas_data();
     void recordNamingAUsersFileLeavesItAsItWas();
+    void refusedRecordSaysWhatWasRefused_data();
+    void refusedRecordSaysWhatWasRefused();
     void nameHoldingTheListSeparatorIsRefusedBeforeAnyJob();
     void longInputNameInTheTempFolderConverts();
     void runningJobWithACopiedFileRecordLeavesTheUsersFile();
@@ -219,10 +221,69 @@ void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas()
     QVERIFY2(run.console.contains(QDir::toNativeSeparators(tempIsUsersFolder ? userFolder : user).toUtf8()),
              run.console.constData());
     QVERIFY2(run.console.contains(" ended in state CRASHED."), run.console.constData());
+    // The job's end says what was refused; no tool ran.
+    QVERIFY2(run.console.contains("Job H1 failed: Refusing to"), run.console.constData());
+    QVERIFY2(!run.console.contains("a tool failed"), run.console.constData());
     // The program's own job is not held up by it.
     const QJsonObject probe = TestMedia::probe(QDir(out).filePath(QStringLiteral("clip.mkv")));
     QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
     QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("audio")).size(), 1);
+}
+
+void TestHostileRecords::refusedRecordSaysWhatWasRefused_data()
+{
+    QTest::addColumn<QString>("temp");   // the records' temporary folder: "job", "user", "relative"
+    QTest::addColumn<QString>("output"); // the job's output, in the user's folder
+    QTest::addColumn<bool>("tempPathSet"); // Config names a temporary path
+    QTest::addColumn<QString>("words");  // what the job's end says, after "Job H1 failed: "
+    QTest::newRow("the user's folder as temporary folder")
+        << "user" << "result.mkv" << true << "Refusing to write: {userFolder} is no temporary folder Vidrax made for a job";
+    QTest::newRow("a relative temporary folder")
+        << "relative" << "result.mkv" << true << "Refusing to write: temp is no temporary folder Vidrax made for a job";
+    QTest::newRow("an output that is no media file")
+        << "job" << "notes.txt" << true << "Refusing to write: {userFolder}/notes.txt is no result Vidrax writes";
+    QTest::newRow("no temporary path in Config")
+        << "job" << "result.mkv" << false << "Refusing to write: {jobTemp} can't be checked: no temporary folder is set";
+}
+
+// A saved queue's job whose records the program refuses before any of its
+// tools runs: the job fails, and its end says what was refused and why (in
+// the console and in the job's row, which the line is made from), never that
+// a tool failed; the user's file stays as it was.
+void TestHostileRecords::refusedRecordSaysWhatWasRefused()
+{
+    QFETCH(QString, temp);
+    QFETCH(QString, output);
+    QFETCH(bool, tempPathSet);
+    QFETCH(QString, words);
+    QTemporaryDir &dir = folder();
+    UserFiles files;
+    QVERIFY(files.make(dir, QStringLiteral("holiday.mkv")));
+    if (!tempPathSet) {
+        QVERIFY(ConversionRun::writeDefaults(files.settings, {QStringLiteral("GlobalDataModel/defaultOutputPath=") + files.out,
+                                                              QStringLiteral("GlobalDataModel/defaultTempPath="),
+                                                              QStringLiteral("JobManagerModel/onQueueFinishedDo=close")}));
+    }
+    const QString result = QDir(files.userFolder).filePath(output);
+    const QString tempFolder = temp == QLatin1String("job")    ? files.jobTemp
+                               : temp == QLatin1String("user") ? files.userFolder
+                                                               : QStringLiteral("temp");
+    Job record = hostileRecord(QStringLiteral("muxing"), 1,
+                               QStringLiteral("mkvmerge -o ") + quoted(result) + QLatin1Char(' ') + quoted(files.clip),
+                               tempFolder, files.userFolder, result);
+    record.setOutput(result);
+    QVERIFY(files.writeList({record.toString()}));
+
+    Run run;
+    QVERIFY2(runProgram(dir.path(), {files.clip}, run), run.console.constData());
+    words.replace(QStringLiteral("{userFolder}"), QDir::toNativeSeparators(files.userFolder))
+        .replace(QStringLiteral("{jobTemp}"), QDir::toNativeSeparators(files.jobTemp));
+    QVERIFY2(run.console.contains(QByteArray("Job H1 failed: ") + words.toUtf8()), run.console.constData());
+    QVERIFY2(!run.console.contains("a tool failed"), run.console.constData());
+    QVERIFY2(!run.console.contains("H1_01_muxing: mkvmerge processing started"), run.console.constData());
+    QVERIFY2(run.exitCode != 0, run.console.constData());
+    QCOMPARE(readFile(files.user), files.usersBytes);
+    QCOMPARE(namesIn(files.userFolder), QStringList{QStringLiteral("holiday.mkv")});
 }
 
 // Split at " :*: ", the name would become "<folder>/sep" and "x.mkv", and

@@ -71,6 +71,9 @@ void TestRestart::killedQueueIsRestoredAndRunsEachJobOnce()
 
     // The program's window on the same settings folder.
     auto window = makeTestMainWindow(m_startTime, dir.filePath(QStringLiteral("config/Vidrax")));
+    // Where the queue made its jobs' folders; a stored job folder is taken
+    // only beneath the temporary path set in Config.
+    window->globalModel()->setValue(QStringLiteral("defaultTempPath"), QDir::tempPath());
     window->loadAutosavedJobs();
     JobManager *manager = window->jobManager();
     QStringList restored = manager->jobIds();

@@ -8,6 +8,7 @@
 // still finishes; and the job queued by the program and stopped in a main
 // window keeps only the files its next steps read, until it is reset or
 // removed.
+#include "core/messaging/ConsoleOutput.h"
 #include "gui/VidraxMainWindow.h"
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobRecord.h"
@@ -15,6 +16,7 @@
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/KnownTools.h"
+#include "support/MessageRecorder.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
 #include "support/RunningProgram.h"
@@ -114,6 +116,12 @@ private slots:
     void restoredJobsFinishWhateverBecameOfTheKey();
     void stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved_data();
     void stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved();
+    void jobsFinishInTheTempPathSetBetweenRuns_data();
+    void jobsFinishInTheTempPathSetBetweenRuns();
+    void failedMuxStartedAgainFinishesWhole_data();
+    void failedMuxStartedAgainFinishesWhole();
+    void killInTheFinalMuxLeavesTheOutputFolderClean_data();
+    void killInTheFinalMuxLeavesTheOutputFolderClean();
 
 private:
     // The settings of the runs; closeWhenDone for the run that finishes.
@@ -122,6 +130,14 @@ private:
     // then waits for ever, once the file go is there (at once without
     // gate); every other call goes to the real x264.
     bool writeHeldX264(int pass, bool gate = true);
+    // Runs the program on the first two of three copies of the clip until
+    // the first job waits in that pass (begun: x264 has begun writing) and
+    // the second is queued, and ends it there with the signal (the tools a
+    // kill left are ended too).
+    void endWithOneJobInItsPass(const QStringList &inputs, int pass, bool begun, int signal = SIGKILL);
+    // The real program queues the job of first.mkv, a copy of the clip, and
+    // is ended once the queue with it is saved.
+    void queueWithTheProgram();
     // Until a process of the held pass waits for go; false when none came.
     bool heldPassWaits(int pass);
     // Ends the tools the killed program left behind, with all they started.
@@ -129,6 +145,14 @@ private:
     // Runs the program started again on another input until it closes at
     // the queue's end; what it printed, and whether it ended whole.
     bool runAgain(const QString &input, QByteArray *said);
+    void preloadInto(RunningProgram &program) const
+    {
+        if (m_preload.isEmpty())
+            return;
+        QProcessEnvironment environment = program.process().processEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), m_preload);
+        program.process().setProcessEnvironment(environment);
+    }
     // Each result of the queue, by name, holds its streams whole.
     void checkResults(const QStringList &names, const QByteArray &said);
 
@@ -137,6 +161,8 @@ private:
     QString m_temp;
     QString m_tools;
     QString m_go;
+    // A library preloaded into every run of the program; empty for none.
+    QString m_preload;
 };
 
 void TestRestartedJobs::initTestCase()
@@ -154,6 +180,7 @@ void TestRestartedJobs::init()
     m_temp = folder().filePath(QStringLiteral("temp"));
     m_tools = folder().filePath(QStringLiteral("tools"));
     m_go = folder().filePath(QStringLiteral("go"));
+    m_preload.clear();
     QVERIFY(QDir().mkpath(m_out) && QDir().mkpath(m_temp) && QDir().mkpath(m_tools));
 }
 
@@ -200,6 +227,47 @@ bool TestRestartedJobs::heldPassWaits(int pass)
             return false;
         },
         TestTimeouts::ms(120000));
+}
+
+void TestRestartedJobs::queueWithTheProgram()
+{
+    const QString input = folder().filePath(QStringLiteral("first.mkv"));
+    QVERIFY(QFile::copy(subtitledClip(), input));
+    QVERIFY(writeSettings(false));
+    RunningProgram queueing(folder().path());
+    QVERIFY(queueing.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), input}));
+    const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
+    QVERIFY2(QTest::qWaitFor([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000)),
+             queueing.console().constData());
+    queueing.signal(SIGTERM);
+    QVERIFY(queueing.waitForEnd(TestTimeouts::ms(20000)));
+}
+
+void TestRestartedJobs::endWithOneJobInItsPass(const QStringList &inputs, int pass, bool begun, int signal)
+{
+    for (const QString &input : inputs)
+        QVERIFY(QFile::copy(subtitledClip(), input));
+    QVERIFY(writeSettings(false));
+    QVERIFY(writeHeldX264(pass));
+    RunningProgram vidrax(folder().path());
+    vidrax.putFirstOnPath(m_tools);
+    QVERIFY(vidrax.start(QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--")}
+                         + inputs.mid(0, 2)));
+    const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
+    QVERIFY2(heldPassWaits(pass), vidrax.console().constData());
+    QVERIFY2(QTest::qWaitFor([&] { return readFile(autosave).count("analysedInputsOf") == 2; }, TestTimeouts::ms(120000)),
+             vidrax.console().constData());
+    if (begun) {
+        const QString written = pass == 1 ? QStringLiteral(".stats.temp") : QStringLiteral(".264");
+        QVERIFY(ProgramRun::writeFile(m_go, ""));
+        QVERIFY2(QTest::qWaitFor([&] { return !filesBeneath(m_temp).filter(written).isEmpty(); }, TestTimeouts::ms(60000)),
+                 qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
+    }
+    vidrax.signal(signal);
+    QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
+    if (signal == SIGKILL)
+        endLeftTools();
+    QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("x264"))));
 }
 
 void TestRestartedJobs::endLeftTools()
@@ -309,6 +377,7 @@ bool TestRestartedJobs::runAgain(const QString &input, QByteArray *said)
         return false;
     KnownTools::copyInto(folder().filePath(QStringLiteral("config")));
     RunningProgram again(folder().path());
+    preloadInto(again);
     const bool ended =
         again.runToItsEnd({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input}, 240000);
     *said = again.console();
@@ -347,23 +416,9 @@ void TestRestartedJobs::restoredJobsFinishWhateverBecameOfTheKey()
     QFETCH(QString, reason);
     const QStringList inputs{folder().filePath(QStringLiteral("first.mkv")), folder().filePath(QStringLiteral("second.mkv")),
                              folder().filePath(QStringLiteral("third.mkv"))};
-    for (const QString &input : inputs)
-        QVERIFY(QFile::copy(subtitledClip(), input));
-    QVERIFY(writeSettings(false));
-    QVERIFY(writeHeldX264(1));
-    RunningProgram vidrax(folder().path());
-    vidrax.putFirstOnPath(m_tools);
-    QVERIFY(vidrax.start(QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--")}
-                         + inputs.mid(0, 2)));
-    // The first job waits in its first pass, the second one is queued.
-    const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
-    QVERIFY2(heldPassWaits(1), vidrax.console().constData());
-    QVERIFY2(QTest::qWaitFor([&] { return readFile(autosave).count("analysedInputsOf") == 2; }, TestTimeouts::ms(120000)),
-             vidrax.console().constData());
-    vidrax.signal(SIGKILL);
-    QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
-    endLeftTools();
-    QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("x264"))));
+    endWithOneJobInItsPass(inputs, 1, false);
+    if (QTest::currentTestFailed())
+        return;
     QMap<QString, QByteArray> left;
     for (const QString &name : filesBeneath(m_temp))
         left.insert(name, readFile(QDir(m_temp).filePath(name)));
@@ -411,18 +466,9 @@ void TestRestartedJobs::stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved_data
 void TestRestartedJobs::stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved()
 {
     QFETCH(QString, then);
-    const QString input = folder().filePath(QStringLiteral("first.mkv"));
-    QVERIFY(QFile::copy(subtitledClip(), input));
-    QVERIFY(writeSettings(false));
-    {
-        RunningProgram queueing(folder().path());
-        QVERIFY(queueing.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), input}));
-        const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
-        QVERIFY2(QTest::qWaitFor([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000)),
-                 queueing.console().constData());
-        queueing.signal(SIGTERM);
-        QVERIFY(queueing.waitForEnd(TestTimeouts::ms(20000)));
-    }
+    queueWithTheProgram();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(writeHeldX264(2, false));
     QTime started = QTime::currentTime();
     auto window = makeRealToolMainWindow(started, m_settings, m_temp);
@@ -453,6 +499,198 @@ void TestRestartedJobs::stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved()
         QVERIFY2(filesBeneath(m_temp).isEmpty(), qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
     }
     window.reset();
+}
+
+// The program ends with one job in a pass and one waiting; before it starts
+// again, Config's temporary path is changed to a new folder. Both jobs finish
+// whole, the waiting one in the new path, and nothing of either is left in
+// the old path.
+void TestRestartedJobs::jobsFinishInTheTempPathSetBetweenRuns_data()
+{
+    QTest::addColumn<int>("pass");   // the pass the first job is in when the program ends
+    QTest::addColumn<int>("signal"); // what ends the program
+    // Either way the first job runs again from its start, nothing of its
+    // left in its folder: both jobs move to the new path.
+    QTest::newRow("SIGKILL in the first pass") << 1 << int(SIGKILL);
+    QTest::newRow("SIGTERM in the second pass") << 2 << int(SIGTERM);
+}
+
+void TestRestartedJobs::jobsFinishInTheTempPathSetBetweenRuns()
+{
+    QFETCH(int, pass);
+    QFETCH(int, signal);
+    const QStringList inputs{folder().filePath(QStringLiteral("first.mkv")), folder().filePath(QStringLiteral("second.mkv")),
+                             folder().filePath(QStringLiteral("third.mkv"))};
+    endWithOneJobInItsPass(inputs, pass, true, signal);
+    if (QTest::currentTestFailed())
+        return;
+    // The first job's folder and both subtitles are in the old path (an end
+    // the program saw took the waiting job's empty folder).
+    const QString oldTemp = m_temp;
+    QVERIFY2(filesBeneath(oldTemp).filter(QStringLiteral(".srt")).size() == 2,
+             qPrintable(filesBeneath(oldTemp).join(QLatin1Char(' '))));
+    QCOMPARE(QDir(oldTemp).entryList({QStringLiteral("vidrax-job-*")}, QDir::Dirs).size(), signal == SIGKILL ? 2 : 1);
+
+    m_temp = folder().filePath(QStringLiteral("temp2"));
+    QVERIFY(QDir().mkpath(m_temp));
+    QByteArray said;
+    QVERIFY2(runAgain(inputs.at(2), &said), said.constData());
+    QVERIFY2(!said.contains("Refusing"), said.constData());
+    QVERIFY2(!said.contains("failed"), said.constData());
+    QVERIFY2(ProgramRun::countOutsideRunSummary(said, "the temporary folder set in Config changed since it was queued") == 2,
+             said.constData());
+    checkResults({QStringLiteral("first.mkv"), QStringLiteral("second.mkv"), QStringLiteral("third.mkv")}, said);
+    QVERIFY2(namesIn(oldTemp).isEmpty(), qPrintable(namesIn(oldTemp).join(QLatin1Char(' '))));
+    QVERIFY2(filesBeneath(m_temp).isEmpty(), qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
+}
+
+void TestRestartedJobs::failedMuxStartedAgainFinishesWhole_data()
+{
+    QTest::addColumn<QString>("then"); // what becomes of the failed job before it is started again
+    QTest::newRow("started again") << "";
+    QTest::newRow("reset, then started again") << "reset";
+    // No step of the job makes it again: the job says it can't run.
+    QTest::newRow("the subtitle made for it gone, then started again") << "subtitle gone";
+}
+
+// The job the real program queued runs in a main window, and its mux fails
+// once: the failure takes what the passes and the extraction had written.
+// Started again (or reset and started), it runs again from the first step
+// whose files are gone and finishes whole.
+void TestRestartedJobs::failedMuxStartedAgainFinishesWhole()
+{
+    QFETCH(QString, then);
+    queueWithTheProgram();
+    if (QTest::currentTestFailed())
+        return;
+    // An mkvmerge whose mux fails while the file fail is there (the tool,
+    // confined to the job's folders, can't remove it itself).
+    const QString failOnce = folder().filePath(QStringLiteral("fail"));
+    QVERIFY(ProgramRun::writeFile(failOnce, ""));
+    const QString wrapper = QDir(m_tools).filePath(QStringLiteral("mkvmerge"));
+    const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("mkvmerge")));
+    QVERIFY(ProgramRun::writeFile(wrapper, "#!/bin/sh\n"
+                                           "case \" $* \" in\n"
+                                           "*\" -o \"*|*\" --output \"*)\n"
+                                           "  if [ -e '" + QFile::encodeName(failOnce) + "' ]; then\n"
+                                           "    echo 'Error: failed on purpose'; exit 2\n"
+                                           "  fi ;;\n"
+                                           "esac\n"
+                                           "exec '" + real + "' \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QTime started = QTime::currentTime();
+    auto window = makeRealToolMainWindow(started, m_settings, m_temp);
+    QVERIFY(window);
+    window->globalModel()->setValue(QStringLiteral("mkvmerge"), wrapper);
+    window->loadAutosavedJobs();
+    JobManager *manager = window->jobManager();
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->jobIds().isEmpty(), TestTimeouts::ms(10000));
+    const QString parent = Job::parentIdOf(manager->jobIds().first());
+    QSignalSpy ended(manager, &JobManager::jobEnded);
+    window->startJobs();
+    QVERIFY(ended.wait(TestTimeouts::ms(240000)));
+    QCOMPARE(ended.first().at(1).value<JobState>(), CRASHED);
+    QVERIFY(QFile::remove(failOnce));
+    QVERIFY(!QFileInfo::exists(QDir(m_out).filePath(QStringLiteral("first.mkv"))));
+    if (then == QLatin1String("reset"))
+        manager->resetJobs({parent}, false);
+    if (then == QLatin1String("subtitle gone")) {
+        const QStringList subtitles = filesBeneath(m_temp).filter(QRegularExpression(QStringLiteral("\\.srt$")));
+        QCOMPARE(subtitles.size(), 1);
+        const QString subtitle = QDir(m_temp).filePath(subtitles.first());
+        QVERIFY(QFile::remove(subtitle));
+        MessageRecorder messages;
+        manager->startJobs({parent});
+        QVERIFY(manager->runningParents().isEmpty());
+        const QStringList said = messages.containing(CONSOLE, QStringLiteral("Job %1 can't run again").arg(parent));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(subtitle), qPrintable(said.first()));
+        window.reset();
+        return;
+    }
+    ended.clear();
+    manager->startJobs({parent});
+    QVERIFY(ended.wait(TestTimeouts::ms(240000)));
+    QCOMPARE(ended.first().at(1).value<JobState>(), FINISHED);
+    checkResults({QStringLiteral("first.mkv")}, QByteArray());
+    window.reset();
+    QVERIFY2(filesBeneath(m_temp).isEmpty(), qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
+}
+
+void TestRestartedJobs::killInTheFinalMuxLeavesTheOutputFolderClean_data()
+{
+    QTest::addColumn<bool>("begun");     // the muxer has begun its output in the working folder
+    QTest::addColumn<bool>("noRenameFlags"); // the file system refuses the flags of a rename (NFS, FUSE)
+    QTest::newRow("killed before the muxer wrote") << false << false;
+    QTest::newRow("killed while the muxer writes") << true << false;
+    QTest::newRow("killed while the muxer writes, no rename flags") << true << true;
+}
+
+// The program is killed while the final mux writes into its working folder
+// beside the output; started again, the job runs from its start and puts its
+// result in place, and nothing else is left in the output folder. Where the
+// file system takes no flags for a rename, the result goes into place all the
+// same.
+void TestRestartedJobs::killInTheFinalMuxLeavesTheOutputFolderClean()
+{
+    QFETCH(bool, begun);
+    QFETCH(bool, noRenameFlags);
+    if (noRenameFlags) {
+        m_preload = qEnvironmentVariable("VIDRAX_RENAME_FLAGS_STUB");
+        QVERIFY2(QFileInfo(m_preload).isFile(), "VIDRAX_RENAME_FLAGS_STUB names no stub library");
+    }
+    const QString first = folder().filePath(QStringLiteral("first.mkv"));
+    const QString second = folder().filePath(QStringLiteral("second.mkv"));
+    QVERIFY(QFile::copy(subtitledClip(), first) && QFile::copy(subtitledClip(), second));
+    QVERIFY(writeSettings(false));
+    // An mkvmerge whose mux (begun, or not yet) waits for ever; every other
+    // call goes to the real one.
+    const QString wrapper = QDir(m_tools).filePath(QStringLiteral("mkvmerge"));
+    const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("mkvmerge")));
+    QVERIFY(ProgramRun::writeFile(wrapper, "#!/bin/sh\n"
+                                           "out=; previous=\n"
+                                           "for argument in \"$@\"; do\n"
+                                           "  [ \"$previous\" = -o ] && out=$argument\n"
+                                           "  previous=$argument\n"
+                                           "done\n"
+                                           "if [ -n \"$out\" ]; then\n"
+                                           + QByteArray(begun ? "  head -c 65536 /dev/zero > \"$out\"\n" : "")
+                                           + "  sleep 100000\n"
+                                           "  exit 1\n"
+                                           "fi\n"
+                                           "exec '" + real + "' \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    RunningProgram vidrax(folder().path());
+    vidrax.putFirstOnPath(m_tools);
+    preloadInto(vidrax);
+    QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     for (const QString &commandLine : RunningProgram::processesNaming(wrapper)) {
+                         if (commandLine.contains(QLatin1String(" -o ")))
+                             return true;
+                     }
+                     return false;
+                 },
+                 TestTimeouts::ms(120000)),
+             vidrax.console().constData());
+    const QStringList working = QDir(m_out).entryList({QStringLiteral(".vidrax-work-*")}, QDir::Dirs | QDir::Hidden);
+    QCOMPARE(working.size(), 1);
+    const QString begunFile = QDir(m_out).filePath(working.first() + QStringLiteral("/first.mkv"));
+    if (begun)
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(begunFile).size(), qint64(65536), TestTimeouts::ms(30000));
+    else
+        QCOMPARE(namesIn(QDir(m_out).filePath(working.first())), QStringList());
+    vidrax.signal(SIGKILL);
+    QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
+    endLeftTools();
+    QVERIFY(QFile::remove(wrapper));
+
+    QByteArray said;
+    QVERIFY2(runAgain(second, &said), said.constData());
+    QVERIFY2(!said.contains("Refusing"), said.constData());
+    checkResults({QStringLiteral("first.mkv"), QStringLiteral("second.mkv")}, said);
+    QVERIFY2(filesBeneath(m_temp).isEmpty(), qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(TestRestartedJobs)

@@ -166,6 +166,9 @@ void TestClosingDuringJob::yesStopsTheJobAndKeepsItWaiting()
 
     // Started again, the job waits and runs to its end.
     auto again = makeTestMainWindow(m_startTime, settings);
+    // Where the job's folder was made: a stored job folder is taken only
+    // beneath the temporary path set in Config.
+    again->globalModel()->setValue(QStringLiteral("defaultTempPath"), dir.path());
     again->loadAutosavedJobs();
     QCOMPARE(again->jobManager()->jobIds(), QStringList{"job7_01_video"});
     QCOMPARE(again->jobManager()->job(QStringLiteral("job7_01_video"))->state(), WAITING);

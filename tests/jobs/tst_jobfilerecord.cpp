@@ -97,6 +97,8 @@ private slots:
     void restoredRunningJobRemovesWhatItRecorded();
     void jobQueuedInTheTemporaryPathItselfGetsAFolderOfItsOwn_data();
     void jobQueuedInTheTemporaryPathItselfGetsAFolderOfItsOwn();
+    void jobFolderBeneathAnEarlierTempPathIsKeptOrLeft_data();
+    void jobFolderBeneathAnEarlierTempPathIsKeptOrLeft();
     void restoredFinishedJobStaysFinished_data();
     void restoredFinishedJobStaysFinished();
     void restoredStoppedJobKeepsWhatItsFinishedStepsLeft_data();
@@ -471,6 +473,70 @@ void TestJobFileRecord::restoredRunningJobRemovesWhatItRecorded()
     QVERIFY(notices.first().contains(QStringLiteral("movie_J1_02.264")));
     // The record is used up: the queue written now carries none.
     QVERIFY(!manager.jobListText().contains(QStringLiteral("writtenBy")));
+}
+
+void TestJobFileRecord::jobFolderBeneathAnEarlierTempPathIsKeptOrLeft_data()
+{
+    QTest::addColumn<bool>("stopped"); // stopped after its first step, whose file its sealed record proves
+    QTest::newRow("queued") << false;
+    QTest::newRow("stopped after its first step") << true;
+}
+
+// The job's folder was made beneath the temporary path set in Config before;
+// Config names another one now. A queued job gets a folder beneath the new
+// path, its records naming it, and the empty old folder goes; a stopped job
+// whose sealed record proves a file of its in the old folder keeps that
+// folder until it ends, with the file.
+void TestJobFileRecord::jobFolderBeneathAnEarlierTempPathIsKeptOrLeft()
+{
+    QFETCH(bool, stopped);
+    Folders folders;
+    QVERIFY(folders.make());
+    QString problem;
+    const QString old = JobFolders::makeJobFolder(folders.root.filePath(QStringLiteral("earlier")), &problem);
+    QVERIFY2(!old.isEmpty(), qPrintable(problem));
+    JobFolders::setConfiguredTempPath(folders.temp);
+    const auto configured = qScopeGuard([] { JobFolders::setConfiguredTempPath(QString()); });
+    QVERIFY(!JobFolders::tempFolderRefusal(old).isEmpty());
+    const QString video = QDir(old).filePath(QStringLiteral("movie_J1_01.264"));
+    const QString result = QDir(folders.out).filePath(QStringLiteral("movie.mkv"));
+    Job first = record(QStringLiteral("J1_01_video"), stopped ? FINISHED : WAITING,
+                       QStringLiteral("x264 --output ") + CommandText::quote(video) + QStringLiteral(" -"), folders);
+    Job mux = record(QStringLiteral("J1_02_muxing"), WAITING,
+                     QStringLiteral("mkvmerge -o ") + CommandText::quote(result) + QLatin1Char(' ') + CommandText::quote(video),
+                     folders);
+    first.setTempPath(old);
+    mux.setTempPath(old);
+    QStringList texts{first.toString(), mux.toString()};
+    if (stopped) {
+        QVERIFY(writeFile(video, "pictures"));
+        JobFileRecord written;
+        written.noteWritten(QStringLiteral("J1_01_video"), video, now() - 1000);
+        texts << JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText());
+    }
+    const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
+    QVERIFY(writeFile(path, listBytes(texts)));
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
+    manager.restoreJobList(path);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestTimeouts::ms(10000));
+    const QString temp = manager.job(QStringLiteral("J1_02_muxing"))->tempPath();
+    QCOMPARE(JobFolders::tempFolderRefusal(temp), QString());
+    if (stopped) {
+        QCOMPARE(temp, old);
+        QCOMPARE(manager.job(QStringLiteral("J1_01_video"))->state(), FINISHED);
+        QVERIFY(manager.job(QStringLiteral("J1_02_muxing"))->call().contains(video));
+        QCOMPARE(readFile(video), QByteArray("pictures"));
+        return;
+    }
+    QVERIFY2(JobFolders::isJobFolderName(QFileInfo(temp).fileName()), qPrintable(temp));
+    QCOMPARE(QFileInfo(QFileInfo(temp).path()).canonicalFilePath(), QFileInfo(folders.temp).canonicalFilePath());
+    for (const QString &id : manager.jobIds()) {
+        QCOMPARE(manager.job(id)->tempPath(), temp);
+        QVERIFY2(!manager.job(id)->call().contains(old), qPrintable(manager.job(id)->call()));
+    }
+    QVERIFY(manager.job(QStringLiteral("J1_02_muxing"))->call().contains(QDir(temp).filePath(QFileInfo(video).fileName())));
+    QVERIFY(!QFileInfo::exists(old));
 }
 
 // A job an earlier release queued names the temporary path set in Config

@@ -43,6 +43,7 @@ class TestProgramWrites : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { JobFolders::setConfiguredTempPath(QString()); }
     void storedNameThatIsNotTheJobsIsLeftAlone_data();
     void storedNameThatIsNotTheJobsIsLeftAlone();
 };
@@ -52,11 +53,15 @@ void TestProgramWrites::storedNameThatIsNotTheJobsIsLeftAlone_data()
     QTest::addColumn<bool>("grabbed"); // the timed text comes from MP4Box's standard output
     QTest::addColumn<bool>("inJobFolder");
     QTest::addColumn<bool>("userFileThere");
-    QTest::newRow("conversion into a user's file in the job's folder") << false << true << true;
-    QTest::newRow("conversion into a user's file outside the job's folders") << false << false << true;
-    QTest::newRow("conversion into a free name outside the job's folders") << false << false << false;
-    QTest::newRow("grabbed text into a user's file in the job's folder") << true << true << true;
-    QTest::newRow("grabbed text into a free name outside the job's folders") << true << false << false;
+    // Without a temporary path in Config nothing shows where a job's folder
+    // may lie: the stored job is refused.
+    QTest::addColumn<bool>("tempPathSet");
+    QTest::newRow("conversion into a user's file in the job's folder") << false << true << true << true;
+    QTest::newRow("conversion into a user's file outside the job's folders") << false << false << true << true;
+    QTest::newRow("conversion into a free name outside the job's folders") << false << false << false << true;
+    QTest::newRow("grabbed text into a user's file in the job's folder") << true << true << true << true;
+    QTest::newRow("grabbed text into a free name outside the job's folders") << true << false << false << true;
+    QTest::newRow("conversion in the job's folder, no temporary path set") << false << true << false << false;
 }
 
 void TestProgramWrites::storedNameThatIsNotTheJobsIsLeftAlone()
@@ -64,9 +69,12 @@ void TestProgramWrites::storedNameThatIsNotTheJobsIsLeftAlone()
     QFETCH(bool, grabbed);
     QFETCH(bool, inJobFolder);
     QFETCH(bool, userFileThere);
+    QFETCH(bool, tempPathSet);
     QTemporaryDir base;
     QTemporaryDir elsewhere;
     QVERIFY(base.isValid() && elsewhere.isValid());
+    if (tempPathSet)
+        JobFolders::setConfiguredTempPath(base.path());
     // The job's temporary folder, one the program made for it.
     QString problem;
     const QString job = JobFolders::makeJobFolder(base.path(), &problem);
@@ -91,7 +99,7 @@ void TestProgramWrites::storedNameThatIsNotTheJobsIsLeftAlone()
     QVERIFY(run.run());
     if (userFileThere)
         QCOMPARE(readFile(user), usersBytes);
-    if (inJobFolder) {
+    if (inJobFolder && tempPathSet) {
         // In the job's own folder the job goes on under a fresh name and
         // says which file it left.
         QCOMPARE(run.lastState(QStringLiteral("P_01_subs")), FINISHED);
@@ -106,6 +114,9 @@ void TestProgramWrites::storedNameThatIsNotTheJobsIsLeftAlone()
     }
     QCOMPARE(run.lastState(QStringLiteral("P_01_subs")), CRASHED);
     QVERIFY2(messages.contains(LOG, QStringLiteral("Refusing to write")), qPrintable(messages.texts(LOG).join('\n')));
+    if (!tempPathSet)
+        QVERIFY2(messages.contains(LOG, QStringLiteral("no temporary folder is set in Config")),
+                 qPrintable(messages.texts(LOG).join('\n')));
     QCOMPARE(namesIn(QFileInfo(user).path()), namesBefore);
 }
 

@@ -176,6 +176,15 @@ void TestTempNames::outputNameBeyondTheLimitIsRefused_data()
         << QStringLiteral("/o/") + QString(126, QChar(0x00F6)) + QStringLiteral(".mkv") << true;
     QTest::newRow("long folder, short name") << QStringLiteral("/") + QString(300, QLatin1Char('d')) + QStringLiteral("/a.mkv")
                                              << false;
+    // The output is written first in a working folder beside it, 20 bytes
+    // deeper.
+    QTest::newRow("path of 4075 bytes") << (QStringLiteral("/") + QString(250, QLatin1Char('e'))).repeated(16)
+                                               + QStringLiteral("/a") + QString(53, QLatin1Char('f')) + QStringLiteral(".mkv")
+                                        << false;
+    QTest::newRow("path of 4076 bytes, too long in the working folder")
+        << (QStringLiteral("/") + QString(250, QLatin1Char('e'))).repeated(16) + QStringLiteral("/a")
+               + QString(54, QLatin1Char('f')) + QStringLiteral(".mkv")
+        << true;
     QTest::newRow("path of 4096 bytes") << (QStringLiteral("/") + QString(250, QLatin1Char('e'))).repeated(16)
                                                + QStringLiteral("/a") + QString(74, QLatin1Char('f')) + QStringLiteral(".mkv")
                                         << true;
