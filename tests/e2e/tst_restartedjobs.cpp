@@ -7,10 +7,12 @@
 // whatever became of the key that seals the saved queue, every restored job
 // still finishes; and the job queued by the program and stopped in a main
 // window keeps only the files its next steps read, until it is reset or
-// removed.
+// removed; and a job killed while its result is checked is checked when the
+// program runs again.
 #include "gui/VidraxMainWindow.h"
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobRecord.h"
+#include "jobs/queue/JobListText.h"
 #include "jobs/queue/JobManager.h"
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
@@ -85,6 +87,16 @@ QString subtitledClip()
                                 "-c:s", "srt"});
 }
 
+// The state the saved list gives the first sub-job of that kind.
+JobState savedStateOf(const QString &list, const QString &kind)
+{
+    for (const QString &record : QString::fromUtf8(readFile(list)).split(JobListText::separator())) {
+        if (JobListText::idAtHead(record).endsWith(kind))
+            return Job(record).state();
+    }
+    return UNINITIALIZED;
+}
+
 // Bytes of the raw pictures x264 reads of the clip before it is held: a
 // second of them.
 constexpr int heldInputBytes = 160 * 96 * 3 / 2 * 25;
@@ -114,6 +126,8 @@ private slots:
     void restoredJobsFinishWhateverBecameOfTheKey();
     void stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved_data();
     void stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved();
+    void resultCheckedAfterAKillDuringItsCheck_data();
+    void resultCheckedAfterAKillDuringItsCheck();
 
 private:
     // The settings of the runs; closeWhenDone for the run that finishes.
@@ -453,6 +467,84 @@ void TestRestartedJobs::stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved()
         QVERIFY2(filesBeneath(m_temp).isEmpty(), qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
     }
     window.reset();
+}
+
+void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck_data()
+{
+    QTest::addColumn<QString>("tool");    // the tool of the check that is held
+    QTest::addColumn<QString>("pattern"); // its arguments then, as sh's case reads " $* "; <out> the output folder
+    // Its probe of the result runs as the result is put in place.
+    QTest::newRow("SIGKILL while the result is probed") << "ffprobe" << "*\"<out>/\"*";
+    QTest::newRow("SIGKILL while the check decodes the result") << "ffmpeg" << "*\" -copyts \"*\"<out>/\"*";
+}
+
+// The program is killed while the result of the job's muxing is checked: the
+// list it saved shows the muxing step still running, not finished, so the
+// program started again runs the job again, and checks its result, before
+// the job ends; nothing of the first run is in the way.
+void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, pattern);
+    const QString first = folder().filePath(QStringLiteral("first.mkv"));
+    const QString second = folder().filePath(QStringLiteral("second.mkv"));
+    QVERIFY(QFile::copy(subtitledClip(), first) && QFile::copy(subtitledClip(), second));
+    QVERIFY(writeSettings(false));
+    // The check's tools come with ffmpeg: the one found first on the path,
+    // and its ffprobe beside it. The held call waits (it may write nothing:
+    // it is shown by its command line).
+    for (const QString &name : {QStringLiteral("ffmpeg"), QStringLiteral("ffprobe")}) {
+        const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(name));
+        const QString wrapper = QDir(m_tools).filePath(name);
+        QByteArray script = "#!/bin/sh\n";
+        if (name == tool) {
+            script += "case \" $* \" in\n" + QString(pattern).replace(QStringLiteral("<out>"), m_out).toUtf8()
+                      + ") sleep 100000; exit 1 ;;\nesac\n";
+        }
+        script += "exec '" + real + "' \"$@\"\n";
+        QVERIFY(ProgramRun::writeFile(wrapper, script));
+        QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    RunningProgram vidrax(folder().path());
+    vidrax.putFirstOnPath(m_tools);
+    QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
+    const QString wrapper = QDir(m_tools).filePath(tool);
+    const auto heldCalls = [&] {
+        QList<qint64> found;
+        const QMap<qint64, QString> calls = RunningProgram::processesWithCommandLine(wrapper);
+        for (auto it = calls.cbegin(); it != calls.cend(); ++it) {
+            if (it.value().contains(m_out + QLatin1Char('/')))
+                found << it.key();
+        }
+        return found;
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return !heldCalls().isEmpty(); }, TestTimeouts::ms(180000)),
+             vidrax.console().constData());
+    // The result stands in place while it is checked; the list on disk
+    // shows its step running.
+    QVERIFY(QFileInfo::exists(QDir(m_out).filePath(QStringLiteral("first.mkv"))));
+    const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
+    QVERIFY2(QTest::qWaitFor([&] { return savedStateOf(autosave, QStringLiteral("_muxing")) == STARTED; },
+                             TestTimeouts::ms(10000)),
+             qPrintable(jobStateName(savedStateOf(autosave, QStringLiteral("_muxing")))));
+    vidrax.signal(SIGKILL);
+    QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
+    for (const qint64 pid : heldCalls()) {
+        const qint64 group = ProcessState::statField(pid, 5).toLongLong();
+        if (group > 1)
+            ::kill(-pid_t(group), SIGKILL);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(heldCalls().isEmpty(), TestTimeouts::ms(30000));
+    endLeftTools();
+    QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("ffmpeg"))));
+    QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("ffprobe"))));
+
+    QByteArray said;
+    QVERIFY2(runAgain(second, &said), said.constData());
+    QVERIFY2(said.contains("was running when Vidrax ended; it waits to run again"), said.constData());
+    QVERIFY2(!said.contains("Refusing"), said.constData());
+    checkResults({QStringLiteral("first.mkv"), QStringLiteral("second.mkv")}, said);
+    QVERIFY2(filesBeneath(m_temp).isEmpty(), qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(TestRestartedJobs)
