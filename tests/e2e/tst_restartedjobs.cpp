@@ -216,13 +216,23 @@ bool TestRestartedJobs::heldPassWaits(int pass)
         TestTimeouts::ms(120000));
 }
 
-void TestRestartedJobs::endLeftTools()
+namespace {
+
+// Kills each process with all that runs in its process group.
+void killGroupsOf(const QList<qint64> &pids)
 {
-    for (const qint64 pid : RunningProgram::processesWithCommandLine(m_temp).keys()) {
+    for (const qint64 pid : pids) {
         const qint64 group = ProcessState::statField(pid, 5).toLongLong();
         if (group > 1)
             ::kill(-pid_t(group), SIGKILL);
     }
+}
+
+} // namespace
+
+void TestRestartedJobs::endLeftTools()
+{
+    killGroupsOf(RunningProgram::processesWithCommandLine(m_temp).keys());
     QTRY_VERIFY_WITH_TIMEOUT(RunningProgram::processesNaming(m_temp).isEmpty(), TestTimeouts::ms(30000));
     QTRY_VERIFY_WITH_TIMEOUT(RunningProgram::processesNaming(QStringLiteral("sleep 100000")).isEmpty(),
                              TestTimeouts::ms(30000));
@@ -529,11 +539,7 @@ void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck()
              qPrintable(jobStateName(savedStateOf(autosave, QStringLiteral("_muxing")))));
     vidrax.signal(SIGKILL);
     QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
-    for (const qint64 pid : heldCalls()) {
-        const qint64 group = ProcessState::statField(pid, 5).toLongLong();
-        if (group > 1)
-            ::kill(-pid_t(group), SIGKILL);
-    }
+    killGroupsOf(heldCalls());
     QTRY_VERIFY_WITH_TIMEOUT(heldCalls().isEmpty(), TestTimeouts::ms(30000));
     endLeftTools();
     QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("ffmpeg"))));

@@ -1,11 +1,13 @@
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/InputComparison.h"
+#include "support/RunningProgram.h"
 #include "support/SyncMarkers.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -13,6 +15,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstdio>
 
 // The check of each result against its job, through the real program
 // ("-autoAdd addStart", offscreen) and the real tools, the truth read from
@@ -21,7 +24,9 @@
 // re-encoded or passed through; a result that lacks a stream the job was to
 // carry (an AV1 picture the program may not convert, a picture a muxer made
 // wrong on purpose drops) fails the job naming it; a subtitle passed into mkv or
-// mp4 keeps its first cue where the source has it against the picture.
+// mp4 keeps its first cue where the source has it against the picture; a
+// file moved onto the result's name while the result is muxed again to
+// mend its sync stays as it is, the mended result beside it.
 class TestResultCheck : public EndToEndFixture
 {
     Q_OBJECT
@@ -40,6 +45,7 @@ private slots:
     void aResultWithoutAStreamFails();
     void subtitleKeepsItsCue_data();
     void subtitleKeepsItsCue();
+    void aFileMovedOntoTheResultWhileItIsMuxedAgainStays();
 
 private:
     struct Run
@@ -284,6 +290,72 @@ void TestResultCheck::subtitleKeepsItsCue()
                                                          .arg(in)));
     const QString off = markerShift(run.input, result, 0);
     QVERIFY2(off.isEmpty(), qPrintable(off));
+}
+
+// A muxer made wrong on purpose through its tool path puts the sound 400 ms
+// late in its first run; the check finds it and the job muxes again, which
+// the muxer holds until the test has moved a file of the user's onto the
+// result's name. The user's file stays as it is, and the result muxed again
+// goes beside it, in sync by its markers.
+void TestResultCheck::aFileMovedOntoTheResultWhileItIsMuxedAgainStays()
+{
+    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-h264-6s.mkv"),
+                                             markedRecipe(QStringLiteral("160x120"), 6, 48000)
+                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
+    const QString muxer = folderPath(QStringLiteral("mkvmerge"));
+    const QString go = folderPath(QStringLiteral("go"));
+    // It counts its runs beside the job's streams, in the job's temporary
+    // folder (the one place of the job's its runs may write).
+    const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("mkvmerge")));
+    QVERIFY(ProgramRun::writeFile(
+        muxer, "#!/bin/sh\nstate=\nfor a in \"$@\"; do case \"$a\" in *.264|*.mka) state=\"${a%/*}/muxer-runs\";; esac; done\n"
+               "n=0; if [ -n \"$state\" ] && [ -e \"$state\" ]; then n=$(cat \"$state\"); fi\n"
+               "n=$((n+1)); if [ -n \"$state\" ]; then echo $n > \"$state\"; fi\n"
+               "if [ $n = 2 ]; then while [ ! -e '" + QFile::encodeName(go) + "' ]; do sleep 0.05; done; fi\n"
+               // The sound it is given is made 400 ms late first, whatever
+               // the call then moves it by.
+               "c=$#; for a in \"$@\"; do case \"$a\" in *.mka) d=\"${a%/*}/late-$n.mka\"; '" + real
+                   + "' -q -o \"$d\" --sync 0:400 \"$a\" > /dev/null || exit 2; set -- \"$@\" \"$d\";; "
+                     "*) set -- \"$@\" \"$a\";; esac; done; shift $c\n"
+                     "exec '" + real + "' \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(muxer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    Run run;
+    QVERIFY(prepare(run, clip, QStringLiteral("clip.mkv"),
+                    container("mkv")
+                        + QStringList{QStringLiteral("MainTabModel/audioHandling=auto add (all)"),
+                                      QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)"),
+                                      QStringLiteral("GlobalDataModel/mkvmerge=") + muxer}));
+    // A tool path of its own is taken on a first start.
+    RunningProgram vidrax(folder().path());
+    QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), run.input}));
+    const auto secondRun = [&] {
+        QDirIterator it(run.temp, {QStringLiteral("muxer-runs")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == "2")
+                return true;
+        }
+        return false;
+    };
+    QVERIFY2(QTest::qWaitFor(secondRun, TestTimeouts::ms(180000)), vidrax.console().constData());
+    const QString result = QDir(run.output).filePath(QStringLiteral("clip.mkv"));
+    QVERIFY2(QFileInfo::exists(result), vidrax.console().constData());
+    const QByteArray users = "the user's own file, moved here while the job ran";
+    const QString usersFile = folderPath(QStringLiteral("mine.mkv"));
+    QVERIFY(ProgramRun::writeFile(usersFile, users));
+    QVERIFY(std::rename(QFile::encodeName(usersFile).constData(), QFile::encodeName(result).constData()) == 0);
+    QVERIFY(ProgramRun::writeFile(go, ""));
+    QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(180000)));
+    run.console = vidrax.console();
+    QVERIFY2(run.console.contains("Muxing again") && run.console.contains("is there now and is no file of job"),
+             run.console.constData());
+    QFile moved(result);
+    QVERIFY(moved.open(QIODevice::ReadOnly));
+    QCOMPARE(moved.readAll(), users);
+    const QString beside = QDir(run.output).filePath(QStringLiteral("clip_new.mkv"));
+    QVERIFY2(QFileInfo::exists(beside), qPrintable(QDir(run.output).entryList().join(QLatin1Char(' '))));
+    const QString off = markerShift(run.input, beside, 0);
+    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
 }
 
 QTEST_GUILESS_MAIN(TestResultCheck)

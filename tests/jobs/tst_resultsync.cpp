@@ -528,6 +528,11 @@ void TestResultSync::correctionLeavesWhatIsNotTheJobs_data()
     // Stopped while it is muxed again: the first result stays the job's, and
     // the job started again corrects it.
     QTest::newRow("Stop during the second mux") << 2 << "stop" << false << QStringList{"P.mkv"} << "P.mkv";
+    // Stopped so when the program ends: run again from the records and the
+    // file record as the queue saved them, the first result is still the
+    // job's, measured again and corrected.
+    QTest::newRow("Stop during the second mux, then the program started again")
+        << 2 << "stop, restart" << false << QStringList{"P.mkv"} << "P.mkv";
     QTest::newRow("a split result") << 0 << "" << true << QStringList{"P-001.mkv", "P-002.mkv"} << "P-001.mkv";
 }
 
@@ -563,6 +568,9 @@ void TestResultSync::correctionLeavesWhatIsNotTheJobs()
             JobState::FINISHED)
         .setLength(QStringLiteral("150/25"));
     job.add(QStringLiteral("muxing"), mux).setOutput(result);
+    QString savedRecord;
+    QObject::connect(&job.handler, &JobHandler::fileRecordChanged,
+                     [&savedRecord](const QString &, const QString &record) { savedRecord = record; });
     MessageRecorder messages;
     job.startOnly();
 
@@ -580,7 +588,7 @@ void TestResultSync::correctionLeavesWhatIsNotTheJobs()
             QVERIFY(QFile::rename(usersFile, result) || (QFile::remove(result) && QFile::rename(usersFile, result)));
         } else if (meanwhile == QLatin1String("link")) {
             QVERIFY(QFile::remove(result) && QFile::link(usersFile, result));
-        } else if (meanwhile == QLatin1String("stop")) {
+        } else if (meanwhile.startsWith(QLatin1String("stop"))) {
             job.handler.stop();
             // The first result stays as it was, and nothing muxed again is left.
             QTRY_COMPARE_WITH_TIMEOUT(entriesOf(out.path()), QStringList{QStringLiteral("P.mkv")}, TestTimeouts::ms(20000));
@@ -590,6 +598,28 @@ void TestResultSync::correctionLeavesWhatIsNotTheJobs()
         QVERIFY(writeFile(temp.filePath(QStringLiteral("go")), ""));
         if (meanwhile == QLatin1String("stop"))
             job.handler.start();
+    }
+    if (meanwhile == QLatin1String("stop, restart")) {
+        // The queue loads a stopped step as waiting.
+        ParentJobRun again(temp.path(), out.path(),
+                           {{QStringLiteral("mkvmerge"), mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
+        again.add(QStringLiteral("video"), QStringLiteral("ffmpeg -i ") + quoted(source) + QStringLiteral(" -f null -"),
+                  JobState::FINISHED)
+            .setLength(QStringLiteral("150/25"));
+        again.add(QStringLiteral("muxing"), mux).setOutput(result);
+        QVERIFY(!savedRecord.isEmpty());
+        again.startOnly(savedRecord);
+        QVERIFY2(again.finished.count() > 0 || again.finished.wait(TestTimeouts::ms(120000)),
+                 qPrintable(saidOf(again, messages)));
+        const QString texts = saidOf(again, messages);
+        QVERIFY2(again.lastState(QStringLiteral("P_02_muxing")) == JobState::FINISHED, qPrintable(texts));
+        QVERIFY2(!texts.contains(QLatin1String("Refusing")), qPrintable(texts));
+        QCOMPARE(entriesOf(out.path()), left);
+        QString problem;
+        const int shift = markerShift(source, result, &problem);
+        QVERIFY2(shift != INT_MIN, qPrintable(problem));
+        QVERIFY2(std::abs(shift) <= 22, qPrintable(QStringLiteral("the result's sound lies %1 ms later").arg(shift)));
+        return;
     }
     QVERIFY2(job.finished.count() > 0 || job.finished.wait(TestTimeouts::ms(120000)), qPrintable(saidOf(job, messages)));
     const QString texts = saidOf(job, messages);
