@@ -199,7 +199,9 @@ ResultVerification::Outcome ResultVerification::notChecked(const Step &step)
     if (correcting(m_step.id)) {
         // What was muxed again can't be judged: it does not take the place
         // of the first result.
-        return correctionVerdict(ResultCheck::Verdict());
+        ResultCheck::Verdict unknown;
+        unknown.text = reason;
+        return correctionVerdict(unknown);
     }
     if (reason.isEmpty())
         return finished();
