@@ -7,8 +7,9 @@
 // whatever became of the key that seals the saved queue, every restored job
 // still finishes; and the job queued by the program and stopped in a main
 // window keeps only the files its next steps read, until it is reset or
-// removed; and a job killed while its result is checked is checked when the
-// program runs again.
+// removed; a job killed while its result is checked is checked when the
+// program runs again; and a job stopped while its result is muxed again to
+// mend its sync keeps its first result, the job's still.
 #include "gui/VidraxMainWindow.h"
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobRecord.h"
@@ -17,9 +18,11 @@
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/KnownTools.h"
+#include "support/LateMuxer.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
 #include "support/RunningProgram.h"
+#include "support/SyncMarkers.h"
 #include "support/TestMainWindow.h"
 #include "support/TestMedia.h"
 #include "support/TestNeeds.h"
@@ -128,6 +131,8 @@ private slots:
     void stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved();
     void resultCheckedAfterAKillDuringItsCheck_data();
     void resultCheckedAfterAKillDuringItsCheck();
+    void stopDuringTheSecondMuxLeavesTheFirstResult_data();
+    void stopDuringTheSecondMuxLeavesTheFirstResult();
 
 private:
     // The settings of the runs; closeWhenDone for the run that finishes.
@@ -136,6 +141,8 @@ private:
     // then waits for ever, once the file go is there (at once without
     // gate); every other call goes to the real x264.
     bool writeHeldX264(int pass, bool gate = true);
+    // The real program queues the job of input, saves the queue and ends.
+    bool queueOnly(const QString &input);
     // Until a process of the held pass waits for go; false when none came.
     bool heldPassWaits(int pass);
     // Ends the tools the killed program left behind, with all they started.
@@ -199,6 +206,20 @@ bool TestRestartedJobs::writeHeldX264(int pass, bool gate)
                                           "esac\n"
                                           "exec '" + real + "' \"$@\"\n")
            && QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+bool TestRestartedJobs::queueOnly(const QString &input)
+{
+    RunningProgram queueing(folder().path());
+    if (!queueing.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), input}))
+        return false;
+    const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
+    if (!QTest::qWaitFor([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000))) {
+        qWarning("%s", queueing.console().constData());
+        return false;
+    }
+    queueing.signal(SIGTERM);
+    return queueing.waitForEnd(TestTimeouts::ms(20000));
 }
 
 bool TestRestartedJobs::heldPassWaits(int pass)
@@ -438,15 +459,7 @@ void TestRestartedJobs::stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved()
     const QString input = folder().filePath(QStringLiteral("first.mkv"));
     QVERIFY(QFile::copy(subtitledClip(), input));
     QVERIFY(writeSettings(false));
-    {
-        RunningProgram queueing(folder().path());
-        QVERIFY(queueing.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), input}));
-        const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
-        QVERIFY2(QTest::qWaitFor([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000)),
-                 queueing.console().constData());
-        queueing.signal(SIGTERM);
-        QVERIFY(queueing.waitForEnd(TestTimeouts::ms(20000)));
-    }
+    QVERIFY(queueOnly(input));
     QVERIFY(writeHeldX264(2, false));
     QTime started = QTime::currentTime();
     auto window = makeRealToolMainWindow(started, m_settings, m_temp);
@@ -551,6 +564,60 @@ void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck()
     QVERIFY2(!said.contains("Refusing"), said.constData());
     checkResults({QStringLiteral("first.mkv"), QStringLiteral("second.mkv")}, said);
     QVERIFY2(filesBeneath(m_temp).isEmpty(), qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
+}
+
+void TestRestartedJobs::stopDuringTheSecondMuxLeavesTheFirstResult_data()
+{
+    QTest::addColumn<QString>("then"); // what the user does with the stopped job
+    QTest::newRow("stopped in the second mux") << "";
+    // It is the job's: it goes with the job.
+    QTest::newRow("stopped in the second mux, then removed") << "remove";
+}
+
+// The job the real program queued from a marked input runs in the queue of
+// a main window, with a muxer that puts the sound 400 ms late: the check
+// finds it and the job muxes again, and is stopped while it does. The first
+// result stays in place as it was, whole; removed, the job takes it along.
+void TestRestartedJobs::stopDuringTheSecondMuxLeavesTheFirstResult()
+{
+    QFETCH(QString, then);
+    const QString input = folder().filePath(QStringLiteral("first.mkv"));
+    // Quiet speech-like sound below the beeps gives the check sound to
+    // match everywhere.
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("restartedjobs-marked.mkv"),
+        {"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x96"), QStringLiteral("25"), 6), "-f", "lavfi", "-i",
+         SyncMarkers::beeps(48000, 6), "-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6, QStringLiteral("0.02")),
+         "-filter_complex", "[1:a][2:a]amix=inputs=2:normalize=0[a]", "-map", "0:v", "-map", "[a]", "-c:v", "libx264",
+         "-preset", "ultrafast", "-c:a", "aac", "-shortest"});
+    QVERIFY(!clip.isEmpty() && QFile::copy(clip, input));
+    QVERIFY(writeSettings(false));
+    QVERIFY(queueOnly(input));
+    const QString muxer = QDir(m_tools).filePath(QStringLiteral("mkvmerge"));
+    QVERIFY(LateMuxer::write(muxer, m_go));
+    QTime started = QTime::currentTime();
+    auto window = makeRealToolMainWindow(started, m_settings, m_temp);
+    QVERIFY(window);
+    window->globalModel()->setValue(QStringLiteral("mkvmerge"), muxer);
+    window->loadAutosavedJobs();
+    JobManager *manager = window->jobManager();
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->jobIds().isEmpty(), TestTimeouts::ms(10000));
+    const QString parent = Job::parentIdOf(manager->jobIds().first());
+    window->startJobs();
+    QTRY_VERIFY_WITH_TIMEOUT(LateMuxer::secondRunBegun(m_temp), TestTimeouts::ms(120000));
+    const QString result = QDir(m_out).filePath(QStringLiteral("first.mkv"));
+    const QByteArray first = readFile(result);
+    QVERIFY(!first.isEmpty());
+    manager->stopJobs({parent});
+    QTRY_VERIFY_WITH_TIMEOUT(RunningProgram::processesNaming(m_temp).isEmpty(), TestTimeouts::ms(20000));
+    // Nothing of the second mux is left; the first result is as it was.
+    QTRY_COMPARE_WITH_TIMEOUT(namesIn(m_out), QStringList{QStringLiteral("first.mkv")}, TestTimeouts::ms(10000));
+    QVERIFY(readFile(result) == first);
+    if (then == QLatin1String("remove")) {
+        manager->removeJobs(QStringList{parent});
+        QVERIFY2(namesIn(m_out).isEmpty(), qPrintable(namesIn(m_out).join(QLatin1Char(' '))));
+    }
+    window.reset();
 }
 
 QTEST_MAIN(TestRestartedJobs)

@@ -1,13 +1,13 @@
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/InputComparison.h"
+#include "support/LateMuxer.h"
 #include "support/RunningProgram.h"
 #include "support/SyncMarkers.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -304,21 +304,7 @@ void TestResultCheck::aFileMovedOntoTheResultWhileItIsMuxedAgainStays()
                                                  + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
     const QString muxer = folderPath(QStringLiteral("mkvmerge"));
     const QString go = folderPath(QStringLiteral("go"));
-    // It counts its runs beside the job's streams, in the job's temporary
-    // folder (the one place of the job's its runs may write).
-    const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("mkvmerge")));
-    QVERIFY(ProgramRun::writeFile(
-        muxer, "#!/bin/sh\nstate=\nfor a in \"$@\"; do case \"$a\" in *.264|*.mka) state=\"${a%/*}/muxer-runs\";; esac; done\n"
-               "n=0; if [ -n \"$state\" ] && [ -e \"$state\" ]; then n=$(cat \"$state\"); fi\n"
-               "n=$((n+1)); if [ -n \"$state\" ]; then echo $n > \"$state\"; fi\n"
-               "if [ $n = 2 ]; then while [ ! -e '" + QFile::encodeName(go) + "' ]; do sleep 0.05; done; fi\n"
-               // The sound it is given is made 400 ms late first, whatever
-               // the call then moves it by.
-               "c=$#; for a in \"$@\"; do case \"$a\" in *.mka) d=\"${a%/*}/late-$n.mka\"; '" + real
-                   + "' -q -o \"$d\" --sync 0:400 \"$a\" > /dev/null || exit 2; set -- \"$@\" \"$d\";; "
-                     "*) set -- \"$@\" \"$a\";; esac; done; shift $c\n"
-                     "exec '" + real + "' \"$@\"\n"));
-    QVERIFY(QFile::setPermissions(muxer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(LateMuxer::write(muxer, go));
     Run run;
     QVERIFY(prepare(run, clip, QStringLiteral("clip.mkv"),
                     container("mkv")
@@ -328,16 +314,8 @@ void TestResultCheck::aFileMovedOntoTheResultWhileItIsMuxedAgainStays()
     // A tool path of its own is taken on a first start.
     RunningProgram vidrax(folder().path());
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), run.input}));
-    const auto secondRun = [&] {
-        QDirIterator it(run.temp, {QStringLiteral("muxer-runs")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == "2")
-                return true;
-        }
-        return false;
-    };
-    QVERIFY2(QTest::qWaitFor(secondRun, TestTimeouts::ms(180000)), vidrax.console().constData());
+    QVERIFY2(QTest::qWaitFor([&] { return LateMuxer::secondRunBegun(run.temp); }, TestTimeouts::ms(180000)),
+             vidrax.console().constData());
     const QString result = QDir(run.output).filePath(QStringLiteral("clip.mkv"));
     QVERIFY2(QFileInfo::exists(result), vidrax.console().constData());
     const QByteArray users = "the user's own file, moved here while the job ran";
