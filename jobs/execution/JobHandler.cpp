@@ -26,6 +26,12 @@ JobHandler::JobHandler(QObject *parent, const QString &converterText, bool noOve
     setObjectName(QStringLiteral("JobHandler"));
     sendMessage(JOBS, QStringLiteral("JobHandler created with noOverwriting"), noOverwriting);
     m_commandHandler = new JobCommandHandler(this);
+    m_verification = new ResultVerification(this);
+    connect(m_verification, &ResultVerification::decided, this, [this](const ResultVerification::Outcome &outcome) {
+        if (m_stopped || m_crashed)
+            return;
+        actOn(outcome);
+    });
     m_fileWatch = new QTimer(this);
     m_fileWatch->setInterval(fileWatchIntervalMs);
     connect(m_fileWatch, &QTimer::timeout, this, &JobHandler::observeWrittenFiles);
@@ -78,10 +84,7 @@ void JobHandler::setJob(const QList<Job> &jobs)
         return;
     }
     collectJobFolders(jobs);
-    noteSyncSource(jobs);
-    m_expectedLengths = ResultRules::ExpectedLengths();
-    for (const Job &job : jobs)
-        ResultRules::noteRecordLength(m_expectedLengths, job.id(), job.length());
+    m_verification->takeJob(jobs, m_folders);
     for (const Job &job : jobs) {
         if (job.state() == JobState::STOPPED || job.state() == JobState::WAITING)
             m_jobs.append(job);
@@ -218,6 +221,7 @@ QString JobHandler::prepareCurrentJob()
     m_frameTimesTarget.clear();
     m_frameTimesRequest.clear();
     m_stepEnded = true;
+    m_verdictDue = false;
     ++m_stepNumber;
     m_stepSinceMs = QDateTime::currentMSecsSinceEpoch();
     m_currentJobId = m_currentJob.id();
@@ -294,7 +298,9 @@ void JobHandler::runCurrentJob()
         return;
     // The disc-image step of a "_create" sub-job runs its second piece.
     call = m_currentJob.call();
-    if (m_currentJobId.endsWith(QStringLiteral("_muxing")) && m_noOverwriting) {
+    // A correction writes the result's own name: it stands there already.
+    if (m_currentJobId.endsWith(QStringLiteral("_muxing")) && m_noOverwriting
+        && !m_verification->correcting(m_currentJobId)) {
         renameForNoOverwriting(call);
         m_currentJob.setCall(call);
     }
@@ -389,12 +395,7 @@ ToolProcess *JobHandler::newProcess()
 void JobHandler::dropProcess(const QStringList &unfinishedOutputs)
 {
     m_fileWatch->stop();
-    if (m_resultCheck) {
-        QObject::disconnect(m_resultCheck, nullptr, this, nullptr);
-        m_resultCheck->stop();
-        m_resultCheck->deleteLater();
-        m_resultCheck = nullptr;
-    }
+    m_verification->stop();
     if (!m_process)
         return;
     ToolProcess *process = m_process;
@@ -460,13 +461,18 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
         return;
     }
     // What the tools wrote under names of their own goes into place before
-    // anything looks at it.
-    const QString unplaced = placeOutputs();
-    if (!unplaced.isEmpty()) {
-        const QString text = tr("Refusing to write: %1").arg(unplaced);
-        reportRefusal(text);
-        failRunStep(text);
-        return;
+    // anything looks at it; a corrected mux waits in its working folder for
+    // its verdict, the first result in place until then.
+    if (m_verification->correcting(m_currentJobId)) {
+        shouldBeThere = correctedFileOf(m_verification->correction().result);
+    } else {
+        const QString unplaced = placeOutputs();
+        if (!unplaced.isEmpty()) {
+            const QString text = tr("Refusing to write: %1").arg(unplaced);
+            reportRefusal(text);
+            failRunStep(text);
+            return;
+        }
     }
     if (m_outputState.noFramesEncoded) {
         failWithoutFrames(program);
@@ -474,7 +480,12 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
     }
     if (m_textSubtitleJob && !saveGrabbedSubtitle())
         return;
-    reportFinished(m_currentJob.output());
+    // A step that writes the job's result is finished only with its
+    // verdict: a list saved meanwhile shows it running, so that after a
+    // crash it runs (and is checked) again.
+    m_verdictDue = !shouldBeThere.isEmpty() && m_frameTimesTarget.isEmpty() && writesTheResult();
+    if (!m_verdictDue)
+        reportFinished(m_currentJob.output());
     if (!m_frameTimesTarget.isEmpty()) {
         writeFrameTimes();
         return;
@@ -505,7 +516,11 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
     }
     if (startResultLengthCheck())
         return;
-    afterLengthCheck();
+    if (prepareResultCheck(false)) {
+        m_verification->start();
+        return;
+    }
+    actOn(m_verification->notChecked(verificationStep()));
 }
 
 void JobHandler::endStepWhole()

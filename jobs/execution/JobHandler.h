@@ -9,6 +9,7 @@
 #include "jobs/execution/JobRecord.h"
 #include "jobs/execution/ResultRules.h"
 #include "jobs/execution/ResultCheck.h"
+#include "jobs/execution/ResultVerification.h"
 #include "jobs/execution/SyncEstimation.h"
 #include "jobs/parsers/ToolOutputParser.h"
 
@@ -195,50 +196,34 @@ public:
     static bool isProbedResult(const QString &result);
     // ffprobe beside the job's ffmpeg, else on the search path; empty when none.
     QString ffprobePath() const;
-    // A muxed result is checked against what its job was to make
-    // (ResultCheck) and the job acts on the verdict: right, it goes on; not
-    // known, it goes on with a warning; wrong by a constant shift, the
-    // muxing runs once more with the sound moved into a name of its own,
-    // which replaces the result only once it passed; wrong otherwise, the
-    // job fails with the figures. True when the check started.
-    bool startResultCheck();
-    // The check for the result where one applies (else m_uncheckedReason
-    // says why not, where it should have), not yet started; with
-    // resultProbedByCaller the length check's probe of the result is its
-    // probe.
-    ResultCheck *newResultCheck(bool resultProbedByCaller);
-    void resultChecked(const ResultCheck::Verdict &verdict);
-    // The check of the result muxed again with the sound moved.
-    void correctionChecked(const ResultCheck::Verdict &verdict);
-    bool checkingCorrection() const;
+    // The step's result is checked (ResultVerification) where it is the
+    // job's result and a single media file; otherwise its step ends. With
+    // probedByCaller the length check's probe of the result is the check's.
+    // True when a check started (or waits for the probe).
+    bool prepareResultCheck(bool probedByCaller);
+    ResultVerification::Step verificationStep() const;
+    // Carries out what the verification decided of the step's result.
+    void actOn(const ResultVerification::Outcome &outcome);
     // The running step writes the job's result: its output (the first part
     // of it split), or a muxing outside the temporary folders; where the job
     // has no muxing, the step that writes its output. An intermediate file is
     // checked where it ends up.
     bool writesTheResult() const;
-    // The muxing call with the sound moved as the verdict says, writing to
-    // corrected in the job's temporary folder; empty with problem where it
-    // can't be had.
-    QString correctedCall(const ResultCheck::Verdict &verdict, QString *corrected, QString *problem) const;
-    void startCorrection(const ResultCheck::Verdict &verdict, const QString &call, const QString &corrected);
-    // The corrected file takes the result's name, whole; false with the
-    // problem, the result as it was.
-    bool replaceResult(const QString &from, const QString &to, QString *problem);
     // The step muxing again failed for why: true where the job goes on with
     // its first result (off by less than a frame), said as a warning.
     bool correctionFailed(const QString &why);
+    // The step's result passed its checks: the step is finished.
+    void finishStep();
     // The step ends with its result standing and a warning in its row (and
     // on the console): what the job could not see right.
     void finishStepWithWarning(const QString &text);
     void failResult(const QString &text);
     // The result's length passed: its sync is checked, or the job goes on.
     // A check started beside the length check gets the probe's output.
-    void afterLengthCheck();
     void afterLengthCheck(bool probeRead, const QByteArray &probe);
-    void resultNotChecked();
-    // The file the job's records read from outside its folders (the input
-    // its result is measured against) and where its cut range starts.
-    void noteSyncSource(const QList<Job> &jobs);
+    // Where the corrected mux waits for its verdict: the working name of
+    // the result (or of its first part); the name itself where none is.
+    QString correctedFileOf(const QString &result) const;
     qint64 videoOverhead(const QString &container, double frameCount, double frameRate, int bFrames,
                          qint64 sizeLeft);
     // False when the step was failed: its target is no file the job may write.
@@ -537,29 +522,10 @@ private:
     double m_frameCount = 0;
     qint64 m_inputSize = 0;
     QMultiMap<QString, QString> m_tempFiles;
-    ResultRules::ExpectedLengths m_expectedLengths;
-    // What the result of the job is measured against for its sync; empty
-    // with m_syncSkipped saying why it is not.
-    QString m_syncSource;
-    SyncEstimation::CutStart m_syncCut;
-    QString m_syncSkipped;
-    ResultCheck *m_resultCheck = nullptr;
-    // Why the result of the step could not be checked, where it should have.
-    QString m_uncheckedReason;
-    // What of a split result its check leaves out.
-    QString m_splitNote;
-    // The muxing step run again with the sound moved: its first result
-    // stays until the corrected one has passed its check.
-    struct SyncCorrection
-    {
-        QString step;
-        QString result;
-        QString corrected;
-        QString figures;
-        bool firstKeepable = false; // off by less than a frame
-        bool active() const { return !step.isEmpty(); }
-    };
-    SyncCorrection m_correction;
+    // The check of the job's result and what follows from it.
+    ResultVerification *m_verification = nullptr;
+    // The step's FINISHED waits for its result's verdict.
+    bool m_verdictDue = false;
     QMap<QString, QString> m_renamedOutputs;
     // Canonical temp and output folders of the parent's records.
     JobFiles::Folders m_folders;

@@ -322,14 +322,17 @@ QStringList JobHandler::redirectOutputs(const QStringList &files)
     m_placing.clear();
     QStringList inPlace;
     for (const QString &file : files) {
+        // The muxing run again to correct the result writes beside it, also
+        // in a temporary folder: the first result stays until its verdict.
+        const bool corrected = m_verification->correctionWrites(m_currentJobId, file);
         if (file.isEmpty() || QDir::isRelativePath(file) || file.startsWith(QLatin1String("/dev/"))
-            || m_folders.inTempFolder(file) || inPlace.contains(file) || m_placing.values().contains(file)
+            || (m_folders.inTempFolder(file) && !corrected) || inPlace.contains(file) || m_placing.values().contains(file)
             || (m_pipes && m_pipes->isValid() && JobFiles::isBelowOrEqual(file, m_pipes->path(), false)))
             continue;
         const Platform::FileIdentity identity = Platform::fileIdentity(file);
         // A file of the job's own (a pass's statistics, a result measured
         // again) is written where it is: its rule holds that one file.
-        if (identity.exists && !OutputReservations::mayWriteOver(file) && m_written.owns(file)) {
+        if (identity.exists && !OutputReservations::mayWriteOver(file) && m_written.owns(file) && !corrected) {
             inPlace << file;
             continue;
         }

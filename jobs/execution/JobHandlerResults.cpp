@@ -55,7 +55,8 @@ void JobHandler::prepareOutputFile(QString &file, const QString &mainCall)
         expectedOutput = ResultRules::firstSplitFile(expectedOutput);
         return;
     }
-    if (!QFileInfo::exists(expectedOutput))
+    // The first result of a correction stays until its verdict.
+    if (!QFileInfo::exists(expectedOutput) || m_verification->correcting(m_currentJobId))
         return;
     // A file that is not the job's is neither written over nor deleted.
     m_stepWriteRefusal = refusalToWriteOver(expectedOutput);
@@ -354,7 +355,11 @@ bool JobHandler::analysisGaveUpOn(const QString &tool) const
 
 bool JobHandler::startResultLengthCheck()
 {
-    if (!m_currentJobId.endsWith(QLatin1String("_muxing")) || m_split || !(m_expectedLengths.video > 0))
+    // A correction only moves the sound of a result whose length passed;
+    // its check probes it itself, and its working folder stays with the
+    // finished chain until the verdict.
+    if (!m_currentJobId.endsWith(QLatin1String("_muxing")) || m_split || !(m_verification->expectedLengths().video > 0)
+        || m_verification->correcting(m_currentJobId))
         return false;
     const QString result = shouldBeThere;
     if (!isProbedResult(result))
@@ -372,8 +377,8 @@ bool JobHandler::startResultLengthCheck()
     ToolProcess *process = newProcess();
     // The sync check probes the source meanwhile, and reads the result
     // from this probe.
-    m_resultCheck = newResultCheck(true);
-    process->setCommand(ffprobe, m_resultCheck ? m_resultCheck->resultProbeArguments() : ResultRules::probeArguments(result));
+    const bool checking = prepareResultCheck(true);
+    process->setCommand(ffprobe, checking ? m_verification->resultProbeArguments() : ResultRules::probeArguments(result));
     process->setCollectRawOutput(true);
     process->setDiscardStandardError(true);
     // ffprobe reads headers only; one that hangs ends as a probe that could
@@ -388,7 +393,7 @@ bool JobHandler::startResultLengthCheck()
         const QByteArray probe = outcome.succeeded() ? process->rawOutput(ToolProcess::Channel::StandardOutput) : QByteArray();
         if (outcome.succeeded()) {
             QString notice;
-            refusal = ResultRules::lengthRefusal(m_expectedLengths, ResultRules::readProbedLengths(probe), result, &notice);
+            refusal = ResultRules::lengthRefusal(m_verification->expectedLengths(), ResultRules::readProbedLengths(probe), result, &notice);
             if (!notice.isEmpty())
                 sendMessage(LOG | REPORT, m_reportPrefix + notice);
         } else {
@@ -405,8 +410,8 @@ bool JobHandler::startResultLengthCheck()
     });
     sendMessage(JOBS, QStringLiteral("checking the length of"), result);
     process->start();
-    if (m_resultCheck)
-        m_resultCheck->start();
+    if (checking)
+        m_verification->start();
     return true;
 }
 

@@ -386,10 +386,13 @@ void JobHandler::removeFilesNoStepUses()
     };
     QStringList removed;
     QStringList refused;
+    // The first result of a correction stopped under way stays the job's.
+    const QString correcting = m_verification->correction().step;
     m_written.remove(
         m_folders,
-        [this, &used](const JobFileRecord::Entry &entry) {
-            return !entry.madeForJob && JobFiles::goesWithUnfinishedJob(entry.path, m_filesThatGo) && !used(entry.path);
+        [this, &used, &correcting](const JobFileRecord::Entry &entry) {
+            return !entry.madeForJob && JobFiles::goesWithUnfinishedJob(entry.path, m_filesThatGo) && !used(entry.path)
+                   && !m_verification->correctionWrites(correcting, entry.path);
         },
         &removed, &refused);
     for (const QString &file : qAsConst(removed))
@@ -999,7 +1002,9 @@ bool JobHandler::addTempFiles(const QString &files, const QString &call)
         return true;
     }
     for (const QString &entry : qAsConst(entries)) {
-        if (!isChainInput(m_chainCommands, entry))
+        // A correction writes beside its first result, which stays whole
+        // (and the job's) until the verdict.
+        if (!isChainInput(m_chainCommands, entry) && !m_verification->correctionWrites(m_currentJobId, entry))
             m_written.noteCreating(m_currentJobId, entry, m_stepSinceMs);
         m_tempFiles.insert(m_parentJobId, entry);
     }

@@ -7,19 +7,24 @@
 // whatever became of the key that seals the saved queue, every restored job
 // still finishes; and the job queued by the program and stopped in a main
 // window keeps only the files its next steps read, until it is reset or
-// removed.
+// removed; a job killed while its result is checked is checked when the
+// program runs again; and a job stopped while its result is muxed again to
+// mend its sync keeps its first result, the job's still.
 #include "core/messaging/ConsoleOutput.h"
 #include "gui/VidraxMainWindow.h"
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobRecord.h"
+#include "jobs/queue/JobListText.h"
 #include "jobs/queue/JobManager.h"
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/KnownTools.h"
+#include "support/LateMuxer.h"
 #include "support/MessageRecorder.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
 #include "support/RunningProgram.h"
+#include "support/SyncMarkers.h"
 #include "support/TestMainWindow.h"
 #include "support/TestMedia.h"
 #include "support/TestNeeds.h"
@@ -87,6 +92,16 @@ QString subtitledClip()
                                 "-c:s", "srt"});
 }
 
+// The state the saved list gives the first sub-job of that kind.
+JobState savedStateOf(const QString &list, const QString &kind)
+{
+    for (const QString &record : QString::fromUtf8(readFile(list)).split(JobListText::separator())) {
+        if (JobListText::idAtHead(record).endsWith(kind))
+            return Job(record).state();
+    }
+    return UNINITIALIZED;
+}
+
 // Bytes of the raw pictures x264 reads of the clip before it is held: a
 // second of them.
 constexpr int heldInputBytes = 160 * 96 * 3 / 2 * 25;
@@ -122,6 +137,10 @@ private slots:
     void failedMuxStartedAgainFinishesWhole();
     void killInTheFinalMuxLeavesTheOutputFolderClean_data();
     void killInTheFinalMuxLeavesTheOutputFolderClean();
+    void resultCheckedAfterAKillDuringItsCheck_data();
+    void resultCheckedAfterAKillDuringItsCheck();
+    void stopDuringTheSecondMuxLeavesTheFirstResult_data();
+    void stopDuringTheSecondMuxLeavesTheFirstResult();
 
 private:
     // The settings of the runs; closeWhenDone for the run that finishes.
@@ -138,6 +157,8 @@ private:
     // The real program queues the job of first.mkv, a copy of the clip, and
     // is ended once the queue with it is saved.
     void queueWithTheProgram();
+    // The real program queues the job of input, saves the queue and ends.
+    bool queueOnly(const QString &input);
     // Until a process of the held pass waits for go; false when none came.
     bool heldPassWaits(int pass);
     // Ends the tools the killed program left behind, with all they started.
@@ -234,13 +255,21 @@ void TestRestartedJobs::queueWithTheProgram()
     const QString input = folder().filePath(QStringLiteral("first.mkv"));
     QVERIFY(QFile::copy(subtitledClip(), input));
     QVERIFY(writeSettings(false));
+    QVERIFY(queueOnly(input));
+}
+
+bool TestRestartedJobs::queueOnly(const QString &input)
+{
     RunningProgram queueing(folder().path());
-    QVERIFY(queueing.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), input}));
+    if (!queueing.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), input}))
+        return false;
     const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
-    QVERIFY2(QTest::qWaitFor([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000)),
-             queueing.console().constData());
+    if (!QTest::qWaitFor([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000))) {
+        qWarning("%s", queueing.console().constData());
+        return false;
+    }
     queueing.signal(SIGTERM);
-    QVERIFY(queueing.waitForEnd(TestTimeouts::ms(20000)));
+    return queueing.waitForEnd(TestTimeouts::ms(20000));
 }
 
 void TestRestartedJobs::endWithOneJobInItsPass(const QStringList &inputs, int pass, bool begun, int signal)
@@ -270,13 +299,23 @@ void TestRestartedJobs::endWithOneJobInItsPass(const QStringList &inputs, int pa
     QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("x264"))));
 }
 
-void TestRestartedJobs::endLeftTools()
+namespace {
+
+// Kills each process with all that runs in its process group.
+void killGroupsOf(const QList<qint64> &pids)
 {
-    for (const qint64 pid : RunningProgram::processesWithCommandLine(m_temp).keys()) {
+    for (const qint64 pid : pids) {
         const qint64 group = ProcessState::statField(pid, 5).toLongLong();
         if (group > 1)
             ::kill(-pid_t(group), SIGKILL);
     }
+}
+
+} // namespace
+
+void TestRestartedJobs::endLeftTools()
+{
+    killGroupsOf(RunningProgram::processesWithCommandLine(m_temp).keys());
     QTRY_VERIFY_WITH_TIMEOUT(RunningProgram::processesNaming(m_temp).isEmpty(), TestTimeouts::ms(30000));
     QTRY_VERIFY_WITH_TIMEOUT(RunningProgram::processesNaming(QStringLiteral("sleep 100000")).isEmpty(),
                              TestTimeouts::ms(30000));
@@ -691,6 +730,134 @@ void TestRestartedJobs::killInTheFinalMuxLeavesTheOutputFolderClean()
     QVERIFY2(!said.contains("Refusing"), said.constData());
     checkResults({QStringLiteral("first.mkv"), QStringLiteral("second.mkv")}, said);
     QVERIFY2(filesBeneath(m_temp).isEmpty(), qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
+}
+
+void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck_data()
+{
+    QTest::addColumn<QString>("tool");    // the tool of the check that is held
+    QTest::addColumn<QString>("pattern"); // its arguments then, as sh's case reads " $* "; <out> the output folder
+    // Its probe of the result runs as the result is put in place.
+    QTest::newRow("SIGKILL while the result is probed") << "ffprobe" << "*\"<out>/\"*";
+    QTest::newRow("SIGKILL while the check decodes the result") << "ffmpeg" << "*\" -copyts \"*\"<out>/\"*";
+}
+
+// The program is killed while the result of the job's muxing is checked: the
+// list it saved shows the muxing step still running, not finished, so the
+// program started again runs the job again, and checks its result, before
+// the job ends; nothing of the first run is in the way.
+void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, pattern);
+    const QString first = folder().filePath(QStringLiteral("first.mkv"));
+    const QString second = folder().filePath(QStringLiteral("second.mkv"));
+    QVERIFY(QFile::copy(subtitledClip(), first) && QFile::copy(subtitledClip(), second));
+    QVERIFY(writeSettings(false));
+    // The check's tools come with ffmpeg: the one found first on the path,
+    // and its ffprobe beside it. The held call waits (it may write nothing:
+    // it is shown by its command line).
+    for (const QString &name : {QStringLiteral("ffmpeg"), QStringLiteral("ffprobe")}) {
+        const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(name));
+        const QString wrapper = QDir(m_tools).filePath(name);
+        QByteArray script = "#!/bin/sh\n";
+        if (name == tool) {
+            script += "case \" $* \" in\n" + QString(pattern).replace(QStringLiteral("<out>"), m_out).toUtf8()
+                      + ") sleep 100000; exit 1 ;;\nesac\n";
+        }
+        script += "exec '" + real + "' \"$@\"\n";
+        QVERIFY(ProgramRun::writeFile(wrapper, script));
+        QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    RunningProgram vidrax(folder().path());
+    vidrax.putFirstOnPath(m_tools);
+    QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
+    const QString wrapper = QDir(m_tools).filePath(tool);
+    const auto heldCalls = [&] {
+        QList<qint64> found;
+        const QMap<qint64, QString> calls = RunningProgram::processesWithCommandLine(wrapper);
+        for (auto it = calls.cbegin(); it != calls.cend(); ++it) {
+            if (it.value().contains(m_out + QLatin1Char('/')))
+                found << it.key();
+        }
+        return found;
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return !heldCalls().isEmpty(); }, TestTimeouts::ms(180000)),
+             vidrax.console().constData());
+    // The result stands in place while it is checked; the list on disk
+    // shows its step running.
+    QVERIFY(QFileInfo::exists(QDir(m_out).filePath(QStringLiteral("first.mkv"))));
+    const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
+    QVERIFY2(QTest::qWaitFor([&] { return savedStateOf(autosave, QStringLiteral("_muxing")) == STARTED; },
+                             TestTimeouts::ms(10000)),
+             qPrintable(jobStateName(savedStateOf(autosave, QStringLiteral("_muxing")))));
+    vidrax.signal(SIGKILL);
+    QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
+    killGroupsOf(heldCalls());
+    QTRY_VERIFY_WITH_TIMEOUT(heldCalls().isEmpty(), TestTimeouts::ms(30000));
+    endLeftTools();
+    QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("ffmpeg"))));
+    QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("ffprobe"))));
+
+    QByteArray said;
+    QVERIFY2(runAgain(second, &said), said.constData());
+    QVERIFY2(said.contains("was running when Vidrax ended; it waits to run again"), said.constData());
+    QVERIFY2(!said.contains("Refusing"), said.constData());
+    checkResults({QStringLiteral("first.mkv"), QStringLiteral("second.mkv")}, said);
+    QVERIFY2(filesBeneath(m_temp).isEmpty(), qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
+}
+
+void TestRestartedJobs::stopDuringTheSecondMuxLeavesTheFirstResult_data()
+{
+    QTest::addColumn<QString>("then"); // what the user does with the stopped job
+    QTest::newRow("stopped in the second mux") << "";
+    // It is the job's: it goes with the job.
+    QTest::newRow("stopped in the second mux, then removed") << "remove";
+}
+
+// The job the real program queued from a marked input runs in the queue of
+// a main window, with a muxer that puts the sound 400 ms late: the check
+// finds it and the job muxes again, and is stopped while it does. The first
+// result stays in place as it was, whole; removed, the job takes it along.
+void TestRestartedJobs::stopDuringTheSecondMuxLeavesTheFirstResult()
+{
+    QFETCH(QString, then);
+    const QString input = folder().filePath(QStringLiteral("first.mkv"));
+    // Quiet speech-like sound below the beeps gives the check sound to
+    // match everywhere.
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("restartedjobs-marked.mkv"),
+        {"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x96"), QStringLiteral("25"), 6), "-f", "lavfi", "-i",
+         SyncMarkers::beeps(48000, 6), "-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6, QStringLiteral("0.02")),
+         "-filter_complex", "[1:a][2:a]amix=inputs=2:normalize=0[a]", "-map", "0:v", "-map", "[a]", "-c:v", "libx264",
+         "-preset", "ultrafast", "-c:a", "aac", "-shortest"});
+    QVERIFY(!clip.isEmpty() && QFile::copy(clip, input));
+    QVERIFY(writeSettings(false));
+    QVERIFY(queueOnly(input));
+    const QString muxer = QDir(m_tools).filePath(QStringLiteral("mkvmerge"));
+    QVERIFY(LateMuxer::write(muxer, m_go));
+    QTime started = QTime::currentTime();
+    auto window = makeRealToolMainWindow(started, m_settings, m_temp);
+    QVERIFY(window);
+    window->globalModel()->setValue(QStringLiteral("mkvmerge"), muxer);
+    window->loadAutosavedJobs();
+    JobManager *manager = window->jobManager();
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->jobIds().isEmpty(), TestTimeouts::ms(10000));
+    const QString parent = Job::parentIdOf(manager->jobIds().first());
+    window->startJobs();
+    QTRY_VERIFY_WITH_TIMEOUT(LateMuxer::secondRunBegun(m_temp), TestTimeouts::ms(120000));
+    const QString result = QDir(m_out).filePath(QStringLiteral("first.mkv"));
+    const QByteArray first = readFile(result);
+    QVERIFY(!first.isEmpty());
+    manager->stopJobs({parent});
+    QTRY_VERIFY_WITH_TIMEOUT(RunningProgram::processesNaming(m_temp).isEmpty(), TestTimeouts::ms(20000));
+    // Nothing of the second mux is left; the first result is as it was.
+    QTRY_COMPARE_WITH_TIMEOUT(namesIn(m_out), QStringList{QStringLiteral("first.mkv")}, TestTimeouts::ms(10000));
+    QVERIFY(readFile(result) == first);
+    if (then == QLatin1String("remove")) {
+        manager->removeJobs(QStringList{parent});
+        QVERIFY2(namesIn(m_out).isEmpty(), qPrintable(namesIn(m_out).join(QLatin1Char(' '))));
+    }
+    window.reset();
 }
 
 QTEST_MAIN(TestRestartedJobs)

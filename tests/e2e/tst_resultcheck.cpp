@@ -1,6 +1,8 @@
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/InputComparison.h"
+#include "support/LateMuxer.h"
+#include "support/RunningProgram.h"
 #include "support/SyncMarkers.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -13,6 +15,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstdio>
 
 // The check of each result against its job, through the real program
 // ("-autoAdd addStart", offscreen) and the real tools, the truth read from
@@ -21,7 +24,9 @@
 // re-encoded or passed through; a result that lacks a stream the job was to
 // carry (an AV1 picture the program may not convert, a picture a muxer made
 // wrong on purpose drops) fails the job naming it; a subtitle passed into mkv or
-// mp4 keeps its first cue where the source has it against the picture.
+// mp4 keeps its first cue where the source has it against the picture; a
+// file moved onto the result's name while the result is muxed again to
+// mend its sync stays as it is, the mended result beside it.
 class TestResultCheck : public EndToEndFixture
 {
     Q_OBJECT
@@ -40,6 +45,7 @@ private slots:
     void aResultWithoutAStreamFails();
     void subtitleKeepsItsCue_data();
     void subtitleKeepsItsCue();
+    void aFileMovedOntoTheResultWhileItIsMuxedAgainStays();
 
 private:
     struct Run
@@ -284,6 +290,50 @@ void TestResultCheck::subtitleKeepsItsCue()
                                                          .arg(in)));
     const QString off = markerShift(run.input, result, 0);
     QVERIFY2(off.isEmpty(), qPrintable(off));
+}
+
+// A muxer made wrong on purpose through its tool path puts the sound 400 ms
+// late in its first run; the check finds it and the job muxes again, which
+// the muxer holds until the test has moved a file of the user's onto the
+// result's name. The user's file stays as it is, and the result muxed again
+// goes beside it, in sync by its markers.
+void TestResultCheck::aFileMovedOntoTheResultWhileItIsMuxedAgainStays()
+{
+    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-h264-6s.mkv"),
+                                             markedRecipe(QStringLiteral("160x120"), 6, 48000)
+                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
+    const QString muxer = folderPath(QStringLiteral("mkvmerge"));
+    const QString go = folderPath(QStringLiteral("go"));
+    QVERIFY(LateMuxer::write(muxer, go));
+    Run run;
+    QVERIFY(prepare(run, clip, QStringLiteral("clip.mkv"),
+                    container("mkv")
+                        + QStringList{QStringLiteral("MainTabModel/audioHandling=auto add (all)"),
+                                      QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)"),
+                                      QStringLiteral("GlobalDataModel/mkvmerge=") + muxer}));
+    // A tool path of its own is taken on a first start.
+    RunningProgram vidrax(folder().path());
+    QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), run.input}));
+    QVERIFY2(QTest::qWaitFor([&] { return LateMuxer::secondRunBegun(run.temp); }, TestTimeouts::ms(180000)),
+             vidrax.console().constData());
+    const QString result = QDir(run.output).filePath(QStringLiteral("clip.mkv"));
+    QVERIFY2(QFileInfo::exists(result), vidrax.console().constData());
+    const QByteArray users = "the user's own file, moved here while the job ran";
+    const QString usersFile = folderPath(QStringLiteral("mine.mkv"));
+    QVERIFY(ProgramRun::writeFile(usersFile, users));
+    QVERIFY(std::rename(QFile::encodeName(usersFile).constData(), QFile::encodeName(result).constData()) == 0);
+    QVERIFY(ProgramRun::writeFile(go, ""));
+    QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(180000)));
+    run.console = vidrax.console();
+    QVERIFY2(run.console.contains("Muxing again") && run.console.contains("is there now and is no file of job"),
+             run.console.constData());
+    QFile moved(result);
+    QVERIFY(moved.open(QIODevice::ReadOnly));
+    QCOMPARE(moved.readAll(), users);
+    const QString beside = QDir(run.output).filePath(QStringLiteral("clip_new.mkv"));
+    QVERIFY2(QFileInfo::exists(beside), qPrintable(QDir(run.output).entryList().join(QLatin1Char(' '))));
+    const QString off = markerShift(run.input, beside, 0);
+    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
 }
 
 QTEST_GUILESS_MAIN(TestResultCheck)

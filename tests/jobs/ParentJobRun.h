@@ -74,9 +74,12 @@ public:
         return finished.count() > 0 || finished.wait(TestTimeouts::ms(timeoutMs));
     }
 
-    void startOnly()
+    void startOnly(const QString &fileRecord = QString())
     {
         handler.setJob(m_jobs);
+        // As the queue hands a job the files an earlier run of it left.
+        if (!fileRecord.isEmpty())
+            handler.takeFileRecord(fileRecord);
         handler.start();
     }
 

@@ -44,6 +44,8 @@ private slots:
     void cutRange();
     void delaysAndCorrection_data();
     void delaysAndCorrection();
+    void correctionLeavesWhatIsNotTheJobs_data();
+    void correctionLeavesWhatIsNotTheJobs();
     void whatTheResultHolds_data();
     void whatTheResultHolds();
     void whatTheCheckSees_data();
@@ -331,14 +333,16 @@ namespace {
 // A marked source (flashes and beeps at 1, 3, 5 s) whose sound also holds
 // quiet speech-like content below the beeps' silence threshold, so that the
 // check has sound to match everywhere and the markers tell the truth.
-QString markedSource()
+QString markedSource(const QString &name = QStringLiteral("sync-marked.mkv"), const QStringList &more = {})
 {
     return TestMedia::makeClip(
-        QStringLiteral("sync-marked.mkv"),
-        {"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 6), "-f", "lavfi",
-         "-i", SyncMarkers::beeps(48000, 6), "-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6, QStringLiteral("0.02")),
-         "-filter_complex", "[1:a][2:a]amix=inputs=2:normalize=0[a]", "-map", "0:v", "-map", "[a]", "-c:v", "libx264",
-         "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+        name,
+        QStringList{"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 6), "-f",
+                    "lavfi", "-i", SyncMarkers::beeps(48000, 6), "-f", "lavfi", "-i",
+                    SyncMarkers::speechLike(48000, 6, QStringLiteral("0.02")), "-filter_complex",
+                    "[1:a][2:a]amix=inputs=2:normalize=0[a]", "-map", "0:v", "-map", "[a]", "-c:v", "libx264", "-preset",
+                    "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"}
+            + more);
 }
 
 // How much later the result's beeps follow its flashes than the source's,
@@ -355,6 +359,37 @@ int markerShift(const QString &source, const QString &result, QString *problem)
     for (int i = 0; i < in.size(); ++i)
         sum += out.at(i).sync() - in.at(i).sync();
     return int(std::lround(sum / in.size() * 1000));
+}
+
+// A muxer in folder made to count its runs in state (a folder its tools may
+// write, being the job's): the run of number hold waits, once it has said so
+// in "held", until "go" is there; the runs from number failFrom on fail as
+// a full disk would (0: none). Every other run is the real mkvmerge's.
+QString countingMuxer(const QString &folder, const QString &state, const QString &real, int hold, int failFrom)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("mkvmerge"));
+    const QString script =
+        QStringLiteral("#!/bin/sh\nd='%1'\nn=$(cat \"$d/count\" 2>/dev/null || echo 0); n=$((n+1)); echo $n > \"$d/count\"\n"
+                       "if [ $n = %2 ]; then : > \"$d/held\"; while [ ! -e \"$d/go\" ]; do sleep 0.05; done; fi\n"
+                       "if [ %3 != 0 ] && [ $n -ge %3 ]; then echo 'Error: no room' >&2; exit 2; fi\n"
+                       "exec '%4' \"$@\"\n")
+            .arg(state)
+            .arg(hold)
+            .arg(failFrom)
+            .arg(real);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0)
+        return QString();
+    file.close();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
 }
 
 } // namespace
@@ -412,12 +447,8 @@ void TestResultSync::delaysAndCorrection()
     // own beside the result, as a full disk or a broken tool would.
     QString mkvmerge = m_mkvmerge;
     if (remuxFails) {
-        mkvmerge = tools.filePath(QStringLiteral("mkvmerge"));
-        QVERIFY(writeFile(mkvmerge, QStringLiteral("#!/bin/sh\ncase \"$*\" in *%1/P_*) echo \"Error: no room\" >&2; exit 2;; esac\n"
-                                                   "exec %2 \"$@\"\n")
-                                        .arg(temp.path(), m_mkvmerge)
-                                        .toUtf8()));
-        QVERIFY(QFile::setPermissions(mkvmerge, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        mkvmerge = countingMuxer(tools.path(), temp.path(), m_mkvmerge, 0, 2);
+        QVERIFY(!mkvmerge.isEmpty());
     }
     const QString result = out.filePath(mp4 ? QStringLiteral("P.mp4") : QStringLiteral("P.mkv"));
     QString mux;
@@ -461,6 +492,7 @@ void TestResultSync::delaysAndCorrection()
     QVERIFY(QFileInfo::exists(result));
     QVERIFY2(QDir(temp.path()).entryList({QStringLiteral("*_resynced*")}, QDir::Files).isEmpty(),
              qPrintable(QDir(temp.path()).entryList().join(QLatin1Char(' '))));
+    QCOMPARE(entriesOf(out.path()), QStringList{QFileInfo(result).fileName()});
     QString problem;
     const int shift = markerShift(source, result, &problem);
     QVERIFY2(shift != INT_MIN, qPrintable(problem));
@@ -473,6 +505,149 @@ void TestResultSync::delaysAndCorrection()
                                                               {"-v", "error", "-show_chapters", "-of", "csv", result});
         QCOMPARE(chapters.count("chapter,"), 2);
     }
+}
+
+void TestResultSync::correctionLeavesWhatIsNotTheJobs_data()
+{
+    QTest::addColumn<int>("held");       // the muxer's run that waits for the test: 1 the first, 2 the correction
+    QTest::addColumn<QString>("meanwhile"); // what the test does then
+    QTest::addColumn<bool>("split");     // the result is split into parts of 3 s
+    QTest::addColumn<QStringList>("left"); // the output folder at the end
+    QTest::addColumn<QString>("corrected"); // the corrected result in it
+
+    // The user's file moved onto the result's name while it is muxed again
+    // stays; the corrected result goes beside it.
+    QTest::newRow("a file moved onto the result during the second mux")
+        << 2 << "move" << false << QStringList{"P.mkv", "P_new.mkv"} << "P_new.mkv";
+    QTest::newRow("a link put at the result's name during the second mux")
+        << 2 << "link" << false << QStringList{"P.mkv", "P_new.mkv"} << "P_new.mkv";
+    // The first result went beside a file put there during the first mux:
+    // that is the result corrected, the file stays.
+    QTest::newRow("a result placed beside a file put there meanwhile")
+        << 1 << "move" << false << QStringList{"P.mkv", "P_new.mkv"} << "P_new.mkv";
+    // Stopped while it is muxed again: the first result stays the job's, and
+    // the job started again corrects it.
+    QTest::newRow("Stop during the second mux") << 2 << "stop" << false << QStringList{"P.mkv"} << "P.mkv";
+    // Stopped so when the program ends: run again from the records and the
+    // file record as the queue saved them, the first result is still the
+    // job's, measured again and corrected.
+    QTest::newRow("Stop during the second mux, then the program started again")
+        << 2 << "stop, restart" << false << QStringList{"P.mkv"} << "P.mkv";
+    QTest::newRow("a split result") << 0 << "" << true << QStringList{"P-001.mkv", "P-002.mkv"} << "P-001.mkv";
+}
+
+// Through the job handler with the real mkvmerge and ffmpeg: the muxer puts
+// the sound 400 ms late, the check finds it and the job muxes once more with
+// it taken back, into a working folder beside the result, whose file takes
+// the result's place only after its own check and never over a file that is
+// not the job's. The truth is read from the result's flashes and beeps.
+void TestResultSync::correctionLeavesWhatIsNotTheJobs()
+{
+    QFETCH(int, held);
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, split);
+    QFETCH(QStringList, left);
+    QFETCH(QString, corrected);
+
+    // A key frame each second, where a split may begin a part.
+    const QString source = split ? markedSource(QStringLiteral("sync-marked-keyed.mkv"), {"-g", "25"}) : markedSource();
+    QVERIFY(!source.isEmpty());
+    QTemporaryDir temp;
+    QTemporaryDir out;
+    QTemporaryDir tools;
+    QTemporaryDir user;
+    const QString mkvmerge = countingMuxer(tools.path(), temp.path(), m_mkvmerge, held, 0);
+    QVERIFY(!mkvmerge.isEmpty());
+    const QString result = out.filePath(QStringLiteral("P.mkv"));
+    QString mux = QStringLiteral("mkvmerge -o ") + quoted(result);
+    if (split)
+        mux += QStringLiteral(" --split duration:00:00:03.000");
+    mux += QStringLiteral(" -A ") + quoted(source) + QStringLiteral(" -D -a 1 --sync 1:400 ") + quoted(source);
+    ParentJobRun job(temp.path(), out.path(), {{QStringLiteral("mkvmerge"), mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
+    job.add(QStringLiteral("video"), QStringLiteral("ffmpeg -i ") + quoted(source) + QStringLiteral(" -f null -"),
+            JobState::FINISHED)
+        .setLength(QStringLiteral("150/25"));
+    job.add(QStringLiteral("muxing"), mux).setOutput(result);
+    QString savedRecord;
+    QObject::connect(&job.handler, &JobHandler::fileRecordChanged,
+                     [&savedRecord](const QString &, const QString &record) { savedRecord = record; });
+    MessageRecorder messages;
+    job.startOnly();
+
+    const QByteArray users = "the user's own file, not to be touched";
+    const QString usersFile = user.filePath(QStringLiteral("mine.mkv"));
+    QByteArray firstResult;
+    if (held > 0) {
+        QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(temp.filePath(QStringLiteral("held"))); },
+                                 TestTimeouts::ms(120000)),
+                 qPrintable(saidOf(job, messages)));
+        QVERIFY(writeFile(usersFile, users));
+        if (held == 2)
+            firstResult = readFile(result);
+        if (meanwhile == QLatin1String("move")) {
+            QVERIFY(QFile::rename(usersFile, result) || (QFile::remove(result) && QFile::rename(usersFile, result)));
+        } else if (meanwhile == QLatin1String("link")) {
+            QVERIFY(QFile::remove(result) && QFile::link(usersFile, result));
+        } else if (meanwhile.startsWith(QLatin1String("stop"))) {
+            job.handler.stop();
+            // The first result stays as it was, and nothing muxed again is left.
+            QTRY_COMPARE_WITH_TIMEOUT(entriesOf(out.path()), QStringList{QStringLiteral("P.mkv")}, TestTimeouts::ms(20000));
+            QVERIFY(readFile(result) == firstResult);
+            QCOMPARE(job.lastState(QStringLiteral("P_02_muxing")), JobState::STOPPED);
+        }
+        QVERIFY(writeFile(temp.filePath(QStringLiteral("go")), ""));
+        if (meanwhile == QLatin1String("stop"))
+            job.handler.start();
+    }
+    if (meanwhile == QLatin1String("stop, restart")) {
+        // The queue loads a stopped step as waiting.
+        ParentJobRun again(temp.path(), out.path(),
+                           {{QStringLiteral("mkvmerge"), mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
+        again.add(QStringLiteral("video"), QStringLiteral("ffmpeg -i ") + quoted(source) + QStringLiteral(" -f null -"),
+                  JobState::FINISHED)
+            .setLength(QStringLiteral("150/25"));
+        again.add(QStringLiteral("muxing"), mux).setOutput(result);
+        QVERIFY(!savedRecord.isEmpty());
+        again.startOnly(savedRecord);
+        QVERIFY2(again.finished.count() > 0 || again.finished.wait(TestTimeouts::ms(120000)),
+                 qPrintable(saidOf(again, messages)));
+        const QString texts = saidOf(again, messages);
+        QVERIFY2(again.lastState(QStringLiteral("P_02_muxing")) == JobState::FINISHED, qPrintable(texts));
+        QVERIFY2(!texts.contains(QLatin1String("Refusing")), qPrintable(texts));
+        QCOMPARE(entriesOf(out.path()), left);
+        QString problem;
+        const int shift = markerShift(source, result, &problem);
+        QVERIFY2(shift != INT_MIN, qPrintable(problem));
+        QVERIFY2(std::abs(shift) <= 22, qPrintable(QStringLiteral("the result's sound lies %1 ms later").arg(shift)));
+        return;
+    }
+    QVERIFY2(job.finished.count() > 0 || job.finished.wait(TestTimeouts::ms(120000)), qPrintable(saidOf(job, messages)));
+    const QString texts = saidOf(job, messages);
+    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == JobState::FINISHED, qPrintable(texts));
+    QVERIFY2(texts.contains(QLatin1String("Muxing again")) && texts.contains(QLatin1String("muxed again with the sound moved")),
+             qPrintable(texts));
+    QCOMPARE(entriesOf(out.path()), left);
+    // What was put at the result's name is as it was put there.
+    if (meanwhile == QLatin1String("move")) {
+        QVERIFY(readFile(result) == users);
+        QVERIFY2(texts.contains(QLatin1String("is there now and is no file of job")), qPrintable(texts));
+    } else if (meanwhile == QLatin1String("link")) {
+        QCOMPARE(QFileInfo(result).symLinkTarget(), usersFile);
+        QVERIFY(readFile(usersFile) == users);
+    }
+    QString problem;
+    if (split) {
+        // The first part holds the marker at 1 s.
+        const QVector<SyncMarkers::Marker> in = SyncMarkers::read(source, 0, &problem);
+        const QVector<SyncMarkers::Marker> part = SyncMarkers::read(out.filePath(corrected), 0, &problem);
+        QVERIFY2(!in.isEmpty() && !part.isEmpty(), qPrintable(problem));
+        const long shift = std::lround((part.first().sync() - in.first().sync()) * 1000);
+        QVERIFY2(std::abs(shift) <= 22, qPrintable(QStringLiteral("the first part's sound lies %1 ms later").arg(shift)));
+        return;
+    }
+    const int shift = markerShift(source, out.filePath(corrected), &problem);
+    QVERIFY2(shift != INT_MIN, qPrintable(problem));
+    QVERIFY2(std::abs(shift) <= 22, qPrintable(QStringLiteral("the result's sound lies %1 ms later").arg(shift)));
 }
 
 void TestResultSync::whatTheResultHolds_data()
@@ -594,23 +769,28 @@ void TestResultSync::whatTheCheckSees_data()
         << "speech" << "mkvmerge -o <r> -A <src> --sync 0:2000 <a>" << false << JobState::FINISHED
         << QStringList{"ms late against the picture", "Muxing again", "muxed again with the sound moved: it is in sync"};
     // A screen recording whose picture stands still at first, coded anew:
-    // the windows that show something measure, the row says what the
-    // others could not.
+    // the windows that show something measure the first result wrong; what
+    // was muxed again is in sync where they measure and not known in the
+    // others, so it does not take the place of a result proven wrong, and
+    // the job fails saying so.
     QTest::newRow("a picture still at first coded anew, two tracks, audio 1 300 ms late")
         << "still first"
         << "ffmpeg -y -i <src> -itsoffset 0.3 -i <a> -i <b> -map 0:v:0 -map 1:a:0 -map 2:a:0 -c:v libx264 -preset "
            "ultrafast -c:a copy <r>"
-        << true << JobState::WARNING
-        << QStringList{"audio 1 starts 300 ms late", "Muxing again", "parts of the file showed nothing to match"};
+        << true << JobState::CRASHED
+        << QStringList{"audio 1 starts 300 ms late", "Muxing again", "could not be checked",
+                       "parts of the file showed nothing to match"};
     // Copied, the same picture is placed by its packets where it stands
     // still too: every window measures.
     QTest::newRow("a picture still at first copied, two tracks, audio 1 300 ms late")
         << "still first" << "mkvmerge -o <r> -A <src> --sync 0:300 <a> <b>" << true << JobState::FINISHED
         << QStringList{"audio 1 starts 300 ms late", "Muxing again", "muxed again with the sound moved: it is in sync"};
-    // The end of a long clip is black and silent: the middle measures.
+    // The end of a long clip is black and silent: the middle measures, and
+    // the result muxed again is not known there as above.
     QTest::newRow("a 40 s clip that ends black and silent, its sound 300 ms late")
-        << "black end" << "mkvmerge -o <r> -A <src> --sync 0:300 <a>" << true << JobState::WARNING
-        << QStringList{"ms late against the picture", "Muxing again", "parts of the file showed nothing to match"};
+        << "black end" << "mkvmerge -o <r> -A <src> --sync 0:300 <a>" << true << JobState::CRASHED
+        << QStringList{"ms late against the picture", "Muxing again", "could not be checked",
+                       "parts of the file showed nothing to match"};
     // An encoder that drops the first 12 frames: the picture half a second
     // early. A short result, decoded whole, is searched far enough and
     // mended; in a long one, beyond the picture's search, the check says
@@ -694,7 +874,7 @@ void TestResultSync::whatTheCheckSees()
     QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == ends, qPrintable(verdict.isEmpty() ? texts : verdict));
     for (const QString &part : said)
         QVERIFY2(texts.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + verdict));
-    QVERIFY(QFileInfo::exists(result));
+    QCOMPARE(QFileInfo::exists(result), ends != JobState::CRASHED);
 }
 
 void TestResultSync::realShapedFaults_data()

@@ -1,0 +1,346 @@
+#include "jobs/execution/ResultVerification.h"
+
+#include "core/CommandText.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/messaging/ConsoleOutput.h"
+#include "core/messaging/Messaging.h"
+#include "jobs/execution/ExpectedOutputs.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The first file a call reads that no step of the job writes and that lies
+// outside its temporary folders: the user's input, also where it stands in
+// the output folder.
+QString sourceFile(const QString &call, const JobFiles::Folders &folders, const QStringList &written)
+{
+    for (const QString &command : CommandText::splitOutsideQuotes(call, CommandText::chainSeparator())) {
+        for (const QString &argument : CommandText::splitArguments(command)) {
+            if (!argument.startsWith(QLatin1Char('/')) || argument.startsWith(QLatin1String("/dev/"))
+                || argument.startsWith(QLatin1String("/proc/")))
+                continue;
+            const QString path = QDir::cleanPath(argument);
+            if (QFileInfo(path).isFile() && !folders.inTempFolder(path) && !written.contains(path))
+                return path;
+        }
+    }
+    return QString();
+}
+
+ResultVerification::Outcome finished(const QStringList &warnings = QStringList())
+{
+    ResultVerification::Outcome outcome;
+    outcome.kind = warnings.isEmpty() ? ResultVerification::Outcome::Finished
+                                      : ResultVerification::Outcome::FinishedWithWarnings;
+    outcome.warnings = warnings;
+    return outcome;
+}
+
+ResultVerification::Outcome failed(const QString &reason)
+{
+    ResultVerification::Outcome outcome;
+    outcome.kind = ResultVerification::Outcome::Failed;
+    outcome.reason = reason;
+    return outcome;
+}
+
+} // namespace
+
+ResultVerification::ResultVerification(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<ResultVerification::Outcome>();
+}
+
+void ResultVerification::takeJob(const QList<Job> &jobs, const JobFiles::Folders &folders)
+{
+    stop();
+    m_syncSource.clear();
+    m_syncSkipped.clear();
+    m_syncCut = SyncEstimation::CutStart();
+    m_plan = CorrectionPlan();
+    m_expectedLengths = ResultRules::ExpectedLengths();
+    for (const Job &job : jobs)
+        ResultRules::noteRecordLength(m_expectedLengths, job.id(), job.length());
+    // What any step writes is no source, wherever it lies.
+    QStringList written;
+    for (const Job &job : jobs) {
+        for (const QString &file : JobFiles::filesNamedForWriting(
+                 CommandText::splitOutsideQuotes(job.call(), CommandText::chainSeparator())))
+            written << QDir::cleanPath(file);
+        for (const QString &file : splitExpectedOutputs(job.output()) + splitExpectedOutputs(job.subJobOutput()))
+            written << QDir::cleanPath(unquotePath(file));
+    }
+    // The video steps read the source; where the picture is passed
+    // through, the audio or muxing steps do.
+    for (const char *kind : {"_video", "_audio", "_muxing"}) {
+        for (const Job &job : jobs) {
+            if (!job.id().endsWith(QLatin1String(kind)))
+                continue;
+            const QString file = sourceFile(job.call(), folders, written);
+            if (file.isEmpty())
+                continue;
+            const SyncEstimation::CutStart start = SyncEstimation::cutStart(job.call());
+            if (!start.known) {
+                m_syncSkipped = tr("%1 of %2 can't be placed in the source").arg(start.unknownWhy, job.id());
+                return;
+            }
+            m_syncSource = file;
+            m_syncCut = start;
+            sendMessage(JOBS, QStringLiteral("sync source"),
+                        file + QStringLiteral(" from ") + QString::number(start.seconds, 'f', 3)
+                            + QStringLiteral(" s, frame %1, chapter %2").arg(start.frames).arg(start.chapter));
+            return;
+        }
+    }
+    m_syncSkipped = tr("no step of the job reads a source outside the job's folders");
+}
+
+bool ResultVerification::prepare(const Step &step, bool probedByCaller)
+{
+    stop();
+    m_step = step;
+    m_uncheckedReason.clear();
+    m_splitNote.clear();
+    if (step.ffmpeg.isEmpty() || step.ffprobe.isEmpty()) {
+        m_uncheckedReason = tr("its sync could not be checked: there is no ffmpeg and ffprobe");
+        return false;
+    }
+    if (step.toolsGaveUp) {
+        m_uncheckedReason =
+            tr("its sync could not be checked: a tool stopped answering on the job's input in its analysis");
+        return false;
+    }
+    ResultCheck::Request request;
+    request.sync.ffmpeg = step.ffmpeg;
+    request.sync.ffprobe = step.ffprobe;
+    request.sync.source = m_syncSource;
+    request.sync.noSource = m_syncSkipped;
+    request.sync.result = step.result;
+    request.sync.sourceStart = m_syncCut.seconds;
+    request.sync.sourceStartFrames = m_syncCut.frames;
+    request.sync.sourceStartChapter = m_syncCut.chapter;
+    request.sync.expectedLength = m_expectedLengths.video;
+    request.sync.resultProbedByCaller = probedByCaller;
+    request.sync.priority = step.priority;
+    // What the job was to make, as its muxing record carries it; the
+    // subtitle files the muxing reads are tracks it was to carry too.
+    request.expected = ResultCheck::expectationsFrom(step.options);
+    const int subtitles = SyncEstimation::subtitleFilesRead(step.call);
+    if (subtitles > request.expected.subtitle)
+        request.expected.subtitle = subtitles;
+    // A split result is checked by its first part, which begins where the
+    // source does; where the others begin is known to no probe.
+    if (step.split) {
+        request.sync.expectedLength = 0;
+        m_splitNote = tr("its parts after the first were not checked");
+    }
+    m_check = new ResultCheck(request, this);
+    connect(m_check, &ResultCheck::finished, this, [this](const ResultCheck::Verdict &verdict) {
+        if (!m_check)
+            return;
+        m_check->deleteLater();
+        m_check = nullptr;
+        checked(verdict);
+    });
+    sendMessage(JOBS, QStringLiteral("checking the sync of"),
+                step.result + QStringLiteral(" against ") + (m_syncSource.isEmpty() ? m_syncSkipped : m_syncSource));
+    return true;
+}
+
+void ResultVerification::start()
+{
+    if (m_check)
+        m_check->start();
+}
+
+QStringList ResultVerification::resultProbeArguments() const
+{
+    return m_check ? m_check->resultProbeArguments() : QStringList();
+}
+
+void ResultVerification::resultProbed(bool read, const QByteArray &probe)
+{
+    if (m_check)
+        m_check->resultProbed(read, probe);
+}
+
+void ResultVerification::stop()
+{
+    if (!m_check)
+        return;
+    ResultCheck *check = m_check;
+    m_check = nullptr;
+    QObject::disconnect(check, nullptr, this, nullptr);
+    check->stop();
+    check->deleteLater();
+}
+
+bool ResultVerification::correcting(const QString &stepId) const
+{
+    return m_plan.active() && m_plan.step == stepId;
+}
+
+bool ResultVerification::correctionWrites(const QString &stepId, const QString &path) const
+{
+    if (!correcting(stepId) || path.isEmpty())
+        return false;
+    const QString file = QDir::cleanPath(path);
+    const QString result = QDir::cleanPath(m_plan.result);
+    return file == result || QDir::cleanPath(ResultRules::firstSplitFile(file)) == result;
+}
+
+ResultVerification::Outcome ResultVerification::notChecked(const Step &step)
+{
+    const QString reason = step.id == m_step.id ? m_uncheckedReason : QString();
+    m_uncheckedReason.clear();
+    m_step = step;
+    if (correcting(m_step.id)) {
+        // What was muxed again can't be judged: it does not take the place
+        // of the first result.
+        ResultCheck::Verdict unknown;
+        unknown.text = reason;
+        return correctionVerdict(unknown);
+    }
+    if (reason.isEmpty())
+        return finished();
+    return finished({tr("%1 was not checked: %2.").arg(step.shown, reason)});
+}
+
+void ResultVerification::checked(const ResultCheck::Verdict &verdict)
+{
+    emit decided(correcting(m_step.id) ? correctionVerdict(verdict) : firstVerdict(verdict));
+}
+
+QString ResultVerification::correctedCall(const QString &call, const QVector<Shift> &shifts,
+                                          const QStringList &streamKinds)
+{
+    QString corrected = call;
+    for (const Shift &shift : shifts) {
+        if (corrected.isEmpty())
+            break;
+        if (shift.milliseconds != 0)
+            corrected = SyncEstimation::withAudioMoved(corrected, shift.audioTrack, shift.milliseconds, streamKinds);
+    }
+    return corrected;
+}
+
+ResultVerification::Outcome ResultVerification::firstVerdict(const ResultCheck::Verdict &verdict)
+{
+    const QString &result = m_step.shown;
+    for (const QString &note : verdict.notes)
+        sendMessage(LOG | REPORT, m_step.reportPrefix + result + QStringLiteral(": ") + note + QLatin1Char('.'));
+    const QString splitNote = m_splitNote;
+    m_splitNote.clear();
+    switch (verdict.kind) {
+    case ResultCheck::Verdict::Right: {
+        sendMessage(LOG, tr("%1: %2.").arg(result, verdict.text));
+        QStringList said = verdict.notes;
+        if (!splitNote.isEmpty())
+            said.prepend(tr("the first part: %1; %2").arg(verdict.text, splitNote));
+        if (said.isEmpty())
+            return finished();
+        return finished({tr("%1: %2.").arg(result, said.join(QStringLiteral("; ")))});
+    }
+    case ResultCheck::Verdict::NotKnown:
+        return finished({tr("%1 was not checked: %2.").arg(result, verdict.text)});
+    case ResultCheck::Verdict::Wrong:
+        break;
+    }
+    // The plan: which shift on which track.
+    QVector<Shift> shifts;
+    for (int track = 0; track < verdict.shifts.size(); ++track) {
+        if (verdict.shifts.at(track) != 0)
+            shifts.append(Shift{track, verdict.shifts.at(track)});
+    }
+    QString problem;
+    QString call;
+    if (verdict.shiftMends()) {
+        call = correctedCall(m_step.call, shifts, verdict.streamKinds);
+        if (call.isEmpty())
+            problem = tr("the muxing call does not show where to correct it");
+    }
+    if (!call.isEmpty()) {
+        m_plan.step = m_step.id;
+        m_plan.result = m_step.result;
+        m_plan.shifts = shifts;
+        m_plan.figures = verdict.text;
+        m_plan.firstKeepable = verdict.withinFrame;
+        sendMessage(LOG | REPORT | CONSOLE,
+                    m_step.reportPrefix + tr("%1: %2. Muxing again with the sound moved.").arg(result, verdict.text));
+        sendMessage(JOBS, QStringLiteral("corrected muxing call"), call);
+        Outcome outcome;
+        outcome.kind = Outcome::RunCorrected;
+        outcome.call = call;
+        return outcome;
+    }
+    if (verdict.withinFrame) {
+        // A player shows it in sync: kept, and said where the user looks.
+        sendMessage(LOG | REPORT | CONSOLE,
+                    m_step.reportPrefix + tr("%1: %2, within a frame: kept.").arg(result, verdict.text));
+        return finished();
+    }
+    QString text = verdict.incomplete ? tr("%1 is not what the job was to make: %2").arg(result, verdict.text)
+                                      : tr("%1 is out of sync: %2").arg(result, verdict.text);
+    if (verdict.shiftMends())
+        text += tr(" (%1)").arg(problem);
+    return failed(text);
+}
+
+ResultVerification::Outcome ResultVerification::correctionVerdict(const ResultCheck::Verdict &verdict)
+{
+    const CorrectionPlan plan = m_plan;
+    m_plan = CorrectionPlan();
+    const QString result = QDir::toNativeSeparators(plan.result);
+    Outcome outcome;
+    if (verdict.kind == ResultCheck::Verdict::Right) {
+        // Only a corrected result proven right takes the first one's place.
+        sendMessage(LOG | REPORT | CONSOLE,
+                    m_step.reportPrefix + tr("%1 was muxed again with the sound moved: %2.").arg(result, verdict.text));
+        outcome = finished();
+        outcome.correctedFile = Outcome::PlaceCorrected;
+        outcome.correction = plan;
+        return outcome;
+    }
+    // What was muxed again goes; the first result stays only where a player
+    // shows it in sync.
+    const QString again = verdict.kind == ResultCheck::Verdict::Wrong
+                              ? tr("muxing again with the sound moved did not mend it (%1)").arg(verdict.text)
+                              : tr("what was muxed again with the sound moved could not be checked (%1)")
+                                    .arg(verdict.text.isEmpty() ? tr("no check applies") : verdict.text);
+    if (plan.firstKeepable) {
+        outcome = finished({tr("%1: %2; %3: the first result is kept, it is off by less than a frame")
+                                .arg(result, plan.figures, again)});
+    } else if (verdict.kind == ResultCheck::Verdict::Wrong) {
+        outcome = failed(tr("%1 is out of sync: %2 (after muxing again with the measured delay: %3)")
+                             .arg(result, plan.figures, verdict.text));
+    } else {
+        outcome = failed(tr("%1 is out of sync: %2; %3").arg(result, plan.figures, again));
+    }
+    outcome.correctedFile = Outcome::DropCorrected;
+    outcome.correction = plan;
+    return outcome;
+}
+
+ResultVerification::Outcome ResultVerification::correctionFailed(const QString &why)
+{
+    const CorrectionPlan plan = m_plan;
+    m_plan = CorrectionPlan();
+    const QString result = QDir::toNativeSeparators(plan.result);
+    if (!plan.firstKeepable) {
+        sendMessage(LOG | REPORT | CONSOLE, m_step.reportPrefix + tr("%1 is out of sync: %2, and muxing again with the "
+                                                                     "sound moved failed: %3")
+                                                                      .arg(result, plan.figures, why));
+        Outcome outcome = failed(why);
+        outcome.correctedFile = Outcome::DropCorrected;
+        outcome.correction = plan;
+        return outcome;
+    }
+    Outcome outcome = finished({tr("%1: %2; muxing again with the sound moved failed (%3): the first result is kept, "
+                                   "it is off by less than a frame")
+                                    .arg(result, plan.figures, why)});
+    outcome.correctedFile = Outcome::DropCorrected;
+    outcome.correction = plan;
+    return outcome;
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "jobs/execution/JobFileRecord.h"
+#include "jobs/execution/JobRecord.h"
+#include "jobs/execution/ResultCheck.h"
+#include "jobs/execution/ResultRules.h"
+#include "jobs/execution/SyncEstimation.h"
+#include "platform/ProcessControl.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// What a parent job does about the result of its steps: which source the
+// result is measured against, the check of the step that writes it, and what
+// follows from the verdict. It decides; the job handler only carries out the
+// one outcome it is handed (and places or drops the files).
+//
+// A result proven off by a constant shift of its sound is muxed once more,
+// with the shift as the plan says, into a working folder beside it; the
+// first result stays the job's until the corrected one has passed its own
+// check, and only then does that take its place. Across a restart nothing of
+// this needs keeping: the step counts as finished only with its verdict, so
+// a job that ended before it runs the step (and its check) again.
+class ResultVerification : public QObject
+{
+    Q_OBJECT
+public:
+    // One shift of the correction: the audio track (0 the first) and how
+    // many milliseconds its sound moves (positive: later).
+    struct Shift
+    {
+        int audioTrack = 0;
+        int milliseconds = 0;
+        bool operator==(const Shift &other) const
+        {
+            return audioTrack == other.audioTrack && milliseconds == other.milliseconds;
+        }
+    };
+    // The muxing step run again with the sound moved.
+    struct CorrectionPlan
+    {
+        QString step;
+        // The first result, as it was placed (the first part of a split one).
+        QString result;
+        QVector<Shift> shifts;
+        // What the check of the first result found.
+        QString figures;
+        // The first result is off by less than a frame: a player shows it in
+        // sync, so it may stay where the correction fails.
+        bool firstKeepable = false;
+        bool active() const { return !step.isEmpty(); }
+    };
+
+    // What the job handler does once the step's result is judged.
+    struct Outcome
+    {
+        enum Kind {
+            Finished,
+            // Finished, with what nobody saw right, each said in the row.
+            FinishedWithWarnings,
+            Failed,
+            // The step runs once more, with call.
+            RunCorrected
+        };
+        Kind kind = Finished;
+        QStringList warnings;
+        QString reason;
+        QString call;
+        // Where the step was the correction: its file takes the result's
+        // place (after Finished, also with warnings), or goes.
+        enum CorrectedFile { NoCorrectedFile, PlaceCorrected, DropCorrected };
+        CorrectedFile correctedFile = NoCorrectedFile;
+        // The correction the step made, where it made one.
+        CorrectionPlan correction;
+    };
+
+    // What the check of one step needs of the job handler.
+    struct Step
+    {
+        QString id;
+        QString call;
+        QString options;
+        // The file checked: the result, or where a correction wrote it.
+        QString result;
+        // The result's name as the user sees it.
+        QString shown;
+        // What the step's lines in the report begin with.
+        QString reportPrefix;
+        bool split = false;
+        QString ffmpeg;
+        QString ffprobe;
+        // A tool stopped answering on the job's input in its analysis.
+        bool toolsGaveUp = false;
+        Platform::ProcessPriority priority = Platform::ProcessPriority::Normal;
+    };
+
+    explicit ResultVerification(QObject *parent = nullptr);
+
+    // The job's records: the source its result is measured against (the
+    // file its records read from outside its folders, and where its cut
+    // range starts), the lengths they expect. A correction of an earlier
+    // job is forgotten.
+    void takeJob(const QList<Job> &jobs, const JobFiles::Folders &folders);
+    const ResultRules::ExpectedLengths &expectedLengths() const { return m_expectedLengths; }
+
+    // The check of the step's result, not started yet; false where none
+    // applies (notChecked() then tells what follows). With probedByCaller
+    // the caller's length check probes the result and hands it over.
+    bool prepare(const Step &step, bool probedByCaller);
+    void start();
+    bool isChecking() const { return m_check != nullptr; }
+    QStringList resultProbeArguments() const;
+    void resultProbed(bool read, const QByteArray &probe);
+    // Ends a running check; it decides nothing then.
+    void stop();
+
+    // The outcome where no check ran on the step's result.
+    Outcome notChecked(const Step &step);
+    // The step under way is the muxing run again to correct its result.
+    bool correcting(const QString &stepId) const;
+    // The correction under way writes path: the result or (split) its base.
+    bool correctionWrites(const QString &stepId, const QString &path) const;
+    const CorrectionPlan &correction() const { return m_plan; }
+    // The muxing run again ended without a result of its own to judge (its
+    // tools failed, it was refused) for why: the first result stays where a
+    // player shows it in sync, else the job fails.
+    Outcome correctionFailed(const QString &why);
+    void forgetCorrection() { m_plan = CorrectionPlan(); }
+
+    // The muxing call with the plan's shifts made; empty where the call
+    // does not show where.
+    static QString correctedCall(const QString &call, const QVector<Shift> &shifts, const QStringList &streamKinds);
+
+signals:
+    void decided(const ResultVerification::Outcome &outcome);
+
+private:
+    void checked(const ResultCheck::Verdict &verdict);
+    Outcome firstVerdict(const ResultCheck::Verdict &verdict);
+    Outcome correctionVerdict(const ResultCheck::Verdict &verdict);
+
+    ResultRules::ExpectedLengths m_expectedLengths;
+    // What the result is measured against; empty with m_syncSkipped saying
+    // why it is not.
+    QString m_syncSource;
+    SyncEstimation::CutStart m_syncCut;
+    QString m_syncSkipped;
+    ResultCheck *m_check = nullptr;
+    Step m_step;
+    // Why the step's result could not be checked, where it should have.
+    QString m_uncheckedReason;
+    // What of a split result its check leaves out.
+    QString m_splitNote;
+    CorrectionPlan m_plan;
+};
+
+Q_DECLARE_METATYPE(ResultVerification::Outcome)
