@@ -148,7 +148,8 @@ QString ResultCheck::missingStreams(const ResultSyncCheck::Report &report, const
 
 QString ResultCheck::firstCueError(const ResultSyncCheck::Report &report)
 {
-    if (report.sourceFirstCue < 0 || report.resultFirstCue < 0)
+    // Not read is no time: a cue may lie before the first picture.
+    if (std::isnan(report.sourceFirstCue) || std::isnan(report.resultFirstCue))
         return QString();
     // The same cue shows as long in both; another (a subtitle of another
     // file put first) is no measure of this one.
@@ -158,9 +159,47 @@ QString ResultCheck::firstCueError(const ResultSyncCheck::Report &report)
     const double error = report.resultFirstCue - report.sourceFirstCue;
     if (std::abs(error) <= cueTolerance)
         return QString();
-    return tr("the first cue of subtitle 1 shows %1 ms %2 against the picture than in the source")
+    return tr("the first cue of subtitle 1 shows %1 ms %2 against the picture than in the source's subtitle %3")
         .arg(std::lround(std::abs(error) * 1000))
-        .arg(error < 0 ? tr("earlier") : tr("later"));
+        .arg(error < 0 ? tr("earlier") : tr("later"))
+        .arg(report.cueSourceStream + 1);
+}
+
+QString ResultCheck::lostPictures(const ResultSyncCheck::Report &report)
+{
+    const QVector<double> &offsets = report.pictureOffsets;
+    if (offsets.isEmpty() || std::isnan(offsets.first()) || report.resultPictureStart < 0
+        || report.sourcePictureStart < 0)
+        return QString();
+    const double frame = report.frameRate > 0 ? 1 / report.frameRate : 0.04;
+    // A decoder gives the first picture out as many pictures late as it
+    // holds back (two B-frames), a time no probe of the packets shows.
+    const double allowed = report.limit + 2 * frame;
+    const auto pictures = [frame](double seconds) { return int(std::lround(seconds / frame)); };
+    // The source's time of the content the result shows first, against
+    // where the range the job asked for begins.
+    const double shownFirst = report.resultPictureStart - offsets.first() + report.sourceStart;
+    const double lostStart = shownFirst - qMax(report.sourcePictureStart, report.sourceStart);
+    if (lostStart > allowed)
+        return tr("its picture starts %1 ms (%n picture(s)) later in the source's than the job asked: the pictures "
+                  "before are missing, which no shift of the sound mends",
+                  nullptr, pictures(lostStart))
+            .arg(std::lround(lostStart * 1000));
+    // The end, where the picture keeps its place throughout (a speed-up
+    // moves it): the source's last picture, or the range's end.
+    const double last = offsets.last();
+    if (std::isnan(last) || std::abs(last - offsets.first()) > report.limit || report.resultPictureEnd < 0
+        || report.sourcePictureEnd < 0)
+        return QString();
+    double wantedEnd = report.sourcePictureEnd;
+    if (report.expectedLength > 0)
+        wantedEnd = qMin(wantedEnd, qMax(report.sourcePictureStart, report.sourceStart) + report.expectedLength);
+    const double lostEnd = wantedEnd - (report.resultPictureEnd - last + report.sourceStart);
+    if (lostEnd > allowed)
+        return tr("its picture ends %1 ms (%n picture(s)) before the source's: the last pictures are missing",
+                  nullptr, pictures(lostEnd))
+            .arg(std::lround(lostEnd * 1000));
+    return QString();
 }
 
 ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, const Expectations &expected)
@@ -175,6 +214,14 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
         verdict.kind = Verdict::Wrong;
         verdict.incomplete = true;
         verdict.text = tr("it lacks %1 the job was to carry").arg(missing);
+        return verdict;
+    }
+    // A picture that lacks its start or end is no result the job asked
+    // for, whatever the sound's place against it.
+    const QString lost = lostPictures(report);
+    if (!lost.isEmpty()) {
+        verdict.kind = Verdict::Wrong;
+        verdict.text = lost;
         return verdict;
     }
     // A cue moved by more than a frame is proof of a wrong result; within a
@@ -204,6 +251,7 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
     }
     QStringList unmeasured;
     QStringList partial;
+    QStringList contradicting;
     QStringList beyond;
     QStringList wrong;
     QStringList asked;
@@ -221,7 +269,12 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
         case SyncEstimation::TrackVerdict::InSync:
             continue;
         case SyncEstimation::TrackVerdict::NotMeasured:
-            if (found.partial)
+            if (found.contradicting)
+                contradicting << tr("audio %1 (%2 ms at the start, %3 ms near the end)")
+                                     .arg(track + 1)
+                                     .arg(std::lround(found.startError * 1000))
+                                     .arg(std::lround(found.endError * 1000));
+            else if (found.partial)
                 partial << QString::number(track + 1);
             else if (measured.beyondSight)
                 beyond << QString::number(track + 1);
@@ -254,6 +307,10 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
         notMeasuredParts << tr("audio %1 is in sync where it could be measured, but parts of the file showed "
                                "nothing to match, where a gap or a drift may lie")
                                 .arg(partial.join(QStringLiteral(", ")));
+    if (!contradicting.isEmpty())
+        notMeasuredParts << tr("the stretches of %1 disagree back and forth, as no drift or gap moves a sound: some "
+                               "matched the wrong thing, and nothing is proven")
+                                .arg(contradicting.join(QStringLiteral(", ")));
     if (!beyond.isEmpty())
         notMeasuredParts << tr("the sound of audio %1 matches best at the edge of what the check can see: it may lie "
                                "further off than it looks")

@@ -87,6 +87,11 @@ public:
     // What of the streams the job was to carry the result lacks, named;
     // empty where it has them all (or nothing is known of them).
     static QString missingStreams(const ResultSyncCheck::Report &report, const Expectations &expected);
+    // Where the result's picture lacks pictures of the source at its start
+    // or its end, beyond a frame and what a decoder holds back at the start,
+    // as placed against the source's own picture: said; empty where it is
+    // whole (or that is not known). No shift of the sound mends it.
+    static QString lostPictures(const ResultSyncCheck::Report &report);
     // How far the first cue of the result's first subtitle lies from where
     // the source has it, said; empty where it lies as in the source.
     static QString firstCueError(const ResultSyncCheck::Report &report);

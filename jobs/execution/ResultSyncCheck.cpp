@@ -314,6 +314,7 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
             probe.streams.audioCodecs << codec;
         } else if (kind == QLatin1String("subtitle")) {
             ++probe.streams.subtitle;
+            probe.subtitleStreams << stream.value(QStringLiteral("index")).toInt(-1);
         }
         bool started = false;
         const double streamStart = stream.value(QStringLiteral("start_time")).toString().toDouble(&started);
@@ -443,6 +444,18 @@ void ResultSyncCheck::probed()
         finish();
         return;
     }
+    m_report.sourceStart = m_request.sourceStart;
+    const auto pictureStart = [](const Probe &probe) {
+        return probe.videoStart >= 0 ? probe.videoStart - probe.start : -1.0;
+    };
+    m_report.sourcePictureStart = pictureStart(m_sourceProbe);
+    m_report.resultPictureStart = pictureStart(m_resultProbe);
+    const auto pictureEnd = [&pictureStart](const Probe &probe) {
+        return pictureStart(probe) >= 0 && probe.videoDuration > 0 ? pictureStart(probe) + probe.videoDuration : -1.0;
+    };
+    m_report.sourcePictureEnd = pictureEnd(m_sourceProbe);
+    m_report.resultPictureEnd = pictureEnd(m_resultProbe);
+    m_report.expectedLength = m_request.expectedLength;
     if (!m_sourceProbe.video || m_sourceProbe.audioDurations.isEmpty()) {
         m_report.notChecked = tr("the source has no picture and sound of its own to compare with");
         finish();
@@ -647,6 +660,28 @@ ResultSyncCheck::CopiedWindows ResultSyncCheck::copiedWindows(int resultStream, 
             placed << qMakePair(window.at(at).time, offsets.at(at) + m_request.sourceStart);
         std::sort(placed.begin(), placed.end());
         copied << placed;
+    }
+    // Packets placed apart across the file may be others of the same
+    // payload (a repeated beep, coded silence, a weak hash of a few bytes):
+    // only a copy that keeps one offset throughout is placed by them, any
+    // other is decoded, which shows a real gap as well.
+    double lowest = std::numeric_limits<double>::max();
+    double highest = std::numeric_limits<double>::lowest();
+    for (const auto &window : qAsConst(copied)) {
+        for (const auto &packet : window) {
+            if (std::isnan(packet.second))
+                continue;
+            lowest = qMin(lowest, packet.second);
+            highest = qMax(highest, packet.second);
+        }
+    }
+    if (highest - lowest > m_report.tolerance) {
+        sendMessage(JOBS, QStringLiteral("sync check decodes a copied stream whose packets disagree"),
+                    QStringLiteral("result stream %1: %2 to %3 ms")
+                        .arg(resultStream)
+                        .arg(std::lround(lowest * 1000))
+                        .arg(std::lround(highest * 1000)));
+        return {};
     }
     return copied;
 }
@@ -907,11 +942,16 @@ void ResultSyncCheck::startDecoding()
 
 void ResultSyncCheck::probeFirstCue(int file)
 {
+    const Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
+    const int streams = file == 0 ? qMin(maxSourceStreams, probe.streams.subtitle) : 1;
     ToolProcess *tool = newTool();
+    // A few packets of each stream: a display set may come as several.
     tool->setCommand(m_request.ffprobe,
-                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("s:0"),
-                      QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time,duration_time,size"),
-                      QStringLiteral("-read_intervals"), QStringLiteral("%+#4"), QStringLiteral("-of"),
+                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                      file == 0 ? QStringLiteral("s") : QStringLiteral("s:0"), QStringLiteral("-show_entries"),
+                      QStringLiteral("packet=stream_index,pts_time,duration_time,size,data_hash"),
+                      QStringLiteral("-show_data_hash"), QStringLiteral("adler32"), QStringLiteral("-read_intervals"),
+                      QStringLiteral("%+#") + QString::number(6 * streams), QStringLiteral("-of"),
                       QStringLiteral("csv=p=0"), file == 0 ? m_request.source : m_request.result});
     tool->setCollectRawOutput(true);
     tool->setDiscardStandardError(true);
@@ -919,30 +959,92 @@ void ResultSyncCheck::probeFirstCue(int file)
         if (m_done)
             return;
         if (outcome.succeeded()) {
-            // mp4 fills the time before a cue with an empty sample (its two
-            // bytes of length only): the first cue is the first with text.
-            QStringList fields;
-            for (const QString &line :
-                 QString::fromUtf8(tool->rawOutput(ToolProcess::Channel::StandardOutput)).split(QLatin1Char('\n'))) {
-                fields = line.trimmed().split(QLatin1Char(','));
-                if (fields.value(2).toInt() > 2)
-                    break;
-                fields.clear();
-            }
-            bool timed = false;
-            bool lasting = false;
-            const double time = fields.value(0).toDouble(&timed);
-            const double length = fields.value(1).toDouble(&lasting);
             // Against the picture: a sound primed ahead of it may start the
             // file earlier in one file than in the other.
             const Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
             const double start = probe.videoStart >= 0 ? probe.videoStart : probe.start;
-            (file == 0 ? m_report.sourceFirstCue : m_report.resultFirstCue) = timed ? time - start : -1;
-            (file == 0 ? m_report.sourceCueLength : m_report.resultCueLength) = lasting ? length : -1;
+            QHash<int, Cue> cues;
+            for (const QString &line :
+                 QString::fromUtf8(tool->rawOutput(ToolProcess::Channel::StandardOutput)).split(QLatin1Char('\n'))) {
+                // stream_index,pts_time,duration_time,size,data_hash
+                const QStringList fields = line.trimmed().split(QLatin1Char(','));
+                bool indexed = false;
+                bool timed = false;
+                const int stream = fields.value(0).toInt(&indexed);
+                const double time = fields.value(1).toDouble(&timed);
+                // mp4 fills the time before a cue with an empty sample (its
+                // two bytes of length only): the first cue is the first with
+                // text.
+                if (!indexed || !timed || fields.value(3).toInt() <= 2 || cues.contains(stream))
+                    continue;
+                Cue cue;
+                cue.time = time - start;
+                bool lasting = false;
+                const double length = fields.value(2).toDouble(&lasting);
+                cue.length = lasting ? length : -1;
+                cue.size = fields.value(3).toInt();
+                cue.hash = fields.value(4).section(QLatin1Char(':'), 1).toUInt(&cue.hashed, 16);
+                cues.insert(stream, cue);
+            }
+            // In the order of the file's subtitle streams, the result's
+            // first only.
+            const int streams = file == 0 ? qMin(maxSourceStreams, probe.subtitleStreams.size()) : 1;
+            for (int at = 0; at < streams && at < probe.subtitleStreams.size(); ++at) {
+                Cue cue = cues.value(probe.subtitleStreams.at(at));
+                if (!cues.contains(probe.subtitleStreams.at(at)))
+                    cue.time = std::numeric_limits<double>::quiet_NaN();
+                m_firstCues[file] << cue;
+            }
         }
         decodingToolEnded();
     });
     tool->start();
+}
+
+void ResultSyncCheck::pairFirstCues()
+{
+    if (m_firstCues[1].isEmpty() || std::isnan(m_firstCues[1].first().time))
+        return;
+    const Cue &result = m_firstCues[1].first();
+    // The source stream it came from: the one whose first cue has its
+    // payload (a copy), else the one alone of its length; with one stream
+    // only, that one where the lengths do not tell it apart.
+    const QVector<Cue> &source = m_firstCues[0];
+    // Two streams of the same first cue don't tell which it came from.
+    int paired = -1;
+    int samePayload = 0;
+    int byPayload = -1;
+    int sameLength = 0;
+    int byLength = -1;
+    for (int stream = 0; stream < source.size(); ++stream) {
+        const Cue &cue = source.at(stream);
+        if (std::isnan(cue.time))
+            continue;
+        if (cue.hashed && result.hashed && cue.hash == result.hash && cue.size == result.size) {
+            ++samePayload;
+            byPayload = stream;
+            continue;
+        }
+        if (cue.length > 0 && result.length > 0 && std::abs(cue.length - result.length) <= 0.008) {
+            ++sameLength;
+            byLength = stream;
+        }
+    }
+    if (samePayload > 1)
+        return;
+    if (samePayload == 1)
+        paired = byPayload;
+    if (paired < 0 && sameLength == 1)
+        paired = byLength;
+    if (paired < 0 && source.size() == 1 && !std::isnan(source.first().time))
+        paired = 0;
+    if (paired < 0)
+        return;
+    m_report.cueSourceStream = paired;
+    m_report.sourceFirstCue = source.at(paired).time;
+    m_report.sourceCueLength = source.at(paired).length;
+    m_report.resultFirstCue = result.time;
+    m_report.resultCueLength = result.length;
 }
 
 void ResultSyncCheck::decodingToolEnded()
@@ -951,6 +1053,7 @@ void ResultSyncCheck::decodingToolEnded()
         return;
     if (!m_failed)
         readDecoded();
+    pairFirstCues();
     decoded();
 }
 
@@ -1034,6 +1137,7 @@ void ResultSyncCheck::decoded()
         for (const QString &line : measured.trace)
             sendMessage(JOBS, line);
         m_report.tracks = measured.tracks;
+        m_report.pictureOffsets = measured.pictureOffsets;
         m_report.notChecked = measured.notChecked;
         finish();
     });
@@ -1108,6 +1212,22 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
         }
         match.lag += lead;
         pictureMatches << match;
+    }
+    // The picture's own place against the source's, per window: one offset
+    // where its packets keep one throughout the window.
+    for (int window = 0; window < windows; ++window) {
+        double offset = std::nan("");
+        if (copiedPicture) {
+            QVector<double> all;
+            for (const auto &packet : in.copiedPicture.at(window))
+                all << packet.second;
+            const QVector<double> runs = SyncEstimation::offsetRuns(all, 0.004);
+            if (runs.size() == 1)
+                offset = runs.first();
+        } else if (pictureMatches.at(window).found) {
+            offset = double(pictureMatches.at(window).lag) / pictureRate;
+        }
+        out.pictureOffsets << offset;
     }
     const int sourceStreams = in.sound[0].isEmpty() ? 0 : in.sound[0].first()->channels();
     const int stretchBlocks = int(std::lround(qMin(stretchSeconds, in.window) / blockSeconds));

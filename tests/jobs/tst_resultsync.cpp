@@ -50,8 +50,16 @@ private slots:
     void whatTheCheckSees();
     void realShapedFaults_data();
     void realShapedFaults();
+    void subtitlePairedWithItsSource_data();
+    void subtitlePairedWithItsSource();
 
 private:
+    // A job of a video step reading source (its length as recorded) and a
+    // muxing step running call into result: it ends as ends, its texts
+    // saying each of said, and a failed one leaves no result.
+    void muxAndJudge(const QString &source, const QString &call, const QString &result, const QString &temp,
+                     const QString &out, const QString &length, JobState ends, const QStringList &said);
+
     QString m_ffmpeg;
     QString m_mkvmerge;
 };
@@ -508,8 +516,8 @@ void TestResultSync::whatTheResultHolds_data()
         << "ffmpeg -y -i <src> -i <a> -itsoffset 0.021 -i <s> -map 0:v:0 -map 1:a:0 -map 2:s:0 -c:v copy -c:a aac "
            "-c:s mov_text <r>"
         << "P.mp4" << "muxing" << "" << JobState::WARNING
-        << QStringList{"the first cue of subtitle 1 shows 21 ms later against the picture than in the source, within "
-                       "a frame: kept"};
+        << QStringList{"the first cue of subtitle 1 shows 21 ms later against the picture than in the source's "
+                       "subtitle 1, within a frame: kept"};
     QTest::newRow("an SRT in its place in mp4")
         << "ffmpeg -y -i <src> -i <a> -i <s> -map 0:v:0 -map 1:a:0 -map 2:s:0 -c:v copy -c:a aac -c:s mov_text <r>"
         << "P.mp4" << "muxing" << "" << JobState::FINISHED << QStringList{"is in sync with its source"};
@@ -612,15 +620,23 @@ void TestResultSync::whatTheCheckSees_data()
         << "black end" << "mkvmerge -o <r> -A <src> --sync 0:300 <a>" << true << JobState::WARNING
         << QStringList{"ms late against the picture", "Muxing again", "parts of the file showed nothing to match"};
     // An encoder that drops the first 12 frames: the picture half a second
-    // early. A short result, decoded whole, is searched far enough and
-    // mended; in a long one, beyond the picture's search, the check says
-    // it can't see.
+    // early. A short result, decoded whole, is searched far enough: its
+    // picture, placed against the source's, lacks its first pictures, which
+    // no shift of the sound gives back; in a long one, beyond the picture's
+    // search, the check says it can't see.
     QTest::newRow("the picture half a second early (its first 12 frames lost)")
         << "speech"
         << "ffmpeg -y -i <src> -i <a> -map 0:v:0 -map 1:a:0 -vf trim=start_frame=12,setpts=PTS-STARTPTS -c:v libx264 "
            "-preset ultrafast -c:a copy <r>"
-        << false << JobState::FINISHED
-        << QStringList{"ms late against the picture", "Muxing again", "muxed again with the sound moved: it is in sync"};
+        << false << JobState::CRASHED
+        << QStringList{"its picture starts", "(12 picture(s)) later in the source's", "pictures before are missing"};
+    // Its last 12 frames lost instead: the picture keeps its place, and
+    // ends half a second before the source's.
+    QTest::newRow("the picture's last 12 frames lost")
+        << "speech"
+        << "ffmpeg -y -i <src> -i <a> -map 0:v:0 -map 1:a:0 -vf trim=end_frame=138 -c:v libx264 -preset ultrafast "
+           "-c:a copy <r>"
+        << true << JobState::CRASHED << QStringList{"its picture ends", "before the source's: the last pictures are missing"};
     QTest::newRow("the picture of a long result half a second early")
         << "speech long"
         << "ffmpeg -y -i <src> -i <a> -map 0:v:0 -map 1:a:0 -vf trim=start_frame=12,setpts=PTS-STARTPTS -c:v libx264 "
@@ -682,19 +698,8 @@ void TestResultSync::whatTheCheckSees()
         .replace(QLatin1String("<a>"), quoted(first))
         .replace(QLatin1String("<b>"), quoted(second))
         .replace(QLatin1String("<r>"), quoted(result));
-    ParentJobRun job(temp.path(), out.path(), {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
-    job.add(QStringLiteral("video"), QStringLiteral("ffmpeg -i ") + quoted(source) + QStringLiteral(" -f null -"),
-            JobState::FINISHED)
-        .setLength(lengthKnown ? QStringLiteral("%1/25").arg(seconds * 25) : QString());
-    job.add(QStringLiteral("muxing"), call).setOutput(result);
-    MessageRecorder messages;
-    QVERIFY(job.run(120000));
-    const QString texts = saidOf(job, messages);
-    const QString verdict = texts.section(QLatin1String("checking the sync of"), 1);
-    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == ends, qPrintable(verdict.isEmpty() ? texts : verdict));
-    for (const QString &part : said)
-        QVERIFY2(texts.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + verdict));
-    QVERIFY(QFileInfo::exists(result));
+    muxAndJudge(source, call, result, temp.path(), out.path(),
+                lengthKnown ? QStringLiteral("%1/25").arg(seconds * 25) : QString(), ends, said);
 }
 
 void TestResultSync::realShapedFaults_data()
@@ -823,6 +828,75 @@ void TestResultSync::realShapedFaults()
         QVERIFY2(std::abs(measured - delay) <= 25, qPrintable(verdict));
     }
     QCOMPARE(QFileInfo::exists(result), finishes);
+}
+
+void TestResultSync::subtitlePairedWithItsSource_data()
+{
+    QTest::addColumn<QString>("mux"); // <src> the source, <r> the result
+    QTest::addColumn<JobState>("ends");
+    QTest::addColumn<QStringList>("said");
+    // The source: picture, sound, an SRT whose first cue shows at 0 s
+    // (before the picture, which Matroska starts 21 ms after the primed
+    // AAC), and two PGS tracks whose first events differ.
+    QTest::newRow("the second PGS track kept alone is right")
+        << "mkvmerge -o <r> -s 4 <src>" << JobState::FINISHED << QStringList{"is in sync with its source"};
+    QTest::newRow("the second PGS track kept alone, moved 500 ms, fails")
+        << "mkvmerge -o <r> -s 4 --sync 4:500 <src>" << JobState::CRASHED
+        << QStringList{"the first cue of subtitle 1 shows 500 ms later against the picture than in the source's "
+                       "subtitle 3"};
+    QTest::newRow("a cue at 0 s moved 500 ms fails")
+        << "mkvmerge -o <r> -s 2 --sync 2:500 <src>" << JobState::CRASHED
+        << QStringList{"the first cue of subtitle 1 shows 500 ms later against the picture than in the source's "
+                       "subtitle 1"};
+    QTest::newRow("a cue at 0 s in its place is right")
+        << "mkvmerge -o <r> -s 2 <src>" << JobState::FINISHED << QStringList{"is in sync with its source"};
+}
+
+// The first cue of the result's subtitle against the source stream it came
+// from, found by its payload or its length, wherever it lies.
+void TestResultSync::subtitlePairedWithItsSource()
+{
+    QFETCH(QString, mux);
+    QFETCH(JobState, ends);
+    QFETCH(QStringList, said);
+    const QString plain = makeSource(QStringLiteral("sync-source.mkv"), false, SyncMarkers::speechLike(48000, 6));
+    const QString srt = TestMedia::auxiliaryFile(QStringLiteral("sync-at-zero.srt"),
+                                                 "1\n00:00:00,000 --> 00:00:01,000\nOne\n\n2\n00:00:03,000 --> "
+                                                 "00:00:04,000\nTwo\n\n");
+    // Each input starts at 0 in ffmpeg: the events are placed by -itsoffset.
+    const QString first = TestMedia::pgsSubtitle(160, 120, {{0, 0.5}, {1.5, 2.0}});
+    const QString second = TestMedia::pgsSubtitle(128, 96, {{0, 0.8}, {1.8, 2.3}});
+    QVERIFY(!plain.isEmpty() && !srt.isEmpty() && !first.isEmpty() && !second.isEmpty());
+    const QString source = TestMedia::makeClip(
+        QStringLiteral("sync-source-three-subtitles.mkv"),
+        {"-i", plain, "-i", srt, "-itsoffset", "0.5", "-i", first, "-itsoffset", "1.2", "-i", second, "-map", "0", "-map", "1", "-map", "2", "-map", "3", "-c",
+         "copy"});
+    QVERIFY(!source.isEmpty());
+    QTemporaryDir temp;
+    QTemporaryDir out;
+    const QString result = out.filePath(QStringLiteral("P.mkv"));
+    QString call = mux;
+    call.replace(QLatin1String("<src>"), quoted(source)).replace(QLatin1String("<r>"), quoted(result));
+    muxAndJudge(source, call, result, temp.path(), out.path(), QStringLiteral("150/25"), ends, said);
+}
+
+void TestResultSync::muxAndJudge(const QString &source, const QString &call, const QString &result,
+                                 const QString &temp, const QString &out, const QString &length, JobState ends,
+                                 const QStringList &said)
+{
+    ParentJobRun job(temp, out, {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
+    job.add(QStringLiteral("video"), QStringLiteral("ffmpeg -i ") + quoted(source) + QStringLiteral(" -f null -"),
+            JobState::FINISHED)
+        .setLength(length);
+    job.add(QStringLiteral("muxing"), call).setOutput(result);
+    MessageRecorder messages;
+    QVERIFY(job.run(120000));
+    const QString texts = saidOf(job, messages);
+    const QString verdict = texts.section(QLatin1String("checking the sync of"), 1);
+    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == ends, qPrintable(verdict.isEmpty() ? texts : verdict));
+    for (const QString &part : said)
+        QVERIFY2(texts.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + verdict));
+    QCOMPARE(QFileInfo::exists(result), ends != JobState::CRASHED);
 }
 
 QTEST_GUILESS_MAIN(TestResultSync)
