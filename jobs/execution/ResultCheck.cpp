@@ -1,5 +1,7 @@
 #include "jobs/execution/ResultCheck.h"
 
+#include <QUrl>
+
 #include <cmath>
 
 namespace {
@@ -18,6 +20,7 @@ ResultCheck::ResultCheck(const Request &request, QObject *parent)
     qRegisterMetaType<ResultCheck::Verdict>();
     ResultSyncCheck::Request sync = request.sync;
     sync.askedDelays = request.expected.askedDelays;
+    sync.audioSources = request.expected.audioSources;
     m_sync = new ResultSyncCheck(sync, this);
     connect(m_sync, &ResultSyncCheck::finished, this, [this](const ResultSyncCheck::Report &report) {
         if (m_done)
@@ -52,6 +55,23 @@ namespace {
 
 const char *const carriesKey = "carries=";
 const char *const askedKey = "askedAudioDelays=";
+const char *const sourcesKey = "audioSources=";
+const char *const copiedKey = "audioCopied=";
+const char *const sourceKey = "source=";
+
+// "1,0,-1" as numbers each within low .. high; empty for anything else.
+QVector<int> numbersIn(const QString &text, int low, int high)
+{
+    QVector<int> numbers;
+    for (const QString &value : text.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int number = value.trimmed().toInt(&ok);
+        if (!ok || number < low || number > high)
+            return {};
+        numbers << number;
+    }
+    return numbers;
+}
 
 } // namespace
 
@@ -75,6 +95,18 @@ QString ResultCheck::expectationsText(const Expectations &expected)
     }
     if (any)
         parts << QLatin1String(askedKey) + delays.join(QLatin1Char(','));
+    QStringList sources;
+    QStringList copied;
+    for (int track = 0; track < expected.audioSources.size(); ++track) {
+        sources << QString::number(expected.audioSources.at(track));
+        copied << (expected.audioCopied.value(track) ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    if (!sources.isEmpty())
+        parts << QLatin1String(sourcesKey) + sources.join(QLatin1Char(','))
+              << QLatin1String(copiedKey) + copied.join(QLatin1Char(','));
+    // A name holds anything: encoded, it holds neither ";" nor ",".
+    if (!expected.source.isEmpty())
+        parts << QLatin1String(sourceKey) + QString::fromLatin1(QUrl::toPercentEncoding(expected.source));
     return parts.join(QLatin1Char(';'));
 }
 
@@ -95,6 +127,16 @@ ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
                 delays << delay;
             }
             expected.askedDelays = delays;
+        } else if (part.startsWith(QLatin1String(sourcesKey))) {
+            expected.audioSources = numbersIn(part.mid(int(qstrlen(sourcesKey))), -1, 100);
+        } else if (part.startsWith(QLatin1String(copiedKey))) {
+            expected.audioCopied.clear();
+            for (const int copied : numbersIn(part.mid(int(qstrlen(copiedKey))), 0, 1))
+                expected.audioCopied << (copied == 1);
+        } else if (part.startsWith(QLatin1String(sourceKey))) {
+            const QString source = QUrl::fromPercentEncoding(part.mid(int(qstrlen(sourceKey))).toLatin1());
+            // Only a whole absolute path names an input.
+            expected.source = source.startsWith(QLatin1Char('/')) && !source.contains(QChar(0)) ? source : QString();
         } else if (part.startsWith(QLatin1String(carriesKey))) {
             for (const QString &item : part.mid(int(qstrlen(carriesKey))).split(QLatin1Char(','))) {
                 bool ok = false;
@@ -111,6 +153,9 @@ ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
             }
         }
     }
+    // Copy flags that don't go with the tracks tell nothing.
+    if (expected.audioCopied.size() != expected.audioSources.size())
+        expected.audioCopied = QVector<bool>(expected.audioSources.size(), false);
     return expected;
 }
 
@@ -202,6 +247,38 @@ QString ResultCheck::lostPictures(const ResultSyncCheck::Report &report)
     return QString();
 }
 
+QString ResultCheck::pictureLengthError(const ResultSyncCheck::Report &report)
+{
+    if (report.resultPictureStart < 0 || report.resultPictureEnd < 0)
+        return QString();
+    const double length = report.resultPictureEnd - report.resultPictureStart;
+    // The source's picture from where the range begins, and what the video
+    // step expects: a frame count over a rate understates a variable frame
+    // rate, the source's length knows no cut end. Lasting as long as either
+    // is right.
+    // Without the source's own, nothing is known.
+    if (report.sourcePictureStart < 0 || report.sourcePictureEnd < 0 || report.pictureEndsEither)
+        return QString();
+    QVector<double> lengths{report.sourcePictureEnd - qMax(report.sourcePictureStart, report.sourceStart)};
+    if (report.expectedLength > 0)
+        lengths << report.expectedLength;
+    const double frame = report.frameRate > 0 ? 1 / report.frameRate : 0.04;
+    double wanted = 0;
+    for (const double candidate : qAsConst(lengths)) {
+        if (!(candidate > 0) || std::abs(length - candidate) <= qMax(report.limit + 2 * frame, 0.02 * candidate))
+            return QString();
+        if (!(wanted > 0))
+            wanted = candidate;
+    }
+    if (!(wanted > 0))
+        return QString();
+    return tr("its picture lasts %1 s, where the job was to make %2 s of its source: its pictures are %3")
+        .arg(length, 0, 'f', 2)
+        .arg(wanted, 0, 'f', 2)
+        .arg(length > wanted ? tr("shown too slowly, or more than the source holds")
+                             : tr("shown too fast, or some are missing"));
+}
+
 ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, const Expectations &expected)
 {
     const QVector<int> &askedDelays = expected.askedDelays;
@@ -224,6 +301,30 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
         verdict.text = lost;
         return verdict;
     }
+    // Each track carries the source stream the job put there; one found
+    // to carry another (by its packets, or its sound matching that one
+    // alone) is in another order than the job's.
+    QStringList misplaced;
+    QStringList recognised;
+    for (int track = 0; track < report.tracks.size(); ++track) {
+        const ResultSyncCheck::Track &measured = report.tracks.at(track);
+        if (measured.sourceStream < 0 || measured.expectedStream < 0 || measured.sourceStream == measured.expectedStream)
+            continue;
+        const QString found = tr("audio %1 carries the source's audio %2").arg(track + 1).arg(measured.sourceStream + 1);
+        if (expected.audioSources.value(track, -1) >= 0)
+            misplaced << tr("%1, where the job put its audio %2").arg(found).arg(measured.expectedStream + 1);
+        else
+            recognised << found;
+    }
+    if (!misplaced.isEmpty()) {
+        verdict.kind = Verdict::Wrong;
+        verdict.text = tr("its tracks are in another order than the job's: %1").arg(misplaced.join(QStringLiteral("; ")));
+        return verdict;
+    }
+    if (!recognised.isEmpty())
+        verdict.notes << tr("its tracks are in another order than the source's: %1, and each was checked against "
+                            "the stream it carries")
+                             .arg(recognised.join(QStringLiteral("; ")));
     // A cue moved by more than a frame is proof of a wrong result; within a
     // frame it is kept, and said.
     QString cueNote;
@@ -237,6 +338,14 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
         cueNote = tr("%1, within a frame: kept").arg(cue);
     }
     if (!report.applicable) {
+        // Without sound to place it against, the picture is held to its
+        // source's length.
+        const QString length = pictureLengthError(report);
+        if (!length.isEmpty()) {
+            verdict.kind = Verdict::Wrong;
+            verdict.text = length;
+            return verdict;
+        }
         verdict.kind = Verdict::Right;
         verdict.text = tr("it has no picture with sound whose sync could be checked");
         if (!cueNote.isEmpty())

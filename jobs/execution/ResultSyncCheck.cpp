@@ -322,7 +322,8 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
         if (placed && started)
             probe.allStarted = qMax(probe.allStarted, streamStart - probe.start);
         double duration = number(stream.value(QStringLiteral("duration")));
-        if (duration < 0)
+        const bool tagged = duration < 0;
+        if (tagged)
             duration = tagDuration(stream.value(QStringLiteral("tags")).toObject().value(QStringLiteral("DURATION")).toString());
         if (kind == QLatin1String("video") && !probe.video) {
             probe.video = true;
@@ -330,6 +331,7 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
             videoIndex = stream.value(QStringLiteral("index")).toInt(-1);
             probe.videoStream = videoIndex;
             probe.videoDuration = duration;
+            probe.videoDurationTagged = tagged;
             probe.frameRate = rate(stream.value(QStringLiteral("avg_frame_rate")).toString());
             if (!(probe.frameRate > 0) || probe.frameRate > 300)
                 probe.frameRate = rate(stream.value(QStringLiteral("r_frame_rate")).toString());
@@ -416,6 +418,33 @@ bool ResultSyncCheck::placeSourceStart()
     return true;
 }
 
+void ResultSyncCheck::notePictureTimes()
+{
+    m_report.sourceStart = m_request.sourceStart;
+    const auto pictureStart = [](const Probe &probe) {
+        return probe.videoStart >= 0 ? probe.videoStart - probe.start : -1.0;
+    };
+    m_report.sourcePictureStart = pictureStart(m_sourceProbe);
+    m_report.resultPictureStart = pictureStart(m_resultProbe);
+    // Matroska's DURATION tag is the stream's length as mkvmerge writes it
+    // and its end time as ffmpeg does: where the picture starts later than
+    // the checks' margins take, its end is either, and the one that proves
+    // least is taken (the source's earlier, the result's later).
+    const auto pictureEnd = [this, &pictureStart](const Probe &probe, bool later) {
+        const double start = pictureStart(probe);
+        if (start < 0 || !(probe.videoDuration > 0))
+            return -1.0;
+        if (probe.videoDurationTagged && start > 0.05 && probe.videoDuration > start) {
+            m_report.pictureEndsEither = true;
+            return later ? start + probe.videoDuration : probe.videoDuration;
+        }
+        return start + probe.videoDuration;
+    };
+    m_report.sourcePictureEnd = pictureEnd(m_sourceProbe, false);
+    m_report.resultPictureEnd = pictureEnd(m_resultProbe, true);
+    m_report.expectedLength = m_request.expectedLength;
+}
+
 void ResultSyncCheck::probed()
 {
     m_report.source = m_sourceProbe.streams;
@@ -432,6 +461,10 @@ void ResultSyncCheck::probed()
     }
     m_report.applicable = m_resultProbe.video && !m_resultProbe.audioDurations.isEmpty();
     if (!m_report.applicable) {
+        // A picture without sound is held to its source's length.
+        if (m_resultProbe.video && !m_request.source.isEmpty() && m_sourceProbe.video && placeSourceStart())
+            notePictureTimes();
+        m_report.notChecked.clear();
         finish();
         return;
     }
@@ -444,18 +477,7 @@ void ResultSyncCheck::probed()
         finish();
         return;
     }
-    m_report.sourceStart = m_request.sourceStart;
-    const auto pictureStart = [](const Probe &probe) {
-        return probe.videoStart >= 0 ? probe.videoStart - probe.start : -1.0;
-    };
-    m_report.sourcePictureStart = pictureStart(m_sourceProbe);
-    m_report.resultPictureStart = pictureStart(m_resultProbe);
-    const auto pictureEnd = [&pictureStart](const Probe &probe) {
-        return pictureStart(probe) >= 0 && probe.videoDuration > 0 ? pictureStart(probe) + probe.videoDuration : -1.0;
-    };
-    m_report.sourcePictureEnd = pictureEnd(m_sourceProbe);
-    m_report.resultPictureEnd = pictureEnd(m_resultProbe);
-    m_report.expectedLength = m_request.expectedLength;
+    notePictureTimes();
     if (!m_sourceProbe.video || m_sourceProbe.audioDurations.isEmpty()) {
         m_report.notChecked = tr("the source has no picture and sound of its own to compare with");
         finish();
@@ -700,7 +722,21 @@ void ResultSyncCheck::findCopies()
     const bool sameOrder = sourceStreams == m_resultProbe.audioStreams.size();
     QStringList copies;
     for (int track = 0; track < m_resultProbe.audioStreams.size(); ++track) {
-        for (int stream = sameOrder ? track : 0; stream < (sameOrder ? track + 1 : sourceStreams); ++stream) {
+        // The stream the job put there first (the same place, where it
+        // says nothing and the counts agree): the same payload may stand in
+        // two streams; then any other.
+        const int expected = m_request.audioSources.value(track, -1);
+        const int primary = expected >= 0 && expected < sourceStreams ? expected
+                            : expected < 0 && sameOrder               ? track
+                                                                      : -1;
+        QVector<int> order;
+        if (primary >= 0)
+            order << primary;
+        for (int stream = 0; stream < sourceStreams; ++stream) {
+            if (stream != primary)
+                order << stream;
+        }
+        for (const int stream : qAsConst(order)) {
             const CopiedWindows copied =
                 copiedWindows(m_resultProbe.audioStreams.at(track), m_sourceProbe.audioStreams.at(stream));
             if (!copied.isEmpty()) {
@@ -754,10 +790,11 @@ void ResultSyncCheck::addDecoding(QStringList &inputs, QStringList &graph, int f
         prerolls << (sound ? qMin(preroll, start) : picturePreroll(file, start));
         // Pictures of 8x8 pixels need no deblocking nor the decoder's exact
         // rounding (the same gray values come out), and a few seconds of
-        // them no more than two decoding threads (more cost more CPU time).
+        // them no more than one decoding thread: every thread more costs
+        // CPU time in its start and hand-over, beside the job's own tools.
         if (!sound)
             inputs << QStringLiteral("-skip_loop_filter") << QStringLiteral("all") << QStringLiteral("-flags2")
-                   << QStringLiteral("fast") << QStringLiteral("-threads") << QStringLiteral("2");
+                   << QStringLiteral("fast") << QStringLiteral("-threads") << QStringLiteral("1");
         if (start - prerolls.last() > 0)
             inputs << QStringLiteral("-ss") << seconds(start - prerolls.last());
         // The filters end each window; the input needs no more than that,
@@ -1125,6 +1162,7 @@ void ResultSyncCheck::decoded()
     input.tolerance = m_report.tolerance;
     input.limit = m_report.limit;
     input.askedDelays = m_request.askedDelays;
+    input.audioSources = m_request.audioSources;
     input.copiedPicture = m_copiedPicture;
     input.copiedSound = m_copiedSound;
     input.copiedFrom = m_copiedFrom;
@@ -1244,123 +1282,158 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
     };
     bool anyMeasured = false;
     for (int track = 0; track < in.resultAudio.size(); ++track) {
+        // The source stream the job put there (with as many tracks as the
+        // source and nothing said, the one of the same place): its sound is
+        // matched with it alone, as a sound that merely starts (a tone's
+        // onset) would match the onset of any other. Where it matches
+        // nothing anywhere, the others are tried: the track may carry
+        // another.
+        const int primary = in.audioSources.value(track, -1) >= 0 && in.audioSources.value(track) < sourceStreams
+                                ? in.audioSources.value(track)
+                            : in.audioSources.value(track, -1) < 0 && sourceStreams == in.resultAudio.size() ? track
+                                                                                                               : -1;
         Track result;
-        result.duration = in.resultAudio.at(track);
-        const bool copiedSound = !in.copiedSound.value(track).isEmpty();
-        if (copiedSound && in.copiedFrom.at(track) < in.sourceAudio.size())
-            result.sourceDuration = in.sourceAudio.at(in.copiedFrom.at(track));
-        for (int window = 0; window < windows; ++window) {
-            const SyncEstimation::Match &picture = pictureMatches.at(window);
-            const QVector<float> sound = copiedSound ? QVector<float>() : in.sound[1].at(window)->changes(track);
-            const int lead = int(std::lround(in.sourceLead.at(window) / blockSeconds));
-            // Stretches at the window's start, middle and end, of the blocks
-            // a decoded window gives.
-            const int blocks = copiedSound ? int(std::lround(in.window / blockSeconds)) - 2 * levelSpan : sound.size();
-            QVector<int> from{0};
-            const int last = blocks - stretchBlocks;
-            if (last > stretchBlocks / 4)
-                from << last / 2 << last;
-            for (const int first : qAsConst(from)) {
-                const double stretchStart = in.resultStarts.at(window) + first * blockSeconds;
-                const double stretchEnd = stretchStart + stretchBlocks * blockSeconds;
-                const QVector<double> pictureOffsets =
-                    copiedPicture ? copiedRuns(in.copiedPicture.at(window), stretchStart, stretchEnd)
-                    : picture.found ? QVector<double>{double(picture.lag) / pictureRate}
-                                    : QVector<double>();
-                if (copiedSound) {
-                    const QVector<double> soundOffsets = copiedRuns(in.copiedSound.at(track).at(window), stretchStart, stretchEnd);
-                    out.trace << QStringLiteral("sync of audio %1 at %2 s, by the packets of copies: picture %3 ms, "
-                                                "sound %4 ms")
-                                     .arg(track + 1)
-                                     .arg(stretchStart, 0, 'f', 2)
-                                     .arg(joinedMilliseconds(pictureOffsets), joinedMilliseconds(soundOffsets));
-                    SyncEstimation::WindowOffsets offsets;
-                    offsets.window = window;
-                    if (soundOffsets.isEmpty() || pictureOffsets.isEmpty()) {
-                        result.stretches << offsets;
+        for (int pass = 0; pass < 2; ++pass) {
+            QVector<int> candidates;
+            for (int stream = 0; stream < sourceStreams; ++stream) {
+                if ((pass == 0 && (primary < 0 || stream == primary)) || (pass == 1 && stream != primary))
+                    candidates << stream;
+            }
+            QHash<int, int> matchedBy;
+            result = Track();
+            result.expectedStream = primary;
+            result.duration = in.resultAudio.at(track);
+            const bool copiedSound = !in.copiedSound.value(track).isEmpty();
+            if (copiedSound && in.copiedFrom.at(track) < in.sourceAudio.size()) {
+                result.sourceDuration = in.sourceAudio.at(in.copiedFrom.at(track));
+                result.sourceStream = in.copiedFrom.at(track);
+            }
+            for (int window = 0; window < windows; ++window) {
+                const SyncEstimation::Match &picture = pictureMatches.at(window);
+                const QVector<float> sound = copiedSound ? QVector<float>() : in.sound[1].at(window)->changes(track);
+                const int lead = int(std::lround(in.sourceLead.at(window) / blockSeconds));
+                // Stretches at the window's start, middle and end, of the blocks
+                // a decoded window gives.
+                const int blocks = copiedSound ? int(std::lround(in.window / blockSeconds)) - 2 * levelSpan : sound.size();
+                QVector<int> from{0};
+                const int last = blocks - stretchBlocks;
+                if (last > stretchBlocks / 4)
+                    from << last / 2 << last;
+                for (const int first : qAsConst(from)) {
+                    const double stretchStart = in.resultStarts.at(window) + first * blockSeconds;
+                    const double stretchEnd = stretchStart + stretchBlocks * blockSeconds;
+                    const QVector<double> pictureOffsets =
+                        copiedPicture ? copiedRuns(in.copiedPicture.at(window), stretchStart, stretchEnd)
+                        : picture.found ? QVector<double>{double(picture.lag) / pictureRate}
+                                        : QVector<double>();
+                    if (copiedSound) {
+                        const QVector<double> soundOffsets = copiedRuns(in.copiedSound.at(track).at(window), stretchStart, stretchEnd);
+                        out.trace << QStringLiteral("sync of audio %1 at %2 s, by the packets of copies: picture %3 ms, "
+                                                    "sound %4 ms")
+                                         .arg(track + 1)
+                                         .arg(stretchStart, 0, 'f', 2)
+                                         .arg(joinedMilliseconds(pictureOffsets), joinedMilliseconds(soundOffsets));
+                        SyncEstimation::WindowOffsets offsets;
+                        offsets.window = window;
+                        if (soundOffsets.isEmpty() || pictureOffsets.isEmpty()) {
+                            result.stretches << offsets;
+                            continue;
+                        }
+                        // Every pairing: an offset that changes within the
+                        // stretch, in either stream, shows between them.
+                        offsets.measured = true;
+                        for (const double audio : soundOffsets) {
+                            for (const double shown : pictureOffsets) {
+                                offsets.audio = audio;
+                                offsets.picture = shown;
+                                result.stretches << offsets;
+                            }
+                        }
                         continue;
                     }
-                    // Every pairing: an offset that changes within the
-                    // stretch, in either stream, shows between them.
-                    offsets.measured = true;
-                    for (const double audio : soundOffsets) {
+                    const QVector<float> stretch = sound.mid(first, stretchBlocks);
+                    // A steady tone changes only by its coding noise, which
+                    // repeats and would match anywhere.
+                    const bool changing = SyncEstimation::changes(stretch, in.sound[1].at(window)->meanLevel(track));
+                    // The source stream this track's sound came from: the one it
+                    // matches best.
+                    SyncEstimation::Match best;
+                    int bestStream = -1;
+                    // With as many tracks as the source, each is its source's
+                    // track of the same place: a sound that merely starts (a
+                    // tone's onset) would match the onset of any other track.
+                    bool edge = false;
+                    for (const int stream : qAsConst(candidates)) {
+                        if (!changing)
+                            break;
+                        const QVector<float> source = in.sound[0].at(window)->changes(stream);
+                        // As far as a chain may move the sound; where the content
+                        // repeats within that, as far as it tells.
+                        SyncEstimation::Match match =
+                            SyncEstimation::bestLag(source, stretch, 1, -(first + lead), wideSoundLag, 15);
+                        if (match.found && atEdge(match, -(first + lead), wideSoundLag)) {
+                            match.found = false;
+                            edge = true;
+                        } else if (!match.found && wideSoundLag > maxSoundLag) {
+                            match = SyncEstimation::bestLag(source, stretch, 1, -(first + lead), maxSoundLag, 15);
+                            if (match.found && atEdge(match, -(first + lead), maxSoundLag)) {
+                                match.found = false;
+                                edge = true;
+                            }
+                        }
+                        // The best found match; where none is found, the best tried (for the trace).
+                        if ((match.found && (!best.found || match.strength > best.strength))
+                            || (!best.found && !match.found && match.strength > best.strength)) {
+                            best = match;
+                            bestStream = stream;
+                        }
+                    }
+                    if (edge && !best.found) {
+                        result.beyondSight = true;
+                        anyEdge = true;
+                    }
+                    const int soundLag = best.lag + first + lead;
+                    out.trace << QStringLiteral("sync of audio %1 at %2 s: picture %3 ms (%4 / %5), sound %6 ms (%7 / "
+                                                     "%8, source stream %9)")
+                                          .arg(track + 1)
+                                          .arg(in.resultStarts.at(window) + first * blockSeconds, 0, 'f', 2)
+                                          .arg(joinedMilliseconds(pictureOffsets))
+                                          .arg(picture.strength, 0, 'f', 2)
+                                          .arg(picture.runnerUp, 0, 'f', 2)
+                                          .arg(std::lround(soundLag * blockSeconds * 1000))
+                                          .arg(best.strength, 0, 'f', 2)
+                                          .arg(best.runnerUp, 0, 'f', 2)
+                                          .arg(bestStream);
+                    SyncEstimation::WindowOffsets offsets;
+                    offsets.window = window;
+                    if (best.found && !pictureOffsets.isEmpty()) {
+                        offsets.measured = true;
+                        Q_ASSERT(bestStream >= 0);
+                        ++matchedBy[bestStream];
+                        offsets.audio = soundLag * blockSeconds;
+                        if (bestStream < in.sourceAudio.size())
+                            result.sourceDuration = in.sourceAudio.at(bestStream);
                         for (const double shown : pictureOffsets) {
-                            offsets.audio = audio;
                             offsets.picture = shown;
                             result.stretches << offsets;
                         }
+                        continue;
                     }
-                    continue;
+                    result.stretches << offsets;
                 }
-                const QVector<float> stretch = sound.mid(first, stretchBlocks);
-                // A steady tone changes only by its coding noise, which
-                // repeats and would match anywhere.
-                const bool changing = SyncEstimation::changes(stretch, in.sound[1].at(window)->meanLevel(track));
-                // The source stream this track's sound came from: the one it
-                // matches best.
-                SyncEstimation::Match best;
-                int bestStream = -1;
-                // With as many tracks as the source, each is its source's
-                // track of the same place: a sound that merely starts (a
-                // tone's onset) would match the onset of any other track.
-                const bool sameOrder = sourceStreams == in.resultAudio.size();
-                bool edge = false;
-                for (int stream = sameOrder ? track : 0; stream < (sameOrder ? track + 1 : sourceStreams) && changing;
-                     ++stream) {
-                    const QVector<float> source = in.sound[0].at(window)->changes(stream);
-                    // As far as a chain may move the sound; where the content
-                    // repeats within that, as far as it tells.
-                    SyncEstimation::Match match =
-                        SyncEstimation::bestLag(source, stretch, 1, -(first + lead), wideSoundLag, 15);
-                    if (match.found && atEdge(match, -(first + lead), wideSoundLag)) {
-                        match.found = false;
-                        edge = true;
-                    } else if (!match.found && wideSoundLag > maxSoundLag) {
-                        match = SyncEstimation::bestLag(source, stretch, 1, -(first + lead), maxSoundLag, 15);
-                        if (match.found && atEdge(match, -(first + lead), maxSoundLag)) {
-                            match.found = false;
-                            edge = true;
-                        }
-                    }
-                    // The best found match; where none is found, the best tried (for the trace).
-                    if ((match.found && (!best.found || match.strength > best.strength))
-                        || (!best.found && !match.found && match.strength > best.strength)) {
-                        best = match;
-                        bestStream = stream;
-                    }
-                }
-                if (edge && !best.found) {
-                    result.beyondSight = true;
-                    anyEdge = true;
-                }
-                const int soundLag = best.lag + first + lead;
-                out.trace << QStringLiteral("sync of audio %1 at %2 s: picture %3 ms (%4 / %5), sound %6 ms (%7 / "
-                                                 "%8, source stream %9)")
-                                      .arg(track + 1)
-                                      .arg(in.resultStarts.at(window) + first * blockSeconds, 0, 'f', 2)
-                                      .arg(joinedMilliseconds(pictureOffsets))
-                                      .arg(picture.strength, 0, 'f', 2)
-                                      .arg(picture.runnerUp, 0, 'f', 2)
-                                      .arg(std::lround(soundLag * blockSeconds * 1000))
-                                      .arg(best.strength, 0, 'f', 2)
-                                      .arg(best.runnerUp, 0, 'f', 2)
-                                      .arg(bestStream);
-                SyncEstimation::WindowOffsets offsets;
-                offsets.window = window;
-                if (best.found && !pictureOffsets.isEmpty()) {
-                    offsets.measured = true;
-                    Q_ASSERT(bestStream >= 0);
-                    offsets.audio = soundLag * blockSeconds;
-                    if (bestStream < in.sourceAudio.size())
-                        result.sourceDuration = in.sourceAudio.at(bestStream);
-                    for (const double shown : pictureOffsets) {
-                        offsets.picture = shown;
-                        result.stretches << offsets;
-                    }
-                    continue;
-                }
-                result.stretches << offsets;
             }
+            // The stream most stretches matched, where twice at least.
+            for (auto stream = matchedBy.cbegin(); stream != matchedBy.cend(); ++stream) {
+                if (stream.value() >= 2 && (result.sourceStream < 0 || stream.value() > matchedBy.value(result.sourceStream)))
+                    result.sourceStream = stream.key();
+            }
+            const bool anyFound = std::any_of(result.stretches.cbegin(), result.stretches.cend(),
+                                              [](const SyncEstimation::WindowOffsets &stretch) { return stretch.measured; });
+            if (anyFound || primary < 0 || copiedSound || sourceStreams < 2)
+                break;
+            out.trace << QStringLiteral("sync of audio %1: nothing of the source's audio %2 in it, the others tried")
+                             .arg(track + 1)
+                             .arg(primary + 1);
         }
         // Judged from where the job asked the sound to lie.
         QVector<SyncEstimation::WindowOffsets> judged = result.stretches;

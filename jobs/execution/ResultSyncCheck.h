@@ -56,6 +56,9 @@ public:
         // the picture than the source has it: the errors of a track are
         // counted from there.
         QVector<int> askedDelays;
+        // Which of the source's sound streams (0-based) each audio track of
+        // the result is to carry; -1 or beyond the list where not known.
+        QVector<int> audioSources;
         // Why there is no source, where source is empty.
         QString noSource;
     };
@@ -70,6 +73,11 @@ public:
         // A best match lay at the edge of what the check searches: the
         // offset may lie beyond it.
         bool beyondSight = false;
+        // The source's sound stream (0-based) the job put there, and the
+        // one its sound is (a copy's, or what two stretches at least
+        // matched); -1 where not known.
+        int expectedStream = -1;
+        int sourceStream = -1;
     };
 
     // What a file holds, as ffprobe lists it (cover pictures left out).
@@ -119,6 +127,9 @@ public:
         // known), and the length the job expects (0: not known).
         double sourcePictureEnd = -1;
         double resultPictureEnd = -1;
+        // A file's picture end could be read two ways (see readProbe): its
+        // length is not known.
+        bool pictureEndsEither = false;
         double expectedLength = 0;
         double sourceStart = 0;
         QVector<double> pictureOffsets;
@@ -170,6 +181,8 @@ private:
         double start = 0;
         double duration = -1;
         double videoDuration = -1;
+        // Read from Matroska's DURATION tag, not the stream's own length.
+        bool videoDurationTagged = false;
         double frameRate = 0;
         bool video = false;
         QVector<double> audioDurations;
@@ -265,6 +278,8 @@ private:
     // Where the source range begins, from what the source's probe lists;
     // false (notChecked set) where it can't be had.
     bool placeSourceStart();
+    // Where each file's picture starts and ends, for the report.
+    void notePictureTimes();
     struct Decoding
     {
         int file = 0;
@@ -298,6 +313,7 @@ private:
         double tolerance = 0;
         double limit = 0;
         QVector<int> askedDelays;
+        QVector<int> audioSources;
         CopiedWindows copiedPicture;
         QVector<CopiedWindows> copiedSound;
         QVector<int> copiedFrom;

@@ -43,6 +43,8 @@ private slots:
     void bluRayRemuxIsKept();
     void aPictureThatLostItsStartFails_data();
     void aPictureThatLostItsStartFails();
+    void swappedTracksFail_data();
+    void swappedTracksFail();
 
 private:
     struct Run
@@ -373,6 +375,56 @@ void TestResultCheck::aPictureThatLostItsStartFails()
     QVERIFY2(run.console.contains("later in the source's than the job asked: the pictures before are missing"),
              run.console.constData());
     QVERIFY2(!run.console.contains("Muxing again"), run.console.constData());
+    QVERIFY(!QFileInfo::exists(result));
+}
+
+void TestResultCheck::swappedTracksFail_data()
+{
+    QTest::addColumn<bool>("swapped");
+    QTest::newRow("the final mux swaps the two sounds") << true;
+    QTest::newRow("the final mux in the job's order") << false;
+}
+
+// Two sounds of their own (speech-like, beeps), each with its language: a
+// final mux that writes them in the opposite order (a wrapper on the
+// program's mkvmerge path reorders the tracks) fails, naming which track
+// carries which; the same job muxed in its order is kept.
+void TestResultCheck::swappedTracksFail()
+{
+    QFETCH(bool, swapped);
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("resultcheck-two-sounds.mkv"),
+        markedRecipe(QStringLiteral("160x120"), 6, 48000)
+            + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6), "-map", "0:v", "-map", "2:a", "-map",
+                          "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac", "-metadata:s:a:0",
+                          "language=eng", "-metadata:s:a:1", "language=ger"});
+    QStringList settings = container("mkv") + passthrough;
+    if (swapped) {
+        const QString muxer = folderPath(QStringLiteral("mkvmerge"));
+        // The video file first, then the two sounds' files as the program
+        // gives them: the third file's track is written before the second's.
+        QVERIFY(ProgramRun::writeFile(
+            muxer, "#!/bin/sh\ncase \"$*\" in *' -o '*|*--output*) exec "
+                       + QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8()
+                       + " \"$@\" --track-order 0:0,2:0,1:0 ;; esac\nexec "
+                       + QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8() + " \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(muxer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        settings << QStringLiteral("GlobalDataModel/mkvmerge=") + muxer;
+    }
+    Run run;
+    QVERIFY(prepare(run, clip, QStringLiteral("two.mkv"), settings));
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console, {},
+                                                 swapped ? ConversionRun::Start::First : ConversionRun::Start::ToolsKnown);
+    const QString result = QDir(run.output).filePath(QStringLiteral("two.mkv"));
+    if (!swapped) {
+        QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
+        QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("audio")),
+                 QStringList({"flac:eng", "flac:ger"}));
+        return;
+    }
+    QVERIFY2(!finished, run.console.constData());
+    QVERIFY2(run.console.contains("its tracks are in another order than the job's: audio 1 carries the source's audio 2"),
+             run.console.constData());
     QVERIFY(!QFileInfo::exists(result));
 }
 

@@ -52,13 +52,20 @@ private slots:
     void realShapedFaults();
     void subtitlePairedWithItsSource_data();
     void subtitlePairedWithItsSource();
+    void tracksPairedWithTheirSource_data();
+    void tracksPairedWithTheirSource();
 
 private:
     // A job of a video step reading source (its length as recorded) and a
     // muxing step running call into result: it ends as ends, its texts
     // saying each of said, and a failed one leaves no result.
     void muxAndJudge(const QString &source, const QString &call, const QString &result, const QString &temp,
-                     const QString &out, const QString &length, JobState ends, const QStringList &said);
+                     const QString &out, const QString &length, JobState ends, const QStringList &said,
+                     const QString &carries = QString());
+    // The same of a 6 s source muxed by mux (<src> the source, <r> the
+    // result) into a folder of its own.
+    void muxSourceAndJudge(const QString &source, const QString &mux, JobState ends, const QStringList &said,
+                           const QString &carries = QString());
 
     QString m_ffmpeg;
     QString m_mkvmerge;
@@ -530,6 +537,19 @@ void TestResultSync::whatTheResultHolds_data()
     QTest::newRow("a job whose encoding writes its result")
         << "ffmpeg -y -i <src> -map 0:v:0 -map 0:a:0 -c:v libx264 -preset ultrafast -c:a aac <r>" << "P.mkv" << "video"
         << "" << JobState::FINISHED << QStringList{"is in sync with its source"};
+    // Its record says what it was to carry, as a muxing record does.
+    QTest::newRow("a job whose encoding writes its result without its sound")
+        << "ffmpeg -y -i <src> -map 0:v:0 -c:v libx264 -preset ultrafast <r>" << "P.mkv" << "video"
+        << "carries=video:1,audio:1" << JobState::CRASHED
+        << QStringList{"lacks 1 of the 1 audio track(s) the job was to carry"};
+    // A picture without sound is held to its source's length.
+    QTest::newRow("a VP8 picture without sound, stretched by 7.5 %, fails")
+        << "ffmpeg -y -i <src> -map 0:v:0 -vf setpts=PTS*1.075 -c:v libvpx -deadline realtime -cpu-used 8 -b:v 200k <r>"
+        << "P.mkv" << "muxing" << "" << JobState::CRASHED
+        << QStringList{"its picture lasts 6.4", "s of its source: its pictures are shown too slowly"};
+    QTest::newRow("a VP8 picture without sound, whole, is right")
+        << "ffmpeg -y -i <src> -map 0:v:0 -c:v libvpx -deadline realtime -cpu-used 8 -b:v 200k <r>" << "P.mkv"
+        << "muxing" << "" << JobState::FINISHED << QStringList{"it has no picture with sound"};
     // A split result: its first part is checked, the row says the others
     // were not.
     QTest::newRow("a result split in parts")
@@ -869,26 +889,23 @@ void TestResultSync::subtitlePairedWithItsSource()
     QVERIFY(!plain.isEmpty() && !srt.isEmpty() && !first.isEmpty() && !second.isEmpty());
     const QString source = TestMedia::makeClip(
         QStringLiteral("sync-source-three-subtitles.mkv"),
-        {"-i", plain, "-i", srt, "-itsoffset", "0.5", "-i", first, "-itsoffset", "1.2", "-i", second, "-map", "0", "-map", "1", "-map", "2", "-map", "3", "-c",
-         "copy"});
+        {"-i", plain, "-i", srt, "-itsoffset", "0.5", "-i", first, "-itsoffset", "1.2", "-i", second, "-map", "0",
+         "-map", "1", "-map", "2", "-map", "3", "-c", "copy"});
     QVERIFY(!source.isEmpty());
-    QTemporaryDir temp;
-    QTemporaryDir out;
-    const QString result = out.filePath(QStringLiteral("P.mkv"));
-    QString call = mux;
-    call.replace(QLatin1String("<src>"), quoted(source)).replace(QLatin1String("<r>"), quoted(result));
-    muxAndJudge(source, call, result, temp.path(), out.path(), QStringLiteral("150/25"), ends, said);
+    muxSourceAndJudge(source, mux, ends, said);
 }
 
 void TestResultSync::muxAndJudge(const QString &source, const QString &call, const QString &result,
                                  const QString &temp, const QString &out, const QString &length, JobState ends,
-                                 const QStringList &said)
+                                 const QStringList &said, const QString &carries)
 {
     ParentJobRun job(temp, out, {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
     job.add(QStringLiteral("video"), QStringLiteral("ffmpeg -i ") + quoted(source) + QStringLiteral(" -f null -"),
             JobState::FINISHED)
         .setLength(length);
-    job.add(QStringLiteral("muxing"), call).setOutput(result);
+    Job &step = job.add(QStringLiteral("muxing"), call);
+    step.setOutput(result);
+    step.setOptions(carries);
     MessageRecorder messages;
     QVERIFY(job.run(120000));
     const QString texts = saidOf(job, messages);
@@ -897,6 +914,62 @@ void TestResultSync::muxAndJudge(const QString &source, const QString &call, con
     for (const QString &part : said)
         QVERIFY2(texts.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + verdict));
     QCOMPARE(QFileInfo::exists(result), ends != JobState::CRASHED);
+}
+
+void TestResultSync::tracksPairedWithTheirSource_data()
+{
+    QTest::addColumn<QString>("mux");     // <src> the source, <r> the result
+    QTest::addColumn<QString>("carries"); // what the job's muxing record says
+    QTest::addColumn<JobState>("ends");
+    QTest::addColumn<QStringList>("said");
+    // The source: picture, a speech-like sound, beeps; each track's sound
+    // its own.
+    const QString swapped = QStringLiteral("mkvmerge -o <r> --track-order 0:0,0:2,0:1 <src>");
+    const QString recoded = QStringLiteral("ffmpeg -y -i <src> -map 0:v -map 0:a:1 -map 0:a:0 -c:v copy -c:a flac <r>");
+    QTest::newRow("in the job's order") << "mkvmerge -o <r> <src>" << "audioSources=0,1;audioCopied=1,1"
+                                        << JobState::FINISHED << QStringList{"is in sync with its source"};
+    QTest::newRow("copied, swapped, fails")
+        << swapped << "audioSources=0,1;audioCopied=1,1" << JobState::CRASHED
+        << QStringList{"its tracks are in another order than the job's: audio 1 carries the source's audio 2, where "
+                       "the job put its audio 1"};
+    QTest::newRow("coded anew, swapped, fails")
+        << recoded << "audioSources=0,1;audioCopied=0,0" << JobState::CRASHED
+        << QStringList{"its tracks are in another order than the job's: audio 1 carries the source's audio 2"};
+    QTest::newRow("swapped as the job asked") << recoded << "audioSources=1,0;audioCopied=0,0" << JobState::FINISHED
+                                              << QStringList{"is in sync with its source"};
+    // A record that says nothing of them: the order is recognised, each
+    // track checked against the stream it carries, and said.
+    QTest::newRow("swapped, the job's order not known")
+        << recoded << "" << JobState::WARNING
+        << QStringList{"in another order than the source's: audio 1 carries the source's audio 2"};
+}
+
+// Each track of the result against the source stream it came from.
+void TestResultSync::tracksPairedWithTheirSource()
+{
+    QFETCH(QString, mux);
+    QFETCH(QString, carries);
+    QFETCH(JobState, ends);
+    QFETCH(QStringList, said);
+    const QString source = TestMedia::makeClip(
+        QStringLiteral("sync-source-two-sounds.mkv"),
+        {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=6", "-f", "lavfi", "-i",
+         SyncMarkers::speechLike(48000, 6), "-f", "lavfi", "-i", SyncMarkers::beeps(48000, 6), "-map", "0", "-map",
+         "1", "-map", "2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "flac",
+         "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=ger"});
+    QVERIFY(!source.isEmpty());
+    muxSourceAndJudge(source, mux, ends, said, carries);
+}
+
+void TestResultSync::muxSourceAndJudge(const QString &source, const QString &mux, JobState ends,
+                                       const QStringList &said, const QString &carries)
+{
+    QTemporaryDir temp;
+    QTemporaryDir out;
+    const QString result = out.filePath(QStringLiteral("P.mkv"));
+    QString call = mux;
+    call.replace(QLatin1String("<src>"), quoted(source)).replace(QLatin1String("<r>"), quoted(result));
+    muxAndJudge(source, call, result, temp.path(), out.path(), QStringLiteral("150/25"), ends, said, carries);
 }
 
 QTEST_GUILESS_MAIN(TestResultSync)

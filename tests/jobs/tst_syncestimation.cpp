@@ -37,6 +37,8 @@ private slots:
     void cutStartOfDecodingCalls();
     void delaysTheJobAsked_data();
     void delaysTheJobAsked();
+    void theStreamsTheJobCarries_data();
+    void theStreamsTheJobCarries();
     void copiedPacketsArePlaced_data();
     void copiedPacketsArePlaced();
 };
@@ -428,6 +430,39 @@ void TestSyncEstimation::delaysTheJobAsked()
     QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("askedAudioDelays=300,$(rm)")).askedDelays, QVector<int>());
     QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("askedAudioDelays=9999999")).askedDelays, QVector<int>());
     QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("44100")).audio, -1);
+}
+
+void TestSyncEstimation::theStreamsTheJobCarries_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("a plain name") << "/home/u/film.mkv" << "/home/u/film.mkv";
+    // A name is outside input: what separates the record's parts stays in it.
+    QTest::newRow("a name holding the record's separators") << "/home/u/a;b,c=d%e f.mkv" << "/home/u/a;b,c=d%e f.mkv";
+    QTest::newRow("a unicode name") << QString::fromUtf8("/home/u/Ölfilm ü.mkv") << QString::fromUtf8("/home/u/Ölfilm ü.mkv");
+    QTest::newRow("no whole path names no input") << "film.mkv" << "";
+}
+
+// Which source stream each track is to carry, and the analysed input, go
+// with the record of the step that writes the result and read back as
+// written; what a record from a list says otherwise tells nothing.
+void TestSyncEstimation::theStreamsTheJobCarries()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, readBack);
+    ResultCheck::Expectations expected;
+    expected.audio = 3;
+    expected.audioSources = {1, 0, -1};
+    expected.audioCopied = {true, false, false};
+    expected.source = source;
+    const ResultCheck::Expectations read = ResultCheck::expectationsFrom(ResultCheck::expectationsText(expected));
+    QCOMPARE(read.audio, 3);
+    QCOMPARE(read.audioSources, QVector<int>({1, 0, -1}));
+    QCOMPARE(read.audioCopied, QVector<bool>({true, false, false}));
+    QCOMPARE(read.source, readBack);
+    QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("audioSources=1,x")).audioSources, QVector<int>());
+    QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("audioSources=1,0;audioCopied=1")).audioCopied,
+             QVector<bool>({false, false}));
 }
 
 Q_DECLARE_METATYPE(SyncEstimation::Packet)
