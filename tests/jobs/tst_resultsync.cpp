@@ -54,6 +54,8 @@ private slots:
     void subtitlePairedWithItsSource();
     void tracksPairedWithTheirSource_data();
     void tracksPairedWithTheirSource();
+    void theSourceIsTheAnalysedInput_data();
+    void theSourceIsTheAnalysedInput();
 
 private:
     // A job of a video step reading source (its length as recorded) and a
@@ -970,6 +972,54 @@ void TestResultSync::muxSourceAndJudge(const QString &source, const QString &mux
     QString call = mux;
     call.replace(QLatin1String("<src>"), quoted(source)).replace(QLatin1String("<r>"), quoted(result));
     muxAndJudge(source, call, result, temp.path(), out.path(), QStringLiteral("150/25"), ends, said, carries);
+}
+
+void TestResultSync::theSourceIsTheAnalysedInput_data()
+{
+    QTest::addColumn<bool>("named");
+    // An older record names no input: the first file the call reads, here
+    // the qpfile, is taken for it and can't be read as one.
+    QTest::newRow("the record names no input") << false;
+    QTest::newRow("the record names the analysed input") << true;
+}
+
+// A video step that reads a file of the user's before its input (x264's
+// --qpfile): the source is the input the job's analysis read, as the
+// record of the step that writes the result names it.
+void TestResultSync::theSourceIsTheAnalysedInput()
+{
+    QFETCH(bool, named);
+    const QString source = makeSource(QStringLiteral("sync-source.mkv"), false, SyncMarkers::speechLike(48000, 6));
+    QVERIFY(!source.isEmpty());
+    QTemporaryDir user;
+    const QString qpfile = user.filePath(QStringLiteral("frames.qp"));
+    QFile frames(qpfile);
+    QVERIFY(frames.open(QIODevice::WriteOnly) && frames.write("0 I\n") == 4);
+    frames.close();
+    QTemporaryDir temp;
+    QTemporaryDir out;
+    const QString result = out.filePath(QStringLiteral("P.mkv"));
+    ParentJobRun job(temp.path(), out.path(), {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
+    job.add(QStringLiteral("video"),
+            QStringLiteral("x264 --qpfile ") + quoted(qpfile) + QStringLiteral(" --output ")
+                + quoted(temp.filePath(QStringLiteral("v.264"))) + QLatin1Char(' ') + quoted(source),
+            JobState::FINISHED)
+        .setLength(QStringLiteral("150/25"));
+    Job &step = job.add(QStringLiteral("muxing"), QStringLiteral("mkvmerge -o ") + quoted(result) + QLatin1Char(' ')
+                                                      + quoted(source));
+    step.setOutput(result);
+    ResultCheck::Expectations expected;
+    expected.source = source;
+    if (named)
+        step.setOptions(ResultCheck::expectationsText(expected));
+    MessageRecorder messages;
+    QVERIFY(job.run(120000));
+    const QString texts = saidOf(job, messages);
+    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == (named ? JobState::FINISHED : JobState::WARNING),
+             qPrintable(texts.section(QLatin1String("checking the sync of"), 1)));
+    QVERIFY2(texts.contains(named ? QStringLiteral("is in sync with its source") : QStringLiteral("could not be checked")),
+             qPrintable(texts.section(QLatin1String("checking the sync of"), 1)));
+    QVERIFY(QFileInfo::exists(result));
 }
 
 QTEST_GUILESS_MAIN(TestResultSync)
