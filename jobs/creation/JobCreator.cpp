@@ -504,7 +504,6 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
         const bool ofInput = !main.input.isEmpty()
                              && QDir::cleanPath(entry.value(AudioQueue::Input).trimmed()) == QDir::cleanPath(main.input);
         expected.audioSources << (ofInput && numbered && index >= 0 ? index : -1);
-        expected.audioCopied << (entry.value(AudioQueue::EncodingMode) == AudioJobCreator::passthroughText());
     }
     if (QFileInfo(main.input).isFile())
         expected.source = QDir::cleanPath(QFileInfo(main.input).absoluteFilePath());

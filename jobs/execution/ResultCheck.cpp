@@ -56,7 +56,6 @@ namespace {
 const char *const carriesKey = "carries=";
 const char *const askedKey = "askedAudioDelays=";
 const char *const sourcesKey = "audioSources=";
-const char *const copiedKey = "audioCopied=";
 const char *const sourceKey = "source=";
 
 // "1,0,-1" as numbers each within low .. high; empty for anything else.
@@ -96,14 +95,10 @@ QString ResultCheck::expectationsText(const Expectations &expected)
     if (any)
         parts << QLatin1String(askedKey) + delays.join(QLatin1Char(','));
     QStringList sources;
-    QStringList copied;
-    for (int track = 0; track < expected.audioSources.size(); ++track) {
-        sources << QString::number(expected.audioSources.at(track));
-        copied << (expected.audioCopied.value(track) ? QStringLiteral("1") : QStringLiteral("0"));
-    }
+    for (const int source : expected.audioSources)
+        sources << QString::number(source);
     if (!sources.isEmpty())
-        parts << QLatin1String(sourcesKey) + sources.join(QLatin1Char(','))
-              << QLatin1String(copiedKey) + copied.join(QLatin1Char(','));
+        parts << QLatin1String(sourcesKey) + sources.join(QLatin1Char(','));
     // A name holds anything: encoded, it holds neither ";" nor ",".
     if (!expected.source.isEmpty())
         parts << QLatin1String(sourceKey) + QString::fromLatin1(QUrl::toPercentEncoding(expected.source));
@@ -129,10 +124,6 @@ ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
             expected.askedDelays = delays;
         } else if (part.startsWith(QLatin1String(sourcesKey))) {
             expected.audioSources = numbersIn(part.mid(int(qstrlen(sourcesKey))), -1, 100);
-        } else if (part.startsWith(QLatin1String(copiedKey))) {
-            expected.audioCopied.clear();
-            for (const int copied : numbersIn(part.mid(int(qstrlen(copiedKey))), 0, 1))
-                expected.audioCopied << (copied == 1);
         } else if (part.startsWith(QLatin1String(sourceKey))) {
             const QString source = QUrl::fromPercentEncoding(part.mid(int(qstrlen(sourceKey))).toLatin1());
             // Only a whole absolute path names an input.
@@ -153,9 +144,6 @@ ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
             }
         }
     }
-    // Copy flags that don't go with the tracks tell nothing.
-    if (expected.audioCopied.size() != expected.audioSources.size())
-        expected.audioCopied = QVector<bool>(expected.audioSources.size(), false);
     return expected;
 }
 

@@ -37,9 +37,8 @@ public:
             int subtitle = -1;
             // Per audio track of the result, in order: which of the
             // source's sound streams it carries (0-based; -1 another
-            // file's, or not known) and whether it is that stream copied.
+            // file's, or not known).
             QVector<int> audioSources;
-            QVector<bool> audioCopied;
             // The input the job's analysis read; empty where not known.
             QString source;
         };
@@ -79,7 +78,7 @@ public:
 
     // What a job was to make, as the record of the step that writes its
     // result carries it in its options ("carries=video:1,audio:2;
-    // askedAudioDelays=300,0;audioSources=1,0;audioCopied=1,0;source=<the
+    // askedAudioDelays=300,0;audioSources=1,0;source=<the
     // input, percent-encoded>"); what a record does not say (or says in
     // another form: a record from a list is outside input) is not known.
     static QString expectationsText(const Expectations &expected);

@@ -928,16 +928,16 @@ void TestResultSync::tracksPairedWithTheirSource_data()
     // its own.
     const QString swapped = QStringLiteral("mkvmerge -o <r> --track-order 0:0,0:2,0:1 <src>");
     const QString recoded = QStringLiteral("ffmpeg -y -i <src> -map 0:v -map 0:a:1 -map 0:a:0 -c:v copy -c:a flac <r>");
-    QTest::newRow("in the job's order") << "mkvmerge -o <r> <src>" << "audioSources=0,1;audioCopied=1,1"
+    QTest::newRow("in the job's order") << "mkvmerge -o <r> <src>" << "audioSources=0,1"
                                         << JobState::FINISHED << QStringList{"is in sync with its source"};
     QTest::newRow("copied, swapped, fails")
-        << swapped << "audioSources=0,1;audioCopied=1,1" << JobState::CRASHED
+        << swapped << "audioSources=0,1" << JobState::CRASHED
         << QStringList{"its tracks are in another order than the job's: audio 1 carries the source's audio 2, where "
                        "the job put its audio 1"};
     QTest::newRow("coded anew, swapped, fails")
-        << recoded << "audioSources=0,1;audioCopied=0,0" << JobState::CRASHED
+        << recoded << "audioSources=0,1" << JobState::CRASHED
         << QStringList{"its tracks are in another order than the job's: audio 1 carries the source's audio 2"};
-    QTest::newRow("swapped as the job asked") << recoded << "audioSources=1,0;audioCopied=0,0" << JobState::FINISHED
+    QTest::newRow("swapped as the job asked") << recoded << "audioSources=1,0" << JobState::FINISHED
                                               << QStringList{"is in sync with its source"};
     // A record that says nothing of them: the order is recognised, each
     // track checked against the stream it carries, and said.

@@ -492,16 +492,13 @@ void TestSyncEstimation::theStreamsTheJobCarries()
     ResultCheck::Expectations expected;
     expected.audio = 3;
     expected.audioSources = {1, 0, -1};
-    expected.audioCopied = {true, false, false};
     expected.source = source;
     const ResultCheck::Expectations read = ResultCheck::expectationsFrom(ResultCheck::expectationsText(expected));
     QCOMPARE(read.audio, 3);
     QCOMPARE(read.audioSources, QVector<int>({1, 0, -1}));
-    QCOMPARE(read.audioCopied, QVector<bool>({true, false, false}));
     QCOMPARE(read.source, readBack);
     QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("audioSources=1,x")).audioSources, QVector<int>());
-    QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("audioSources=1,0;audioCopied=1")).audioCopied,
-             QVector<bool>({false, false}));
+    QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("audioSources=1,200")).audioSources, QVector<int>());
 }
 
 Q_DECLARE_METATYPE(SyncEstimation::Packet)
