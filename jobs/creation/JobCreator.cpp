@@ -23,11 +23,13 @@
 #include "jobs/creation/TempNames.h"
 #include "jobs/creation/VideoJobCreator.h"
 #include "jobs/execution/AnalysedInputs.h"
+#include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/execution/ResultCheck.h"
 #include "jobs/execution/SubJobOptimiser.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 
@@ -328,6 +330,7 @@ void JobCreator::createJobsForSource(MainModelJobElement main, QStringList sourc
         sendMessage(JOBS, QStringLiteral("called with empty chapter queue"));
 
     m_subJobCounter = 0;
+    const int recordsAtStart = m_jobRecords.size();
     prepareAudioJobCreator();
     const QStringList audioStreams =
         m_audioJobCreator->createJob(main, misc, audioQueue, tags, parentId, tsMuxeRVersion);
@@ -361,8 +364,13 @@ void JobCreator::createJobsForSource(MainModelJobElement main, QStringList sourc
         sendMessage(LOG | CONSOLE, tr("No video or audio to handle -> nothing to do"));
         return;
     }
-    if (misc.noMuxAndSplit || (audioStreams.isEmpty() && muxStreams.isEmpty()))
+    if (misc.noMuxAndSplit || (audioStreams.isEmpty() && muxStreams.isEmpty())) {
+        // The step that writes the result is held to it all the same; kept
+        // apart, the streams are no one result.
+        if (!misc.noMuxAndSplit)
+            noteExpectations(main, audioQueue, recordsAtStart);
         return;
+    }
 
     prepareMuxAndCleanUpJobCreator();
     sendMessage(JOBS, QStringLiteral("generating muxing calls,..."));
@@ -489,11 +497,31 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
                                   ? entry.value(AudioQueue::Delay)
                                   : entry.value(AudioQueue::UserDelay);
         expected.askedDelays << ResultCheck::askedDelay(asSet, entry.value(AudioQueue::SourceDelay));
+        // A stream of the job's own input, by its place among the input's
+        // sound streams; another file's is none of the source's.
+        bool numbered = false;
+        const int index = entry.value(AudioQueue::StreamIndex).trimmed().toInt(&numbered);
+        const bool ofInput = !main.input.isEmpty()
+                             && QDir::cleanPath(entry.value(AudioQueue::Input).trimmed()) == QDir::cleanPath(main.input);
+        expected.audioSources << (ofInput && numbered && index >= 0 ? index : -1);
     }
+    if (QFileInfo(main.input).isFile())
+        expected.source = QDir::cleanPath(QFileInfo(main.input).absoluteFilePath());
     const QString options = ResultCheck::expectationsText(expected);
+    // The step that writes the result: the muxing, or where there is none,
+    // the one whose output is the job's.
+    bool muxing = false;
+    for (int i = qMax(0, firstRecord); i < m_jobRecords.size(); ++i)
+        muxing = muxing || Job(m_jobRecords.at(i)).id().endsWith(QLatin1String("_muxing"));
+    const QString result = QDir::cleanPath(m_jobOutput.trimmed());
     for (int i = qMax(0, firstRecord); i < m_jobRecords.size(); ++i) {
         Job record(m_jobRecords.at(i));
-        if (!record.id().endsWith(QLatin1String("_muxing")) || !record.options().isEmpty())
+        bool writesResult = record.id().endsWith(QLatin1String("_muxing"));
+        if (!muxing) {
+            for (const QString &output : splitExpectedOutputs(record.output()))
+                writesResult = writesResult || QDir::cleanPath(unquotePath(output)) == result;
+        }
+        if (!writesResult || !record.options().isEmpty())
             continue;
         record.setOptions(options);
         m_jobRecords[i] = record.toString();

@@ -1,5 +1,7 @@
 #include "jobs/execution/ResultCheck.h"
 
+#include <QUrl>
+
 #include <cmath>
 
 namespace {
@@ -18,6 +20,7 @@ ResultCheck::ResultCheck(const Request &request, QObject *parent)
     qRegisterMetaType<ResultCheck::Verdict>();
     ResultSyncCheck::Request sync = request.sync;
     sync.askedDelays = request.expected.askedDelays;
+    sync.audioSources = request.expected.audioSources;
     m_sync = new ResultSyncCheck(sync, this);
     connect(m_sync, &ResultSyncCheck::finished, this, [this](const ResultSyncCheck::Report &report) {
         if (m_done)
@@ -52,6 +55,22 @@ namespace {
 
 const char *const carriesKey = "carries=";
 const char *const askedKey = "askedAudioDelays=";
+const char *const sourcesKey = "audioSources=";
+const char *const sourceKey = "source=";
+
+// "1,0,-1" as numbers each within low .. high; empty for anything else.
+QVector<int> numbersIn(const QString &text, int low, int high)
+{
+    QVector<int> numbers;
+    for (const QString &value : text.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int number = value.trimmed().toInt(&ok);
+        if (!ok || number < low || number > high)
+            return {};
+        numbers << number;
+    }
+    return numbers;
+}
 
 } // namespace
 
@@ -75,6 +94,14 @@ QString ResultCheck::expectationsText(const Expectations &expected)
     }
     if (any)
         parts << QLatin1String(askedKey) + delays.join(QLatin1Char(','));
+    QStringList sources;
+    for (const int source : expected.audioSources)
+        sources << QString::number(source);
+    if (!sources.isEmpty())
+        parts << QLatin1String(sourcesKey) + sources.join(QLatin1Char(','));
+    // A name holds anything: encoded, it holds neither ";" nor ",".
+    if (!expected.source.isEmpty())
+        parts << QLatin1String(sourceKey) + QString::fromLatin1(QUrl::toPercentEncoding(expected.source));
     return parts.join(QLatin1Char(';'));
 }
 
@@ -95,6 +122,12 @@ ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
                 delays << delay;
             }
             expected.askedDelays = delays;
+        } else if (part.startsWith(QLatin1String(sourcesKey))) {
+            expected.audioSources = numbersIn(part.mid(int(qstrlen(sourcesKey))), -1, 100);
+        } else if (part.startsWith(QLatin1String(sourceKey))) {
+            const QString source = QUrl::fromPercentEncoding(part.mid(int(qstrlen(sourceKey))).toLatin1());
+            // Only a whole absolute path names an input.
+            expected.source = source.startsWith(QLatin1Char('/')) && !source.contains(QChar(0)) ? source : QString();
         } else if (part.startsWith(QLatin1String(carriesKey))) {
             for (const QString &item : part.mid(int(qstrlen(carriesKey))).split(QLatin1Char(','))) {
                 bool ok = false;
@@ -148,7 +181,8 @@ QString ResultCheck::missingStreams(const ResultSyncCheck::Report &report, const
 
 QString ResultCheck::firstCueError(const ResultSyncCheck::Report &report)
 {
-    if (report.sourceFirstCue < 0 || report.resultFirstCue < 0)
+    // Not read is no time: a cue may lie before the first picture.
+    if (std::isnan(report.sourceFirstCue) || std::isnan(report.resultFirstCue))
         return QString();
     // The same cue shows as long in both; another (a subtitle of another
     // file put first) is no measure of this one.
@@ -158,9 +192,79 @@ QString ResultCheck::firstCueError(const ResultSyncCheck::Report &report)
     const double error = report.resultFirstCue - report.sourceFirstCue;
     if (std::abs(error) <= cueTolerance)
         return QString();
-    return tr("the first cue of subtitle 1 shows %1 ms %2 against the picture than in the source")
+    return tr("the first cue of subtitle 1 shows %1 ms %2 against the picture than in the source's subtitle %3")
         .arg(std::lround(std::abs(error) * 1000))
-        .arg(error < 0 ? tr("earlier") : tr("later"));
+        .arg(error < 0 ? tr("earlier") : tr("later"))
+        .arg(report.cueSourceStream + 1);
+}
+
+QString ResultCheck::lostPictures(const ResultSyncCheck::Report &report)
+{
+    const QVector<double> &offsets = report.pictureOffsets;
+    if (offsets.isEmpty() || std::isnan(offsets.first()) || report.resultPictureStart < 0
+        || report.sourcePictureStart < 0)
+        return QString();
+    const double frame = report.frameRate > 0 ? 1 / report.frameRate : 0.04;
+    // A decoder gives the first picture out as many pictures late as it
+    // holds back (two B-frames), a time no probe of the packets shows.
+    const double allowed = report.limit + 2 * frame;
+    const auto pictures = [frame](double seconds) { return int(std::lround(seconds / frame)); };
+    // The source's time of the content the result shows first, against
+    // where the range the job asked for begins.
+    const double shownFirst = report.resultPictureStart - offsets.first() + report.sourceStart;
+    const double lostStart = shownFirst - qMax(report.sourcePictureStart, report.sourceStart);
+    if (lostStart > allowed)
+        return tr("its picture starts %1 ms (%n picture(s)) later in the source's than the job asked: the pictures "
+                  "before are missing, which no shift of the sound mends",
+                  nullptr, pictures(lostStart))
+            .arg(std::lround(lostStart * 1000));
+    // The end, where the picture keeps its place throughout (a speed-up
+    // moves it): the source's last picture, or the range's end.
+    const double last = offsets.last();
+    if (std::isnan(last) || std::abs(last - offsets.first()) > report.limit || report.resultPictureEnd < 0
+        || report.sourcePictureEnd < 0)
+        return QString();
+    double wantedEnd = report.sourcePictureEnd;
+    if (report.expectedLength > 0)
+        wantedEnd = qMin(wantedEnd, qMax(report.sourcePictureStart, report.sourceStart) + report.expectedLength);
+    const double lostEnd = wantedEnd - (report.resultPictureEnd - last + report.sourceStart);
+    if (lostEnd > allowed)
+        return tr("its picture ends %1 ms (%n picture(s)) before the source's: the last pictures are missing",
+                  nullptr, pictures(lostEnd))
+            .arg(std::lround(lostEnd * 1000));
+    return QString();
+}
+
+QString ResultCheck::pictureLengthError(const ResultSyncCheck::Report &report)
+{
+    if (report.resultPictureStart < 0 || report.resultPictureEnd < 0)
+        return QString();
+    const double length = report.resultPictureEnd - report.resultPictureStart;
+    // The source's picture from where the range begins, and what the video
+    // step expects: a frame count over a rate understates a variable frame
+    // rate, the source's length knows no cut end. Lasting as long as either
+    // is right.
+    // Without the source's own, nothing is known.
+    if (report.sourcePictureStart < 0 || report.sourcePictureEnd < 0 || report.pictureEndsEither)
+        return QString();
+    QVector<double> lengths{report.sourcePictureEnd - qMax(report.sourcePictureStart, report.sourceStart)};
+    if (report.expectedLength > 0)
+        lengths << report.expectedLength;
+    const double frame = report.frameRate > 0 ? 1 / report.frameRate : 0.04;
+    double wanted = 0;
+    for (const double candidate : qAsConst(lengths)) {
+        if (!(candidate > 0) || std::abs(length - candidate) <= qMax(report.limit + 2 * frame, 0.02 * candidate))
+            return QString();
+        if (!(wanted > 0))
+            wanted = candidate;
+    }
+    if (!(wanted > 0))
+        return QString();
+    return tr("its picture lasts %1 s, where the job was to make %2 s of its source: its pictures are %3")
+        .arg(length, 0, 'f', 2)
+        .arg(wanted, 0, 'f', 2)
+        .arg(length > wanted ? tr("shown too slowly, or more than the source holds")
+                             : tr("shown too fast, or some are missing"));
 }
 
 ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, const Expectations &expected)
@@ -177,6 +281,38 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
         verdict.text = tr("it lacks %1 the job was to carry").arg(missing);
         return verdict;
     }
+    // A picture that lacks its start or end is no result the job asked
+    // for, whatever the sound's place against it.
+    const QString lost = lostPictures(report);
+    if (!lost.isEmpty()) {
+        verdict.kind = Verdict::Wrong;
+        verdict.text = lost;
+        return verdict;
+    }
+    // Each track carries the source stream the job put there; one found
+    // to carry another (by its packets, or its sound matching that one
+    // alone) is in another order than the job's.
+    QStringList misplaced;
+    QStringList recognised;
+    for (int track = 0; track < report.tracks.size(); ++track) {
+        const ResultSyncCheck::Track &measured = report.tracks.at(track);
+        if (measured.sourceStream < 0 || measured.expectedStream < 0 || measured.sourceStream == measured.expectedStream)
+            continue;
+        const QString found = tr("audio %1 carries the source's audio %2").arg(track + 1).arg(measured.sourceStream + 1);
+        if (expected.audioSources.value(track, -1) >= 0)
+            misplaced << tr("%1, where the job put its audio %2").arg(found).arg(measured.expectedStream + 1);
+        else
+            recognised << found;
+    }
+    if (!misplaced.isEmpty()) {
+        verdict.kind = Verdict::Wrong;
+        verdict.text = tr("its tracks are in another order than the job's: %1").arg(misplaced.join(QStringLiteral("; ")));
+        return verdict;
+    }
+    if (!recognised.isEmpty())
+        verdict.notes << tr("its tracks are in another order than the source's: %1, and each was checked against "
+                            "the stream it carries")
+                             .arg(recognised.join(QStringLiteral("; ")));
     // A cue moved by more than a frame is proof of a wrong result; within a
     // frame it is kept, and said.
     QString cueNote;
@@ -190,6 +326,14 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
         cueNote = tr("%1, within a frame: kept").arg(cue);
     }
     if (!report.applicable) {
+        // Without sound to place it against, the picture is held to its
+        // source's length.
+        const QString length = pictureLengthError(report);
+        if (!length.isEmpty()) {
+            verdict.kind = Verdict::Wrong;
+            verdict.text = length;
+            return verdict;
+        }
         verdict.kind = Verdict::Right;
         verdict.text = tr("it has no picture with sound whose sync could be checked");
         if (!cueNote.isEmpty())
@@ -204,6 +348,7 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
     }
     QStringList unmeasured;
     QStringList partial;
+    QStringList contradicting;
     QStringList beyond;
     QStringList wrong;
     QStringList asked;
@@ -221,7 +366,12 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
         case SyncEstimation::TrackVerdict::InSync:
             continue;
         case SyncEstimation::TrackVerdict::NotMeasured:
-            if (found.partial)
+            if (found.contradicting)
+                contradicting << tr("audio %1 (%2 ms at the start, %3 ms near the end)")
+                                     .arg(track + 1)
+                                     .arg(std::lround(found.startError * 1000))
+                                     .arg(std::lround(found.endError * 1000));
+            else if (found.partial)
                 partial << QString::number(track + 1);
             else if (measured.beyondSight)
                 beyond << QString::number(track + 1);
@@ -254,6 +404,10 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
         notMeasuredParts << tr("audio %1 is in sync where it could be measured, but parts of the file showed "
                                "nothing to match, where a gap or a drift may lie")
                                 .arg(partial.join(QStringLiteral(", ")));
+    if (!contradicting.isEmpty())
+        notMeasuredParts << tr("the stretches of %1 disagree back and forth, as no drift or gap moves a sound: some "
+                               "matched the wrong thing, and nothing is proven")
+                                .arg(contradicting.join(QStringLiteral(", ")));
     if (!beyond.isEmpty())
         notMeasuredParts << tr("the sound of audio %1 matches best at the edge of what the check can see: it may lie "
                                "further off than it looks")

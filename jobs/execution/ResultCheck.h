@@ -35,6 +35,12 @@ public:
             int video = -1;
             int audio = -1;
             int subtitle = -1;
+            // Per audio track of the result, in order: which of the
+            // source's sound streams it carries (0-based; -1 another
+            // file's, or not known).
+            QVector<int> audioSources;
+            // The input the job's analysis read; empty where not known.
+            QString source;
         };
         Expectations expected;
     };
@@ -70,10 +76,11 @@ public:
     QStringList resultProbeArguments() const;
     void resultProbed(bool read, const QByteArray &json);
 
-    // What a job was to make, as its muxing record carries it in its
-    // options ("carries=video:1,audio:2;askedAudioDelays=300,0"); what a
-    // record does not say (or says in another form: a record from a list is
-    // outside input) is not known.
+    // What a job was to make, as the record of the step that writes its
+    // result carries it in its options ("carries=video:1,audio:2;
+    // askedAudioDelays=300,0;audioSources=1,0;source=<the
+    // input, percent-encoded>"); what a record does not say (or says in
+    // another form: a record from a list is outside input) is not known.
     static QString expectationsText(const Expectations &expected);
     static Expectations expectationsFrom(const QString &options);
     // What the delay as set for a stream of the audio queue asks beyond
@@ -87,6 +94,17 @@ public:
     // What of the streams the job was to carry the result lacks, named;
     // empty where it has them all (or nothing is known of them).
     static QString missingStreams(const ResultSyncCheck::Report &report, const Expectations &expected);
+    // Where the result's picture lacks pictures of the source at its start
+    // or its end, beyond a frame and what a decoder holds back at the start,
+    // as placed against the source's own picture: said; empty where it is
+    // whole (or that is not known). No shift of the sound mends it.
+    static QString lostPictures(const ResultSyncCheck::Report &report);
+    // Where the result's picture lasts longer or shorter than the job was
+    // to make of its source (neither the source's picture from where the
+    // range begins nor the length its video step expects), beyond what a
+    // frame rate's rounding and a decoder's hold-back give and 2 %: said;
+    // empty where it lasts as long (or that is not known).
+    static QString pictureLengthError(const ResultSyncCheck::Report &report);
     // How far the first cue of the result's first subtitle lies from where
     // the source has it, said; empty where it lies as in the source.
     static QString firstCueError(const ResultSyncCheck::Report &report);

@@ -314,6 +314,7 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
             probe.streams.audioCodecs << codec;
         } else if (kind == QLatin1String("subtitle")) {
             ++probe.streams.subtitle;
+            probe.subtitleStreams << stream.value(QStringLiteral("index")).toInt(-1);
         }
         bool started = false;
         const double streamStart = stream.value(QStringLiteral("start_time")).toString().toDouble(&started);
@@ -321,7 +322,8 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
         if (placed && started)
             probe.allStarted = qMax(probe.allStarted, streamStart - probe.start);
         double duration = number(stream.value(QStringLiteral("duration")));
-        if (duration < 0)
+        const bool tagged = duration < 0;
+        if (tagged)
             duration = tagDuration(stream.value(QStringLiteral("tags")).toObject().value(QStringLiteral("DURATION")).toString());
         if (kind == QLatin1String("video") && !probe.video) {
             probe.video = true;
@@ -329,6 +331,7 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
             videoIndex = stream.value(QStringLiteral("index")).toInt(-1);
             probe.videoStream = videoIndex;
             probe.videoDuration = duration;
+            probe.videoDurationTagged = tagged;
             probe.frameRate = rate(stream.value(QStringLiteral("avg_frame_rate")).toString());
             if (!(probe.frameRate > 0) || probe.frameRate > 300)
                 probe.frameRate = rate(stream.value(QStringLiteral("r_frame_rate")).toString());
@@ -415,6 +418,33 @@ bool ResultSyncCheck::placeSourceStart()
     return true;
 }
 
+void ResultSyncCheck::notePictureTimes()
+{
+    m_report.sourceStart = m_request.sourceStart;
+    const auto pictureStart = [](const Probe &probe) {
+        return probe.videoStart >= 0 ? probe.videoStart - probe.start : -1.0;
+    };
+    m_report.sourcePictureStart = pictureStart(m_sourceProbe);
+    m_report.resultPictureStart = pictureStart(m_resultProbe);
+    // Matroska's DURATION tag is the stream's length as mkvmerge writes it
+    // and its end time as ffmpeg does: where the picture starts later than
+    // the checks' margins take, its end is either, and the one that proves
+    // least is taken (the source's earlier, the result's later).
+    const auto pictureEnd = [this, &pictureStart](const Probe &probe, bool later) {
+        const double start = pictureStart(probe);
+        if (start < 0 || !(probe.videoDuration > 0))
+            return -1.0;
+        if (probe.videoDurationTagged && start > 0.05 && probe.videoDuration > start) {
+            m_report.pictureEndsEither = true;
+            return later ? start + probe.videoDuration : probe.videoDuration;
+        }
+        return start + probe.videoDuration;
+    };
+    m_report.sourcePictureEnd = pictureEnd(m_sourceProbe, false);
+    m_report.resultPictureEnd = pictureEnd(m_resultProbe, true);
+    m_report.expectedLength = m_request.expectedLength;
+}
+
 void ResultSyncCheck::probed()
 {
     m_report.source = m_sourceProbe.streams;
@@ -431,6 +461,10 @@ void ResultSyncCheck::probed()
     }
     m_report.applicable = m_resultProbe.video && !m_resultProbe.audioDurations.isEmpty();
     if (!m_report.applicable) {
+        // A picture without sound is held to its source's length.
+        if (m_resultProbe.video && !m_request.source.isEmpty() && m_sourceProbe.video && placeSourceStart())
+            notePictureTimes();
+        m_report.notChecked.clear();
         finish();
         return;
     }
@@ -443,6 +477,7 @@ void ResultSyncCheck::probed()
         finish();
         return;
     }
+    notePictureTimes();
     if (!m_sourceProbe.video || m_sourceProbe.audioDurations.isEmpty()) {
         m_report.notChecked = tr("the source has no picture and sound of its own to compare with");
         finish();
@@ -648,6 +683,28 @@ ResultSyncCheck::CopiedWindows ResultSyncCheck::copiedWindows(int resultStream, 
         std::sort(placed.begin(), placed.end());
         copied << placed;
     }
+    // Packets placed apart across the file may be others of the same
+    // payload (a repeated beep, coded silence, a weak hash of a few bytes):
+    // only a copy that keeps one offset throughout is placed by them, any
+    // other is decoded, which shows a real gap as well.
+    double lowest = std::numeric_limits<double>::max();
+    double highest = std::numeric_limits<double>::lowest();
+    for (const auto &window : qAsConst(copied)) {
+        for (const auto &packet : window) {
+            if (std::isnan(packet.second))
+                continue;
+            lowest = qMin(lowest, packet.second);
+            highest = qMax(highest, packet.second);
+        }
+    }
+    if (highest - lowest > m_report.tolerance) {
+        sendMessage(JOBS, QStringLiteral("sync check decodes a copied stream whose packets disagree"),
+                    QStringLiteral("result stream %1: %2 to %3 ms")
+                        .arg(resultStream)
+                        .arg(std::lround(lowest * 1000))
+                        .arg(std::lround(highest * 1000)));
+        return {};
+    }
     return copied;
 }
 
@@ -665,7 +722,21 @@ void ResultSyncCheck::findCopies()
     const bool sameOrder = sourceStreams == m_resultProbe.audioStreams.size();
     QStringList copies;
     for (int track = 0; track < m_resultProbe.audioStreams.size(); ++track) {
-        for (int stream = sameOrder ? track : 0; stream < (sameOrder ? track + 1 : sourceStreams); ++stream) {
+        // The stream the job put there first (the same place, where it
+        // says nothing and the counts agree): the same payload may stand in
+        // two streams; then any other.
+        const int expected = m_request.audioSources.value(track, -1);
+        const int primary = expected >= 0 && expected < sourceStreams ? expected
+                            : expected < 0 && sameOrder               ? track
+                                                                      : -1;
+        QVector<int> order;
+        if (primary >= 0)
+            order << primary;
+        for (int stream = 0; stream < sourceStreams; ++stream) {
+            if (stream != primary)
+                order << stream;
+        }
+        for (const int stream : qAsConst(order)) {
             const CopiedWindows copied =
                 copiedWindows(m_resultProbe.audioStreams.at(track), m_sourceProbe.audioStreams.at(stream));
             if (!copied.isEmpty()) {
@@ -719,10 +790,11 @@ void ResultSyncCheck::addDecoding(QStringList &inputs, QStringList &graph, int f
         prerolls << (sound ? qMin(preroll, start) : picturePreroll(file, start));
         // Pictures of 8x8 pixels need no deblocking nor the decoder's exact
         // rounding (the same gray values come out), and a few seconds of
-        // them no more than two decoding threads (more cost more CPU time).
+        // them no more than one decoding thread: every thread more costs
+        // CPU time in its start and hand-over, beside the job's own tools.
         if (!sound)
             inputs << QStringLiteral("-skip_loop_filter") << QStringLiteral("all") << QStringLiteral("-flags2")
-                   << QStringLiteral("fast") << QStringLiteral("-threads") << QStringLiteral("2");
+                   << QStringLiteral("fast") << QStringLiteral("-threads") << QStringLiteral("1");
         if (start - prerolls.last() > 0)
             inputs << QStringLiteral("-ss") << seconds(start - prerolls.last());
         // The filters end each window; the input needs no more than that,
@@ -907,11 +979,16 @@ void ResultSyncCheck::startDecoding()
 
 void ResultSyncCheck::probeFirstCue(int file)
 {
+    const Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
+    const int streams = file == 0 ? qMin(maxSourceStreams, probe.streams.subtitle) : 1;
     ToolProcess *tool = newTool();
+    // A few packets of each stream: a display set may come as several.
     tool->setCommand(m_request.ffprobe,
-                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("s:0"),
-                      QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time,duration_time,size"),
-                      QStringLiteral("-read_intervals"), QStringLiteral("%+#4"), QStringLiteral("-of"),
+                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                      file == 0 ? QStringLiteral("s") : QStringLiteral("s:0"), QStringLiteral("-show_entries"),
+                      QStringLiteral("packet=stream_index,pts_time,duration_time,size,data_hash"),
+                      QStringLiteral("-show_data_hash"), QStringLiteral("adler32"), QStringLiteral("-read_intervals"),
+                      QStringLiteral("%+#") + QString::number(6 * streams), QStringLiteral("-of"),
                       QStringLiteral("csv=p=0"), file == 0 ? m_request.source : m_request.result});
     tool->setCollectRawOutput(true);
     tool->setDiscardStandardError(true);
@@ -919,30 +996,92 @@ void ResultSyncCheck::probeFirstCue(int file)
         if (m_done)
             return;
         if (outcome.succeeded()) {
-            // mp4 fills the time before a cue with an empty sample (its two
-            // bytes of length only): the first cue is the first with text.
-            QStringList fields;
-            for (const QString &line :
-                 QString::fromUtf8(tool->rawOutput(ToolProcess::Channel::StandardOutput)).split(QLatin1Char('\n'))) {
-                fields = line.trimmed().split(QLatin1Char(','));
-                if (fields.value(2).toInt() > 2)
-                    break;
-                fields.clear();
-            }
-            bool timed = false;
-            bool lasting = false;
-            const double time = fields.value(0).toDouble(&timed);
-            const double length = fields.value(1).toDouble(&lasting);
             // Against the picture: a sound primed ahead of it may start the
             // file earlier in one file than in the other.
             const Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
             const double start = probe.videoStart >= 0 ? probe.videoStart : probe.start;
-            (file == 0 ? m_report.sourceFirstCue : m_report.resultFirstCue) = timed ? time - start : -1;
-            (file == 0 ? m_report.sourceCueLength : m_report.resultCueLength) = lasting ? length : -1;
+            QHash<int, Cue> cues;
+            for (const QString &line :
+                 QString::fromUtf8(tool->rawOutput(ToolProcess::Channel::StandardOutput)).split(QLatin1Char('\n'))) {
+                // stream_index,pts_time,duration_time,size,data_hash
+                const QStringList fields = line.trimmed().split(QLatin1Char(','));
+                bool indexed = false;
+                bool timed = false;
+                const int stream = fields.value(0).toInt(&indexed);
+                const double time = fields.value(1).toDouble(&timed);
+                // mp4 fills the time before a cue with an empty sample (its
+                // two bytes of length only): the first cue is the first with
+                // text.
+                if (!indexed || !timed || fields.value(3).toInt() <= 2 || cues.contains(stream))
+                    continue;
+                Cue cue;
+                cue.time = time - start;
+                bool lasting = false;
+                const double length = fields.value(2).toDouble(&lasting);
+                cue.length = lasting ? length : -1;
+                cue.size = fields.value(3).toInt();
+                cue.hash = fields.value(4).section(QLatin1Char(':'), 1).toUInt(&cue.hashed, 16);
+                cues.insert(stream, cue);
+            }
+            // In the order of the file's subtitle streams, the result's
+            // first only.
+            const int streams = file == 0 ? qMin(maxSourceStreams, probe.subtitleStreams.size()) : 1;
+            for (int at = 0; at < streams && at < probe.subtitleStreams.size(); ++at) {
+                Cue cue = cues.value(probe.subtitleStreams.at(at));
+                if (!cues.contains(probe.subtitleStreams.at(at)))
+                    cue.time = std::numeric_limits<double>::quiet_NaN();
+                m_firstCues[file] << cue;
+            }
         }
         decodingToolEnded();
     });
     tool->start();
+}
+
+void ResultSyncCheck::pairFirstCues()
+{
+    if (m_firstCues[1].isEmpty() || std::isnan(m_firstCues[1].first().time))
+        return;
+    const Cue &result = m_firstCues[1].first();
+    // The source stream it came from: the one whose first cue has its
+    // payload (a copy), else the one alone of its length; with one stream
+    // only, that one where the lengths do not tell it apart.
+    const QVector<Cue> &source = m_firstCues[0];
+    // Two streams of the same first cue don't tell which it came from.
+    int paired = -1;
+    int samePayload = 0;
+    int byPayload = -1;
+    int sameLength = 0;
+    int byLength = -1;
+    for (int stream = 0; stream < source.size(); ++stream) {
+        const Cue &cue = source.at(stream);
+        if (std::isnan(cue.time))
+            continue;
+        if (cue.hashed && result.hashed && cue.hash == result.hash && cue.size == result.size) {
+            ++samePayload;
+            byPayload = stream;
+            continue;
+        }
+        if (cue.length > 0 && result.length > 0 && std::abs(cue.length - result.length) <= 0.008) {
+            ++sameLength;
+            byLength = stream;
+        }
+    }
+    if (samePayload > 1)
+        return;
+    if (samePayload == 1)
+        paired = byPayload;
+    if (paired < 0 && sameLength == 1)
+        paired = byLength;
+    if (paired < 0 && source.size() == 1 && !std::isnan(source.first().time))
+        paired = 0;
+    if (paired < 0)
+        return;
+    m_report.cueSourceStream = paired;
+    m_report.sourceFirstCue = source.at(paired).time;
+    m_report.sourceCueLength = source.at(paired).length;
+    m_report.resultFirstCue = result.time;
+    m_report.resultCueLength = result.length;
 }
 
 void ResultSyncCheck::decodingToolEnded()
@@ -951,6 +1090,7 @@ void ResultSyncCheck::decodingToolEnded()
         return;
     if (!m_failed)
         readDecoded();
+    pairFirstCues();
     decoded();
 }
 
@@ -1022,6 +1162,7 @@ void ResultSyncCheck::decoded()
     input.tolerance = m_report.tolerance;
     input.limit = m_report.limit;
     input.askedDelays = m_request.askedDelays;
+    input.audioSources = m_request.audioSources;
     input.copiedPicture = m_copiedPicture;
     input.copiedSound = m_copiedSound;
     input.copiedFrom = m_copiedFrom;
@@ -1034,6 +1175,7 @@ void ResultSyncCheck::decoded()
         for (const QString &line : measured.trace)
             sendMessage(JOBS, line);
         m_report.tracks = measured.tracks;
+        m_report.pictureOffsets = measured.pictureOffsets;
         m_report.notChecked = measured.notChecked;
         finish();
     });
@@ -1109,6 +1251,22 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
         match.lag += lead;
         pictureMatches << match;
     }
+    // The picture's own place against the source's, per window: one offset
+    // where its packets keep one throughout the window.
+    for (int window = 0; window < windows; ++window) {
+        double offset = std::nan("");
+        if (copiedPicture) {
+            QVector<double> all;
+            for (const auto &packet : in.copiedPicture.at(window))
+                all << packet.second;
+            const QVector<double> runs = SyncEstimation::offsetRuns(all, 0.004);
+            if (runs.size() == 1)
+                offset = runs.first();
+        } else if (pictureMatches.at(window).found) {
+            offset = double(pictureMatches.at(window).lag) / pictureRate;
+        }
+        out.pictureOffsets << offset;
+    }
     const int sourceStreams = in.sound[0].isEmpty() ? 0 : in.sound[0].first()->channels();
     const int stretchBlocks = int(std::lround(qMin(stretchSeconds, in.window) / blockSeconds));
     // The offsets of a copied stream's packets in a stretch, each run that
@@ -1124,123 +1282,158 @@ ResultSyncCheck::Measured ResultSyncCheck::measure(const Measuring &in)
     };
     bool anyMeasured = false;
     for (int track = 0; track < in.resultAudio.size(); ++track) {
+        // The source stream the job put there (with as many tracks as the
+        // source and nothing said, the one of the same place): its sound is
+        // matched with it alone, as a sound that merely starts (a tone's
+        // onset) would match the onset of any other. Where it matches
+        // nothing anywhere, the others are tried: the track may carry
+        // another.
+        const int primary = in.audioSources.value(track, -1) >= 0 && in.audioSources.value(track) < sourceStreams
+                                ? in.audioSources.value(track)
+                            : in.audioSources.value(track, -1) < 0 && sourceStreams == in.resultAudio.size() ? track
+                                                                                                               : -1;
         Track result;
-        result.duration = in.resultAudio.at(track);
-        const bool copiedSound = !in.copiedSound.value(track).isEmpty();
-        if (copiedSound && in.copiedFrom.at(track) < in.sourceAudio.size())
-            result.sourceDuration = in.sourceAudio.at(in.copiedFrom.at(track));
-        for (int window = 0; window < windows; ++window) {
-            const SyncEstimation::Match &picture = pictureMatches.at(window);
-            const QVector<float> sound = copiedSound ? QVector<float>() : in.sound[1].at(window)->changes(track);
-            const int lead = int(std::lround(in.sourceLead.at(window) / blockSeconds));
-            // Stretches at the window's start, middle and end, of the blocks
-            // a decoded window gives.
-            const int blocks = copiedSound ? int(std::lround(in.window / blockSeconds)) - 2 * levelSpan : sound.size();
-            QVector<int> from{0};
-            const int last = blocks - stretchBlocks;
-            if (last > stretchBlocks / 4)
-                from << last / 2 << last;
-            for (const int first : qAsConst(from)) {
-                const double stretchStart = in.resultStarts.at(window) + first * blockSeconds;
-                const double stretchEnd = stretchStart + stretchBlocks * blockSeconds;
-                const QVector<double> pictureOffsets =
-                    copiedPicture ? copiedRuns(in.copiedPicture.at(window), stretchStart, stretchEnd)
-                    : picture.found ? QVector<double>{double(picture.lag) / pictureRate}
-                                    : QVector<double>();
-                if (copiedSound) {
-                    const QVector<double> soundOffsets = copiedRuns(in.copiedSound.at(track).at(window), stretchStart, stretchEnd);
-                    out.trace << QStringLiteral("sync of audio %1 at %2 s, by the packets of copies: picture %3 ms, "
-                                                "sound %4 ms")
-                                     .arg(track + 1)
-                                     .arg(stretchStart, 0, 'f', 2)
-                                     .arg(joinedMilliseconds(pictureOffsets), joinedMilliseconds(soundOffsets));
-                    SyncEstimation::WindowOffsets offsets;
-                    offsets.window = window;
-                    if (soundOffsets.isEmpty() || pictureOffsets.isEmpty()) {
-                        result.stretches << offsets;
+        for (int pass = 0; pass < 2; ++pass) {
+            QVector<int> candidates;
+            for (int stream = 0; stream < sourceStreams; ++stream) {
+                if ((pass == 0 && (primary < 0 || stream == primary)) || (pass == 1 && stream != primary))
+                    candidates << stream;
+            }
+            QHash<int, int> matchedBy;
+            result = Track();
+            result.expectedStream = primary;
+            result.duration = in.resultAudio.at(track);
+            const bool copiedSound = !in.copiedSound.value(track).isEmpty();
+            if (copiedSound && in.copiedFrom.at(track) < in.sourceAudio.size()) {
+                result.sourceDuration = in.sourceAudio.at(in.copiedFrom.at(track));
+                result.sourceStream = in.copiedFrom.at(track);
+            }
+            for (int window = 0; window < windows; ++window) {
+                const SyncEstimation::Match &picture = pictureMatches.at(window);
+                const QVector<float> sound = copiedSound ? QVector<float>() : in.sound[1].at(window)->changes(track);
+                const int lead = int(std::lround(in.sourceLead.at(window) / blockSeconds));
+                // Stretches at the window's start, middle and end, of the blocks
+                // a decoded window gives.
+                const int blocks = copiedSound ? int(std::lround(in.window / blockSeconds)) - 2 * levelSpan : sound.size();
+                QVector<int> from{0};
+                const int last = blocks - stretchBlocks;
+                if (last > stretchBlocks / 4)
+                    from << last / 2 << last;
+                for (const int first : qAsConst(from)) {
+                    const double stretchStart = in.resultStarts.at(window) + first * blockSeconds;
+                    const double stretchEnd = stretchStart + stretchBlocks * blockSeconds;
+                    const QVector<double> pictureOffsets =
+                        copiedPicture ? copiedRuns(in.copiedPicture.at(window), stretchStart, stretchEnd)
+                        : picture.found ? QVector<double>{double(picture.lag) / pictureRate}
+                                        : QVector<double>();
+                    if (copiedSound) {
+                        const QVector<double> soundOffsets = copiedRuns(in.copiedSound.at(track).at(window), stretchStart, stretchEnd);
+                        out.trace << QStringLiteral("sync of audio %1 at %2 s, by the packets of copies: picture %3 ms, "
+                                                    "sound %4 ms")
+                                         .arg(track + 1)
+                                         .arg(stretchStart, 0, 'f', 2)
+                                         .arg(joinedMilliseconds(pictureOffsets), joinedMilliseconds(soundOffsets));
+                        SyncEstimation::WindowOffsets offsets;
+                        offsets.window = window;
+                        if (soundOffsets.isEmpty() || pictureOffsets.isEmpty()) {
+                            result.stretches << offsets;
+                            continue;
+                        }
+                        // Every pairing: an offset that changes within the
+                        // stretch, in either stream, shows between them.
+                        offsets.measured = true;
+                        for (const double audio : soundOffsets) {
+                            for (const double shown : pictureOffsets) {
+                                offsets.audio = audio;
+                                offsets.picture = shown;
+                                result.stretches << offsets;
+                            }
+                        }
                         continue;
                     }
-                    // Every pairing: an offset that changes within the
-                    // stretch, in either stream, shows between them.
-                    offsets.measured = true;
-                    for (const double audio : soundOffsets) {
+                    const QVector<float> stretch = sound.mid(first, stretchBlocks);
+                    // A steady tone changes only by its coding noise, which
+                    // repeats and would match anywhere.
+                    const bool changing = SyncEstimation::changes(stretch, in.sound[1].at(window)->meanLevel(track));
+                    // The source stream this track's sound came from: the one it
+                    // matches best.
+                    SyncEstimation::Match best;
+                    int bestStream = -1;
+                    // With as many tracks as the source, each is its source's
+                    // track of the same place: a sound that merely starts (a
+                    // tone's onset) would match the onset of any other track.
+                    bool edge = false;
+                    for (const int stream : qAsConst(candidates)) {
+                        if (!changing)
+                            break;
+                        const QVector<float> source = in.sound[0].at(window)->changes(stream);
+                        // As far as a chain may move the sound; where the content
+                        // repeats within that, as far as it tells.
+                        SyncEstimation::Match match =
+                            SyncEstimation::bestLag(source, stretch, 1, -(first + lead), wideSoundLag, 15);
+                        if (match.found && atEdge(match, -(first + lead), wideSoundLag)) {
+                            match.found = false;
+                            edge = true;
+                        } else if (!match.found && wideSoundLag > maxSoundLag) {
+                            match = SyncEstimation::bestLag(source, stretch, 1, -(first + lead), maxSoundLag, 15);
+                            if (match.found && atEdge(match, -(first + lead), maxSoundLag)) {
+                                match.found = false;
+                                edge = true;
+                            }
+                        }
+                        // The best found match; where none is found, the best tried (for the trace).
+                        if ((match.found && (!best.found || match.strength > best.strength))
+                            || (!best.found && !match.found && match.strength > best.strength)) {
+                            best = match;
+                            bestStream = stream;
+                        }
+                    }
+                    if (edge && !best.found) {
+                        result.beyondSight = true;
+                        anyEdge = true;
+                    }
+                    const int soundLag = best.lag + first + lead;
+                    out.trace << QStringLiteral("sync of audio %1 at %2 s: picture %3 ms (%4 / %5), sound %6 ms (%7 / "
+                                                     "%8, source stream %9)")
+                                          .arg(track + 1)
+                                          .arg(in.resultStarts.at(window) + first * blockSeconds, 0, 'f', 2)
+                                          .arg(joinedMilliseconds(pictureOffsets))
+                                          .arg(picture.strength, 0, 'f', 2)
+                                          .arg(picture.runnerUp, 0, 'f', 2)
+                                          .arg(std::lround(soundLag * blockSeconds * 1000))
+                                          .arg(best.strength, 0, 'f', 2)
+                                          .arg(best.runnerUp, 0, 'f', 2)
+                                          .arg(bestStream);
+                    SyncEstimation::WindowOffsets offsets;
+                    offsets.window = window;
+                    if (best.found && !pictureOffsets.isEmpty()) {
+                        offsets.measured = true;
+                        Q_ASSERT(bestStream >= 0);
+                        ++matchedBy[bestStream];
+                        offsets.audio = soundLag * blockSeconds;
+                        if (bestStream < in.sourceAudio.size())
+                            result.sourceDuration = in.sourceAudio.at(bestStream);
                         for (const double shown : pictureOffsets) {
-                            offsets.audio = audio;
                             offsets.picture = shown;
                             result.stretches << offsets;
                         }
+                        continue;
                     }
-                    continue;
+                    result.stretches << offsets;
                 }
-                const QVector<float> stretch = sound.mid(first, stretchBlocks);
-                // A steady tone changes only by its coding noise, which
-                // repeats and would match anywhere.
-                const bool changing = SyncEstimation::changes(stretch, in.sound[1].at(window)->meanLevel(track));
-                // The source stream this track's sound came from: the one it
-                // matches best.
-                SyncEstimation::Match best;
-                int bestStream = -1;
-                // With as many tracks as the source, each is its source's
-                // track of the same place: a sound that merely starts (a
-                // tone's onset) would match the onset of any other track.
-                const bool sameOrder = sourceStreams == in.resultAudio.size();
-                bool edge = false;
-                for (int stream = sameOrder ? track : 0; stream < (sameOrder ? track + 1 : sourceStreams) && changing;
-                     ++stream) {
-                    const QVector<float> source = in.sound[0].at(window)->changes(stream);
-                    // As far as a chain may move the sound; where the content
-                    // repeats within that, as far as it tells.
-                    SyncEstimation::Match match =
-                        SyncEstimation::bestLag(source, stretch, 1, -(first + lead), wideSoundLag, 15);
-                    if (match.found && atEdge(match, -(first + lead), wideSoundLag)) {
-                        match.found = false;
-                        edge = true;
-                    } else if (!match.found && wideSoundLag > maxSoundLag) {
-                        match = SyncEstimation::bestLag(source, stretch, 1, -(first + lead), maxSoundLag, 15);
-                        if (match.found && atEdge(match, -(first + lead), maxSoundLag)) {
-                            match.found = false;
-                            edge = true;
-                        }
-                    }
-                    // The best found match; where none is found, the best tried (for the trace).
-                    if ((match.found && (!best.found || match.strength > best.strength))
-                        || (!best.found && !match.found && match.strength > best.strength)) {
-                        best = match;
-                        bestStream = stream;
-                    }
-                }
-                if (edge && !best.found) {
-                    result.beyondSight = true;
-                    anyEdge = true;
-                }
-                const int soundLag = best.lag + first + lead;
-                out.trace << QStringLiteral("sync of audio %1 at %2 s: picture %3 ms (%4 / %5), sound %6 ms (%7 / "
-                                                 "%8, source stream %9)")
-                                      .arg(track + 1)
-                                      .arg(in.resultStarts.at(window) + first * blockSeconds, 0, 'f', 2)
-                                      .arg(joinedMilliseconds(pictureOffsets))
-                                      .arg(picture.strength, 0, 'f', 2)
-                                      .arg(picture.runnerUp, 0, 'f', 2)
-                                      .arg(std::lround(soundLag * blockSeconds * 1000))
-                                      .arg(best.strength, 0, 'f', 2)
-                                      .arg(best.runnerUp, 0, 'f', 2)
-                                      .arg(bestStream);
-                SyncEstimation::WindowOffsets offsets;
-                offsets.window = window;
-                if (best.found && !pictureOffsets.isEmpty()) {
-                    offsets.measured = true;
-                    Q_ASSERT(bestStream >= 0);
-                    offsets.audio = soundLag * blockSeconds;
-                    if (bestStream < in.sourceAudio.size())
-                        result.sourceDuration = in.sourceAudio.at(bestStream);
-                    for (const double shown : pictureOffsets) {
-                        offsets.picture = shown;
-                        result.stretches << offsets;
-                    }
-                    continue;
-                }
-                result.stretches << offsets;
             }
+            // The stream most stretches matched, where twice at least.
+            for (auto stream = matchedBy.cbegin(); stream != matchedBy.cend(); ++stream) {
+                if (stream.value() >= 2 && (result.sourceStream < 0 || stream.value() > matchedBy.value(result.sourceStream)))
+                    result.sourceStream = stream.key();
+            }
+            const bool anyFound = std::any_of(result.stretches.cbegin(), result.stretches.cend(),
+                                              [](const SyncEstimation::WindowOffsets &stretch) { return stretch.measured; });
+            if (anyFound || primary < 0 || copiedSound || sourceStreams < 2)
+                break;
+            out.trace << QStringLiteral("sync of audio %1: nothing of the source's audio %2 in it, the others tried")
+                             .arg(track + 1)
+                             .arg(primary + 1);
         }
         // Judged from where the job asked the sound to lie.
         QVector<SyncEstimation::WindowOffsets> judged = result.stretches;

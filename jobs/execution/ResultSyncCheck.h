@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <array>
+#include <limits>
 #include <memory>
 
 class ToolProcess;
@@ -55,6 +56,9 @@ public:
         // the picture than the source has it: the errors of a track are
         // counted from there.
         QVector<int> askedDelays;
+        // Which of the source's sound streams (0-based) each audio track of
+        // the result is to carry; -1 or beyond the list where not known.
+        QVector<int> audioSources;
         // Why there is no source, where source is empty.
         QString noSource;
     };
@@ -69,6 +73,11 @@ public:
         // A best match lay at the edge of what the check searches: the
         // offset may lie beyond it.
         bool beyondSight = false;
+        // The source's sound stream (0-based) the job put there, and the
+        // one its sound is (a copy's, or what two stretches at least
+        // matched); -1 where not known.
+        int expectedStream = -1;
+        int sourceStream = -1;
     };
 
     // What a file holds, as ffprobe lists it (cover pictures left out).
@@ -86,14 +95,18 @@ public:
     {
         Streams source;
         Streams result;
-        // Seconds from each file's first picture to the first cue of its
-        // first subtitle stream, and how long it shows; -1 where not read
-        // (the source has no subtitle of its own, or the result is a cut
-        // range).
-        double sourceFirstCue = -1;
-        double sourceCueLength = -1;
-        double resultFirstCue = -1;
-        double resultCueLength = -1;
+        // Seconds from each file's first picture to the first cue of the
+        // result's first subtitle stream and of the source's stream it came
+        // from, and how long it shows; NaN where not read (the source has
+        // no subtitle of its own, none it came from is known, or the result
+        // is a cut range). A cue may lie before the first picture.
+        double sourceFirstCue = std::numeric_limits<double>::quiet_NaN();
+        double sourceCueLength = std::numeric_limits<double>::quiet_NaN();
+        double resultFirstCue = std::numeric_limits<double>::quiet_NaN();
+        double resultCueLength = std::numeric_limits<double>::quiet_NaN();
+        // Which of the source's subtitle streams (0-based) the result's
+        // first came from; -1 where not known.
+        int cueSourceStream = -1;
         // The result has both picture and sound: there was something to check.
         bool applicable = false;
         // Why nothing could be measured (empty when something was).
@@ -103,6 +116,23 @@ public:
         double limit = 0.04;     // failed beyond it
         QStringList streamKinds; // the result's streams in order
         QVector<Track> tracks;
+        // Where each file's picture starts, in seconds from the file's
+        // start (-1: not known), where in the source the result's range
+        // begins, and per window how much later the result shows the
+        // source's pictures (NaN: not measured): a picture placed against
+        // its own source.
+        double sourcePictureStart = -1;
+        double resultPictureStart = -1;
+        // Where each file's picture ends, from the file's start (-1: not
+        // known), and the length the job expects (0: not known).
+        double sourcePictureEnd = -1;
+        double resultPictureEnd = -1;
+        // A file's picture end could be read two ways (see readProbe): its
+        // length is not known.
+        bool pictureEndsEither = false;
+        double expectedLength = 0;
+        double sourceStart = 0;
+        QVector<double> pictureOffsets;
     };
 
     // Seconds of each window of the result, the furthest shift looked for
@@ -151,6 +181,8 @@ private:
         double start = 0;
         double duration = -1;
         double videoDuration = -1;
+        // Read from Matroska's DURATION tag, not the stream's own length.
+        bool videoDurationTagged = false;
         double frameRate = 0;
         bool video = false;
         QVector<double> audioDurations;
@@ -166,6 +198,7 @@ private:
         // ffprobe's numbers of the first picture and of each sound.
         int videoStream = -1;
         QVector<int> audioStreams;
+        QVector<int> subtitleStreams;
         // Where the picture and every sound are there, from the file's start.
         double allStarted = 0;
         // The container is sought by its time stamps (MPEG transport and
@@ -227,12 +260,26 @@ private:
     // A tool of the decoding stage ended: the last one reads what they
     // wrote.
     void decodingToolEnded();
-    // The first cue of the first subtitle stream of file, probed beside the
-    // decoding.
+    // The first cue of each subtitle stream of file (the result's first
+    // only), probed beside the decoding.
     void probeFirstCue(int file);
+    struct Cue
+    {
+        double time = 0; // from the file's first picture
+        double length = -1;
+        int size = 0;
+        quint32 hash = 0;
+        bool hashed = false;
+    };
+    // Per file, each subtitle stream's first cue, in stream order; where a
+    // stream has none, its time is NaN.
+    std::array<QVector<Cue>, 2> m_firstCues;
+    void pairFirstCues();
     // Where the source range begins, from what the source's probe lists;
     // false (notChecked set) where it can't be had.
     bool placeSourceStart();
+    // Where each file's picture starts and ends, for the report.
+    void notePictureTimes();
     struct Decoding
     {
         int file = 0;
@@ -266,6 +313,7 @@ private:
         double tolerance = 0;
         double limit = 0;
         QVector<int> askedDelays;
+        QVector<int> audioSources;
         CopiedWindows copiedPicture;
         QVector<CopiedWindows> copiedSound;
         QVector<int> copiedFrom;
@@ -273,6 +321,7 @@ private:
     struct Measured
     {
         QVector<Track> tracks;
+        QVector<double> pictureOffsets;
         QString notChecked;
         QStringList trace;
     };

@@ -29,6 +29,18 @@ QString sourceFile(const QString &call, const JobFiles::Folders &folders, const 
     return QString();
 }
 
+// Whether a call names path among its arguments.
+bool readsFile(const QString &call, const QString &path)
+{
+    for (const QString &command : CommandText::splitOutsideQuotes(call, CommandText::chainSeparator())) {
+        for (const QString &argument : CommandText::splitArguments(command)) {
+            if (argument.startsWith(QLatin1Char('/')) && QDir::cleanPath(argument) == path)
+                return true;
+        }
+    }
+    return false;
+}
+
 ResultVerification::Outcome finished(const QStringList &warnings = QStringList())
 {
     ResultVerification::Outcome outcome;
@@ -72,26 +84,47 @@ void ResultVerification::takeJob(const QList<Job> &jobs, const JobFiles::Folders
         for (const QString &file : splitExpectedOutputs(job.output()) + splitExpectedOutputs(job.subJobOutput()))
             written << QDir::cleanPath(unquotePath(file));
     }
+    // The input the job's analysis read, where the record of the step
+    // that writes the result names it: the source wherever a step reads
+    // it, not what a call names first (a qpfile, a subtitle given ahead of
+    // the input).
+    QString analysed;
+    for (const Job &job : jobs) {
+        const QString named = ResultCheck::expectationsFrom(job.options()).source;
+        if (!named.isEmpty()) {
+            const QString path = QDir::cleanPath(named);
+            if (QFileInfo(path).isFile() && !folders.inTempFolder(path) && !written.contains(path))
+                analysed = path;
+        }
+    }
     // The video steps read the source; where the picture is passed
-    // through, the audio or muxing steps do.
-    for (const char *kind : {"_video", "_audio", "_muxing"}) {
-        for (const Job &job : jobs) {
-            if (!job.id().endsWith(QLatin1String(kind)))
-                continue;
-            const QString file = sourceFile(job.call(), folders, written);
-            if (file.isEmpty())
-                continue;
-            const SyncEstimation::CutStart start = SyncEstimation::cutStart(job.call());
-            if (!start.known) {
-                m_syncSkipped = tr("%1 of %2 can't be placed in the source").arg(start.unknownWhy, job.id());
+    // through, the audio or muxing steps do. Where no step names the
+    // analysed input (a record of an older list), the first file a step
+    // reads that no step writes.
+    for (const bool byName : {true, false}) {
+        if (byName && analysed.isEmpty())
+            continue;
+        for (const char *kind : {"_video", "_audio", "_muxing"}) {
+            for (const Job &job : jobs) {
+                if (!job.id().endsWith(QLatin1String(kind)))
+                    continue;
+                const QString file = !byName                          ? sourceFile(job.call(), folders, written)
+                                     : readsFile(job.call(), analysed) ? analysed
+                                                                       : QString();
+                if (file.isEmpty())
+                    continue;
+                const SyncEstimation::CutStart start = SyncEstimation::cutStart(job.call());
+                if (!start.known) {
+                    m_syncSkipped = tr("%1 of %2 can't be placed in the source").arg(start.unknownWhy, job.id());
+                    return;
+                }
+                m_syncSource = file;
+                m_syncCut = start;
+                sendMessage(JOBS, QStringLiteral("sync source"),
+                            file + QStringLiteral(" from ") + QString::number(start.seconds, 'f', 3)
+                                + QStringLiteral(" s, frame %1, chapter %2").arg(start.frames).arg(start.chapter));
                 return;
             }
-            m_syncSource = file;
-            m_syncCut = start;
-            sendMessage(JOBS, QStringLiteral("sync source"),
-                        file + QStringLiteral(" from ") + QString::number(start.seconds, 'f', 3)
-                            + QStringLiteral(" s, frame %1, chapter %2").arg(start.frames).arg(start.chapter));
-            return;
         }
     }
     m_syncSkipped = tr("no step of the job reads a source outside the job's folders");

@@ -329,6 +329,22 @@ TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance,
     verdict.endError = errors.last();
     const auto [low, high] = std::minmax_element(errors.cbegin(), errors.cend());
     if (*high - *low > limit) {
+        // Each error against every later one: a sound that drifts or has
+        // a gap only moves on one way.
+        bool rises = false;
+        bool falls = false;
+        double lowest = errors.first();
+        double highest = errors.first();
+        for (const double error : errors) {
+            rises = rises || error > lowest + limit;
+            falls = falls || error < highest - limit;
+            lowest = std::min(lowest, error);
+            highest = std::max(highest, error);
+        }
+        if (rises && falls) {
+            verdict.contradicting = true;
+            return verdict;
+        }
         verdict.kind = TrackVerdict::Moving;
         verdict.error = verdict.endError;
         return verdict;

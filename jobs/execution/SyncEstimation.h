@@ -146,6 +146,9 @@ struct TrackVerdict
     // Not measured: in sync where it was, but some windows measured
     // nothing, where a gap or a drift may lie.
     bool partial = false;
+    // Not measured: the stretches disagree back and forth, as no drift or
+    // gap moves a sound; some of them matched the wrong thing.
+    bool contradicting = false;
 };
 
 // The verdict on one audio track from its stretches in file order (from the
@@ -153,7 +156,9 @@ struct TrackVerdict
 // (the same everywhere it was measured, within limit, in two stretches at
 // least, wherever the others found nothing to match); or one that moves
 // between them by more than limit (a drift or a gap). Sync seen in some windows only is not measured (partial): a gap or a
-// drift may lie in the others.
+// drift may lie in the others. A drift or a gap moves the sound one way
+// from the start to the end: errors that move away and back by more than
+// limit contradict each other, and are not measured (contradicting).
 TrackVerdict judgeTrack(const QVector<WindowOffsets> &windows, double tolerance, double limit);
 
 // "audio 1 starts 400 ms early against the picture; the source has them in

@@ -46,6 +46,11 @@ private slots:
     void subtitleKeepsItsCue_data();
     void subtitleKeepsItsCue();
     void aFileMovedOntoTheResultWhileItIsMuxedAgainStays();
+    void bluRayRemuxIsKept();
+    void aPictureThatLostItsStartFails_data();
+    void aPictureThatLostItsStartFails();
+    void swappedTracksFail_data();
+    void swappedTracksFail();
 
 private:
     struct Run
@@ -334,6 +339,143 @@ void TestResultCheck::aFileMovedOntoTheResultWhileItIsMuxedAgainStays()
     QVERIFY2(QFileInfo::exists(beside), qPrintable(QDir(run.output).entryList().join(QLatin1Char(' '))));
     const QString off = markerShift(run.input, beside, 0);
     QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
+}
+
+// A Blu-ray-style film as a user remuxes it: H.264, lossless TrueHD 5.1, an
+// AC-3 commentary, a PGS subtitle and chapters, every stream copied into
+// mkv. TrueHD's packets are many and their payloads repeat (each beep, each
+// stretch of silence): placed by packets alone, a window may land seconds
+// away. The result is in sync at every marker and must be kept.
+void TestResultCheck::bluRayRemuxIsKept()
+{
+    const QString subtitle = TestMedia::pgsSubtitle(320, 180, {{1.0, 1.8}, {6.2, 6.8}, {15.0, 16.0}});
+    const QString chapters = TestMedia::auxiliaryFile(
+        QStringLiteral("resultcheck-chapters.txt"),
+        ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=10000\ntitle=Opening\n[CHAPTER]\nTIMEBASE=1/1000\n"
+        "START=10000\nEND=20000\ntitle=Closing\n");
+    QVERIFY(!subtitle.isEmpty() && !chapters.isEmpty());
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("resultcheck-bluray.mkv"),
+        markedRecipe(QStringLiteral("320x180"), 20, 48000)
+            + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 20), "-i", subtitle, "-i", chapters,
+                          "-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:s", "-map_chapters", "4",
+                          "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a:0", "truehd",
+                          "-ac:a:0", "6", "-strict", "-2", "-c:a:1", "ac3", "-b:a:1", "96k", "-c:s", "copy",
+                          "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=eng",
+                          "-metadata:s:a:1", "title=Commentary"});
+    Run run;
+    QVERIFY(prepare(run, clip, QStringLiteral("film.mkv"),
+                    container("mkv") + passthrough
+                        + QStringList{QStringLiteral("MainTabModel/videoHandling=passthrough"),
+                                      QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true")}));
+    QVERIFY2(ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console), run.console.constData());
+    const QString result = QDir(run.output).filePath(QStringLiteral("film.mkv"));
+    QVERIFY2(QFileInfo::exists(result), run.console.constData());
+    QVERIFY2(!run.console.contains("out of sync") && !run.console.contains("Muxing again"), run.console.constData());
+    const QJsonObject probe = TestMedia::probe(result);
+    QCOMPARE(ConversionRun::describe(probe, QStringLiteral("audio")), QStringList({"truehd:eng", "ac3:eng"}));
+    QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("subtitle")).size(), 1);
+    const QString off = markerShift(run.input, result, 0);
+    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
+}
+
+void TestResultCheck::aPictureThatLostItsStartFails_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("spoilt");
+    QTest::newRow("x264 drops 12 frames, into mkv") << "mkv" << true;
+    QTest::newRow("x264 drops 12 frames, into mp4") << "mp4" << true;
+    // The same job with the real encoder: whole, and kept.
+    QTest::newRow("x264 whole, into mkv") << "mkv" << false;
+}
+
+// An encoder that skips the first 12 frames (x264's own --seek, slipped in
+// by a wrapper on the program's tool path): the picture starts half a
+// second into the source's, the sound in its place. Moving the sound would
+// finish a result without its first half second; it fails instead.
+void TestResultCheck::aPictureThatLostItsStartFails()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, spoilt);
+    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-lossless.mkv"),
+                                             markedRecipe(QStringLiteral("160x120"), 6, 48000)
+                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
+    const QString encoder = folderPath(QStringLiteral("x264"));
+    const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("x264")));
+    QVERIFY(ProgramRun::writeFile(encoder, "#!/bin/sh\ncase \"$*\" in *--output*|*' -o '*) exec '" + real
+                                               + "' --seek 12 \"$@\" ;; esac\nexec '" + real + "' \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(encoder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QStringList settings = container(qPrintable(target)) + passthrough
+                           + QStringList{QStringLiteral("MainTabModel/videoHandling=x264"),
+                                         QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)")};
+    if (spoilt)
+        settings << QStringLiteral("GlobalDataModel/x264=") + encoder;
+    Run run;
+    QVERIFY(prepare(run, clip, QStringLiteral("clip.mkv"), settings));
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console, {},
+                                                 spoilt ? ConversionRun::Start::First : ConversionRun::Start::ToolsKnown);
+    const QString result = QDir(run.output).filePath(QStringLiteral("clip.") + target);
+    if (!spoilt) {
+        QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
+        const QString off = markerShift(run.input, result, 0);
+        QVERIFY2(off.isEmpty(), qPrintable(off));
+        return;
+    }
+    QVERIFY2(!finished, run.console.constData());
+    QVERIFY2(run.console.contains("later in the source's than the job asked: the pictures before are missing"),
+             run.console.constData());
+    QVERIFY2(!run.console.contains("Muxing again"), run.console.constData());
+    QVERIFY(!QFileInfo::exists(result));
+}
+
+void TestResultCheck::swappedTracksFail_data()
+{
+    QTest::addColumn<bool>("swapped");
+    QTest::newRow("the final mux swaps the two sounds") << true;
+    QTest::newRow("the final mux in the job's order") << false;
+}
+
+// Two sounds of their own (speech-like, beeps), each with its language: a
+// final mux that writes them in the opposite order (a wrapper on the
+// program's mkvmerge path reorders the tracks) fails, naming which track
+// carries which; the same job muxed in its order is kept.
+void TestResultCheck::swappedTracksFail()
+{
+    QFETCH(bool, swapped);
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("resultcheck-two-sounds.mkv"),
+        markedRecipe(QStringLiteral("160x120"), 6, 48000)
+            + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6), "-map", "0:v", "-map", "2:a", "-map",
+                          "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac", "-metadata:s:a:0",
+                          "language=eng", "-metadata:s:a:1", "language=ger"});
+    QStringList settings = container("mkv") + passthrough;
+    if (swapped) {
+        const QString muxer = folderPath(QStringLiteral("mkvmerge"));
+        // The video file first, then the two sounds' files as the program
+        // gives them: the third file's track is written before the second's.
+        QVERIFY(ProgramRun::writeFile(
+            muxer, "#!/bin/sh\ncase \"$*\" in *' -o '*|*--output*) exec "
+                       + QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8()
+                       + " \"$@\" --track-order 0:0,2:0,1:0 ;; esac\nexec "
+                       + QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8() + " \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(muxer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        settings << QStringLiteral("GlobalDataModel/mkvmerge=") + muxer;
+    }
+    Run run;
+    QVERIFY(prepare(run, clip, QStringLiteral("two.mkv"), settings));
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console, {},
+                                                 swapped ? ConversionRun::Start::First : ConversionRun::Start::ToolsKnown);
+    const QString result = QDir(run.output).filePath(QStringLiteral("two.mkv"));
+    if (!swapped) {
+        QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
+        QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("audio")),
+                 QStringList({"flac:eng", "flac:ger"}));
+        return;
+    }
+    QVERIFY2(!finished, run.console.constData());
+    QVERIFY2(run.console.contains("its tracks are in another order than the job's: audio 1 carries the source's audio 2"),
+             run.console.constData());
+    QVERIFY(!QFileInfo::exists(result));
 }
 
 QTEST_GUILESS_MAIN(TestResultCheck)

@@ -8,6 +8,7 @@
 #include "jobs/creation/JobCreator.h"
 #include "jobs/creation/VideoJobCreator.h"
 #include "jobs/creation/VideoCallHandler.h"
+#include "jobs/execution/ResultCheck.h"
 #include "support/CommandRun.h"
 #include "support/MessageRecorder.h"
 #include "core/tables/ResourceTables.h"
@@ -344,6 +345,13 @@ private slots:
         const Job video(emitted.records.first());
         QCOMPARE(video.tempPath(), tempPath);
         QCOMPARE(video.outputFolder(), outputFolder);
+        // What the result is held to goes with the step that writes it;
+        // streams kept apart are no one result.
+        for (const QString &record : qAsConst(emitted.records)) {
+            const Job job(record);
+            const bool muxing = job.id().endsWith(QLatin1String("_muxing"));
+            QCOMPARE(ResultCheck::expectationsFrom(job.options()).video, muxing ? 1 : -1);
+        }
         if (flags.contains("thumbs") && !flags.contains("noMux")) {
             const Job thumb(emitted.records.last());
             QCOMPARE(thumb.outputFolder(), QStringLiteral("/thumbs"));

@@ -52,8 +52,25 @@ private slots:
     void whatTheCheckSees();
     void realShapedFaults_data();
     void realShapedFaults();
+    void subtitlePairedWithItsSource_data();
+    void subtitlePairedWithItsSource();
+    void tracksPairedWithTheirSource_data();
+    void tracksPairedWithTheirSource();
+    void theSourceIsTheAnalysedInput_data();
+    void theSourceIsTheAnalysedInput();
 
 private:
+    // A job of a video step reading source (its length as recorded) and a
+    // muxing step running call into result: it ends as ends, its texts
+    // saying each of said, and a failed one leaves no result.
+    void muxAndJudge(const QString &source, const QString &call, const QString &result, const QString &temp,
+                     const QString &out, const QString &length, JobState ends, const QStringList &said,
+                     const QString &carries = QString());
+    // The same of a 6 s source muxed by mux (<src> the source, <r> the
+    // result) into a folder of its own.
+    void muxSourceAndJudge(const QString &source, const QString &mux, JobState ends, const QStringList &said,
+                           const QString &carries = QString());
+
     QString m_ffmpeg;
     QString m_mkvmerge;
 };
@@ -683,8 +700,8 @@ void TestResultSync::whatTheResultHolds_data()
         << "ffmpeg -y -i <src> -i <a> -itsoffset 0.021 -i <s> -map 0:v:0 -map 1:a:0 -map 2:s:0 -c:v copy -c:a aac "
            "-c:s mov_text <r>"
         << "P.mp4" << "muxing" << "" << JobState::WARNING
-        << QStringList{"the first cue of subtitle 1 shows 21 ms later against the picture than in the source, within "
-                       "a frame: kept"};
+        << QStringList{"the first cue of subtitle 1 shows 21 ms later against the picture than in the source's "
+                       "subtitle 1, within a frame: kept"};
     QTest::newRow("an SRT in its place in mp4")
         << "ffmpeg -y -i <src> -i <a> -i <s> -map 0:v:0 -map 1:a:0 -map 2:s:0 -c:v copy -c:a aac -c:s mov_text <r>"
         << "P.mp4" << "muxing" << "" << JobState::FINISHED << QStringList{"is in sync with its source"};
@@ -697,6 +714,19 @@ void TestResultSync::whatTheResultHolds_data()
     QTest::newRow("a job whose encoding writes its result")
         << "ffmpeg -y -i <src> -map 0:v:0 -map 0:a:0 -c:v libx264 -preset ultrafast -c:a aac <r>" << "P.mkv" << "video"
         << "" << JobState::FINISHED << QStringList{"is in sync with its source"};
+    // Its record says what it was to carry, as a muxing record does.
+    QTest::newRow("a job whose encoding writes its result without its sound")
+        << "ffmpeg -y -i <src> -map 0:v:0 -c:v libx264 -preset ultrafast <r>" << "P.mkv" << "video"
+        << "carries=video:1,audio:1" << JobState::CRASHED
+        << QStringList{"lacks 1 of the 1 audio track(s) the job was to carry"};
+    // A picture without sound is held to its source's length.
+    QTest::newRow("a VP8 picture without sound, stretched by 7.5 %, fails")
+        << "ffmpeg -y -i <src> -map 0:v:0 -vf setpts=PTS*1.075 -c:v libvpx -deadline realtime -cpu-used 8 -b:v 200k <r>"
+        << "P.mkv" << "muxing" << "" << JobState::CRASHED
+        << QStringList{"its picture lasts 6.4", "s of its source: its pictures are shown too slowly"};
+    QTest::newRow("a VP8 picture without sound, whole, is right")
+        << "ffmpeg -y -i <src> -map 0:v:0 -c:v libvpx -deadline realtime -cpu-used 8 -b:v 200k <r>" << "P.mkv"
+        << "muxing" << "" << JobState::FINISHED << QStringList{"it has no picture with sound"};
     // A split result: its first part is checked, the row says the others
     // were not.
     QTest::newRow("a result split in parts")
@@ -792,15 +822,23 @@ void TestResultSync::whatTheCheckSees_data()
         << QStringList{"ms late against the picture", "Muxing again", "could not be checked",
                        "parts of the file showed nothing to match"};
     // An encoder that drops the first 12 frames: the picture half a second
-    // early. A short result, decoded whole, is searched far enough and
-    // mended; in a long one, beyond the picture's search, the check says
-    // it can't see.
+    // early. A short result, decoded whole, is searched far enough: its
+    // picture, placed against the source's, lacks its first pictures, which
+    // no shift of the sound gives back; in a long one, beyond the picture's
+    // search, the check says it can't see.
     QTest::newRow("the picture half a second early (its first 12 frames lost)")
         << "speech"
         << "ffmpeg -y -i <src> -i <a> -map 0:v:0 -map 1:a:0 -vf trim=start_frame=12,setpts=PTS-STARTPTS -c:v libx264 "
            "-preset ultrafast -c:a copy <r>"
-        << false << JobState::FINISHED
-        << QStringList{"ms late against the picture", "Muxing again", "muxed again with the sound moved: it is in sync"};
+        << false << JobState::CRASHED
+        << QStringList{"its picture starts", "(12 picture(s)) later in the source's", "pictures before are missing"};
+    // Its last 12 frames lost instead: the picture keeps its place, and
+    // ends half a second before the source's.
+    QTest::newRow("the picture's last 12 frames lost")
+        << "speech"
+        << "ffmpeg -y -i <src> -i <a> -map 0:v:0 -map 1:a:0 -vf trim=end_frame=138 -c:v libx264 -preset ultrafast "
+           "-c:a copy <r>"
+        << true << JobState::CRASHED << QStringList{"its picture ends", "before the source's: the last pictures are missing"};
     QTest::newRow("the picture of a long result half a second early")
         << "speech long"
         << "ffmpeg -y -i <src> -i <a> -map 0:v:0 -map 1:a:0 -vf trim=start_frame=12,setpts=PTS-STARTPTS -c:v libx264 "
@@ -862,19 +900,8 @@ void TestResultSync::whatTheCheckSees()
         .replace(QLatin1String("<a>"), quoted(first))
         .replace(QLatin1String("<b>"), quoted(second))
         .replace(QLatin1String("<r>"), quoted(result));
-    ParentJobRun job(temp.path(), out.path(), {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
-    job.add(QStringLiteral("video"), QStringLiteral("ffmpeg -i ") + quoted(source) + QStringLiteral(" -f null -"),
-            JobState::FINISHED)
-        .setLength(lengthKnown ? QStringLiteral("%1/25").arg(seconds * 25) : QString());
-    job.add(QStringLiteral("muxing"), call).setOutput(result);
-    MessageRecorder messages;
-    QVERIFY(job.run(120000));
-    const QString texts = saidOf(job, messages);
-    const QString verdict = texts.section(QLatin1String("checking the sync of"), 1);
-    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == ends, qPrintable(verdict.isEmpty() ? texts : verdict));
-    for (const QString &part : said)
-        QVERIFY2(texts.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + verdict));
-    QCOMPARE(QFileInfo::exists(result), ends != JobState::CRASHED);
+    muxAndJudge(source, call, result, temp.path(), out.path(),
+                lengthKnown ? QStringLiteral("%1/25").arg(seconds * 25) : QString(), ends, said);
 }
 
 void TestResultSync::realShapedFaults_data()
@@ -1003,6 +1030,176 @@ void TestResultSync::realShapedFaults()
         QVERIFY2(std::abs(measured - delay) <= 25, qPrintable(verdict));
     }
     QCOMPARE(QFileInfo::exists(result), finishes);
+}
+
+void TestResultSync::subtitlePairedWithItsSource_data()
+{
+    QTest::addColumn<QString>("mux"); // <src> the source, <r> the result
+    QTest::addColumn<JobState>("ends");
+    QTest::addColumn<QStringList>("said");
+    // The source: picture, sound, an SRT whose first cue shows at 0 s
+    // (before the picture, which Matroska starts 21 ms after the primed
+    // AAC), and two PGS tracks whose first events differ.
+    QTest::newRow("the second PGS track kept alone is right")
+        << "mkvmerge -o <r> -s 4 <src>" << JobState::FINISHED << QStringList{"is in sync with its source"};
+    QTest::newRow("the second PGS track kept alone, moved 500 ms, fails")
+        << "mkvmerge -o <r> -s 4 --sync 4:500 <src>" << JobState::CRASHED
+        << QStringList{"the first cue of subtitle 1 shows 500 ms later against the picture than in the source's "
+                       "subtitle 3"};
+    QTest::newRow("a cue at 0 s moved 500 ms fails")
+        << "mkvmerge -o <r> -s 2 --sync 2:500 <src>" << JobState::CRASHED
+        << QStringList{"the first cue of subtitle 1 shows 500 ms later against the picture than in the source's "
+                       "subtitle 1"};
+    QTest::newRow("a cue at 0 s in its place is right")
+        << "mkvmerge -o <r> -s 2 <src>" << JobState::FINISHED << QStringList{"is in sync with its source"};
+}
+
+// The first cue of the result's subtitle against the source stream it came
+// from, found by its payload or its length, wherever it lies.
+void TestResultSync::subtitlePairedWithItsSource()
+{
+    QFETCH(QString, mux);
+    QFETCH(JobState, ends);
+    QFETCH(QStringList, said);
+    const QString plain = makeSource(QStringLiteral("sync-source.mkv"), false, SyncMarkers::speechLike(48000, 6));
+    const QString srt = TestMedia::auxiliaryFile(QStringLiteral("sync-at-zero.srt"),
+                                                 "1\n00:00:00,000 --> 00:00:01,000\nOne\n\n2\n00:00:03,000 --> "
+                                                 "00:00:04,000\nTwo\n\n");
+    // Each input starts at 0 in ffmpeg: the events are placed by -itsoffset.
+    const QString first = TestMedia::pgsSubtitle(160, 120, {{0, 0.5}, {1.5, 2.0}});
+    const QString second = TestMedia::pgsSubtitle(128, 96, {{0, 0.8}, {1.8, 2.3}});
+    QVERIFY(!plain.isEmpty() && !srt.isEmpty() && !first.isEmpty() && !second.isEmpty());
+    const QString source = TestMedia::makeClip(
+        QStringLiteral("sync-source-three-subtitles.mkv"),
+        {"-i", plain, "-i", srt, "-itsoffset", "0.5", "-i", first, "-itsoffset", "1.2", "-i", second, "-map", "0",
+         "-map", "1", "-map", "2", "-map", "3", "-c", "copy"});
+    QVERIFY(!source.isEmpty());
+    muxSourceAndJudge(source, mux, ends, said);
+}
+
+void TestResultSync::muxAndJudge(const QString &source, const QString &call, const QString &result,
+                                 const QString &temp, const QString &out, const QString &length, JobState ends,
+                                 const QStringList &said, const QString &carries)
+{
+    ParentJobRun job(temp, out, {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
+    job.add(QStringLiteral("video"), QStringLiteral("ffmpeg -i ") + quoted(source) + QStringLiteral(" -f null -"),
+            JobState::FINISHED)
+        .setLength(length);
+    Job &step = job.add(QStringLiteral("muxing"), call);
+    step.setOutput(result);
+    step.setOptions(carries);
+    MessageRecorder messages;
+    QVERIFY(job.run(120000));
+    const QString texts = saidOf(job, messages);
+    const QString verdict = texts.section(QLatin1String("checking the sync of"), 1);
+    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == ends, qPrintable(verdict.isEmpty() ? texts : verdict));
+    for (const QString &part : said)
+        QVERIFY2(texts.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + verdict));
+    QCOMPARE(QFileInfo::exists(result), ends != JobState::CRASHED);
+}
+
+void TestResultSync::tracksPairedWithTheirSource_data()
+{
+    QTest::addColumn<QString>("mux");     // <src> the source, <r> the result
+    QTest::addColumn<QString>("carries"); // what the job's muxing record says
+    QTest::addColumn<JobState>("ends");
+    QTest::addColumn<QStringList>("said");
+    // The source: picture, a speech-like sound, beeps; each track's sound
+    // its own.
+    const QString swapped = QStringLiteral("mkvmerge -o <r> --track-order 0:0,0:2,0:1 <src>");
+    const QString recoded = QStringLiteral("ffmpeg -y -i <src> -map 0:v -map 0:a:1 -map 0:a:0 -c:v copy -c:a flac <r>");
+    QTest::newRow("in the job's order") << "mkvmerge -o <r> <src>" << "audioSources=0,1"
+                                        << JobState::FINISHED << QStringList{"is in sync with its source"};
+    QTest::newRow("copied, swapped, fails")
+        << swapped << "audioSources=0,1" << JobState::CRASHED
+        << QStringList{"its tracks are in another order than the job's: audio 1 carries the source's audio 2, where "
+                       "the job put its audio 1"};
+    QTest::newRow("coded anew, swapped, fails")
+        << recoded << "audioSources=0,1" << JobState::CRASHED
+        << QStringList{"its tracks are in another order than the job's: audio 1 carries the source's audio 2"};
+    QTest::newRow("swapped as the job asked") << recoded << "audioSources=1,0" << JobState::FINISHED
+                                              << QStringList{"is in sync with its source"};
+    // A record that says nothing of them: the order is recognised, each
+    // track checked against the stream it carries, and said.
+    QTest::newRow("swapped, the job's order not known")
+        << recoded << "" << JobState::WARNING
+        << QStringList{"in another order than the source's: audio 1 carries the source's audio 2"};
+}
+
+// Each track of the result against the source stream it came from.
+void TestResultSync::tracksPairedWithTheirSource()
+{
+    QFETCH(QString, mux);
+    QFETCH(QString, carries);
+    QFETCH(JobState, ends);
+    QFETCH(QStringList, said);
+    const QString source = TestMedia::makeClip(
+        QStringLiteral("sync-source-two-sounds.mkv"),
+        {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=6", "-f", "lavfi", "-i",
+         SyncMarkers::speechLike(48000, 6), "-f", "lavfi", "-i", SyncMarkers::beeps(48000, 6), "-map", "0", "-map",
+         "1", "-map", "2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "flac",
+         "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=ger"});
+    QVERIFY(!source.isEmpty());
+    muxSourceAndJudge(source, mux, ends, said, carries);
+}
+
+void TestResultSync::muxSourceAndJudge(const QString &source, const QString &mux, JobState ends,
+                                       const QStringList &said, const QString &carries)
+{
+    QTemporaryDir temp;
+    QTemporaryDir out;
+    const QString result = out.filePath(QStringLiteral("P.mkv"));
+    QString call = mux;
+    call.replace(QLatin1String("<src>"), quoted(source)).replace(QLatin1String("<r>"), quoted(result));
+    muxAndJudge(source, call, result, temp.path(), out.path(), QStringLiteral("150/25"), ends, said, carries);
+}
+
+void TestResultSync::theSourceIsTheAnalysedInput_data()
+{
+    QTest::addColumn<bool>("named");
+    // An older record names no input: the first file the call reads, here
+    // the qpfile, is taken for it and can't be read as one.
+    QTest::newRow("the record names no input") << false;
+    QTest::newRow("the record names the analysed input") << true;
+}
+
+// A video step that reads a file of the user's before its input (x264's
+// --qpfile): the source is the input the job's analysis read, as the
+// record of the step that writes the result names it.
+void TestResultSync::theSourceIsTheAnalysedInput()
+{
+    QFETCH(bool, named);
+    const QString source = makeSource(QStringLiteral("sync-source.mkv"), false, SyncMarkers::speechLike(48000, 6));
+    QVERIFY(!source.isEmpty());
+    QTemporaryDir user;
+    const QString qpfile = user.filePath(QStringLiteral("frames.qp"));
+    QFile frames(qpfile);
+    QVERIFY(frames.open(QIODevice::WriteOnly) && frames.write("0 I\n") == 4);
+    frames.close();
+    QTemporaryDir temp;
+    QTemporaryDir out;
+    const QString result = out.filePath(QStringLiteral("P.mkv"));
+    ParentJobRun job(temp.path(), out.path(), {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
+    job.add(QStringLiteral("video"),
+            QStringLiteral("x264 --qpfile ") + quoted(qpfile) + QStringLiteral(" --output ")
+                + quoted(temp.filePath(QStringLiteral("v.264"))) + QLatin1Char(' ') + quoted(source),
+            JobState::FINISHED)
+        .setLength(QStringLiteral("150/25"));
+    Job &step = job.add(QStringLiteral("muxing"), QStringLiteral("mkvmerge -o ") + quoted(result) + QLatin1Char(' ')
+                                                      + quoted(source));
+    step.setOutput(result);
+    ResultCheck::Expectations expected;
+    expected.source = source;
+    if (named)
+        step.setOptions(ResultCheck::expectationsText(expected));
+    MessageRecorder messages;
+    QVERIFY(job.run(120000));
+    const QString texts = saidOf(job, messages);
+    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == (named ? JobState::FINISHED : JobState::WARNING),
+             qPrintable(texts.section(QLatin1String("checking the sync of"), 1)));
+    QVERIFY2(texts.contains(named ? QStringLiteral("is in sync with its source") : QStringLiteral("could not be checked")),
+             qPrintable(texts.section(QLatin1String("checking the sync of"), 1)));
+    QVERIFY(QFileInfo::exists(result));
 }
 
 QTEST_GUILESS_MAIN(TestResultSync)

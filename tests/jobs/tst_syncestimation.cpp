@@ -37,6 +37,10 @@ private slots:
     void cutStartOfDecodingCalls();
     void delaysTheJobAsked_data();
     void delaysTheJobAsked();
+    void errorsThatDisagree_data();
+    void errorsThatDisagree();
+    void theStreamsTheJobCarries_data();
+    void theStreamsTheJobCarries();
     void copiedPacketsArePlaced_data();
     void copiedPacketsArePlaced();
     void correctedCallWritesElsewhere_data();
@@ -430,6 +434,73 @@ void TestSyncEstimation::delaysTheJobAsked()
     QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("askedAudioDelays=300,$(rm)")).askedDelays, QVector<int>());
     QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("askedAudioDelays=9999999")).askedDelays, QVector<int>());
     QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("44100")).audio, -1);
+}
+
+void TestSyncEstimation::errorsThatDisagree_data()
+{
+    QTest::addColumn<QVector<double>>("errors"); // of the stretches in file order, seconds
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("contradicting");
+    using V = SyncEstimation::TrackVerdict;
+    QTest::newRow("a gap: one step") << QVector<double>{0, 0, 0, -1.0, -1.0} << int(V::Moving) << false;
+    QTest::newRow("a drift: growing one way") << QVector<double>{0, 0.05, 0.1, 0.15, 0.2} << int(V::Moving) << false;
+    // Packets of a repeated payload placed seconds away in the middle.
+    QTest::newRow("away and back") << QVector<double>{0, 0, -6.8, 0, 0} << int(V::NotMeasured) << true;
+    QTest::newRow("back and forth") << QVector<double>{0, 0.3, -0.3, 0.3} << int(V::NotMeasured) << true;
+    // Within a frame either way is the measurement's own noise.
+    QTest::newRow("noise within a frame") << QVector<double>{0, 0.03, -0.005, 0.02} << int(V::InSync) << false;
+}
+
+// A verdict of wrong needs errors that agree with a drift or a gap: ones
+// that move away and back contradict each other, and nothing is proven.
+void TestSyncEstimation::errorsThatDisagree()
+{
+    QFETCH(QVector<double>, errors);
+    QFETCH(int, kind);
+    QFETCH(bool, contradicting);
+    QVector<SyncEstimation::WindowOffsets> stretches;
+    for (int at = 0; at < errors.size(); ++at) {
+        SyncEstimation::WindowOffsets stretch;
+        stretch.window = at / 2;
+        stretch.measured = true;
+        stretch.audio = errors.at(at) + 0.1; // the picture moved as well: only the difference counts
+        stretch.picture = 0.1;
+        stretches << stretch;
+    }
+    const SyncEstimation::TrackVerdict verdict =
+        SyncEstimation::judgeTrack(stretches, SyncEstimation::tolerance(25), SyncEstimation::limit(25));
+    QCOMPARE(int(verdict.kind), kind);
+    QCOMPARE(verdict.contradicting, contradicting);
+}
+
+void TestSyncEstimation::theStreamsTheJobCarries_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("a plain name") << "/home/u/film.mkv" << "/home/u/film.mkv";
+    // A name is outside input: what separates the record's parts stays in it.
+    QTest::newRow("a name holding the record's separators") << "/home/u/a;b,c=d%e f.mkv" << "/home/u/a;b,c=d%e f.mkv";
+    QTest::newRow("a unicode name") << QString::fromUtf8("/home/u/Ölfilm ü.mkv") << QString::fromUtf8("/home/u/Ölfilm ü.mkv");
+    QTest::newRow("no whole path names no input") << "film.mkv" << "";
+}
+
+// Which source stream each track is to carry, and the analysed input, go
+// with the record of the step that writes the result and read back as
+// written; what a record from a list says otherwise tells nothing.
+void TestSyncEstimation::theStreamsTheJobCarries()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, readBack);
+    ResultCheck::Expectations expected;
+    expected.audio = 3;
+    expected.audioSources = {1, 0, -1};
+    expected.source = source;
+    const ResultCheck::Expectations read = ResultCheck::expectationsFrom(ResultCheck::expectationsText(expected));
+    QCOMPARE(read.audio, 3);
+    QCOMPARE(read.audioSources, QVector<int>({1, 0, -1}));
+    QCOMPARE(read.source, readBack);
+    QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("audioSources=1,x")).audioSources, QVector<int>());
+    QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("audioSources=1,200")).audioSources, QVector<int>());
 }
 
 Q_DECLARE_METATYPE(SyncEstimation::Packet)
