@@ -10,7 +10,8 @@ class QTemporaryDir;
 
 // Runs MediaInfo on one input and turns its text output into result keys.
 // Tool paths: "MediaInfo" (required), "FrameCounter" (raw video streams, an
-// absolute path; see setRawVideo) and "tempPath" (playlist mode; the private
+// absolute path; see setRawVideo; without it ffprobe beside "ffmpeg", or on
+// the search path, counts the pictures) and "tempPath" (playlist mode; the private
 // folder of a run is made below it, or below the system's temporary folder).
 //
 // Modes (setMode) and what the creator reads afterwards:
@@ -189,6 +190,7 @@ private:
     // frame counter
     bool needsFrameCounter(const QString &input) const;
     void startFrameCounter();
+    bool startPictureCount();
     void readFrameCounterLines(const QStringList &lines);
     void runMediaInfoAfterFrameCounter();
 
@@ -200,5 +202,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_playlistFolder;
     QString m_playlistCacheKey;
     bool m_frameCounterRunning = false;
+    // ffprobe counts the pictures where FrameCounter is not installed.
+    bool m_countedByFfprobe = false;
     int m_frameCounterReadUpTo = 0;
 };
