@@ -11,6 +11,7 @@
 #include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/FileNameTags.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "jobs/creation/AudioExtractionSupport.h"
@@ -22,6 +23,22 @@
 using namespace AudioQueueEntry;
 
 namespace {
+
+// AAC at the bit rate a re-encode takes by default (128 kbit/s for stereo),
+// 64 kbit/s for each further channel.
+void codeLatmAnew(QStringList &call, const QStringList &entry, const QString &input)
+{
+    const int copy = call.indexOf(QStringLiteral("-acodec copy "));
+    if (copy < 0)
+        return; // already coded anew (a delay filled with silence)
+    const int channels = entry.value(Channels).trimmed().toInt();
+    const int kbits = 128 + 64 * qMax(0, channels - 2);
+    call[copy] = QStringLiteral("-c:a aac -b:a %1k").arg(kbits);
+    const QString id = entry.value(AudioId).trimmed();
+    sendMessage(LOG | CONSOLE, MessageText(QObject::tr("Audio stream %1 of %2 is AAC in LATM, which no tool copies into "
+                                                       "the result: it is decoded and coded anew as AAC at %3 kbit/s."))
+                                   .arg(id, input, QString::number(kbits)));
+}
 
 // The stream selection, and the ".ac3" output of a TrueHD stream reduced to
 // its AC-3 part. False after an ERROR when no stream can be named.
@@ -198,9 +215,10 @@ QString AudioJobCreator::extractAudioWithFFmpeg(const MainModelJobElement &mainE
             fffmpegFixPositivDelaysOnExtract(entry, miscElement, output, call, format, parentJobId);
         else
             call << QStringLiteral("-acodec copy ");
-        // ffmpeg 5.1 names the audio bitstream filter option -bsf:a.
+        // No bitstream filter turns LATM into raw AAC and no muxer of mkv or
+        // mp4 takes LATM: the sound is decoded and coded anew as AAC.
         if (entry.value(Latm) == QLatin1String("true"))
-            call << QStringLiteral("-bsf:a aac_adtstoasc");
+            codeLatmAnew(call, entry, input);
         // ffmpeg writes no LATM into Matroska.
         timedCopy = call.contains(QStringLiteral("-acodec copy ")) && entry.value(Latm) != QLatin1String("true")
                     && copiesIntoTimedFile(jobOutput(), miscElement, passthrough,

@@ -203,9 +203,14 @@ private slots:
         QTest::newRow("pcm input kept in mov") << QStringList{"13=pcm_s16be", "5=16bit Big Endian"} << false
                                                << QStringList{"-acodec pcm_s16be -f mov"} << QStringList() << ".mov"
                                                << "0";
-        QTest::newRow("latm") << QStringList{"13=aac", "54=true"} << false
-                              << QStringList{"-acodec copy  -bsf:a aac_adtstoasc"} << QStringList{"-absf"} << ".aac"
-                              << "0";
+        // LATM is coded anew: no bitstream filter takes it out, no muxer of
+        // the results takes it in.
+        QTest::newRow("latm coded anew") << QStringList{"2=aac", "13=aac", "54=true"} << false
+                                         << QStringList{"-vn -c:a aac -b:a 128k"}
+                                         << QStringList{"-absf", "-bsf", "-acodec copy"} << ".aac" << "0";
+        QTest::newRow("latm of six channels coded anew")
+            << QStringList{"2=aac", "13=aac", "54=true", "3=6"} << false << QStringList{"-vn -c:a aac -b:a 384k"}
+            << QStringList{"-bsf", "-acodec copy"} << ".aac" << "0";
         QTest::newRow("truehd in m2ts reduced to ac3")
             << QStringList{"0=/media/disc/00022.m2ts", "13=truehd", "7=downsampleTrueHDtoAC3"} << false
             << QStringList{"-map 0:2 -vn"} << QStringList() << ".ac3" << "0";
