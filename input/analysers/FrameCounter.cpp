@@ -4,6 +4,7 @@
 #include "input/analysers/StreamTimingAnalyser.h"
 
 #include "core/CommandText.h"
+#include "core/helpers/AspectRatios.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
 
@@ -76,6 +77,7 @@ void MediaInfoAnalyser::startFrameCounter()
 {
     m_running = 1;
     m_countedByFfprobe = false;
+    m_rawStreamRate = 0;
     const QString program = relativeToAbsolutePath(toolPath(FrameCounter::toolName()));
     const QFileInfo tool(program);
     if (!QDir::isAbsolutePath(program) || !tool.isFile() || !tool.isExecutable()) {
@@ -119,8 +121,8 @@ bool MediaInfoAnalyser::startPictureCount()
     const QString call = CommandText::join({ffprobe, QStringLiteral("-v"), QStringLiteral("error"),
                                             QStringLiteral("-select_streams"), QStringLiteral("v:0"),
                                             QStringLiteral("-count_packets"), QStringLiteral("-show_entries"),
-                                            QStringLiteral("stream=nb_read_packets"), QStringLiteral("-of"),
-                                            QStringLiteral("csv=p=0"),
+                                            QStringLiteral("stream=r_frame_rate,nb_read_packets"),
+                                            QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"),
                                             AnalyserTools::fileProtocolArgument(AnalyserTools::toolInputPath(m_input))},
                                            &error);
     if (call.isNull())
@@ -206,8 +208,13 @@ void MediaInfoAnalyser::frameCounterFinished(const ToolProcess::Outcome &outcome
                                .arg(failureReason()));
         m_values.remove(QStringLiteral("video_framecount"));
     } else if (m_countedByFfprobe) {
-        const QStringList lines = m_outData.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        const QString count = lines.isEmpty() ? QString() : lines.last().trimmed();
+        QString count;
+        for (const QString &line : m_outData.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1String("nb_read_packets=")))
+                count = line.section(QLatin1Char('='), 1).trimmed();
+            else if (line.startsWith(QLatin1String("r_frame_rate=")))
+                m_rawStreamRate = fractionToDouble(line.section(QLatin1Char('='), 1).trimmed());
+        }
         if (count.toLongLong() > 0) {
             setValue(QStringLiteral("video_framecount"), count);
             sendMessage(LOG, MessageText(tr("FrameCounter is not installed: ffprobe counted %1 pictures.")).arg(count));

@@ -204,5 +204,8 @@ private:
     bool m_frameCounterRunning = false;
     // ffprobe counts the pictures where FrameCounter is not installed.
     bool m_countedByFfprobe = false;
+    // The rate of a raw stream's sequence header as ffprobe reads it: MediaInfo
+    // guesses another from the first pictures' sizes where B-frames come.
+    double m_rawStreamRate = 0;
     int m_frameCounterReadUpTo = 0;
 };

@@ -279,21 +279,28 @@ void TestFrameCounter::toolIsNeverSearchedFakeTool()
 }
 
 // Where FrameCounter is missing, ffprobe counts the pictures of a raw
-// stream; a stream MediaInfo counts no pictures of (B-frames) gets its
-// count all the same, and where no ffprobe is found the count is left to
-// MediaInfo, as said.
+// stream and reads its rate from the sequence header: for a stream with
+// B-frames MediaInfo guesses 33.186 fps from its first pictures. Where no
+// ffprobe is found the stream is left to MediaInfo, as said.
 void TestFrameCounter::picturesCountedByFfprobe()
 {
     const QString clip = TestMedia::makeClip(QStringLiteral("raw-bframes.264"),
-                                             {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-frames:v",
-                                              "37", "-c:v", "libx264", "-preset", "veryfast", "-f", "h264"});
+                                             {"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25", "-frames:v",
+                                              "150", "-c:v", "libx264", "-preset", "veryfast", "-f", "h264"});
     QVERIFY(!clip.isEmpty());
     {
         MessageRecorder messages;
-        const Analysis analysis = analyse(QString(), clip);
-        QCOMPARE(analysis.finished, 1);
-        QVERIFY(!analysis.failed);
-        QCOMPARE(analysis.frameCount, QStringLiteral("37"));
+        MediaInfoAnalyser analyser;
+        analyser.setToolPath(QStringLiteral("MediaInfo"), realMediaInfo());
+        analyser.setRawVideo(true);
+        analyser.setMode(MediaInfoAnalyser::VideoMode);
+        QSignalSpy finished(&analyser, &Analyser::finished);
+        analyser.start(clip);
+        QCOMPARE(waitForFinished(finished), 1);
+        QVERIFY2(!analyser.runFailed(), qPrintable(analyser.failureReason()));
+        QCOMPARE(analyser.value("video_framecount"), QStringLiteral("150"));
+        QCOMPARE(analyser.value("video_fps"), QStringLiteral("25"));
+        QCOMPARE(analyser.value("video_length"), QStringLiteral("6.000"));
         QCOMPARE(messages.texts(ERROR).size(), 0);
     }
     // No ffprobe beside the given ffmpeg nor on the search path.
