@@ -1231,6 +1231,43 @@ private slots:
         QCOMPARE(firstStream(probe).value(QStringLiteral("channels")).toInt(), 2);
     }
 
+    // A RealMedia file, known by its signature whatever its name, is read by
+    // libavformat, whose copy of its AC-3 is clean; mencoder's own reader
+    // names the sound "dnet", which its copy refuses. A file of another
+    // kind with the name is read as before.
+    void realMediaReadByLibavformat_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("realMedia");
+        QTest::newRow("RealMedia") << "download.rm" << true;
+        QTest::newRow("RealMedia under another name") << "download.dat" << true;
+        QTest::newRow("mp4 named .rm") << "mp4.rm" << false;
+    }
+    void realMediaReadByLibavformat()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, realMedia);
+        const QString source = realMedia ? TestMedia::makeClip(QStringLiteral("download.rm"),
+                                                               {"-f", "lavfi", "-i", "testsrc=duration=1:size=64x48:rate=25",
+                                                                "-f", "lavfi", "-i", "sine=duration=1:sample_rate=48000",
+                                                                "-ac", "2", "-c:v", "rv20", "-c:a", "ac3", "-f", "rm"})
+                                         : TestMedia::mp4Clip();
+        QVERIFY(!source.isEmpty());
+        QTemporaryDir folder;
+        const QString input = folder.filePath(name);
+        QVERIFY(QFile::copy(source, input));
+        Setup setup;
+        QStringList entry = ac3Entry(input);
+        apply(entry, {QStringLiteral("1=%1").arg(realMedia ? 1 : 2)});
+        setup.creator->extractAudioWithMencoder(setup.main, entry, setup.misc, setup.cutApplied, jobId);
+        const QString call = setup.calls.value(0);
+        QCOMPARE(call.contains(QLatin1String(" -demuxer lavf ")), realMedia);
+        if (!realMedia)
+            return;
+        const QJsonObject probe = runAndProbe(call, lastArgument(call), setup.workingFolders.value(0));
+        QCOMPARE(firstStream(probe).value(QStringLiteral("codec_name")).toString(), QStringLiteral("ac3"));
+    }
+
     // Out of Matroska each format comes in a file its muxer reads: raw
     // frames where they carry their own sync, else copied by ffmpeg into the
     // container the name gives.
