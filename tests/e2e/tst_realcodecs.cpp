@@ -13,7 +13,8 @@
 // addStart", offscreen, audio "auto add (all)"): a RealMedia download
 // (RealVideo 2 and AC-3, which mencoder's own reader names by its Real
 // tag), a raw H.264 stream with no container and no frame count, AAC in
-// LATM in a transport stream (as DVB-T2 sends it), and a
+// LATM in a transport stream (as DVB-T2 sends it), Vorbis, which mp4 does
+// not define, and a
 // 1080p50 picture above the x264 level the settings name. Each input
 // carries sync markers (a white flash and a beep at 1 and 3 s): each result
 // holds the streams it should, lasts as long as its input and has beep
@@ -67,6 +68,8 @@ const Row rows[] = {
     {"raw H.264 stream, mp4", "camera.264", "mp4", "", ""},
     {"AAC in LATM in a transport stream, mkv", "dvbt2.ts", "mkv", "aac", "is AAC in LATM"},
     {"AAC in LATM in a transport stream, mp4", "dvbt2.ts", "mp4", "aac", "is AAC in LATM"},
+    {"Vorbis in Matroska, mkv", "vorbis.mkv", "mkv", "vorbis", ""},
+    {"Vorbis in Matroska, mp4", "vorbis.mkv", "mp4", "aac", "is Vorbis, which mp4 files do not define"},
     {"1080p50 above the set x264 level, mkv", "p50.mkv", "mkv", "", "x264 declares level 4.2 instead of the set level 4.1"},
 };
 
@@ -112,6 +115,11 @@ QString TestRealCodecs::makeInput(const QString &name)
         // MPEG-2 with its AAC written as LATM.
         return clip(QStringLiteral("realcodecs-dvbt2.ts"),
                     marked(QStringLiteral("160x90")) + split("-c:v mpeg2video -b:v 800k -c:a aac -mpegts_flags latm"));
+    }
+    if (name == QLatin1String("vorbis.mkv")) {
+        return clip(QStringLiteral("realcodecs-vorbis.mkv"),
+                    marked(QStringLiteral("160x90")) + split("-c:v libx264 -preset veryfast -pix_fmt yuv420p "
+                                                             "-c:a libvorbis"));
     }
     if (name == QLatin1String("p50.mkv")) {
         // HEVC 1080p50, short: the x264 defaults name level 4.1, which holds

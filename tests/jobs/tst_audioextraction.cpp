@@ -5,6 +5,7 @@
 #include "AudioSubJobRecorder.h"
 
 #include "core/CommandText.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextFiles.h"
 #include "core/tables/ResourceTables.h"
@@ -1266,6 +1267,48 @@ private slots:
             return;
         const QJsonObject probe = runAndProbe(call, lastArgument(call), setup.workingFolders.value(0));
         QCOMPARE(firstStream(probe).value(QStringLiteral("codec_name")).toString(), QStringLiteral("ac3"));
+    }
+
+    // Vorbis copied from its source is coded anew as AAC for mp4, which
+    // defines no Vorbis, and said; into Matroska it is copied. Run by the
+    // real ffmpeg.
+    void vorbisCodedAnewForMp4_data()
+    {
+        QTest::addColumn<QString>("jobOutput");
+        QTest::addColumn<bool>("ffmpegMuxesMp4");
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("into mp4 muxed by ffmpeg") << "movie.mp4" << true << "aac" << ".mka";
+        QTest::newRow("into mp4 muxed by MP4Box") << "movie.mp4" << false << "aac" << ".aac";
+        QTest::newRow("into mkv") << "movie.mkv" << false << "vorbis" << ".mka";
+    }
+    void vorbisCodedAnewForMp4()
+    {
+        QFETCH(QString, jobOutput);
+        QFETCH(bool, ffmpegMuxesMp4);
+        QFETCH(QString, codec);
+        QFETCH(QString, extension);
+        const QString clip = TestMedia::makeClip(
+            QStringLiteral("sound-vorbis.mkv"),
+            {"-f", "lavfi", "-i", "testsrc=duration=1:size=64x48:rate=25", "-f", "lavfi", "-i",
+             "sine=duration=1:sample_rate=48000", "-ac", "2", "-c:v", "mpeg4", "-c:a", "libvorbis"});
+        QVERIFY(!clip.isEmpty());
+        Setup setup(jobOutput, getFileSuffix(jobOutput));
+        setup.misc.mp4FFmpegMuxing = ffmpegMuxesMp4;
+        QStringList entry = ac3Entry(clip);
+        setValue(entry, AudioId, QStringLiteral("1"));
+        setValue(entry, FFmpegId, QStringLiteral("1"));
+        setValue(entry, InputFormat, QStringLiteral("vorbis"));
+        setValue(entry, TargetFormat, QStringLiteral("vorbis"));
+        MessageRecorder messages;
+        setup.creator->extractAudioWithFFmpeg(setup.main, entry, setup.misc, setup.cutApplied, jobId, QString());
+        const QString call = setup.calls.value(0);
+        const QString output = lastArgument(call);
+        QVERIFY2(output.endsWith(extension), qPrintable(call));
+        QCOMPARE(messages.contains(CONSOLE, QStringLiteral("is Vorbis, which mp4 files do not define")),
+                 codec == QLatin1String("aac"));
+        const QJsonObject probe = runAndProbe(call, output, setup.workingFolders.value(0));
+        QCOMPARE(firstStream(probe).value(QStringLiteral("codec_name")).toString(), codec);
     }
 
     // Out of Matroska each format comes in a file its muxer reads: raw
