@@ -278,8 +278,9 @@ private:
     // StreamTimingAnalyser); optional: without ffprobe, or when it fails,
     // the audio stage goes on without.
     void measureStreamTimings(const QString &input);
-    // Names the sound streams ffprobe lists where mplayer found none.
-    void nameSoundsLeftOut(const QString &input);
+    // Names the sound streams ffprobe lists beyond the found ones mplayer
+    // lists; true when there were any.
+    bool nameSoundsLeftOut(const QString &input, int found);
     // Where each stream of a Matroska file that stores no length ends, from
     // its last seconds (see StreamEndAnalyser); the audio stage follows.
     void measureStreamEnds(const QString &input);

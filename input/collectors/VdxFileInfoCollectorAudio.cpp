@@ -221,25 +221,51 @@ void VdxFileInfoCollector::grabAudioIDs(const QString &input)
     startStage(m_audioAnalyser, m_isMpls ? m_firstPlaylistItem : input, QStringLiteral("mplayer"));
 }
 
-void VdxFileInfoCollector::nameSoundsLeftOut(const QString &input)
+bool VdxFileInfoCollector::nameSoundsLeftOut(const QString &input, int found)
 {
     // ffprobe lists sound that mplayer, which reads the sound for a job,
-    // finds none of (AC-3 in an MPEG-1 system stream): the job would be
-    // made without it, so it is named here.
+    // finds none of (AC-3 in an MPEG-1 system stream) or only some of (AAC
+    // in LATM beside MP2 in a transport stream): the job takes the streams
+    // by their place, the first as many as mplayer found, so the job would
+    // be made without the others; they are named here, and true returned.
+    // Where mplayer finds some, only the sound of the picture's own program
+    // counts: another program's is named with that program.
+    int program = -1;
+    for (const StreamTimings::Stream &stream : m_streamTimings.streams) {
+        if (stream.type == QLatin1String("video") && !stream.attachedPicture) {
+            program = stream.program;
+            break;
+        }
+    }
     QStringList streams;
+    int listed = 0;
     for (auto stream = m_streamTimings.streams.cbegin(); stream != m_streamTimings.streams.cend(); ++stream) {
-        if (stream->type == QLatin1String("audio"))
+        if (stream->type != QLatin1String("audio") || (found > 0 && program >= 0 && stream->program != program))
+            continue;
+        if (listed++ >= found)
             streams << QString::number(stream.key());
     }
     if (streams.isEmpty())
-        return;
+        return false;
+    const QString name = QDir::toNativeSeparators(input);
+    if (found > 0) {
+        sendMessage(LOG | CONSOLE,
+                    MessageText(streams.size() == 1
+                                    ? tr("Audio stream %1 of %2 is left out: mplayer, which reads the sound for a "
+                                         "job, finds %3 of its %4 sound streams.")
+                                    : tr("Audio streams %1 of %2 are left out: mplayer, which reads the sound for a "
+                                         "job, finds %3 of its %4 sound streams."))
+                        .arg(streams.join(QLatin1String(", ")), name, QString::number(found), QString::number(listed)));
+        return true;
+    }
     sendMessage(LOG | CONSOLE,
                 MessageText(streams.size() == 1
                                 ? tr("Audio stream %1 of %2 is left out: mplayer, which reads the sound for a job, finds "
                                      "no sound in the file.")
                                 : tr("Audio streams %1 of %2 are left out: mplayer, which reads the sound for a job, "
                                      "finds no sound in the file."))
-                    .arg(streams.join(QLatin1String(", ")), QDir::toNativeSeparators(input)));
+                    .arg(streams.join(QLatin1String(", ")), name));
+    return true;
 }
 
 void VdxFileInfoCollector::grabbedAudioIDs()
@@ -251,10 +277,15 @@ void VdxFileInfoCollector::grabbedAudioIDs()
         return;
     const QStringList ids = analyser->audioIDs();
     sendMessage(ANALYSIS, QStringLiteral("grabbedAudioIDs"), ids);
-    if (ids.isEmpty() && !m_isMpls)
-        nameSoundsLeftOut(analysedInput(analyser));
+    const int found = int(ids.size() - ids.count(QString()));
+    const bool soundLeftOut = !m_isMpls && nameSoundsLeftOut(analysedInput(analyser), found);
+    // The streams the job takes are the first ones by their place, as
+    // ffmpeg and MediaInfo count them; mplayer would read the ones it found
+    // by its own ids, which are other streams then (the MP2 beside AC-3 in
+    // an MPEG-1 system stream), so ffmpeg takes them out.
     m_canNotBeExtractedWithMPlayer =
-        analyser->value(QStringLiteral("canNotBeExtractedWithMPlayer")) == QLatin1String("true");
+        analyser->value(QStringLiteral("canNotBeExtractedWithMPlayer")) == QLatin1String("true")
+        || (soundLeftOut && found > 0);
     keepListingForItsSound(analyser, analysedInput(analyser));
     setAudioIDs(ids, m_isMpls ? m_playlistPath : analysedInput(analyser));
 }

@@ -13,8 +13,9 @@
 // addStart", offscreen, audio "auto add (all)"): a RealMedia download
 // (RealVideo 2 and AC-3, which mencoder's own reader names by its Real
 // tag), a raw H.264 stream with no container and no frame count, AAC in
-// LATM in a transport stream (as DVB-T2 sends it), Vorbis, which mp4 does
-// not define, and a
+// LATM in a transport stream (as DVB-T2 sends it), sound beside MP2 that
+// mplayer does not find (LATM in a transport stream, AC-3 in an MPEG-1
+// system stream), Vorbis, which mp4 does not define, and a
 // 1080p50 picture above the x264 level the settings name. Each input
 // carries sync markers (a white flash and a beep at 1 and 3 s): each result
 // holds the streams it should, lasts as long as its input and has beep
@@ -68,6 +69,12 @@ const Row rows[] = {
     {"raw H.264 stream, mp4", "camera.264", "mp4", "", ""},
     {"AAC in LATM in a transport stream, mkv", "dvbt2.ts", "mkv", "aac", "is AAC in LATM"},
     {"AAC in LATM in a transport stream, mp4", "dvbt2.ts", "mp4", "aac", "is AAC in LATM"},
+    // mplayer finds only the MP2 beside them: the first sound is taken, the
+    // MP2 named.
+    {"AAC in LATM beside MP2 in a transport stream, mkv", "dvbt2-two.ts", "mkv", "aac", "finds 1 of its 2 sound streams"},
+    {"AAC in LATM beside MP2 in a transport stream, mp4", "dvbt2-two.ts", "mp4", "aac", "finds 1 of its 2 sound streams"},
+    {"AC-3 beside MP2 in an MPEG-1 system stream, mkv", "two-sounds.mpg", "mkv", "ac3", "finds 1 of its 2 sound streams"},
+    {"AC-3 beside MP2 in an MPEG-1 system stream, mp4", "two-sounds.mpg", "mp4", "ac3", "finds 1 of its 2 sound streams"},
     {"Vorbis in Matroska, mkv", "vorbis.mkv", "mkv", "vorbis", ""},
     {"Vorbis in Matroska, mp4", "vorbis.mkv", "mp4", "aac", "is Vorbis, which mp4 files do not define"},
     {"1080p50 above the set x264 level, mkv", "p50.mkv", "mkv", "", "x264 declares level 4.2 instead of the set level 4.1"},
@@ -115,6 +122,24 @@ QString TestRealCodecs::makeInput(const QString &name)
         // MPEG-2 with its AAC written as LATM.
         return clip(QStringLiteral("realcodecs-dvbt2.ts"),
                     marked(QStringLiteral("160x90")) + split("-c:v mpeg2video -b:v 800k -c:a aac -mpegts_flags latm"));
+    }
+    if (name == QLatin1String("dvbt2-two.ts") || name == QLatin1String("two-sounds.mpg")) {
+        // Both sounds marked; the result is held against the picture and the
+        // first sound.
+        const bool ts = name.endsWith(QLatin1String(".ts"));
+        const QString made = clip(QStringLiteral("realcodecs-") + name,
+                                  marked(QStringLiteral("160x90")) + lavfi(SyncMarkers::beeps(48000, clipSeconds))
+                                      + split("-map 0:v -map 1:a -map 2:a -c:v mpeg2video -b:v 800k -c:a:1 mp2")
+                                      + (ts ? split("-c:a:0 aac -mpegts_flags latm") : split("-c:a:0 ac3")));
+        const QString reference = folder.filePath(QStringLiteral("first-sound-") + name);
+        if (made.isEmpty()
+            || !runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"),
+                                                              QStringLiteral("-i"), made}
+                                                      + split("-map 0:v -map 0:a:0 -c copy -copyts -muxdelay 0")
+                                                      + QStringList{reference}))
+            return QString();
+        m_table.references.insert(name, reference);
+        return made;
     }
     if (name == QLatin1String("vorbis.mkv")) {
         return clip(QStringLiteral("realcodecs-vorbis.mkv"),

@@ -210,6 +210,8 @@ private slots:
     void headStartOnlyForMediaFiles();
     void soundMplayerFindsNotIsNamed_data();
     void soundMplayerFindsNotIsNamed();
+    void soundMplayerFindsSomeOfIsNamed_data();
+    void soundMplayerFindsSomeOfIsNamed();
     void oneSoundIsDescribedByTheListing_data();
     void oneSoundIsDescribedByTheListing();
 };
@@ -520,6 +522,50 @@ void TestAnalysisPrefetch::soundMplayerFindsNotIsNamed()
     QCOMPARE(root->findChildren<DataNode *>(QStringLiteral("AudioID")).size(), found ? 1 : 0);
     const QString named = QStringLiteral("Audio stream 1 of ") + QDir::toNativeSeparators(clip) + QStringLiteral(" is left out");
     QCOMPARE(analysis.messages.contains(CONSOLE, named), !found);
+}
+
+void TestAnalysisPrefetch::soundMplayerFindsSomeOfIsNamed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("recipe");
+    QTest::addColumn<int>("found"); // the streams mplayer finds
+    // AC-3 beside MP2 in an MPEG-1 system stream: mplayer finds the MP2
+    // only; AAC in LATM beside MP2 in a transport stream likewise.
+    QTest::newRow("AC-3 beside MP2 in an MPEG-1 system stream")
+        << "mpeg1-two.mpg" << QStringList{"-c:a:0", "ac3", "-c:a:1", "mp2"} << 1;
+    QTest::newRow("LATM beside MP2 in a transport stream")
+        << "latm-two.ts" << QStringList{"-c:a:0", "aac", "-c:a:1", "mp2", "-mpegts_flags", "latm"} << 1;
+    QTest::newRow("two MP2 in a transport stream") << "mp2-two.ts" << QStringList{"-c:a", "mp2"} << 2;
+}
+
+// Where mplayer finds only some of the sound ffprobe lists, the job takes
+// the first streams by their place, through ffmpeg (mplayer's ids name
+// other streams then), and the others are named at opening.
+void TestAnalysisPrefetch::soundMplayerFindsSomeOfIsNamed()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, recipe);
+    QFETCH(int, found);
+    const QString clip = TestMedia::makeClip(
+        name, QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+                          "sine=frequency=440:sample_rate=48000:duration=2", "-f", "lavfi", "-i",
+                          "sine=frequency=660:sample_rate=48000:duration=2", "-map", "0:v", "-map", "1:a", "-map",
+                          "2:a", "-c:v", "mpeg2video"}
+                  + recipe);
+    QVERIFY(!clip.isEmpty());
+    Analysis analysis(nullptr);
+    DataNode *root = analysis.analyse(clip, {});
+    QVERIFY(root);
+    const QList<DataNode *> streams = root->findChildren<DataNode *>(QStringLiteral("AudioID"));
+    QCOMPARE(streams.size(), found);
+    const QString named = QStringLiteral("Audio stream 2 of ") + QDir::toNativeSeparators(clip)
+                          + QStringLiteral(" is left out: mplayer, which reads the sound for a job, finds 1 of its 2");
+    QCOMPARE(analysis.messages.contains(CONSOLE, named), found < 2);
+    QCOMPARE(analysis.messages.containing(CONSOLE, QStringLiteral(" is left out")).size(), found < 2 ? 1 : 0);
+    for (const DataNode *stream : streams) {
+        const DataNode *flag = stream->findChild<DataNode *>(QStringLiteral("no mplayer audio extraction"));
+        QCOMPARE(flag && flag->value() == QLatin1String("true"), found < 2);
+    }
 }
 
 void TestAnalysisPrefetch::oneSoundIsDescribedByTheListing_data()
