@@ -69,6 +69,11 @@ public:
     ~MediaInfoAnalyser() override;
 
     void setStreamNumber(int number);
+    // The audio stream whose MediaInfo id is this container id (a transport
+    // stream's PID, a program stream's stream id) is read instead of the
+    // numbered one, where a section names it: MediaInfo orders the streams
+    // of some containers otherwise than ffmpeg. -1: by number.
+    void setContainerId(int id) { m_containerId = id; }
     void setOnlyLongestId(bool onlyLongest);
     void setRawVideo(bool rawVideo);
     bool notEnoughData() const { return m_notEnoughData; }
@@ -195,6 +200,7 @@ private:
     void runMediaInfoAfterFrameCounter();
 
     int m_streamNumber = 0;
+    int m_containerId = -1;
     bool m_notEnoughData = false;
     bool m_onlyLongestId = false;
     bool m_rawVideo = false;

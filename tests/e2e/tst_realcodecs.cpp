@@ -69,12 +69,16 @@ const Row rows[] = {
     {"raw H.264 stream, mp4", "camera.264", "mp4", "", ""},
     {"AAC in LATM in a transport stream, mkv", "dvbt2.ts", "mkv", "aac", "is AAC in LATM"},
     {"AAC in LATM in a transport stream, mp4", "dvbt2.ts", "mp4", "aac", "is AAC in LATM"},
-    // mplayer finds only the MP2 beside them: the first sound is taken, the
-    // MP2 named.
-    {"AAC in LATM beside MP2 in a transport stream, mkv", "dvbt2-two.ts", "mkv", "aac", "finds 1 of its 2 sound streams"},
-    {"AAC in LATM beside MP2 in a transport stream, mp4", "dvbt2-two.ts", "mp4", "aac", "finds 1 of its 2 sound streams"},
-    {"AC-3 beside MP2 in an MPEG-1 system stream, mkv", "two-sounds.mpg", "mkv", "ac3", "finds 1 of its 2 sound streams"},
-    {"AC-3 beside MP2 in an MPEG-1 system stream, mp4", "two-sounds.mpg", "mp4", "ac3", "finds 1 of its 2 sound streams"},
+    // mplayer finds only the MP2 beside them: ffmpeg takes out both (MP2
+    // into mp4 is coded as MP3, as it is where mplayer finds it).
+    {"AAC in LATM beside MP2 in a transport stream, mkv", "dvbt2-two.ts", "mkv", "aac mp2",
+     "are taken out by ffmpeg: mplayer, which reads the sound for a job, finds 1 of its 2 sound streams"},
+    {"AAC in LATM beside MP2 in a transport stream, mp4", "dvbt2-two.ts", "mp4", "aac mp3",
+     "are taken out by ffmpeg: mplayer, which reads the sound for a job, finds 1 of its 2 sound streams"},
+    {"AC-3 beside MP2 in an MPEG-1 system stream, mkv", "two-sounds.mpg", "mkv", "ac3 mp2",
+     "are taken out by ffmpeg: mplayer, which reads the sound for a job, finds 1 of its 2 sound streams"},
+    {"AC-3 beside MP2 in an MPEG-1 system stream, mp4", "two-sounds.mpg", "mp4", "ac3 mp3",
+     "are taken out by ffmpeg: mplayer, which reads the sound for a job, finds 1 of its 2 sound streams"},
     {"Vorbis in Matroska, mkv", "vorbis.mkv", "mkv", "vorbis", ""},
     {"Vorbis in Matroska, mp4", "vorbis.mkv", "mp4", "aac", "is Vorbis, which mp4 files do not define"},
     {"1080p50 above the set x264 level, mkv", "p50.mkv", "mkv", "", "x264 declares level 4.2 instead of the set level 4.1"},
@@ -124,22 +128,13 @@ QString TestRealCodecs::makeInput(const QString &name)
                     marked(QStringLiteral("160x90")) + split("-c:v mpeg2video -b:v 800k -c:a aac -mpegts_flags latm"));
     }
     if (name == QLatin1String("dvbt2-two.ts") || name == QLatin1String("two-sounds.mpg")) {
-        // Both sounds marked; the result is held against the picture and the
-        // first sound.
+        // Both sounds marked, the first in stereo and the second in mono, so
+        // that each result track shows which source stream it holds.
         const bool ts = name.endsWith(QLatin1String(".ts"));
-        const QString made = clip(QStringLiteral("realcodecs-") + name,
-                                  marked(QStringLiteral("160x90")) + lavfi(SyncMarkers::beeps(48000, clipSeconds))
-                                      + split("-map 0:v -map 1:a -map 2:a -c:v mpeg2video -b:v 800k -c:a:1 mp2")
-                                      + (ts ? split("-c:a:0 aac -mpegts_flags latm") : split("-c:a:0 ac3")));
-        const QString reference = folder.filePath(QStringLiteral("first-sound-") + name);
-        if (made.isEmpty()
-            || !runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"),
-                                                              QStringLiteral("-i"), made}
-                                                      + split("-map 0:v -map 0:a:0 -c copy -copyts -muxdelay 0")
-                                                      + QStringList{reference}))
-            return QString();
-        m_table.references.insert(name, reference);
-        return made;
+        return clip(QStringLiteral("realcodecs-") + name,
+                    marked(QStringLiteral("160x90")) + lavfi(SyncMarkers::beeps(48000, clipSeconds))
+                        + split("-map 0:v -map 1:a -map 2:a -c:v mpeg2video -b:v 800k -c:a:1 mp2 -ac:a:0 2 -ac:a:1 1")
+                        + (ts ? split("-c:a:0 aac -mpegts_flags latm") : split("-c:a:0 ac3")));
     }
     if (name == QLatin1String("vorbis.mkv")) {
         return clip(QStringLiteral("realcodecs-vorbis.mkv"),
@@ -202,6 +197,11 @@ void TestRealCodecs::comesOutInSync()
     QCOMPARE(result.ofType(QStringLiteral("video")).value(0).packets,
              expected.ofType(QStringLiteral("video")).value(0).packets);
 
+    // Each sound is its source stream's, at its place.
+    const QList<InputComparison::StreamFacts> soundsIn = expected.ofType(QStringLiteral("audio"));
+    const QList<InputComparison::StreamFacts> soundsOut = result.ofType(QStringLiteral("audio"));
+    for (int track = 0; track < std::min(soundsIn.size(), soundsOut.size()); ++track)
+        QCOMPARE(soundsOut.at(track).channels, soundsIn.at(track).channels);
     if (!audioCodecs.isEmpty()) {
         QStringList codecs;
         for (const InputComparison::StreamFacts &audio : result.ofType(QStringLiteral("audio")))
