@@ -13,6 +13,7 @@
 #include "core/helpers/AspectRatios.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/inputtree/StreamNode.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/FileTypes.h"
@@ -59,8 +60,9 @@ void sendUserError(const QString &message)
     sendMessage(ERROR | INFO, MessageText(QStringLiteral("%1")).arg(message.trimmed()));
 }
 
-// The disc rules and the level of the H.264 encoders.
-bool discAndLevelPass(const VideoCallContext &context)
+// The disc rules and the level of the H.264 encoders; a call that declares
+// the level its picture needs has passed the level already.
+bool discAndLevelPass(const VideoCallContext &context, bool levelFollowsPicture = false)
 {
     if (context.model->getString(QStringLiteral("hardwareValue")) == QObject::tr("Blu-ray/AVCHD")) {
         QString message;
@@ -70,10 +72,56 @@ bool discAndLevelPass(const VideoCallContext &context)
             return false;
         }
     }
-    const QString level = requiredAvcLevel(context.model).trimmed();
+    const QString level = levelFollowsPicture ? QString() : requiredAvcLevel(context.model).trimmed();
     if (!level.isEmpty()) {
         sendMessage(ERROR | INFO, QObject::tr("Current avc level needs to be at least: %1").arg(level));
         return false;
+    }
+    return true;
+}
+
+// Where the set level is too low for the picture's size and rate, x264 is
+// told the level the picture needs and the console says so: the rate and
+// buffer limits the lower level gave the call hold within the higher one.
+// Where no level holds the picture, no job is made. A device's restriction
+// keeps its level (the level check refuses).
+bool declareNeededLevel(const VideoCallContext &context, QStringList &calls, bool &raised)
+{
+    raised = false;
+    const VidraxModel *model = context.model;
+    const QString picture = QObject::tr("%1x%2 at %3 fps")
+                                .arg(model->getString(QStringLiteral("videoWidth")),
+                                     model->getString(QStringLiteral("videoHeight")),
+                                     QString::number(model->getDouble(QStringLiteral("videoFramerate")), 'g', 6));
+    if (!someLevelHoldsPicture(model)) {
+        sendUserError(QObject::tr("No H.264 level holds %1; choose a lower resolution or frame rate, or an HEVC "
+                                  "encoder. No x264 video job could be made for this input.")
+                          .arg(picture));
+        return false;
+    }
+    const QString set = model->getString(QStringLiteral("avcLevel")).trimmed();
+    const QString needed = requiredAvcLevel(model).trimmed();
+    if (needed.isEmpty() || needed == QLatin1String("unrestricted") || needed == QLatin1String("ERROR")
+        || model->getBool(QStringLiteral("hardwareRestriction")))
+        return true;
+    for (QString &call : calls) {
+        QString error;
+        QStringList args = CommandText::splitArguments(call, &error);
+        const int at = args.indexOf(QStringLiteral("--level"));
+        if (!error.isEmpty() || at < 0 || at + 1 >= args.size())
+            continue;
+        args[at + 1] = needed;
+        call = CommandText::join(args, &error);
+        if (call.isEmpty()) {
+            sendMessage(ERROR, MessageText(QObject::tr("The x264 call cannot be stored: %1")).arg(error));
+            return false;
+        }
+        raised = true;
+    }
+    if (raised) {
+        sendMessage(LOG | CONSOLE, MessageText(QObject::tr("x264 declares level %1 instead of the set level %2: "
+                                                           "%3 needs it."))
+                                       .arg(needed, set, picture));
     }
     return true;
 }
@@ -372,6 +420,9 @@ QStringList generateX264Call(VideoCallContext &context, bool &flag)
         return {};
     if (convertsToConstantRate(context) && !withoutSourceTimes(calls, context.videoParameters.outputFramerate))
         return {};
+    bool levelRaised = false;
+    if (!declareNeededLevel(context, calls, levelRaised))
+        return {};
     model->setValue(QStringLiteral("decodedBy"), QString());
     if (model->getBool(QStringLiteral("preferX264sInternalDecoder")) && model->getBool(QStringLiteral("forceCfr"))
         && !checkForcedCfr(flag, context))
@@ -383,7 +434,7 @@ QStringList generateX264Call(VideoCallContext &context, bool &flag)
                  context.videoStream, context.filteringModel);
 
     const QString infos = checkedInformationEntry(context, calls, flag);
-    if (infos.isEmpty() || !discAndLevelPass(context))
+    if (infos.isEmpty() || !discAndLevelPass(context, levelRaised))
         return {};
 
     QStringList result{infos, decoderCall};

@@ -198,6 +198,22 @@ QString levelForMacroblockRate(const VidraxModel *model)
     return level;
 }
 
+QString levelForFrameSize(const VidraxModel *model)
+{
+    static const Bound bounds[] = {{99, "1.0"},     {396, "1.1"},    {792, "2.1"},    {1620, "2.2"},
+                                   {3600, "3.1"},   {5120, "3.2"},   {8192, "4.0"},   {8704, "4.2"},
+                                   {22080, "5.0"},  {36864, "5.1"}};
+    const double size = macroblocksPerFrame(model);
+    const QString level = firstLevelAtLeast(bounds, int(sizeof bounds / sizeof bounds[0]), size);
+    sendMessage(LEVELS, QLatin1String("min level for frame size ") + QString::number(size), level);
+    return level;
+}
+
+bool someLevelHoldsPicture(const VidraxModel *model)
+{
+    return levelForFrameSize(model) != unrestricted && levelForMacroblockRate(model) != unrestricted;
+}
+
 bool isSameLevel(const QString &a, const QString &b)
 {
     return a == b || a + QLatin1String(".0") == b || a == b + QLatin1String(".0");

@@ -85,6 +85,12 @@ QString levelForBufferSize(double sizeKiB);
 // The lowest level whose macroblock rate covers the model's.
 QString levelForMacroblockRate(const VidraxModel *model);
 
+// The lowest level whose frame size holds the model's picture.
+QString levelForFrameSize(const VidraxModel *model);
+// False where no level holds the model's picture: too many macroblocks in a
+// frame or in a second for the highest level.
+bool someLevelHoldsPicture(const VidraxModel *model);
+
 // True when level a lies below level b ("unrestricted" is above all; a level
 // is not below itself; texts outside the order count as lower).
 bool isLowerLevel(const QString &a, const QString &b);

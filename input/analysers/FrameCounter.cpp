@@ -1,8 +1,10 @@
 #include "input/analysers/FrameCounter.h"
 #include "input/analysers/AnalyserTools.h"
 #include "input/analysers/MediaInfoAnalyser.h"
+#include "input/analysers/StreamTimingAnalyser.h"
 
 #include "core/CommandText.h"
+#include "core/helpers/AspectRatios.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
 
@@ -74,9 +76,13 @@ bool MediaInfoAnalyser::needsFrameCounter(const QString &input) const
 void MediaInfoAnalyser::startFrameCounter()
 {
     m_running = 1;
+    m_countedByFfprobe = false;
+    m_rawStreamRate = 0;
     const QString program = relativeToAbsolutePath(toolPath(FrameCounter::toolName()));
     const QFileInfo tool(program);
     if (!QDir::isAbsolutePath(program) || !tool.isFile() || !tool.isExecutable()) {
+        if (startPictureCount())
+            return;
         sendMessage(ERROR, MessageText(tr("FrameCounter is not available at \"%1\"; MediaInfo analyses the stream without it."))
                                .arg(program));
         runMediaInfoAfterFrameCounter();
@@ -101,6 +107,41 @@ void MediaInfoAnalyser::startFrameCounter()
     }
     if (m_process)
         m_process->setObjectName(objectName() + QStringLiteral("_FrameCounter"));
+}
+
+// No Debian package has FrameCounter; ffprobe's parser splits a raw stream
+// into its pictures without decoding them, so its packet count is the
+// picture count.
+bool MediaInfoAnalyser::startPictureCount()
+{
+    const QString ffprobe = StreamTimingAnalyser::ffprobeFor(toolPath(QStringLiteral("ffmpeg")));
+    if (ffprobe.isEmpty())
+        return false;
+    QString error;
+    const QString call = CommandText::join({ffprobe, QStringLiteral("-v"), QStringLiteral("error"),
+                                            QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                                            QStringLiteral("-count_packets"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("stream=r_frame_rate,nb_read_packets"),
+                                            QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"),
+                                            AnalyserTools::fileProtocolArgument(AnalyserTools::toolInputPath(m_input))},
+                                           &error);
+    if (call.isNull())
+        return false;
+    sendMessage(ANALYSIS, QStringLiteral("counting pictures: ") + call);
+    createProcess();
+    m_frameCounterRunning = true;
+    m_countedByFfprobe = true;
+    m_frameCounterReadUpTo = 0;
+    m_call.clear();
+    if (!launch(call)) {
+        m_frameCounterRunning = false;
+        m_countedByFfprobe = false;
+        releaseProcess();
+        return false;
+    }
+    if (m_process)
+        m_process->setObjectName(objectName() + QStringLiteral("_PictureCount"));
+    return true;
 }
 
 void MediaInfoAnalyser::collectData()
@@ -159,10 +200,27 @@ void MediaInfoAnalyser::frameCounterFinished(const ToolProcess::Outcome &outcome
         return;
     }
     if (runFailed()) {
-        // What a crashed, killed or refusing FrameCounter printed is no count.
-        sendMessage(ERROR, MessageText(tr("FrameCounter failed: %1 MediaInfo analyses the stream without it."))
+        // What a crashed, killed or refusing counter printed is no count.
+        sendMessage(ERROR, MessageText(m_countedByFfprobe
+                                           ? tr("ffprobe could not count the pictures: %1 MediaInfo analyses the "
+                                                "stream without a count.")
+                                           : tr("FrameCounter failed: %1 MediaInfo analyses the stream without it."))
                                .arg(failureReason()));
         m_values.remove(QStringLiteral("video_framecount"));
+    } else if (m_countedByFfprobe) {
+        QString count;
+        for (const QString &line : m_outData.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1String("nb_read_packets=")))
+                count = line.section(QLatin1Char('='), 1).trimmed();
+            else if (line.startsWith(QLatin1String("r_frame_rate=")))
+                m_rawStreamRate = fractionToDouble(line.section(QLatin1Char('='), 1).trimmed());
+        }
+        if (count.toLongLong() > 0) {
+            setValue(QStringLiteral("video_framecount"), count);
+            sendMessage(LOG, MessageText(tr("FrameCounter is not installed: ffprobe counted %1 pictures.")).arg(count));
+        } else {
+            sendMessage(ERROR, MessageText(tr("ffprobe found no pictures to count in %1.")).arg(m_input));
+        }
     } else {
         if (m_frameCounterReadUpTo < m_errData.size())
             readFrameCounterLines({m_errData.mid(m_frameCounterReadUpTo)});

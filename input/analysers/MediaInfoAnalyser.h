@@ -10,7 +10,8 @@ class QTemporaryDir;
 
 // Runs MediaInfo on one input and turns its text output into result keys.
 // Tool paths: "MediaInfo" (required), "FrameCounter" (raw video streams, an
-// absolute path; see setRawVideo) and "tempPath" (playlist mode; the private
+// absolute path; see setRawVideo; without it ffprobe beside "ffmpeg", or on
+// the search path, counts the pictures) and "tempPath" (playlist mode; the private
 // folder of a run is made below it, or below the system's temporary folder).
 //
 // Modes (setMode) and what the creator reads afterwards:
@@ -68,6 +69,11 @@ public:
     ~MediaInfoAnalyser() override;
 
     void setStreamNumber(int number);
+    // The audio stream whose MediaInfo id is this container id (a transport
+    // stream's PID, a program stream's stream id) is read instead of the
+    // numbered one, where a section names it: MediaInfo orders the streams
+    // of some containers otherwise than ffmpeg. -1: by number.
+    void setContainerId(int id) { m_containerId = id; }
     void setOnlyLongestId(bool onlyLongest);
     void setRawVideo(bool rawVideo);
     bool notEnoughData() const { return m_notEnoughData; }
@@ -189,10 +195,12 @@ private:
     // frame counter
     bool needsFrameCounter(const QString &input) const;
     void startFrameCounter();
+    bool startPictureCount();
     void readFrameCounterLines(const QStringList &lines);
     void runMediaInfoAfterFrameCounter();
 
     int m_streamNumber = 0;
+    int m_containerId = -1;
     bool m_notEnoughData = false;
     bool m_onlyLongestId = false;
     bool m_rawVideo = false;
@@ -200,5 +208,10 @@ private:
     std::unique_ptr<QTemporaryDir> m_playlistFolder;
     QString m_playlistCacheKey;
     bool m_frameCounterRunning = false;
+    // ffprobe counts the pictures where FrameCounter is not installed.
+    bool m_countedByFfprobe = false;
+    // The rate of a raw stream's sequence header as ffprobe reads it: MediaInfo
+    // guesses another from the first pictures' sizes where B-frames come.
+    double m_rawStreamRate = 0;
     int m_frameCounterReadUpTo = 0;
 };

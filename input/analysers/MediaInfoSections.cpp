@@ -8,6 +8,8 @@
 #include "core/CommandText.h"
 #include "core/messaging/Messaging.h"
 
+#include <QMap>
+
 #include <functional>
 
 using ToolOutputText::afterColon;
@@ -32,6 +34,36 @@ QStringList trimmedLines(const QString &text, Qt::SplitBehavior behavior)
     for (QString &line : lines)
         line = line.trimmed();
     return lines;
+}
+
+// The number (from 1) of the section headed "prefix N" whose "ID" line names
+// the container id; 0 when none does. The last number of the line counts
+// ("189 (0xBD)-128 (0x80)" is the substream 128); where no section has it,
+// a program stream's stream id as ffmpeg gives it (0x1c0) is matched
+// against its low byte (192), as MediaInfo writes it.
+int sectionNamingId(const QString &text, const QString &prefix, int id)
+{
+    QMap<int, int> sectionOfId;
+    int section = 0;
+    for (const QString &line : trimmedLines(text, Qt::SkipEmptyParts)) {
+        if (line.startsWith(prefix)) {
+            section = line.mid(prefix.size()).toInt();
+            continue;
+        }
+        if (section > 0 && line.startsWith(QLatin1String("ID ")) && line.contains(QLatin1Char(':'))) {
+            const QString last = afterColon(line).split(QLatin1Char('-')).constLast().trimmed();
+            bool number = false;
+            const int value = last.left(last.indexOf(QLatin1Char(' '))).toInt(&number);
+            if (number && !sectionOfId.contains(value))
+                sectionOfId.insert(value, section);
+            section = 0;
+        }
+    }
+    if (sectionOfId.contains(id))
+        return sectionOfId.value(id);
+    if (id > 0xff && id <= 0x1ff)
+        return sectionOfId.value(id & 0xff, 0);
+    return 0;
 }
 
 // The trimmed lines (empty ones dropped) from the first line that begins with
@@ -96,7 +128,13 @@ QString MediaInfoAnalyser::selectRelevantAVData(const QString &text, StreamKind 
     const bool numbered = text.contains(word + QStringLiteral(" #"));
     const QString prefix = numbered ? word + QStringLiteral(" #") : word;
     const QString otherPrefix = numbered ? otherWord + QStringLiteral(" #") : otherWord;
-    const QString header = prefix + QString::number(qint64(m_streamNumber) + 1);
+    int number = m_streamNumber + 1;
+    if (!video && numbered && m_containerId >= 0) {
+        const int named = sectionNamingId(text, prefix, m_containerId);
+        if (named > 0)
+            number = named;
+    }
+    const QString header = prefix + QString::number(number);
     sendMessage(ANALYSIS, QStringLiteral("selectRelevantAVData is looking for: ") + (numbered ? header : word));
 
     QStringList taken;

@@ -13,6 +13,8 @@
 #include "core/tables/FileTypes.h"
 #include "core/tables/Vocabularies.h"
 
+#include <cmath>
+
 using ToolOutputText::afterColon;
 
 namespace {
@@ -39,6 +41,11 @@ double MediaInfoAnalyser::videoLengthSeconds() const
 
 void MediaInfoAnalyser::finishVideoValues()
 {
+    const qint64 counted = value(QStringLiteral("video_framecount")).toLongLong();
+    if (m_countedByFfprobe && m_rawStreamRate > 0 && std::isfinite(m_rawStreamRate) && counted > 0) {
+        setValue(QStringLiteral("video_fps"), QString::number(m_rawStreamRate, 'g', 6));
+        setValue(QStringLiteral("video_length"), QString::number(double(counted) / m_rawStreamRate, 'f', 3));
+    }
     if (value(QStringLiteral("video_interlace")).isEmpty())
         setValue(QStringLiteral("video_interlace"), scanTypes.at(0));
 

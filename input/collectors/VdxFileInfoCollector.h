@@ -278,8 +278,14 @@ private:
     // StreamTimingAnalyser); optional: without ffprobe, or when it fails,
     // the audio stage goes on without.
     void measureStreamTimings(const QString &input);
+    // The sound streams ffprobe lists, by ffmpeg number: where mplayer
+    // found some, those of the picture's own program only.
+    QStringList soundsFfprobeLists(int found) const;
     // Names the sound streams ffprobe lists where mplayer found none.
-    void nameSoundsLeftOut(const QString &input);
+    void nameSoundsLeftOut(const QString &input, const QStringList &listed);
+    // A stream of a file whose sound ffmpeg takes out (m_soundReadByFfmpeg):
+    // its id is its ffmpeg number, MediaInfo describes it.
+    void describeSoundFfmpegReads(const QString &input, const QString &id);
     // Where each stream of a Matroska file that stores no length ends, from
     // its last seconds (see StreamEndAnalyser); the audio stage follows.
     void measureStreamEnds(const QString &input);
@@ -511,6 +517,10 @@ private:
     bool m_rawVideo = false;
     QHash<QString, QString> m_mkvAudioIdMap;
     bool m_canNotBeExtractedWithMPlayer = false;
+    // mplayer found only some of the sound ffprobe lists: every stream of
+    // the file's sound is listed by its ffmpeg number and taken out by
+    // ffmpeg (mplayer's own ids point at other streams there).
+    bool m_soundReadByFfmpeg = false;
     bool m_doNotUseTsMuxeR = false;
     QString m_fallbackChapterCount;
     QString m_fallbackChapterSelection;

@@ -208,6 +208,7 @@ void VdxFileInfoCollector::grabAudioIDs(const QString &input)
     sendMessage(ANALYSIS | LOG, QStringLiteral(" grabbing audio ids for"), input);
     releaseAnalyser(m_tsMuxerAudioAnalyser, QStringLiteral("m_tsMuxerAudioAnalyser"));
     releaseAnalyser(m_audioAnalyser, QStringLiteral("m_audioAnalyser"));
+    m_soundReadByFfmpeg = false;
     if (isRawAudioFile(input)) {
         // No listing run, so nothing is known against extraction.
         m_canNotBeExtractedWithMPlayer = false;
@@ -221,25 +222,37 @@ void VdxFileInfoCollector::grabAudioIDs(const QString &input)
     startStage(m_audioAnalyser, m_isMpls ? m_firstPlaylistItem : input, QStringLiteral("mplayer"));
 }
 
-void VdxFileInfoCollector::nameSoundsLeftOut(const QString &input)
+QStringList VdxFileInfoCollector::soundsFfprobeLists(int found) const
+{
+    // Where mplayer finds some sound, another program's is no part of the
+    // picture's file.
+    int program = -1;
+    for (const StreamTimings::Stream &stream : m_streamTimings.streams) {
+        if (stream.type == QLatin1String("video") && !stream.attachedPicture) {
+            program = stream.program;
+            break;
+        }
+    }
+    QStringList streams;
+    for (auto stream = m_streamTimings.streams.cbegin(); stream != m_streamTimings.streams.cend(); ++stream) {
+        if (stream->type == QLatin1String("audio") && (found == 0 || program < 0 || stream->program == program))
+            streams << QString::number(stream.key());
+    }
+    return streams;
+}
+
+void VdxFileInfoCollector::nameSoundsLeftOut(const QString &input, const QStringList &listed)
 {
     // ffprobe lists sound that mplayer, which reads the sound for a job,
     // finds none of (AC-3 in an MPEG-1 system stream): the job would be
     // made without it, so it is named here.
-    QStringList streams;
-    for (auto stream = m_streamTimings.streams.cbegin(); stream != m_streamTimings.streams.cend(); ++stream) {
-        if (stream->type == QLatin1String("audio"))
-            streams << QString::number(stream.key());
-    }
-    if (streams.isEmpty())
-        return;
     sendMessage(LOG | CONSOLE,
-                MessageText(streams.size() == 1
+                MessageText(listed.size() == 1
                                 ? tr("Audio stream %1 of %2 is left out: mplayer, which reads the sound for a job, finds "
                                      "no sound in the file.")
                                 : tr("Audio streams %1 of %2 are left out: mplayer, which reads the sound for a job, "
                                      "finds no sound in the file."))
-                    .arg(streams.join(QLatin1String(", ")), QDir::toNativeSeparators(input)));
+                    .arg(listed.join(QLatin1String(", ")), QDir::toNativeSeparators(input)));
 }
 
 void VdxFileInfoCollector::grabbedAudioIDs()
@@ -247,16 +260,45 @@ void VdxFileInfoCollector::grabbedAudioIDs()
     MplayerAnalyser *analyser = m_audioAnalyser;
     if (!analyser)
         return;
-    if (inputFailed(analyser, analysedInput(analyser)))
+    const QString input = analysedInput(analyser);
+    if (inputFailed(analyser, input))
         return;
-    const QStringList ids = analyser->audioIDs();
+    QStringList ids = analyser->audioIDs();
     sendMessage(ANALYSIS, QStringLiteral("grabbedAudioIDs"), ids);
-    if (ids.isEmpty() && !m_isMpls)
-        nameSoundsLeftOut(analysedInput(analyser));
+    const int found = int(ids.size() - ids.count(QString()));
+    const QStringList listed = m_isMpls ? QStringList() : soundsFfprobeLists(found);
+    // mplayer finds only some of the sound (AAC in LATM or AC-3 beside MP2,
+    // in a transport stream or an MPEG-1 system stream), and its ids don't
+    // follow the streams' places (its id 0 is the MP2, the second stream):
+    // ffmpeg, which reads them all, takes out every stream by its number.
+    // Matroska tracks keep mplayer's ids, which name their tracks.
+    m_soundReadByFfmpeg = found > 0 && listed.size() > found && !isMatroskaFile(input);
+    if (found == 0 && !listed.isEmpty())
+        nameSoundsLeftOut(input, listed);
+    const bool someFound = found > 0 && listed.size() > found;
+    if (someFound) {
+        // In Matroska the job takes the first streams by their place, and
+        // the others are named.
+        const QStringList named = m_soundReadByFfmpeg ? listed : QStringList(listed.mid(found));
+        sendMessage(LOG | CONSOLE,
+                    MessageText(m_soundReadByFfmpeg
+                                    ? tr("Audio streams %1 of %2 are taken out by ffmpeg: mplayer, which reads the "
+                                         "sound for a job, finds %3 of its %4 sound streams.")
+                                    : named.size() == 1
+                                    ? tr("Audio stream %1 of %2 is left out: mplayer, which reads the sound for a "
+                                         "job, finds %3 of its %4 sound streams.")
+                                    : tr("Audio streams %1 of %2 are left out: mplayer, which reads the sound for a "
+                                         "job, finds %3 of its %4 sound streams."))
+                        .arg(named.join(QLatin1String(", ")), QDir::toNativeSeparators(input),
+                             QString::number(found), QString::number(listed.size())));
+    }
+    if (m_soundReadByFfmpeg)
+        ids = listed;
     m_canNotBeExtractedWithMPlayer =
-        analyser->value(QStringLiteral("canNotBeExtractedWithMPlayer")) == QLatin1String("true");
-    keepListingForItsSound(analyser, analysedInput(analyser));
-    setAudioIDs(ids, m_isMpls ? m_playlistPath : analysedInput(analyser));
+        analyser->value(QStringLiteral("canNotBeExtractedWithMPlayer")) == QLatin1String("true") || someFound;
+    if (!m_soundReadByFfmpeg)
+        keepListingForItsSound(analyser, input);
+    setAudioIDs(ids, m_isMpls ? m_playlistPath : input);
 }
 
 void VdxFileInfoCollector::setAudioIDs(QStringList ids, QString input)
@@ -309,7 +351,8 @@ void VdxFileInfoCollector::analyseAudioStreams(QString input)
     m_audioIdsToAnalyse = ids;
     sendMessage(LOG, QStringLiteral(" ") + tr("analyzing audio streams..."));
     m_doNotUseTsMuxeR = false;
-    prefetchAudioStreams(input, ids);
+    if (!m_soundReadByFfmpeg)
+        prefetchAudioStreams(input, ids);
     analyseAudio(input);
 }
 
@@ -325,6 +368,10 @@ void VdxFileInfoCollector::analyseAudio(const QString &input)
     sendMessage(LOG, QStringLiteral("  ") + tr("analyzing audio stream"), id);
     releaseAnalyser(m_tsMuxerAudioAnalyser, QStringLiteral("m_tsMuxerAudioAnalyser"));
     releaseAnalyser(m_audioAnalyser, QStringLiteral("m_audioAnalyser"));
+    if (m_soundReadByFfmpeg) {
+        describeSoundFfmpegReads(input, id);
+        return;
+    }
     sendMessage(ANALYSIS, QStringLiteral("do not use tsMuxeR for analysis"), m_doNotUseTsMuxeR);
     sendMessage(ANALYSIS, QStringLiteral("can not use tsMuxeR"), m_tsMuxeRCantBeUsed);
     if (isTsMuxeRInput(input) && !m_doNotUseTsMuxeR && tsMuxeRUsable()) {
@@ -427,6 +474,21 @@ void VdxFileInfoCollector::finishedAudioAnalyse()
     setAudioAnalyseResults(id, stream, analyser, input, index);
     if (!usedTsMuxeR || checkTsMuxeRRecognition(input, file, stream, audioIds, id))
         grabAudioDataWithMediaInfo(input, id);
+}
+
+void VdxFileInfoCollector::describeSoundFfmpegReads(const QString &input, const QString &id)
+{
+    DataNode *audioIds = childOf(fileNode(input), QStringLiteral("AudioIDs"));
+    if (!audioIds) {
+        sendMessage(ERROR, MessageText(tr("analyseAudioStreams: 'AudioIDs' not present for %1!")).arg(input));
+        abortAnalysis();
+        return;
+    }
+    auto *stream = new DataNode(QStringLiteral("AudioID"), id, audioIds);
+    addOrOverwriteValue(stream, QStringLiteral("ffmpegID"), id);
+    addOrOverwriteValue(stream, QStringLiteral("no mplayer audio extraction"), QStringLiteral("true"));
+    addOrOverwriteValue(stream, QStringLiteral("Raw Audio"), QStringLiteral("true"));
+    grabAudioDataWithMediaInfo(input, id);
 }
 
 DataNode *VdxFileInfoCollector::finishedAudioAnalysePlayList(const Analyser *analyser)

@@ -27,6 +27,11 @@ void VdxFileInfoCollector::grabAudioDataWithMediaInfo(const QString &input, cons
     const int index = exactIndexOf(ids, audioId);
     sendMessage(ANALYSIS, QStringLiteral("  index of ") + audioId, index);
     m_delayGrabber->setStreamNumber(index);
+    // MediaInfo orders the streams of an MPEG-1 system stream otherwise than
+    // ffmpeg: a stream named by its ffmpeg number is found by its id.
+    const auto probed = m_streamTimings.streams.constFind(audioId.toInt());
+    if (m_soundReadByFfmpeg && probed != m_streamTimings.streams.cend())
+        m_delayGrabber->setContainerId(probed->containerId);
     m_delayGrabber->setAudioID(audioId);
     m_delayGrabber->setVideoID(QString());
     m_delayGrabber->setMode(1);

@@ -48,11 +48,15 @@ void append(QString &message, const QString &text)
 
 // What ffmpeg's mp4 muxer takes as it is (FLAC as its experimental
 // feature, which the mux call enables). PCM, TrueHD, WMA and the like it
-// refuses.
+// refuses. Vorbis mp4 does not define: a stream copied from the source is
+// coded anew as AAC when it is taken out, one coded as Vorbis ("ogg") is
+// refused.
 bool ffmpegMp4Takes(const QString &format)
 {
     static const char *const taken[] = {"aac", "ac3", "ac-3", "e-ac-3", "eac3", "mp3", "mp2", "mp1", "mpa",
-                                        "mpeg audio", "opus", "flac", "alac", "dts", "vorbis", "ogg"};
+                                        "mpeg audio", "opus", "flac", "alac", "dts", "vorbis"};
+    if (format == QLatin1String("ogg"))
+        return false;
     for (const char *name : taken) {
         if (format.contains(QLatin1String(name)))
             return true;
@@ -107,8 +111,12 @@ QString ffmpegMp4Refusal(const QStringList &fields, const QString &format)
                                : MessageText(AudioSubtitleChecks::tr("Audio stream %1 of %2"))
                                      .arg(id, field(fields, 0))
                                      .toString();
-    return MessageText(AudioSubtitleChecks::tr("%1 (%2) can't go into an mp4 file: ffmpeg, which muxes it, does not "
-                                               "take %2."))
+    const QString why = format == QLatin1String("ogg")
+                            ? AudioSubtitleChecks::tr("%1 (%2) can't go into an mp4 file: mp4 defines no Vorbis, and "
+                                                      "players play no sound of it.")
+                            : AudioSubtitleChecks::tr("%1 (%2) can't go into an mp4 file: ffmpeg, which muxes it, "
+                                                      "does not take %2.");
+    return MessageText(why)
                .arg(stream, format)
                .toString()
            + lineEnd

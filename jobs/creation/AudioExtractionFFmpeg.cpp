@@ -11,6 +11,7 @@
 #include "core/helpers/CheckedNumbers.h"
 #include "core/helpers/FileNameTags.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "jobs/creation/AudioExtractionSupport.h"
@@ -22,6 +23,41 @@
 using namespace AudioQueueEntry;
 
 namespace {
+
+// AAC at the bit rate a re-encode takes by default (128 kbit/s for stereo),
+// 64 kbit/s for each further channel, in place of the copy; a stream whose
+// delay is filled with silence is coded as AAC instead of its own codec.
+// The console says why, naming the stream; false where the call neither
+// copies nor codes anew.
+bool codeAnewAsAac(QStringList &call, const QStringList &entry, const QString &input, const QString &why)
+{
+    const int channels = entry.value(Channels).trimmed().toInt();
+    const int kbits = 128 + 64 * qMax(0, channels - 2);
+    const int copy = call.indexOf(QStringLiteral("-acodec copy "));
+    bool coded = false;
+    if (copy >= 0) {
+        call[copy] = QStringLiteral("-c:a aac -b:a %1k").arg(kbits);
+        coded = true;
+    }
+    for (QString &part : call) {
+        if (!coded && part.contains(QLatin1String(" -c:a libvorbis"))) {
+            part.replace(QLatin1String(" -c:a libvorbis"), QLatin1String(" -c:a aac"));
+            coded = true;
+        }
+    }
+    if (!coded)
+        return false;
+    sendMessage(LOG | CONSOLE, MessageText(QObject::tr("Audio stream %1 of %2 is %3: it is decoded and coded anew as "
+                                                       "AAC at %4 kbit/s."))
+                                   .arg(entry.value(AudioId).trimmed(), input, why, QString::number(kbits)));
+    return true;
+}
+
+bool isVorbis(const QString &format)
+{
+    return format.compare(QLatin1String("vorbis"), Qt::CaseInsensitive) == 0
+           || format.compare(QLatin1String("ogg"), Qt::CaseInsensitive) == 0;
+}
 
 // The stream selection, and the ".ac3" output of a TrueHD stream reduced to
 // its AC-3 part. False after an ERROR when no stream can be named.
@@ -198,9 +234,11 @@ QString AudioJobCreator::extractAudioWithFFmpeg(const MainModelJobElement &mainE
             fffmpegFixPositivDelaysOnExtract(entry, miscElement, output, call, format, parentJobId);
         else
             call << QStringLiteral("-acodec copy ");
-        // ffmpeg 5.1 names the audio bitstream filter option -bsf:a.
+        // No bitstream filter turns LATM into raw AAC and no muxer of mkv or
+        // mp4 takes LATM: the sound is decoded and coded anew as AAC.
         if (entry.value(Latm) == QLatin1String("true"))
-            call << QStringLiteral("-bsf:a aac_adtstoasc");
+            codeAnewAsAac(call, entry, input,
+                          QObject::tr("AAC in LATM, which no tool copies into the result"));
         // ffmpeg writes no LATM into Matroska.
         timedCopy = call.contains(QStringLiteral("-acodec copy ")) && entry.value(Latm) != QLatin1String("true")
                     && copiesIntoTimedFile(jobOutput(), miscElement, passthrough,
@@ -209,6 +247,15 @@ QString AudioJobCreator::extractAudioWithFFmpeg(const MainModelJobElement &mainE
             output = withExtension(output, QStringLiteral(".mka"));
             call << QStringLiteral("-avoid_negative_ts make_zero");
         }
+        // mp4 and mov define no Vorbis: ffmpeg writes it only as an
+        // experiment, under a tag players take for AAC, and they play no
+        // sound.
+        const QString result = jobOutput();
+        if (passthrough && isVorbis(format) && (isMp4File(result) || isMovFile(result))
+            && codeAnewAsAac(call, entry, input,
+                             QObject::tr("Vorbis, which %1 files do not define").arg(getFileSuffix(result)))
+            && !timedCopy)
+            output = withExtension(output, QStringLiteral(".aac"));
     }
     // ffmpeg's MP3 writer puts an info frame in front, which mkvmerge keeps
     // as a frame of silence: the sound would come a frame late.

@@ -13,6 +13,7 @@
 #include "jobs/creation/AudioQueueEntry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 using namespace AudioQueueEntry;
@@ -25,6 +26,15 @@ QString extractionOutput(const QString &name, const QString &builder)
     if (name.trimmed().isEmpty())
         sendMessage(ERROR, MessageText(QStringLiteral("%1: no output name for the extracted audio")).arg(builder));
     return name;
+}
+
+// A RealMedia file by its signature (".RMF"), whatever its name: mencoder's
+// own RealMedia reader names the sound by its Real tag ("dnet" for AC-3),
+// which its copy refuses; libavformat's names the codec.
+bool isRealMedia(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArrayLiteral(".RMF");
 }
 
 // A path as the file of mplayer's PCM output. The value is one argument of
@@ -242,7 +252,7 @@ QString AudioJobCreator::extractAudioWithMencoder(const MainModelJobElement &mai
 
     QStringList parts{QStringLiteral("mencoder"), mencoderLavdoptsThreads(miscElement), QStringLiteral("-mc 0")};
     if (isRawAudioFile(input) || input.endsWith(QLatin1String(".sfd"), Qt::CaseInsensitive) || isMatroskaFile(input)
-        || isWmvFile(input))
+        || isWmvFile(input) || isRealMedia(input))
         parts << QStringLiteral("-demuxer lavf");
     else if (isMovFile(input))
         parts << QStringLiteral("-demuxer mov");

@@ -4,6 +4,7 @@
 #include "calls/video/XvidProResCalls.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/tables/FileTypes.h"
 #include "core/tables/ResourceTables.h"
 #include "core/helpers/AspectRatios.h"
@@ -592,8 +593,17 @@ private slots:
         QTest::newRow("odd width, several inputs") << QStringList{"f:outputWidth=319"}
                                                    << "/media/clip.mkv :*: /media/two.mkv"
                                                    << "would be encoded at 319x240" << true;
-        QTest::newRow("level too low") << QStringList{"e:avcLevel=1.0", "e:videoWidth=1920", "e:videoHeight=1080"}
-                                       << "/media/clip.mkv" << "Current avc level needs to be at least: " << true;
+        // A device's level is kept: the level the picture needs is refused.
+        QTest::newRow("level too low for the device")
+            << QStringList{"e:avcLevel=1.0", "e:hardwareRestriction=true", "e:videoWidth=1920",
+                           "e:videoHeight=1080"}
+            << "/media/clip.mkv" << "Current avc level needs to be at least: " << true;
+        QTest::newRow("8K at 60 fps, beyond every level")
+            << QStringList{"e:videoWidth=7680", "e:videoHeight=4320", "e:videoFramerate=60"} << "/media/clip.mkv"
+            << "No H.264 level holds 7680x4320 at 60 fps" << true;
+        QTest::newRow("a frame beyond every level")
+            << QStringList{"e:videoWidth=8192", "e:videoHeight=8192", "e:videoFramerate=1"} << "/media/clip.mkv"
+            << "No H.264 level holds 8192x8192 at 1 fps" << true;
     }
     void x264OutputChecks()
     {
@@ -622,6 +632,52 @@ private slots:
             both = both || (m.text.contains(message) && (m.types & ERROR) && (m.types & INFO));
         QVERIFY(both);
         QCOMPARE(flag, flagAfter);
+    }
+
+    // The level x264 declares follows the picture's size and rate where the
+    // set one is too low, and the console names both; a set level that holds
+    // the picture is kept.
+    void x264LevelFollowsPicture_data()
+    {
+        QTest::addColumn<QString>("setLevel");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("declared");
+        QTest::newRow("1080p50 at 4.1") << "4.1" << 1920 << 1080 << "50" << "4.2";
+        QTest::newRow("2160p30 at 4.1") << "4.1" << 3840 << 2160 << "30" << "5.1";
+        QTest::newRow("2160p60 at 4.1") << "4.1" << 3840 << 2160 << "60" << "5.2";
+        QTest::newRow("1080p25 at 4.1 kept") << "4.1" << 1920 << 1080 << "25" << "4.1";
+        QTest::newRow("1080p50 at 5.1 kept") << "5.1" << 1920 << 1080 << "50" << "5.1";
+    }
+    void x264LevelFollowsPicture()
+    {
+        QFETCH(QString, setLevel);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, rate);
+        QFETCH(QString, declared);
+        Source source;
+        x264Model model;
+        x264Defaults(model);
+        applyX264Settings(model, {{"avcLevel", setLevel}, {"videoWidth", width}, {"videoHeight", height},
+                                  {"videoFramerate", rate}});
+        QCOMPARE(model.getString(QStringLiteral("avcLevel")), setLevel);
+        VideoCallContext context = source.make();
+        context.model = &model;
+        bool flag = true;
+        MessageRecorder messages;
+        const QStringList list = generateX264Call(context, flag);
+        QVERIFY2(list.size() >= 3, qPrintable(messages.texts(ERROR).join('\n')));
+        for (const QString &call : list.mid(2)) {
+            if (call.startsWith(QLatin1String("x264 ")))
+                QVERIFY2(call.contains(QLatin1String("--level ") + declared + QLatin1Char(' ')), qPrintable(call));
+        }
+        // The setting itself stays as the user left it.
+        QCOMPARE(model.getString(QStringLiteral("avcLevel")), setLevel);
+        const QString said = QStringLiteral("x264 declares level %1 instead of the set level %2").arg(declared, setLevel);
+        QCOMPARE(messages.contains(CONSOLE, said), declared != setLevel);
+        QVERIFY(flag);
     }
 
     // The list of a Matroska source decoded by ffmpeg: each pass runs as

@@ -210,6 +210,8 @@ private slots:
     void headStartOnlyForMediaFiles();
     void soundMplayerFindsNotIsNamed_data();
     void soundMplayerFindsNotIsNamed();
+    void soundMplayerFindsSomeOfIsTakenByFfmpeg_data();
+    void soundMplayerFindsSomeOfIsTakenByFfmpeg();
     void oneSoundIsDescribedByTheListing_data();
     void oneSoundIsDescribedByTheListing();
 };
@@ -520,6 +522,80 @@ void TestAnalysisPrefetch::soundMplayerFindsNotIsNamed()
     QCOMPARE(root->findChildren<DataNode *>(QStringLiteral("AudioID")).size(), found ? 1 : 0);
     const QString named = QStringLiteral("Audio stream 1 of ") + QDir::toNativeSeparators(clip) + QStringLiteral(" is left out");
     QCOMPARE(analysis.messages.contains(CONSOLE, named), !found);
+}
+
+void TestAnalysisPrefetch::soundMplayerFindsSomeOfIsTakenByFfmpeg_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("recipe");
+    QTest::addColumn<int>("found"); // the streams mplayer finds
+    QTest::addColumn<QStringList>("formats"); // as MediaInfo names them, in ffmpeg's order
+    QTest::addColumn<QStringList>("languages"); // likewise; an MPEG-1 system stream holds none
+    const QStringList tagged{"-metadata:s:a:0", "language=ger", "-metadata:s:a:1", "language=fre"};
+    // AC-3 beside MP2 in an MPEG-1 system stream: mplayer finds the MP2
+    // only, and MediaInfo lists the MP2 first; AAC in LATM beside MP2 in a
+    // transport stream likewise (MediaInfo in ffmpeg's order).
+    QTest::newRow("AC-3 beside MP2 in an MPEG-1 system stream")
+        << "mpeg1-two.mpg" << QStringList{"-c:a:0", "ac3", "-ac:a:0", "1", "-c:a:1", "mp2", "-ac:a:1", "2"} << 1
+        << QStringList{"ac-3", "mp2"} << QStringList{"", ""};
+    QTest::newRow("LATM beside MP2 in a transport stream")
+        << "latm-two.ts"
+        << QStringList{"-c:a:0", "aac", "-ac:a:0", "1", "-c:a:1", "mp2", "-ac:a:1", "2", "-mpegts_flags", "latm"}
+               + tagged
+        << 1 << QStringList{"aac", "mp2"} << QStringList{"de", "fr"};
+    QTest::newRow("two MP2 in a transport stream")
+        << "mp2-two.ts" << QStringList{"-c:a", "mp2", "-ac:a:0", "1", "-ac:a:1", "2"} + tagged << 2
+        << QStringList{"mp2", "mp2"} << QStringList{"de", "fr"};
+}
+
+// Where mplayer finds only some of the sound ffprobe lists (its ids point
+// at other streams than their place then), every stream is listed by its
+// ffmpeg number, described by MediaInfo's section of that stream and taken
+// out by ffmpeg, and the console says so once; where mplayer finds all,
+// nothing changes.
+void TestAnalysisPrefetch::soundMplayerFindsSomeOfIsTakenByFfmpeg()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, recipe);
+    QFETCH(int, found);
+    QFETCH(QStringList, formats);
+    QFETCH(QStringList, languages);
+    const QString clip = TestMedia::makeClip(
+        name, QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+                          "sine=frequency=440:sample_rate=48000:duration=2", "-f", "lavfi", "-i",
+                          "sine=frequency=660:sample_rate=48000:duration=2", "-map", "0:v", "-map", "1:a", "-map",
+                          "2:a", "-c:v", "mpeg2video"}
+                  + recipe);
+    QVERIFY(!clip.isEmpty());
+    Analysis analysis(nullptr);
+    DataNode *root = analysis.analyse(clip, {});
+    QVERIFY(root);
+    const QList<DataNode *> streams = root->findChildren<DataNode *>(QStringLiteral("AudioID"));
+    QCOMPARE(streams.size(), 2);
+    const QString said = QStringLiteral("Audio streams 1, 2 of ") + QDir::toNativeSeparators(clip)
+                         + QStringLiteral(" are taken out by ffmpeg: mplayer, which reads the sound for a job, finds 1 "
+                                          "of its 2 sound streams.");
+    QCOMPARE(analysis.messages.contains(CONSOLE, said), found < 2);
+    QCOMPARE(analysis.messages.containing(CONSOLE, QStringLiteral(" are taken out by ffmpeg")).size(),
+             found < 2 ? 1 : 0);
+    QVERIFY(analysis.messages.containing(CONSOLE, QStringLiteral(" is left out")).isEmpty());
+    // Each stream's description is its own: its format, language and
+    // channels (one, then two) at the ffmpeg number it is taken out by.
+    for (int place = 0; place < streams.size(); ++place) {
+        const DataNode *stream = streams.at(place);
+        const auto value = [stream](const char *key) {
+            const DataNode *node = stream->findChild<DataNode *>(QLatin1String(key));
+            return node ? node->value() : QString();
+        };
+        QCOMPARE(value("ffmpegID"), QString::number(place + 1));
+        QCOMPARE(value("Format"), formats.at(place));
+        QCOMPARE(value("Language"), languages.at(place));
+        // mplayer, where it describes the streams, counts its decoder's two
+        // channels for a mono MP2.
+        if (found < 2)
+            QCOMPARE(value("Channels"), QString::number(place + 1));
+        QCOMPARE(value("no mplayer audio extraction") == QLatin1String("true"), found < 2);
+    }
 }
 
 void TestAnalysisPrefetch::oneSoundIsDescribedByTheListing_data()

@@ -87,6 +87,7 @@ private slots:
     void failingFakeToolLeavesCountToMediaInfo();
     void toolIsNeverSearchedFakeTool();
     void missingMediaInfoAfterFakeTool();
+    void picturesCountedByFfprobe();
 };
 
 void TestFrameCounter::initTestCase()
@@ -272,7 +273,54 @@ void TestFrameCounter::toolIsNeverSearchedFakeTool()
         QCOMPARE(analysis.finished, 1);
         QCOMPARE(analysis.frameCount, QStringLiteral("25"));
     }
-    QCOMPARE(messages.containing(ERROR, "FrameCounter is not available").size(), 3);
+    // ffprobe counts the pictures instead, without an error.
+    QCOMPARE(messages.texts(ERROR).size(), 0);
+    QCOMPARE(messages.containing(LOG, "FrameCounter is not installed: ffprobe counted 25 pictures").size(), 3);
+}
+
+// Where FrameCounter is missing, ffprobe counts the pictures of a raw
+// stream and reads its rate from the sequence header: for a stream with
+// B-frames MediaInfo guesses 33.186 fps from its first pictures. Where no
+// ffprobe is found the stream is left to MediaInfo, as said.
+void TestFrameCounter::picturesCountedByFfprobe()
+{
+    const QString clip = TestMedia::makeClip(QStringLiteral("raw-bframes.264"),
+                                             {"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25", "-frames:v",
+                                              "150", "-c:v", "libx264", "-preset", "veryfast", "-f", "h264"});
+    QVERIFY(!clip.isEmpty());
+    {
+        MessageRecorder messages;
+        MediaInfoAnalyser analyser;
+        analyser.setToolPath(QStringLiteral("MediaInfo"), realMediaInfo());
+        analyser.setRawVideo(true);
+        analyser.setMode(MediaInfoAnalyser::VideoMode);
+        QSignalSpy finished(&analyser, &Analyser::finished);
+        analyser.start(clip);
+        QCOMPARE(waitForFinished(finished), 1);
+        QVERIFY2(!analyser.runFailed(), qPrintable(analyser.failureReason()));
+        QCOMPARE(analyser.value("video_framecount"), QStringLiteral("150"));
+        QCOMPARE(analyser.value("video_fps"), QStringLiteral("25"));
+        QCOMPARE(analyser.value("video_length"), QStringLiteral("6.000"));
+        QCOMPARE(messages.texts(ERROR).size(), 0);
+    }
+    // No ffprobe beside the given ffmpeg nor on the search path.
+    QTemporaryDir empty;
+    const QString mediaInfo = realMediaInfo();
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    MessageRecorder messages;
+    MediaInfoAnalyser analyser;
+    analyser.setToolPath(QStringLiteral("MediaInfo"), mediaInfo);
+    analyser.setToolPath(QStringLiteral("ffmpeg"), empty.filePath(QStringLiteral("ffmpeg")));
+    analyser.setRawVideo(true);
+    analyser.setMode(MediaInfoAnalyser::VideoMode);
+    QSignalSpy finished(&analyser, &Analyser::finished);
+    analyser.start(clip);
+    const int ends = waitForFinished(finished);
+    qputenv("PATH", oldPath);
+    QCOMPARE(ends, 1);
+    QVERIFY(!analyser.runFailed());
+    QCOMPARE(messages.containing(ERROR, "FrameCounter is not available").size(), 1);
 }
 
 void TestFrameCounter::missingMediaInfoAfterFakeTool()

@@ -166,6 +166,8 @@ private slots:
     void headerCheck_data();
     void headerCheck();
     void sections();
+    void audioSectionByContainerId_data();
+    void audioSectionByContainerId();
     void mp4Ids();
     void chapters_data();
     void chapters();
@@ -805,6 +807,43 @@ void TestMediaInfoAnalyser::sections()
     QCOMPARE(reader.selectRelevantData(twoVideos), QStringLiteral("Video #1\r\nID : 1\r\nFormat : AVC"));
     reader.setStreamNumber(1);
     QCOMPARE(reader.selectRelevantData(twoVideos), QStringLiteral("Video #2\r\nID : 2\r\nFormat : VC-1\r\nMenu ID : 7"));
+}
+
+void TestMediaInfoAnalyser::audioSectionByContainerId_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("stream");
+    QTest::addColumn<int>("containerId");
+    QTest::addColumn<QString>("format");
+    // An MPEG-1 system stream as MediaInfo lists it: the MP2 (stream id
+    // 0xC0, 0x1c0 for ffmpeg) before the AC-3 (substream 0x80 of 0xBD),
+    // which ffmpeg numbers first.
+    const QString programStream = QStringLiteral("General\nVideo\nID : 224 (0xE0)\nFormat : MPEG Video\n\n"
+                                                 "Audio #1\nID : 192 (0xC0)\nFormat : MPEG Audio\n\n"
+                                                 "Audio #2\nID : 189 (0xBD)-128 (0x80)\nFormat : AC-3\n\n");
+    QTest::newRow("substream of a program stream") << programStream << 0 << 0x80 << "Format : AC-3";
+    QTest::newRow("stream id as ffmpeg gives it") << programStream << 1 << 0x1c0 << "Format : MPEG Audio";
+    const QString transportStream = QStringLiteral("General\nID : 1 (0x1)\n\nVideo\nID : 256 (0x100)\n\n"
+                                                   "Audio #1\nID : 257 (0x101)\nFormat : AAC\n\n"
+                                                   "Audio #2\nID : 258 (0x102)\nFormat : MPEG Audio\n\n");
+    QTest::newRow("PID of a transport stream") << transportStream << 0 << 0x102 << "Format : MPEG Audio";
+    // No section names the id: the numbered one stands.
+    QTest::newRow("unnamed id") << transportStream << 0 << 0x1234 << "Format : AAC";
+    QTest::newRow("no id given") << programStream << 1 << -1 << "Format : AC-3";
+}
+
+void TestMediaInfoAnalyser::audioSectionByContainerId()
+{
+    QFETCH(QString, output);
+    QFETCH(int, stream);
+    QFETCH(int, containerId);
+    QFETCH(QString, format);
+    Reader reader;
+    reader.setStreamNumber(stream);
+    reader.setContainerId(containerId);
+    const QStringList section =
+        reader.selectRelevantAVData(output, Reader::StreamKind::Audio).split(QStringLiteral("\r\n"));
+    QCOMPARE(section.value(2), format);
 }
 
 void TestMediaInfoAnalyser::mp4Ids()

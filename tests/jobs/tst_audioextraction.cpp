@@ -5,6 +5,7 @@
 #include "AudioSubJobRecorder.h"
 
 #include "core/CommandText.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextFiles.h"
 #include "core/tables/ResourceTables.h"
@@ -203,9 +204,14 @@ private slots:
         QTest::newRow("pcm input kept in mov") << QStringList{"13=pcm_s16be", "5=16bit Big Endian"} << false
                                                << QStringList{"-acodec pcm_s16be -f mov"} << QStringList() << ".mov"
                                                << "0";
-        QTest::newRow("latm") << QStringList{"13=aac", "54=true"} << false
-                              << QStringList{"-acodec copy  -bsf:a aac_adtstoasc"} << QStringList{"-absf"} << ".aac"
-                              << "0";
+        // LATM is coded anew: no bitstream filter takes it out, no muxer of
+        // the results takes it in.
+        QTest::newRow("latm coded anew") << QStringList{"2=aac", "13=aac", "54=true"} << false
+                                         << QStringList{"-vn -c:a aac -b:a 128k"}
+                                         << QStringList{"-absf", "-bsf", "-acodec copy"} << ".aac" << "0";
+        QTest::newRow("latm of six channels coded anew")
+            << QStringList{"2=aac", "13=aac", "54=true", "3=6"} << false << QStringList{"-vn -c:a aac -b:a 384k"}
+            << QStringList{"-bsf", "-acodec copy"} << ".aac" << "0";
         QTest::newRow("truehd in m2ts reduced to ac3")
             << QStringList{"0=/media/disc/00022.m2ts", "13=truehd", "7=downsampleTrueHDtoAC3"} << false
             << QStringList{"-map 0:2 -vn"} << QStringList() << ".ac3" << "0";
@@ -1224,6 +1230,85 @@ private slots:
         const QJsonObject probe = runAndProbe(call, lastArgument(call), setup.workingFolders.value(0));
         QCOMPARE(firstStream(probe).value(QStringLiteral("codec_name")).toString(), QStringLiteral("ac3"));
         QCOMPARE(firstStream(probe).value(QStringLiteral("channels")).toInt(), 2);
+    }
+
+    // A RealMedia file, known by its signature whatever its name, is read by
+    // libavformat, whose copy of its AC-3 is clean; mencoder's own reader
+    // names the sound "dnet", which its copy refuses. A file of another
+    // kind with the name is read as before.
+    void realMediaReadByLibavformat_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("realMedia");
+        QTest::newRow("RealMedia") << "download.rm" << true;
+        QTest::newRow("RealMedia under another name") << "download.dat" << true;
+        QTest::newRow("mp4 named .rm") << "mp4.rm" << false;
+    }
+    void realMediaReadByLibavformat()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, realMedia);
+        const QString source = realMedia ? TestMedia::makeClip(QStringLiteral("download.rm"),
+                                                               {"-f", "lavfi", "-i", "testsrc=duration=1:size=64x48:rate=25",
+                                                                "-f", "lavfi", "-i", "sine=duration=1:sample_rate=48000",
+                                                                "-ac", "2", "-c:v", "rv20", "-c:a", "ac3", "-f", "rm"})
+                                         : TestMedia::mp4Clip();
+        QVERIFY(!source.isEmpty());
+        QTemporaryDir folder;
+        const QString input = folder.filePath(name);
+        QVERIFY(QFile::copy(source, input));
+        Setup setup;
+        QStringList entry = ac3Entry(input);
+        apply(entry, {QStringLiteral("1=%1").arg(realMedia ? 1 : 2)});
+        setup.creator->extractAudioWithMencoder(setup.main, entry, setup.misc, setup.cutApplied, jobId);
+        const QString call = setup.calls.value(0);
+        QCOMPARE(call.contains(QLatin1String(" -demuxer lavf ")), realMedia);
+        if (!realMedia)
+            return;
+        const QJsonObject probe = runAndProbe(call, lastArgument(call), setup.workingFolders.value(0));
+        QCOMPARE(firstStream(probe).value(QStringLiteral("codec_name")).toString(), QStringLiteral("ac3"));
+    }
+
+    // Vorbis copied from its source is coded anew as AAC for mp4, which
+    // defines no Vorbis, and said; into Matroska it is copied. Run by the
+    // real ffmpeg.
+    void vorbisCodedAnewForMp4_data()
+    {
+        QTest::addColumn<QString>("jobOutput");
+        QTest::addColumn<bool>("ffmpegMuxesMp4");
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("into mp4 muxed by ffmpeg") << "movie.mp4" << true << "aac" << ".mka";
+        QTest::newRow("into mp4 muxed by MP4Box") << "movie.mp4" << false << "aac" << ".aac";
+        QTest::newRow("into mkv") << "movie.mkv" << false << "vorbis" << ".mka";
+    }
+    void vorbisCodedAnewForMp4()
+    {
+        QFETCH(QString, jobOutput);
+        QFETCH(bool, ffmpegMuxesMp4);
+        QFETCH(QString, codec);
+        QFETCH(QString, extension);
+        const QString clip = TestMedia::makeClip(
+            QStringLiteral("sound-vorbis.mkv"),
+            {"-f", "lavfi", "-i", "testsrc=duration=1:size=64x48:rate=25", "-f", "lavfi", "-i",
+             "sine=duration=1:sample_rate=48000", "-ac", "2", "-c:v", "mpeg4", "-c:a", "libvorbis"});
+        QVERIFY(!clip.isEmpty());
+        Setup setup(jobOutput, getFileSuffix(jobOutput));
+        setup.misc.mp4FFmpegMuxing = ffmpegMuxesMp4;
+        QStringList entry = ac3Entry(clip);
+        setValue(entry, AudioId, QStringLiteral("1"));
+        setValue(entry, FFmpegId, QStringLiteral("1"));
+        setValue(entry, InputFormat, QStringLiteral("vorbis"));
+        setValue(entry, TargetFormat, QStringLiteral("vorbis"));
+        MessageRecorder messages;
+        setup.creator->extractAudioWithFFmpeg(setup.main, entry, setup.misc, setup.cutApplied, jobId, QString());
+        const QString call = setup.calls.value(0);
+        const QString output = lastArgument(call);
+        QVERIFY2(output.endsWith(extension), qPrintable(call));
+        QCOMPARE(messages.contains(CONSOLE, QStringLiteral("is Vorbis, which mp4 files do not define")),
+                 codec == QLatin1String("aac"));
+        const QJsonObject probe = runAndProbe(call, output, setup.workingFolders.value(0));
+        QCOMPARE(firstStream(probe).value(QStringLiteral("codec_name")).toString(), codec);
     }
 
     // Out of Matroska each format comes in a file its muxer reads: raw

@@ -110,9 +110,11 @@ void TestAudioStreamRules::mp4ByFFmpeg_data()
     QTest::addColumn<bool>("byFFmpeg");
     QTest::addColumn<bool>("taken");
 
-    for (const char *format : {"aac", "he-aac", "ac3", "e-ac-3", "mp3", "mp2", "opus", "flac", "dts", "alac", "ogg"})
+    // Vorbis copied from the source is coded anew as AAC when it is taken
+    // out; coded as Vorbis ("ogg") it is refused: mp4 defines none.
+    for (const char *format : {"aac", "he-aac", "ac3", "e-ac-3", "mp3", "mp2", "opus", "flac", "dts", "alac", "vorbis"})
         QTest::addRow("%s by ffmpeg", format) << QString::fromLatin1(format) << true << true;
-    for (const char *format : {"pcm", "true-hd", "wma"})
+    for (const char *format : {"pcm", "true-hd", "wma", "ogg"})
         QTest::addRow("%s by ffmpeg", format) << QString::fromLatin1(format) << true << false;
     // MP4Box's own list stays where MP4Box muxes.
     QTest::newRow("opus by MP4Box") << "opus" << false << false;
