@@ -94,6 +94,18 @@ QString frameRateWithUnit(const QStringList &infos, bool isAvc, QString &unit)
     return decimalToFraction(rate.toDouble());
 }
 
+// Whether each packet of the track is one picture, so that a default
+// duration gives each its slot. vpxenc's VP8 stores an alt-ref frame, which
+// is never shown, as a packet of its own a millisecond after the picture
+// before it: given a slot, each would push every later picture back one
+// frame (an 8 s clip came out 8.5 s long, the sound early against it). Such
+// a track keeps the times its file holds. (A VP8 track passed through comes
+// with its frame times.)
+bool packetsArePictures(const QString &file)
+{
+    return !file.endsWith(QLatin1String(".vp8"), Qt::CaseInsensitive);
+}
+
 // The video track id: 1 inside a Matroska file, the analysed id inside an mp4
 // file, 0 for a raw stream.
 bool videoTrackId(const QString &name, const QStringList &infos, QString &id, QString &part)
@@ -338,7 +350,8 @@ bool generateMkvVideoPart(bool noVideo, const QStringList &videoStreamsToMux, co
                     + inverted;
         else if (leadIn != 0)
             part += QStringLiteral(" --sync ") + id + QLatin1Char(':') + QString::number(leadIn);
-        part += QStringLiteral(" --default-duration ") + id + QLatin1Char(':') + rate + unit;
+        if (packetsArePictures(file))
+            part += QStringLiteral(" --default-duration ") + id + QLatin1Char(':') + rate + unit;
         if ((misc.signalPAROne || !parIsOne) && !par.isEmpty()) {
             if (!isAspectText(par)) {
                 sendMessage(ERROR, QObject::tr("The pixel aspect ratio is no number:"), par);

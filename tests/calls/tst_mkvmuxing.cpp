@@ -172,6 +172,18 @@ private slots:
         QTest::newRow("mkvmerge before 17 writes no roll")
             << QStringList{infoEntry({"30=90", "21=16.0.0"}), "/t/v.264"} << QStringList() << QString()
             << raw + "25fps --fourcc 0:MP4V" + rawTail << QStringList{"\"/t/v.264\""};
+        // vpxenc's VP8 holds alt-ref frames as packets of their own: a slot
+        // each would push the pictures late. VP9 packs them with a picture.
+        QTest::newRow("VP8 from vpxenc keeps its times")
+            << QStringList{infoEntry(), "/t/v.vp8"} << QStringList() << QString()
+            << " -d 0 --default-track 0:yes --no-chapters --compression -1:none --forced-track 0:no"
+               " --no-audio --no-subtitles \"/t/v.vp8\""
+            << QStringList{"\"/t/v.vp8\""};
+        QTest::newRow("VP9 from vpxenc has one picture a packet")
+            << QStringList{infoEntry(), "/t/v.vp9"} << QStringList() << QString()
+            << " -d 0 --default-track 0:yes --default-duration 0:25000/1000fps --no-chapters --compression -1:none"
+               " --forced-track 0:no --no-audio --no-subtitles \"/t/v.vp9\""
+            << QStringList{"\"/t/v.vp9\""};
         QTest::newRow("second track is no default")
             << QStringList{infoEntry(), "KEEP:/t/a.mkv", "/t/b.mkv"} << QStringList() << QString()
             << " --default-track 1:yes --default-duration 1:25000/1000fps --no-chapters --compression -1:none"
