@@ -325,7 +325,8 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
             duration = tagDuration(stream.value(QStringLiteral("tags")).toObject().value(QStringLiteral("DURATION")).toString());
         if (kind == QLatin1String("video") && !probe.video) {
             probe.video = true;
-            probe.videoStart = started ? streamStart : -1;
+            probe.videoStarted = started;
+            probe.videoStart = started ? streamStart : 0;
             videoIndex = stream.value(QStringLiteral("index")).toInt(-1);
             probe.videoStream = videoIndex;
             probe.videoDuration = duration;
@@ -936,7 +937,7 @@ void ResultSyncCheck::probeFirstCue(int file)
             // Against the picture: a sound primed ahead of it may start the
             // file earlier in one file than in the other.
             const Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
-            const double start = probe.videoStart >= 0 ? probe.videoStart : probe.start;
+            const double start = probe.videoStarted ? probe.videoStart : probe.start;
             (file == 0 ? m_report.sourceFirstCue : m_report.resultFirstCue) = timed ? time - start : -1;
             (file == 0 ? m_report.sourceCueLength : m_report.resultCueLength) = lasting ? length : -1;
         }
