@@ -39,8 +39,12 @@ double MediaInfoAnalyser::videoLengthSeconds() const
 
 void MediaInfoAnalyser::finishVideoValues()
 {
-    if (value(QStringLiteral("video_interlace")).isEmpty())
+    // Some containers give MediaInfo no scan type of their pictures (MPEG-2
+    // in ASF): the decoded pictures tell it then (the collector asks).
+    if (value(QStringLiteral("video_interlace")).isEmpty()) {
         setValue(QStringLiteral("video_interlace"), scanTypes.at(0));
+        setValue(QStringLiteral("video_scanUnstated"), QStringLiteral("true"));
+    }
 
     const QString containerLength = value(QStringLiteral("container_length"));
     const double stream = MediaInfoText::durationSeconds(value(QStringLiteral("video_length")));

@@ -366,6 +366,7 @@ void VdxFileInfoCollector::releaseAll()
     releaseAnalyser(m_streamTimingAnalyser, QStringLiteral("m_streamTimingAnalyser"));
     releaseAnalyser(m_streamEndAnalyser, QStringLiteral("m_streamEndAnalyser"));
     releaseAnalyser(m_decodeCheck, QStringLiteral("m_decodeCheck"));
+    releaseAnalyser(m_scanCheck, QStringLiteral("m_scanCheck"));
     releaseAnalyser(m_frameTimeSampler, QStringLiteral("m_frameTimeSampler"));
     releasePrefetch();
     // The time-code grabbers belong to the owner's set-up and stay; one

@@ -175,6 +175,7 @@ public slots:
     void mplayerVideoFinished();
     void ffmpegVideoAnalyseFinished();
     void decodingChecked();
+    void scanTypeChecked();
     void finishedAudioAnalyse();
     void avsAnalyserFinished();
     void rawAnalyserFinished();
@@ -389,6 +390,12 @@ private:
     void setFrameRateMode(DataNode *streamNode, bool vfr);
     void startTimeCodeExtraction(const QString &input, DataNode *streamNode, bool mp4, bool matroska,
                                  const QString &mp4TrackId, const QString &mkvTrackId, const QString &videoId);
+    // Where MediaInfo names no scan type of a stream that may be interlaced,
+    // decodes its first pictures for their interlace flags, then goes on
+    // with the time codes; false when there is nothing to ask.
+    bool checkScanTypeFirst(const QString &input, DataNode *streamNode, const QString &ffmpegId, bool mp4,
+                            bool matroska, const QString &mp4TrackId, const QString &mkvTrackId,
+                            const QString &videoId);
     // Whether a Matroska video's rate varies, from bounded reads: the first
     // seconds' packet times of the timing stage and, for a longer file, the
     // frame times sampled further in (FrameTimeSampler). False when the
@@ -485,6 +492,17 @@ private:
     MplayerAnalyser *m_mplayerVideoAnalyser = nullptr;
     MplayerAnalyser *m_videoIdGrabber = nullptr;
     PictureDecodeCheck *m_decodeCheck = nullptr;
+    PictureDecodeCheck *m_scanCheck = nullptr;
+    // Where the scan check's stream goes on (startTimeCodeExtraction).
+    struct PendingTimeCodes
+    {
+        QPointer<DataNode> stream;
+        bool mp4 = false;
+        bool matroska = false;
+        QString mp4TrackId;
+        QString mkvTrackId;
+        QString videoId;
+    } m_afterScanCheck;
     MplayerAnalyser *m_audioAnalyser = nullptr;
     TsMuxeRAnalyser *m_tsMuxerAudioAnalyser = nullptr;
     MediaInfoAnalyser *m_delayGrabber = nullptr;

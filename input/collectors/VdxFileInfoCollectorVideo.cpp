@@ -264,7 +264,57 @@ void VdxFileInfoCollector::videoFinished()
     if (mp4)
         mp4Id = copyAnalyserValue(analyser, stream, QStringLiteral("mp4ID"), QStringLiteral("mp4ID"));
     setLengthAndMiscNodes(stream, matroska);
+    if (analyser->value(QStringLiteral("video_scanUnstated")) == QLatin1String("true")
+        && checkScanTypeFirst(input, stream, ffmpegId, mp4, matroska, mp4Id, mkvId, id))
+        return;
     startTimeCodeExtraction(input, stream, mp4, matroska, mp4Id, mkvId, id);
+}
+
+bool VdxFileInfoCollector::checkScanTypeFirst(const QString &input, DataNode *streamNode, const QString &ffmpegId,
+                                              bool mp4, bool matroska, const QString &mp4TrackId,
+                                              const QString &mkvTrackId, const QString &videoId)
+{
+    // Only formats that carry fields; a codec that is always progressive
+    // needs no decoding to say so.
+    // ("mpeg" is MPEG-1 or -2 video as the stream node names it.)
+    const QString format = valueOf(streamNode, QStringLiteral("Format")).trimmed().toLower();
+    const bool fielded = format == QLatin1String("mpeg") || format == QLatin1String("mpeg video")
+                         || format == QLatin1String("avc") || format == QLatin1String("vc-1");
+    bool numbered = false;
+    const int stream = ffmpegId.toInt(&numbered);
+    if (!numbered || !fielded)
+        return false;
+    m_afterScanCheck = {streamNode, mp4, matroska, mp4TrackId, mkvTrackId, videoId};
+    newAnalyser(m_scanCheck, QStringLiteral("m_scanCheck"), {QStringLiteral("ffmpeg")}, SLOT(scanTypeChecked()));
+    m_scanCheck->setStream(stream);
+    m_scanCheck->setVideoID(videoId);
+    startStage(m_scanCheck, input, QStringLiteral("ffprobe"));
+    return true;
+}
+
+void VdxFileInfoCollector::scanTypeChecked()
+{
+    PictureDecodeCheck *check = m_scanCheck;
+    if (!check)
+        return;
+    const QString input = analysedInput(check);
+    const PendingTimeCodes pending = m_afterScanCheck;
+    m_afterScanCheck = PendingTimeCodes();
+    if (!pending.stream) {
+        dropInput(fileNodeName(input), tr("its video stream went away while its pictures were decoded"));
+        return;
+    }
+    // A failed run leaves MediaInfo's default standing.
+    const QString scan = check->runFailed() ? QString() : check->scanType();
+    if (!scan.isEmpty() && scan != valueOf(pending.stream, QStringLiteral("Interlacing"))) {
+        addOrOverwriteValue(pending.stream, QStringLiteral("Interlacing"), scan);
+        sendMessage(LOG, QStringLiteral("  ")
+                             + MessageText(tr("The container names no scan type of video stream %1; its decoded "
+                                              "pictures are flagged %2."))
+                                   .arg(QString::number(check->stream()), scan));
+    }
+    startTimeCodeExtraction(input, pending.stream, pending.mp4, pending.matroska, pending.mp4TrackId,
+                            pending.mkvTrackId, pending.videoId);
 }
 
 void VdxFileInfoCollector::setVideoStreamInfos(DataNode *file, DataNode *stream, const QString &id, int index,

@@ -6,6 +6,8 @@
 #include "support/TestMedia.h"
 
 #include <QDir>
+#include <QPair>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <cmath>
@@ -16,7 +18,9 @@
 // lasts what players play and is in sync at every marker. VP8 as vpxenc
 // writes it (an alt-ref frame, never shown, is a packet of its own) and
 // VP9, coded into webm with and without Opus sound, and VP8 with such
-// packets passed through into mkv: every picture keeps its time.
+// packets passed through into mkv: every picture keeps its time. MPEG-2
+// 576i in ASF, whose container names no scan type: its pictures' own flags
+// say interlaced, and it is deinterlaced as an interlaced source is.
 class TestRealPlayback : public EndToEndFixture
 {
     Q_OBJECT
@@ -51,6 +55,7 @@ struct Row
     const char *container;
     int audioTracks;
     const char *settings = "";
+    bool deinterlaced = false; // the source's fields come out as whole pictures
 };
 
 const char *const vp8 = "MainTabModel/videoHandling=VP8/9";
@@ -67,6 +72,11 @@ const Row rows[] = {
     {"VP9 with Opus into webm", "marked.mkv", "webm", 1, vp9Opus},
     {"VP9 without sound into webm", "silent.mkv", "webm", 0, vp9},
     {"VP8 from vpxenc with its alt-ref packets, passed through into mkv", "vpxenc.webm", "mkv", 1, passthrough},
+    // A recording of 576i MPEG-2 in ASF (.dvr-ms): neither MediaInfo nor
+    // ffprobe's stream names its scan type, its decoded pictures are
+    // flagged interlaced, top field first.
+    {"interlaced MPEG-2 in ASF into mkv", "interlaced.dvr-ms", "mkv", 1, "", true},
+    {"interlaced MPEG-2 in ASF into mp4", "interlaced.dvr-ms", "mp4", 1, "", true},
 };
 
 constexpr double clipSeconds = 6;
@@ -74,6 +84,26 @@ constexpr double clipSeconds = 6;
 QStringList split(const char *text)
 {
     return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// How many of a file's pictures ffmpeg's idet filter finds combed (one
+// field of two moments), of all it looked at.
+QPair<int, int> combedPictures(const QString &path)
+{
+    QByteArray log;
+    InputComparison::toolOutput(QStringLiteral("ffmpeg"),
+                                {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("info"),
+                                 QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:v:0"),
+                                 QStringLiteral("-vf"), QStringLiteral("idet"), QStringLiteral("-f"),
+                                 QStringLiteral("null"), QStringLiteral("-")},
+                                nullptr, &log);
+    static const QRegularExpression counts(
+        QStringLiteral("Multi frame detection: TFF:\\s*(\\d+)\\s*BFF:\\s*(\\d+)\\s*Progressive:\\s*(\\d+)"));
+    const QRegularExpressionMatch found = counts.match(QString::fromUtf8(log));
+    if (!found.hasMatch())
+        return {0, 0};
+    const int combed = found.captured(1).toInt() + found.captured(2).toInt();
+    return {combed, combed + found.captured(3).toInt()};
 }
 
 // How many pictures a file's first video stream decodes to.
@@ -84,6 +114,8 @@ int decodedPictures(const QString &path)
                                         QStringLiteral("-select_streams"), QStringLiteral("v:0"),
                                         QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
                                         QStringLiteral("-of"), QStringLiteral("csv=p=0"), path})
+        .split(',') // ASF adds an empty field
+        .value(0)
         .trimmed()
         .toInt();
 }
@@ -119,6 +151,15 @@ QString TestRealPlayback::makeInput(const QString &name)
             return QString();
         return muxed;
     }
+    if (name == QLatin1String("interlaced.dvr-ms")) {
+        // Two moments a picture, one in each field, the top one first.
+        return TestMedia::makeClip(
+            QStringLiteral("realplayback-interlaced.dvr-ms"),
+            lavfi(SyncMarkers::video(QStringLiteral("720x576"), QStringLiteral("50"), clipSeconds))
+                + lavfi(SyncMarkers::beeps(48000, clipSeconds))
+                + split("-vf tinterlace=interleave_top,setfield=tff -c:v mpeg2video -b:v 4M -flags +ilme+ildct -top 1 "
+                        "-c:a mp2 -f asf"));
+    }
     qWarning("no recipe for %s", qPrintable(name));
     return QString();
 }
@@ -139,9 +180,10 @@ void TestRealPlayback::playsAsTheSourcePlays_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("inputName");
     QTest::addColumn<int>("audioTracks");
+    QTest::addColumn<bool>("deinterlaced");
     int index = 0;
     for (const Row &row : rows)
-        QTest::newRow(row.name) << index++ << QString::fromLatin1(row.input) << row.audioTracks;
+        QTest::newRow(row.name) << index++ << QString::fromLatin1(row.input) << row.audioTracks << row.deinterlaced;
 }
 
 void TestRealPlayback::playsAsTheSourcePlays()
@@ -149,6 +191,7 @@ void TestRealPlayback::playsAsTheSourcePlays()
     QFETCH(int, index);
     QFETCH(QString, inputName);
     QFETCH(int, audioTracks);
+    QFETCH(bool, deinterlaced);
     QVERIFY(size_t(index) < m_table.runs.size());
     const RealInputRuns::Run &run = *m_table.runs.at(size_t(index));
     QVERIFY2(run.closed() && run.console.contains(" finished!"), run.console.right(3000).constData());
@@ -166,7 +209,19 @@ void TestRealPlayback::playsAsTheSourcePlays()
     // marker.
     QVERIFY2(std::abs(result.duration - expected.duration) <= 0.2,
              qPrintable(QStringLiteral("%1 s, played %2 s").arg(result.duration).arg(expected.duration)));
-    QCOMPARE(decodedPictures(output), decodedPictures(reference));
+    // A deinterlacer may hold back the last picture.
+    const int pictures = decodedPictures(reference);
+    QVERIFY2(decodedPictures(output) == pictures || (deinterlaced && decodedPictures(output) == pictures - 1),
+             qPrintable(QStringLiteral("%1 pictures, the source's %2").arg(decodedPictures(output)).arg(pictures)));
+    if (deinterlaced) {
+        // The source is combed throughout; the result shows whole pictures.
+        const QPair<int, int> source = combedPictures(reference);
+        const QPair<int, int> combed = combedPictures(output);
+        QVERIFY2(source.second > 0 && source.first * 10 > source.second * 9,
+                 qPrintable(QStringLiteral("source: %1 of %2 combed").arg(source.first).arg(source.second)));
+        QVERIFY2(combed.second > 0 && combed.first * 10 < combed.second,
+                 qPrintable(QStringLiteral("%1 of %2 pictures combed").arg(combed.first).arg(combed.second)));
+    }
     const QStringList differences = RealInputRuns::markedResultDifferences(expected, result);
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QStringLiteral("\n"))));
 }
