@@ -15,6 +15,7 @@
 #include "input/analysers/FfmpegAnalyser.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "input/analysers/MplayerAnalyser.h"
+#include "input/analysers/Mp4EditList.h"
 #include "input/analysers/PictureDecodeCheck.h"
 #include "input/analysers/TimeCodeGrabber.h"
 
@@ -231,6 +232,17 @@ void VdxFileInfoCollector::videoFinished()
     }
     if (!videoIds) {
         dropInput(fileNodeName(input), tr("no video id list"));
+        return;
+    }
+    // An edit list that cuts out a part (a phone editor's trim of the
+    // middle) is what players show; the tools here convert every picture
+    // and sound of the media.
+    QString cut;
+    if (isMp4File(input) && Mp4EditList::cutsTrack(input, &cut)) {
+        sendMessage(ERROR, MessageText(tr("%1 can't be converted: its edit list shows only parts of its media (%2), "
+                                          "and the tools here would convert all of it."))
+                               .arg(QDir::toNativeSeparators(input), cut));
+        abortAnalysis();
         return;
     }
     const int index = videoIds->findChildren<DataNode *>(QStringLiteral("VideoID")).size();

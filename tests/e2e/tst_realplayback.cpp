@@ -1,11 +1,13 @@
 #include "support/EndToEndFixture.h"
 #include "support/InputComparison.h"
+#include "support/Mp4EditLists.h"
 #include "support/ProgramRun.h"
 #include "support/RealInputRuns.h"
 #include "support/SyncMarkers.h"
 #include "support/TestMedia.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPair>
 #include <QRegularExpression>
 #include <QtTest>
@@ -20,7 +22,8 @@
 // VP9, coded into webm with and without Opus sound, and VP8 with such
 // packets passed through into mkv: every picture keeps its time. MPEG-2
 // 576i in ASF, whose container names no scan type: its pictures' own flags
-// say interlaced, and it is deinterlaced as an interlaced source is.
+// say interlaced, and it is deinterlaced as an interlaced source is. An
+// mp4 whose edit list cuts out its middle is refused when opened, named.
 class TestRealPlayback : public EndToEndFixture
 {
     Q_OBJECT
@@ -56,6 +59,7 @@ struct Row
     int audioTracks;
     const char *settings = "";
     bool deinterlaced = false; // the source's fields come out as whole pictures
+    const char *refusal = "";  // what opening says, once, of an input it refuses
 };
 
 const char *const vp8 = "MainTabModel/videoHandling=VP8/9";
@@ -77,6 +81,12 @@ const Row rows[] = {
     // flagged interlaced, top field first.
     {"interlaced MPEG-2 in ASF into mkv", "interlaced.dvr-ms", "mkv", 1, "", true},
     {"interlaced MPEG-2 in ASF into mp4", "interlaced.dvr-ms", "mp4", 1, "", true},
+    // An mp4 whose edit list plays 0-4 s and 6-10 s of its 10 s, as a phone
+    // editor saves a trim of the middle: refused when opened, named.
+    {"mp4 whose edit list cuts out its middle, mkv", "middlecut.mp4", "mkv", 1, "", false,
+     "its edit list shows only parts of its media (track 1 plays 0.00-4.00 s, 6.00-10.00 s)"},
+    {"mp4 whose edit list cuts out its middle, mp4", "middlecut.mp4", "mp4", 1, "", false,
+     "its edit list shows only parts of its media"},
 };
 
 constexpr double clipSeconds = 6;
@@ -160,6 +170,19 @@ QString TestRealPlayback::makeInput(const QString &name)
                 + split("-vf tinterlace=interleave_top,setfield=tff -c:v mpeg2video -b:v 4M -flags +ilme+ildct -top 1 "
                         "-c:a mp2 -f asf"));
     }
+    if (name == QLatin1String("middlecut.mp4")) {
+        const QString whole = TestMedia::makeClip(
+            QStringLiteral("realplayback-whole.mp4"),
+            lavfi(SyncMarkers::video(QStringLiteral("320x240"), QStringLiteral("25"), 10))
+                + lavfi(SyncMarkers::beeps(48000, 10))
+                + split("-c:v libx264 -preset veryfast -bf 0 -pix_fmt yuv420p -c:a aac"));
+        const QString cut = QDir(m_table.inputs.path()).filePath(QStringLiteral("middlecut.mp4"));
+        if (whole.isEmpty() || !QFile::copy(whole, cut)
+            || !QFile::setPermissions(cut, QFile::ReadOwner | QFile::WriteOwner)
+            || !Mp4EditLists::write(cut, {{0, 4}, {6, 4}}))
+            return QString();
+        return cut;
+    }
     qWarning("no recipe for %s", qPrintable(name));
     return QString();
 }
@@ -181,9 +204,11 @@ void TestRealPlayback::playsAsTheSourcePlays_data()
     QTest::addColumn<QString>("inputName");
     QTest::addColumn<int>("audioTracks");
     QTest::addColumn<bool>("deinterlaced");
+    QTest::addColumn<QString>("refusal");
     int index = 0;
     for (const Row &row : rows)
-        QTest::newRow(row.name) << index++ << QString::fromLatin1(row.input) << row.audioTracks << row.deinterlaced;
+        QTest::newRow(row.name) << index++ << QString::fromLatin1(row.input) << row.audioTracks << row.deinterlaced
+                                << QString::fromLatin1(row.refusal);
 }
 
 void TestRealPlayback::playsAsTheSourcePlays()
@@ -192,8 +217,17 @@ void TestRealPlayback::playsAsTheSourcePlays()
     QFETCH(QString, inputName);
     QFETCH(int, audioTracks);
     QFETCH(bool, deinterlaced);
+    QFETCH(QString, refusal);
     QVERIFY(size_t(index) < m_table.runs.size());
     const RealInputRuns::Run &run = *m_table.runs.at(size_t(index));
+    if (!refusal.isEmpty()) {
+        // Ended by itself, no job, said once why.
+        QVERIFY2(run.ended && run.output().isEmpty() && !run.console.contains(" finished!"),
+                 run.console.right(3000).constData());
+        QVERIFY2(ProgramRun::countOutsideRunSummary(run.console, refusal.toUtf8().constData()) == 1,
+                 run.console.right(3000).constData());
+        return;
+    }
     QVERIFY2(run.closed() && run.console.contains(" finished!"), run.console.right(3000).constData());
     QVERIFY2(!run.console.contains("With a warning"), run.console.right(3000).constData());
     const QString output = run.output();
