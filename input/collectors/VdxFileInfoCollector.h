@@ -31,6 +31,7 @@ class MediaInfoAnalyser;
 class MkvAnalyser;
 class MkvInfoAnalyser;
 class MplayerAnalyser;
+class OrderedEditionCheck;
 class PictureDecodeCheck;
 class RawAnalyser;
 class StreamEndAnalyser;
@@ -176,6 +177,7 @@ public slots:
     void ffmpegVideoAnalyseFinished();
     void decodingChecked();
     void scanTypeChecked();
+    void orderedEditionChecked();
     void finishedAudioAnalyse();
     void avsAnalyserFinished();
     void rawAnalyserFinished();
@@ -444,6 +446,9 @@ private:
 
     // ---- subtitles and Matroska flags
     void grabMkvDefaultForced(const QString &input);
+    // Whether its chapters hold an ordered edition: said before the audio
+    // stage.
+    void checkOrderedEdition(const QString &input);
     void startSubtitleAnalysis(const QString &input);
 
     // frame
@@ -493,6 +498,7 @@ private:
     MplayerAnalyser *m_videoIdGrabber = nullptr;
     PictureDecodeCheck *m_decodeCheck = nullptr;
     PictureDecodeCheck *m_scanCheck = nullptr;
+    OrderedEditionCheck *m_orderedEditionCheck = nullptr;
     // Where the scan check's stream goes on (startTimeCodeExtraction).
     struct PendingTimeCodes
     {

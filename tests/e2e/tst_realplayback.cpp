@@ -60,6 +60,8 @@ struct Row
     const char *settings = "";
     bool deinterlaced = false; // the source's fields come out as whole pictures
     const char *refusal = "";  // what opening says, once, of an input it refuses
+    const char *said = "";     // what opening says, once, of an input it converts
+    int chapters = -1;         // how many the result holds (-1: not checked)
 };
 
 const char *const vp8 = "MainTabModel/videoHandling=VP8/9";
@@ -87,6 +89,12 @@ const Row rows[] = {
      "its edit list shows only parts of its media (track 1 plays 0.00-4.00 s, 6.00-10.00 s)"},
     {"mp4 whose edit list cuts out its middle, mp4", "middlecut.mp4", "mp4", 1, "", false,
      "its edit list shows only parts of its media"},
+    // A Matroska file whose ordered edition plays 0-4 s and 8-12 s of its
+    // 12 s: converted whole, its chapters kept as plain ones, and said.
+    {"Matroska with ordered chapters, mkv", "ordered.mkv", "mkv", 1, "", false, "",
+     "has ordered chapters (players play the 2 parts they name, in their order)", 2},
+    // The same chapters in an edition that is not ordered: nothing to say.
+    {"Matroska with the same chapters not ordered, mkv", "plainchapters.mkv", "mkv", 1, "", false, "", "", 2},
 };
 
 constexpr double clipSeconds = 6;
@@ -183,6 +191,35 @@ QString TestRealPlayback::makeInput(const QString &name)
             return QString();
         return cut;
     }
+    if (name == QLatin1String("ordered.mkv") || name == QLatin1String("plainchapters.mkv")) {
+        const QString whole = TestMedia::makeClip(
+            QStringLiteral("realplayback-whole.mkv"),
+            lavfi(SyncMarkers::video(QStringLiteral("320x240"), QStringLiteral("25"), 12))
+                + lavfi(SyncMarkers::beeps(48000, 12))
+                + split("-c:v libx264 -preset veryfast -g 25 -pix_fmt yuv420p -c:a aac"));
+        const QDir folder(m_table.inputs.path());
+        const bool isOrdered = name == QLatin1String("ordered.mkv");
+        const QString chapters = folder.filePath(name + QStringLiteral(".xml"));
+        const QString ordered = folder.filePath(name);
+        QFile xml(chapters);
+        const QByteArray text =
+            QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters><EditionEntry>"
+                       "<EditionFlagOrdered>")
+            + (isOrdered ? "1" : "0")
+            + "</EditionFlagOrdered><EditionFlagDefault>1</EditionFlagDefault>"
+            "<ChapterAtom><ChapterTimeStart>00:00:00.000</ChapterTimeStart><ChapterTimeEnd>00:00:04.000</ChapterTimeEnd>"
+            "<ChapterDisplay><ChapterString>Part A</ChapterString></ChapterDisplay></ChapterAtom>"
+            "<ChapterAtom><ChapterTimeStart>00:00:08.000</ChapterTimeStart><ChapterTimeEnd>00:00:12.000</ChapterTimeEnd>"
+            "<ChapterDisplay><ChapterString>Part B</ChapterString></ChapterDisplay></ChapterAtom>"
+            "</EditionEntry></Chapters>\n";
+        if (whole.isEmpty() || !xml.open(QIODevice::WriteOnly) || xml.write(text) != text.size())
+            return QString();
+        xml.close();
+        if (!runTool(QStringLiteral("mkvmerge"),
+                     {QStringLiteral("-q"), QStringLiteral("-o"), ordered, QStringLiteral("--chapters"), chapters, whole}))
+            return QString();
+        return ordered;
+    }
     qWarning("no recipe for %s", qPrintable(name));
     return QString();
 }
@@ -205,10 +242,12 @@ void TestRealPlayback::playsAsTheSourcePlays_data()
     QTest::addColumn<int>("audioTracks");
     QTest::addColumn<bool>("deinterlaced");
     QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<int>("chapters");
     int index = 0;
     for (const Row &row : rows)
         QTest::newRow(row.name) << index++ << QString::fromLatin1(row.input) << row.audioTracks << row.deinterlaced
-                                << QString::fromLatin1(row.refusal);
+                                << QString::fromLatin1(row.refusal) << QString::fromLatin1(row.said) << row.chapters;
 }
 
 void TestRealPlayback::playsAsTheSourcePlays()
@@ -218,6 +257,8 @@ void TestRealPlayback::playsAsTheSourcePlays()
     QFETCH(int, audioTracks);
     QFETCH(bool, deinterlaced);
     QFETCH(QString, refusal);
+    QFETCH(QString, said);
+    QFETCH(int, chapters);
     QVERIFY(size_t(index) < m_table.runs.size());
     const RealInputRuns::Run &run = *m_table.runs.at(size_t(index));
     if (!refusal.isEmpty()) {
@@ -233,6 +274,18 @@ void TestRealPlayback::playsAsTheSourcePlays()
     const QString output = run.output();
     QVERIFY2(!output.isEmpty(), run.console.right(3000).constData());
 
+    if (!said.isEmpty())
+        QVERIFY2(ProgramRun::countOutsideRunSummary(run.console, said.toUtf8().constData()) == 1,
+                 run.console.right(3000).constData());
+    else
+        QVERIFY2(!run.console.contains("has ordered chapters"), run.console.right(3000).constData());
+    if (chapters >= 0) {
+        const QByteArray listed = InputComparison::toolOutput(
+            QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_chapters"), QStringLiteral("-of"),
+             QStringLiteral("csv"), output});
+        QCOMPARE(int(listed.count("chapter,")), chapters);
+    }
     const QString reference = m_table.references.value(inputName, run.input);
     const InputComparison::MediaFacts expected = InputComparison::read(reference);
     const InputComparison::MediaFacts result = InputComparison::read(output);
