@@ -46,7 +46,8 @@ void VdxFileInfoCollector::grabMkvDefaultForcedFinished()
     }
     addOrOverwriteValue(inputNode, QStringLiteral("Attachments"), analyser->attachments());
     sendMessage(ANALYSIS, input + QStringLiteral(" got the following attachments"), analyser->attachments());
-    if (analyser->chapterCount() > 0) {
+    // Without mkvextract whether they are ordered stays unknown, as before.
+    if (analyser->chapterCount() > 0 && !toolPath(QStringLiteral("mkvextract")).trimmed().isEmpty()) {
         checkOrderedEdition(input);
         return;
     }
