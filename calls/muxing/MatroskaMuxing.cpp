@@ -106,6 +106,23 @@ bool packetsArePictures(const QString &file)
     return !file.endsWith(QLatin1String(".vp8"), Qt::CaseInsensitive);
 }
 
+// The user's own sound file an mkv of sound alone is made from, where it is
+// no Matroska file: mkvmerge reads its sound but neither its chapters (a
+// FLAC album's cue sheet) nor its tags. Empty when there is none.
+QString soundSourceWithOwnMetadata(const QStringList &audioStreamsToMux)
+{
+    for (const QString &entry : audioStreamsToMux) {
+        QString path = CommandText::splitOutsideQuotes(entry, CommandText::listSeparator()).value(0).trimmed();
+        if (!path.contains(QLatin1String("KEEP:")))
+            continue;
+        stripEntryPrefixes(path);
+        path = unquotePath(path);
+        if (!path.isEmpty() && !isMatroskaFile(path))
+            return path;
+    }
+    return QString();
+}
+
 // The video track id: 1 inside a Matroska file, the analysed id inside an mp4
 // file, 0 for a raw stream.
 bool videoTrackId(const QString &name, const QStringList &infos, QString &id, QString &part)
@@ -478,6 +495,25 @@ QStringList generateMkvMuxCall(const QStringList &videoStreamsToMux, const QStri
         || !mkvAttachmentPart(noAttachments, attachmentsToMux, jobFolders, cleanupList, call))
         return {};
 
+    // A music file's chapters and tags go in as they go into mp4: ffmpeg
+    // writes them, with a single frame of the sound, into a Matroska file
+    // of the job's, whose chapters and tags mkvmerge then takes.
+    const QString soundSource = noVideo && !isWebm ? soundSourceWithOwnMetadata(audioStreamsToMux) : QString();
+    if (!soundSource.isEmpty()) {
+        const QString metadata = plannedFilePath(workFolder, output, QStringLiteral("_JOBID.meta.mka"));
+        if (metadata.isEmpty())
+            return {};
+        QString copy = QStringLiteral("ffmpeg -y -v error");
+        if (!appendQuotedPath(copy, QStringLiteral(" -i "), soundSource)
+            || !appendQuotedPath(copy,
+                                 QStringLiteral(" -map 0:a:0 -acodec copy -aframes 1 -map_metadata 0 -map_chapters 0"
+                                                " -f matroska "),
+                                 metadata)
+            || !appendQuotedPath(call, QStringLiteral(" -A -D -S -B -M --no-track-tags "), metadata))
+            return {};
+        callList << copy;
+        cleanupList << quotePath(metadata);
+    }
     callList << call + CommandText::listSeparator() + cleanupList.join(CommandText::fieldSeparator());
 
     if (misc.createSampleFile) {

@@ -31,7 +31,7 @@ class TestRealPlayback : public EndToEndFixture
 public:
     TestRealPlayback()
         : EndToEndFixture({"ffmpeg", "ffprobe", "x264", "vpxenc", "opusenc", "sox", "mkvmerge", "mkvextract",
-                           "mediainfo", "mplayer", "mencoder"})
+                           "mediainfo", "mplayer", "mencoder", "metaflac"})
     {
     }
 
@@ -62,6 +62,7 @@ struct Row
     const char *refusal = "";  // what opening says, once, of an input it refuses
     const char *said = "";     // what opening says, once, of an input it converts
     int chapters = -1;         // how many the result holds (-1: not checked)
+    bool music = false;        // sound alone, with the album's tags
 };
 
 const char *const vp8 = "MainTabModel/videoHandling=VP8/9";
@@ -95,6 +96,10 @@ const Row rows[] = {
      "has ordered chapters (players play the 2 parts they name, in their order)", 2},
     // The same chapters in an edition that is not ordered: nothing to say.
     {"Matroska with the same chapters not ordered, mkv", "plainchapters.mkv", "mkv", 1, "", false, "", "", 2},
+    // A FLAC album image: its cue sheet names three tracks, its tags the
+    // artist, album, year and genre; it has a front cover.
+    {"FLAC album with a cue sheet and tags, mkv", "album.flac", "mkv", 1, "", false, "", "", 3, true},
+    {"FLAC album with a cue sheet and tags, mp4", "album.flac", "mp4", 1, "", false, "", "", 3, true},
 };
 
 constexpr double clipSeconds = 6;
@@ -220,6 +225,31 @@ QString TestRealPlayback::makeInput(const QString &name)
             return QString();
         return ordered;
     }
+    if (name == QLatin1String("album.flac")) {
+        const QDir folder(m_table.inputs.path());
+        const QString album = folder.filePath(QStringLiteral("album.flac"));
+        const QString cueSheet = folder.filePath(QStringLiteral("album.cue"));
+        const QByteArray cue = "PERFORMER \"Some Band\"\nTITLE \"Some Album\"\nFILE \"album.wav\" WAVE\n"
+                               "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                               "  TRACK 02 AUDIO\n    INDEX 01 00:06:00\n"
+                               "  TRACK 03 AUDIO\n    INDEX 01 00:12:00\n";
+        QFile sheet(cueSheet);
+        if (!sheet.open(QIODevice::WriteOnly) || sheet.write(cue) != cue.size())
+            return QString();
+        sheet.close();
+        if (!runTool(QStringLiteral("ffmpeg"),
+                     split("-nostdin -v error -y")
+                         + lavfi(QStringLiteral("sine=frequency=440:sample_rate=44100:duration=18"))
+                         + lavfi(QStringLiteral("color=red:size=64x64:duration=1"))
+                         + split("-map 0:a -map 1:v -frames:v 1 -c:v mjpeg -disposition:v attached_pic -c:a flac")
+                         + QStringList{QStringLiteral("-metadata"), QStringLiteral("ARTIST=Some Band"),
+                                       QStringLiteral("-metadata"), QStringLiteral("ALBUM=Some Album"),
+                                       QStringLiteral("-metadata"), QStringLiteral("DATE=2001"),
+                                       QStringLiteral("-metadata"), QStringLiteral("GENRE=Rock"), album})
+            || !runTool(QStringLiteral("metaflac"), {QStringLiteral("--import-cuesheet-from=") + cueSheet, album}))
+            return QString();
+        return album;
+    }
     qWarning("no recipe for %s", qPrintable(name));
     return QString();
 }
@@ -244,10 +274,12 @@ void TestRealPlayback::playsAsTheSourcePlays_data()
     QTest::addColumn<QString>("refusal");
     QTest::addColumn<QString>("said");
     QTest::addColumn<int>("chapters");
+    QTest::addColumn<bool>("music");
     int index = 0;
     for (const Row &row : rows)
         QTest::newRow(row.name) << index++ << QString::fromLatin1(row.input) << row.audioTracks << row.deinterlaced
-                                << QString::fromLatin1(row.refusal) << QString::fromLatin1(row.said) << row.chapters;
+                                << QString::fromLatin1(row.refusal) << QString::fromLatin1(row.said) << row.chapters
+                                << row.music;
 }
 
 void TestRealPlayback::playsAsTheSourcePlays()
@@ -259,6 +291,7 @@ void TestRealPlayback::playsAsTheSourcePlays()
     QFETCH(QString, refusal);
     QFETCH(QString, said);
     QFETCH(int, chapters);
+    QFETCH(bool, music);
     QVERIFY(size_t(index) < m_table.runs.size());
     const RealInputRuns::Run &run = *m_table.runs.at(size_t(index));
     if (!refusal.isEmpty()) {
@@ -285,6 +318,24 @@ void TestRealPlayback::playsAsTheSourcePlays()
             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_chapters"), QStringLiteral("-of"),
              QStringLiteral("csv"), output});
         QCOMPARE(int(listed.count("chapter,")), chapters);
+    }
+    if (music) {
+        // The sound whole, and the album's tags as the source has them.
+        const InputComparison::MediaFacts source = InputComparison::read(run.input);
+        const InputComparison::MediaFacts result = InputComparison::read(output);
+        QVERIFY2(result.valid(), qPrintable(result.problem));
+        QCOMPARE(int(result.ofType(QStringLiteral("audio")).size()), audioTracks);
+        QVERIFY2(std::abs(result.duration - source.duration) <= 0.2,
+                 qPrintable(QStringLiteral("%1 s, the source %2 s").arg(result.duration).arg(source.duration)));
+        const QString tags = QString::fromUtf8(InputComparison::toolOutput(
+                                                   QStringLiteral("ffprobe"),
+                                                   {QStringLiteral("-v"), QStringLiteral("error"),
+                                                    QStringLiteral("-show_entries"), QStringLiteral("format_tags"),
+                                                    QStringLiteral("-of"), QStringLiteral("flat"), output}))
+                                 .toLower();
+        for (const char *tag : {"artist=\"some band\"", "album=\"some album\"", "date=\"2001\"", "genre=\"rock\""})
+            QVERIFY2(tags.contains(QLatin1String(tag)), qPrintable(tags));
+        return;
     }
     const QString reference = m_table.references.value(inputName, run.input);
     const InputComparison::MediaFacts expected = InputComparison::read(reference);
