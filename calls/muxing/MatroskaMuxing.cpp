@@ -94,6 +94,35 @@ QString frameRateWithUnit(const QStringList &infos, bool isAvc, QString &unit)
     return decimalToFraction(rate.toDouble());
 }
 
+// Whether each packet of the track is one picture, so that a default
+// duration gives each its slot. vpxenc's VP8 stores an alt-ref frame, which
+// is never shown, as a packet of its own a millisecond after the picture
+// before it: given a slot, each would push every later picture back one
+// frame (an 8 s clip came out 8.5 s long, the sound early against it). Such
+// a track keeps the times its file holds. (A VP8 track passed through comes
+// with its frame times.)
+bool packetsArePictures(const QString &file)
+{
+    return !file.endsWith(QLatin1String(".vp8"), Qt::CaseInsensitive);
+}
+
+// The user's own sound file an mkv of sound alone is made from, where it is
+// no Matroska file: mkvmerge reads its sound but neither its chapters (a
+// FLAC album's cue sheet) nor its tags. Empty when there is none.
+QString soundSourceWithOwnMetadata(const QStringList &audioStreamsToMux)
+{
+    for (const QString &entry : audioStreamsToMux) {
+        QString path = CommandText::splitOutsideQuotes(entry, CommandText::listSeparator()).value(0).trimmed();
+        if (!path.contains(QLatin1String("KEEP:")))
+            continue;
+        stripEntryPrefixes(path);
+        path = unquotePath(path);
+        if (!path.isEmpty() && !isMatroskaFile(path))
+            return path;
+    }
+    return QString();
+}
+
 // The video track id: 1 inside a Matroska file, the analysed id inside an mp4
 // file, 0 for a raw stream.
 bool videoTrackId(const QString &name, const QStringList &infos, QString &id, QString &part)
@@ -338,7 +367,8 @@ bool generateMkvVideoPart(bool noVideo, const QStringList &videoStreamsToMux, co
                     + inverted;
         else if (leadIn != 0)
             part += QStringLiteral(" --sync ") + id + QLatin1Char(':') + QString::number(leadIn);
-        part += QStringLiteral(" --default-duration ") + id + QLatin1Char(':') + rate + unit;
+        if (packetsArePictures(file))
+            part += QStringLiteral(" --default-duration ") + id + QLatin1Char(':') + rate + unit;
         if ((misc.signalPAROne || !parIsOne) && !par.isEmpty()) {
             if (!isAspectText(par)) {
                 sendMessage(ERROR, QObject::tr("The pixel aspect ratio is no number:"), par);
@@ -465,6 +495,25 @@ QStringList generateMkvMuxCall(const QStringList &videoStreamsToMux, const QStri
         || !mkvAttachmentPart(noAttachments, attachmentsToMux, jobFolders, cleanupList, call))
         return {};
 
+    // A music file's chapters and tags go in as they go into mp4: ffmpeg
+    // writes them, with a single frame of the sound, into a Matroska file
+    // of the job's, whose chapters and tags mkvmerge then takes.
+    const QString soundSource = noVideo && !isWebm ? soundSourceWithOwnMetadata(audioStreamsToMux) : QString();
+    if (!soundSource.isEmpty()) {
+        const QString metadata = plannedFilePath(workFolder, output, QStringLiteral("_JOBID.meta.mka"));
+        if (metadata.isEmpty())
+            return {};
+        QString copy = QStringLiteral("ffmpeg -y -v error");
+        if (!appendQuotedPath(copy, QStringLiteral(" -i "), soundSource)
+            || !appendQuotedPath(copy,
+                                 QStringLiteral(" -map 0:a:0 -acodec copy -aframes 1 -map_metadata 0 -map_chapters 0"
+                                                " -f matroska "),
+                                 metadata)
+            || !appendQuotedPath(call, QStringLiteral(" -A -D -S -B -M --no-track-tags "), metadata))
+            return {};
+        callList << copy;
+        cleanupList << quotePath(metadata);
+    }
     callList << call + CommandText::listSeparator() + cleanupList.join(CommandText::fieldSeparator());
 
     if (misc.createSampleFile) {

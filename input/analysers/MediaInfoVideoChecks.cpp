@@ -46,8 +46,12 @@ void MediaInfoAnalyser::finishVideoValues()
         setValue(QStringLiteral("video_fps"), QString::number(m_rawStreamRate, 'g', 6));
         setValue(QStringLiteral("video_length"), QString::number(double(counted) / m_rawStreamRate, 'f', 3));
     }
-    if (value(QStringLiteral("video_interlace")).isEmpty())
+    // Some containers give MediaInfo no scan type of their pictures (MPEG-2
+    // in ASF): the decoded pictures tell it then (the collector asks).
+    if (value(QStringLiteral("video_interlace")).isEmpty()) {
         setValue(QStringLiteral("video_interlace"), scanTypes.at(0));
+        setValue(QStringLiteral("video_scanUnstated"), QStringLiteral("true"));
+    }
 
     const QString containerLength = value(QStringLiteral("container_length"));
     const double stream = MediaInfoText::durationSeconds(value(QStringLiteral("video_length")));

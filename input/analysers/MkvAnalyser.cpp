@@ -89,6 +89,7 @@ bool MkvAnalyser::exitCodeAccepted(int exitCode) const
 void MkvAnalyser::analyseData()
 {
     m_attachments.clear();
+    m_chapterCount = 0;
     const QStringList lines = m_outData.split(QLatin1Char('\n'));
     sendMessage(ANALYSIS, QStringLiteral("mkv-Analyzer collected data"), lines);
     if (m_outData.trimmed().startsWith(QLatin1Char('{'))) {
@@ -126,6 +127,8 @@ bool MkvAnalyser::readJson(const QString &text)
     const QJsonValue container = identification.value(QStringLiteral("container"));
     if (!container.isObject() || container.toObject().value(QStringLiteral("recognized")) == QJsonValue(false))
         return false;
+    for (const QJsonValue &edition : identification.value(QStringLiteral("chapters")).toArray())
+        m_chapterCount += qMax(0, edition.toObject().value(QStringLiteral("num_entries")).toInt());
     for (const QJsonValue &entry : identification.value(QStringLiteral("tracks")).toArray()) {
         const QJsonObject track = entry.toObject();
         const int id = jsonId(track.value(QStringLiteral("id")));

@@ -30,6 +30,8 @@ public:
     int defaultSubtitleTrack() const { return m_defaultSubtitleTrack; }
     int forcedSubtitleTrack() const { return m_forcedSubtitleTrack; }
     QString attachments() const { return m_attachments; }
+    // How many chapters the identification lists (0 in the older form).
+    int chapterCount() const { return m_chapterCount; }
 
 protected:
     void analyseData() override;
@@ -51,4 +53,5 @@ private:
     int m_forcedAudioTrack = -1;
     QString m_mkvVersion;
     QString m_attachments;
+    int m_chapterCount = 0;
 };

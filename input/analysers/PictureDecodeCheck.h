@@ -13,6 +13,9 @@
 // decodes() holds only after a run that did not fail: a failed run
 // (ffprobe missing, crashed, exited with an error) proves nothing either
 // way. Where no picture came, reason() holds what ffprobe said.
+//
+// The pictures' own interlace flags come with them: scanType() tells what
+// they show, for a stream of which the container says nothing.
 class PictureDecodeCheck : public Analyser
 {
     Q_OBJECT
@@ -25,6 +28,9 @@ public:
 
     bool decodes() const { return m_decodes; }
     QString reason() const { return m_reason; }
+    // Progressive, top or bottom field first (scanTypes), as most of the
+    // decoded pictures are flagged; empty when none was decoded.
+    QString scanType() const { return m_scanType; }
 
 protected:
     void analyseData() override;
@@ -34,4 +40,5 @@ private:
     int m_stream = -1;
     bool m_decodes = false;
     QString m_reason;
+    QString m_scanType;
 };

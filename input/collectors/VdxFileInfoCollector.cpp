@@ -16,6 +16,7 @@
 #include "input/analysers/MkvAnalyser.h"
 #include "input/analysers/MkvInfoAnalyser.h"
 #include "input/analysers/MplayerAnalyser.h"
+#include "input/analysers/OrderedEditionCheck.h"
 #include "input/analysers/PictureDecodeCheck.h"
 #include "input/analysers/RawAnalyser.h"
 #include "input/analysers/StreamEndAnalyser.h"
@@ -366,6 +367,8 @@ void VdxFileInfoCollector::releaseAll()
     releaseAnalyser(m_streamTimingAnalyser, QStringLiteral("m_streamTimingAnalyser"));
     releaseAnalyser(m_streamEndAnalyser, QStringLiteral("m_streamEndAnalyser"));
     releaseAnalyser(m_decodeCheck, QStringLiteral("m_decodeCheck"));
+    releaseAnalyser(m_scanCheck, QStringLiteral("m_scanCheck"));
+    releaseAnalyser(m_orderedEditionCheck, QStringLiteral("m_orderedEditionCheck"));
     releaseAnalyser(m_frameTimeSampler, QStringLiteral("m_frameTimeSampler"));
     releasePrefetch();
     // The time-code grabbers belong to the owner's set-up and stay; one

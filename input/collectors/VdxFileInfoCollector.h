@@ -31,6 +31,7 @@ class MediaInfoAnalyser;
 class MkvAnalyser;
 class MkvInfoAnalyser;
 class MplayerAnalyser;
+class OrderedEditionCheck;
 class PictureDecodeCheck;
 class RawAnalyser;
 class StreamEndAnalyser;
@@ -175,6 +176,8 @@ public slots:
     void mplayerVideoFinished();
     void ffmpegVideoAnalyseFinished();
     void decodingChecked();
+    void scanTypeChecked();
+    void orderedEditionChecked();
     void finishedAudioAnalyse();
     void avsAnalyserFinished();
     void rawAnalyserFinished();
@@ -395,6 +398,12 @@ private:
     void setFrameRateMode(DataNode *streamNode, bool vfr);
     void startTimeCodeExtraction(const QString &input, DataNode *streamNode, bool mp4, bool matroska,
                                  const QString &mp4TrackId, const QString &mkvTrackId, const QString &videoId);
+    // Where MediaInfo names no scan type of a stream that may be interlaced,
+    // decodes its first pictures for their interlace flags, then goes on
+    // with the time codes; false when there is nothing to ask.
+    bool checkScanTypeFirst(const QString &input, DataNode *streamNode, const QString &ffmpegId, bool mp4,
+                            bool matroska, const QString &mp4TrackId, const QString &mkvTrackId,
+                            const QString &videoId);
     // Whether a Matroska video's rate varies, from bounded reads: the first
     // seconds' packet times of the timing stage and, for a longer file, the
     // frame times sampled further in (FrameTimeSampler). False when the
@@ -443,6 +452,9 @@ private:
 
     // ---- subtitles and Matroska flags
     void grabMkvDefaultForced(const QString &input);
+    // Whether its chapters hold an ordered edition: said before the audio
+    // stage.
+    void checkOrderedEdition(const QString &input);
     void startSubtitleAnalysis(const QString &input);
 
     // frame
@@ -491,6 +503,18 @@ private:
     MplayerAnalyser *m_mplayerVideoAnalyser = nullptr;
     MplayerAnalyser *m_videoIdGrabber = nullptr;
     PictureDecodeCheck *m_decodeCheck = nullptr;
+    PictureDecodeCheck *m_scanCheck = nullptr;
+    OrderedEditionCheck *m_orderedEditionCheck = nullptr;
+    // Where the scan check's stream goes on (startTimeCodeExtraction).
+    struct PendingTimeCodes
+    {
+        QPointer<DataNode> stream;
+        bool mp4 = false;
+        bool matroska = false;
+        QString mp4TrackId;
+        QString mkvTrackId;
+        QString videoId;
+    } m_afterScanCheck;
     MplayerAnalyser *m_audioAnalyser = nullptr;
     TsMuxeRAnalyser *m_tsMuxerAudioAnalyser = nullptr;
     MediaInfoAnalyser *m_delayGrabber = nullptr;

@@ -1,13 +1,17 @@
-// The two short steps around the main stages: mkvmerge's default and forced
-// flags of a Matroska input before its audio stage, MediaInfo's subtitle
-// listing as the last step of every input.
+// The short steps around the main stages: mkvmerge's default and forced
+// flags of a Matroska input and whether its chapters are ordered before its
+// audio stage, MediaInfo's subtitle listing as the last step of every input.
 
 #include "input/collectors/VdxFileInfoCollector.h"
 
 #include "core/inputtree/DataNode.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "input/analysers/MkvAnalyser.h"
+#include "input/analysers/OrderedEditionCheck.h"
+
+#include <QDir>
 
 void VdxFileInfoCollector::grabMkvDefaultForced(const QString &input)
 {
@@ -42,6 +46,40 @@ void VdxFileInfoCollector::grabMkvDefaultForcedFinished()
     }
     addOrOverwriteValue(inputNode, QStringLiteral("Attachments"), analyser->attachments());
     sendMessage(ANALYSIS, input + QStringLiteral(" got the following attachments"), analyser->attachments());
+    // Without mkvextract whether they are ordered stays unknown, as before.
+    if (analyser->chapterCount() > 0 && !toolPath(QStringLiteral("mkvextract")).trimmed().isEmpty()) {
+        checkOrderedEdition(input);
+        return;
+    }
+    grabAudioIDs(input);
+}
+
+void VdxFileInfoCollector::checkOrderedEdition(const QString &input)
+{
+    newAnalyser(m_orderedEditionCheck, QStringLiteral("m_orderedEditionCheck"), {QStringLiteral("mkvextract")},
+                SLOT(orderedEditionChecked()));
+    startStage(m_orderedEditionCheck, input, QStringLiteral("mkvextract"));
+}
+
+void VdxFileInfoCollector::orderedEditionChecked()
+{
+    OrderedEditionCheck *check = m_orderedEditionCheck;
+    if (!check)
+        return;
+    const QString input = analysedInput(check);
+    // A player plays the parts the edition names; the tools here convert
+    // the whole file, and its chapters go in as chapters of start times:
+    // the user is told, never left to find the edition flattened.
+    if (!check->runFailed() && check->ordered()) {
+        sendMessage(LOG | CONSOLE,
+                    MessageText(tr("%1 has ordered chapters (players play the %2 parts they name, in their order): "
+                                   "the whole file is converted, and its chapters are kept as plain chapters, "
+                                   "which every part plays through."))
+                        .arg(QDir::toNativeSeparators(input), QString::number(check->parts())));
+    } else if (check->runFailed()) {
+        sendMessage(LOG, QStringLiteral(" ") + MessageText(tr("Whether the chapters of %1 are ordered is not known: %2"))
+                                                   .arg(QDir::toNativeSeparators(input), check->failureReason()));
+    }
     grabAudioIDs(input);
 }
 

@@ -15,6 +15,7 @@
 #include "input/analysers/FfmpegAnalyser.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "input/analysers/MplayerAnalyser.h"
+#include "input/analysers/Mp4EditList.h"
 #include "input/analysers/PictureDecodeCheck.h"
 #include "input/analysers/TimeCodeGrabber.h"
 
@@ -233,6 +234,17 @@ void VdxFileInfoCollector::videoFinished()
         dropInput(fileNodeName(input), tr("no video id list"));
         return;
     }
+    // An edit list that cuts out a part (a phone editor's trim of the
+    // middle) is what players show; the tools here convert every picture
+    // and sound of the media.
+    QString cut;
+    if (isMp4File(input) && Mp4EditList::cutsTrack(input, &cut)) {
+        sendMessage(ERROR, MessageText(tr("%1 can't be converted: its edit list shows only parts of its media (%2), "
+                                          "and the tools here would convert all of it."))
+                               .arg(QDir::toNativeSeparators(input), cut));
+        abortAnalysis();
+        return;
+    }
     const int index = videoIds->findChildren<DataNode *>(QStringLiteral("VideoID")).size();
     auto *stream = new DataNode(QStringLiteral("VideoID"), id, videoIds);
     const QString ffmpegId = ffmpegIdOfVideoIndex(index);
@@ -264,7 +276,57 @@ void VdxFileInfoCollector::videoFinished()
     if (mp4)
         mp4Id = copyAnalyserValue(analyser, stream, QStringLiteral("mp4ID"), QStringLiteral("mp4ID"));
     setLengthAndMiscNodes(stream, matroska);
+    if (analyser->value(QStringLiteral("video_scanUnstated")) == QLatin1String("true")
+        && checkScanTypeFirst(input, stream, ffmpegId, mp4, matroska, mp4Id, mkvId, id))
+        return;
     startTimeCodeExtraction(input, stream, mp4, matroska, mp4Id, mkvId, id);
+}
+
+bool VdxFileInfoCollector::checkScanTypeFirst(const QString &input, DataNode *streamNode, const QString &ffmpegId,
+                                              bool mp4, bool matroska, const QString &mp4TrackId,
+                                              const QString &mkvTrackId, const QString &videoId)
+{
+    // Only formats that carry fields; a codec that is always progressive
+    // needs no decoding to say so.
+    // ("mpeg" is MPEG-1 or -2 video as the stream node names it.)
+    const QString format = valueOf(streamNode, QStringLiteral("Format")).trimmed().toLower();
+    const bool fielded = format == QLatin1String("mpeg") || format == QLatin1String("mpeg video")
+                         || format == QLatin1String("avc") || format == QLatin1String("vc-1");
+    bool numbered = false;
+    const int stream = ffmpegId.toInt(&numbered);
+    if (!numbered || !fielded)
+        return false;
+    m_afterScanCheck = {streamNode, mp4, matroska, mp4TrackId, mkvTrackId, videoId};
+    newAnalyser(m_scanCheck, QStringLiteral("m_scanCheck"), {QStringLiteral("ffmpeg")}, SLOT(scanTypeChecked()));
+    m_scanCheck->setStream(stream);
+    m_scanCheck->setVideoID(videoId);
+    startStage(m_scanCheck, input, QStringLiteral("ffprobe"));
+    return true;
+}
+
+void VdxFileInfoCollector::scanTypeChecked()
+{
+    PictureDecodeCheck *check = m_scanCheck;
+    if (!check)
+        return;
+    const QString input = analysedInput(check);
+    const PendingTimeCodes pending = m_afterScanCheck;
+    m_afterScanCheck = PendingTimeCodes();
+    if (!pending.stream) {
+        dropInput(fileNodeName(input), tr("its video stream went away while its pictures were decoded"));
+        return;
+    }
+    // A failed run leaves MediaInfo's default standing.
+    const QString scan = check->runFailed() ? QString() : check->scanType();
+    if (!scan.isEmpty() && scan != valueOf(pending.stream, QStringLiteral("Interlacing"))) {
+        addOrOverwriteValue(pending.stream, QStringLiteral("Interlacing"), scan);
+        sendMessage(LOG, QStringLiteral("  ")
+                             + MessageText(tr("The container names no scan type of video stream %1; its decoded "
+                                              "pictures are flagged %2."))
+                                   .arg(QString::number(check->stream()), scan));
+    }
+    startTimeCodeExtraction(input, pending.stream, pending.mp4, pending.matroska, pending.mp4TrackId,
+                            pending.mkvTrackId, pending.videoId);
 }
 
 void VdxFileInfoCollector::setVideoStreamInfos(DataNode *file, DataNode *stream, const QString &id, int index,

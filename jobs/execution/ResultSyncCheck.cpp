@@ -327,7 +327,8 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
             duration = tagDuration(stream.value(QStringLiteral("tags")).toObject().value(QStringLiteral("DURATION")).toString());
         if (kind == QLatin1String("video") && !probe.video) {
             probe.video = true;
-            probe.videoStart = started ? streamStart : -1;
+            probe.videoStarted = started;
+            probe.videoStart = started ? streamStart : 0;
             videoIndex = stream.value(QStringLiteral("index")).toInt(-1);
             probe.videoStream = videoIndex;
             probe.videoDuration = duration;
@@ -422,7 +423,7 @@ void ResultSyncCheck::notePictureTimes()
 {
     m_report.sourceStart = m_request.sourceStart;
     const auto pictureStart = [](const Probe &probe) {
-        return probe.videoStart >= 0 ? probe.videoStart - probe.start : -1.0;
+        return probe.videoStarted ? probe.videoStart - probe.start : -1.0;
     };
     m_report.sourcePictureStart = pictureStart(m_sourceProbe);
     m_report.resultPictureStart = pictureStart(m_resultProbe);
@@ -999,7 +1000,7 @@ void ResultSyncCheck::probeFirstCue(int file)
             // Against the picture: a sound primed ahead of it may start the
             // file earlier in one file than in the other.
             const Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
-            const double start = probe.videoStart >= 0 ? probe.videoStart : probe.start;
+            const double start = probe.videoStarted ? probe.videoStart : probe.start;
             QHash<int, Cue> cues;
             for (const QString &line :
                  QString::fromUtf8(tool->rawOutput(ToolProcess::Channel::StandardOutput)).split(QLatin1Char('\n'))) {

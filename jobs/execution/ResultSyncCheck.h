@@ -189,8 +189,11 @@ private:
         QStringList kinds;
         Streams streams;
         QVector<double> chapterStarts;
-        // Where the first picture starts, on the file's clock (-1: none).
-        double videoStart = -1;
+        // Where the first picture starts, on the file's clock: below 0 too,
+        // where ffmpeg unwraps a transport stream's clock that wraps after
+        // it (its times before the wrap come out negative).
+        bool videoStarted = false;
+        double videoStart = 0;
         // Key pictures among the packets probed, on the file's clock from its start.
         QVector<double> keyPictures;
         // The packets probed, per stream (ffprobe's number), in file order.

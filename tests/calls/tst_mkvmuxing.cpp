@@ -172,6 +172,18 @@ private slots:
         QTest::newRow("mkvmerge before 17 writes no roll")
             << QStringList{infoEntry({"30=90", "21=16.0.0"}), "/t/v.264"} << QStringList() << QString()
             << raw + "25fps --fourcc 0:MP4V" + rawTail << QStringList{"\"/t/v.264\""};
+        // vpxenc's VP8 holds alt-ref frames as packets of their own: a slot
+        // each would push the pictures late. VP9 packs them with a picture.
+        QTest::newRow("VP8 from vpxenc keeps its times")
+            << QStringList{infoEntry(), "/t/v.vp8"} << QStringList() << QString()
+            << " -d 0 --default-track 0:yes --no-chapters --compression -1:none --forced-track 0:no"
+               " --no-audio --no-subtitles \"/t/v.vp8\""
+            << QStringList{"\"/t/v.vp8\""};
+        QTest::newRow("VP9 from vpxenc has one picture a packet")
+            << QStringList{infoEntry(), "/t/v.vp9"} << QStringList() << QString()
+            << " -d 0 --default-track 0:yes --default-duration 0:25000/1000fps --no-chapters --compression -1:none"
+               " --forced-track 0:no --no-audio --no-subtitles \"/t/v.vp9\""
+            << QStringList{"\"/t/v.vp9\""};
         QTest::newRow("second track is no default")
             << QStringList{infoEntry(), "KEEP:/t/a.mkv", "/t/b.mkv"} << QStringList() << QString()
             << " --default-track 1:yes --default-duration 1:25000/1000fps --no-chapters --compression -1:none"
@@ -681,6 +693,37 @@ private slots:
                            " --default-track 1:yes --default-duration 1:25000/1000fps --no-chapters"
                            " --compression -1:none --forced-track 1:no --no-audio --no-subtitles \"/in/v.mkv\""
                            " ### \"/o/film_JOBID.tag.xml\""};
+        // A music file's own chapters and tags, which mkvmerge can't read
+        // from it, come through a Matroska file ffmpeg writes; a Matroska
+        // source, an encoded sound and webm need none.
+        const QString musicTags = tagXmlRecord("/t/album_JOBID.tag.xml", {"Encoding Gui", "Vidrax 2014.02.25.2"});
+        const QString musicPart = " --default-track 0:yes --forced-track 0:no -a 0 --no-video"
+                                  " --no-subtitles --no-chapters \"/in/my album.flac\"";
+        QTest::newRow("a FLAC album of its own")
+            << QStringList() << QStringList{"KEEP:\"/in/my album.flac\""} << QStringList() << "/o/album.mkv"
+            << QStringList() << 0.0
+            << QStringList{musicTags,
+                           "ffmpeg -y -v error -i \"/in/my album.flac\" -map 0:a:0 -acodec copy -aframes 1"
+                           " -map_metadata 0 -map_chapters 0 -f matroska \"/t/album_JOBID.meta.mka\"",
+                           "mkvmerge --ui-language en_US -o \"/o/album.mkv\" --global-tags \"/t/album_JOBID.tag.xml\""
+                               + musicPart
+                               + " -A -D -S -B -M --no-track-tags \"/t/album_JOBID.meta.mka\""
+                                 " ### \"/t/album_JOBID.tag.xml\" :*: \"/t/album_JOBID.meta.mka\""};
+        QTest::newRow("a Matroska sound file carries its own")
+            << QStringList() << QStringList{"KEEP:/in/album.mka"} << QStringList() << "/o/album.mkv" << QStringList()
+            << 0.0
+            << QStringList{musicTags,
+                           "mkvmerge --ui-language en_US -o \"/o/album.mkv\" --global-tags \"/t/album_JOBID.tag.xml\""
+                           " --default-track 0:yes --forced-track 0:no -a 0 --no-video"
+                           " --no-subtitles --no-chapters \"/in/album.mka\" ### \"/t/album_JOBID.tag.xml\""};
+        QTest::newRow("an encoded sound is the job's own")
+            << QStringList() << QStringList{"/t/album.opus"} << QStringList() << "/o/album.mkv" << QStringList()
+            << 0.0
+            << QStringList{musicTags,
+                           "mkvmerge --ui-language en_US -o \"/o/album.mkv\" --global-tags \"/t/album_JOBID.tag.xml\""
+                           " --default-track 0:yes --forced-track 0:no -a 0 --no-video"
+                           " --no-subtitles --no-chapters \"/t/album.opus\" ### \"/t/album_JOBID.tag.xml\" :*:"
+                           " \"/t/album.opus\""};
     }
     void wholeCall()
     {

@@ -110,6 +110,10 @@ const Row rows[] = {
     {"HDR10 10-bit HEVC by Xvid, mkv", "hdr10.mkv", "mkv", 1, saidToneMapped, "", "MainTabModel/videoHandling=Xvid"},
     {"DVB-T recording with a DVB subtitle, mkv", "dvb.ts", "mkv", 2, "", "", "", false, "dvb_subtitle eng"},
     {"DVB-T recording with a DVB subtitle, mp4", "dvb.ts", "mp4", 2, "is left out: ", ""},
+    // A recording whose 33-bit clock wraps 3 s in: every time is taken on
+    // the unwrapped clock.
+    {"DVB-T recording whose clock wraps, mkv", "dvbwrap.ts", "mkv", 2, "", "", "", false, "dvb_subtitle eng"},
+    {"DVB-T recording whose clock wraps, mp4", "dvbwrap.ts", "mp4", 2, "is left out: ", ""},
     // The same recording kept in Matroska: mkvextract can't take DVB out.
     {"Matroska with a DVB subtitle, mkv", "dvb.mkv", "mkv", 2, "", "", "", false, "dvb_subtitle eng"},
     // A Blu-ray stream cut so too, its PGS subtitle copied out by ffmpeg in
@@ -244,7 +248,7 @@ QString TestRealKinds::makeInput(const QString &name)
                 + split("-color_primaries bt2020 -colorspace bt2020nc -c:a aac")
                 + QStringList{QStringLiteral("-color_trc"), transfer});
     }
-    if (name == QLatin1String("dvb.ts")) {
+    if (name == QLatin1String("dvb.ts") || name == QLatin1String("dvbwrap.ts")) {
         // A DVD subtitle made by spumux, turned into a DVB one by ffmpeg. As
         // a recording cut from a broadcast: its sound starts 1.5 s before
         // the first picture, and the subtitle's first event 3 s after the
@@ -252,14 +256,21 @@ QString TestRealKinds::makeInput(const QString &name)
         const QString withSubtitle = TestMedia::dvdSubtitleProgramStream(QStringLiteral("320x180"), 6);
         if (withSubtitle.isEmpty())
             return QString();
+        // The 33-bit clock (95443.72 s at 90 kHz) wraps 3 s into the
+        // recording, 1.5 s into its picture: ffmpeg's muxer adds 1.4 s to
+        // the offset.
+        const QStringList wrap = name == QLatin1String("dvbwrap.ts")
+                                     ? QStringList{QStringLiteral("-output_ts_offset"), QStringLiteral("95439.3")}
+                                     : QStringList();
         return TestMedia::makeClip(
-            QStringLiteral("realkinds-dvb.ts"),
+            QStringLiteral("realkinds-") + name,
             lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("25"), clipSeconds))
                 + lavfi(SyncMarkers::beeps(48000, clipSeconds)) + lavfi(SyncMarkers::beeps(48000, clipSeconds))
                 + QStringList{QStringLiteral("-itsoffset"), QStringLiteral("2"), QStringLiteral("-i"), withSubtitle}
                 + split("-map 0:v -map 1:a -map 2:a -map 3:s -vf trim=start=1.5 -c:v libx264 -preset veryfast "
                         "-pix_fmt yuv420p -c:a:0 mp2 -c:a:1 ac3 -c:s dvbsub -metadata:s:a:0 language=eng "
-                        "-metadata:s:a:1 language=ger -metadata:s:s:0 language=eng"));
+                        "-metadata:s:a:1 language=ger -metadata:s:s:0 language=eng")
+                + wrap);
     }
     if (name == QLatin1String("pgs.m2ts")) {
         // A PGS subtitle beside H.264 and AC-3 in 192-byte packets, as a
