@@ -20,6 +20,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,6 +77,12 @@ QByteArray listBytes(const QStringList &texts)
 qint64 now()
 {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+// The text as QJsonDocument writes it compactly.
+QString asJsonDocumentWritesIt(const QString &text)
+{
+    return QString::fromUtf8(QJsonDocument::fromJson(text.toUtf8()).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -242,6 +251,7 @@ void TestJobFileRecord::stepEndStampsItsFilesAndTheirCompanions()
     }
     names.sort();
     QCOMPARE(names, (QStringList{"movie_J1_02.stats", "movie_J1_02.stats.mbtree"}));
+    QCOMPARE(record.toText(), asJsonDocumentWritesIt(record.toText()));
     QVERIFY(record.owns(stats));
     QVERIFY(!record.owns(standing));
     // Written anew by a later step: still the job's, being written again.
@@ -259,7 +269,8 @@ void TestJobFileRecord::textKeepsEntriesAndDropsDamagedOnes()
 {
     Folders folders;
     QVERIFY(folders.make());
-    const QString odd = QDir(folders.temp).filePath(QStringLiteral("a :*: b **:::** \"c\" ### d.aac"));
+    const QString odd = QDir(folders.temp).filePath(QStringLiteral("a :*: b **:::** \"c\" ### d\\e \u00e9\u4e2d/\U0001F600.aac"));
+    QVERIFY(QDir().mkpath(QFileInfo(odd).path()));
     JobFileRecord record;
     QVERIFY(record.noteCreating(QStringLiteral("J1_01_audio"), odd, now() - 1000));
     QVERIFY(writeFile(odd, "audio"));
@@ -269,6 +280,8 @@ void TestJobFileRecord::textKeepsEntriesAndDropsDamagedOnes()
     QCOMPARE(back.toText(), record.toText());
     QCOMPARE(back.entries().size(), 2);
     QVERIFY(back.owns(odd));
+    // Written as QJsonDocument writes it, as lists of earlier releases hold it.
+    QCOMPARE(record.toText(), asJsonDocumentWritesIt(record.toText()));
 
     // A damaged or edited record keeps only what can be read whole.
     const QString damaged = QStringLiteral(
@@ -750,6 +763,22 @@ void TestJobFileRecord::savedQueueCarriesTheRecordReadableAsBefore()
     JobFileRecord written;
     QVERIFY(written.noteCreating(QStringLiteral("J1_01_video"), QDir(folders.temp).filePath(QStringLiteral("v.264")), now()));
     const QString carrier = JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText());
+    // Byte for byte the record earlier releases wrote; a text that is no
+    // array is carried as an empty one.
+    const auto asWrittenBefore = [](const QString &parentId, const QString &text) {
+        Job before;
+        before.setProgress(QStringLiteral("0"));
+        before.setCall(QString::fromUtf8(
+            QJsonDocument(QJsonObject{{QStringLiteral("writtenBy"), parentId},
+                                      {QStringLiteral("files"), QJsonDocument::fromJson(text.toUtf8()).array()}})
+                .toJson(QJsonDocument::Compact)));
+        return before.toString();
+    };
+    QCOMPARE(carrier, asWrittenBefore(QStringLiteral("J1"), written.toText()));
+    const QString oddParent = QStringLiteral("J\"1\\ :*: x");
+    QCOMPARE(JobListText::writtenFilesRecord(oddParent, written.toText()), asWrittenBefore(oddParent, written.toText()));
+    QCOMPARE(JobListText::writtenFilesRecord(QStringLiteral("J1"), QStringLiteral("not json")),
+             asWrittenBefore(QStringLiteral("J1"), QStringLiteral("[]")));
     const Job carried(carrier);
     QVERIFY(carried.isValid());
     QCOMPARE(carried.id(), QStringLiteral("UNINITIALIZED"));
