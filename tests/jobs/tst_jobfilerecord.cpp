@@ -79,6 +79,18 @@ qint64 now()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+// The manager restores a list of these texts (as this run writes one) as at
+// the program's start, whole.
+bool restoresWhole(JobManager &manager, const QString &path, const QStringList &texts)
+{
+    if (!writeFile(path, listBytes(texts)))
+        return false;
+    QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
+    manager.restoreJobList(path);
+    return QTest::qWaitFor([&loaded] { return !loaded.isEmpty(); }, TestTimeouts::ms(10000))
+           && loaded.first() == QList<QVariant>{path, true};
+}
+
 // The text as QJsonDocument writes it compactly.
 QString asJsonDocumentWritesIt(const QString &text)
 {
@@ -110,6 +122,7 @@ private slots:
     void restoredFinishedJobStaysFinished();
     void restoredStoppedJobKeepsWhatItsFinishedStepsLeft_data();
     void restoredStoppedJobKeepsWhatItsFinishedStepsLeft();
+    void savedQueueCarriesTheRecordsOfTheJobsStillQueued();
     void restoredListNeverDeletesWhatACallNames_data();
     void restoredListNeverDeletesWhatACallNames();
     void savedQueueCarriesTheRecordReadableAsBefore();
@@ -635,6 +648,40 @@ void TestJobFileRecord::restoredStoppedJobKeepsWhatItsFinishedStepsLeft()
     // Taken off the queue, the job takes with it what is its own.
     manager.removeJobs(QStringList{QStringLiteral("J1")});
     QCOMPARE(QFileInfo::exists(audio), !proven);
+    QVERIFY(manager.jobListText().isEmpty());
+}
+
+// Restored jobs whose ids begin alike (J1, J10, J1a) each keep their own
+// record in the saved queue until they leave it.
+void TestJobFileRecord::savedQueueCarriesTheRecordsOfTheJobsStillQueued()
+{
+    Folders folders;
+    QVERIFY(folders.make());
+    const QStringList parents{QStringLiteral("J1"), QStringLiteral("J10"), QStringLiteral("J1a")};
+    QStringList texts;
+    QHash<QString, QString> records;
+    for (const QString &parent : parents) {
+        const QString id = parent + QStringLiteral("_01_audio");
+        const QString audio = QDir(folders.temp).filePath(parent + QStringLiteral(".aac"));
+        JobFileRecord written;
+        QVERIFY(written.noteCreating(id, audio, now() - 1000));
+        QVERIFY(writeFile(audio, "audio"));
+        written.stampStep(id, folders.jobFolders());
+        records.insert(parent, JobListText::writtenFilesRecord(parent, written.toText()));
+        texts << record(id, FINISHED, QStringLiteral("ffmpeg -i \"in.mkv\" ") + CommandText::quote(audio), folders).toString()
+              << record(parent + QStringLiteral("_02_cleanUp"), WAITING, CommandText::quote(audio), folders).toString()
+              << records.value(parent);
+    }
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    QVERIFY(restoresWhole(manager, QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml")), texts));
+    for (const QString &parent : parents)
+        QVERIFY2(manager.jobListText().contains(records.value(parent)), qPrintable(parent));
+
+    manager.removeJobs(QStringList{QStringLiteral("J1")});
+    QVERIFY(!manager.jobListText().contains(records.value(QStringLiteral("J1"))));
+    QVERIFY(manager.jobListText().contains(records.value(QStringLiteral("J10"))));
+    QVERIFY(manager.jobListText().contains(records.value(QStringLiteral("J1a"))));
+    manager.removeJobs(QStringList{QStringLiteral("J10"), QStringLiteral("J1a")});
     QVERIFY(manager.jobListText().isEmpty());
 }
 
