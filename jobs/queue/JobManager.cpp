@@ -1395,9 +1395,17 @@ bool JobManager::moveIntoOwnFolder(QList<Job> &records)
     if (configured.isEmpty() || records.isEmpty())
         return false;
     const QString root = JobFiles::resolvedPath(configured);
-    const auto inRoot = [&root](const QString &path) {
+    // A job's records name the same folder again and again: each is resolved
+    // once (a restored queue asks this of every record).
+    QHash<QString, bool> known;
+    const auto inRoot = [&root, &known](const QString &path) {
+        const auto seen = known.constFind(path);
+        if (seen != known.cend())
+            return seen.value();
         const QString folder = unquotePath(path.trimmed());
-        return !folder.isEmpty() && QDir::isAbsolutePath(folder) && JobFiles::resolvedPath(folder) == root;
+        const bool in = !folder.isEmpty() && QDir::isAbsolutePath(folder) && JobFiles::resolvedPath(folder) == root;
+        known.insert(path, in);
+        return in;
     };
     bool named = false;
     bool toRun = false;

@@ -31,6 +31,7 @@
 #include "core/models/GlobalDataModel.h"
 #include "jobs/execution/AnalysedInputs.h"
 #include "jobs/execution/JobFileRecord.h"
+#include "jobs/execution/JobFolders.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobListText.h"
 #include "jobs/queue/JobManager.h"
@@ -447,6 +448,9 @@ int main(int argc, char *argv[])
     const QString savedPath = folder.filePath(QStringLiteral("saved.txt"));
     const bool withRecords = QCoreApplication::arguments().contains(QStringLiteral("--records"));
     QByteArray list = withRecords ? jobListWithRecords(jobs, folder.path()) : jobList(jobs);
+    // As Config sets it: the job folders lie in the temporary path.
+    if (withRecords)
+        JobFolders::setConfiguredTempPath(folder.path());
     Bench::writeFile(listPath, list);
     out << "a list of " << jobs << " jobs" << (withRecords ? " with their records" : "") << ", "
         << list.size() / 1024 << " KiB\n";
