@@ -435,6 +435,76 @@ QByteArray keyOf(const QByteArray &content, const QString &keyFile, QString *pro
     return content.left(proofKeyBytes);
 }
 
+// A string as QJsonDocument writes it: quotes, backslashes and control
+// characters escaped, everything else in UTF-8 as it is.
+void appendJsonString(QByteArray &out, const QString &value)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : value.toUtf8()) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (uchar(c) < 0x20) {
+                out += "\\u00";
+                out += hex[uchar(c) >> 4];
+                out += hex[uchar(c) & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+// One object of a compact JSON text, its keys given in their sorted order.
+class JsonObjectWriter
+{
+public:
+    explicit JsonObjectWriter(QByteArray &out)
+        : m_out(out)
+    {
+        m_out += '{';
+    }
+    void add(const char *key, const QString &value)
+    {
+        addKey(key);
+        appendJsonString(m_out, value);
+    }
+    void add(const char *key, const QStringList &values)
+    {
+        addKey(key);
+        m_out += '[';
+        for (int i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                m_out += ',';
+            appendJsonString(m_out, values.at(i));
+        }
+        m_out += ']';
+    }
+    void end() { m_out += '}'; }
+
+private:
+    void addKey(const char *key)
+    {
+        if (!m_first)
+            m_out += ',';
+        m_first = false;
+        m_out += '"';
+        m_out += key;
+        m_out += "\":";
+    }
+
+    QByteArray &m_out;
+    bool m_first = true;
+};
+
 } // namespace
 
 int JobFileRecord::indexOf(const QString &path) const
@@ -777,53 +847,85 @@ QString JobFileRecord::seal(const Entry &entry, const QString &list)
     // Without a list it was made for, nothing is sealed.
     if (list.isEmpty())
         return QString();
-    QStringList fields{list,
-                       entry.subJobId,
-                       entry.path,
-                       QString::number(entry.sinceMs),
-                       numberText(entry.device),
-                       numberText(entry.inode),
-                       QString::number(entry.bornNs),
-                       entry.stamped ? QString::number(entry.size) : QString(),
-                       entry.stamped ? QString::number(entry.modifiedNs) : QString()};
+    // The fields in UTF-8, each after a NUL but the first. A restored list
+    // checks and makes tens of thousands of seals: one code object per
+    // thread, keyed again only when the key changes, and no list of texts.
+    QByteArray fields;
+    fields.reserve(256 + 3 * (list.size() + entry.subJobId.size() + entry.path.size()));
+    const auto add = [&fields](const QByteArray &field) {
+        fields += '\0';
+        fields += field;
+    };
+    fields += list.toUtf8();
+    add(entry.subJobId.toUtf8());
+    add(entry.path.toUtf8());
+    add(QByteArray::number(entry.sinceMs));
+    add(QByteArray::number(entry.device));
+    add(QByteArray::number(entry.inode));
+    add(QByteArray::number(entry.bornNs));
+    add(entry.stamped ? QByteArray::number(entry.size) : QByteArray());
+    add(entry.stamped ? QByteArray::number(entry.modifiedNs) : QByteArray());
     if (entry.madeForJob)
-        fields << QStringLiteral("madeForJob");
-    return QString::fromLatin1(
-        QMessageAuthenticationCode::hash(fields.join(QChar(0)).toUtf8(), proofKey(), QCryptographicHash::Sha256).toHex());
+        add(QByteArrayLiteral("madeForJob"));
+    thread_local QByteArray codeKey;
+    thread_local QMessageAuthenticationCode code(QCryptographicHash::Sha256);
+    if (codeKey != proofKey()) {
+        codeKey = proofKey();
+        code.setKey(codeKey);
+    }
+    code.reset();
+    code.addData(fields);
+    return QString::fromLatin1(code.result().toHex());
 }
 
 QString JobFileRecord::toText() const
 {
     if (m_entries.isEmpty())
         return QString();
-    QJsonArray files;
+    // Written as QJsonDocument writes the array compactly (its objects' keys
+    // in order), without building one: a restored queue writes the records
+    // of all its jobs anew.
+    QByteArray text;
+    text.reserve(m_entries.size() * 384);
+    text += '[';
     for (const Entry &entry : m_entries) {
-        QJsonObject file{{QStringLiteral("by"), entry.subJobId},
-                         {QStringLiteral("path"), entry.path},
-                         {QStringLiteral("since"), QString::number(entry.sinceMs)}};
-        if (!entry.standing.isEmpty())
-            file.insert(QStringLiteral("standing"), QJsonArray::fromStringList(entry.standing));
-        if (entry.stamped || entry.seen) {
-            file.insert(QStringLiteral("device"), numberText(entry.device));
-            file.insert(QStringLiteral("inode"), numberText(entry.inode));
-            if (entry.bornNs != 0)
-                file.insert(QStringLiteral("born"), QString::number(entry.bornNs));
-        }
-        if (entry.stamped) {
-            file.insert(QStringLiteral("size"), QString::number(entry.size));
-            file.insert(QStringLiteral("modified"), QString::number(entry.modifiedNs));
+        if (text.size() > 1)
+            text += ',';
+        JsonObjectWriter file(text);
+        const bool identity = entry.stamped || entry.seen;
+        if (identity && entry.bornNs != 0)
+            file.add("born", QString::number(entry.bornNs));
+        file.add("by", entry.subJobId);
+        if (identity) {
+            file.add("device", numberText(entry.device));
+            file.add("inode", numberText(entry.inode));
         }
         if (entry.madeForJob)
-            file.insert(QStringLiteral("madeFor"), QStringLiteral("job"));
+            file.add("madeFor", QStringLiteral("job"));
+        if (entry.stamped)
+            file.add("modified", QString::number(entry.modifiedNs));
+        file.add("path", entry.path);
         // A claim of a name still to be written is sealed too: after a crash
         // it shows the step found the name free. A claim read from a list
         // without its seal stays without one: written again, it still
         // proves nothing.
         if (entry.notedHere || entry.claimed || entry.stamped || entry.seen)
-            file.insert(QStringLiteral("seal"), seal(entry, listIdentity()));
-        files.append(file);
+            file.add("seal", seal(entry, listIdentity()));
+        file.add("since", QString::number(entry.sinceMs));
+        if (entry.stamped)
+            file.add("size", QString::number(entry.size));
+        if (!entry.standing.isEmpty())
+            file.add("standing", entry.standing);
+        file.end();
     }
-    return QString::fromUtf8(QJsonDocument(files).toJson(QJsonDocument::Compact));
+    text += ']';
+    return QString::fromUtf8(text);
+}
+
+bool JobFileRecord::mayHoldMadeForJob(const QString &text)
+{
+    // Its key, whole: a name in a path has its quotes escaped.
+    return text.contains(QLatin1String("\"madeFor\""));
 }
 
 JobFileRecord JobFileRecord::fromText(const QString &text, QStringList *unproven)

@@ -206,6 +206,9 @@ public:
     // too, and so is a claim whose seal fails; their paths go to unproven.
     static JobFileRecord fromText(const QString &text, QStringList *unproven = nullptr);
     static JobFileRecord fromText(const QString &text, QStringList *unproven, const QString &sealedFor);
+    // False when a record's text (as toText writes it) holds no entry of a
+    // file made for the job, without reading the record.
+    static bool mayHoldMadeForJob(const QString &text);
 
     // The identity of the lists this run writes, and the proof that this
     // program's key made it: a list carries both, and its seals bind the

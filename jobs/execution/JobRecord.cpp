@@ -213,6 +213,22 @@ QString carrierRecord(const QString &parentKey, const QString &parentId, const Q
 {
     Job carrier;
     carrier.setProgress(QStringLiteral("0"));
+    // The texts the queue carries are arrays as QJsonDocument writes them
+    // compactly: such a text goes in as it stands, in the object as
+    // QJsonDocument writes it (its keys in order), so that a restored queue
+    // does not read and write each job's record once more. Any other text
+    // is read: what is no array is carried as an empty one.
+    if (arrayText.startsWith(QLatin1Char('[')) && arrayText.endsWith(QLatin1Char(']'))
+        && !arrayText.contains(QLatin1Char('\n')) && arrayText.trimmed() == arrayText) {
+        const QString parent = QString::fromUtf8(QJsonDocument(QJsonArray{parentId}).toJson(QJsonDocument::Compact));
+        const QString parentPair = QLatin1Char('"') + parentKey + QStringLiteral("\":") + parent.mid(1, parent.size() - 2);
+        const QString dataPair = QLatin1Char('"') + dataKey + QStringLiteral("\":") + arrayText;
+        carrier.setCall(QLatin1Char('{')
+                        + (dataKey < parentKey ? dataPair + QLatin1Char(',') + parentPair
+                                               : parentPair + QLatin1Char(',') + dataPair)
+                        + QLatin1Char('}'));
+        return carrier.toString();
+    }
     const QJsonObject content{{parentKey, parentId}, {dataKey, QJsonDocument::fromJson(arrayText.toUtf8()).array()}};
     carrier.setCall(QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact)));
     return carrier.toString();

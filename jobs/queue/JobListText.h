@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/execution/JobRecord.h"
+#include "jobs/queue/CarriedTexts.h"
 
 #include <QHash>
 #include <QList>
@@ -60,9 +61,9 @@ struct Parsed
     // The parent jobs left out.
     QSet<QString> refusedParents;
     // Parent id -> the record of the files that job brought into being.
-    QHash<QString, QString> writtenFiles;
+    CarriedTexts writtenFiles;
     // Parent id -> its inputs as they were analysed (AnalysedInputs text).
-    QHash<QString, QString> analysedInputs;
+    CarriedTexts analysedInputs;
     // The identity of the list that the seals of those records bind, and
     // its check; empty when the list names none, or more than one.
     QString sealedList;

@@ -88,6 +88,13 @@ constexpr int stepBudget = 1500;
 // wait: what showing a job costs depends on where its rows and log lines go.
 constexpr int continuedStepBudget = 300;
 constexpr qint64 continuedStepMs = 15;
+// Whatever its budget, a step from the event loop ends once it took this
+// long: a restored job's records (its files looked at, its seals checked)
+// cost far more than a record's text, and a damaged list is read record by
+// record at another cost again.
+constexpr qint64 longestStepMs = 20;
+// Records read between two looks at the clock.
+constexpr int readBatch = 64;
 
 } // namespace
 
@@ -135,6 +142,7 @@ JobManager::~JobManager()
     m_writer = nullptr;
     const Store jobs = std::move(m_jobs);
     m_jobs.clear();
+    m_recordsOfParent.clear();
 }
 
 // ------------------------------------------------------------- wiring
@@ -247,6 +255,18 @@ QStringList JobManager::subJobIds(const QString &parentId) const
     return ids;
 }
 
+QStringList JobManager::queuedParents(QStringList parents) const
+{
+    parents.sort();
+    QStringList kept;
+    for (const QString &parentId : qAsConst(parents)) {
+        // As subJobIds: the parent's records, or one under its own id.
+        if (!parentId.isEmpty() && (m_recordsOfParent.contains(parentId) || m_jobs.count(parentId) > 0))
+            kept << parentId;
+    }
+    return kept;
+}
+
 QStringList JobManager::jobIds() const
 {
     QStringList ids;
@@ -287,8 +307,21 @@ void JobManager::compact(const QString &parentId)
 
 void JobManager::deleteRecords(const QStringList &ids)
 {
-    for (const QString &id : ids)
-        m_jobs.erase(id);
+    for (const QString &id : ids) {
+        if (m_jobs.erase(id) == 0)
+            continue;
+        const auto count = m_recordsOfParent.find(Job::parentIdOf(id));
+        if (count != m_recordsOfParent.end() && --count.value() <= 0)
+            m_recordsOfParent.erase(count);
+    }
+}
+
+JobManager::Entry &JobManager::entryFor(const QString &id)
+{
+    const auto [entry, added] = m_jobs.try_emplace(id);
+    if (added)
+        ++m_recordsOfParent[Job::parentIdOf(id)];
+    return entry->second;
 }
 
 QSet<QString> JobManager::queuedOutputs() const
@@ -426,15 +459,15 @@ void JobManager::noteFilesMadeForJob(const Job &record)
         m_writtenFiles.insert(parentId, text);
 }
 
-void JobManager::removeDataFilesOfUnloadedJobs(const QHash<QString, QString> &writtenFiles, const QString &sealedFor)
+void JobManager::removeDataFilesOfUnloadedJobs(const CarriedTexts &writtenFiles, const QString &sealedFor)
 {
-    for (auto it = writtenFiles.cbegin(); it != writtenFiles.cend(); ++it) {
-        if (!subJobIds(it.key()).isEmpty())
+    for (const QString &parentId : writtenFiles.keys()) {
+        if (!subJobIds(parentId).isEmpty())
             continue;
         // Only the data files: what else the job wrote is left as it is, as
         // for a job that is there.
-        JobFileRecord written = JobFileRecord::fromText(it.value(), nullptr, sealedFor);
-        written.keepOnlyJob(it.key());
+        JobFileRecord written = JobFileRecord::fromText(writtenFiles.value(parentId), nullptr, sealedFor);
+        written.keepOnlyJob(parentId);
         JobFiles::Folders folders;
         QStringList dataFiles;
         for (const JobFileRecord::Entry &entry : written.entries()) {
@@ -460,7 +493,7 @@ void JobManager::removeDataFilesOfUnloadedJobs(const QHash<QString, QString> &wr
         if (!removed.isEmpty())
             sendMessage(LOG | CONSOLE, MessageText(tr("Removed the data files of job %1, which is no longer in the "
                                                       "queue: %2"))
-                                           .arg(it.key(), removed.join(QStringLiteral(", "))));
+                                           .arg(parentId, removed.join(QStringLiteral(", "))));
         for (const QString &refusal : qAsConst(refused))
             sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
     }
@@ -504,7 +537,7 @@ void JobManager::prepareLoadedRecord(Job &record)
 void JobManager::fileRecord(Job &record, bool keepRecord)
 {
     record.setTools(m_tools);
-    Entry &entry = m_jobs[record.id()];
+    Entry &entry = entryFor(record.id());
     if (keepRecord) {
         entry.text.clear();
         entry.record = std::make_unique<Job>(record);
@@ -517,7 +550,7 @@ void JobManager::fileRecord(Job &record, bool keepRecord)
 void JobManager::fileRecord(Job &record, const QByteArray &text)
 {
     record.setTools(m_tools);
-    Entry &entry = m_jobs[record.id()];
+    Entry &entry = entryFor(record.id());
     entry.record.reset();
     entry.text = text;
     // Receivers read the record at once and keep no pointer to it.
@@ -1149,21 +1182,13 @@ JobListSnapshot JobManager::snapshot() const
     }
     // What the running jobs have written so far, so that after a crash it
     // can go again (and nothing else).
-    QStringList parents = m_writtenFiles.keys();
-    parents.sort();
-    for (const QString &parentId : qAsConst(parents)) {
-        if (!subJobIds(parentId).isEmpty())
-            records << JobListText::writtenFilesRecord(parentId, m_writtenFiles.value(parentId)).toUtf8();
-    }
+    for (const QString &parentId : queuedParents(m_writtenFiles.keys()))
+        records << m_writtenFiles.record(parentId);
     // The list those records are sealed for.
     if (!m_writtenFiles.isEmpty())
         records << JobListText::sealedListRecord().toUtf8();
-    parents = m_analysedInputs.keys();
-    parents.sort();
-    for (const QString &parentId : qAsConst(parents)) {
-        if (!subJobIds(parentId).isEmpty())
-            records << AnalysedInputs::carrierRecord(parentId, m_analysedInputs.value(parentId)).toUtf8();
-    }
+    for (const QString &parentId : queuedParents(m_analysedInputs.keys()))
+        records << m_analysedInputs.record(parentId);
     return records;
 }
 
@@ -1335,7 +1360,11 @@ bool JobManager::loadStep(int budget)
 {
     const QScopedValueRollback<bool> stepping(m_stepping, true);
     ListLoad &load = *m_load;
-    while (!load.read && budget > 0) {
+    QElapsedTimer clock;
+    clock.start();
+    const bool timed = budget != std::numeric_limits<int>::max();
+    const auto timeLeft = [&clock, timed] { return !timed || clock.elapsed() < longestStepMs; };
+    while (!load.read && budget > 0 && timeLeft()) {
         // The next part only once the records read so far are used up, so
         // the text held stays small.
         if (load.wantsText && load.file.isOpen()) {
@@ -1360,7 +1389,7 @@ bool JobManager::loadStep(int budget)
             return true;
         }
         const int before = load.reader.count();
-        const int allowed = qMax(1, budget / readCost);
+        const int allowed = qMin(qMax(1, budget / readCost), timed ? readBatch : budget);
         load.read = load.reader.read(allowed);
         const int done = load.reader.count() - before;
         budget -= done * readCost;
@@ -1379,7 +1408,7 @@ bool JobManager::loadStep(int budget)
         load.jobs = std::move(load.parsed.jobs);
         load.parsed.jobs.clear();
     }
-    while (budget > 0 && load.nextJob < load.jobs.size()) {
+    while (budget > 0 && load.nextJob < load.jobs.size() && timeLeft()) {
         const QVector<JobListText::ParsedRecord> texts = std::move(load.jobs[load.nextJob]);
         load.jobs[load.nextJob] = QVector<JobListText::ParsedRecord>();
         ++load.nextJob;
@@ -1401,16 +1430,17 @@ bool JobManager::loadStep(int budget)
         }
         // What the job of that id wrote is no file of the loaded one.
         m_writtenFiles.remove(parentId);
-        setAnalysedInputs(parentId, load.parsed.analysedInputs.value(parentId));
+        // Taken, not copied: the texts of the parsed list go as their jobs
+        // are filed, so a long list is never held twice.
+        setAnalysedInputs(parentId, load.parsed.analysedInputs.take(parentId));
         m_fromStoredList.insert(parentId);
         QList<Job> records;
         records.reserve(texts.size());
         for (const JobListText::ParsedRecord &text : texts)
             records << text.toJob();
         // A list from elsewhere never says what may be deleted.
-        bool reset = load.restoring
-                     && resetInterrupted(records, load.parsed.writtenFiles.value(parentId), load.sealedFor,
-                                         &load.unproven);
+        const QString writtenFiles = load.parsed.writtenFiles.take(parentId);
+        bool reset = load.restoring && resetInterrupted(records, writtenFiles, load.sealedFor, &load.unproven);
         reset = moveIntoOwnFolder(records) || reset;
         reset = followTempPathChange(records) || reset;
         load.reset = load.reset || reset;
@@ -1452,9 +1482,17 @@ bool JobManager::moveIntoOwnFolder(QList<Job> &records)
     if (configured.isEmpty() || records.isEmpty())
         return false;
     const QString root = JobFiles::resolvedPath(configured);
-    const auto inRoot = [&root](const QString &path) {
+    // A job's records name the same folder again and again: each is resolved
+    // once (a restored queue asks this of every record).
+    QHash<QString, bool> known;
+    const auto inRoot = [&root, &known](const QString &path) {
+        const auto seen = known.constFind(path);
+        if (seen != known.cend())
+            return seen.value();
         const QString folder = unquotePath(path.trimmed());
-        return !folder.isEmpty() && QDir::isAbsolutePath(folder) && JobFiles::resolvedPath(folder) == root;
+        const bool in = !folder.isEmpty() && QDir::isAbsolutePath(folder) && JobFiles::resolvedPath(folder) == root;
+        known.insert(path, in);
+        return in;
     };
     bool named = false;
     bool toRun = false;
@@ -1704,7 +1742,12 @@ void JobManager::claimFilesMadeForJob(const QString &parentId)
 {
     // What an earlier run made for a restored job is the program's again, as
     // far as the job's record proves it; each job that uses it holds it.
-    const JobFileRecord written = JobFileRecord::fromText(m_writtenFiles.value(parentId));
+    const QString text = m_writtenFiles.value(parentId);
+    // Most restored jobs have nothing made for them: their seals need no
+    // second check.
+    if (!JobFileRecord::mayHoldMadeForJob(text))
+        return;
+    const JobFileRecord written = JobFileRecord::fromText(text);
     for (const JobFileRecord::Entry &entry : written.entries()) {
         if (!entry.madeForJob || JobFiles::isCarriedDataEntry(entry.subJobId, entry.path) || !written.owns(entry.path))
             continue;

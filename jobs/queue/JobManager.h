@@ -1,6 +1,9 @@
 #pragma once
 
+#include "jobs/execution/AnalysedInputs.h"
 #include "jobs/execution/JobRecord.h"
+#include "jobs/queue/CarriedTexts.h"
+#include "jobs/queue/JobListText.h"
 #include "jobs/queue/JobListWriter.h"
 
 #include <QHash>
@@ -107,6 +110,8 @@ public:
     QStringList jobIds() const;
     // Ids of the sub-jobs of a parent, in id order.
     QStringList subJobIds(const QString &parentId) const;
+    // Those of the parents with a sub-job in the queue, in id order.
+    QStringList queuedParents(QStringList parents) const;
     // The client id a parent is linked to; empty when it is not linked.
     QString clientOf(const QString &parentId) const { return m_parentClients.value(parentId); }
     Client *localClient() const;
@@ -210,6 +215,8 @@ private:
     };
     using Store = std::map<QString, Entry>;
     Job *expanded(Entry &entry) const;
+    // The entry of an id, made when there is none (and counted).
+    Entry &entryFor(const QString &id);
     // Keeps the records of a parent as texts again, once nothing works on them.
     void compact(const QString &parentId);
     // Files a record (replacing one of the same id) and announces it; kept
@@ -262,7 +269,7 @@ private:
     // run can prove it, also after a crash.
     void noteFilesMadeForJob(const Job &record);
     // The data files of jobs in a restored list whose jobs did not load.
-    void removeDataFilesOfUnloadedJobs(const QHash<QString, QString> &writtenFiles, const QString &sealedFor);
+    void removeDataFilesOfUnloadedJobs(const CarriedTexts &writtenFiles, const QString &sealedFor);
     void deleteRecords(const QStringList &ids);
     // Sends these records (updateJob), those kept as text from copies.
     void sendRecords(const QStringList &ids);
@@ -279,6 +286,9 @@ private:
     void startLoad(const QString &path, bool restoring);
     // The map keeps the ids in their case-sensitive order, which is the id order.
     mutable Store m_jobs;
+    // Parent id -> how many records of m_jobs it is the parent of: whether a
+    // parent is queued, without a search in m_jobs.
+    QHash<QString, int> m_recordsOfParent;
     QMap<QString, Client *> m_clients;
     QHash<QString, QString> m_parentClients;
     QString m_localClientId;
@@ -294,9 +304,9 @@ private:
     QStringList m_stoppedToDiscard;
     // Parent id -> the record of the files the job brought into being (the
     // text of a JobFileRecord), as its handler last said it.
-    QHash<QString, QString> m_writtenFiles;
+    CarriedTexts m_writtenFiles{&JobListText::writtenFilesRecord};
     // Parent id -> its inputs as analysed (AnalysedInputs text).
-    QHash<QString, QString> m_analysedInputs;
+    CarriedTexts m_analysedInputs{&AnalysedInputs::carrierRecord};
     bool m_listKept = false;
     quint64 m_changeNumber = 0;
     // Handlers whose step waits for its claims, with the change it waits for.

@@ -7,13 +7,21 @@
 // the list is loaded and shown, and while it is saved. The peak memory of
 // the process during each round is read after it.
 //
+// "--records": each job is one as a restart finds it, a two-pass job with
+// two sound tracks and a subtitle (eleven sub-jobs), with the record of the
+// files its finished steps wrote (sealed, their files on disk in job
+// folders of a pool) and of its analysed input; every other job finished
+// whole, the others stopped after their sound and subtitle. The list is
+// restored as the program restores its queue at its start.
+//
 // Then the job list reader on its own, fed in the parts the queue reads
 // (128 KiB): a list of a tenth of the jobs against the whole list, and one
 // record of 8 MB against one of 80 MB (both passed over as damage), each
 // pair with the ratio of their times; reading is linear when 10 times the
 // text costs about 10 times the time.
 //
-//   bench_queue [rounds] [jobs] [--no-log] [--no-reader] [--no-tab]      (default 5 rounds of 10000 jobs)
+//   bench_queue [rounds] [jobs] [--no-log] [--no-reader] [--no-tab] [--records]
+//                                                         (default 5 rounds of 10000 jobs)
 
 #include "BenchSupport.h"
 
@@ -21,6 +29,9 @@
 #include "core/messaging/MessageCentral.h"
 #include "core/messaging/MessageConsumers.h"
 #include "core/models/GlobalDataModel.h"
+#include "jobs/execution/AnalysedInputs.h"
+#include "jobs/execution/JobFileRecord.h"
+#include "jobs/execution/JobFolders.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobListText.h"
 #include "jobs/queue/JobManager.h"
@@ -30,6 +41,7 @@
 #include "platform/MemoryCredentialStore.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -86,6 +98,134 @@ QByteArray jobList(int jobs)
         bytes += separator;
         bytes += record(parent + QStringLiteral("_02_mux"), mux, output).toString().toUtf8();
     }
+    return bytes;
+}
+
+QString quoted(const QString &path)
+{
+    return CommandText::join(QStringList{path});
+}
+
+// A list of jobs as a restart finds them (see "--records"); their files go
+// into folder.
+QByteArray jobListWithRecords(int jobs, const QString &folder)
+{
+    const QByteArray separator = JobListText::separator().toUtf8();
+    const QDir root(folder);
+    // As many job folders as a busy temporary folder holds; the jobs share
+    // them in turn, each with the names of its own steps.
+    const int pool = qMin(jobs, 1000);
+    const QStringList intermediates{QStringLiteral("audio 1.ac3"),   QStringLiteral("audio 2.ac3"),
+                                    QStringLiteral("subtitle 3.srt"), QStringLiteral("video.stats"),
+                                    QStringLiteral("video.stats.mbtree"), QStringLiteral("video.264")};
+    const qint64 sinceMs = QDateTime::currentMSecsSinceEpoch() - 100;
+    for (int number = 0; number < pool; ++number) {
+        for (const QString &name : intermediates)
+            Bench::writeFile(root.filePath(QStringLiteral("vidrax-job-%1/%2").arg(number).arg(name)), QByteArray());
+    }
+    QDir().mkpath(root.filePath(QStringLiteral("output")));
+    for (int number = 1; number <= jobs; number += 2)
+        Bench::writeFile(root.filePath(QStringLiteral("output/holiday %1.mkv").arg(number)), QByteArray());
+    QByteArray bytes("\xEF\xBB\xBF");
+    QByteArray carried;
+    for (int number = 1; number <= jobs; ++number) {
+        const bool finished = number % 2 == 1;
+        const QString temp = root.filePath(QStringLiteral("vidrax-job-%1").arg(number % pool));
+        const QDir job(temp);
+        const QString input = QStringLiteral("/media/holiday %1.mkv").arg(number);
+        const QString output = root.filePath(QStringLiteral("output/holiday %1.mkv").arg(number));
+        const QString parent = QStringLiteral("J%1").arg(number);
+        QStringList files;
+        for (const QString &name : intermediates)
+            files << job.filePath(name);
+        const QStringList picture{QStringLiteral("ffmpeg"), QStringLiteral("-y"), QStringLiteral("-threads"),
+                                  QStringLiteral("8"), QStringLiteral("-i"), input, QStringLiteral("-map"),
+                                  QStringLiteral("0:0"), QStringLiteral("-an"), QStringLiteral("-sn"),
+                                  QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-f"),
+                                  QStringLiteral("yuv4mpegpipe"), QStringLiteral("-")};
+        const auto pass = [&](int number, const QString &to) {
+            return CommandText::join(picture) + CommandText::chainSeparator()
+                   + CommandText::join({QStringLiteral("x264"), QStringLiteral("--preset"), QStringLiteral("medium"),
+                                        QStringLiteral("--bitrate"), QStringLiteral("2500"), QStringLiteral("--pass"),
+                                        QString::number(number), QStringLiteral("--stats"), files.at(3),
+                                        QStringLiteral("--profile"), QStringLiteral("high"), QStringLiteral("--level"),
+                                        QStringLiteral("4.1"), QStringLiteral("--demuxer"), QStringLiteral("y4m"),
+                                        QStringLiteral("--output"), to, QStringLiteral("-")});
+        };
+        const auto sound = [&](int track, const QString &to) {
+            return CommandText::join({QStringLiteral("ffmpeg"), QStringLiteral("-y"), QStringLiteral("-i"), input,
+                                      QStringLiteral("-map"), QStringLiteral("0:%1").arg(track), QStringLiteral("-vn"),
+                                      QStringLiteral("-sn"), QStringLiteral("-c:a"), QStringLiteral("ac3"),
+                                      QStringLiteral("-b:a"), QStringLiteral("384k"), to});
+        };
+        struct Step
+        {
+            QString kind;
+            QString call;
+            QString output;
+        };
+        QVector<Step> steps{
+            {QStringLiteral("audio"), sound(1, files.at(0)), files.at(0)},
+            {QStringLiteral("audio"), sound(2, files.at(1)), files.at(1)},
+            {QStringLiteral("subtitle"),
+             CommandText::join({QStringLiteral("mkvextract"), QStringLiteral("tracks"), input,
+                                QStringLiteral("3:") + files.at(2)}),
+             files.at(2)},
+            {QStringLiteral("video"), pass(1, QStringLiteral("/dev/null")), files.at(3)},
+            {QStringLiteral("video"), pass(2, files.at(5)), files.at(5)},
+            {QStringLiteral("mux"),
+             CommandText::join({QStringLiteral("mkvmerge"), QStringLiteral("-o"), output, QStringLiteral("--language"),
+                                QStringLiteral("0:und"), files.at(5), QStringLiteral("--language"),
+                                QStringLiteral("0:eng"), files.at(0), QStringLiteral("--language"),
+                                QStringLiteral("0:deu"), files.at(1), QStringLiteral("--language"),
+                                QStringLiteral("0:eng"), files.at(2)}),
+             output}};
+        for (const int file : {0, 1, 2, 3, 5})
+            steps.append({QStringLiteral("cleanUp"), quoted(files.at(file)), QString()});
+        // What the finished steps wrote, as they recorded it.
+        JobFileRecord written;
+        const int done = finished ? steps.size() : 3;
+        for (int step = 0; step < steps.size(); ++step) {
+            const QString id = parent + QLatin1Char('_') + Job::subJobNumber(step + 1) + QLatin1Char('_')
+                               + steps.at(step).kind;
+            Job sub = record(id, steps.at(step).call, steps.at(step).output);
+            sub.setTempPath(temp);
+            sub.setOutputFolder(root.filePath(QStringLiteral("output")));
+            if (step < done) {
+                sub.setState(FINISHED);
+                sub.setProgress(QStringLiteral("100"));
+                sub.setStartTime(QStringLiteral("2026-12-30 21:14:03"));
+                sub.setEndTime(QStringLiteral("2026-12-30 21:16:41"));
+                if (step < 3) {
+                    written.noteWritten(id, files.at(step), sinceMs);
+                } else if (step == 3) {
+                    written.noteWritten(id, files.at(3), sinceMs);
+                    written.noteWritten(id, files.at(4), sinceMs);
+                } else if (step == 4) {
+                    written.noteWritten(id, files.at(5), sinceMs);
+                } else if (step == 5) {
+                    written.noteWritten(id, output, sinceMs);
+                }
+            }
+            if (number > 1 || step > 0)
+                bytes += separator;
+            bytes += sub.toString().toUtf8();
+        }
+        carried += separator;
+        carried += JobListText::writtenFilesRecord(parent, written.toText()).toUtf8();
+        Platform::FileIdentity analysed;
+        analysed.exists = analysed.isRegularFile = true;
+        analysed.device = 2049;
+        analysed.inode = 1000000 + number;
+        analysed.size = 1500000000LL + number;
+        analysed.modifiedNs = 1767000000000000000LL + number;
+        carried += separator;
+        carried += AnalysedInputs::carrierRecord(parent, AnalysedInputs::toText(AnalysedInputs::Identities{{input, analysed}})).toUtf8();
+    }
+    // As the queue saves them: after the jobs' records.
+    bytes += carried;
+    bytes += separator;
+    bytes += JobListText::sealedListRecord().toUtf8();
     return bytes;
 }
 
@@ -154,7 +294,7 @@ struct Round
     int rows = 0;
 };
 
-Round runRound(const QString &listPath, const QString &savedPath, const QHash<QString, QString> &tools)
+Round runRound(const QString &listPath, const QString &savedPath, const QHash<QString, QString> &tools, bool restore)
 {
     JobManagerModel model;
     auto tab = std::make_unique<VdxJobManagerTab>();
@@ -186,14 +326,23 @@ Round runRound(const QString &listPath, const QString &savedPath, const QHash<QS
     QTimer::singleShot(0, [&] {
         clock.start();
         cpuAtStart = threadCpuMs();
-        manager.loadJobListInSteps(listPath);
+        if (restore)
+            manager.restoreJobList(listPath);
+        else
+            manager.loadJobListInSteps(listPath);
     });
     loaded.exec();
     // What the rows cost to lay out and paint comes after the last step.
     runEventsFor(300);
     round.longestLoadBlockMs = heartbeat.longestMs();
-    round.rows = QCoreApplication::arguments().contains(QStringLiteral("--no-tab")) ? manager.jobIds().size() / 2
-                                                                                   : tab->jobCount();
+    if (QCoreApplication::arguments().contains(QStringLiteral("--no-tab"))) {
+        QSet<QString> parents;
+        for (const QString &id : manager.jobIds())
+            parents.insert(Job::parentIdOf(id));
+        round.rows = parents.size();
+    } else {
+        round.rows = tab->jobCount();
+    }
     heartbeat.start();
     // From the request to the file written and committed.
     QEventLoop saved;
@@ -211,18 +360,20 @@ Round runRound(const QString &listPath, const QString &savedPath, const QHash<QS
     return round;
 }
 
-// The process's peak resident memory so far, in MiB.
-qint64 peakMemoryMiB()
+// A memory figure of the process's status in MiB: VmHWM (its peak resident
+// memory so far) or VmRSS (what it holds now).
+qint64 memoryMiB(const QByteArray &field = QByteArrayLiteral("VmHWM:"))
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong() / 1024;
     }
     return -1;
 }
+
 
 // Reads the text in parts of the queue's size; the time in milliseconds.
 double readingMs(const QString &text, const QSet<QString> &tools, int *records)
@@ -295,19 +446,26 @@ int main(int argc, char *argv[])
     QTemporaryDir folder;
     const QString listPath = folder.filePath(QStringLiteral("jobs.txt"));
     const QString savedPath = folder.filePath(QStringLiteral("saved.txt"));
-    QByteArray list = jobList(jobs);
+    const bool withRecords = QCoreApplication::arguments().contains(QStringLiteral("--records"));
+    QByteArray list = withRecords ? jobListWithRecords(jobs, folder.path()) : jobList(jobs);
+    // As Config sets it: the job folders lie in the temporary path.
+    if (withRecords)
+        JobFolders::setConfiguredTempPath(folder.path());
     Bench::writeFile(listPath, list);
-    out << "a list of " << jobs << " jobs, " << list.size() / 1024 << " KiB\n";
+    out << "a list of " << jobs << " jobs" << (withRecords ? " with their records" : "") << ", "
+        << list.size() / 1024 << " KiB\n";
     list.clear();
     list.squeeze();
     const QHash<QString, QString> tools{{QStringLiteral("ffmpeg"), QStringLiteral("/usr/bin/ffmpeg")},
                                         {QStringLiteral("x264"), QStringLiteral("/usr/bin/x264")},
-                                        {QStringLiteral("mkvmerge"), QStringLiteral("/usr/bin/mkvmerge")}};
+                                        {QStringLiteral("mkvmerge"), QStringLiteral("/usr/bin/mkvmerge")},
+                                        {QStringLiteral("mkvextract"), QStringLiteral("/usr/bin/mkvextract")}};
 
+    out << "resident before the rounds: " << memoryMiB(QByteArrayLiteral("VmRSS:")) << " MiB\n";
     QVector<qint64> loads, loadCpus, saves, blocks, saveBlocks, memories;
     for (int number = 1; number <= rounds; ++number) {
         resetPeakMemory();
-        const Round round = runRound(listPath, savedPath, tools);
+        const Round round = runRound(listPath, savedPath, tools, withRecords);
         out << QStringLiteral("round %1: load %2 ms (GUI thread CPU %8 ms), %3 rows shown, save %4 ms, GUI thread "
                               "blocked at most %5 ms while loading and showing, %6 ms while saving, peak memory %7 MiB\n")
                    .arg(number)
@@ -316,14 +474,14 @@ int main(int argc, char *argv[])
                    .arg(round.saveMs)
                    .arg(round.longestLoadBlockMs)
                    .arg(round.longestSaveBlockMs)
-                   .arg(peakMemoryMiB())
+                   .arg(memoryMiB())
                    .arg(round.loadCpuMs);
         out.flush();
         if (round.rows != jobs || round.loadMs < 0 || round.saveMs < 0)
             return 1;
         loads << round.loadMs;
         loadCpus << round.loadCpuMs;
-        memories << peakMemoryMiB();
+        memories << memoryMiB();
         saves << round.saveMs;
         blocks << round.longestLoadBlockMs;
         saveBlocks << round.longestSaveBlockMs;

@@ -20,6 +20,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -76,6 +79,24 @@ qint64 now()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+// The manager restores a list of these texts (as this run writes one) as at
+// the program's start, whole.
+bool restoresWhole(JobManager &manager, const QString &path, const QStringList &texts)
+{
+    if (!writeFile(path, listBytes(texts)))
+        return false;
+    QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
+    manager.restoreJobList(path);
+    return QTest::qWaitFor([&loaded] { return !loaded.isEmpty(); }, TestTimeouts::ms(10000))
+           && loaded.first() == QList<QVariant>{path, true};
+}
+
+// The text as QJsonDocument writes it compactly.
+QString asJsonDocumentWritesIt(const QString &text)
+{
+    return QString::fromUtf8(QJsonDocument::fromJson(text.toUtf8()).toJson(QJsonDocument::Compact));
+}
+
 } // namespace
 
 class TestJobFileRecord : public QObject
@@ -103,6 +124,7 @@ private slots:
     void restoredFinishedJobStaysFinished();
     void restoredStoppedJobKeepsWhatItsFinishedStepsLeft_data();
     void restoredStoppedJobKeepsWhatItsFinishedStepsLeft();
+    void savedQueueCarriesTheRecordsOfTheJobsStillQueued();
     void restoredListNeverDeletesWhatACallNames_data();
     void restoredListNeverDeletesWhatACallNames();
     void savedQueueCarriesTheRecordReadableAsBefore();
@@ -244,6 +266,7 @@ void TestJobFileRecord::stepEndStampsItsFilesAndTheirCompanions()
     }
     names.sort();
     QCOMPARE(names, (QStringList{"movie_J1_02.stats", "movie_J1_02.stats.mbtree"}));
+    QCOMPARE(record.toText(), asJsonDocumentWritesIt(record.toText()));
     QVERIFY(record.owns(stats));
     QVERIFY(!record.owns(standing));
     // Written anew by a later step: still the job's, being written again.
@@ -261,7 +284,8 @@ void TestJobFileRecord::textKeepsEntriesAndDropsDamagedOnes()
 {
     Folders folders;
     QVERIFY(folders.make());
-    const QString odd = QDir(folders.temp).filePath(QStringLiteral("a :*: b **:::** \"c\" ### d.aac"));
+    const QString odd = QDir(folders.temp).filePath(QStringLiteral("a :*: b **:::** \"c\" ### d\\e \u00e9\u4e2d/\U0001F600.aac"));
+    QVERIFY(QDir().mkpath(QFileInfo(odd).path()));
     JobFileRecord record;
     QVERIFY(record.noteCreating(QStringLiteral("J1_01_audio"), odd, now() - 1000));
     QVERIFY(writeFile(odd, "audio"));
@@ -271,6 +295,8 @@ void TestJobFileRecord::textKeepsEntriesAndDropsDamagedOnes()
     QCOMPARE(back.toText(), record.toText());
     QCOMPARE(back.entries().size(), 2);
     QVERIFY(back.owns(odd));
+    // Written as QJsonDocument writes it, as lists of earlier releases hold it.
+    QCOMPARE(record.toText(), asJsonDocumentWritesIt(record.toText()));
 
     // A damaged or edited record keeps only what can be read whole.
     const QString damaged = QStringLiteral(
@@ -701,6 +727,40 @@ void TestJobFileRecord::restoredStoppedJobKeepsWhatItsFinishedStepsLeft()
     QVERIFY(manager.jobListText().isEmpty());
 }
 
+// Restored jobs whose ids begin alike (J1, J10, J1a) each keep their own
+// record in the saved queue until they leave it.
+void TestJobFileRecord::savedQueueCarriesTheRecordsOfTheJobsStillQueued()
+{
+    Folders folders;
+    QVERIFY(folders.make());
+    const QStringList parents{QStringLiteral("J1"), QStringLiteral("J10"), QStringLiteral("J1a")};
+    QStringList texts;
+    QHash<QString, QString> records;
+    for (const QString &parent : parents) {
+        const QString id = parent + QStringLiteral("_01_audio");
+        const QString audio = QDir(folders.temp).filePath(parent + QStringLiteral(".aac"));
+        JobFileRecord written;
+        QVERIFY(written.noteCreating(id, audio, now() - 1000));
+        QVERIFY(writeFile(audio, "audio"));
+        written.stampStep(id, folders.jobFolders());
+        records.insert(parent, JobListText::writtenFilesRecord(parent, written.toText()));
+        texts << record(id, FINISHED, QStringLiteral("ffmpeg -i \"in.mkv\" ") + CommandText::quote(audio), folders).toString()
+              << record(parent + QStringLiteral("_02_cleanUp"), WAITING, CommandText::quote(audio), folders).toString()
+              << records.value(parent);
+    }
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    QVERIFY(restoresWhole(manager, QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml")), texts));
+    for (const QString &parent : parents)
+        QVERIFY2(manager.jobListText().contains(records.value(parent)), qPrintable(parent));
+
+    manager.removeJobs(QStringList{QStringLiteral("J1")});
+    QVERIFY(!manager.jobListText().contains(records.value(QStringLiteral("J1"))));
+    QVERIFY(manager.jobListText().contains(records.value(QStringLiteral("J10"))));
+    QVERIFY(manager.jobListText().contains(records.value(QStringLiteral("J1a"))));
+    manager.removeJobs(QStringList{QStringLiteral("J10"), QStringLiteral("J1a")});
+    QVERIFY(manager.jobListText().isEmpty());
+}
+
 void TestJobFileRecord::restoredListNeverDeletesWhatACallNames_data()
 {
     QTest::addColumn<QString>("where");  // the user's file: "temp", "out" or "home"
@@ -826,6 +886,22 @@ void TestJobFileRecord::savedQueueCarriesTheRecordReadableAsBefore()
     JobFileRecord written;
     QVERIFY(written.noteCreating(QStringLiteral("J1_01_video"), QDir(folders.temp).filePath(QStringLiteral("v.264")), now()));
     const QString carrier = JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText());
+    // Byte for byte the record earlier releases wrote; a text that is no
+    // array is carried as an empty one.
+    const auto asWrittenBefore = [](const QString &parentId, const QString &text) {
+        Job before;
+        before.setProgress(QStringLiteral("0"));
+        before.setCall(QString::fromUtf8(
+            QJsonDocument(QJsonObject{{QStringLiteral("writtenBy"), parentId},
+                                      {QStringLiteral("files"), QJsonDocument::fromJson(text.toUtf8()).array()}})
+                .toJson(QJsonDocument::Compact)));
+        return before.toString();
+    };
+    QCOMPARE(carrier, asWrittenBefore(QStringLiteral("J1"), written.toText()));
+    const QString oddParent = QStringLiteral("J\"1\\ :*: x");
+    QCOMPARE(JobListText::writtenFilesRecord(oddParent, written.toText()), asWrittenBefore(oddParent, written.toText()));
+    QCOMPARE(JobListText::writtenFilesRecord(QStringLiteral("J1"), QStringLiteral("not json")),
+             asWrittenBefore(QStringLiteral("J1"), QStringLiteral("[]")));
     const Job carried(carrier);
     QVERIFY(carried.isValid());
     QCOMPARE(carried.id(), QStringLiteral("UNINITIALIZED"));
