@@ -105,9 +105,10 @@ QList<VidraxMainWindow::TabPlace> VidraxMainWindow::tabPlaces()
             if (chosen > 0 || !page || (m_encoderPlacePage && page != m_encoderPlacePage))
                 continue;
             m_encoderPlacePage = page;
-            places.append({page, QLatin1String(encoder.field), tr(encoder.title),
-                           tr("On when the video is encoded with %1: choose it under Main → Video handling.")
-                               .arg(tr(encoder.title))});
+            // No encoder's name while none encodes: the video may be passed
+            // through.
+            places.append({page, QLatin1String(encoder.field), tr("Encoder"),
+                           tr("On when the video is encoded: choose an encoder under Main → Video handling.")});
             break;
         }
         for (const AreaPlace &area : areaPlaces)
