@@ -27,6 +27,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -778,6 +779,31 @@ void TestWindow::typedOutputFolderQueuesAJob()
 {
     const QString folder = m_dir.filePath(QStringLiteral("typed output"));
     QVERIFY(QDir().mkpath(folder));
+    // The job before was given an output in a folder of its own, typed with
+    // "Generate:" unticked, then ticked again: the folder typed next in the
+    // settings still takes the generated names of the next job.
+    const QString earlier = m_dir.filePath(QStringLiteral("earlier output"));
+    QVERIFY(QDir().mkpath(earlier));
+    clickTab(m_window->mainTab());
+    {
+        QSignalSpy analysed(m_window->mainTab(), &VdxMainTab::finishedAnalyzing);
+        m_presenter.fileAnswers << m_dir.filePath(QStringLiteral("sample.mkv"));
+        QTest::mouseClick(m_window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("inputPushButton")),
+                          Qt::LeftButton);
+        QVERIFY(analysed.wait(TestTimeouts::ms(30000)));
+        QTRY_VERIFY(m_window->isEnabled());
+        auto *generate = m_window->mainTab()->findChild<QCheckBox *>(QStringLiteral("autoOutputCheckBox"));
+        auto *output = m_window->mainTab()->findChild<QLineEdit *>(QStringLiteral("outputLineEdit"));
+        QVERIFY(generate && output && generate->isChecked());
+        QTest::mouseClick(generate, Qt::LeftButton, {}, QPoint(4, generate->height() / 2));
+        QVERIFY(!generate->isChecked() && output->isEnabled());
+        output->selectAll();
+        QTest::keyClicks(output, QDir(earlier).filePath(QStringLiteral("mine.mkv")));
+        QTest::keyClick(output, Qt::Key_Enter);
+        QTest::mouseClick(generate, Qt::LeftButton, {}, QPoint(4, generate->height() / 2));
+        QVERIFY(generate->isChecked());
+        QCOMPARE(QFileInfo(m_window->mainTabModel()->getString(QStringLiteral("output"))).path(), earlier);
+    }
     // Keys go to the active window.
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.data(), TestTimeouts::ms(5000)));
@@ -821,14 +847,19 @@ void TestWindow::typedOutputFolderQueuesAJob()
     const QString failed = screenshot(QStringLiteral("output folder typed"));
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
 
-    // Back on the main tab the clip is opened (its name given in the file
-    // dialog) and goes to the queue, all with the mouse.
+    // Back on the main tab (the folder is taken as the field loses the
+    // focus) the name generated for the open clip has followed it; the next
+    // clip is opened (its name given in the file dialog) and goes to the
+    // queue, all with the mouse.
     clickTab(m_window->mainTab());
+    QTRY_COMPARE(QFileInfo(m_window->mainTabModel()->getString(QStringLiteral("output"))).path(), folder);
     auto *open = m_window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("inputPushButton"));
     auto *addToQueue = m_window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton"));
     QVERIFY(open && addToQueue);
     QSignalSpy analysed(m_window->mainTab(), &VdxMainTab::finishedAnalyzing);
-    m_presenter.fileAnswers << m_dir.filePath(QStringLiteral("sample.mkv"));
+    const QString next = m_dir.filePath(QStringLiteral("next.mkv"));
+    QVERIFY(QFile::exists(next) || QFile::copy(m_dir.filePath(QStringLiteral("sample.mkv")), next));
+    m_presenter.fileAnswers << next;
     QTest::mouseClick(open, Qt::LeftButton);
     QVERIFY(analysed.wait(TestTimeouts::ms(30000)));
     QTRY_VERIFY(m_window->isEnabled());
@@ -837,7 +868,7 @@ void TestWindow::typedOutputFolderQueuesAJob()
     QTest::mouseClick(addToQueue, Qt::LeftButton);
     QTRY_VERIFY2(m_window->jobTab()->jobCount() == before + 1, qPrintable(boxesSince(boxes)));
     const QTreeWidgetItem *row = m_window->jobTab()->jobTree()->topLevelItem(before);
-    QCOMPARE(row->text(JobTreeRows::OutputColumn), QDir(folder).filePath(QStringLiteral("sample.mkv")));
+    QCOMPARE(row->text(JobTreeRows::OutputColumn), QDir(folder).filePath(QStringLiteral("next.mkv")));
     QStringList warnings;
     for (const RecordingPresenter::Request &request : m_presenter.requests) {
         if (request.kind == RecordingPresenter::Kind::Warning)
