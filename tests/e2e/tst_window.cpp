@@ -536,6 +536,14 @@ void TestWindow::audioTabListsItsStreams()
         QVERIFY2(list->visualRect(index).width() >= list->fontMetrics().horizontalAdvance(text), qPrintable(text));
     }
     qInfo("audio list: %s", qPrintable(shown.join(QStringLiteral(" | "))));
+    // The fields start right below the page menu: the room the window gives
+    // goes to the list, not into a band above them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const auto *menu = audio->findChild<QMenuBar *>(QStringLiteral("menuWidgetMenuBar"));
+    const auto *source = audio->findChild<QWidget *>(QStringLiteral("audioInputGroupBox"));
+    QVERIFY(menu && source);
+    const int band = shownRect(source, m_window).top() - shownRect(menu, m_window).bottom();
+    QVERIFY2(band < 40, qPrintable(QStringLiteral("%1 px between the page menu and the Audio Source").arg(band)));
     const QString failed = screenshot(QStringLiteral("audio tab with its streams"));
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
@@ -825,6 +833,14 @@ void TestWindow::typedOutputFolderQueuesAJob()
     auto *edit = config->findChild<QLineEdit *>(QStringLiteral("defaultOutputPathLineEdit"));
     QVERIFY(edit);
     QTRY_VERIFY(edit->isVisible());
+    {
+        // The page's fields start right below its menu.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const auto *first = config->findChild<QWidget *>(QStringLiteral("defaultInputPathLineEdit"));
+        QVERIFY(first);
+        const int band = shownRect(first, m_window).top() - shownRect(sections, m_window).bottom();
+        QVERIFY2(band < 45, qPrintable(QStringLiteral("%1 px between the Path page's menu and its fields").arg(band)));
+    }
     QTest::mouseClick(edit, Qt::LeftButton);
     QTRY_VERIFY(edit->hasFocus());
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
