@@ -137,7 +137,13 @@ void TestTabView::flagChangeKeepsThePlaces()
     window->mainTabModel()->setValue(QStringLiteral("videoHandling"), QStringLiteral("x265"));
     QCOMPARE(tabs->tabText(1), QStringLiteral("x265"));
     QCOMPARE(tabs->count(), before.size());
+    // The tabs after the encoder's stay where they were, whatever it names.
+    const QRect jobs = tabs->tabBar()->tabRect(tabs->indexOf(window->jobTab()));
+    window->mainTabModel()->setValue(QStringLiteral("videoHandling"), QStringLiteral("VP8/9"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("VP8/9"));
+    QCOMPARE(tabs->tabBar()->tabRect(tabs->indexOf(window->jobTab())), jobs);
     window->mainTabModel()->setValue(QStringLiteral("videoHandling"), QStringLiteral("passthrough"));
+    QCOMPARE(tabs->tabBar()->tabRect(tabs->indexOf(window->jobTab())), jobs);
     QCOMPARE(tabs->tabText(1), QStringLiteral("Encoder"));
     QVERIFY(!tabs->isTabEnabled(1));
     QVERIFY2(tabs->tabToolTip(1).contains(QStringLiteral("choose an encoder under Main → Video handling")),
