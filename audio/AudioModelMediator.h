@@ -111,6 +111,12 @@ public:
     // The program-wide entry number the next built entry takes.
     static int nextEntryNumber();
 
+    // The queue entry of that row is the selected one (-1: none): its
+    // stream becomes the current one and the fields show its delay and
+    // encoding; a field the user changes then makes the entry anew.
+    void showEntry(int row);
+    int selectedEntry() const { return m_selectedEntry; }
+
 signals:
     void currentAudioChanged(StreamNode *stream);
     void refreshAProfiles();
@@ -118,6 +124,10 @@ signals:
     void adjustAudioModelToGlobal();
     void resetAudioTools(QString path);
     void analyzingSeparateAudio(bool analysing);
+    // The selected entry was made anew from the fields, in its row.
+    void entryRebuilt(int row);
+    // The fields speak for a stream no more that the selected entry holds.
+    void entryLeft();
 
 public slots:
     void collectAudioInfos(DataNode *root);
@@ -126,7 +136,12 @@ public slots:
     // (connected by the main-tab hub).
     int handleModelChanges(const VidraxModel *model, const QSet<QString> &changes) override;
 
+protected:
+    void widgetEdited(const QString &field) override;
+
 private:
+    void rebuildSelectedEntry();
+
     // The settings of one re-encoded entry, gathered before it is built.
     struct EntrySettings
     {
@@ -176,8 +191,13 @@ private:
     StreamNode *getCurrentAudioStream(QString &path, int &index);
     int getCurrentAudioIndex();
     void addStreamToList(StreamNode *stream, const QString &label, const QString &path, int index);
+    // The entry the fields make of the stream, encoded; none when they
+    // can't (*refused when the settings themselves refuse it).
+    QStringList encodedEntry(StreamNode *stream, const QString &label, const QString &path, int index,
+                             bool *refused = nullptr);
     QStringList buildQueueEntry(const QString &path, StreamNode *stream, EntrySettings &settings);
     QStringList buildPassthroughEntry(const QString &path, StreamNode *stream, int index);
+    QString packetDelayAsSet(const StreamNode *stream) const;
     bool isLanguageExcluded();
     bool ignoredForLanguage();
     QString getMkvDefault(StreamNode *stream);
@@ -218,6 +238,8 @@ private:
     QPointer<GlobalDataModel> m_globalModel;
     QString m_mkvVersion;
     bool m_addingAll = false;
+    int m_selectedEntry = -1;
+    bool m_rebuilding = false;
     bool m_autoRoutines = false;
     bool m_autoLoading = false;
     double m_qaacVersion = 0;

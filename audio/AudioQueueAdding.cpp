@@ -1,6 +1,7 @@
 #include "audio/AudioModelMediator.h"
 
 #include "audio/AudioQueueEntry.h"
+#include "audio/StreamDelay.h"
 #include "core/helpers/Languages.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
@@ -15,9 +16,7 @@ namespace {
 // known.
 QString sourceDelayOf(StreamNode *stream)
 {
-    bool ok = false;
-    const int delay = stream->getValue(QStringLiteral("Video delay")).trimmed().toInt(&ok);
-    return QString::number(ok ? delay : 0);
+    return QString::number(StreamDelay::packetDelayOf(stream));
 }
 
 int s_entryCounter = 0;
@@ -76,6 +75,13 @@ bool addsAllByHandling(const QString &handling)
 }
 
 } // namespace
+
+QString AudioModelMediator::packetDelayAsSet(const StreamNode *stream) const
+{
+    // The field holds the delay as players play the stream; the entry
+    // places the stream's first packet, its priming ahead of the sound.
+    return QString::number(getInt(QStringLiteral("audioDelay")) - StreamDelay::primingOf(stream));
+}
 
 int AudioModelMediator::nextEntryNumber()
 {
@@ -164,6 +170,24 @@ StreamNode *AudioModelMediator::getCurrentAudioStream(QString &path, int &index)
 
 void AudioModelMediator::addStreamToList(StreamNode *stream, const QString &label, const QString &path, int index)
 {
+    bool refused = false;
+    const QStringList entry = encodedEntry(stream, label, path, index, &refused);
+    if (refused)
+        return;
+    const bool before = getBool(QStringLiteral("autoAddBefore"));
+    const bool withPassthrough = getBool(QStringLiteral("autoAddPassthrough"));
+    if (before && withPassthrough)
+        addCurrentPassthroughAudioToList();
+    addToList(entry);
+    if (withPassthrough && !before)
+        addCurrentPassthroughAudioToList();
+}
+
+QStringList AudioModelMediator::encodedEntry(StreamNode *stream, const QString &label, const QString &path, int index,
+                                             bool *refused)
+{
+    if (refused)
+        *refused = true;
     EntrySettings settings;
     settings.label = label;
     settings.index = index;
@@ -172,7 +196,7 @@ void AudioModelMediator::addStreamToList(StreamNode *stream, const QString &labe
     sendMessage(AUDIO, QStringLiteral(" current channel count"), count);
     settings.format = getString(QStringLiteral("audioTargetFormat"));
     if (settings.format.isEmpty())
-        return;
+        return {};
     getAudioExtra(settings.format, settings.extra, settings.extra2, count);
     checkResampling(stream, settings.sourceRate, settings.outputRate, settings.resample);
     settings.gain = getGain();
@@ -193,16 +217,11 @@ void AudioModelMediator::addStreamToList(StreamNode *stream, const QString &labe
         && settings.channels.toInt() > 2 && getInt(QStringLiteral("audioTargetBitrate")) <= 64) {
         sendMessage(POPUP, tr("Bitrate is to low for the number of selected channels, you might want to downmix "
                               "to stereo or mono!"));
-        return;
+        return {};
     }
-    const QStringList entry = buildQueueEntry(path, stream, settings);
-    const bool before = getBool(QStringLiteral("autoAddBefore"));
-    const bool withPassthrough = getBool(QStringLiteral("autoAddPassthrough"));
-    if (before && withPassthrough)
-        addCurrentPassthroughAudioToList();
-    addToList(entry);
-    if (withPassthrough && !before)
-        addCurrentPassthroughAudioToList();
+    if (refused)
+        *refused = false;
+    return buildQueueEntry(path, stream, settings);
 }
 
 QStringList AudioModelMediator::buildQueueEntry(const QString &path, StreamNode *stream, EntrySettings &settings)
@@ -213,7 +232,7 @@ QStringList AudioModelMediator::buildQueueEntry(const QString &path, StreamNode 
     const QString file = stream->input();
     const QString mkvId = isMatroskaFile(file) ? stream->getValue(QStringLiteral("mkvID")) : QStringLiteral("unknown");
     const bool changeSpeed = getBool(QStringLiteral("changeAudioSpeed"));
-    const QString delayAsSet = getString(QStringLiteral("audioDelay"));
+    const QString delayAsSet = packetDelayAsSet(stream);
     QString mkvDelayFix = QStringLiteral("0");
     const QString delay = getEffectiveDelay(settings.format, delayAsSet, settings.mode, settings.channels,
                                             settings.outputRate, mkvDelayFix, changeSpeed);
@@ -325,7 +344,7 @@ QStringList AudioModelMediator::buildPassthroughEntry(const QString &path, Strea
           << stream->getValue(QStringLiteral("Channels")) << tr("passthrough")
           << stream->getValue(QStringLiteral("Bit rate")) << none << extra
           << stream->getValue(QStringLiteral("Sample rate")) << none
-          << stream->getValue(QStringLiteral("Language")) << getString(QStringLiteral("audioDelay"))
+          << stream->getValue(QStringLiteral("Language")) << packetDelayAsSet(stream)
           << stream->getValue(QStringLiteral("Length")) << normalisedInputFormat(label) << QString::number(index)
           << ffmpegId << getString(QStringLiteral("downMix"))
           << (isMp4File(path) ? stream->getValue(QStringLiteral("mp4ID")) : QString()) << truthText(signal)

@@ -1,4 +1,5 @@
 #include "audio/AudioModelMediator.h"
+#include "audio/StreamDelay.h"
 
 #include "audio/AudioInternalLogicService.h"
 
@@ -387,7 +388,12 @@ void AudioModelMediator::showCurrentAudioInfos(StreamNode *stream)
     showStreamValue(stream, QStringLiteral("Bit rate"), QStringLiteral("audioBitrateLabel"));
     showStreamValue(stream, QStringLiteral("Channels"), QStringLiteral("audioChannelLabel"));
     showStreamValue(stream, QStringLiteral("Sample rate"), QStringLiteral("samplerateLabel"));
-    showStreamValue(stream, QStringLiteral("Video delay"), QStringLiteral("videoDelayLabel"));
+    // The delay as players play the stream: an encoder's priming is none.
+    const QString delay = stream->getValue(QStringLiteral("Video delay")).trimmed().isEmpty()
+                              ? QStringLiteral("?")
+                              : QString::number(StreamDelay::playedDelayOf(stream));
+    if (getString(QStringLiteral("videoDelayLabel")) != delay)
+        setValue(QStringLiteral("videoDelayLabel"), delay);
 }
 
 void AudioModelMediator::showStreamValue(StreamNode *stream, const QString &name, const QString &field)
@@ -409,10 +415,9 @@ void AudioModelMediator::resetCurrentAudioInfos()
 void AudioModelMediator::adjustDelayToCurrentAudio(StreamNode *stream)
 {
     sendMessage(AUDIO, QStringLiteral(" adjusting delay to current audio"));
-    bool ok = false;
-    int delay = stream->getValue(QStringLiteral("Video delay")).trimmed().toInt(&ok, 10);
-    if (!ok)
-        delay = 0;
+    // The field shows and takes the delay as players play the stream; the
+    // priming before an AAC stream's sound is no delay.
+    int delay = StreamDelay::playedDelayOf(stream);
     if (delay != 0 && getBool(QStringLiteral("ignoreInputOfSourceDelay"))) {
         sendMessage(AUDIO, MessageText(QStringLiteral("Adjusting delay from %1 to 0 since ignore delay is active!")).arg(delay));
         delay = 0;

@@ -118,8 +118,14 @@ void VdxAudioTab::init(ModelGuiMediator *mediator)
     registerWidgets();
     // The widgets show the model from the start.
     m_mediator->updateCompleteUI();
-    if (AudioModelMediator *audio = audioMediator())
+    if (AudioModelMediator *audio = audioMediator()) {
         audio->collectAudioProfiles();
+        // The selected entry is the one the fields show and change.
+        connect(m_ui->audioListWidget, &QListWidget::currentRowChanged, audio, &AudioModelMediator::showEntry);
+        QListWidget *list = m_ui->audioListWidget;
+        connect(audio, &AudioModelMediator::entryRebuilt, list, [list](int row) { list->setCurrentRow(row); });
+        connect(audio, &AudioModelMediator::entryLeft, list, [list] { list->setCurrentRow(-1); });
+    }
     m_ui->qfhgaacStackedWidget->setCurrentIndex(0);
 }
 

@@ -15,9 +15,12 @@
 #include "input/maintab/VdxMainTab.h"
 #include "jobs/queue/VdxJobManagerTab.h"
 
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
+#include <QProxyStyle>
 #include <QSettings>
+#include <QStyleOptionTab>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -59,6 +62,35 @@ constexpr AreaPlace areaPlaces[] = {
     {"Muxing", "Muxing",
      QT_TRANSLATE_NOOP("VidraxMainWindow", "On when the video is passed through: choose \"passthrough\" under Main → "
                                            "Video handling.")},
+};
+
+// The encoder tab is as wide as its widest title, whichever encoder (or
+// none) it names: the tabs after it never move under the mouse.
+class EncoderTabStyle : public QProxyStyle
+{
+public:
+    EncoderTabStyle(const QStringList &titles, QObject *parent)
+        : m_titles(titles)
+    {
+        setParent(parent);
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override
+    {
+        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+        const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option);
+        if (type != CT_TabBarTab || !tab || !m_titles.contains(tab->text))
+            return result;
+        int widest = 0;
+        for (const QString &title : m_titles)
+            widest = qMax(widest, tab->fontMetrics.horizontalAdvance(title));
+        result.rwidth() += widest - tab->fontMetrics.horizontalAdvance(tab->text);
+        return result;
+    }
+
+private:
+    QStringList m_titles;
 };
 
 const AreaPlace *areaPlace(const char *field)
@@ -105,9 +137,10 @@ QList<VidraxMainWindow::TabPlace> VidraxMainWindow::tabPlaces()
             if (chosen > 0 || !page || (m_encoderPlacePage && page != m_encoderPlacePage))
                 continue;
             m_encoderPlacePage = page;
-            places.append({page, QLatin1String(encoder.field), tr(encoder.title),
-                           tr("On when the video is encoded with %1: choose it under Main → Video handling.")
-                               .arg(tr(encoder.title))});
+            // No encoder's name while none encodes: the video may be passed
+            // through.
+            places.append({page, QLatin1String(encoder.field), tr("Encoder"),
+                           tr("On when the video is encoded: choose an encoder under Main → Video handling.")});
             break;
         }
         for (const AreaPlace &area : areaPlaces)
@@ -127,6 +160,12 @@ void VidraxMainWindow::updateTabView()
     // tip saying what turns it on, so that the others never move under the
     // mouse.
     QTabWidget *tabs = tabWidget();
+    if (!dynamic_cast<EncoderTabStyle *>(tabs->tabBar()->style())) {
+        QStringList titles{tr("Encoder")};
+        for (const AreaPage &encoder : encoderPages)
+            titles << tr(encoder.title);
+        tabs->tabBar()->setStyle(new EncoderTabStyle(titles, tabs->tabBar()));
+    }
     const QList<TabPlace> places = tabPlaces();
     bool same = tabs->count() == places.size();
     for (int i = 0; same && i < places.size(); ++i)

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 namespace {
@@ -37,6 +38,39 @@ QString joinedRows(const QListWidget *list)
         rows << list->item(row)->text();
     return SubtitleQueue::joinEntries(rows);
 }
+
+// The queue's rows keep their entry text (the queue is read back from them);
+// the list shows what a user knows of each: the file and what becomes of it.
+class SubtitleEntryDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant &value, const QLocale &) const override
+    {
+        return description(value.toString());
+    }
+
+    static QString description(const QString &entry)
+    {
+        const QStringList values = SubtitleQueue::valuesOf(entry);
+        if (values.size() <= SubtitleQueue::ConvertToIdx)
+            return entry;
+        const QString file = values.at(SubtitleQueue::SubtitleFile);
+        QStringList facts;
+        if (values.at(SubtitleQueue::EmbedFlag) == QLatin1String("true"))
+            facts << VdxSubtitleTab::tr("burned into the picture");
+        else
+            facts << VdxSubtitleTab::tr("as a track");
+        if (values.at(SubtitleQueue::ForcedFlag) == QLatin1String("true"))
+            facts << VdxSubtitleTab::tr("forced");
+        if (values.at(SubtitleQueue::DefaultFlag) == QLatin1String("true"))
+            facts << VdxSubtitleTab::tr("default");
+        if (!values.at(SubtitleQueue::CodePage).isEmpty())
+            facts << values.at(SubtitleQueue::CodePage);
+        return QFileInfo(file).fileName() + QStringLiteral(": ") + facts.join(QStringLiteral(", "));
+    }
+};
 
 } // namespace
 
@@ -60,6 +94,7 @@ VdxSubtitleTab::~VdxSubtitleTab()
 void VdxSubtitleTab::setupUi()
 {
     m_ui->setupUi(this);
+    m_ui->subtitleListWidget->setItemDelegate(new SubtitleEntryDelegate(m_ui->subtitleListWidget));
     createAnalyser();
     createContextMenu();
     createMenu();

@@ -371,25 +371,25 @@ QString ModelGuiMediator::senderField() const
 void ModelGuiMediator::setValue(int value)
 {
     if (sender())
-        setValue(senderField(), value);
+        writeEdited(senderField(), value);
 }
 
 void ModelGuiMediator::setValue(bool value)
 {
     if (sender())
-        setValue(senderField(), value);
+        writeEdited(senderField(), value);
 }
 
 void ModelGuiMediator::setValue(double value)
 {
     if (sender())
-        setValue(senderField(), value);
+        writeEdited(senderField(), value);
 }
 
 void ModelGuiMediator::setValue(const QString &value)
 {
     if (sender())
-        setValue(senderField(), value);
+        writeEdited(senderField(), value);
 }
 
 void ModelGuiMediator::setTextFromLineEdit()
@@ -397,7 +397,17 @@ void ModelGuiMediator::setTextFromLineEdit()
     auto *edit = qobject_cast<QLineEdit *>(sender());
     if (!edit)
         return;
-    setValue(senderField(), edit->text());
+    writeEdited(senderField(), edit->text());
+}
+
+template <typename Value>
+void ModelGuiMediator::writeEdited(const QString &field, const Value &value)
+{
+    // A write of the mediator's own refresh is no edit.
+    const bool edited = !m_updating;
+    setValue(field, value);
+    if (edited)
+        widgetEdited(field);
 }
 
 // ----------------------------------------------------------------- reading

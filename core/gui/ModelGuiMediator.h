@@ -102,6 +102,10 @@ protected slots:
     void setTextFromLineEdit();
 
 protected:
+    // After a widget's change was written into its field (and the rules it
+    // ran are done); not for the writes of the mediator's own refreshes.
+    virtual void widgetEdited(const QString &field) { Q_UNUSED(field) }
+
     VidraxModel *m_model;
     VidraxModel *m_checkAgainst = nullptr;
     bool m_updating = false;
@@ -117,6 +121,8 @@ private:
     bool mayWrite(const QString &field, const QVariant &value);
     void refreshField(const QString &field);
     QString senderField() const;
+    template <typename Value>
+    void writeEdited(const QString &field, const Value &value);
     QString restrictionKey(const QString &field) const;
     QString traceText(const QString &field, const QVariant &value) const;
     void connectWidget(const QString &field, QObject *widget);

@@ -2,6 +2,7 @@
 
 #include "ui_AVStats.h"
 
+#include "audio/StreamDelay.h"
 #include "core/helpers/TimeTexts.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
@@ -226,7 +227,15 @@ void AVStats::showAudioStream(int index)
     showAudioValue(stream, QStringLiteral("Bit rate"), ui->audioBitrateLabel, log, changed, tr("kb/s"));
     showAudioValue(stream, QStringLiteral("Channels"), ui->audioChannelLabel, log, changed);
     showAudioValue(stream, QStringLiteral("Sample rate"), ui->samplerateLabel, log, changed, tr("Hz"));
-    showAudioValue(stream, QStringLiteral("Video delay"), ui->videoDelayLabel, log, changed, tr("ms"));
+    {
+        // As players play the stream: an encoder's priming is no delay.
+        const QString delay = stream->getValue(QStringLiteral("Video delay")).trimmed().isEmpty()
+                                  ? QStringLiteral("?")
+                                  : QString::number(StreamDelay::playedDelayOf(stream));
+        if (setIfDifferent(ui->videoDelayLabel, withUnit(delay, tr("ms"))))
+            changed = true;
+        log = log + logLine(QStringLiteral("Video delay"), QStringLiteral(": "), withUnit(delay, tr("ms")));
+    }
     showAudioValue(stream, QStringLiteral("Language"), ui->audioLangLabel, log, changed);
     showAudioValue(stream, QStringLiteral("Length"), ui->audioLengthLabel, log, changed, tr("s"));
     if (changed)

@@ -16,6 +16,9 @@
 #include "core/messaging/Messaging.h"
 #include "core/tables/Vocabularies.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using ToolOutputText::afterColon;
@@ -23,7 +26,21 @@ using ToolOutputText::afterColon;
 bool isBitRateWithUnit(const QString &line)
 {
     return line.startsWith(QLatin1String("Bit rate"))
-           && (line.endsWith(QLatin1String("Kbps")) || line.endsWith(QLatin1String("kb/s")));
+           && (line.endsWith(QLatin1String("bps"), Qt::CaseInsensitive) || line.endsWith(QLatin1String("b/s")));
+}
+
+// kb/s per unit of a bit rate text ("9 837 b/s", "96.0 kb/s", "640 Kbps",
+// "1.5 Mb/s"); 0 for a text without a known unit.
+double kilobitsPerUnit(const QString &unit)
+{
+    const QString lower = unit.toLower();
+    if (lower == QLatin1String("b/s") || lower == QLatin1String("bps"))
+        return 0.001;
+    if (lower == QLatin1String("kb/s") || lower == QLatin1String("kbps"))
+        return 1;
+    if (lower == QLatin1String("mb/s") || lower == QLatin1String("mbps"))
+        return 1000;
+    return 0;
 }
 
 // "Codec" lines other than the codec id; today's "Codec configuration box"
@@ -135,15 +152,21 @@ void MediaInfoAnalyser::readChannelPositions(const QString &line)
 
 void MediaInfoAnalyser::readAudioBitrate(const QString &line)
 {
-    QString rate = afterColon(line);
-    const int unit = rate.indexOf(QLatin1String(" k"), 0, Qt::CaseInsensitive);
-    if (unit < 0) {
+    // Kept in whole kb/s; below 1 kb/s a rate reads as 1, never as none.
+    // Of "1 509 Kbps / 1 509 Kbps" (a core and its whole) the first.
+    QString rate = afterColon(line).section(QStringLiteral(" / "), 0, 0).trimmed();
+    const int unit = rate.lastIndexOf(QLatin1Char(' '));
+    const double factor = unit < 0 ? 0 : kilobitsPerUnit(rate.mid(unit + 1));
+    rate.truncate(qMax(0, unit));
+    rate.remove(QLatin1Char(' '));
+    bool number = false;
+    const double kilobits = rate.toDouble(&number) * factor;
+    if (!number || !(kilobits > 0)) {
         setValue(QStringLiteral("audio_bitrate"), QStringLiteral("0"));
         return;
     }
-    rate.truncate(unit);
-    rate.remove(QLatin1Char(' '));
-    setValue(QStringLiteral("audio_bitrate"), QString::number(toInt64Clamped(rate.toDouble())));
+    const double whole = factor < 1 ? std::max(1.0, std::round(kilobits)) : kilobits;
+    setValue(QStringLiteral("audio_bitrate"), QString::number(toInt64Clamped(whole)));
 }
 
 void MediaInfoAnalyser::readAudioDuration(const QString &line)

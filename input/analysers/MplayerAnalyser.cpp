@@ -528,11 +528,13 @@ bool MplayerAnalyser::readAudioIdLine(const QString &line)
         return true;
     }
     if (line.startsWith(bitrate)) {
+        // mplayer counts in bits per second, also below 10 kb/s (a quiet
+        // AAC track): kept in whole kb/s, at least 1.
         QString value = textAfter(line, bitrate);
         const qlonglong number = readInteger(value);
-        if (number > 10000)
-            value = QString::number(number / 1000);
-        if (value != QLatin1String("0")) {
+        if (number > 0)
+            value = QString::number(qMax<qlonglong>(1, number / 1000 + (number % 1000 >= 500 ? 1 : 0)));
+        if (number > 0) {
             sendMessage(ANALYSIS, QStringLiteral("audio_bitrate:") + value);
             m_values.insert(QStringLiteral("audio_bitrate"), value);
         }

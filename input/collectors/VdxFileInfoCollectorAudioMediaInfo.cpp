@@ -217,6 +217,10 @@ void VdxFileInfoCollector::setAudioDelay(DataNode *stream)
     }
     new DataNode(QStringLiteral("Video delay"), delay, stream);
     new DataNode(QStringLiteral("New Video delay"), delay, stream);
+    // The skipped priming, kept apart: players start the sound after it, so
+    // the delay a user sees and sets leaves it out.
+    if (skips && skippedMs < 0 && skippedMs >= -50000)
+        new DataNode(QStringLiteral("Priming"), QString::number(-skippedMs), stream);
     copyAnalyserValue(m_delayGrabber, stream, QStringLiteral("audio_delayOnly"), QStringLiteral("Audio only delay"));
     copyAnalyserValue(m_delayGrabber, stream, QStringLiteral("video_delay"), QStringLiteral("Video only delay"));
     copyAnalyserValue(m_delayGrabber, stream, QStringLiteral("audio_title"), QStringLiteral("Title"));

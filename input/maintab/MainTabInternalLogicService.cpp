@@ -61,6 +61,14 @@ bool fileExists(const QString &path)
 // input was open, no value at all for a generated path.
 const char outputOwner[] = "vidraxOutputSetFor";
 
+// Whether the output field holds a path the user set for this input (or
+// while no input was open).
+bool outputSetFor(const QObject *model, const QString &input)
+{
+    const QVariant owner = model->property(outputOwner);
+    return owner.isValid() && (owner.toString().isEmpty() || owner.toString() == input);
+}
+
 // Seconds of a selection text, and whether it holds a time at all.
 double selectionSeconds(const QString &text, const QString &placeholder, bool &valid)
 {
@@ -180,9 +188,15 @@ void MainTabInternalLogicService::generateOutputName(VidraxModel *model)
     addFolderPrefix(model, input, prefix);
     if (model->getBool(QStringLiteral("outputToInputPath")))
         outputToInputPathChanged(model, true);
-    QString folder = getFolder(model->getString(QStringLiteral("output")));
+    // Generated names go to the output folder the settings name; a folder
+    // the user typed or chose for this input's job wins, and the folder of
+    // an earlier name stands in only while the settings name none.
+    const QString output = model->getString(QStringLiteral("output"));
+    QString folder = outputSetFor(model, input) ? getFolder(output) : QString();
     if (folder.isEmpty())
         folder = model->getString(QStringLiteral("defaultOutputDir"));
+    if (folder.isEmpty())
+        folder = getFolder(output);
     if (input.contains(inputSeparator()))
         generateMultiOutputNames(model, input, prefix, suffix, container, folder);
     else
@@ -350,8 +364,7 @@ void MainTabInternalLogicService::replaceStaleOutput(VidraxModel *model, const Q
     if (input.isEmpty() || output.isEmpty())
         return;
     const QVariant owner = model->property(outputOwner);
-    const bool forThisInput = owner.isValid() && (owner.toString().isEmpty() || owner.toString() == input);
-    if (forThisInput && !output.contains(inputSeparator())) {
+    if (outputSetFor(model, input) && !output.contains(inputSeparator())) {
         model->setProperty(outputOwner, input);
         return;
     }

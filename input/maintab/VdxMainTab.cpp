@@ -166,10 +166,41 @@ void VdxMainTab::setupUi()
     connect(choices, &QAbstractItemModel::rowsRemoved, this, follow);
     connect(choices, &QAbstractItemModel::modelReset, this, follow);
     ui->inputLineEdit->acceptDrops(true);
+    // The field only shows the inputs: it takes no focus (and no typing)
+    // and says how it is filled.
+    ui->inputLineEdit->setFocusPolicy(Qt::NoFocus);
+    ui->inputLineEdit->setPlaceholderText(tr("Click \"Input File\" to open an input, or drop files here"));
+    m_inputToolTip = ui->inputLineEdit->toolTip();
+    connect(ui->inputLineEdit, &QLineEdit::textChanged, this, &VdxMainTab::showInputsAsList);
     checkedConnect(ProgressDispatcher::instance(), SIGNAL(progressSignal(int, QString)), this,
                    SLOT(setProgress(int, QString)));
     setFocus();
     adjustSize();
+}
+
+void VdxMainTab::showInputsAsList(const QString &text)
+{
+    // Several inputs travel as one text joined by " :*: "; the field names
+    // them, and its tool tip lists them one a line.
+    const QString separator = QStringLiteral(" :*: ");
+    if (m_showingInputs)
+        return;
+    if (!text.contains(separator)) {
+        ui->inputLineEdit->setToolTip(m_inputToolTip);
+        return;
+    }
+    const QStringList inputs = text.split(separator, Qt::SkipEmptyParts);
+    QStringList names;
+    QStringList lines;
+    for (const QString &input : inputs) {
+        names << QFileInfo(input).fileName();
+        lines << QDir::toNativeSeparators(input).toHtmlEscaped();
+    }
+    ui->inputLineEdit->setToolTip(QStringLiteral("<p>") + lines.join(QStringLiteral("<br/>")) + QStringLiteral("</p>")
+                                  + m_inputToolTip);
+    m_showingInputs = true;
+    ui->inputLineEdit->setText(tr("%n inputs: %1", "", int(inputs.size())).arg(names.join(QStringLiteral(", "))));
+    m_showingInputs = false;
 }
 
 void VdxMainTab::retranslateUi()

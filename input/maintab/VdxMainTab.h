@@ -257,6 +257,7 @@ signals:
     void outputEdited(const QString &text);
 
 private:
+    void showInputsAsList(const QString &text);
     // --- the road of an input ---
     void collectDirectoryContent(const QStringList &inputs, int index, bool &found, QStringList &collected);
     void resetAutoRoutineState();
@@ -413,4 +414,7 @@ private:
 
     bool m_guiLocked = false;
     bool m_collectorRebuildPending = false;
+    // The input field's own tip, and whether it is being given a list.
+    QString m_inputToolTip;
+    bool m_showingInputs = false;
 };

@@ -234,8 +234,9 @@ void VdxMainTab::on_extractAndAddSubtitlePushButton_clicked()
     if (!m_mediator)
         return;
     if (!hasOutputFolder()) {
-        sendMessage(POPUP, QLatin1String(" -> ") + tr("No output folder specified!") + QLatin1String("\r\n  -> ")
-                               + tr("Set an output otherwise subtitle extraction isn't possible!"));
+        sendMessage(POPUP, tr("The subtitle is taken out into the output's folder, and there is none yet: choose "
+                              "Config → Path → Output folder, or untick \"Generate:\" and type the output's whole "
+                              "path into the field beside it; then click \"+\" again."));
         if (!m_subtitleExtractor)
             setSubtitleExtracting(false);
         return;

@@ -524,7 +524,7 @@ QString PreJobChecks::audioRemedy(const QString &refusal, const QString &output,
     // The audio formats each container's muxer takes, as the Audio tab
     // names them.
     static const QHash<QString, QString> taken{
-        {QStringLiteral("webm"), QStringLiteral("Opus, Vorbis")},
+        {QStringLiteral("webm"), QStringLiteral("Opus, or Vorbis as \"ogg\"")},
         {QStringLiteral("mp4"), QStringLiteral("AAC, AC-3, MP3")},
         {QStringLiteral("mov"), QStringLiteral("AAC, MP3, PCM")},
         {QStringLiteral("avi"), QStringLiteral("MP3, AC-3, DTS, PCM")},
@@ -541,9 +541,11 @@ QString PreJobChecks::audioRemedy(const QString &refusal, const QString &output,
                    + tr("To queue it, choose \"custom\" under Main → Audio handling, then an audio format %1 output "
                         "takes (%2) for that stream on the Audio tab; or choose another output container.")
                          .arg(container, taken.value(container));
+        // The selected queue entry is the one the Audio tab's fields change.
         return lineEnd
                + tr("To queue it, choose an audio format %1 output takes (%2) for that stream on the Audio tab, or "
-                    "another output container.")
+                    "another output container: click the stream's entry in the Audio tab's list, tick \"Reencode\" "
+                    "and choose the format as \"Audio format\".")
                      .arg(container, taken.value(container));
     }
     return QString();

@@ -183,7 +183,8 @@ QString checkWebmEncoder(const QString &videoHandling, const QString &container)
               "else.")
                .arg(videoHandling)
            + QStringLiteral("\r\n")
-           + tr("Choose \"VP8/9\" under Main → Video handling, or end the output name with .mkv.");
+           + tr("End the output name with .mkv to keep %1, or choose \"VP8/9\" under Main → Video handling.")
+                 .arg(videoHandling);
 }
 
 QString checkHevcMkvtoolnix(const QString &videoHandling, const QString &container, bool mkvmergeHevc)

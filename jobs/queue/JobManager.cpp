@@ -525,11 +525,14 @@ void JobManager::listKept(quint64 number, bool ok)
 
 void JobManager::prepareLoadedRecord(Job &record)
 {
-    // A record that was running or stopped when it left a queue runs again
-    // from the start; every other one reads back as it was saved, a finished
-    // one at its 100 %.
+    // A record that was running when it left a queue comes back aborted; one
+    // the user stopped stays stopped until the user starts or resets it (a
+    // job stopped for the program's end was saved waiting). Both start from
+    // their beginning; every other one reads back as it was saved, a
+    // finished one at its 100 %.
     if (record.state() == STARTED || record.state() == STOPPED) {
-        record.setState(record.state() == STARTED ? ABORTED : WAITING);
+        if (record.state() == STARTED)
+            record.setState(ABORTED);
         record.setProgress(QStringLiteral("0"));
     }
 }
@@ -739,7 +742,9 @@ void JobManager::startParentJob(const QString &parentId)
     for (const QString &id : ids) {
         Job *record = job(id);
         record->setTools(m_tools);
-        if (record->state() == STOPPED || record->state() == FINISHED)
+        // A stopped step no client holds any more (a job read back from a
+        // list) runs again from its start.
+        if (record->state() == FINISHED)
             continue;
         record->setState(WAITING);
         handOver << *record;

@@ -48,17 +48,21 @@ namespace {
 
 const QString hintImage = QStringLiteral(":/resources/jobQueue.png");
 const QString startedName = QStringLiteral("STARTED");
+const QString stoppedName = QStringLiteral("STOPPED");
 const QString postponedName = QStringLiteral("POSTPONED");
 const QString crashedName = QStringLiteral("CRASHED");
 const QString warningName = QStringLiteral("WARNING");
 
-// A parent row shows how its job stands: a postponed job stays so, and a
-// warning of one of its steps stays in sight while later steps finish (as in
-// a job read back from a list, where the row is made from its records).
+// A parent row shows how its job stands: a postponed job stays so, a
+// warning of one of its steps stays in sight while later steps finish, and
+// a job stopped at one step stays stopped beside the steps after it that
+// wait (as in a job read back from a list, where the row is made from its
+// records): the queue starts only jobs that wait.
 bool parentTakesState(const QTreeWidgetItem *parent, JobState state)
 {
     const QString shown = parent->text(JobTreeRows::StateColumn);
-    return shown != postponedName && !(state == FINISHED && shown == warningName);
+    return shown != postponedName && !(state == FINISHED && shown == warningName)
+           && !(state == WAITING && shown == stoppedName);
 }
 
 QString currentTimeText()

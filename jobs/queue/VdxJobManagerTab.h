@@ -136,6 +136,8 @@ protected slots:
     void rowExpanded(QTreeWidgetItem *row);
 
 private:
+    // Aborts and removes every job of the queue.
+    void removeAllJobs();
     // form and construction
     void setupHeader();
     void createJobMenu();

@@ -18,6 +18,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QSet>
 #include <QTime>
 #include <QTreeWidget>
@@ -251,6 +254,15 @@ void VdxJobManagerTab::on_pauseResumeJobsPushButton_clicked()
     count = qMax(1, count + int(started.size()));
     if (m_mediator)
         m_mediator->setValue(QStringLiteral("parallelJobs"), count);
+    // Pause says what it did, in place of what was said before.
+    if (!started.isEmpty() && !paused.isEmpty())
+        showJobStatus(tr("Paused %1; resumed %2.").arg(started.join(QStringLiteral(", ")), paused.join(QStringLiteral(", "))));
+    else if (!started.isEmpty())
+        showJobStatus(tr("Paused %1.").arg(started.join(QStringLiteral(", "))));
+    else if (!paused.isEmpty())
+        showJobStatus(tr("Resumed %1.").arg(paused.join(QStringLiteral(", "))));
+    else
+        showJobStatus(tr("Select a running or paused job to pause or resume it."));
 }
 
 void VdxJobManagerTab::on_stopJobPushButton_clicked()
@@ -375,6 +387,34 @@ void VdxJobManagerTab::on_removeJobPushButton_clicked()
 void VdxJobManagerTab::on_clearQueuePushButton_clicked()
 {
     sendMessage(GUI, QStringLiteral("on_clearQueuePushButton_clicked"));
+    const QTreeWidget *tree = ui->jobTreeWidget;
+    int unfinished = 0;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = tree->topLevelItem(i);
+        if (!hasState(row->text(StateColumn), FINISHED | WARNING) || isBetweenSubJobs(row))
+            ++unfinished;
+    }
+    if (unfinished == 0) {
+        removeAllJobs();
+        return;
+    }
+    // Jobs that are still to run (or run) go only when the user says so.
+    QMessageBox *box = createMessageBox(
+        QMessageBox::Question, this, tr("Remove all"),
+        tr("Remove all jobs from the queue? %n of them did not run to their end; they will not run.", "", unfinished),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    box->setObjectName(QStringLiteral("removeAllQuestion"));
+    box->button(QMessageBox::Yes)->setText(tr("Remove all"));
+    box->button(QMessageBox::No)->setText(tr("Keep them"));
+    QPointer<VdxJobManagerTab> tab(this);
+    presenter()->openDialog(box, [tab, box](int) {
+        if (tab && box->clickedButton() == box->button(QMessageBox::Yes))
+            tab->removeAllJobs();
+    });
+}
+
+void VdxJobManagerTab::removeAllJobs()
+{
     lowerParallelJobCount(getSelectedParentIDs(PAUSED));
     QStringList ids;
     const QTreeWidget *tree = ui->jobTreeWidget;

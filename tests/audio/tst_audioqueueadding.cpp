@@ -5,7 +5,10 @@
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -63,6 +66,9 @@ private slots:
     void streamChoiceAddressesStream_data();
     void streamChoiceAddressesStream();
     void analysedClipEntries();
+    void primingIsNoDelay_data();
+    void primingIsNoDelay();
+    void selectedEntryTakesTheFields();
 };
 
 void TestAudioQueueAdding::initTestCase()
@@ -561,6 +567,116 @@ void TestAudioQueueAdding::analysedClipEntries()
     QVERIFY(first.at(AudioQueue::MkvId) != second.at(AudioQueue::MkvId));
     // A separately analysed file is not the main container.
     QCOMPARE(first.at(AudioQueue::InVideoContainer), QStringLiteral("false"));
+}
+
+// AAC made by ffmpeg into mp4 starts one frame (1024 samples, 21 ms at
+// 48 kHz) before its sound: the priming its edit list skips. Players start
+// the sound with the picture, so the field shows 0 and a typed delay is the
+// delay the result plays with; the entry places the stream's first packet
+// that much earlier, where the source has it.
+void TestAudioQueueAdding::primingIsNoDelay_data()
+{
+    QTest::addColumn<QString>("packetDelay"); // where the first packet lies, ms
+    QTest::addColumn<QString>("priming");     // ms, empty for none
+    QTest::addColumn<bool>("reencode");
+    QTest::addColumn<int>("shown");           // what the delay field shows
+    QTest::newRow("AAC with priming, passed through") << "-21" << "21" << false << 0;
+    QTest::newRow("AAC with priming, encoded to flac") << "-21" << "21" << true << 0;
+    QTest::newRow("AAC 100 ms late with priming, passed through") << "79" << "21" << false << 100;
+    QTest::newRow("AC-3 40 ms early, no priming") << "-40" << "" << false << -40;
+}
+
+void TestAudioQueueAdding::primingIsNoDelay()
+{
+    QFETCH(QString, packetDelay);
+    QFETCH(QString, priming);
+    QFETCH(bool, reencode);
+    QFETCH(int, shown);
+    AudioArea area;
+    Facts facts = withFact(aacFacts(), QStringLiteral("Video delay"), packetDelay);
+    if (!priming.isEmpty())
+        facts = withFact(facts, QStringLiteral("Priming"), priming);
+    auto container = makeContainer(QStringLiteral("/media/in put/movie.mp4"), {facts});
+    area.mediator.setAVContainer(container.get());
+    area.mediator.adjustToCurrentAudio();
+    QCOMPARE(area.model.getInt(QStringLiteral("audioDelay")), shown);
+    QCOMPARE(area.model.getString(QStringLiteral("videoDelayLabel")), QString::number(shown));
+
+    area.mediator.setValue(QStringLiteral("reencodeAudio"), reencode);
+    if (reencode)
+        area.mediator.setValue(QStringLiteral("audioTargetFormat"), QStringLiteral("flac"));
+    area.mediator.setValue(QStringLiteral("audioDelay"), shown + 300);
+    area.mediator.addCurrentAudioToList();
+    QCOMPARE(area.entries().size(), 1);
+    const QStringList entry = area.entry(0);
+    QCOMPARE(entry.at(AudioQueue::SourceDelay), packetDelay);
+    const QString asSet = reencode ? entry.at(AudioQueue::UserDelay) : entry.at(AudioQueue::Delay);
+    // 300 ms later than the source plays it, whatever its priming.
+    QCOMPARE(asSet.toInt() - packetDelay.toInt(), 300);
+}
+
+// A queued entry selected in the list: the fields show its delay and
+// whether it is encoded, and a field the user changes changes that entry
+// in its place (the delay, passthrough to opus); with none selected a
+// change waits for the next "+".
+void TestAudioQueueAdding::selectedEntryTakesTheFields()
+{
+    AudioArea area;
+    QSpinBox delayBox;
+    delayBox.setObjectName(QStringLiteral("audioDelaySpinBox"));
+    delayBox.setRange(-60000, 60000);
+    QCheckBox reencodeBox;
+    reencodeBox.setObjectName(QStringLiteral("reencodeCheckBox"));
+    area.mediator.addUiElementForField(QStringLiteral("audioDelay"), &delayBox);
+    area.mediator.addUiElementForField(QStringLiteral("reencodeAudio"), &reencodeBox);
+    auto container = makeContainer(QStringLiteral("/media/in put/movie.mp4"),
+                                   {withFact(withFact(aacFacts(), QStringLiteral("Video delay"), QStringLiteral("-21")),
+                                             QStringLiteral("Priming"), QStringLiteral("21"))});
+    area.mediator.setAVContainer(container.get());
+    area.mediator.adjustToCurrentAudio();
+    area.mediator.setValue(QStringLiteral("reencodeAudio"), false);
+    area.mediator.addCurrentAudioToList();
+    QCOMPARE(area.entries().size(), 1);
+    const QString number = area.entry(0).at(AudioQueue::InternalId);
+
+    // Not selected: the entry stays as it was added.
+    delayBox.setValue(300);
+    QCOMPARE(area.entry(0).at(AudioQueue::Delay), QStringLiteral("-21"));
+
+    QSignalSpy rebuilt(&area.mediator, &AudioModelMediator::entryRebuilt);
+    area.mediator.showEntry(0);
+    QCOMPARE(area.mediator.selectedEntry(), 0);
+    QCOMPARE(delayBox.value(), 0);
+    QVERIFY(!reencodeBox.isChecked());
+    delayBox.setValue(300);
+    QCOMPARE(area.entries().size(), 1);
+    QCOMPARE(area.entry(0).at(AudioQueue::Delay), QStringLiteral("279"));
+    QCOMPARE(area.entry(0).at(AudioQueue::EncodingMode), QStringLiteral("passthrough"));
+    QCOMPARE(rebuilt.size(), 1);
+    QCOMPARE(rebuilt.at(0).at(0).toInt(), 0);
+
+    reencodeBox.setChecked(true);
+    area.mediator.setValue(QStringLiteral("audioTargetFormat"), QStringLiteral("opus"));
+    // The format is chosen by the user too: it makes the entry anew.
+    QComboBox formatBox;
+    formatBox.setObjectName(QStringLiteral("audioTargetFormatComboBox"));
+    area.mediator.addUiElementForField(QStringLiteral("audioTargetFormat"), &formatBox);
+    area.mediator.updateCompleteUI();
+    const int opus = formatBox.findText(QStringLiteral("opus"));
+    QVERIFY(opus >= 0);
+    formatBox.setCurrentIndex(opus == 0 ? 1 : 0);
+    formatBox.setCurrentIndex(opus);
+    QCOMPARE(area.entries().size(), 1);
+    const QStringList entry = area.entry(0);
+    QCOMPARE(entry.at(AudioQueue::TargetFormat), QStringLiteral("opus"));
+    QVERIFY(entry.at(AudioQueue::EncodingMode) != QLatin1String("passthrough"));
+    QCOMPARE(entry.at(AudioQueue::UserDelay), QStringLiteral("279"));
+    QCOMPARE(entry.at(AudioQueue::InternalId), number);
+
+    // Another stream chosen: the fields no longer speak for the entry.
+    area.mediator.showEntry(-1);
+    delayBox.setValue(50);
+    QCOMPARE(area.entry(0).at(AudioQueue::UserDelay), QStringLiteral("279"));
 }
 
 QTEST_MAIN(TestAudioQueueAdding)

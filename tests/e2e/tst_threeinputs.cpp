@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QTabWidget>
@@ -122,6 +123,22 @@ void TestThreeInputs::everyResultKeepsItsSound()
     QTest::mouseClick(qobject_cast<QAbstractButton *>(mainWidget("inputPushButton")), Qt::LeftButton);
     QVERIFY(analysed.count() > 0 || analysed.wait(TestTimeouts::ms(120000)));
     QCOMPARE(m_window->mainTab()->inputs().size(), 3);
+    // The field names the three inputs as a list, its tip one a line; it
+    // takes no typing and says how it is filled.
+    auto *field = qobject_cast<QLineEdit *>(mainWidget("inputLineEdit"));
+    QVERIFY(field);
+    QStringList names;
+    for (const QString &clip : qAsConst(m_clips))
+        names << QFileInfo(clip).fileName();
+    QCOMPARE(field->text(), QStringLiteral("3 inputs: ") + names.join(QStringLiteral(", ")));
+    for (const QString &clip : qAsConst(m_clips))
+        QVERIFY2(field->toolTip().contains(clip + QStringLiteral("<br/>")) || field->toolTip().contains(clip + QStringLiteral("</p>")),
+                 qPrintable(field->toolTip()));
+    QCOMPARE(field->focusPolicy(), Qt::NoFocus);
+    QVERIFY(!field->placeholderText().isEmpty());
+    m_window->repaint();
+    QVERIFY(m_window->windowHandle()->screen()->grabWindow(m_window->winId()).toImage().save(
+        m_screenshots.filePath(QStringLiteral("three inputs opened.png"))));
     // Chosen after opening, in the main tab's own box.
     auto *handling = qobject_cast<QComboBox *>(mainWidget("audioHandlingComboBox"));
     QVERIFY(handling);

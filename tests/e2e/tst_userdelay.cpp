@@ -31,7 +31,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QScreen>
+#include <QWindow>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -75,11 +79,20 @@ private:
     void clickTab(QWidget *page);
     // Chooses the text in the main tab's box, as a user does.
     void choose(const char *box, const QString &text);
+    // The window as the X server shows it, into the run's screenshot folder.
+    void screenshot(const QString &name)
+    {
+        m_window->repaint();
+        const QImage image = m_window->windowHandle()->screen()->grabWindow(m_window->winId()).toImage();
+        QVERIFY(!image.isNull() && image.save(m_screenshots.filePath(name + QStringLiteral(".png"))));
+    }
 
     QTime m_startTime = QTime::currentTime();
     QTemporaryDir m_dir;
+    QDir m_screenshots;
     QString m_clip;
     QString m_lateClip;
+    QString m_aacClip;
     QString m_output;
     RecordingPresenter m_presenter;
     QPointer<VidraxMainWindow> m_window;
@@ -91,6 +104,7 @@ void TestUserDelay::initTestCase()
         return;
     QVERIFY2(g_serverProblem.isEmpty(), qPrintable(g_serverProblem));
     QVERIFY(m_dir.isValid());
+    QVERIFY(WindowSetUp::screenshotFolder(m_screenshots, QStringLiteral("e2e_tst_userdelay")));
     // Flashes and beeps at 1 and 3 s, the sound starting with the picture or
     // the lead later.
     const auto markedClip = [](const QString &name, const QString &lead) {
@@ -101,7 +115,14 @@ void TestUserDelay::initTestCase()
     };
     m_clip = markedClip(QStringLiteral("userdelay-h264-flac.mkv"), QStringLiteral("0"));
     m_lateClip = markedClip(QStringLiteral("userdelay-h264-flac-late.mkv"), QStringLiteral("0.1"));
-    QVERIFY(!m_clip.isEmpty() && !m_lateClip.isEmpty());
+    // ffmpeg's AAC in mp4: its first packet lies 21 ms before the picture,
+    // the priming the edit list skips; players start its sound with it.
+    m_aacClip = TestMedia::makeClip(QStringLiteral("userdelay-h264-aac.mp4"),
+                                    {"-f", "lavfi", "-i",
+                                     SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-f",
+                                     "lavfi", "-i", SyncMarkers::beeps(48000, 4), "-c:v", "libx264", "-preset",
+                                     "ultrafast", "-c:a", "aac", "-b:a", "96k"});
+    QVERIFY(!m_clip.isEmpty() && !m_lateClip.isEmpty() && !m_aacClip.isEmpty());
     // No sound until the user adds it.
     const QString settingsFolder = WindowSetUp::savedDefaults(m_dir, QStringLiteral("ignore"), m_output);
     QVERIFY(!settingsFolder.isEmpty());
@@ -146,21 +167,30 @@ void TestUserDelay::theResultKeepsTheDelaySet_data()
     QTest::addColumn<QString>("picture");   // the main tab's video handling
     QTest::addColumn<QString>("container"); // of the output name typed
     QTest::addColumn<QString>("name");      // of the input, so that no result is there before
+    QTest::addColumn<QString>("source");    // "flac" in mkv (lead as given) or "aac" in mp4, primed
+    QTest::addColumn<bool>("queued");       // the stream queued by "auto add (all)", its entry selected
     QTest::newRow("300 ms later, picture passed through, into mkv")
-        << 0 << 300 << false << "passthrough" << "mkv" << "later";
+        << 0 << 300 << false << "passthrough" << "mkv" << "later" << "flac" << false;
     QTest::newRow("200 ms earlier, picture passed through, into mkv")
-        << 0 << -200 << false << "passthrough" << "mkv" << "earlier";
+        << 0 << -200 << false << "passthrough" << "mkv" << "earlier" << "flac" << false;
     QTest::newRow("300 ms later, picture encoded with x264, into mkv")
-        << 0 << 300 << false << "x264" << "mkv" << "encoded";
+        << 0 << 300 << false << "x264" << "mkv" << "encoded" << "flac" << false;
     // The encoder's priming is made up for: the result still lies as asked.
     QTest::newRow("300 ms later, sound encoded to AAC, into mkv")
-        << 0 << 300 << true << "passthrough" << "mkv" << "aac";
+        << 0 << 300 << true << "passthrough" << "mkv" << "aac" << "flac" << false;
     // The field shows the input's own 100 ms; 400 typed asks 300 more.
     QTest::newRow("input 100 ms late, 400 ms set, into mkv")
-        << 100 << 400 << false << "passthrough" << "mkv" << "lead";
+        << 100 << 400 << false << "passthrough" << "mkv" << "lead" << "flac" << false;
     // ffmpeg muxes the mp4 (no MP4Box is set), the delay as its -itsoffset.
     QTest::newRow("300 ms later, picture passed through, into mp4")
-        << 0 << 300 << false << "passthrough" << "mp4" << "mp4";
+        << 0 << 300 << false << "passthrough" << "mp4" << "mp4" << "flac" << false;
+    // The priming of an AAC input is no delay: the field shows 0, and 300
+    // typed is 300 ms, as players play both.
+    QTest::newRow("AAC input with priming, 300 ms later, passed through, into mkv")
+        << 0 << 300 << false << "passthrough" << "mkv" << "primed" << "aac" << false;
+    // The stream queued already: its entry selected, the field changes it.
+    QTest::newRow("queued AAC stream selected, 300 ms later, into mkv")
+        << 0 << 300 << false << "passthrough" << "mkv" << "queued" << "aac" << true;
 }
 
 void TestUserDelay::theResultKeepsTheDelaySet()
@@ -171,8 +201,11 @@ void TestUserDelay::theResultKeepsTheDelaySet()
     QFETCH(QString, picture);
     QFETCH(QString, container);
     QFETCH(QString, name);
-    const QString input = m_dir.filePath(name + QStringLiteral(".mkv"));
-    QVERIFY(QFile::copy(lead == 0 ? m_clip : m_lateClip, input));
+    QFETCH(QString, source);
+    QFETCH(bool, queued);
+    const bool aac = source == QLatin1String("aac");
+    const QString input = m_dir.filePath(name + (aac ? QStringLiteral(".mp4") : QStringLiteral(".mkv")));
+    QVERIFY(QFile::copy(aac ? m_aacClip : lead == 0 ? m_clip : m_lateClip, input));
 
     VdxMainTab *mainTab = m_window->mainTab();
     clickTab(mainTab);
@@ -183,7 +216,7 @@ void TestUserDelay::theResultKeepsTheDelaySet()
     QVERIFY(mainTab->currentContainerNode());
     choose("videoHandlingComboBox", MainTabModel::translated(qPrintable(picture)));
     // The Audio tab is on once the sound is handled by hand.
-    choose("audioHandlingComboBox", MainTabModel::translated("custom"));
+    choose("audioHandlingComboBox", MainTabModel::translated(queued ? "auto add (all)" : "custom"));
 
     VdxAudioTab *audioTab = m_window->audioTab();
     clickTab(audioTab);
@@ -191,6 +224,16 @@ void TestUserDelay::theResultKeepsTheDelaySet()
     auto *delayBox = widgetOf<QSpinBox>(audioTab, "audioDelaySpinBox");
     auto *add = widgetOf<QAbstractButton>(audioTab, "addAudioPushButton");
     QVERIFY(reencodeBox && delayBox && add);
+    auto *list = widgetOf<QListWidget>(audioTab, "audioListWidget");
+    QVERIFY(list);
+    if (queued) {
+        // The queued entry clicked: the fields are its.
+        QTRY_COMPARE_WITH_TIMEOUT(list->count(), 1, TestTimeouts::ms(10000));
+        const QRect row = list->visualItemRect(list->item(0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        QCOMPARE(list->currentRow(), 0);
+        screenshot(QStringLiteral("userdelay-queued-entry-selected"));
+    }
     // The delay typed over what the field shows.
     if (reencodeBox->isChecked() != reencode)
         QTest::mouseClick(reencodeBox, Qt::LeftButton, {}, QPoint(4, reencodeBox->height() / 2));
@@ -202,9 +245,15 @@ void TestUserDelay::theResultKeepsTheDelaySet()
     QTest::keyClicks(delayBox, QString::number(delay));
     QTest::keyClick(delayBox, Qt::Key_Enter);
     QCOMPARE(delayBox->value(), delay);
-    QTest::mouseClick(add, Qt::LeftButton);
+    if (!queued)
+        QTest::mouseClick(add, Qt::LeftButton);
     const QStringList entries = AudioQueue::entries(m_window->audioModel()->getString(QStringLiteral("audioQueue")));
     QCOMPARE(entries.size(), 1);
+    if (queued) {
+        // The entry holds what the field shows, and stays the selected one.
+        QCOMPARE(list->currentRow(), 0);
+        screenshot(QStringLiteral("userdelay-queued-entry-changed"));
+    }
 
     // The result's name typed, "Generate:" unticked first.
     clickTab(mainTab);

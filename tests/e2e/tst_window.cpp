@@ -27,6 +27,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -535,6 +536,14 @@ void TestWindow::audioTabListsItsStreams()
         QVERIFY2(list->visualRect(index).width() >= list->fontMetrics().horizontalAdvance(text), qPrintable(text));
     }
     qInfo("audio list: %s", qPrintable(shown.join(QStringLiteral(" | "))));
+    // The fields start right below the page menu: the room the window gives
+    // goes to the list, not into a band above them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const auto *menu = audio->findChild<QMenuBar *>(QStringLiteral("menuWidgetMenuBar"));
+    const auto *source = audio->findChild<QWidget *>(QStringLiteral("audioInputGroupBox"));
+    QVERIFY(menu && source);
+    const int band = shownRect(source, m_window).top() - shownRect(menu, m_window).bottom();
+    QVERIFY2(band < 40, qPrintable(QStringLiteral("%1 px between the page menu and the Audio Source").arg(band)));
     const QString failed = screenshot(QStringLiteral("audio tab with its streams"));
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
@@ -778,6 +787,31 @@ void TestWindow::typedOutputFolderQueuesAJob()
 {
     const QString folder = m_dir.filePath(QStringLiteral("typed output"));
     QVERIFY(QDir().mkpath(folder));
+    // The job before was given an output in a folder of its own, typed with
+    // "Generate:" unticked, then ticked again: the folder typed next in the
+    // settings still takes the generated names of the next job.
+    const QString earlier = m_dir.filePath(QStringLiteral("earlier output"));
+    QVERIFY(QDir().mkpath(earlier));
+    clickTab(m_window->mainTab());
+    {
+        QSignalSpy analysed(m_window->mainTab(), &VdxMainTab::finishedAnalyzing);
+        m_presenter.fileAnswers << m_dir.filePath(QStringLiteral("sample.mkv"));
+        QTest::mouseClick(m_window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("inputPushButton")),
+                          Qt::LeftButton);
+        QVERIFY(analysed.wait(TestTimeouts::ms(30000)));
+        QTRY_VERIFY(m_window->isEnabled());
+        auto *generate = m_window->mainTab()->findChild<QCheckBox *>(QStringLiteral("autoOutputCheckBox"));
+        auto *output = m_window->mainTab()->findChild<QLineEdit *>(QStringLiteral("outputLineEdit"));
+        QVERIFY(generate && output && generate->isChecked());
+        QTest::mouseClick(generate, Qt::LeftButton, {}, QPoint(4, generate->height() / 2));
+        QVERIFY(!generate->isChecked() && output->isEnabled());
+        output->selectAll();
+        QTest::keyClicks(output, QDir(earlier).filePath(QStringLiteral("mine.mkv")));
+        QTest::keyClick(output, Qt::Key_Enter);
+        QTest::mouseClick(generate, Qt::LeftButton, {}, QPoint(4, generate->height() / 2));
+        QVERIFY(generate->isChecked());
+        QCOMPARE(QFileInfo(m_window->mainTabModel()->getString(QStringLiteral("output"))).path(), earlier);
+    }
     // Keys go to the active window.
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.data(), TestTimeouts::ms(5000)));
@@ -799,6 +833,14 @@ void TestWindow::typedOutputFolderQueuesAJob()
     auto *edit = config->findChild<QLineEdit *>(QStringLiteral("defaultOutputPathLineEdit"));
     QVERIFY(edit);
     QTRY_VERIFY(edit->isVisible());
+    {
+        // The page's fields start right below its menu.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const auto *first = config->findChild<QWidget *>(QStringLiteral("defaultInputPathLineEdit"));
+        QVERIFY(first);
+        const int band = shownRect(first, m_window).top() - shownRect(sections, m_window).bottom();
+        QVERIFY2(band < 45, qPrintable(QStringLiteral("%1 px between the Path page's menu and its fields").arg(band)));
+    }
     QTest::mouseClick(edit, Qt::LeftButton);
     QTRY_VERIFY(edit->hasFocus());
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -821,14 +863,19 @@ void TestWindow::typedOutputFolderQueuesAJob()
     const QString failed = screenshot(QStringLiteral("output folder typed"));
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
 
-    // Back on the main tab the clip is opened (its name given in the file
-    // dialog) and goes to the queue, all with the mouse.
+    // Back on the main tab (the folder is taken as the field loses the
+    // focus) the name generated for the open clip has followed it; the next
+    // clip is opened (its name given in the file dialog) and goes to the
+    // queue, all with the mouse.
     clickTab(m_window->mainTab());
+    QTRY_COMPARE(QFileInfo(m_window->mainTabModel()->getString(QStringLiteral("output"))).path(), folder);
     auto *open = m_window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("inputPushButton"));
     auto *addToQueue = m_window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton"));
     QVERIFY(open && addToQueue);
     QSignalSpy analysed(m_window->mainTab(), &VdxMainTab::finishedAnalyzing);
-    m_presenter.fileAnswers << m_dir.filePath(QStringLiteral("sample.mkv"));
+    const QString next = m_dir.filePath(QStringLiteral("next.mkv"));
+    QVERIFY(QFile::exists(next) || QFile::copy(m_dir.filePath(QStringLiteral("sample.mkv")), next));
+    m_presenter.fileAnswers << next;
     QTest::mouseClick(open, Qt::LeftButton);
     QVERIFY(analysed.wait(TestTimeouts::ms(30000)));
     QTRY_VERIFY(m_window->isEnabled());
@@ -837,7 +884,7 @@ void TestWindow::typedOutputFolderQueuesAJob()
     QTest::mouseClick(addToQueue, Qt::LeftButton);
     QTRY_VERIFY2(m_window->jobTab()->jobCount() == before + 1, qPrintable(boxesSince(boxes)));
     const QTreeWidgetItem *row = m_window->jobTab()->jobTree()->topLevelItem(before);
-    QCOMPARE(row->text(JobTreeRows::OutputColumn), QDir(folder).filePath(QStringLiteral("sample.mkv")));
+    QCOMPARE(row->text(JobTreeRows::OutputColumn), QDir(folder).filePath(QStringLiteral("next.mkv")));
     QStringList warnings;
     for (const RecordingPresenter::Request &request : m_presenter.requests) {
         if (request.kind == RecordingPresenter::Kind::Warning)

@@ -76,8 +76,9 @@ void TestTabView::tabsFollowFlags_data()
     QTest::newRow("no subtitles") << QStringList{"Subtitle"} << main + encoders + areas << QStringList{"Subtitle"};
     QTest::newRow("tags, muxing and config off") << QStringList{"Tags", "Muxing", "Config"} << main + encoders + areas
                                                  << QStringList{"Tags", "Muxing", "Config"};
-    // No encoder chosen: the place keeps the last encoder shown, greyed.
-    QTest::newRow("encoders off") << encoderFlags << main + QStringList{"x264"} + areas << QStringList{"x264"};
+    // No encoder chosen: the place stays, greyed, naming no encoder (the
+    // video may be passed through).
+    QTest::newRow("encoders off") << encoderFlags << main + QStringList{"Encoder"} + areas << QStringList{"Encoder"};
     QTest::newRow("one encoder") << QStringList(encoderFlags.mid(1)) + QStringList{"Audio"}
                                  << main + QStringList{"x264"} + areas << QStringList{"Audio"};
 }
@@ -136,9 +137,17 @@ void TestTabView::flagChangeKeepsThePlaces()
     window->mainTabModel()->setValue(QStringLiteral("videoHandling"), QStringLiteral("x265"));
     QCOMPARE(tabs->tabText(1), QStringLiteral("x265"));
     QCOMPARE(tabs->count(), before.size());
+    // The tabs after the encoder's stay where they were, whatever it names.
+    const QRect jobs = tabs->tabBar()->tabRect(tabs->indexOf(window->jobTab()));
+    window->mainTabModel()->setValue(QStringLiteral("videoHandling"), QStringLiteral("VP8/9"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("VP8/9"));
+    QCOMPARE(tabs->tabBar()->tabRect(tabs->indexOf(window->jobTab())), jobs);
     window->mainTabModel()->setValue(QStringLiteral("videoHandling"), QStringLiteral("passthrough"));
-    QCOMPARE(tabs->tabText(1), QStringLiteral("x265"));
+    QCOMPARE(tabs->tabBar()->tabRect(tabs->indexOf(window->jobTab())), jobs);
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Encoder"));
     QVERIFY(!tabs->isTabEnabled(1));
+    QVERIFY2(tabs->tabToolTip(1).contains(QStringLiteral("choose an encoder under Main → Video handling")),
+             qPrintable(tabs->tabToolTip(1)));
     QCOMPARE(tabs->count(), before.size());
 }
 

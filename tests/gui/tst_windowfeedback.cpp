@@ -164,6 +164,7 @@ private slots:
     void finishedJobReadsBackFinishedAfterARestart();
     void titleShowsProgressOnlyWhileAJobRuns_data();
     void titleShowsProgressOnlyWhileAJobRuns();
+    void stoppedJobWaitsForTheUser();
     void previewWithoutAnInputAnswers();
     void outputFolderThatDoesNotOpenIsNamed_data();
     void outputFolderThatDoesNotOpenIsNamed();
@@ -720,6 +721,78 @@ void TestWindowFeedback::titleShowsProgressOnlyWhileAJobRuns()
         QVERIFY2(!bar->isTextVisible() && bar->value() < bar->minimum(), qPrintable(bar->text()));
     }
     QVERIFY(mainBar->isHidden());
+}
+
+// A job the user stopped waits until the user starts or resets it: Start
+// Queue runs the waiting job queued after it, and the stopped one stays
+// STOPPED, its tool not started again.
+void TestWindowFeedback::stoppedJobWaitsForTheUser()
+{
+    const QString settings = m_dir.filePath(QStringLiteral("stopped job"));
+    auto window = makeWindow(settings);
+    window->loadAutosavedJobs();
+    emit window->jobCreator()->newJob(endlessJob(QStringLiteral("stoppedjob"), QDir(settings).filePath("endless.avi")));
+    {
+        Job second(quickJob(QStringLiteral("stoppedjob"), QDir(settings).filePath("second.avi")));
+        second.setId(QStringLiteral("stoppedjob_02_video"));
+        emit window->jobCreator()->newJob(second.toString());
+    }
+    window->startJobs();
+    QTreeWidget *tree = window->jobTab()->jobTree();
+    QTreeWidgetItem *stopped = tree->topLevelItem(0);
+    QTRY_COMPARE_WITH_TIMEOUT(stopped->text(JobTreeRows::StateColumn), QStringLiteral("STARTED"), TestTimeouts::ms(30000));
+    stopped->setSelected(true);
+    QTest::mouseClick(window->jobTab()->findChild<QAbstractButton *>(QStringLiteral("stopJobPushButton")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(stopped->text(JobTreeRows::StateColumn), QStringLiteral("STOPPED"), TestTimeouts::ms(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(30000));
+    stopped->setSelected(false);
+
+    QStringList started;
+    connect(window->jobManager(), &JobManager::updateJob, window.get(), [&started](Job *job) {
+        if (job->state() == STARTED && !started.contains(Job::parentIdOf(job->id())))
+            started << Job::parentIdOf(job->id());
+    });
+    QSignalSpy finished(window->jobManager(), &JobManager::jobFinished);
+    emit window->jobCreator()->newJob(quickJob(QStringLiteral("newerjob"), QDir(settings).filePath("newer.avi")));
+    QTest::mouseClick(window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("startQueuePushButton")),
+                      Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), TestTimeouts::ms(30000));
+    QCOMPARE(finished.first().first().toString(), QStringLiteral("newerjob"));
+    QCOMPARE(started, QStringList{QStringLiteral("newerjob")});
+    QCOMPARE(stopped->text(JobTreeRows::StateColumn), QStringLiteral("STOPPED"));
+    QVERIFY(ToolProcessRegistry::instance()->isAllReaped());
+
+    // After a restart it still waits for the user, its second step waiting
+    // beside it: Start Queue runs the job queued then. (That the user's
+    // start runs it whole the job queue's own test shows.)
+    QVERIFY(window->jobListAutosave()->saveNow());
+    window.reset();
+    auto again = makeWindow(settings);
+    again->loadAutosavedJobs();
+    QTRY_COMPARE_WITH_TIMEOUT(again->jobTab()->jobCount(), 2, TestTimeouts::ms(10000));
+    tree = again->jobTab()->jobTree();
+    QTreeWidgetItem *restored = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        if (tree->topLevelItem(i)->text(JobTreeRows::IdColumn) == QLatin1String("stoppedjob"))
+            restored = tree->topLevelItem(i);
+    }
+    QVERIFY(restored);
+    QCOMPARE(restored->text(JobTreeRows::StateColumn), QStringLiteral("STOPPED"));
+    started.clear();
+    connect(again->jobManager(), &JobManager::updateJob, again.get(), [&started](Job *job) {
+        if (job->state() == STARTED && !started.contains(Job::parentIdOf(job->id())))
+            started << Job::parentIdOf(job->id());
+    });
+    QSignalSpy ended(again->jobManager(), &JobManager::jobFinished);
+    emit again->jobCreator()->newJob(quickJob(QStringLiteral("laterjob"), QDir(settings).filePath("later.avi")));
+    QTest::mouseClick(again->mainTab()->findChild<QAbstractButton *>(QStringLiteral("startQueuePushButton")),
+                      Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), TestTimeouts::ms(30000));
+    QCOMPARE(ended.first().first().toString(), QStringLiteral("laterjob"));
+    QCOMPARE(started, QStringList{QStringLiteral("laterjob")});
+    QCOMPARE(restored->text(JobTreeRows::StateColumn), QStringLiteral("STOPPED"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(30000));
 }
 
 // The Preview button of a window without an input answers: there is

@@ -7,6 +7,8 @@
 // for the queue stays out of the output folder and goes when no job took it;
 // the input dialog opens after a restart where the user last opened one.
 #include "audio/AudioModel.h"
+#include "audio/AudioQueueEntry.h"
+#include "audio/VdxAudioTab.h"
 #include "core/gui/Presenter.h"
 #include "core/gui/VdxTabWidget.h"
 #include "core/helpers/PathHelpers.h"
@@ -34,12 +36,16 @@
 #include "support/TestTimeouts.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
@@ -50,6 +56,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -158,6 +165,7 @@ private slots:
     void firstStartSaysEveryReasonAtOnce();
     void nameRefusalGoesWhileTheNameIsTyped();
     void webmOutputNamesTheAudioAndTheVideoReason();
+    void webmAudioRemedyLeadsToAResult();
     void noticeLeavesTheWindowsSizeAsItIs();
     void stopWithNoRowSelected();
     void subtitleAddedForTheQueueStaysOutOfTheOutputFolder();
@@ -306,10 +314,13 @@ void TestWindowRefusals::webmOutputNamesTheAudioAndTheVideoReason()
     QTRY_VERIFY_WITH_TIMEOUT(!window->mainTab()->queueNotice().isEmpty(), TestTimeouts::ms(30000));
     const QString notice = window->mainTab()->queueNotice();
     const QString audio = QStringLiteral("Format aac is not allowed for webm output!");
-    const QString audioRemedy = QStringLiteral("choose an audio format webm output takes (Opus, Vorbis) for that "
-                                               "stream on the Audio tab, or another output container.");
+    const QString audioRemedy = QStringLiteral("choose an audio format webm output takes (Opus, or Vorbis as \"ogg\") "
+                                               "for that stream on the Audio tab, or another output container: click "
+                                               "the stream's entry in the Audio tab's list, tick \"Reencode\" and "
+                                               "choose the format as \"Audio format\".");
     const QString video = QStringLiteral("x264 video can't go into a webm file");
-    const QString videoRemedy = QStringLiteral("Choose \"VP8/9\" under Main → Video handling");
+    const QString videoRemedy = QStringLiteral("End the output name with .mkv to keep x264, or choose \"VP8/9\" under "
+                                               "Main → Video handling.");
     for (const QString &part : {audio, audioRemedy, video, videoRemedy})
         QVERIFY2(notice.contains(part), qPrintable(notice));
     QVERIFY2(notice.startsWith(QStringLiteral("No job was queued, for these reasons:")), qPrintable(notice));
@@ -325,6 +336,70 @@ void TestWindowRefusals::webmOutputNamesTheAudioAndTheVideoReason()
                  qPrintable(window->mainTab()->queueNotice()));
     clickAddToQueue(*window);
     QTRY_COMPARE_WITH_TIMEOUT(window->jobTab()->jobCount(), jobs + 1, TestTimeouts::ms(30000));
+}
+
+// The audio remedy of a .webm output, followed as written: VP8 passed
+// through, its AAC queued by "auto add (all)"; the entry clicked in the
+// Audio tab's list, "Reencode" ticked and opus chosen make that entry opus
+// (no "−" and "+"), the job is queued and runs, and the result holds the
+// VP8 picture and Opus sound, as long as the source.
+void TestWindowRefusals::webmAudioRemedyLeadsToAResult()
+{
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("webm-remedy-vp8-aac.mkv"),
+        {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i",
+         "sine=frequency=440:sample_rate=48000:duration=2", "-c:v", "libvpx", "-b:v", "200k", "-c:a", "aac"});
+    QVERIFY(!clip.isEmpty());
+    auto window = makeWindow(QStringLiteral("webm remedy"), true, {QStringLiteral("opusenc")});
+    window->globalModel()->setValue(QStringLiteral("opusenc"), QStandardPaths::findExecutable(QStringLiteral("opusenc")));
+    QSignalSpy analysed(window->mainTab(), &VdxMainTab::finishedAnalyzing);
+    m_presenter.fileAnswers << clip;
+    QTest::mouseClick(qobject_cast<QAbstractButton *>(mainWidget(*window, "inputPushButton")), Qt::LeftButton);
+    QVERIFY(analysed.count() > 0 || analysed.wait(TestTimeouts::ms(120000)));
+    chooseAudioHandling(*window, MainTabModel::translated("auto add (all)"));
+    chooseVideoHandling(*window, MainTabModel::translated("passthrough"));
+    const QString result = QDir(m_output).filePath(QStringLiteral("remedy.webm"));
+    typeOutput(*window, result);
+    const int jobs = window->jobTab()->jobCount();
+    clickAddToQueue(*window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->mainTab()->queueNotice().contains(QStringLiteral("click the stream's entry")),
+                             TestTimeouts::ms(30000));
+    QCOMPARE(window->jobTab()->jobCount(), jobs);
+
+    // As the remedy says.
+    QWidget *audioTab = window->audioTab();
+    auto *list = audioTab->findChild<QListWidget *>(QStringLiteral("audioListWidget"));
+    auto *reencode = audioTab->findChild<QCheckBox *>(QStringLiteral("reencodeCheckBox"));
+    auto *format = audioTab->findChild<QComboBox *>(QStringLiteral("audioTargetFormatComboBox"));
+    QVERIFY(list && reencode && format);
+    QCOMPARE(list->count(), 1);
+    list->setCurrentRow(0);
+    if (!reencode->isChecked())
+        reencode->click();
+    QVERIFY(reencode->isChecked());
+    QVERIFY(format->isEnabled() && format->findText(QStringLiteral("opus")) >= 0);
+    format->setCurrentIndex(format->findText(QStringLiteral("opus")));
+    const QStringList entries = AudioQueue::entries(window->audioModel()->getString(QStringLiteral("audioQueue")));
+    QCOMPARE(entries.size(), 1);
+    QVERIFY2(AudioQueue::description(entries.first()).contains(QStringLiteral("opus")),
+             qPrintable(AudioQueue::description(entries.first())));
+    QCOMPARE(list->currentRow(), 0);
+
+    clickAddToQueue(*window);
+    QTRY_COMPARE_WITH_TIMEOUT(window->jobTab()->jobCount(), jobs + 1, TestTimeouts::ms(30000));
+    QSignalSpy finished(window->jobManager(), &JobManager::jobFinished);
+    window->startJobs();
+    QVERIFY(finished.wait(TestTimeouts::ms(120000)));
+    QVERIFY2(finished.first().at(1).toString().endsWith(QStringLiteral("State: FINISHED")),
+             qPrintable(finished.first().at(1).toString()));
+    const QJsonObject probe = TestMedia::probe(result);
+    QStringList codecs;
+    for (const QJsonValue &stream : probe.value(QStringLiteral("streams")).toArray())
+        codecs << stream.toObject().value(QStringLiteral("codec_name")).toString();
+    QCOMPARE(codecs, (QStringList{QStringLiteral("vp8"), QStringLiteral("opus")}));
+    const double length =
+        probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(std::abs(length - 2.0) < 0.1, qPrintable(QString::number(length)));
 }
 
 // Shown at the size its screen gives it, the window keeps that size when a

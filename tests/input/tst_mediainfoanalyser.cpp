@@ -657,6 +657,15 @@ void TestMediaInfoAnalyser::audioLines_data()
                                           << Values{{"audio_bitrate", "96"}};
     QTest::newRow("today: grouped kb/s") << QStringList{"Bit rate : 1 509 kb/s"} << Values{}
                                          << Values{{"audio_bitrate", "1509"}};
+    // Below 10 kb/s today's MediaInfo counts in b/s: 9.8 kb/s, not 9837.
+    QTest::newRow("today: grouped b/s") << QStringList{"Bit rate : 9837", "Bit rate : 9 837 b/s"} << Values{}
+                                        << Values{{"audio_bitrate", "10"}};
+    QTest::newRow("today: b/s below 1 kb/s") << QStringList{"Bit rate : 400 b/s"} << Values{}
+                                             << Values{{"audio_bitrate", "1"}};
+    QTest::newRow("today: bit rate Mb/s") << QStringList{"Bit rate : 1.5 Mb/s"} << Values{}
+                                          << Values{{"audio_bitrate", "1500"}};
+    QTest::newRow("bit rate of no known unit") << QStringList{"Bit rate : 9 837 bananas/s"} << Values{}
+                                               << Values{{"audio_bitrate", ""}};
     QTest::newRow("length as long as container") << QStringList{"Duration : 500000"}
                                                   << Values{{"container_length", "500"}}
                                                   << Values{{"audio_length", "500"}};

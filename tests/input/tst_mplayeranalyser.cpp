@@ -345,8 +345,11 @@ void TestMplayerAnalyser::identificationLines_data()
 
     QTest::newRow("audio bitrates") << "/m/x.mkv" << audio << "ID_AUDIO_BITRATE=0\nID_AUDIO_BITRATE=448000"
                                     << Values{{"audio_bitrate", "448"}, {"audio_count", "0"}};
-    QTest::newRow("small audio bitrate as printed") << "/m/x.mkv" << audio << "ID_AUDIO_BITRATE=192"
-                                                    << Values{{"audio_bitrate", "192"}};
+    // Bits per second below 10 kb/s too: 9.8 kb/s, not 9837.
+    QTest::newRow("small audio bitrate in b/s") << "/m/x.mkv" << audio << "ID_AUDIO_BITRATE=9837"
+                                                << Values{{"audio_bitrate", "10"}};
+    QTest::newRow("audio bitrate below 1 kb/s") << "/m/x.mkv" << audio << "ID_AUDIO_BITRATE=192"
+                                                << Values{{"audio_bitrate", "1"}};
     QTest::newRow("format by number") << "/m/x.mkv" << audio << "ID_AUDIO_FORMAT=8192" << Values{{"audio_format", "ac3"}};
     // 2^32 + 1 would wrap to tag 1 (pcm) as an int.
     QTest::newRow("format number beyond any tag") << "/m/x.mkv" << audio << "ID_AUDIO_FORMAT=4294967297"

@@ -1,8 +1,10 @@
 // The output field after another input is opened, in the input tab with the
 // real collector and tools (offscreen): a name made or chosen for the input
-// before gives way to a fresh one made from the new input, in the same
-// folder; a name the user chose while no input was open is the one for the
-// input opened next, and stays.
+// before gives way to a fresh one made from the new input, in the output
+// folder the settings name; a name the user chose while no input was open is
+// the one for the input opened next, and stays. Generated names follow the
+// settings' folder when it changes, unless the user chose a folder for this
+// input.
 
 #include "core/gui/Presenter.h"
 #include "core/inputtree/ContainerNode.h"
@@ -80,6 +82,8 @@ private slots:
     void initTestCase();
     void openingAnotherInput_data();
     void openingAnotherInput();
+    void settingsFolderTakesGeneratedNames_data();
+    void settingsFolderTakesGeneratedNames();
 };
 
 void TestStaleOutputName::initTestCase()
@@ -96,13 +100,15 @@ void TestStaleOutputName::openingAnotherInput_data()
     QTest::addColumn<QStringList>("opened"); // the inputs opened next
     QTest::addColumn<QStringList>("expected");
     const QStringList three{"a.mkv", "b.mkv", "c.mkv"};
+    // The folder chosen for the clip was the clip's job's: the next job's
+    // names go where the settings send them.
     QTest::newRow("chosen for the clip, three opened")
-        << "chosen" << three << QStringList{"mine/a.mkv", "mine/b.mkv", "mine/c.mkv"};
-    QTest::newRow("chosen for the clip, one opened") << "chosen" << QStringList{"a.mkv"} << QStringList{"mine/a.mkv"};
+        << "chosen" << three << QStringList{"out/a.mkv", "out/b.mkv", "out/c.mkv"};
+    QTest::newRow("chosen for the clip, one opened") << "chosen" << QStringList{"a.mkv"} << QStringList{"out/a.mkv"};
     QTest::newRow("generated for the clip, three opened")
         << "generated" << three << QStringList{"out/a.mkv", "out/b.mkv", "out/c.mkv"};
     // Kept for the clip opened next; the input after it gets its own name.
-    QTest::newRow("chosen before any input") << "chosen first" << QStringList{"a.mkv"} << QStringList{"mine/a.mkv"};
+    QTest::newRow("chosen before any input") << "chosen first" << QStringList{"a.mkv"} << QStringList{"out/a.mkv"};
 }
 
 // Opening another input gives the output field that input's name: a name
@@ -137,6 +143,40 @@ void TestStaleOutputName::openingAnotherInput()
 
     QVERIFY(rig.open(opened));
     QCOMPARE(rig.outputs(), expected);
+}
+
+void TestStaleOutputName::settingsFolderTakesGeneratedNames_data()
+{
+    QTest::addColumn<QString>("before"); // how the output got its name
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("generated into the settings' folder") << "generated" << "other/clip.mkv";
+    QTest::newRow("generated, then the name typed over in another folder") << "typed" << "mine/clip.mkv";
+}
+
+// "Generate:" on after the output folder of the settings changed: the name
+// goes to that folder, not to the folder of the name made before; a folder
+// the user typed for this input stays.
+void TestStaleOutputName::settingsFolderTakesGeneratedNames()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, expected);
+    TabRig rig;
+    for (const char *folder : {"in", "out", "mine", "other"})
+        QVERIFY(QDir().mkpath(rig.path(QLatin1String(folder))));
+    QVERIFY(rig.open({QStringLiteral("clip.mkv")}));
+    rig.model.setValue(QStringLiteral("generateOutputName"), true);
+    QCOMPARE(rig.outputs(), QStringList{"out/clip.mkv"});
+    rig.model.setValue(QStringLiteral("generateOutputName"), false);
+    if (before == QLatin1String("typed"))
+        rig.model.setValue(QStringLiteral("output"), rig.path(QStringLiteral("mine/clip.mkv")));
+    rig.model.setValue(QStringLiteral("defaultOutputDir"), rig.path(QStringLiteral("other")));
+    rig.model.setValue(QStringLiteral("generateOutputName"), true);
+    QCOMPARE(rig.outputs(), QStringList{expected});
+    // And while "Generate:" stays on, a change of the folder moves the name.
+    if (before == QLatin1String("generated")) {
+        rig.model.setValue(QStringLiteral("defaultOutputDir"), rig.path(QStringLiteral("out")));
+        QCOMPARE(rig.outputs(), QStringList{"out/clip.mkv"});
+    }
 }
 
 QTEST_MAIN(TestStaleOutputName)

@@ -439,7 +439,8 @@ void TestJobListFiles::runningAndStoppedRecordsComeBackRestartable()
     QVERIFY(manager->loadJobList(path));
     const QHash<QString, JobState> expected = {{"J1_01_video", FINISHED},
                                                {"J1_02_audio", ABORTED},
-                                               {"J2_01_video", WAITING},
+                                               // stopped by the user: it waits for the user
+                                               {"J2_01_video", STOPPED},
                                                {"J2_02_video", WAITING}};
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         QCOMPARE(manager->job(it.key())->state(), it.value());

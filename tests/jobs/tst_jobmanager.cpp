@@ -146,6 +146,7 @@ private slots:
     void stopPauseResumeAndAbortRealJob();
     void postponeAndRemoveRunningJob();
     void failedJobIsResetForRestart();
+    void stoppedJobReadBackRunsWhenStarted();
     void runningJobEndsWithManager();
     void stoppedJobKeepsOnlyWhatItsStepsStillRead_data();
     void stoppedJobKeepsOnlyWhatItsStepsStillRead();
@@ -227,7 +228,8 @@ void TestJobManager::addingRecords_data()
                                    << UNINITIALIZED << "new jobs always have a length of 12";
     QTest::newRow("default id") << Job().toString() << UNINITIALIZED << "Created empty job, which is now ignored!";
     QTest::newRow("started comes back aborted") << record("J_01_video", STARTED).toString() << ABORTED << blank;
-    QTest::newRow("stopped comes back waiting") << record("J_01_video", STOPPED).toString() << WAITING << blank;
+    // Stopped by the user: it waits for the user, not for Start Queue.
+    QTest::newRow("stopped stays stopped") << record("J_01_video", STOPPED).toString() << STOPPED << blank;
     QTest::newRow("finished stays") << record("J_01_video", FINISHED).toString() << FINISHED << blank;
     QTest::newRow("crashed stays") << record("J_01_video", CRASHED).toString() << CRASHED << blank;
 }
@@ -690,6 +692,34 @@ void TestJobManager::postponeAndRemoveRunningJob()
     QVERIFY(manager->jobIds().isEmpty());
     QVERIFY(manager->clientOf(QStringLiteral("R")).isEmpty());
     QCOMPARE(manager->freeSlotCount(), 2);
+}
+
+// A job the user had stopped, read back from a list: no waiting job for the
+// queue to start, and started by the user it runs from its first step to
+// its end (before, it came back waiting, and Start Queue ran it).
+void TestJobManager::stoppedJobReadBackRunsWhenStarted()
+{
+    QTemporaryDir folder;
+    auto manager = newManager(2);
+    manager->setToolPaths(ffmpegTools());
+    const QString output = QDir(folder.path()).filePath(QStringLiteral("stopped.mkv"));
+    Job stopped = record(QStringLiteral("T_01_video"), STOPPED,
+                         ffmpegCall(QStringLiteral("testsrc=size=32x32:rate=10:duration=0.2"), output));
+    stopped.setTempPath(folder.path());
+    stopped.setOutputFolder(folder.path());
+    stopped.setOutput(output);
+    stopped.setProgress(QStringLiteral("40"));
+    manager->addJob(stopped.toString());
+    QCOMPARE(manager->job(QStringLiteral("T_01_video"))->state(), STOPPED);
+    QCOMPARE(manager->job(QStringLiteral("T_01_video"))->progress(), QStringLiteral("0"));
+    QVERIFY(!manager->hasWaitingJobs());
+
+    QSignalSpy finished(manager.get(), &JobManager::jobFinished);
+    manager->startJobs({QStringLiteral("T")});
+    QVERIFY(finished.wait(TestTimeouts::ms(30000)));
+    QVERIFY2(finished.at(0).at(1).toString().endsWith(QStringLiteral("State: FINISHED")),
+             qPrintable(finished.at(0).at(1).toString()));
+    QVERIFY(QFileInfo(output).size() > 0);
 }
 
 void TestJobManager::failedJobIsResetForRestart()

@@ -10,6 +10,7 @@
 #include "jobs/queue/JobManager.h"
 #include "jobs/queue/JobManagerModel.h"
 #include "support/FedFifo.h"
+#include "support/MainWindowTestJobs.h"
 #include "support/MessageRecorder.h"
 #include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
@@ -19,6 +20,7 @@
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -351,6 +353,8 @@ void TestJobQueueTab::pausesResumesAndAborts()
     queue.click("pauseResumeJobsPushButton");
     QCOMPARE(queue.state(QStringLiteral("J1")), QStringLiteral("PAUSED"));
     QCOMPARE(queue.cell(QStringLiteral("J1"), Call), QStringLiteral("PAUSED"));
+    // Pause says what it did, not what was said before it.
+    QCOMPARE(queue.tab->jobStatus(), QStringLiteral("Paused J1."));
     QTRY_COMPARE_WITH_TIMEOUT(procStatField(pid, 3), QStringLiteral("T"), TestTimeouts::ms(5000));
     // The paused job keeps its slot; the count grows so one job still runs.
     QCOMPARE(queue.model.getInt(QStringLiteral("parallelJobs")), 2);
@@ -364,6 +368,7 @@ void TestJobQueueTab::pausesResumesAndAborts()
     queue.select({QStringLiteral("J1")});
     queue.click("pauseResumeJobsPushButton");
     QCOMPARE(queue.state(QStringLiteral("J1")), QStringLiteral("STARTED"));
+    QCOMPARE(queue.tab->jobStatus(), QStringLiteral("Resumed J1."));
     QTRY_VERIFY_WITH_TIMEOUT(procStatField(pid, 3) != QLatin1String("T"), TestTimeouts::ms(5000));
     QCOMPARE(queue.model.getInt(QStringLiteral("parallelJobs")), 1);
     QCOMPARE(queue.manager->localClient()->parallelCount(), 1);
@@ -846,7 +851,17 @@ void TestJobQueueTab::jobListDialogs()
     QTRY_COMPARE_WITH_TIMEOUT(written.count(), 2, TestTimeouts::ms(10000));
     QVERIFY(QFileInfo(file + QStringLiteral(".jobs")).size() > 0);
 
+    // A job that is still to run goes only when the user says so.
     queue.click("clearQueuePushButton");
+    QCOMPARE(queue.tab->jobCount(), 1);
+    QVERIFY(!presenter.openDialogs.isEmpty());
+    auto *question = qobject_cast<QMessageBox *>(presenter.openDialogs.last().data());
+    QVERIFY(question && question->text().contains(QStringLiteral("1 of them did not run to their end")));
+    QVERIFY(clickBoxButton(question, QStringLiteral("Keep them")));
+    QCOMPARE(queue.tab->jobCount(), 1);
+    queue.click("clearQueuePushButton");
+    question = qobject_cast<QMessageBox *>(presenter.openDialogs.last().data());
+    QVERIFY(question && clickBoxButton(question, QStringLiteral("Remove all")));
     QCOMPARE(queue.tab->jobCount(), 0);
     presenter.fileAnswers << file + QStringLiteral(".jobs");
     queue.click("loadPushButton");

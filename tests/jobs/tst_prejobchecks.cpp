@@ -227,7 +227,8 @@ void PreJobChecksTest::chain_data()
                                         "beside \"Generate:\" on the Main tab.";
     const QString flacIntoMp4 = "Error in audio job creation:\r\n\r\nFormat flac is not allowed for mp4 output!\r\nTo "
                                 "queue it, choose an audio format mp4 output takes (AAC, AC-3, MP3) for that stream "
-                                "on the Audio tab, or another output container.";
+                                "on the Audio tab, or another output container: click the stream's entry in the "
+                                "Audio tab's list, tick \"Reencode\" and choose the format as \"Audio format\".";
     const QString oldMkvmerge =
         "Official MkvToolnix does not support HEVC atm.!\r\nYou need to use Vusks mkvtoolnix tools!";
     const QString toolRemedy = "\r\nSet its path under Config → Tools (it is part of mkvtoolnix).";

@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QStyledItemDelegate>
 #include <QtTest>
 
 #include <memory>
@@ -127,6 +128,7 @@ private slots:
     void addingNeedsAVideoInput();
     void sameFileTwiceIsOneEntry();
     void sameNameInAnotherFolderIsAnotherEntry();
+    void rowsReadAsWhatBecomesOfTheFile();
     void secondEmbeddedEntryIsRefused();
     void movingAndRemoving();
     void moveButtonsKeepTheirTexts();
@@ -229,6 +231,23 @@ void TestSubtitleTab::sameFileTwiceIsOneEntry()
     // The input tab's extracted files come the same way.
     f.tab->addToSubtitleQueue(srt);
     QCOMPARE(f.list()->count(), 1);
+}
+
+// A queue row reads as the file and what becomes of it, never as the
+// entry's internal text; the entry itself stays the row's text.
+void TestSubtitleTab::rowsReadAsWhatBecomesOfTheFile()
+{
+    Fixture f;
+    const QString srt = f.file(QStringLiteral("a.srt"));
+    f.chooseAndAdd(srt);
+    QCOMPARE(f.list()->count(), 1);
+    const QModelIndex row = f.list()->model()->index(0, 0);
+    const auto *delegate = qobject_cast<QStyledItemDelegate *>(f.list()->itemDelegate());
+    QVERIFY(delegate);
+    const QString shown = delegate->displayText(row.data(), QLocale());
+    QVERIFY2(shown.startsWith(QStringLiteral("a.srt: as a track")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral(":*,*:")), qPrintable(shown));
+    QVERIFY(f.list()->item(0)->text().contains(QStringLiteral(":*,*:")));
 }
 
 // An entry whose path ends with the new file's whole path (same name, deeper
