@@ -221,7 +221,7 @@ QString ResultCheck::lostPictures(const ResultSyncCheck::Report &report)
     // The end, where the picture keeps its place throughout (a speed-up
     // moves it): the source's last picture, or the range's end.
     const double last = offsets.last();
-    if (std::isnan(last) || std::abs(last - offsets.first()) > report.limit || report.resultPictureEnd < 0
+    if (report.firstPartOnly || std::isnan(last) || std::abs(last - offsets.first()) > report.limit || report.resultPictureEnd < 0
         || report.sourcePictureEnd < 0)
         return QString();
     double wantedEnd = report.sourcePictureEnd;
@@ -237,7 +237,7 @@ QString ResultCheck::lostPictures(const ResultSyncCheck::Report &report)
 
 QString ResultCheck::pictureLengthError(const ResultSyncCheck::Report &report)
 {
-    if (report.resultPictureStart < 0 || report.resultPictureEnd < 0)
+    if (report.firstPartOnly || report.resultPictureStart < 0 || report.resultPictureEnd < 0)
         return QString();
     const double length = report.resultPictureEnd - report.resultPictureStart;
     // The source's picture from where the range begins, and what the video

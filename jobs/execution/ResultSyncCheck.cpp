@@ -444,6 +444,7 @@ void ResultSyncCheck::notePictureTimes()
     m_report.sourcePictureEnd = pictureEnd(m_sourceProbe, false);
     m_report.resultPictureEnd = pictureEnd(m_resultProbe, true);
     m_report.expectedLength = m_request.expectedLength;
+    m_report.firstPartOnly = m_request.firstPartOnly;
 }
 
 void ResultSyncCheck::probed()
