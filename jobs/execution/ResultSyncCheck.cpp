@@ -443,6 +443,19 @@ void ResultSyncCheck::notePictureTimes()
     };
     m_report.sourcePictureEnd = pictureEnd(m_sourceProbe, false);
     m_report.resultPictureEnd = pictureEnd(m_resultProbe, true);
+    // A file can claim more than it holds (a download cut short keeps its
+    // header): where the packets probed reach past the claimed end, the
+    // source's picture ends with the last picture packet found.
+    const QVector<SyncEstimation::Packet> sourcePictures = m_sourceProbe.packets.value(m_sourceProbe.videoStream);
+    if (m_report.sourcePictureEnd > 0 && !sourcePictures.isEmpty()) {
+        double last = 0;
+        for (const SyncEstimation::Packet &packet : sourcePictures)
+            last = qMax(last, packet.time);
+        last += m_sourceProbe.frameRate > 0 ? 1 / m_sourceProbe.frameRate : 0;
+        if (last < m_report.sourcePictureEnd
+            && covers(m_probedRanges[0], m_sourceProbe.start + last, m_sourceProbe.start + m_report.sourcePictureEnd))
+            m_report.sourcePictureEnd = last;
+    }
     m_report.expectedLength = m_request.expectedLength;
     m_report.firstPartOnly = m_request.firstPartOnly;
 }
