@@ -669,7 +669,8 @@ void TestJobFileRecord::restoredFinishedJobStaysFinished()
     manager.restoreJobList(path);
     QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestTimeouts::ms(10000));
     QCOMPARE(manager.job(QStringLiteral("J1_01_video"))->state(), FINISHED);
-    QCOMPARE(manager.job(QStringLiteral("J1_02_muxing"))->state(), lastState == int(STOPPED) ? WAITING : JobState(lastState));
+    // One the user stopped waits for the user, as it was left.
+    QCOMPARE(manager.job(QStringLiteral("J1_02_muxing"))->state(), JobState(lastState));
     QVERIFY(!messages.contains(LOG, QStringLiteral("it waits to run again")));
     QCOMPARE(readFile(result), QByteArray("the result"));
 }
@@ -717,7 +718,8 @@ void TestJobFileRecord::restoredStoppedJobKeepsWhatItsFinishedStepsLeft()
     // Nothing showing its first step's file the job's, it runs again from
     // its start, under a fresh name.
     QCOMPARE(manager.job(QStringLiteral("J1_01_audio"))->state(), proven ? FINISHED : WAITING);
-    QCOMPARE(manager.job(QStringLiteral("J1_02_video"))->state(), WAITING);
+    // Proven, it goes on from its stopped step once the user starts it.
+    QCOMPARE(manager.job(QStringLiteral("J1_02_video"))->state(), proven ? STOPPED : WAITING);
     QCOMPARE(readFile(audio), QByteArray("audio"));
     QCOMPARE(messages.contains(LOG, QStringLiteral("Job J1 was stopped after steps whose files nothing shows it made")), !proven);
     QCOMPARE(manager.jobListText().contains(JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText())), proven);
