@@ -862,7 +862,7 @@ const QSet<QString> &soxEffects()
         QStringLiteral("fade"),    QStringLiteral("silence"), QStringLiteral("highpass"),
         QStringLiteral("lowpass"), QStringLiteral("bass"),   QStringLiteral("treble"), QStringLiteral("reverse"),
         QStringLiteral("loudness"), QStringLiteral("equalizer"), QStringLiteral("contrast"), QStringLiteral("riaa"),
-        QStringLiteral("swap"),    QStringLiteral("upsample"), QStringLiteral("downsample")};
+        QStringLiteral("swap"),    QStringLiteral("upsample"), QStringLiteral("downsample"), QStringLiteral("resample")};
     return effects;
 }
 
