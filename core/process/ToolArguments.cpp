@@ -868,11 +868,11 @@ const QSet<QString> &soxEffects()
 
 // sox [options] <input> [options] <output> [effect [its values]]...: the
 // program gives it one input and one output ("-n" for none); what follows
-// them are effects, whose values are numbers, lists of them and short
-// switches, never files.
+// them are effects, whose values are numbers, lists of them, switches and
+// remix's "-" (all channels into one), never files.
 void readSox(Reader &reader, const QStringList &arguments)
 {
-    static const QRegularExpression effectValue(QStringLiteral("^(-[A-Za-z]|[-+]?[0-9.][-+0-9.,:v%kpq]*)$"));
+    static const QRegularExpression effectValue(QStringLiteral("^(-|-[A-Za-z]+|[-+]?[0-9.][-+0-9.,:v%kpq]*)$"));
     int files = 0;
     int i = 0;
     for (; i < arguments.size() && files < 2; ++i) {
