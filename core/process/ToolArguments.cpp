@@ -625,7 +625,7 @@ const Options &ffmpegOptions()
                  "-fix_sub_duration", "-canvas_size", "-sample_rate", "-channels", "-pixel_format", "-vbsf",
                  "-absf", "-frames:v", "-qmin", "-qmax", "-mbd", "-trellis", "-cmp", "-subcmp", "-refs",
                  "-filter_threads", "-filter_complex_threads", "-thread_queue_size", "-enc_time_base",
-                 "-discard", "-skip_frame", "-display_rotation", "-dump_attachment", "-pass"},
+                 "-discard", "-skip_frame", "-display_rotation", "-dump_attachment", "-pass", "-muxrate"},
                 Kind::Value),
         options({"-i", "-attach"}, Kind::Input),
         options({"-x264-params", "-x265-params"}, Kind::OptionString),

@@ -27,6 +27,10 @@ private slots:
         QTest::newRow("ffmpeg: several outputs, standard output and the null device")
             << "ffmpeg" << QStringList{"-i", "/in.mkv", "-f", "null", "-", "-c", "copy", "/t/b.mkv", "pipe:1", "/dev/null"}
             << QStringList{"/t/b.mkv", "/dev/null"} << "";
+        QTest::newRow("ffmpeg: a transport stream at its mux rate")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-c", "copy", "-fflags", "+genpts", "-f", "mpegts", "-muxrate",
+                                       "100000000", "/t/a.ts"}
+            << QStringList{"/t/a.ts"} << "";
         QTest::newRow("ffmpeg: a pass's log") << "ffmpeg"
                                               << QStringList{"-i", "/in.mkv", "-pass", "1", "-passlogfile", "/t/log", "-f",
                                                              "null", "-"}
