@@ -625,7 +625,7 @@ const Options &ffmpegOptions()
                  "-fix_sub_duration", "-canvas_size", "-sample_rate", "-channels", "-pixel_format", "-vbsf",
                  "-absf", "-frames:v", "-qmin", "-qmax", "-mbd", "-trellis", "-cmp", "-subcmp", "-refs",
                  "-filter_threads", "-filter_complex_threads", "-thread_queue_size", "-enc_time_base",
-                 "-discard", "-skip_frame", "-display_rotation", "-dump_attachment", "-pass"},
+                 "-discard", "-skip_frame", "-display_rotation", "-dump_attachment", "-pass", "-muxrate"},
                 Kind::Value),
         options({"-i", "-attach"}, Kind::Input),
         options({"-x264-params", "-x265-params"}, Kind::OptionString),
@@ -862,17 +862,17 @@ const QSet<QString> &soxEffects()
         QStringLiteral("fade"),    QStringLiteral("silence"), QStringLiteral("highpass"),
         QStringLiteral("lowpass"), QStringLiteral("bass"),   QStringLiteral("treble"), QStringLiteral("reverse"),
         QStringLiteral("loudness"), QStringLiteral("equalizer"), QStringLiteral("contrast"), QStringLiteral("riaa"),
-        QStringLiteral("swap"),    QStringLiteral("upsample"), QStringLiteral("downsample")};
+        QStringLiteral("swap"),    QStringLiteral("upsample"), QStringLiteral("downsample"), QStringLiteral("resample")};
     return effects;
 }
 
 // sox [options] <input> [options] <output> [effect [its values]]...: the
 // program gives it one input and one output ("-n" for none); what follows
-// them are effects, whose values are numbers, lists of them and short
-// switches, never files.
+// them are effects, whose values are numbers, lists of them, switches and
+// remix's "-" (all channels into one), never files.
 void readSox(Reader &reader, const QStringList &arguments)
 {
-    static const QRegularExpression effectValue(QStringLiteral("^(-[A-Za-z]|[-+]?[0-9.][-+0-9.,:v%kpq]*)$"));
+    static const QRegularExpression effectValue(QStringLiteral("^(-|-[A-Za-z]+|[-+]?[0-9.][-+0-9.,:v%kpq]*)$"));
     int files = 0;
     int i = 0;
     for (; i < arguments.size() && files < 2; ++i) {

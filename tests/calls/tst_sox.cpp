@@ -3,6 +3,7 @@
 #include "calls/records/JobElements.h"
 #include "core/CommandText.h"
 #include "core/helpers/AspectRatios.h"
+#include "core/process/ToolArguments.h"
 #include "core/tables/ResourceTables.h"
 #include "support/CommandRun.h"
 #include "support/MessageRecorder.h"
@@ -399,6 +400,13 @@ private slots:
         const QString decoder = ffmpegRawDecode(entry, MainModelJobElement(), misc, false, true, cutUsed);
         const QString sox = generateSoxCall(entry, source, false, misc);
         QVERIFY(!decoder.isEmpty() && !sox.isEmpty());
+        // The reader of tool calls reads the call whole, so a stored copy
+        // runs also where the kernel can't confine sox; its output is the
+        // file it writes.
+        const QStringList arguments = CommandText::splitArguments(writingTo(sox, output));
+        const ToolArguments::Reading reading = ToolArguments::read(arguments.first(), arguments.mid(1));
+        QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join('\n')));
+        QCOMPARE(reading.written, QStringList{output});
         const CommandRun::Result result =
             CommandRun::run(decoder + CommandText::chainSeparator() + writingTo(sox, output), m_dir.path());
         QVERIFY2(result.succeeded(), qPrintable(decoder + '\n' + sox + '\n' + result.standardError));

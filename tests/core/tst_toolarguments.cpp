@@ -27,6 +27,10 @@ private slots:
         QTest::newRow("ffmpeg: several outputs, standard output and the null device")
             << "ffmpeg" << QStringList{"-i", "/in.mkv", "-f", "null", "-", "-c", "copy", "/t/b.mkv", "pipe:1", "/dev/null"}
             << QStringList{"/t/b.mkv", "/dev/null"} << "";
+        QTest::newRow("ffmpeg: a transport stream at its mux rate")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-c", "copy", "-fflags", "+genpts", "-f", "mpegts", "-muxrate",
+                                       "100000000", "/t/a.ts"}
+            << QStringList{"/t/a.ts"} << "";
         QTest::newRow("ffmpeg: a pass's log") << "ffmpeg"
                                               << QStringList{"-i", "/in.mkv", "-pass", "1", "-passlogfile", "/t/log", "-f",
                                                              "null", "-"}
@@ -145,6 +149,12 @@ private slots:
         QTest::newRow("sox: its flags take no value")
             << "sox" << QStringList{"-D", "/t/in.wav", "--clobber", "--norm", "/home/u/victim.wav", "gain", "-n", "-3"}
             << QStringList{"/home/u/victim.wav"} << "";
+        QTest::newRow("sox: the effects the program gives, with their values")
+            << "sox"
+            << QStringList{"-t", "sox", "-", "-b", "16", "-t", "wav", "/t/a.wav", "remix", "-m", "1v0.5,2v-0.5", "norm",
+                           "gain", "-nB", "-3", "tempo", "-m", "1.04270938", "rate", "22.05k", "compand", "0.3,1",
+                           "5:-80,-79,-12", "-5", "-90", "0.2"}
+            << QStringList{"/t/a.wav"} << "";
         QTest::newRow("sox: a level joined to --norm")
             << "sox" << QStringList{"--norm=-3", "/t/in.wav", "/t/out.wav"} << QStringList{"/t/out.wav"} << "";
         QTest::newRow("sox: null input, statistics")
