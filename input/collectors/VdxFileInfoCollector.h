@@ -281,11 +281,15 @@ private:
     // StreamTimingAnalyser); optional: without ffprobe, or when it fails,
     // the audio stage goes on without.
     void measureStreamTimings(const QString &input);
-    // The sound streams ffprobe lists, by ffmpeg number: where mplayer
-    // found some, those of the picture's own program only.
-    QStringList soundsFfprobeLists(int found) const;
-    // Names the sound streams ffprobe lists where mplayer found none.
-    void nameSoundsLeftOut(const QString &input, const QStringList &listed);
+    // The sound streams ffprobe lists of the picture's own program, by
+    // ffmpeg number.
+    QStringList soundsFfprobeLists() const;
+    // How many of the listed sound streams mplayer finds, as the console
+    // says it.
+    static QString soundsFoundReason(int found, int listed);
+    // Names the sound streams ffprobe lists beyond the found ones mplayer
+    // lists, of the listed ones.
+    void nameSoundsLeftOut(const QString &input, const QStringList &named, int found, int listed);
     // A stream of a file whose sound ffmpeg takes out (m_soundReadByFfmpeg):
     // its id is its ffmpeg number, MediaInfo describes it.
     void describeSoundFfmpegReads(const QString &input, const QString &id);

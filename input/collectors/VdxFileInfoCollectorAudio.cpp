@@ -222,10 +222,15 @@ void VdxFileInfoCollector::grabAudioIDs(const QString &input)
     startStage(m_audioAnalyser, m_isMpls ? m_firstPlaylistItem : input, QStringLiteral("mplayer"));
 }
 
-QStringList VdxFileInfoCollector::soundsFfprobeLists(int found) const
+QString VdxFileInfoCollector::soundsFoundReason(int found, int listed)
 {
-    // Where mplayer finds some sound, another program's is no part of the
-    // picture's file.
+    return found == 0 ? tr("finds no sound in the file.")
+                      : tr("finds %1 of its %2 sound streams.").arg(found).arg(listed);
+}
+
+QStringList VdxFileInfoCollector::soundsFfprobeLists() const
+{
+    // Another program's sound is no part of the picture's.
     int program = -1;
     for (const StreamTimings::Stream &stream : m_streamTimings.streams) {
         if (stream.type == QLatin1String("video") && !stream.attachedPicture) {
@@ -235,24 +240,22 @@ QStringList VdxFileInfoCollector::soundsFfprobeLists(int found) const
     }
     QStringList streams;
     for (auto stream = m_streamTimings.streams.cbegin(); stream != m_streamTimings.streams.cend(); ++stream) {
-        if (stream->type == QLatin1String("audio") && (found == 0 || program < 0 || stream->program == program))
+        if (stream->type == QLatin1String("audio") && (program < 0 || stream->program == program))
             streams << QString::number(stream.key());
     }
     return streams;
 }
 
-void VdxFileInfoCollector::nameSoundsLeftOut(const QString &input, const QStringList &listed)
+void VdxFileInfoCollector::nameSoundsLeftOut(const QString &input, const QStringList &named, int found, int listed)
 {
-    // ffprobe lists sound that mplayer, which reads the sound for a job,
-    // finds none of (AC-3 in an MPEG-1 system stream): the job would be
-    // made without it, so it is named here.
+    // Matroska tracks mplayer misses: the job takes the first ones by their
+    // place, and would be made without the others, so they are named here.
+    const QString reason = soundsFoundReason(found, listed);
     sendMessage(LOG | CONSOLE,
-                MessageText(listed.size() == 1
-                                ? tr("Audio stream %1 of %2 is left out: mplayer, which reads the sound for a job, finds "
-                                     "no sound in the file.")
-                                : tr("Audio streams %1 of %2 are left out: mplayer, which reads the sound for a job, "
-                                     "finds no sound in the file."))
-                    .arg(listed.join(QLatin1String(", ")), QDir::toNativeSeparators(input)));
+                MessageText(named.size() == 1
+                                ? tr("Audio stream %1 of %2 is left out: mplayer, which reads the sound for a job, %3")
+                                : tr("Audio streams %1 of %2 are left out: mplayer, which reads the sound for a job, %3"))
+                    .arg(named.join(QLatin1String(", ")), QDir::toNativeSeparators(input), reason));
 }
 
 void VdxFileInfoCollector::grabbedAudioIDs()
@@ -266,36 +269,31 @@ void VdxFileInfoCollector::grabbedAudioIDs()
     QStringList ids = analyser->audioIDs();
     sendMessage(ANALYSIS, QStringLiteral("grabbedAudioIDs"), ids);
     const int found = int(ids.size() - ids.count(QString()));
-    const QStringList listed = m_isMpls ? QStringList() : soundsFfprobeLists(found);
-    // mplayer finds only some of the sound (AAC in LATM or AC-3 beside MP2,
-    // in a transport stream or an MPEG-1 system stream), and its ids don't
-    // follow the streams' places (its id 0 is the MP2, the second stream):
-    // ffmpeg, which reads them all, takes out every stream by its number.
-    // Matroska tracks keep mplayer's ids, which name their tracks.
-    m_soundReadByFfmpeg = found > 0 && listed.size() > found && !isMatroskaFile(input);
-    if (found == 0 && !listed.isEmpty())
-        nameSoundsLeftOut(input, listed);
-    const bool someFound = found > 0 && listed.size() > found;
-    if (someFound) {
-        // In Matroska the job takes the first streams by their place, and
-        // the others are named.
-        const QStringList named = m_soundReadByFfmpeg ? listed : QStringList(listed.mid(found));
+    const QStringList listed = m_isMpls ? QStringList() : soundsFfprobeLists();
+    const bool missed = listed.size() > found;
+    // mplayer finds none or only some of the sound (AC-3 in an MPEG-1
+    // system stream, AAC in LATM beside MP2 in a transport stream), and
+    // its ids don't follow the streams' places (beside the AC-3 its id 0
+    // is the MP2, the second stream): ffmpeg, which reads them all, takes
+    // out every stream by its number. Matroska tracks keep mplayer's ids,
+    // which name their tracks.
+    m_soundReadByFfmpeg = missed && !isMatroskaFile(input);
+    if (m_soundReadByFfmpeg) {
+        const QString reason = soundsFoundReason(found, int(listed.size()));
         sendMessage(LOG | CONSOLE,
-                    MessageText(m_soundReadByFfmpeg
-                                    ? tr("Audio streams %1 of %2 are taken out by ffmpeg: mplayer, which reads the "
-                                         "sound for a job, finds %3 of its %4 sound streams.")
-                                    : named.size() == 1
-                                    ? tr("Audio stream %1 of %2 is left out: mplayer, which reads the sound for a "
-                                         "job, finds %3 of its %4 sound streams.")
-                                    : tr("Audio streams %1 of %2 are left out: mplayer, which reads the sound for a "
-                                         "job, finds %3 of its %4 sound streams."))
-                        .arg(named.join(QLatin1String(", ")), QDir::toNativeSeparators(input),
-                             QString::number(found), QString::number(listed.size())));
-    }
-    if (m_soundReadByFfmpeg)
+                    MessageText(listed.size() == 1
+                                    ? tr("Audio stream %1 of %2 is taken out by ffmpeg: mplayer, which reads the "
+                                         "sound for a job, %3")
+                                    : tr("Audio streams %1 of %2 are taken out by ffmpeg: mplayer, which reads the "
+                                         "sound for a job, %3"))
+                        .arg(listed.join(QLatin1String(", ")), QDir::toNativeSeparators(input), reason));
         ids = listed;
+    } else if (missed) {
+        nameSoundsLeftOut(input, listed.mid(found), found, int(listed.size()));
+    }
     m_canNotBeExtractedWithMPlayer =
-        analyser->value(QStringLiteral("canNotBeExtractedWithMPlayer")) == QLatin1String("true") || someFound;
+        analyser->value(QStringLiteral("canNotBeExtractedWithMPlayer")) == QLatin1String("true")
+        || (missed && found > 0);
     if (!m_soundReadByFfmpeg)
         keepListingForItsSound(analyser, input);
     setAudioIDs(ids, m_isMpls ? m_playlistPath : input);

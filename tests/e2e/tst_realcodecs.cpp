@@ -15,7 +15,7 @@
 // tag), a raw H.264 stream with no container and no frame count, AAC in
 // LATM in a transport stream (as DVB-T2 sends it), sound beside MP2 that
 // mplayer does not find (LATM in a transport stream, AC-3 in an MPEG-1
-// system stream), Vorbis, which mp4 does not define, and a
+// system stream, also alone), Vorbis, which mp4 does not define, and a
 // 1080p50 picture above the x264 level the settings name. Each input
 // carries sync markers (a white flash and a beep at 1 and 3 s): each result
 // holds the streams it should, lasts as long as its input and has beep
@@ -79,6 +79,11 @@ const Row rows[] = {
      "are taken out by ffmpeg: mplayer, which reads the sound for a job, finds 1 of its 2 sound streams"},
     {"AC-3 beside MP2 in an MPEG-1 system stream, mp4", "two-sounds.mpg", "mp4", "ac3 mp3",
      "are taken out by ffmpeg: mplayer, which reads the sound for a job, finds 1 of its 2 sound streams"},
+    // mplayer finds no sound there: ffmpeg takes it out.
+    {"AC-3 in an MPEG-1 system stream, mkv", "ac3.mpg", "mkv", "ac3",
+     "is taken out by ffmpeg: mplayer, which reads the sound for a job, finds no sound in the file"},
+    {"AC-3 in an MPEG-1 system stream, mp4", "ac3.mpg", "mp4", "ac3",
+     "is taken out by ffmpeg: mplayer, which reads the sound for a job, finds no sound in the file"},
     {"Vorbis in Matroska, mkv", "vorbis.mkv", "mkv", "vorbis", ""},
     {"Vorbis in Matroska, mp4", "vorbis.mkv", "mp4", "aac", "is Vorbis, which mp4 files do not define"},
     {"1080p50 above the set x264 level, mkv", "p50.mkv", "mkv", "", "x264 declares level 4.2 instead of the set level 4.1"},
@@ -135,6 +140,10 @@ QString TestRealCodecs::makeInput(const QString &name)
                     marked(QStringLiteral("160x90")) + lavfi(SyncMarkers::beeps(48000, clipSeconds))
                         + split("-map 0:v -map 1:a -map 2:a -c:v mpeg2video -b:v 800k -c:a:1 mp2 -ac:a:0 2 -ac:a:1 1")
                         + (ts ? split("-c:a:0 aac -mpegts_flags latm") : split("-c:a:0 ac3")));
+    }
+    if (name == QLatin1String("ac3.mpg")) {
+        return clip(QStringLiteral("realcodecs-ac3.mpg"),
+                    marked(QStringLiteral("160x90")) + split("-c:v mpeg2video -b:v 800k -c:a ac3"));
     }
     if (name == QLatin1String("vorbis.mkv")) {
         return clip(QStringLiteral("realcodecs-vorbis.mkv"),

@@ -208,8 +208,8 @@ private slots:
     void headStartIsTakenOver_data();
     void headStartIsTakenOver();
     void headStartOnlyForMediaFiles();
-    void soundMplayerFindsNotIsNamed_data();
-    void soundMplayerFindsNotIsNamed();
+    void soundMplayerFindsNotIsTakenByFfmpeg_data();
+    void soundMplayerFindsNotIsTakenByFfmpeg();
     void soundMplayerFindsSomeOfIsTakenByFfmpeg_data();
     void soundMplayerFindsSomeOfIsTakenByFfmpeg();
     void oneSoundIsDescribedByTheListing_data();
@@ -494,7 +494,7 @@ void TestAnalysisPrefetch::headStartOnlyForMediaFiles()
     QVERIFY(owner.children().isEmpty());
 }
 
-void TestAnalysisPrefetch::soundMplayerFindsNotIsNamed_data()
+void TestAnalysisPrefetch::soundMplayerFindsNotIsTakenByFfmpeg_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("format");
@@ -504,9 +504,9 @@ void TestAnalysisPrefetch::soundMplayerFindsNotIsNamed_data()
     QTest::newRow("AC-3 in an MPEG-2 program stream") << "mpeg2-ac3.mpg" << QStringList{"-f", "vob"} << true;
 }
 
-// Sound that ffprobe lists and mplayer finds none of is named at opening,
-// not left out of the job in silence.
-void TestAnalysisPrefetch::soundMplayerFindsNotIsNamed()
+// Sound that ffprobe lists and mplayer finds none of is taken out by
+// ffmpeg, and the console says so; not left out of the job in silence.
+void TestAnalysisPrefetch::soundMplayerFindsNotIsTakenByFfmpeg()
 {
     QFETCH(QString, name);
     QFETCH(QStringList, format);
@@ -519,9 +519,17 @@ void TestAnalysisPrefetch::soundMplayerFindsNotIsNamed()
     Analysis analysis(nullptr);
     DataNode *root = analysis.analyse(clip, {});
     QVERIFY(root);
-    QCOMPARE(root->findChildren<DataNode *>(QStringLiteral("AudioID")).size(), found ? 1 : 0);
-    const QString named = QStringLiteral("Audio stream 1 of ") + QDir::toNativeSeparators(clip) + QStringLiteral(" is left out");
-    QCOMPARE(analysis.messages.contains(CONSOLE, named), !found);
+    const QList<DataNode *> streams = root->findChildren<DataNode *>(QStringLiteral("AudioID"));
+    QCOMPARE(streams.size(), 1);
+    const QString said = QStringLiteral("Audio stream 1 of ") + QDir::toNativeSeparators(clip)
+                         + QStringLiteral(" is taken out by ffmpeg: mplayer, which reads the sound for a job, finds "
+                                          "no sound in the file.");
+    QCOMPARE(analysis.messages.contains(CONSOLE, said), !found);
+    QVERIFY(analysis.messages.containing(CONSOLE, QStringLiteral(" is left out")).isEmpty());
+    const DataNode *described = streams.constFirst()->findChild<DataNode *>(QStringLiteral("Format"));
+    QCOMPARE(described ? described->value() : QString(), QStringLiteral("ac-3"));
+    const DataNode *flag = streams.constFirst()->findChild<DataNode *>(QStringLiteral("no mplayer audio extraction"));
+    QCOMPARE(flag && flag->value() == QLatin1String("true"), !found);
 }
 
 void TestAnalysisPrefetch::soundMplayerFindsSomeOfIsTakenByFfmpeg_data()
