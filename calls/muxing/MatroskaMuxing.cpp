@@ -9,6 +9,7 @@
 #include "core/ProgramVersion.h"
 #include "core/helpers/AspectRatios.h"
 #include "core/helpers/FileNameTags.h"
+#include "core/helpers/OrderedEditions.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/helpers/TimeTexts.h"
@@ -324,6 +325,18 @@ bool generateMkvVideoPart(bool noVideo, const QStringList &videoStreamsToMux, co
         sourceChapters = chaptersForSource(chapters, infos.value(CallInfo::SourceTitle).trimmed());
         shiftChapterTimesToSelection(infos.value(CallInfo::ChapterSelection), sourceChapters);
     }
+    // An input whose ordered edition is converted whole gives its chapters
+    // as they are: mkvmerge reads them from the input itself.
+    const QString selection = infos.value(CallInfo::ChapterSelection).trimmed();
+    const QString chapterInput = sourceChapters.value(0).section(CommandText::fieldSeparator(), 3).trimmed();
+    const bool wholeFile = selection.isEmpty() || selection == QLatin1String("0-0")
+                           || (selection.section(QLatin1Char('-'), 0, 0).trimmed() == QLatin1String("1")
+                               && selection.section(QLatin1Char('-'), 1).trimmed().toInt() == sourceChapters.size());
+    const bool chaptersOfInput = !sourceChapters.isEmpty() && wholeFile && !misc.addChapterTime
+                                 && !chapterInput.isEmpty() && isMatroskaFile(chapterInput)
+                                 && OrderedEditions::isOrdered(chapterInput);
+    if (chaptersOfInput)
+        sourceChapters.clear();
     const bool noChapters = sourceChapters.isEmpty();
     const QString chapterText = noChapters ? QString() : chapterTextForMuxing(sourceChapters, misc.addChapterTime);
 
@@ -413,6 +426,9 @@ bool generateMkvVideoPart(bool noVideo, const QStringList &videoStreamsToMux, co
         sendMessage(JOBS, QStringLiteral("adding"), part);
         call += part;
     }
+    if (chaptersOfInput
+        && !appendQuotedPath(call, QStringLiteral(" -A -D -S -B -M --no-track-tags --no-global-tags "), chapterInput))
+        return false;
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "input/collectors/VdxFileInfoCollector.h"
 
+#include "core/helpers/OrderedEditions.h"
 #include "core/inputtree/DataNode.h"
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
@@ -68,13 +69,15 @@ void VdxFileInfoCollector::orderedEditionChecked()
         return;
     const QString input = analysedInput(check);
     // A player plays the parts the edition names; the tools here convert
-    // the whole file, and its chapters go in as chapters of start times:
-    // the user is told, never left to find the edition flattened.
+    // the whole file. An mkv keeps the edition as it is (its muxing takes
+    // the input's chapters); other containers get them as chapters of start
+    // times. The user is told, never left to find the edition flattened.
+    OrderedEditions::setOrdered(input, !check->runFailed() && check->ordered());
     if (!check->runFailed() && check->ordered()) {
         sendMessage(LOG | CONSOLE,
                     MessageText(tr("%1 has ordered chapters (players play the %2 parts they name, in their order): "
-                                   "the whole file is converted, and its chapters are kept as plain chapters, "
-                                   "which every part plays through."))
+                                   "the whole file is converted, with the ordered edition kept in mkv; other "
+                                   "containers get its chapters as plain ones."))
                         .arg(QDir::toNativeSeparators(input), QString::number(check->parts())));
     } else if (check->runFailed()) {
         sendMessage(LOG, QStringLiteral(" ") + MessageText(tr("Whether the chapters of %1 are ordered is not known: %2"))

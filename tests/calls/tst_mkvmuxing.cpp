@@ -5,6 +5,7 @@
 #include "calls/records/JobElements.h"
 #include "calls/video/VideoCallList.h"
 #include "core/CommandText.h"
+#include "core/helpers/OrderedEditions.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/tables/ResourceTables.h"
 #include "support/CommandRun.h"
@@ -12,8 +13,8 @@
 #include "support/TestMedia.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -254,6 +255,54 @@ private slots:
         QVERIFY(call.contains(" --chapter-charset UTF-8 --chapters \"/o/my film_JOBID.chp\" --compression"));
         QVERIFY(!call.contains("--no-chapters"));
         QCOMPARE(cleanupList, (QStringList{"\"/t/v.264\"", "\"/o/my film_JOBID.chp\""}));
+    }
+
+    // An input whose analysis found an ordered edition gives its chapters
+    // itself, where it is converted whole: mkvmerge reads the edition from
+    // it. A range of it, added times or a file changed since take the
+    // chapters as listed.
+    void orderedEditionOfTheInput_data()
+    {
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<bool>("addTime");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<bool>("fromInput");
+        QTest::newRow("whole") << "0-0" << false << false << true;
+        QTest::newRow("every chapter") << "1-2" << false << false << true;
+        QTest::newRow("a range") << "2-2" << false << false << false;
+        QTest::newRow("names with times") << "0-0" << true << false << false;
+        QTest::newRow("changed since its analysis") << "0-0" << false << true << false;
+    }
+    void orderedEditionOfTheInput()
+    {
+        QFETCH(QString, selection);
+        QFETCH(bool, addTime);
+        QFETCH(bool, changed);
+        QFETCH(bool, fromInput);
+        QTemporaryDir dir;
+        const QString input = dir.filePath(QStringLiteral("ordered file.mkv"));
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("ordered") > 0);
+        file.close();
+        OrderedEditions::setOrdered(input, true);
+        if (changed) {
+            QVERIFY(file.open(QIODevice::Append) && file.write(" and more") > 0);
+            file.close();
+        }
+        const QString chapters = QStringLiteral("Source_1 :*: 00:00:00.000 :*: Part A :*: %1 ### "
+                                                "Source_1 :*: 00:00:08.000 :*: Part B :*: %1")
+                                     .arg(input);
+        QStringList callList;
+        QStringList cleanupList;
+        QString call;
+        QVERIFY(generateMkvVideoPart(false, {infoEntry({"14=" + selection}), "/t/v.264"}, {}, "/o/f.mkv", "/t",
+                                     callList, cleanupList, chapters, call,
+                                     miscWith(addTime ? QStringList{"addChapterTime"} : QStringList())));
+        OrderedEditions::setOrdered(input, false);
+        const QString ownChapters = " -A -D -S -B -M --no-track-tags --no-global-tags \"" + input + "\"";
+        QCOMPARE(call.endsWith(ownChapters), fromInput);
+        QCOMPARE(call.contains("--chapters "), !fromInput);
+        QCOMPARE(callList.isEmpty(), fromInput);
     }
 
     void versionMissing()

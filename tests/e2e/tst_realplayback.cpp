@@ -91,7 +91,7 @@ const Row rows[] = {
     {"mp4 whose edit list cuts out its middle, mp4", "middlecut.mp4", "mp4", 1, "", false,
      "its edit list shows only parts of its media"},
     // A Matroska file whose ordered edition plays 0-4 s and 8-12 s of its
-    // 12 s: converted whole, its chapters kept as plain ones, and said.
+    // 12 s: converted whole, the edition kept in mkv, and said.
     {"Matroska with ordered chapters, mkv", "ordered.mkv", "mkv", 1, "", false, "",
      "has ordered chapters (players play the 2 parts they name, in their order)", 2},
     // The same chapters in an edition that is not ordered: nothing to say.
@@ -307,10 +307,18 @@ void TestRealPlayback::playsAsTheSourcePlays()
     const QString output = run.output();
     QVERIFY2(!output.isEmpty(), run.console.right(3000).constData());
 
-    if (!said.isEmpty())
+    if (!said.isEmpty()) {
         QVERIFY2(ProgramRun::countOutsideRunSummary(run.console, said.toUtf8().constData()) == 1,
                  run.console.right(3000).constData());
-    else
+        // mkv keeps the ordered edition as the source has it.
+        if (output.endsWith(QLatin1String(".mkv"))) {
+            const QByteArray listed = InputComparison::toolOutput(
+                QStringLiteral("mkvextract"), {output, QStringLiteral("chapters"), QStringLiteral("-")});
+            QVERIFY2(listed.contains("<EditionFlagOrdered>1</EditionFlagOrdered>")
+                         && listed.contains("<ChapterTimeEnd>00:00:04.000000000</ChapterTimeEnd>"),
+                     listed.constData());
+        }
+    } else
         QVERIFY2(!run.console.contains("has ordered chapters"), run.console.right(3000).constData());
     if (chapters >= 0) {
         const QByteArray listed = InputComparison::toolOutput(
