@@ -128,11 +128,14 @@ QString tempFolderRefusal(const QString &folder)
 
 void keepEarlierJobFolder(const QString &folder)
 {
+    // As records name it and as the job's folders are resolved.
+    const QStringList paths{QDir::cleanPath(folder), QFileInfo(folder).canonicalFilePath()};
     Configured &state = configured();
     const QMutexLocker locker(&state.mutex);
-    const QString path = QDir::cleanPath(folder);
-    if (!state.earlierFolders.contains(path))
-        state.earlierFolders << path;
+    for (const QString &path : paths) {
+        if (!path.isEmpty() && !state.earlierFolders.contains(path))
+            state.earlierFolders << path;
+    }
 }
 
 bool isJobFolderName(const QString &name)
