@@ -94,6 +94,8 @@ const Row rows[] = {
     // 12 s: converted whole, the edition kept in mkv, and said.
     {"Matroska with ordered chapters, mkv", "ordered.mkv", "mkv", 1, "", false, "",
      "has ordered chapters (players play the 2 parts they name, in their order)", 2},
+    {"Matroska with ordered chapters, mp4", "ordered.mkv", "mp4", 1, "", false, "",
+     "has ordered chapters (players play the 2 parts they name, in their order)", 2},
     // The same chapters in an edition that is not ordered: nothing to say.
     {"Matroska with the same chapters not ordered, mkv", "plainchapters.mkv", "mkv", 1, "", false, "", "", 2},
     // A FLAC album image: its cue sheet names three tracks, its tags the
