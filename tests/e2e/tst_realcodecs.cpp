@@ -87,6 +87,7 @@ const Row rows[] = {
     {"Vorbis in Matroska, mkv", "vorbis.mkv", "mkv", "vorbis", ""},
     {"Vorbis in Matroska, mp4", "vorbis.mkv", "mp4", "aac", "is Vorbis, which mp4 files do not define"},
     {"1080p50 above the set x264 level, mkv", "p50.mkv", "mkv", "", "x264 declares level 4.2 instead of the set level 4.1"},
+    {"1080p50 above the set x264 level, mp4", "p50.mkv", "mp4", "", "x264 declares level 4.2 instead of the set level 4.1"},
 };
 
 constexpr double clipSeconds = 4;
