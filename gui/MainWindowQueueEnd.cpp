@@ -30,6 +30,11 @@ int VidraxMainWindow::exitCode() const
 
 void VidraxMainWindow::jobEnded(const QString &jobId, JobState state)
 {
+    // What the queued job leaves out was said for the moment it was queued:
+    // once a job has ended, the notice would speak of the past.
+    if (!m_leftOutShown.isEmpty() && m_shownNotices == m_leftOutShown)
+        showQueueNotice(QString(), false);
+    m_leftOutShown.clear();
     // A warning still delivered the output; anything else short of FINISHED
     // did not, and a caller of an unattended run must learn that.
     if (state == FINISHED || state == WARNING) {

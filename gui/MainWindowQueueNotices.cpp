@@ -435,4 +435,5 @@ void VidraxMainWindow::noticeWhatJobsLeaveOut()
     const QStringList notices = leftOutNotices();
     if (!notices.isEmpty())
         showQueueItems(QString(), notices, false);
+    m_leftOutShown = notices;
 }

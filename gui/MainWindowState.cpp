@@ -18,6 +18,7 @@
 #include "core/models/GlobalDataModel.h"
 #include "core/process/ProgramEnd.h"
 #include "jobs/queue/JobManager.h"
+#include "jobs/queue/VdxJobManagerTab.h"
 #include "filtering/resize/VdxResizeTab.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
@@ -535,6 +536,16 @@ void VidraxMainWindow::askBeforeClosing()
                                        "and after Vidrax is started again they wait until \"Start Queue\" is "
                                        "pressed.");
         question = question + QStringLiteral("<br/><br/>") + MessageText(stops).arg(outputs.join(QStringLiteral(", ")));
+    }
+    // Jobs that wait stay in the queue too; the user learns they are kept.
+    const int waiting = m_jobTab ? int(m_jobTab->waitingParentIDs().size()) : 0;
+    if (waiting > 0) {
+        const QString kept = waiting == 1 ? tr("Waiting in the queue: 1 job. It stays there and, after Vidrax is "
+                                               "started again, waits until \"Start Queue\" is pressed.")
+                                          : tr("Waiting in the queue: %1 jobs. They stay there and, after Vidrax is "
+                                               "started again, wait until \"Start Queue\" is pressed.")
+                                                .arg(waiting);
+        question = question + QStringLiteral("<br/><br/>") + MessageText(kept);
     }
     const QStringList unsaved = settingsLostOnClose();
     if (!unsaved.isEmpty()) {

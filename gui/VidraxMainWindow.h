@@ -759,6 +759,9 @@ private:
     void recheckShownRefusals();
     QStringList m_shownRefusals;
     QStringList m_shownNotices;
+    // What the queue notice says the jobs just queued leave out; it goes
+    // once a job has ended.
+    QStringList m_leftOutShown;
     QTimer m_refusalRecheck;
     // The output name as it is being typed, until the field takes it.
     QString m_typedOutput;

@@ -85,12 +85,13 @@ QMenuBar *VdxTabWidget::createMenuBar(QWidget *container, const QHash<QString, Q
     layout->setContentsMargins(0, 0, 0, 0);
     container->setLayout(layout);
     layout->setMenuBar(menuBar);
-    // The page menu keeps its height (and the widgets holding it, up to the
-    // tab): room the tab gains goes to its pages, never into a band above
-    // their fields.
+    // The page menu grows no taller than it asks (nor the widgets holding
+    // it, up to the tab): room the tab gains goes to its pages, never into a
+    // band above their fields; its least height stays what it was, so the
+    // window's does.
     for (QWidget *holder = container; isAncestorOf(holder); holder = holder->parentWidget()) {
         QSizePolicy policy = holder->sizePolicy();
-        policy.setVerticalPolicy(QSizePolicy::Fixed);
+        policy.setVerticalPolicy(QSizePolicy::Maximum);
         holder->setSizePolicy(policy);
     }
     adjustSize();

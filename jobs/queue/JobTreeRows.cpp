@@ -168,6 +168,17 @@ void VdxJobManagerTab::updateJob(Job *job)
     setCellText(subJob, EndTimeColumn, record.endTime());
     updateStateColumns(record, id, message, parent, subJob);
     describeSubJob(record, id, subJob);
+    if (record.state() == CRASHED) {
+        // A failed job did not get to its end, whatever its last step's
+        // figure said; its reason, cut in the column, reads whole in the
+        // row's tip.
+        setCellText(subJob, ProgressColumn, tr("failed"));
+        setCellText(parent, ProgressColumn, tr("failed"));
+        if (!message.trimmed().isEmpty()) {
+            parent->setToolTip(CallColumn, message);
+            subJob->setToolTip(CallColumn, message);
+        }
+    }
     // The last running sub-job has stopped, failed or ended: progress is
     // shown no more, and the bar rests empty, without a figure.
     if (wasRunning && record.state() != STARTED && startedParentIDs().isEmpty()) {

@@ -40,6 +40,8 @@ public:
 
     // Number of parent rows.
     int jobCount() const;
+    // The jobs whose rows say WAITING, in row order.
+    QStringList waitingParentIDs() const { return parentIDsInState(WAITING); }
     void setSendEmailEnabled(bool enabled);
     void setSendIRCMessageEnabled(bool enabled);
     void showBackgroundImage(bool show);

@@ -590,9 +590,20 @@ void TestWindow::refusedAddToQueueSaysWhyBesideIt()
     auto *add = mainTab->findChild<QAbstractButton *>(QStringLiteral("addToQueuePushButton"));
     auto *notice = mainTab->findChild<QLabel *>(QStringLiteral("queueNoticeLabel"));
     QVERIFY(add && notice);
+    auto *chapters = mainTab->findChild<QWidget *>(QStringLiteral("encodeEachChapterPushButton"));
+    auto *titles = mainTab->findChild<QWidget *>(QStringLiteral("encodeEachTitlePushButton"));
+    QVERIFY(chapters && titles);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QPoint chaptersBefore = shownRect(chapters, m_window).topLeft();
+    const QPoint titlesBefore = shownRect(titles, m_window).topLeft();
     const int boxes = m_presenter.requests.size();
     QTest::mouseClick(add, Qt::LeftButton);
     QTRY_VERIFY(notice->isVisible());
+    // The buttons on its row keep their places while the notice shows (they
+    // stood some 600 px further right, and went there when it came).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(shownRect(chapters, m_window).topLeft().x(), chaptersBefore.x());
+    QCOMPARE(shownRect(titles, m_window).topLeft().x(), titlesBefore.x());
     // "Generate:" is ticked: its field takes no name until it is unticked.
     QVERIFY(m_window->mainTabModel()->getBool(QStringLiteral("generateOutputName")));
     QCOMPARE(notice->text(), QStringLiteral("Give the output a name first: choose Config → Path → Output folder, where "

@@ -52,6 +52,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
@@ -165,6 +166,7 @@ private slots:
     void titleShowsProgressOnlyWhileAJobRuns_data();
     void titleShowsProgressOnlyWhileAJobRuns();
     void stoppedJobWaitsForTheUser();
+    void closeCheckNamesTheWaitingJobs();
     void previewWithoutAnInputAnswers();
     void outputFolderThatDoesNotOpenIsNamed_data();
     void outputFolderThatDoesNotOpenIsNamed();
@@ -792,6 +794,36 @@ void TestWindowFeedback::stoppedJobWaitsForTheUser()
     QCOMPARE(started, QStringList{QStringLiteral("laterjob")});
     QCOMPARE(restored->text(JobTreeRows::StateColumn), QStringLiteral("STOPPED"));
 
+    QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(30000));
+}
+
+// The close check asked while a job runs names the jobs that wait too: they
+// stay in the queue.
+void TestWindowFeedback::closeCheckNamesTheWaitingJobs()
+{
+    const QString settings = m_dir.filePath(QStringLiteral("close with waiting"));
+    auto window = makeWindow(settings);
+    window->loadAutosavedJobs();
+    window->jobTab()->findChild<QSpinBox *>(QStringLiteral("parallelJobsSpinBox"))->setValue(1);
+    emit window->jobCreator()->newJob(endlessJob(QStringLiteral("runningjob"), QDir(settings).filePath("endless.avi")));
+    emit window->jobCreator()->newJob(quickJob(QStringLiteral("waitingjob"), QDir(settings).filePath("waiting.avi")));
+    window->startJobs();
+    QTreeWidget *tree = window->jobTab()->jobTree();
+    QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItem(0)->text(JobTreeRows::StateColumn), QStringLiteral("STARTED"),
+                              TestTimeouts::ms(30000));
+    QCOMPARE(window->jobTab()->waitingParentIDs(), QStringList{QStringLiteral("waitingjob")});
+    const int dialogs = m_presenter.openDialogs.size();
+    window->close();
+    QTRY_VERIFY(m_presenter.openDialogs.size() > dialogs);
+    auto *question = qobject_cast<QMessageBox *>(m_presenter.openDialogs.takeLast().data());
+    QVERIFY(question);
+    QVERIFY2(question->text().contains(QStringLiteral("Waiting in the queue: 1 job. It stays there")),
+             qPrintable(question->text()));
+    QVERIFY(clickBoxButton(question, QStringLiteral("No")));
+    QTest::mouseClick(window->jobTab()->findChild<QAbstractButton *>(QStringLiteral("stopAllPushButton")),
+                      Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItem(0)->text(JobTreeRows::StateColumn), QStringLiteral("STOPPED"),
+                              TestTimeouts::ms(30000));
     QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(30000));
 }
 

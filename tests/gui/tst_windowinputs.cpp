@@ -19,6 +19,7 @@
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
 #include "jobs/creation/SourceMatching.h"
+#include "jobs/queue/JobManager.h"
 #include "jobs/queue/VdxJobManagerTab.h"
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
@@ -236,6 +237,9 @@ void TestWindowInputs::everyInputFollowsTheAudioHandling()
     QTRY_COMPARE_WITH_TIMEOUT(window->jobTab()->jobCount(), jobs + 2 * inputs, TestTimeouts::ms(30000));
     QVERIFY2(window->mainTab()->queueNotice().contains(QStringLiteral("will have no audio")),
              qPrintable(window->mainTab()->queueNotice()));
+    // Once a job has ended the notice would speak of the past: it goes.
+    emit window->jobManager()->jobEnded(QStringLiteral("ended"), FINISHED);
+    QVERIFY2(window->mainTab()->queueNotice().isEmpty(), qPrintable(window->mainTab()->queueNotice()));
 }
 
 void TestWindowInputs::resultWithoutSubtitlesIsToldForEveryJob_data()

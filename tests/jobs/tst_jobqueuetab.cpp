@@ -490,7 +490,11 @@ void TestJobQueueTab::rowsOfParentsAndSubJobs()
     emit queue.manager->updateJob(video);
     QVERIFY(messages.contains(LOG, QStringLiteral("-> P_01_video crashed:Crash: 1")));
     QCOMPARE(queue.sounds.size(), 1);
-    QCOMPARE(parent->text(Progress), QStringLiteral("45.2%"));
+    // No figure of how far it got reads as done: the row says it failed,
+    // and its tip holds the reason whole.
+    QCOMPARE(parent->text(Progress), QStringLiteral("failed"));
+    QCOMPARE(parent->child(0)->text(Progress), QStringLiteral("failed"));
+    QCOMPARE(parent->toolTip(Call), QStringLiteral("Crash: 1"));
 
     queue.manager->removeJobs({QStringLiteral("P"), QStringLiteral("P1"), QStringLiteral("1")});
     QCOMPARE(queue.tab->jobCount(), 0);
