@@ -80,6 +80,18 @@ public:
         int sourceStream = -1;
     };
 
+    // What a track is labelled: its language, name and flags. Of an
+    // expectation, what the muxer is told (empty or -1: nothing, so it is
+    // not known what comes out); of a result, what ffprobe reads ("und"
+    // where no language is tagged).
+    struct Label
+    {
+        QString language;
+        QString name;
+        int isDefault = -1;
+        int forced = -1;
+    };
+
     // What a file holds, as ffprobe lists it (cover pictures left out).
     struct Streams
     {
@@ -89,6 +101,9 @@ public:
         int subtitle = 0;
         QString videoCodec; // of the first picture
         QStringList audioCodecs;
+        // Per sound and subtitle track, in order.
+        QVector<Label> audioLabels;
+        QVector<Label> subtitleLabels;
     };
 
     struct Report
