@@ -440,9 +440,10 @@ QString ResultCheck::lostPictures(const ResultSyncCheck::Report &report)
                   nullptr, pictures(lostStart))
             .arg(std::lround(lostStart * 1000));
     // The end, where the picture keeps its place throughout (a speed-up
-    // moves it): the source's last picture, or the range's end.
+    // moves it): the source's last picture, or the range's end. A split
+    // result's first part ends where the part does.
     const double last = offsets.last();
-    if (std::isnan(last) || std::abs(last - offsets.first()) > report.limit || report.resultPictureEnd < 0
+    if (report.firstPart || std::isnan(last) || std::abs(last - offsets.first()) > report.limit || report.resultPictureEnd < 0
         || report.sourcePictureEnd < 0)
         return QString();
     double wantedEnd = report.sourcePictureEnd;
@@ -466,7 +467,7 @@ QString ResultCheck::pictureLengthError(const ResultSyncCheck::Report &report)
     // rate, the source's length knows no cut end. Lasting as long as either
     // is right.
     // Without the source's own, nothing is known.
-    if (report.sourcePictureStart < 0 || report.sourcePictureEnd < 0 || report.pictureEndsEither)
+    if (report.sourcePictureStart < 0 || report.sourcePictureEnd < 0 || report.pictureEndsEither || report.firstPart)
         return QString();
     QVector<double> lengths{report.sourcePictureEnd - qMax(report.sourcePictureStart, report.sourceStart)};
     if (report.expectedLength > 0)

@@ -467,6 +467,7 @@ void ResultSyncCheck::notePictureTimes()
     m_report.sourcePictureEnd = pictureEnd(m_sourceProbe, false);
     m_report.resultPictureEnd = pictureEnd(m_resultProbe, true);
     m_report.expectedLength = m_request.expectedLength;
+    m_report.firstPart = m_request.firstPart;
 }
 
 void ResultSyncCheck::probed()

@@ -48,6 +48,9 @@ public:
         int sourceStartChapter = 0;
         // How long the job expects the result to be (0: not known).
         double expectedLength = 0;
+        // The result is the first part of a split one: it ends where a
+        // part ends, not where the source does.
+        bool firstPart = false;
         Platform::ProcessPriority priority = Platform::ProcessPriority::Normal;
         // The caller probes the result with resultProbeArguments() and
         // hands over what ffprobe wrote with resultProbed().
@@ -146,6 +149,8 @@ public:
         // length is not known.
         bool pictureEndsEither = false;
         double expectedLength = 0;
+        // The first part of a split result (see Request).
+        bool firstPart = false;
         double sourceStart = 0;
         QVector<double> pictureOffsets;
     };
