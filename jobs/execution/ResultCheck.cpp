@@ -4,6 +4,7 @@
 #include "core/helpers/Languages.h"
 
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
@@ -241,6 +242,51 @@ int trackFlag(const QString &value)
     return -2;
 }
 
+// The sound tracks' labels of an ffmpeg call writing the mov family (mp4,
+// m4v, mov), which keeps a track's language, name (as its handler's) and
+// whether it is the default; the call marks every track's disposition. A
+// forced mark is not held to, nor anything of another container or of
+// subtitles (mov_text tracks' flags are the muxer's own).
+QVector<ResultSyncCheck::Label> ffmpegMovLabels(const QStringList &arguments)
+{
+    static const QRegularExpression mov(QStringLiteral("\\.(mp4|m4v|mov)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (arguments.size() < 2 || !mov.match(arguments.last()).hasMatch())
+        return {};
+    static const QRegularExpression stream(QStringLiteral("^-(metadata:s|disposition):a:(\\d{1,2})$"));
+    QMap<int, ResultSyncCheck::Label> labels;
+    QSet<int> marked;
+    bool anyDefault = false;
+    for (int i = 1; i + 1 < arguments.size(); ++i) {
+        const QRegularExpressionMatch match = stream.match(arguments.at(i));
+        if (!match.hasMatch())
+            continue;
+        const int track = match.captured(2).toInt();
+        const QString &value = arguments.at(++i);
+        ResultSyncCheck::Label &label = labels[track];
+        if (match.captured(1) == QLatin1String("disposition")) {
+            label.isDefault = value.split(QLatin1Char('+')).contains(QStringLiteral("default")) ? 1 : 0;
+            anyDefault = anyDefault || label.isDefault == 1;
+            marked << track;
+        } else if (value.startsWith(QLatin1String("language="))) {
+            label.language = value.mid(9);
+        } else if (value.startsWith(QLatin1String("title="))) {
+            label.name = value.mid(6);
+        }
+    }
+    // Every track 0 .. n-1 marked, or the tracks are not known.
+    if (labels.isEmpty() || marked.size() != labels.size() || labels.lastKey() != labels.size() - 1)
+        return {};
+    QVector<ResultSyncCheck::Label> tracks;
+    for (ResultSyncCheck::Label label : qAsConst(labels)) {
+        // Where the call marks none, ffmpeg makes the first the default.
+        if (!anyDefault)
+            label.isDefault = -1;
+        tracks << label;
+    }
+    return tracks;
+}
+
 } // namespace
 
 void ResultCheck::labelsOfMuxingCall(const QString &call, QVector<ResultSyncCheck::Label> *audio,
@@ -252,7 +298,14 @@ void ResultCheck::labelsOfMuxingCall(const QString &call, QVector<ResultSyncChec
     if (commands.size() != 1)
         return;
     const QStringList arguments = CommandText::splitArguments(commands.first());
-    if (arguments.isEmpty() || !QFileInfo(arguments.first()).fileName().startsWith(QLatin1String("mkvmerge")))
+    if (arguments.isEmpty())
+        return;
+    const QString program = QFileInfo(arguments.first()).fileName();
+    if (program.startsWith(QLatin1String("ffmpeg"))) {
+        *audio = ffmpegMovLabels(arguments);
+        return;
+    }
+    if (!program.startsWith(QLatin1String("mkvmerge")))
         return;
     QVector<ResultSyncCheck::Label> sounds;
     QVector<ResultSyncCheck::Label> texts;

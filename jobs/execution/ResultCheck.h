@@ -92,8 +92,9 @@ public:
     static Expectations expectationsFrom(const QString &options);
     // The labels a final mux gives the sound and subtitle tracks of its
     // result, read from its call: mkvmerge's, where every file gives one
-    // kind of track (as the job's own calls do); none for another muxer or
-    // a call read otherwise (track order, a WebM).
+    // kind of track (as the job's own calls do), and ffmpeg's sound tracks
+    // of an mp4 or mov (language, name, default); none for another muxer
+    // or a call read otherwise (track order, a WebM).
     static void labelsOfMuxingCall(const QString &call, QVector<ResultSyncCheck::Label> *audio,
                                    QVector<ResultSyncCheck::Label> *subtitles);
     // Where the result's tracks are labelled otherwise than the job gave

@@ -290,7 +290,10 @@ ResultSyncCheck::Label labelOf(const QJsonObject &stream)
     label.language = tags.value(QStringLiteral("language")).toString();
     if (label.language.isEmpty())
         label.language = QStringLiteral("und");
+    // The mov family names a track by its handler.
     label.name = tags.value(QStringLiteral("title")).toString();
+    if (label.name.isEmpty())
+        label.name = tags.value(QStringLiteral("handler_name")).toString();
     if (disposition.contains(QStringLiteral("default")))
         label.isDefault = disposition.value(QStringLiteral("default")).toInt();
     if (disposition.contains(QStringLiteral("forced")))

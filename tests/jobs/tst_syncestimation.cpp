@@ -680,8 +680,19 @@ void TestSyncEstimation::labelsOfTheFinalMux_data()
     QTest::newRow("another track's flag")
         << QStringLiteral("mkvmerge -o /o/out.mkv --default-track 1:yes --no-video --no-subtitles /t/a.mka") << ""
         << "";
-    QTest::newRow("ffmpeg") << QStringLiteral("ffmpeg -i /t/v.264 -i /t/a.aac -metadata:s:a:0 language=ger /o/out.mp4")
-                            << "" << "";
+    // Into the mov family ffmpeg keeps the language, the name and which is
+    // the default; the call marks each track.
+    const QString mp4 = QStringLiteral("/usr/bin/ffmpeg -i /t/v.264 -i /t/a.aac -i /t/b.ac3 -map 0:0 -map 1:0 -map 2:0 "
+                                       "-metadata:s:a:0 language=eng -metadata:s:a:0 \"title=English, 2.0\" "
+                                       "-metadata:s:a:0 \"handler_name=English, 2.0\" -disposition:a:0 0 ");
+    QTest::newRow("ffmpeg into mp4") << mp4 + QStringLiteral("-disposition:a:1 default+forced /o/out.mp4")
+                                     << "eng:English, 2.0:0:-1|::1:-1" << "";
+    // ffmpeg makes the first the default then.
+    QTest::newRow("ffmpeg into mp4 marking none default") << mp4 + QStringLiteral("-disposition:a:1 0 /o/out.m4v")
+                                                          << "eng:English, 2.0:-1:-1|::-1:-1" << "";
+    QTest::newRow("ffmpeg into mp4, a track not marked")
+        << QStringLiteral("ffmpeg -i /t/v.264 -i /t/a.aac -metadata:s:a:0 language=ger /o/out.mp4") << "" << "";
+    QTest::newRow("ffmpeg into mkv") << mp4 + QStringLiteral("-disposition:a:1 default /o/out.mkv") << "" << "";
     QTest::newRow("a chain") << QStringLiteral("mkvmerge -o - /t/a.mka | ffmpeg -i - /o/out.mp4") << "" << "";
 }
 
@@ -742,6 +753,11 @@ void TestSyncEstimation::labelsJudged_data()
     QTest::newRow("flags not given: any") << Labels{label("ger", "", -1, -1)} << Labels{label("ger", "", 0, 1)} << "";
     // Another count of tracks is the missing streams' check's.
     QTest::newRow("a track more") << Labels{label("ger", "", 1, 0)} << two << "";
+    QTest::newRow("mp4: language and name") << Labels{label("eng", "Main", 1, -1)} << Labels{label("eng", "Main", 1, 0)}
+                                            << "";
+    QTest::newRow("mp4: a name lost") << Labels{label("eng", "Main", 1, -1)}
+                                      << Labels{label("eng", "SoundHandler", 1, 0)}
+                                      << "audio 1 is named \"SoundHandler\" where the job named it \"Main\"";
 }
 
 // The result's tracks are held to the labels the job gave its muxer, each
