@@ -507,7 +507,6 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
     }
     if (QFileInfo(main.input).isFile())
         expected.source = QDir::cleanPath(QFileInfo(main.input).absoluteFilePath());
-    const QString options = ResultCheck::expectationsText(expected);
     // The step that writes the result: the muxing, or where there is none,
     // the one whose output is the job's.
     bool muxing = false;
@@ -523,7 +522,13 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
         }
         if (!writesResult || !record.options().isEmpty())
             continue;
-        record.setOptions(options);
+        // The labels the final mux gives each track, read from the call
+        // it is given, where it gives every sound of the queue one.
+        ResultCheck::Expectations labelled = expected;
+        ResultCheck::labelsOfMuxingCall(record.call(), &labelled.audioLabels, &labelled.subtitleLabels);
+        if (labelled.audioLabels.size() != expected.audio)
+            labelled.audioLabels.clear();
+        record.setOptions(ResultCheck::expectationsText(labelled));
         m_jobRecords[i] = record.toString();
     }
 }

@@ -1,5 +1,12 @@
 #include "jobs/execution/ResultCheck.h"
 
+#include "core/CommandText.h"
+#include "core/helpers/Languages.h"
+
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include <cmath>
@@ -57,6 +64,56 @@ const char *const carriesKey = "carries=";
 const char *const askedKey = "askedAudioDelays=";
 const char *const sourcesKey = "audioSources=";
 const char *const sourceKey = "source=";
+const char *const audioLabelsKey = "audioLabels=";
+const char *const subtitleLabelsKey = "subtitleLabels=";
+
+QString flagText(int flag)
+{
+    return flag < 0 ? QString() : QString::number(flag ? 1 : 0);
+}
+
+// "ger:Main:1:0,...", language and name percent-encoded: neither holds
+// ",", ":" or ";" then.
+QString labelsText(const QVector<ResultSyncCheck::Label> &labels)
+{
+    QStringList texts;
+    for (const ResultSyncCheck::Label &label : labels)
+        texts << QString::fromLatin1(QUrl::toPercentEncoding(label.language)) + QLatin1Char(':')
+                     + QString::fromLatin1(QUrl::toPercentEncoding(label.name)) + QLatin1Char(':')
+                     + flagText(label.isDefault) + QLatin1Char(':') + flagText(label.forced);
+    return texts.join(QLatin1Char(','));
+}
+
+// Anything else than labels of that form reads as none known.
+QVector<ResultSyncCheck::Label> labelsFrom(const QString &text)
+{
+    static const QRegularExpression language(QStringLiteral("^[A-Za-z0-9-]{0,35}$"));
+    QVector<ResultSyncCheck::Label> labels;
+    const QStringList items = text.split(QLatin1Char(','));
+    if (items.size() > 100)
+        return {};
+    for (const QString &item : items) {
+        const QStringList fields = item.split(QLatin1Char(':'));
+        if (fields.size() != 4)
+            return {};
+        ResultSyncCheck::Label label;
+        label.language = QUrl::fromPercentEncoding(fields.at(0).toLatin1());
+        label.name = QUrl::fromPercentEncoding(fields.at(1).toLatin1());
+        if (!language.match(label.language).hasMatch())
+            return {};
+        int *const flags[] = {&label.isDefault, &label.forced};
+        for (int i = 0; i < 2; ++i) {
+            const QString &flag = fields.at(2 + i);
+            if (flag.isEmpty())
+                continue;
+            if (flag != QLatin1String("0") && flag != QLatin1String("1"))
+                return {};
+            *flags[i] = flag.toInt();
+        }
+        labels << label;
+    }
+    return labels;
+}
 
 // "1,0,-1" as numbers each within low .. high; empty for anything else.
 QVector<int> numbersIn(const QString &text, int low, int high)
@@ -102,6 +159,10 @@ QString ResultCheck::expectationsText(const Expectations &expected)
     // A name holds anything: encoded, it holds neither ";" nor ",".
     if (!expected.source.isEmpty())
         parts << QLatin1String(sourceKey) + QString::fromLatin1(QUrl::toPercentEncoding(expected.source));
+    if (!expected.audioLabels.isEmpty())
+        parts << QLatin1String(audioLabelsKey) + labelsText(expected.audioLabels);
+    if (!expected.subtitleLabels.isEmpty())
+        parts << QLatin1String(subtitleLabelsKey) + labelsText(expected.subtitleLabels);
     return parts.join(QLatin1Char(';'));
 }
 
@@ -124,6 +185,10 @@ ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
             expected.askedDelays = delays;
         } else if (part.startsWith(QLatin1String(sourcesKey))) {
             expected.audioSources = numbersIn(part.mid(int(qstrlen(sourcesKey))), -1, 100);
+        } else if (part.startsWith(QLatin1String(audioLabelsKey))) {
+            expected.audioLabels = labelsFrom(part.mid(int(qstrlen(audioLabelsKey))));
+        } else if (part.startsWith(QLatin1String(subtitleLabelsKey))) {
+            expected.subtitleLabels = labelsFrom(part.mid(int(qstrlen(subtitleLabelsKey))));
         } else if (part.startsWith(QLatin1String(sourceKey))) {
             const QString source = QUrl::fromPercentEncoding(part.mid(int(qstrlen(sourceKey))).toLatin1());
             // Only a whole absolute path names an input.
@@ -145,6 +210,215 @@ ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
         }
     }
     return expected;
+}
+
+namespace {
+
+// mkvmerge's options that take no value, as the job's calls may give them.
+bool isMkvmergeFlag(const QString &option)
+{
+    static const QSet<QString> flags{
+        "--no-attachments", "--no-audio", "--no-chapters", "--no-global-tags", "--no-subtitles", "--no-track-tags",
+        "--no-video", "--no-buttons", "-A", "-D", "-S", "-B", "-T", "-M", "--disable-track-statistics-tags",
+        "--no-date", "--quiet", "-q", "--verbose", "-v", "--link", "--disable-lacing", "--enable-durations",
+        "--clusters-in-meta-seek", "--no-cues", "--disable-language-ietf", "--normalize-language-ietf",
+        "--flush-on-close"};
+    return flags.contains(option);
+}
+
+// A track flag's value ("0:yes", "0:0", "0"), track 0 of its file; -2
+// for another track's or a value not read.
+int trackFlag(const QString &value)
+{
+    if (value == QLatin1String("0"))
+        return 1;
+    if (!value.startsWith(QLatin1String("0:")))
+        return -2;
+    const QString flag = value.mid(2).toLower();
+    if (flag == QLatin1String("yes") || flag == QLatin1String("1") || flag == QLatin1String("true"))
+        return 1;
+    if (flag == QLatin1String("no") || flag == QLatin1String("0") || flag == QLatin1String("false"))
+        return 0;
+    return -2;
+}
+
+// The sound tracks' labels of an ffmpeg call writing the mov family (mp4,
+// m4v, mov), which keeps a track's language, name (as its handler's) and
+// whether it is the default; the call marks every track's disposition. A
+// forced mark is not held to, nor anything of another container or of
+// subtitles (mov_text tracks' flags are the muxer's own).
+QVector<ResultSyncCheck::Label> ffmpegMovLabels(const QStringList &arguments)
+{
+    static const QRegularExpression mov(QStringLiteral("\\.(mp4|m4v|mov)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (arguments.size() < 2 || !mov.match(arguments.last()).hasMatch())
+        return {};
+    static const QRegularExpression stream(QStringLiteral("^-(metadata:s|disposition):a:(\\d{1,2})$"));
+    QMap<int, ResultSyncCheck::Label> labels;
+    QSet<int> marked;
+    bool anyDefault = false;
+    for (int i = 1; i + 1 < arguments.size(); ++i) {
+        const QRegularExpressionMatch match = stream.match(arguments.at(i));
+        if (!match.hasMatch())
+            continue;
+        const int track = match.captured(2).toInt();
+        const QString &value = arguments.at(++i);
+        ResultSyncCheck::Label &label = labels[track];
+        if (match.captured(1) == QLatin1String("disposition")) {
+            label.isDefault = value.split(QLatin1Char('+')).contains(QStringLiteral("default")) ? 1 : 0;
+            anyDefault = anyDefault || label.isDefault == 1;
+            marked << track;
+        } else if (value.startsWith(QLatin1String("language="))) {
+            label.language = value.mid(9);
+        } else if (value.startsWith(QLatin1String("title="))) {
+            label.name = value.mid(6);
+        }
+    }
+    // Every track 0 .. n-1 marked, or the tracks are not known.
+    if (labels.isEmpty() || marked.size() != labels.size() || labels.lastKey() != labels.size() - 1)
+        return {};
+    QVector<ResultSyncCheck::Label> tracks;
+    for (ResultSyncCheck::Label label : qAsConst(labels)) {
+        // Where the call marks none, ffmpeg makes the first the default.
+        if (!anyDefault)
+            label.isDefault = -1;
+        tracks << label;
+    }
+    return tracks;
+}
+
+} // namespace
+
+void ResultCheck::labelsOfMuxingCall(const QString &call, QVector<ResultSyncCheck::Label> *audio,
+                                     QVector<ResultSyncCheck::Label> *subtitles)
+{
+    audio->clear();
+    subtitles->clear();
+    const QStringList commands = CommandText::splitOutsideQuotes(call, CommandText::chainSeparator());
+    if (commands.size() != 1)
+        return;
+    const QStringList arguments = CommandText::splitArguments(commands.first());
+    if (arguments.isEmpty())
+        return;
+    const QString program = QFileInfo(arguments.first()).fileName();
+    if (program.startsWith(QLatin1String("ffmpeg"))) {
+        *audio = ffmpegMovLabels(arguments);
+        return;
+    }
+    if (!program.startsWith(QLatin1String("mkvmerge")))
+        return;
+    QVector<ResultSyncCheck::Label> sounds;
+    QVector<ResultSyncCheck::Label> texts;
+    QSet<QString> given;
+    ResultSyncCheck::Label label;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        // A WebM keeps no names or languages; a track order, appended
+        // files or an option file make the order another than the files'.
+        if (argument == QLatin1String("--webm") || argument == QLatin1String("-w")
+            || argument == QLatin1String("--track-order") || argument == QLatin1String("+")
+            || argument == QLatin1String("(") || argument.startsWith(QLatin1Char('@')))
+            return;
+        if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+            if (isMkvmergeFlag(argument)) {
+                given << argument;
+                continue;
+            }
+            if (++i >= arguments.size())
+                return;
+            const QString &value = arguments.at(i);
+            if (argument == QLatin1String("--language") || argument == QLatin1String("--track-name")) {
+                if (!value.startsWith(QLatin1String("0:")))
+                    return;
+                (argument == QLatin1String("--language") ? label.language : label.name) = value.mid(2);
+            } else if (argument == QLatin1String("--default-track") || argument == QLatin1String("--default-track-flag")
+                       || argument == QLatin1String("--forced-track")
+                       || argument == QLatin1String("--forced-display-flag")) {
+                const int flag = trackFlag(value);
+                if (flag < -1)
+                    return;
+                (argument.startsWith(QLatin1String("--default")) ? label.isDefault : label.forced) = flag;
+            }
+            continue;
+        }
+        // A file, giving the tracks its options leave it.
+        const bool noVideo = given.contains(QStringLiteral("--no-video")) || given.contains(QStringLiteral("-D"));
+        const bool noAudio = given.contains(QStringLiteral("--no-audio")) || given.contains(QStringLiteral("-A"));
+        const bool noText = given.contains(QStringLiteral("--no-subtitles")) || given.contains(QStringLiteral("-S"));
+        if (noVideo && !noAudio && noText)
+            sounds << label;
+        else if (noVideo && noAudio && !noText)
+            texts << label;
+        else if (!noAudio || !noText)
+            return;
+        given.clear();
+        label = ResultSyncCheck::Label();
+    }
+    *audio = sounds;
+    *subtitles = texts;
+}
+
+namespace {
+
+// A language as mkvmerge writes it and ffmpeg reads it back, through the
+// languages table ("de", "deu" and "ger" alike). Empty for a form the table
+// does not know (a region, a code of ISO 639-3 alone) and for the codes it
+// keeps that are no more (Moldavian, Serbo-Croatian): not compared.
+QString writtenLanguage(const QString &language)
+{
+    const QString code = language.trimmed().toLower();
+    if (code == QLatin1String("und"))
+        return code;
+    static const QRegularExpression letters(QStringLiteral("^[a-z]{2,3}$"));
+    static const QStringList withdrawn{"mo", "mol", "sh", "scr"};
+    if (!letters.match(code).hasMatch() || withdrawn.contains(code))
+        return QString();
+    const QString two = code.size() == 2 ? code : getShortLanguageTwoForLanguageThree(code);
+    return two.isEmpty() ? QString() : getLongLanguageThreeForLanguageTwo(two, true);
+}
+
+void compareLabels(const QString &kind, const QVector<ResultSyncCheck::Label> &expected,
+                   const QVector<ResultSyncCheck::Label> &found, int tracks, QStringList *errors)
+{
+    // Only where every track the job labelled is there to be compared.
+    if (expected.isEmpty() || expected.size() != tracks || found.size() != tracks)
+        return;
+    for (int i = 0; i < tracks; ++i) {
+        const ResultSyncCheck::Label &wanted = expected.at(i);
+        const ResultSyncCheck::Label &got = found.at(i);
+        const QString track = QStringLiteral("%1 %2").arg(kind).arg(i + 1);
+        const QString language = writtenLanguage(wanted.language);
+        if (!language.isEmpty() && writtenLanguage(got.language) != language)
+            *errors << ResultCheck::tr("%1 is in the language \"%2\" where the job gave it \"%3\"")
+                           .arg(track, got.language, wanted.language);
+        if (!wanted.name.isEmpty() && got.name != wanted.name)
+            *errors << (got.name.isEmpty() ? ResultCheck::tr("%1 has no name where the job named it \"%2\"")
+                                                 .arg(track, wanted.name)
+                                           : ResultCheck::tr("%1 is named \"%2\" where the job named it \"%3\"")
+                                                 .arg(track, got.name, wanted.name));
+        const std::pair<int, int> flags[] = {{wanted.isDefault, got.isDefault}, {wanted.forced, got.forced}};
+        for (int f = 0; f < 2; ++f) {
+            if (flags[f].first < 0 || flags[f].second < 0 || flags[f].first == flags[f].second)
+                continue;
+            const QString flag = f == 0 ? ResultCheck::tr("default") : ResultCheck::tr("forced");
+            *errors << (flags[f].second ? ResultCheck::tr("%1 is marked %2 where the job did not mark it so")
+                                        : ResultCheck::tr("%1 is not marked %2 where the job marked it so"))
+                           .arg(track, flag);
+        }
+    }
+}
+
+} // namespace
+
+QStringList ResultCheck::labelErrors(const ResultSyncCheck::Report &report, const Expectations &expected)
+{
+    if (!report.result.read)
+        return {};
+    QStringList errors;
+    compareLabels(tr("audio"), expected.audioLabels, report.result.audioLabels, report.result.audio, &errors);
+    compareLabels(tr("subtitle"), expected.subtitleLabels, report.result.subtitleLabels, report.result.subtitle,
+                  &errors);
+    return errors;
 }
 
 int ResultCheck::askedDelay(const QString &delayAsSet, const QString &sourceDelay)
@@ -219,9 +493,10 @@ QString ResultCheck::lostPictures(const ResultSyncCheck::Report &report)
                   nullptr, pictures(lostStart))
             .arg(std::lround(lostStart * 1000));
     // The end, where the picture keeps its place throughout (a speed-up
-    // moves it): the source's last picture, or the range's end.
+    // moves it): the source's last picture, or the range's end. A split
+    // result's first part ends where the part does.
     const double last = offsets.last();
-    if (report.firstPartOnly || std::isnan(last) || std::abs(last - offsets.first()) > report.limit || report.resultPictureEnd < 0
+    if (report.firstPart || std::isnan(last) || std::abs(last - offsets.first()) > report.limit || report.resultPictureEnd < 0
         || report.sourcePictureEnd < 0)
         return QString();
     double wantedEnd = report.sourcePictureEnd;
@@ -237,7 +512,7 @@ QString ResultCheck::lostPictures(const ResultSyncCheck::Report &report)
 
 QString ResultCheck::pictureLengthError(const ResultSyncCheck::Report &report)
 {
-    if (report.firstPartOnly || report.resultPictureStart < 0 || report.resultPictureEnd < 0)
+    if (report.resultPictureStart < 0 || report.resultPictureEnd < 0)
         return QString();
     const double length = report.resultPictureEnd - report.resultPictureStart;
     // The source's picture from where the range begins, and what the video
@@ -245,7 +520,7 @@ QString ResultCheck::pictureLengthError(const ResultSyncCheck::Report &report)
     // rate, the source's length knows no cut end. Lasting as long as either
     // is right.
     // Without the source's own, nothing is known.
-    if (report.sourcePictureStart < 0 || report.sourcePictureEnd < 0 || report.pictureEndsEither)
+    if (report.sourcePictureStart < 0 || report.sourcePictureEnd < 0 || report.pictureEndsEither || report.firstPart)
         return QString();
     QVector<double> lengths{report.sourcePictureEnd - qMax(report.sourcePictureStart, report.sourceStart)};
     if (report.expectedLength > 0)
@@ -307,6 +582,14 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
     if (!misplaced.isEmpty()) {
         verdict.kind = Verdict::Wrong;
         verdict.text = tr("its tracks are in another order than the job's: %1").arg(misplaced.join(QStringLiteral("; ")));
+        return verdict;
+    }
+    // Each track labelled as the job gave it to its muxer.
+    const QStringList labels = labelErrors(report, expected);
+    if (!labels.isEmpty()) {
+        verdict.kind = Verdict::Wrong;
+        verdict.incomplete = true;
+        verdict.text = labels.join(QStringLiteral("; "));
         return verdict;
     }
     if (!recognised.isEmpty())

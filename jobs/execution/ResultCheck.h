@@ -41,6 +41,11 @@ public:
             QVector<int> audioSources;
             // The input the job's analysis read; empty where not known.
             QString source;
+            // Per sound and subtitle track of the result, in order: the
+            // language, name and flags its final mux gives it; empty where
+            // the muxer or its call does not tell what comes out.
+            QVector<ResultSyncCheck::Label> audioLabels;
+            QVector<ResultSyncCheck::Label> subtitleLabels;
         };
         Expectations expected;
     };
@@ -79,10 +84,24 @@ public:
     // What a job was to make, as the record of the step that writes its
     // result carries it in its options ("carries=video:1,audio:2;
     // askedAudioDelays=300,0;audioSources=1,0;source=<the
-    // input, percent-encoded>"); what a record does not say (or says in
-    // another form: a record from a list is outside input) is not known.
+    // input, percent-encoded>;audioLabels=ger:Main:1:0,...;
+    // subtitleLabels=..." with language and name percent-encoded); what a
+    // record does not say (or says in another form: a record from a list
+    // is outside input) is not known.
     static QString expectationsText(const Expectations &expected);
     static Expectations expectationsFrom(const QString &options);
+    // The labels a final mux gives the sound and subtitle tracks of its
+    // result, read from its call: mkvmerge's, where every file gives one
+    // kind of track (as the job's own calls do), and ffmpeg's sound tracks
+    // of an mp4 or mov (language, name, default); none for another muxer
+    // or a call read otherwise (track order, a WebM).
+    static void labelsOfMuxingCall(const QString &call, QVector<ResultSyncCheck::Label> *audio,
+                                   QVector<ResultSyncCheck::Label> *subtitles);
+    // Where the result's tracks are labelled otherwise than the job gave
+    // them to its muxer, each difference named; empty where they are as
+    // given (or nothing is known of them).
+    static QStringList labelErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
+
     // What the delay as set for a stream of the audio queue asks beyond
     // where its source has it: 0 where the entry does not tell.
     static int askedDelay(const QString &delayAsSet, const QString &sourceDelay);

@@ -164,7 +164,7 @@ QStringList ResultSyncCheck::probeArguments(int file, QVector<KeyRange> *ranges)
     // reads the result from the same run.
     QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                           QStringLiteral("stream=index,codec_type,codec_name,avg_frame_rate,r_frame_rate,start_time,"
-                                         "duration:stream_tags:stream_disposition=attached_pic:format=format_name,"
+                                         "duration:stream_tags:stream_disposition=attached_pic,default,forced:format=format_name,"
                                          "start_time,duration")};
     // A range that starts at a chapter is placed by the source's chapters.
     if (file == 0 && m_request.sourceStartChapter > 0)
@@ -279,6 +279,30 @@ void ResultSyncCheck::stop()
         tool->stop();
 }
 
+namespace {
+
+ResultSyncCheck::Label labelOf(const QJsonObject &stream)
+{
+    ResultSyncCheck::Label label;
+    const QJsonObject tags = stream.value(QStringLiteral("tags")).toObject();
+    const QJsonObject disposition = stream.value(QStringLiteral("disposition")).toObject();
+    // ffmpeg leaves an undetermined language untagged.
+    label.language = tags.value(QStringLiteral("language")).toString();
+    if (label.language.isEmpty())
+        label.language = QStringLiteral("und");
+    // The mov family names a track by its handler.
+    label.name = tags.value(QStringLiteral("title")).toString();
+    if (label.name.isEmpty())
+        label.name = tags.value(QStringLiteral("handler_name")).toString();
+    if (disposition.contains(QStringLiteral("default")))
+        label.isDefault = disposition.value(QStringLiteral("default")).toInt();
+    if (disposition.contains(QStringLiteral("forced")))
+        label.forced = disposition.value(QStringLiteral("forced")).toInt();
+    return label;
+}
+
+} // namespace
+
 ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
 {
     Probe probe;
@@ -312,8 +336,10 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
         } else if (kind == QLatin1String("audio")) {
             ++probe.streams.audio;
             probe.streams.audioCodecs << codec;
+            probe.streams.audioLabels << labelOf(stream);
         } else if (kind == QLatin1String("subtitle")) {
             ++probe.streams.subtitle;
+            probe.streams.subtitleLabels << labelOf(stream);
             probe.subtitleStreams << stream.value(QStringLiteral("index")).toInt(-1);
         }
         bool started = false;
@@ -457,7 +483,7 @@ void ResultSyncCheck::notePictureTimes()
             m_report.sourcePictureEnd = last;
     }
     m_report.expectedLength = m_request.expectedLength;
-    m_report.firstPartOnly = m_request.firstPartOnly;
+    m_report.firstPart = m_request.firstPart;
 }
 
 void ResultSyncCheck::probed()

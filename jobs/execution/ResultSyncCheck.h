@@ -48,9 +48,9 @@ public:
         int sourceStartChapter = 0;
         // How long the job expects the result to be (0: not known).
         double expectedLength = 0;
-        // The result is the first part of a split one: it ends where the
-        // split does, not where the source or the range does.
-        bool firstPartOnly = false;
+        // The result is the first part of a split one: it ends where a
+        // part ends, not where the source does.
+        bool firstPart = false;
         Platform::ProcessPriority priority = Platform::ProcessPriority::Normal;
         // The caller probes the result with resultProbeArguments() and
         // hands over what ffprobe wrote with resultProbed().
@@ -83,6 +83,18 @@ public:
         int sourceStream = -1;
     };
 
+    // What a track is labelled: its language, name and flags. Of an
+    // expectation, what the muxer is told (empty or -1: nothing, so it is
+    // not known what comes out); of a result, what ffprobe reads ("und"
+    // where no language is tagged).
+    struct Label
+    {
+        QString language;
+        QString name;
+        int isDefault = -1;
+        int forced = -1;
+    };
+
     // What a file holds, as ffprobe lists it (cover pictures left out).
     struct Streams
     {
@@ -92,6 +104,9 @@ public:
         int subtitle = 0;
         QString videoCodec; // of the first picture
         QStringList audioCodecs;
+        // Per sound and subtitle track, in order.
+        QVector<Label> audioLabels;
+        QVector<Label> subtitleLabels;
     };
 
     struct Report
@@ -134,7 +149,8 @@ public:
         // length is not known.
         bool pictureEndsEither = false;
         double expectedLength = 0;
-        bool firstPartOnly = false;
+        // The first part of a split result (see Request).
+        bool firstPart = false;
         double sourceStart = 0;
         QVector<double> pictureOffsets;
     };

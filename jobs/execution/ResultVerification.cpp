@@ -167,7 +167,7 @@ bool ResultVerification::prepare(const Step &step, bool probedByCaller)
     // source does; where the others begin is known to no probe.
     if (step.split) {
         request.sync.expectedLength = 0;
-        request.sync.firstPartOnly = true;
+        request.sync.firstPart = true;
         m_splitNote = tr("its parts after the first were not checked");
     }
     m_check = new ResultCheck(request, this);

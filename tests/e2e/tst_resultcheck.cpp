@@ -51,6 +51,8 @@ private slots:
     void aPictureThatLostItsStartFails();
     void swappedTracksFail_data();
     void swappedTracksFail();
+    void labelsAsTheJobGaveThem_data();
+    void labelsAsTheJobGaveThem();
 
 private:
     struct Run
@@ -475,6 +477,109 @@ void TestResultCheck::swappedTracksFail()
     QVERIFY2(!finished, run.console.constData());
     QVERIFY2(run.console.contains("its tracks are in another order than the job's: audio 1 carries the source's audio 2"),
              run.console.constData());
+    QVERIFY(!QFileInfo::exists(result));
+}
+
+void TestResultCheck::labelsAsTheJobGaveThem_data()
+{
+    // What a wrapper on the program's mkvmerge path does to the final mux's
+    // arguments (a shell text over "$@"); empty: nothing.
+    QTest::addColumn<QString>("into");
+    QTest::addColumn<QByteArray>("rewrite");
+    QTest::addColumn<QString>("named"); // in the console; empty: the job finishes
+    // The values of the first two of an option trade places.
+    const QByteArray swap("first= second= prev=\nfor a in \"$@\"; do if [ \"$prev\" = OPTION ]; then "
+                          "if [ -z \"$first\" ]; then first=$a; elif [ -z \"$second\" ]; then second=$a; fi; fi; "
+                          "prev=$a; done\nn=0 prev=\nfor a in \"$@\"; do shift; was=$a\n"
+                          "if [ \"$prev\" = OPTION ] && [ -n \"$second\" ]; then n=$((n+1)); "
+                          "[ $n = 1 ] && a=$second; [ $n = 2 ] && a=$first; fi; prev=$was; set -- \"$@\" \"$a\"; done\n");
+    QTest::newRow("the final mux swaps the languages")
+        << "mkv" << QByteArray(swap).replace("OPTION", "--language")
+        << "audio 1 is in the language \"ger\" where the job gave it \"en\"";
+    QTest::newRow("the final mux swaps the names")
+        << "mkv" << QByteArray(swap).replace("OPTION", "--track-name")
+        << "audio 1 is named \"Speech\" where the job named it \"Beeps\"";
+    // The picture's flag is the first: every one turned over.
+    QTest::newRow("the final mux turns the default flags over")
+        << "mkv" << QByteArray("prev=\nfor a in \"$@\"; do shift; was=$a\nif [ \"$prev\" = --default-track ]; then "
+                      "case $a in *:yes) a=${a%yes}no ;; *:no) a=${a%no}yes ;; esac; fi; prev=$was; "
+                      "set -- \"$@\" \"$a\"; done\n")
+        << "audio 1 is not marked default where the job marked it so; audio 2 is marked default where the job did "
+           "not mark it so";
+    QTest::newRow("the final mux as the job gives it") << "mkv" << QByteArray() << QString();
+    // ffmpeg's final mux into mp4.
+    QTest::newRow("into mp4, the languages swapped")
+        << "mp4"
+        << QByteArray("for a in \"$@\"; do shift; case $a in language=eng) a=language=ger ;; language=ger) "
+                      "a=language=eng ;; esac; set -- \"$@\" \"$a\"; done\n")
+        << "audio 1 is in the language \"ger\" where the job gave it \"eng\"";
+    QTest::newRow("into mp4, the names left out")
+        << "mp4"
+        << QByteArray("for a in \"$@\"; do shift; case $a in title=*|handler_name=*) a=${a%%=*}= ;; esac; "
+                      "set -- \"$@\" \"$a\"; done\n")
+        << "where the job named it \"Beeps\"";
+    QTest::newRow("into mp4 as the job gives it") << "mp4" << QByteArray() << QString();
+}
+
+// Two sounds, each with its language and name: a final mux that writes
+// the languages or the names on the other track, or turns the default
+// flags over (the streams themselves in their order), fails naming the
+// difference;
+// the same job muxed as the program gives it is kept with its labels, in
+// sync. Into mkv by mkvmerge, into mp4 by ffmpeg.
+void TestResultCheck::labelsAsTheJobGaveThem()
+{
+    QFETCH(QString, into);
+    QFETCH(QByteArray, rewrite);
+    QFETCH(QString, named);
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("resultcheck-two-named-sounds.mkv"),
+        markedRecipe(QStringLiteral("160x120"), 6, 48000)
+            + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6), "-map", "0:v", "-map", "1:a", "-map",
+                          "2:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac", "-metadata:s:a:0",
+                          "language=eng", "-metadata:s:a:0", "title=Beeps", "-metadata:s:a:1", "language=ger",
+                          "-metadata:s:a:1", "title=Speech"});
+    QStringList settings = container(qPrintable(into)) + passthrough;
+    if (!rewrite.isEmpty()) {
+        const bool ffmpeg = into == QLatin1String("mp4");
+        const QString tool = ffmpeg ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge");
+        const QString muxer = folderPath(tool);
+        const QByteArray real = QStandardPaths::findExecutable(tool).toUtf8();
+        // Only the final mux: the program's identifications, extractions
+        // and decodings run as they are.
+        const QByteArray finalMux = ffmpeg ? "*-disposition:a:0*" : "*' -o '*|*--output*";
+        QVERIFY(ProgramRun::writeFile(muxer, "#!/bin/sh\ncase \"$*\" in " + finalMux + ") ;; *) exec " + real
+                                                 + " \"$@\" ;; esac\n" + rewrite + "exec " + real + " \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(muxer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        settings << QStringLiteral("GlobalDataModel/") + tool + QLatin1Char('=') + muxer;
+    }
+    Run run;
+    QVERIFY(prepare(run, clip, QStringLiteral("named.mkv"), settings));
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console, {},
+                                                 rewrite.isEmpty() ? ConversionRun::Start::ToolsKnown
+                                                                   : ConversionRun::Start::First);
+    const QString result = QDir(run.output).filePath(QStringLiteral("named.") + into);
+    if (named.isEmpty()) {
+        QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
+        const QList<QJsonObject> sounds = ConversionRun::streamsOf(TestMedia::probe(result), QStringLiteral("audio"));
+        QStringList labels;
+        for (const QJsonObject &sound : sounds) {
+            const QJsonObject tags = sound.value(QStringLiteral("tags")).toObject();
+            // mp4 names a track by its handler.
+            const QString name = tags.value(QStringLiteral("title")).toString();
+            labels << tags.value(QStringLiteral("language")).toString() + QLatin1Char(':')
+                          + (name.isEmpty() ? tags.value(QStringLiteral("handler_name")).toString() : name)
+                          + QLatin1Char(':')
+                          + QString::number(sound.value(QStringLiteral("disposition")).toObject().value(
+                              QStringLiteral("default")).toInt());
+        }
+        QCOMPARE(labels, QStringList({"eng:Beeps:1", "ger:Speech:0"}));
+        QVERIFY2(markerShift(run.input, result, 0).isEmpty(), qPrintable(markerShift(run.input, result, 0)));
+        QVERIFY2(!run.console.contains("where the job"), run.console.constData());
+        return;
+    }
+    QVERIFY2(!finished, run.console.constData());
+    QVERIFY2(run.console.contains(named.toUtf8()), run.console.constData());
     QVERIFY(!QFileInfo::exists(result));
 }
 

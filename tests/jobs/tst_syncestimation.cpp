@@ -1,4 +1,5 @@
 #include "core/CommandText.h"
+#include "core/tables/ResourceTables.h"
 #include "jobs/execution/ResultCheck.h"
 #include "jobs/execution/SyncEstimation.h"
 
@@ -8,6 +9,8 @@
 #include <QtTest>
 
 #include <cmath>
+
+Q_DECLARE_METATYPE(ResultSyncCheck::Label)
 
 // The shift finder behind the result sync check, on sequences made here:
 // it finds how much later one copy of a content has it than another, and
@@ -20,6 +23,8 @@ class TestSyncEstimation : public QObject
     Q_OBJECT
 
 private slots:
+    // The languages table: a label's language is compared in any code form.
+    void initTestCase() { loadResources(); }
     void findsTheShift_data();
     void findsTheShift();
     void findsAStretchInAWiderSource();
@@ -45,6 +50,10 @@ private slots:
     void copiedPacketsArePlaced();
     void correctedCallWritesElsewhere_data();
     void correctedCallWritesElsewhere();
+    void labelsOfTheFinalMux_data();
+    void labelsOfTheFinalMux();
+    void labelsJudged_data();
+    void labelsJudged();
 };
 
 namespace {
@@ -615,6 +624,167 @@ void TestSyncEstimation::correctedCallWritesElsewhere()
         QVERIFY2(result.isEmpty(), qPrintable(result));
     else
         QCOMPARE(CommandText::splitArguments(result), CommandText::splitArguments(rewritten));
+}
+
+
+namespace {
+
+// "ger:Main:1:0" per track, joined by "|".
+QString labelsShown(const QVector<ResultSyncCheck::Label> &labels)
+{
+    QStringList shown;
+    for (const ResultSyncCheck::Label &label : labels)
+        shown << QStringLiteral("%1:%2:%3:%4").arg(label.language, label.name).arg(label.isDefault).arg(label.forced);
+    return shown.join(QLatin1Char('|'));
+}
+
+ResultSyncCheck::Label label(const QString &language, const QString &name, int isDefault, int forced)
+{
+    ResultSyncCheck::Label made;
+    made.language = language;
+    made.name = name;
+    made.isDefault = isDefault;
+    made.forced = forced;
+    return made;
+}
+
+} // namespace
+
+void TestSyncEstimation::labelsOfTheFinalMux_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("audio");
+    QTest::addColumn<QString>("subtitles");
+    const QString video = QStringLiteral("/usr/bin/mkvmerge -o \"/o/out.mkv\" --forced-track 0:no --no-audio "
+                                         "--no-subtitles --chapters \"/t/j.chp\" \"/t/v.264\"");
+    // As the job writes it: each sound and subtitle a file of its own.
+    QTest::newRow("the job's own call")
+        << video + QStringLiteral(" --track-name \"0:Main; a, b\" --language 0:ger --default-track 0:yes --sync 0:300 "
+                                  "--forced-track 0:no -a 0 --no-video --no-subtitles --no-chapters \"/t/a1.flac\""
+                                  " --default-track 0:no --forced-track 0:no -a 0 --no-video --no-subtitles "
+                                  "--no-chapters \"/t/a2.ac3\" --forced-track 0:yes --default-track 0:no "
+                                  "--no-video --no-audio --no-chapters --language 0:en \"/t/s.srt\"")
+        << "ger:Main; a, b:1:0|::0:0" << "en::0:1";
+    QTest::newRow("the metadata file gives no track")
+        << video + QStringLiteral(" --default-track 0:yes --no-video --no-subtitles \"/t/a.flac\" -A -D -S -B -M "
+                                  "--no-track-tags \"/t/meta.mka\"")
+        << "::1:-1" << "";
+    // What comes out is not known from the files' order then.
+    QTest::newRow("a track order") << video + QStringLiteral(" --track-order 0:0,2:0,1:0 --no-video --no-subtitles "
+                                                             "\"/t/a.flac\"")
+                                   << "" << "";
+    QTest::newRow("a file of all its tracks")
+        << video + QStringLiteral(" --language 0:ger --no-video \"/t/a.mkv\"") << "" << "";
+    QTest::newRow("a WebM") << QStringLiteral("mkvmerge --webm -o /o/out.webm --no-video --no-subtitles /t/a.opus")
+                            << "" << "";
+    QTest::newRow("another track's flag")
+        << QStringLiteral("mkvmerge -o /o/out.mkv --default-track 1:yes --no-video --no-subtitles /t/a.mka") << ""
+        << "";
+    // Into the mov family ffmpeg keeps the language, the name and which is
+    // the default; the call marks each track.
+    const QString mp4 = QStringLiteral("/usr/bin/ffmpeg -i /t/v.264 -i /t/a.aac -i /t/b.ac3 -map 0:0 -map 1:0 -map 2:0 "
+                                       "-metadata:s:a:0 language=eng -metadata:s:a:0 \"title=English, 2.0\" "
+                                       "-metadata:s:a:0 \"handler_name=English, 2.0\" -disposition:a:0 0 ");
+    QTest::newRow("ffmpeg into mp4") << mp4 + QStringLiteral("-disposition:a:1 default+forced /o/out.mp4")
+                                     << "eng:English, 2.0:0:-1|::1:-1" << "";
+    // ffmpeg makes the first the default then.
+    QTest::newRow("ffmpeg into mp4 marking none default") << mp4 + QStringLiteral("-disposition:a:1 0 /o/out.m4v")
+                                                          << "eng:English, 2.0:-1:-1|::-1:-1" << "";
+    QTest::newRow("ffmpeg into mp4, a track not marked")
+        << QStringLiteral("ffmpeg -i /t/v.264 -i /t/a.aac -metadata:s:a:0 language=ger /o/out.mp4") << "" << "";
+    QTest::newRow("ffmpeg into mkv") << mp4 + QStringLiteral("-disposition:a:1 default /o/out.mkv") << "" << "";
+    QTest::newRow("a chain") << QStringLiteral("mkvmerge -o - /t/a.mka | ffmpeg -i - /o/out.mp4") << "" << "";
+}
+
+// The labels a final mux gives each track come from its call where the
+// files' order is the tracks' and each file gives one kind, and they go
+// with the record as written (a name holding the record's separators too).
+void TestSyncEstimation::labelsOfTheFinalMux()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, audio);
+    QFETCH(QString, subtitles);
+    ResultCheck::Expectations expected;
+    ResultCheck::labelsOfMuxingCall(call, &expected.audioLabels, &expected.subtitleLabels);
+    QCOMPARE(labelsShown(expected.audioLabels), audio);
+    QCOMPARE(labelsShown(expected.subtitleLabels), subtitles);
+    const ResultCheck::Expectations read = ResultCheck::expectationsFrom(ResultCheck::expectationsText(expected));
+    QCOMPARE(labelsShown(read.audioLabels), audio);
+    QCOMPARE(labelsShown(read.subtitleLabels), subtitles);
+    // What a record from a list says otherwise tells nothing.
+    QVERIFY(ResultCheck::expectationsFrom(QStringLiteral("audioLabels=ger:x:2:0")).audioLabels.isEmpty());
+    QVERIFY(ResultCheck::expectationsFrom(QStringLiteral("audioLabels=ger:x:1")).audioLabels.isEmpty());
+    QVERIFY(ResultCheck::expectationsFrom(QStringLiteral("audioLabels=%24(rm):x:1:0")).audioLabels.isEmpty());
+}
+
+void TestSyncEstimation::labelsJudged_data()
+{
+    using Labels = QVector<ResultSyncCheck::Label>;
+    QTest::addColumn<Labels>("given");
+    QTest::addColumn<Labels>("found");
+    QTest::addColumn<QString>("error"); // empty: right
+    const Labels two{label("ger", "Main", 1, 0), label("eng", "Beeps", 0, 0)};
+    QTest::newRow("as given") << two << two << "";
+    QTest::newRow("older record: nothing given") << Labels() << Labels{label("und", "", 0, 1)} << "";
+    QTest::newRow("a language dropped") << two << Labels{label("und", "Main", 1, 0), two.at(1)}
+                                        << "audio 1 is in the language \"und\" where the job gave it \"ger\"";
+    // mkvmerge writes ISO 639-2's bibliographic code.
+    QTest::newRow("deu written ger") << Labels{label("deu", "", 1, 0)} << Labels{label("ger", "", 1, 0)} << "";
+    QTest::newRow("und written as none") << Labels{label("und", "", 1, 0)} << Labels{label("und", "", 1, 0)} << "";
+    QTest::newRow("a two-letter code") << Labels{label("de", "", 1, 0)} << Labels{label("ger", "", 1, 0)} << "";
+    QTest::newRow("a two-letter code lost") << Labels{label("de", "", 1, 0)} << Labels{label("und", "", 1, 0)}
+                                            << "audio 1 is in the language \"und\" where the job gave it \"de\"";
+    // The table's old code of Croatian is read back as today's.
+    QTest::newRow("Croatian") << Labels{label("hr", "", 1, 0)} << Labels{label("hrv", "", 1, 0)} << "";
+    // Not known here how another form is written: not compared.
+    QTest::newRow("a region") << Labels{label("pt-BR", "", 1, 0)} << Labels{label("und", "", 1, 0)} << "";
+    QTest::newRow("a code of ISO 639-3") << Labels{label("cmn", "", 1, 0)} << Labels{label("chi", "", 1, 0)} << "";
+    QTest::newRow("names swapped") << two << Labels{label("ger", "Beeps", 1, 0), label("eng", "Main", 0, 0)}
+                                   << "audio 1 is named \"Beeps\" where the job named it \"Main\"; audio 2 is named "
+                                      "\"Main\" where the job named it \"Beeps\"";
+    QTest::newRow("a name lost") << two << Labels{label("ger", "", 1, 0), two.at(1)}
+                                 << "audio 1 has no name where the job named it \"Main\"";
+    QTest::newRow("no name given: any") << Labels{label("ger", "", 1, 0)} << Labels{label("ger", "x", 1, 0)} << "";
+    QTest::newRow("default moved") << two << Labels{label("ger", "Main", 0, 0), label("eng", "Beeps", 1, 0)}
+                                   << "audio 1 is not marked default where the job marked it so; audio 2 is marked "
+                                      "default where the job did not mark it so";
+    QTest::newRow("forced lost") << Labels{label("ger", "", 1, 1)} << Labels{label("ger", "", 1, 0)}
+                                 << "audio 1 is not marked forced where the job marked it so";
+    QTest::newRow("flags not given: any") << Labels{label("ger", "", -1, -1)} << Labels{label("ger", "", 0, 1)} << "";
+    // Another count of tracks is the missing streams' check's.
+    QTest::newRow("a track more") << Labels{label("ger", "", 1, 0)} << two << "";
+    QTest::newRow("mp4: language and name") << Labels{label("eng", "Main", 1, -1)} << Labels{label("eng", "Main", 1, 0)}
+                                            << "";
+    QTest::newRow("mp4: a name lost") << Labels{label("eng", "Main", 1, -1)}
+                                      << Labels{label("eng", "SoundHandler", 1, 0)}
+                                      << "audio 1 is named \"SoundHandler\" where the job named it \"Main\"";
+}
+
+// The result's tracks are held to the labels the job gave its muxer, each
+// difference named and the result wrong; what was not given, or can't be
+// compared, is no difference.
+void TestSyncEstimation::labelsJudged()
+{
+    using Labels = QVector<ResultSyncCheck::Label>;
+    QFETCH(Labels, given);
+    QFETCH(Labels, found);
+    QFETCH(QString, error);
+    // The same rule for the sounds and the subtitles.
+    for (const bool sounds : {true, false}) {
+        ResultCheck::Expectations expected;
+        (sounds ? expected.audioLabels : expected.subtitleLabels) = given;
+        ResultSyncCheck::Report report;
+        report.result.read = true;
+        (sounds ? report.result.audio : report.result.subtitle) = found.size();
+        (sounds ? report.result.audioLabels : report.result.subtitleLabels) = found;
+        report.applicable = false; // no sync to measure: the labels alone decide
+        const QString named = sounds ? error : QString(error).replace(QStringLiteral("audio"), QStringLiteral("subtitle"));
+        QCOMPARE(ResultCheck::labelErrors(report, expected).join(QStringLiteral("; ")), named);
+        const ResultCheck::Verdict verdict = ResultCheck::judge(report, expected);
+        QCOMPARE(verdict.kind, error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
+        if (!error.isEmpty())
+            QCOMPARE(verdict.text, named);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSyncEstimation)
