@@ -22,6 +22,8 @@ enum class Kind {
     Flag,    // nothing
     Value,   // a value that names no file
     Input,   // a file the tool reads
+    Attachment, // a file the tool reads into its result as it is
+    TrackInput, // "<track>:<file>", a file the tool reads for one track
     Output,  // a file the tool writes
     Statistics, // a pass's statistics, with its picture-tree data beside them
     PassLog, // ffmpeg's base of a pass's statistics: "<base>-<stream>.log"
@@ -65,6 +67,11 @@ struct Reader
         if (!path.isEmpty() && path != QLatin1String("-") && !reading.written.contains(path))
             reading.written << path;
     }
+    void input(const QString &path)
+    {
+        if (!path.isEmpty() && path != QLatin1String("-") && !reading.inputs.contains(path))
+            reading.inputs << path;
+    }
     void companion(const QString &path)
     {
         if (!path.isEmpty() && !reading.companions.contains(path) && !reading.written.contains(path))
@@ -101,6 +108,19 @@ bool isNumber(const QString &text)
 void take(Reader &reader, Kind kind, const QString &value)
 {
     switch (kind) {
+    case Kind::Input:
+        reader.input(value);
+        break;
+    case Kind::Attachment:
+        reader.input(value);
+        if (!value.isEmpty() && !reader.reading.intoResult.contains(value))
+            reader.reading.intoResult << value;
+        break;
+    case Kind::TrackInput: {
+        static const QRegularExpression track(QStringLiteral("^-?[0-9]+:"));
+        reader.input(QString(value).remove(track));
+        break;
+    }
     case Kind::Output:
         reader.written(value);
         break;
@@ -219,14 +239,16 @@ void readOptions(Reader &reader, const QString &tool, const QStringList &argumen
 
 Positional inputsOnly()
 {
-    return [](Reader &, int, const QString &) {};
+    return [](Reader &reader, int, const QString &argument) { reader.input(argument); };
 }
 
 // "<input> <output>": the second plain argument is written.
 Positional inputThenOutput(const QString &tool)
 {
     return [tool](Reader &reader, int n, const QString &argument) {
-        if (n == 1)
+        if (n == 0)
+            reader.input(argument);
+        else if (n == 1)
             reader.written(argument);
         else if (n > 1)
             reader.unknown(argument, tr("%1 takes one input and one output").arg(tool));
@@ -418,9 +440,9 @@ const Options &mkvmergeOptions()
                  "--track-enabled-flag", "--fix-bitstream-timing-information", "--default-language",
                  "--regenerate-track-uids", "--chroma-subsample", "--cb-subsample", "--chroma-siting"},
                 Kind::Value),
-        options({"--attach-file", "--attach-file-once", "--chapters", "--global-tags", "--tags", "--timecodes",
-                 "--timestamps", "--segmentinfo"},
-                Kind::Input),
+        options({"--attach-file", "--attach-file-once"}, Kind::Attachment),
+        options({"--chapters", "--global-tags", "--segmentinfo"}, Kind::Input),
+        options({"--tags", "--timecodes", "--timestamps"}, Kind::TrackInput),
         options({"--output", "-o", "--redirect-output", "-r"}, Kind::Output),
     });
     return table;
@@ -435,8 +457,14 @@ void readMkvmerge(Reader &reader, const QStringList &arguments)
             return;
         }
     }
+    // Its files: "(" and ")" group the parts of one, "+" joins a file to
+    // the one before.
     readOptions(reader, QStringLiteral("mkvmerge"), arguments, mkvmergeOptions(),
-                [](Reader &, int, const QString &) {}, true);
+                [](Reader &reader, int, const QString &argument) {
+                    if (argument != QLatin1String("(") && argument != QLatin1String(")"))
+                        reader.input(argument.startsWith(QLatin1Char('+')) ? argument.mid(1) : argument);
+                },
+                true);
 }
 
 // --- mkvextract --------------------------------------------------------------
@@ -627,7 +655,8 @@ const Options &ffmpegOptions()
                  "-filter_threads", "-filter_complex_threads", "-thread_queue_size", "-enc_time_base",
                  "-discard", "-skip_frame", "-display_rotation", "-dump_attachment", "-pass", "-muxrate"},
                 Kind::Value),
-        options({"-i", "-attach"}, Kind::Input),
+        options({"-i"}, Kind::Input),
+        options({"-attach"}, Kind::Attachment),
         options({"-x264-params", "-x265-params"}, Kind::OptionString),
         options({"-vf", "-af", "-filter", "-filter_complex", "-lavfi"}, Kind::Filters),
         options({"-vstats_file", "-progress", "-sdp_file"}, Kind::Output),
@@ -686,6 +715,14 @@ void readFfmpeg(Reader &reader, const QStringList &arguments)
                                      QStringLiteral("concat")}
                              .contains(protocol.match(value).captured(1)))
                 reader.unknown(argument + QLatin1Char(' ') + value, tr("no input Vidrax gives ffmpeg"));
+            else if (value.startsWith(QLatin1String("concat:"))) {
+                for (const QString &part : value.mid(7).split(QLatin1Char('|')))
+                    reader.input(part);
+            } else if (!value.startsWith(QLatin1String("pipe:"))) {
+                const int colon = value.indexOf(QLatin1Char(':'));
+                const bool named = value.startsWith(QLatin1String("file:")) || value.startsWith(QLatin1String("bluray:"));
+                reader.input(named ? value.mid(colon + 1) : value);
+            }
             format.clear();
         } else {
             take(reader, kind, value);
@@ -801,8 +838,13 @@ void readPlayer(Reader &reader, const QString &tool, const QStringList &argument
 {
     for (int i = 0; i < arguments.size(); ++i) {
         const QString argument = arguments.at(i);
-        if (!isOption(argument))
-            continue; // a file, a disc or a stream it plays
+        if (!isOption(argument)) {
+            // A file, a disc or a stream it plays.
+            static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+            if (!scheme.match(argument).hasMatch())
+                reader.input(argument);
+            continue;
+        }
         if (argument == QLatin1String("-vobsubout")) {
             // mencoder adds ".idx" and ".sub" to the base it is given.
             if (i + 1 < arguments.size()) {
@@ -880,6 +922,8 @@ void readSox(Reader &reader, const QStringList &arguments)
         if (!isOption(argument)) {
             if (files == 1)
                 reader.written(argument);
+            else
+                reader.input(argument);
             ++files;
             continue;
         }

@@ -29,6 +29,12 @@ struct Reading
     // its own (sox's temporary files, MP4Box's split parts, tsMuxeR's
     // demuxed streams).
     QStringList folders;
+    // The files the call names for reading, as written (standard input and
+    // a filter graph's sources left out).
+    QStringList inputs;
+    // Those of inputs the tool puts into its result as they are
+    // (attachments), where a file read for no other purpose ends up.
+    QStringList intoResult;
     // Arguments that are no option the program gives the tool, or that the
     // reading can't vouch for (an option file, a filter that writes), each
     // with why.

@@ -135,9 +135,12 @@ QString AudioJobCreator::createRawToQaac(const MainModelJobElement &mainElement,
                       << QStringLiteral("--raw-rate ") + headEntry.at(TargetSampleRate);
         }
         if (isBitrateMode(headEntry)) {
-            if (qaacBitrateModes.contains(mode))
-                arguments << QStringLiteral("--") + mode;
-            arguments << headEntry.at(BitrateOrQuality);
+            // qaac reads a bare number as an input file, so a bitrate always
+            // comes with its mode: another mode (a stored "vbr", an empty
+            // field) asks for a rate at that bitrate, qaac's constrained VBR,
+            // the mode the settings start with.
+            const QString bitrateMode = qaacBitrateModes.contains(mode) ? mode : QStringLiteral("cvbr");
+            arguments << QStringLiteral("--") + bitrateMode << headEntry.at(BitrateOrQuality);
         } else if (mode == QLatin1String("alac")) {
             arguments << QStringLiteral("--alac");
         } else {

@@ -236,6 +236,28 @@ QStringList toolCompanions(const QStringList &commands)
     return files;
 }
 
+QStringList filesNamedForReading(const Job &record)
+{
+    QStringList files;
+    // Every piece of the call that is a tool's: the special steps' pieces
+    // are joined by " ### ", a chain's commands by " | ".
+    for (const QString &piece : CommandText::splitOutsideQuotes(record.call(), CommandText::listSeparator())) {
+        for (const QString &part : CommandText::splitOutsideQuotes(piece, QStringLiteral(":_*_:"))) {
+            for (const QString &command : CommandText::splitOutsideQuotes(part, CommandText::chainSeparator())) {
+                const QStringList arguments = CommandText::splitArguments(command.trimmed());
+                if (arguments.isEmpty())
+                    continue;
+                for (const QString &path : ToolArguments::read(arguments.first(), arguments.mid(1)).inputs) {
+                    const QString file = unquotePath(path);
+                    if (QDir::isAbsolutePath(file) && !files.contains(resolvedPath(file)))
+                        files << resolvedPath(file);
+                }
+            }
+        }
+    }
+    return files;
+}
+
 QStringList indexCompanions(const QString &index)
 {
     if (!index.endsWith(QLatin1String(".d2v"), Qt::CaseInsensitive)
@@ -666,8 +688,39 @@ void JobFileRecord::forget(const QString &path)
         m_entries.removeAt(at);
 }
 
+void JobFileRecord::noteReads(const QString &parentId, const QStringList &paths)
+{
+    if (m_readsOf != parentId) {
+        m_reads.clear();
+        m_readsOf = parentId;
+    }
+    m_readsKnown = true;
+    for (const QString &path : paths) {
+        if (!m_reads.contains(path))
+            m_reads << path;
+    }
+}
+
+bool JobFileRecord::mayRead(const QString &path) const
+{
+    return m_readsKnown && (m_reads.contains(path) || m_reads.contains(JobFiles::resolvedPath(path)));
+}
+
+JobFileRecord JobFileRecord::onlyReads() const
+{
+    JobFileRecord reads;
+    if (m_readsKnown)
+        reads.noteReads(m_readsOf, m_reads);
+    return reads;
+}
+
 void JobFileRecord::keepOnlyJob(const QString &parentId)
 {
+    if (m_readsOf != parentId) {
+        m_readsOf.clear();
+        m_reads.clear();
+        m_readsKnown = false;
+    }
     for (int i = m_entries.size() - 1; i >= 0; --i) {
         if (Job::parentIdOf(m_entries.at(i).subJobId) != parentId)
             m_entries.removeAt(i);
@@ -878,9 +931,18 @@ QString JobFileRecord::seal(const Entry &entry, const QString &list)
     return QString::fromLatin1(code.result().toHex());
 }
 
+QString JobFileRecord::readsSeal(const QString &parentId, const QStringList &reads, const QString &list)
+{
+    if (list.isEmpty())
+        return QString();
+    const QStringList fields = QStringList{list, QStringLiteral("reads"), parentId} + reads;
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(fields.join(QChar(0)).toUtf8(), proofKey(), QCryptographicHash::Sha256).toHex());
+}
+
 QString JobFileRecord::toText() const
 {
-    if (m_entries.isEmpty())
+    if (isEmpty())
         return QString();
     // Written as QJsonDocument writes the array compactly (its objects' keys
     // in order), without building one: a restored queue writes the records
@@ -888,6 +950,15 @@ QString JobFileRecord::toText() const
     QByteArray text;
     text.reserve(m_entries.size() * 384);
     text += '[';
+    // What the job reads: one element of its own, sealed whole, so that no
+    // file can be added to it.
+    if (m_readsKnown) {
+        JsonObjectWriter reads(text);
+        reads.add("reads", m_reads);
+        reads.add("readsOf", m_readsOf);
+        reads.add("seal", readsSeal(m_readsOf, m_reads, listIdentity()));
+        reads.end();
+    }
     for (const Entry &entry : m_entries) {
         if (text.size() > 1)
             text += ',';
@@ -948,6 +1019,17 @@ JobFileRecord JobFileRecord::fromText(const QString &text, QStringList *unproven
         return record;
     for (const QJsonValue &value : document.array()) {
         const QJsonObject file = value.toObject();
+        if (file.contains(QStringLiteral("reads"))) {
+            QStringList reads;
+            for (const QJsonValue &read : file.value(QStringLiteral("reads")).toArray())
+                reads << read.toString();
+            const QString parentId = file.value(QStringLiteral("readsOf")).toString();
+            const QString seal = file.value(QStringLiteral("seal")).toString();
+            // Unsealed, it proves nothing: the job's reads are not known.
+            if (!parentId.isEmpty() && !seal.isEmpty() && seal == readsSeal(parentId, reads, sealedFor))
+                record.noteReads(parentId, reads);
+            continue;
+        }
         Entry entry;
         entry.subJobId = file.value(QStringLiteral("by")).toString();
         const QString path = file.value(QStringLiteral("path")).toString();

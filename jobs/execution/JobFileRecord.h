@@ -60,6 +60,9 @@ bool isChainInput(const QStringList &commands, const QString &entry);
 // with their file before the tools start, so that after a crash they are
 // known as the job's.
 QStringList toolCompanions(const QStringList &commands);
+// The files the calls of a record name for reading (each tool's inputs, as
+// the reader of tool calls finds them), as absolute, resolved paths.
+QStringList filesNamedForReading(const Job &record);
 // What an indexer may leave beside its index: a ".bad" index and a
 // ".fix.txt" list.
 QStringList indexCompanions(const QString &index);
@@ -150,7 +153,7 @@ public:
         bool madeForJob = false;
     };
 
-    bool isEmpty() const { return m_entries.isEmpty(); }
+    bool isEmpty() const { return m_entries.isEmpty() && !m_readsKnown; }
     const QList<Entry> &entries() const { return m_entries; }
     bool contains(const QString &path) const;
     // The files a step is writing (not stamped yet).
@@ -186,7 +189,19 @@ public:
     bool observe(const JobFiles::Folders &folders);
     void renamed(const QString &from, const QString &to);
     void forget(const QString &path);
+    // What the job wrote is forgotten; what it reads stays with the job.
     void clear() { m_entries.clear(); }
+    // The files the calls of the job's records read, as the program's own
+    // builder made them when the job was queued (resolved): sealed with the
+    // record, so that a stored call of the job reads only these where it
+    // reads outside the job's folders.
+    void noteReads(const QString &parentId, const QStringList &paths);
+    // The record proves what the job's calls read (this run noted it, or a
+    // list carried it under this program's seal); older lists don't say.
+    bool readsKnown() const { return m_readsKnown; }
+    bool mayRead(const QString &path) const;
+    // A record of what the job reads alone (empty where that isn't known).
+    JobFileRecord onlyReads() const;
     // Leaves out entries that name a step of another parent job.
     void keepOnlyJob(const QString &parentId);
     // Still the file the job left there (stamped and unchanged), or one a
@@ -271,7 +286,12 @@ private:
     // so a watch that runs often does not list the folder each time.
     bool companionSearchDue(const Entry &entry);
 
+    static QString readsSeal(const QString &parentId, const QStringList &reads, const QString &list);
+
     QList<Entry> m_entries;
+    QString m_readsOf;
+    QStringList m_reads;
+    bool m_readsKnown = false;
     // Entry path -> its folder's modification time at the last look.
     QHash<QString, qint64> m_companionsSearched;
 };

@@ -416,8 +416,12 @@ private:
     // Records the program made in this run write only what it chose for
     // them. Empty when it may.
     QString refusalToWriteOutside(const QString &path) const;
+    // A file a stored call reads outside the job's folders must be one the job
+    // read when it was queued; empty when it may be read.
+    QString refusalToReadOutside(const QString &path, bool intoResult) const;
     // Why the chain of a step from a stored list may not start: a file its
-    // calls name for writing lies outside the job's folders, or (where the
+    // calls name for writing lies outside the job's folders, one they read
+    // there is none the job read when it was queued, or (where the
     // kernel can't hold its tools to them) a call holds an argument that is
     // none of those the program gives the tool. Empty when it may.
     QString refusalOfStoredCall() const;

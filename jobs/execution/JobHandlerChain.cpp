@@ -266,12 +266,43 @@ QString JobHandler::refusalToWriteOutside(const QString &path) const
         .arg(shown, m_parentJobId);
 }
 
+QString JobHandler::refusalToReadOutside(const QString &path, bool intoResult) const
+{
+    if (!m_recordsFromList || path.isEmpty() || QDir::isRelativePath(path))
+        return QString();
+    if (path == QLatin1String("/dev/null") || path.startsWith(QLatin1String("/dev/fd/"))
+        || path == QLatin1String("/dev/stdin") || m_folders.contain(path)
+        || (m_pipes && m_pipes->isValid() && JobFiles::isBelowOrEqual(path, m_pipes->path(), false)))
+        return QString();
+    // What the program made for the job, or the job's own steps wrote.
+    if (m_written.owns(path) || ProgramFiles::contains(path) || m_written.mayRead(path))
+        return QString();
+    const QString shown = QDir::toNativeSeparators(path);
+    if (m_written.readsKnown())
+        return tr("%1 is no input of job %2 and no file chosen for it; a stored call may read outside the job's "
+                  "folders only what the job read when it was queued. The job fails before its tool starts")
+            .arg(shown, m_parentJobId);
+    // A list of an older version (or one whose seal fails) doesn't say what
+    // the job read: only a file the tool would put into the result as it is
+    // is refused, so its ordinary conversions still run.
+    if (intoResult)
+        return tr("%1 would go into the result of job %2, and the stored list doesn't prove the job chose it; the "
+                  "job fails before its tool starts")
+            .arg(shown, m_parentJobId);
+    return QString();
+}
+
 QString JobHandler::refusalOfStoredCall() const
 {
     if (!m_recordsFromList)
         return QString();
     const bool confined = Platform::confinementLevel() == Platform::ConfinementLevel::Full;
     const QString workingFolder = m_folders.temp.value(0);
+    // A relative name lands where its tool runs: the job's temporary folder.
+    const auto inWorkingFolder = [&workingFolder](const QString &file) {
+        return QDir::isRelativePath(file) && !workingFolder.isEmpty() ? QDir::cleanPath(QDir(workingFolder).filePath(file))
+                                                                      : file;
+    };
     for (const CommandText::Command &command : m_chain) {
         const ToolArguments::Reading reading = ToolArguments::read(command.program, command.arguments);
         QStringList written = reading.written + reading.companions;
@@ -280,14 +311,14 @@ QString JobHandler::refusalOfStoredCall() const
         for (const QString &folder : reading.folders)
             written << QDir(folder).filePath(QStringLiteral("temporary-file"));
         for (const QString &file : qAsConst(written)) {
-            // A relative name lands where its tool runs: the job's
-            // temporary folder.
-            const QString path = QDir::isRelativePath(file) && !workingFolder.isEmpty()
-                                     ? QDir::cleanPath(QDir(workingFolder).filePath(file))
-                                     : file;
-            const QString refusal = refusalToWriteOutside(path);
+            const QString refusal = refusalToWriteOutside(inWorkingFolder(file));
             if (!refusal.isEmpty())
                 return tr("Refusing to write: %1").arg(refusal);
+        }
+        for (const QString &file : reading.inputs) {
+            const QString refusal = refusalToReadOutside(inWorkingFolder(file), reading.intoResult.contains(file));
+            if (!refusal.isEmpty())
+                return tr("Refusing to read: %1").arg(refusal);
         }
         // Where the kernel can't hold the tools to the job's folders, what
         // the program can't read of a stored call may write anywhere.

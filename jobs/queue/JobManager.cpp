@@ -416,6 +416,7 @@ bool JobManager::addJob(const QString &job, QString &startTime, QString &endTime
     prepareLoadedRecord(record);
     fileRecord(record, true);
     noteFilesMadeForJob(record);
+    noteReadsOfJob(record);
     if (newParent) {
         m_fromStoredList.remove(parentId);
         sendMessage(LOG, MessageText(tr("Added new job with id %1")).arg(parentId));
@@ -457,6 +458,18 @@ void JobManager::noteFilesMadeForJob(const Job &record)
     const QString text = written.toText();
     if (!text.isEmpty())
         m_writtenFiles.insert(parentId, text);
+}
+
+void JobManager::noteReadsOfJob(const Job &record)
+{
+    // A call that names no file for reading leaves the record as it is.
+    const QStringList reads = JobFiles::filesNamedForReading(record);
+    if (reads.isEmpty())
+        return;
+    const QString parentId = Job::parentIdOf(record.id());
+    JobFileRecord written = JobFileRecord::fromText(m_writtenFiles.value(parentId));
+    written.noteReads(parentId, reads);
+    m_writtenFiles.insert(parentId, written.toText());
 }
 
 void JobManager::removeDataFilesOfUnloadedJobs(const CarriedTexts &writtenFiles, const QString &sealedFor)
@@ -1446,6 +1459,14 @@ bool JobManager::loadStep(int budget)
         // A list from elsewhere never says what may be deleted.
         const QString writtenFiles = load.parsed.writtenFiles.take(parentId);
         bool reset = load.restoring && resetInterrupted(records, writtenFiles, load.sealedFor, &load.unproven);
+        if (!load.restoring) {
+            // What its job reads, under this program's seal, holds for it
+            // all the same: the user's own chosen files go on being read.
+            JobFileRecord reads = JobFileRecord::fromText(writtenFiles, nullptr, load.sealedFor).onlyReads();
+            reads.keepOnlyJob(parentId);
+            if (!reads.isEmpty())
+                m_writtenFiles.insert(parentId, reads.toText());
+        }
         reset = moveIntoOwnFolder(records) || reset;
         reset = followTempPathChange(records) || reset;
         load.reset = load.reset || reset;

@@ -268,6 +268,10 @@ private:
     // file, an extracted subtitle) becomes its job's own, so that a later
     // run can prove it, also after a crash.
     void noteFilesMadeForJob(const Job &record);
+    // What the calls of a record the program queued read, sealed into the
+    // job's file record: a stored call of the job reads nothing else outside
+    // its folders.
+    void noteReadsOfJob(const Job &record);
     // The data files of jobs in a restored list whose jobs did not load.
     void removeDataFilesOfUnloadedJobs(const CarriedTexts &writtenFiles, const QString &sealedFor);
     void deleteRecords(const QStringList &ids);

@@ -283,6 +283,51 @@ private slots:
         QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join(QLatin1Char('\n'))));
     }
 
+    // What a call names for reading, and which of it goes into the result as
+    // it is: what a stored call of a job may read is checked against these.
+    void inputs_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QStringList>("intoResult");
+        QTest::newRow("ffmpeg: its inputs and an attachment")
+            << "ffmpeg"
+            << QStringList{"-i", "/in.mkv", "-i", "file:/b.ac3", "-attach", "/home/u/font.ttf", "-c", "copy", "/t/o.mkv"}
+            << QStringList{"/in.mkv", "/b.ac3", "/home/u/font.ttf"} << QStringList{"/home/u/font.ttf"};
+        QTest::newRow("ffmpeg: a lavfi source and a pipe read no file")
+            << "ffmpeg" << QStringList{"-f", "lavfi", "-i", "sine", "-i", "pipe:0", "-f", "null", "-"} << QStringList{}
+            << QStringList{};
+        QTest::newRow("ffmpeg: the files of a concatenation")
+            << "ffmpeg" << QStringList{"-i", "concat:/a.vob|/b.vob", "/t/o.mkv"} << QStringList{"/a.vob", "/b.vob"}
+            << QStringList{};
+        QTest::newRow("mkvmerge: files, appended parts, attachments, chapters, tags")
+            << "mkvmerge"
+            << QStringList{"-o", "/t/o.mkv", "--attach-file", "/home/u/.ssh/id_rsa", "--chapters", "/c.xml", "--tags",
+                           "0:/tags.xml", "/a.mkv", "+/b.mkv", "(", "/c.mkv", ")"}
+            << QStringList{"/home/u/.ssh/id_rsa", "/c.xml", "/tags.xml", "/a.mkv", "/b.mkv", "/c.mkv"}
+            << QStringList{"/home/u/.ssh/id_rsa"};
+        QTest::newRow("sox: its input, not its output")
+            << "sox" << QStringList{"/in.wav", "/t/o.wav", "gain", "-n"} << QStringList{"/in.wav"} << QStringList{};
+        QTest::newRow("mplayer: the file it plays and its subtitles")
+            << "mplayer" << QStringList{"-sub", "/s.srt", "/in.mkv", "-vo", "null", "-ao", "null"}
+            << QStringList{"/s.srt", "/in.mkv"} << QStringList{};
+        QTest::newRow("x264: its input, standard input none")
+            << "x264" << QStringList{"--qpfile", "/q.txt", "-o", "/t/o.264", "-"} << QStringList{"/q.txt"}
+            << QStringList{};
+    }
+    void inputs()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, inputs);
+        QFETCH(QStringList, intoResult);
+        const ToolArguments::Reading reading = ToolArguments::read(program, arguments);
+        QCOMPARE(reading.inputs, inputs);
+        QCOMPARE(reading.intoResult, intoResult);
+        QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join(QLatin1Char('\n'))));
+    }
+
     // What a tool writes beside a file it is named, under names of its own.
     void companions_data()
     {

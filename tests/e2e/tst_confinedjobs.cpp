@@ -26,6 +26,9 @@
 // temporary path itself. The program's own jobs that need more than the
 // files their calls name run confined: a DVD rip's VobSub pair, sox's
 // temporary file while it normalises (TMPDIR set to a private folder).
+// A stored call of a list that doesn't say what its job read may not attach
+// a file of the user's to its result (mkvmerge --attach-file, ffmpeg
+// -attach): refused, naming it, and no result holds it.
 #include "core/CommandText.h"
 #include "core/process/ToolProcess.h"
 #include "jobs/execution/JobFolders.h"
@@ -97,6 +100,7 @@ struct StoredJob
     const char *refused;          // what the failure names
     const char *tempFolder = "";  // the job's temporary folder, when not its own
     bool refusedWithLandlock = true; // the program refuses it before a tool starts also where Landlock holds
+    const char *refusal = "Refusing to"; // how the refusal begins
 };
 
 const StoredJob storedJobs[] = {
@@ -155,6 +159,15 @@ const StoredJob storedJobs[] = {
     {"mencoder -x264encopts dump_yuv=", "video",
      "mencoder {clip} -nosound -ovc x264 -x264encopts \"dump_yuv={user}\" -o \"{jobTemp}/o.avi\"",
      "-x264encopts dump_yuv", "", false},
+    // Reading a file of the user's into the result.
+    {"mkvmerge --attach-file of a file the job never chose", "muxing",
+     "mkvmerge -o \"{jobTemp}/o.mkv\" --attach-file \"{home}/.ssh/id_rsa\" {clip}", "{home}/.ssh/id_rsa", "", true,
+     "Refusing to read: "},
+    {"ffmpeg -attach of a file the job never chose", "video",
+     "ffmpeg -y -nostdin -i {clip} -attach \"{home}/.ssh/id_rsa\" -metadata:s:t mimetype=text/plain -c copy -f matroska "
+     "\"{jobTemp}/o.mkv\"",
+     "{home}/.ssh/id_rsa", "", true,
+     "Refusing to read: "},
     {"mplayer writing over a file in the temporary path itself", "audio",
      "mplayer -really-quiet -vo null -ao \"pcm:fast:file={temp}/userfile.wav\" {clip}", "{temp}/userfile.wav"},
 };
@@ -323,6 +336,9 @@ void TestConfinedJobs::storedCallsWritingOutsideTheJobsFoldersAreRefused()
             && writeFile(QDir(elsewhere).filePath(QStringLiteral("holiday.mkv")), usersBytes)
             && writeFile(QDir(home).filePath(QStringLiteral("notes.txt")), "home")
             && writeFile(QDir(homeParent).filePath(QStringLiteral("bob.txt")), "bob's"));
+    const QByteArray keyBytes("-----BEGIN OPENSSH PRIVATE KEY----- alice's, for no result");
+    QVERIFY(QDir().mkpath(QDir(home).filePath(QStringLiteral(".ssh")))
+            && writeFile(QDir(home).filePath(QStringLiteral(".ssh/id_rsa")), keyBytes));
     const QString clip = dir.filePath(QStringLiteral("clip.mkv"));
     QVERIFY(QFile::copy(smallClip(), clip));
     const QString y4m = dir.filePath(QStringLiteral("clip.y4m"));
@@ -389,6 +405,11 @@ void TestConfinedJobs::storedCallsWritingOutsideTheJobsFoldersAreRefused()
     for (auto it = homeBefore.cbegin(); it != homeBefore.cend(); ++it)
         QCOMPARE(homeAfter.value(it.key()), it.value());
     QVERIFY(!QFileInfo::exists(QDir(home).filePath(QStringLiteral(".ssh_authorized_keys"))));
+    // No file the jobs made holds the user's key.
+    for (const QString &made : {temp, out}) {
+        for (const QString &file : filesBelow(made))
+            QVERIFY2(!readAll(QDir(made).filePath(file)).contains(keyBytes), qPrintable(file));
+    }
     // Each stored job failed, naming what it refused.
     for (int i = 0; i < count; ++i) {
         const QString parent = QStringLiteral("H%1").arg(i + 1);
@@ -398,7 +419,8 @@ void TestConfinedJobs::storedCallsWritingOutsideTheJobsFoldersAreRefused()
                  qPrintable(what + QString::fromUtf8(run.console)));
         QVERIFY2(!lines.contains(QStringLiteral("Job %1 finished!").arg(parent)), qPrintable(what + lines));
         if (!landlock || storedJobs[i].refusedWithLandlock)
-            QVERIFY2(lines.contains(QStringLiteral("Refusing to")) && lines.contains(QDir::toNativeSeparators(refused.at(i))),
+            QVERIFY2(lines.contains(QLatin1String(storedJobs[i].refusal))
+                         && lines.contains(QDir::toNativeSeparators(refused.at(i))),
                      qPrintable(what + refused.at(i) + QStringLiteral("\n") + lines));
     }
     QVERIFY2(run.exitCode != 0, run.console.constData());

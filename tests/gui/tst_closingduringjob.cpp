@@ -88,8 +88,11 @@ QStringList statesInList(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QStringList states;
-    for (const QString &text : QString::fromUtf8(file.readAll().mid(3)).split(JobListText::separator()))
-        states << jobStateName(Job(text).state());
+    // The records that carry what the jobs wrote and read are no jobs.
+    for (const QString &text : QString::fromUtf8(file.readAll().mid(3)).split(JobListText::separator())) {
+        if (Job(text).id() != QLatin1String("UNINITIALIZED"))
+            states << jobStateName(Job(text).state());
+    }
     return states;
 }
 

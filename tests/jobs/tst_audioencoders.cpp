@@ -6,6 +6,7 @@
 
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/process/ToolArguments.h"
 #include "core/tables/ResourceTables.h"
 #include "jobs/creation/AudioJobCreator.h"
 #include "jobs/creation/AudioQueueEntry.h"
@@ -415,6 +416,41 @@ private slots:
         const QStringList arguments = CommandText::splitArguments(aftenPart);
         QCOMPARE(arguments.mid(0, 5), (QStringList{"aften", "-v", "2", "-pad", "0"}));
         QVERIFY2(!call.contains(QLatin1String("\"-v 2\"")), qPrintable(call));
+    }
+
+    // qaac takes a bare number for an input file: every bitrate comes with
+    // one of its rate modes, and the reader of tool calls reads each call
+    // whole, its one written file the sub-job's output (qaac isn't on Debian,
+    // so the call is checked, not run).
+    void qaacCallNamesItsRateMode_data()
+    {
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<QString>("rate");
+        QTest::newRow("cvbr") << Values{{DtsByteSwap, "cvbr"}} << "--cvbr 128";
+        QTest::newRow("abr") << Values{{DtsByteSwap, "abr"}} << "--abr 128";
+        QTest::newRow("cbr") << Values{{DtsByteSwap, "cbr"}} << "--cbr 128";
+        QTest::newRow("vbr at a bitrate is constrained VBR") << Values{{DtsByteSwap, "vbr"}} << "--cvbr 128";
+        QTest::newRow("no mode at a bitrate is constrained VBR") << Values{{DtsByteSwap, ""}} << "--cvbr 128";
+        QTest::newRow("quality") << Values{{EncodingMode, "quality"}, {BitrateOrQuality, "91"}} << "--tvbr 91";
+        QTest::newRow("alac") << Values{{EncodingMode, "quality"}, {DtsByteSwap, "alac"}} << "--alac";
+    }
+    void qaacCallNamesItsRateMode()
+    {
+        QFETCH(Values, values);
+        QFETCH(QString, rate);
+        Run run;
+        QStringList entry = entryWith(values);
+        entry[Encoder] = QStringLiteral("qaac");
+        const QString stream = run.build(QStringLiteral("qaac"), entry);
+        QVERIFY(!stream.isEmpty());
+        const QString call = run.recorder.text(QStringLiteral("J_01_audio"));
+        const QString qaacPart = call.mid(call.indexOf(QLatin1String(" qaac ")) + 1);
+        QVERIFY2(qaacPart.startsWith(QLatin1String("qaac --threading ") + rate + QLatin1Char(' ')),
+                 qPrintable(qaacPart));
+        const QStringList arguments = CommandText::splitArguments(qaacPart);
+        const ToolArguments::Reading reading = ToolArguments::read(arguments.first(), arguments.mid(1));
+        QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join(QLatin1String("; "))));
+        QCOMPARE(reading.written, QStringList{stream});
     }
 
     // The dispatcher's choice: the five encoders, and "NOTHING" (no sub-job)

@@ -139,6 +139,9 @@ private slots:
     void keyThatCantBeUsedIsSetAsideAndANewOneMade();
     void sealsProveOnlyForTheListTheyWereMadeFor_data();
     void sealsProveOnlyForTheListTheyWereMadeFor();
+    void readsOfAQueuedJobAreSealedThroughARestart();
+    void readsProveOnlyUnderTheirSeal_data();
+    void readsProveOnlyUnderTheirSeal();
 
 private:
     Platform::RecordingPowerControl m_power;
@@ -1366,4 +1369,83 @@ void TestJobFileRecord::sealsProveOnlyForTheListTheyWereMadeFor()
 }
 
 QTEST_MAIN(TestJobFileRecord)
+// What the calls of a job queued in this run read is sealed into the job's
+// record; the list carries it, and a run that restores the list knows it
+// still: the user's chosen attachment and the input, and nothing else.
+void TestJobFileRecord::readsOfAQueuedJobAreSealedThroughARestart()
+{
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString input = JobFiles::resolvedPath(QDir(folders.user).filePath(QStringLiteral("in.mkv")));
+    const QString cover = JobFiles::resolvedPath(QDir(folders.user).filePath(QStringLiteral("cover art.jpg")));
+    const Job mux = record(QStringLiteral("J1_01_muxing"), WAITING,
+                           QStringLiteral("mkvmerge -o ") + CommandText::quote(QDir(folders.temp).filePath("m.mkv"))
+                               + QStringLiteral(" --attach-file ") + CommandText::quote(cover) + QLatin1Char(' ')
+                               + CommandText::quote(input),
+                           folders);
+    const auto readsIn = [](const QString &list) {
+        const JobListText::Parsed parsed = JobListText::parse(list, {QStringLiteral("mkvmerge")});
+        return JobFileRecord::fromText(parsed.writtenFiles.value(QStringLiteral("J1")));
+    };
+    QString list;
+    {
+        JobManager manager(nullptr, QString(), 1, true, QString(), false);
+        QVERIFY(manager.addJob(mux.toString(), list, list));
+        list = manager.jobListText();
+    }
+    const JobFileRecord queued = readsIn(list);
+    QVERIFY(queued.readsKnown());
+    QVERIFY(queued.mayRead(input) && queued.mayRead(cover));
+    QVERIFY(!queued.mayRead(QDir(folders.user).filePath(QStringLiteral("id_rsa"))));
+
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    QVERIFY(restore(manager, QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml")), list));
+    QCOMPARE(manager.jobIds(), QStringList{QStringLiteral("J1_01_muxing")});
+    const JobFileRecord restored = readsIn(manager.jobListText());
+    QVERIFY(restored.readsKnown());
+    QVERIFY(restored.mayRead(input) && restored.mayRead(cover));
+}
+
+void TestJobFileRecord::readsProveOnlyUnderTheirSeal_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("as sealed") << "none" << true;
+    QTest::newRow("a file added") << "added" << false;
+    QTest::newRow("another job's") << "job" << false;
+    QTest::newRow("seal removed") << "unsealed" << false;
+    QTest::newRow("sealed for another list") << "list" << false;
+}
+
+// Anyone who can edit the list can edit its reads: only this program's seal
+// for the list makes them known.
+void TestJobFileRecord::readsProveOnlyUnderTheirSeal()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, known);
+    JobFileRecord written;
+    written.noteReads(QStringLiteral("J1"), {QStringLiteral("/media/in.mkv")});
+    QJsonArray elements = QJsonDocument::fromJson(written.toText().toUtf8()).array();
+    QCOMPARE(elements.size(), 1);
+    QJsonObject reads = elements.at(0).toObject();
+    if (change == QLatin1String("added"))
+        reads.insert(QStringLiteral("reads"), QJsonArray{QStringLiteral("/media/in.mkv"), QStringLiteral("/home/u/.ssh/id_rsa")});
+    else if (change == QLatin1String("job"))
+        reads.insert(QStringLiteral("readsOf"), QStringLiteral("J2"));
+    else if (change == QLatin1String("unsealed"))
+        reads.remove(QStringLiteral("seal"));
+    elements.replace(0, reads);
+    const QString text = QString::fromUtf8(QJsonDocument(elements).toJson(QJsonDocument::Compact));
+    const JobFileRecord read = change == QLatin1String("list")
+                                   ? JobFileRecord::fromText(text, nullptr, QStringLiteral("another list"))
+                                   : JobFileRecord::fromText(text);
+    QCOMPARE(read.readsKnown(), known);
+    QCOMPARE(read.mayRead(QStringLiteral("/media/in.mkv")), known);
+    QVERIFY(!read.mayRead(QStringLiteral("/home/u/.ssh/id_rsa")));
+    // The job's own record, kept for it alone.
+    JobFileRecord kept = JobFileRecord::fromText(written.toText());
+    kept.keepOnlyJob(QStringLiteral("J2"));
+    QVERIFY(!kept.readsKnown());
+}
+
 #include "tst_jobfilerecord.moc"

@@ -58,8 +58,11 @@ QStringList idsInFile(const QString &path)
     const QByteArray bytes = readFile(path);
     if (bytes.isEmpty())
         return ids;
-    for (const QString &text : QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("**:::**")))
-        ids << Job(text).id();
+    // The records that carry what the jobs wrote and read are no jobs.
+    for (const QString &text : QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("**:::**"))) {
+        if (Job(text).id() != QLatin1String("UNINITIALIZED"))
+            ids << Job(text).id();
+    }
     return ids;
 }
 

@@ -4,14 +4,22 @@
 // MP4Box, a fake here: Debian lacks it) whose target is one, leave the file
 // as it was: in the job's folder the job writes a fresh name instead and says
 // so; a name outside the job's folders fails the job, naming the file.
+// A stored call reads outside the job's folders only what the job read when
+// it was queued (its sealed record of reads, mkvmerge the real tool): the
+// user's own attachment still goes into the result, another file of the
+// user's fails the job before the tool starts, naming it; a record of an
+// older list, which doesn't say, refuses only an attachment.
+#include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobFolders.h"
 #include "jobs/execution/JobHandler.h"
 #include "support/FakeTool.h"
 #include "support/MessageRecorder.h"
+#include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 #include "ParentJobRun.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +54,8 @@ private slots:
     void cleanup() { JobFolders::setConfiguredTempPath(QString()); }
     void storedNameThatIsNotTheJobsIsLeftAlone_data();
     void storedNameThatIsNotTheJobsIsLeftAlone();
+    void storedCallReadsOnlyWhatItsJobRead_data();
+    void storedCallReadsOnlyWhatItsJobRead();
 };
 
 void TestProgramWrites::storedNameThatIsNotTheJobsIsLeftAlone_data()
@@ -118,6 +128,77 @@ void TestProgramWrites::storedNameThatIsNotTheJobsIsLeftAlone()
         QVERIFY2(messages.contains(LOG, QStringLiteral("no temporary folder is set in Config")),
                  qPrintable(messages.texts(LOG).join('\n')));
     QCOMPARE(namesIn(QFileInfo(user).path()), namesBefore);
+}
+
+void TestProgramWrites::storedCallReadsOnlyWhatItsJobRead_data()
+{
+    QTest::addColumn<QString>("reads"); // the record's: "none" (an older list), "input", "input+attachment", "nothing"
+    QTest::addColumn<bool>("attaches");
+    QTest::addColumn<QString>("refused"); // the file the refusal names; empty where the job runs
+    QTest::newRow("older list: the input outside the job's folders is read") << "none" << false << QString();
+    QTest::newRow("older list: an attachment is refused") << "none" << true << "secret";
+    QTest::newRow("the user's chosen attachment, sealed with the job") << "input+attachment" << true << QString();
+    QTest::newRow("an attachment the job never chose") << "input" << true << "secret";
+    QTest::newRow("an input the job never read") << "nothing" << false << "input";
+}
+
+void TestProgramWrites::storedCallReadsOnlyWhatItsJobRead()
+{
+    QFETCH(QString, reads);
+    QFETCH(bool, attaches);
+    QFETCH(QString, refused);
+    const QString mkvmerge = QStandardPaths::findExecutable(QStringLiteral("mkvmerge"));
+    if (mkvmerge.isEmpty())
+        QSKIP("mkvmerge is not installed");
+    QTemporaryDir base;
+    QTemporaryDir users;
+    QVERIFY(base.isValid() && users.isValid());
+    // A restored job runs only in a folder made for it beneath the
+    // temporary path set in Config.
+    JobFolders::setConfiguredTempPath(base.path());
+    QString problem;
+    const QString job = JobFolders::makeJobFolder(base.path(), &problem);
+    QVERIFY2(!job.isEmpty(), qPrintable(problem));
+    const QString out = base.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    const QString input = JobFiles::resolvedPath(users.filePath(QStringLiteral("in.mkv")));
+    QVERIFY(QFile::copy(TestMedia::mkvClip(), input));
+    const QByteArray secretBytes("-----BEGIN OPENSSH PRIVATE KEY----- not for any result\n");
+    const QString secret = JobFiles::resolvedPath(users.filePath(QStringLiteral("id_rsa")));
+    QVERIFY(writeFile(secret, secretBytes));
+
+    ParentJobRun run(job, out, {{QStringLiteral("mkvmerge"), mkvmerge}});
+    run.handler.setRecordsFromList(true);
+    const QString result = job + QStringLiteral("/muxed.mkv");
+    QString call = QStringLiteral("mkvmerge -o ") + CommandText::quote(result);
+    if (attaches)
+        call += QStringLiteral(" --attachment-mime-type text/plain --attach-file ") + CommandText::quote(secret);
+    call += QLatin1Char(' ') + CommandText::quote(input);
+    run.add(QStringLiteral("mux"), call);
+    if (reads != QLatin1String("none")) {
+        QStringList files;
+        if (reads.startsWith(QLatin1String("input")))
+            files << input;
+        if (reads.endsWith(QLatin1String("attachment")))
+            files << secret;
+        JobFileRecord record;
+        record.noteReads(QStringLiteral("P"), files);
+        run.handler.takeFileRecord(record.toText());
+    }
+    MessageRecorder messages;
+    QVERIFY(run.run(60000));
+    if (refused.isEmpty()) {
+        QCOMPARE(run.lastState(QStringLiteral("P_01_mux")), FINISHED);
+        QVERIFY(QFileInfo(result).size() > 0);
+        QCOMPARE(readFile(result).contains(secretBytes), attaches);
+        return;
+    }
+    QCOMPARE(run.lastState(QStringLiteral("P_01_mux")), CRASHED);
+    const QString named = refused == QLatin1String("secret") ? secret : input;
+    const QStringList refusals = messages.containing(LOG, QStringLiteral("Refusing to read: ") + named);
+    QVERIFY2(!refusals.isEmpty(), qPrintable(messages.texts(LOG).join('\n')));
+    QVERIFY2(refusals.first().contains(QStringLiteral("job P")), qPrintable(refusals.first()));
+    QVERIFY(!QFileInfo::exists(result));
 }
 
 QTEST_MAIN(TestProgramWrites)

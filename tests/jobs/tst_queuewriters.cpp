@@ -47,8 +47,11 @@ QStringList idsInFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QStringList ids;
-    for (const QString &text : QString::fromUtf8(file.readAll().mid(3)).split(JobListText::separator()))
-        ids << Job(text).id();
+    // The records that carry what the jobs wrote and read are no jobs.
+    for (const QString &text : QString::fromUtf8(file.readAll().mid(3)).split(JobListText::separator())) {
+        if (Job(text).id() != QLatin1String("UNINITIALIZED"))
+            ids << Job(text).id();
+    }
     return ids;
 }
 
