@@ -2,6 +2,7 @@
 // and the job manager, creating jobs from the current settings and the
 // autosaved queue (the queue's end: MainWindowQueueEnd.cpp).
 #include "gui/VidraxMainWindow.h"
+#include "input/maintab/MainTabInternalLogicService.h"
 
 #include "calls/muxing/overrides/MuxingModel.h"
 #include "chapters/ChapterModel.h"
@@ -252,8 +253,14 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
             const bool created = go && window->generateJobs(input, output, videoHandling);
             if (!go)
                 emit window->creatingJobs(false);
-            if (created)
+            if (created) {
+                // The shown generated name moves past the one just queued,
+                // so the next Add doesn't meet it.
+                const QSet<QString> queued = window->m_jobManager->queuedOutputs();
+                mainTabInternalLogicService().setQueuedOutputs(window->m_mainTabModel,
+                                                               QStringList(queued.cbegin(), queued.cend()));
                 window->noticeWhatJobsLeaveOut();
+            }
             else if (go)
                 window->refuseQueueing({});
             then(created);

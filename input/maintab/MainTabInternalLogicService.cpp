@@ -51,9 +51,14 @@ QString joinFolderAndName(const QString &folder, const QString &name)
     return QDir(folder).filePath(name);
 }
 
-bool fileExists(const QString &path)
+// The outputs of queued jobs, kept on the model.
+const char queuedOutputsKey[] = "vidraxQueuedOutputs";
+
+// Whether a generated name would meet a file or a queued job's output.
+bool nameTaken(const QObject *model, const QString &path)
 {
-    return QFileInfo::exists(path);
+    return QFileInfo::exists(path)
+           || model->property(queuedOutputsKey).toStringList().contains(QDir::cleanPath(path));
 }
 
 // The input an output path set from outside the naming rules (typed, chosen
@@ -203,6 +208,17 @@ void MainTabInternalLogicService::generateOutputName(VidraxModel *model)
         generateSingleOutputName(model, input, prefix, suffix, container, folder, bluray, dvd);
 }
 
+void MainTabInternalLogicService::setQueuedOutputs(VidraxModel *model, const QStringList &outputs)
+{
+    QStringList cleaned;
+    for (const QString &output : outputs)
+        cleaned << QDir::cleanPath(output);
+    model->setProperty(queuedOutputsKey, cleaned);
+    // Only a generated name moves on; one the user set is asked about at Add.
+    if (model->getBool(QStringLiteral("generateOutputName")))
+        generateOutputName(model);
+}
+
 void MainTabInternalLogicService::addFolderPrefix(VidraxModel *model, const QString &input, QString &prefix)
 {
     if (!model->getBool(QStringLiteral("outputGenerationFolderPrefix")))
@@ -248,7 +264,7 @@ void MainTabInternalLogicService::generateSingleOutputName(VidraxModel *model, c
 
     const QString folderPart = model->getBool(QStringLiteral("outputToInputPath")) ? getFolder(input) : folder;
     QString path = folder.isEmpty() ? name : joinFolderAndName(folderPart, name);
-    while (fileExists(path))
+    while (nameTaken(model, path))
         path = withNewBeforeExtension(path);
     setValue(model, QStringLiteral("output"), path);
 }
@@ -353,7 +369,7 @@ QString MainTabInternalLogicService::multiOutputName(VidraxModel *model, const Q
     name = asFileName(name + suffix);
     const QString extension = QLatin1Char('.') + container;
     QString path = joinFolderAndName(folder, name + extension);
-    while (pathsSoFar.contains(path) || fileExists(path))
+    while (pathsSoFar.contains(path) || nameTaken(model, path))
         path = withNewBeforeExtension(path);
     return path;
 }

@@ -32,6 +32,9 @@ public:
     void generateOutputNameChanged(VidraxModel *model, bool on);
     // Writes the generated output path for the current input.
     void generateOutputName(VidraxModel *model);
+    // The outputs queued jobs hold: a generated name passes over them as over
+    // existing files, and a shown generated name one of them took moves on.
+    void setQueuedOutputs(VidraxModel *model, const QStringList &outputs);
     // A newly opened input gets a fresh output name, unless the output in the
     // field was set for it (or set while no input was open, for the next).
     void replaceStaleOutput(VidraxModel *model, const QString &input);

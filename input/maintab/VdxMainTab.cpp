@@ -172,6 +172,9 @@ void VdxMainTab::setupUi()
     ui->inputLineEdit->setPlaceholderText(tr("Click \"Input File\" to open an input, or drop files here"));
     m_inputToolTip = ui->inputLineEdit->toolTip();
     connect(ui->inputLineEdit, &QLineEdit::textChanged, this, &VdxMainTab::showInputsAsList);
+    m_outputToolTip = ui->outputLineEdit->toolTip();
+    m_outputFocus = ui->outputLineEdit->focusPolicy();
+    connect(ui->outputLineEdit, &QLineEdit::textChanged, this, &VdxMainTab::showOutputsAsList);
     checkedConnect(ProgressDispatcher::instance(), SIGNAL(progressSignal(int, QString)), this,
                    SLOT(setProgress(int, QString)));
     setFocus();
@@ -180,27 +183,49 @@ void VdxMainTab::setupUi()
 
 void VdxMainTab::showInputsAsList(const QString &text)
 {
-    // Several inputs travel as one text joined by " :*: "; the field names
-    // them, and its tool tip lists them one a line.
+    showAsList(ui->inputLineEdit, text, m_inputToolTip, tr("%n inputs: %1", "", listLength(text)));
+}
+
+void VdxMainTab::showOutputsAsList(const QString &text)
+{
+    // The summary is no path: while it shows, the field takes no focus, so
+    // leaving it never writes the summary back as the output.
+    // What the user is typing stays as typed.
+    if (ui->outputLineEdit->hasFocus())
+        return;
+    const bool several = listLength(text) > 1;
+    if (!m_showingList)
+        ui->outputLineEdit->setFocusPolicy(several ? Qt::NoFocus : m_outputFocus);
+    showAsList(ui->outputLineEdit, text, m_outputToolTip, tr("%n outputs: %1", "", listLength(text)));
+}
+
+int VdxMainTab::listLength(const QString &text)
+{
+    return int(text.split(QStringLiteral(" :*: "), Qt::SkipEmptyParts).size());
+}
+
+void VdxMainTab::showAsList(QLineEdit *field, const QString &text, const QString &toolTip, const QString &summary)
+{
+    // Several paths travel as one text joined by " :*: "; the field names
+    // them, and its tool tip lists them one a line. The model keeps the text.
     const QString separator = QStringLiteral(" :*: ");
-    if (m_showingInputs)
+    if (m_showingList)
         return;
     if (!text.contains(separator)) {
-        ui->inputLineEdit->setToolTip(m_inputToolTip);
+        field->setToolTip(toolTip);
         return;
     }
-    const QStringList inputs = text.split(separator, Qt::SkipEmptyParts);
+    const QStringList paths = text.split(separator, Qt::SkipEmptyParts);
     QStringList names;
     QStringList lines;
-    for (const QString &input : inputs) {
-        names << QFileInfo(input).fileName();
-        lines << QDir::toNativeSeparators(input).toHtmlEscaped();
+    for (const QString &path : paths) {
+        names << QFileInfo(path).fileName();
+        lines << QDir::toNativeSeparators(path).toHtmlEscaped();
     }
-    ui->inputLineEdit->setToolTip(QStringLiteral("<p>") + lines.join(QStringLiteral("<br/>")) + QStringLiteral("</p>")
-                                  + m_inputToolTip);
-    m_showingInputs = true;
-    ui->inputLineEdit->setText(tr("%n inputs: %1", "", int(inputs.size())).arg(names.join(QStringLiteral(", "))));
-    m_showingInputs = false;
+    field->setToolTip(QStringLiteral("<p>") + lines.join(QStringLiteral("<br/>")) + QStringLiteral("</p>") + toolTip);
+    m_showingList = true;
+    field->setText(summary.arg(names.join(QStringLiteral(", "))));
+    m_showingList = false;
 }
 
 void VdxMainTab::retranslateUi()

@@ -258,6 +258,9 @@ signals:
 
 private:
     void showInputsAsList(const QString &text);
+    void showOutputsAsList(const QString &text);
+    void showAsList(QLineEdit *field, const QString &text, const QString &toolTip, const QString &summary);
+    static int listLength(const QString &text);
     // --- the road of an input ---
     void collectDirectoryContent(const QStringList &inputs, int index, bool &found, QStringList &collected);
     void resetAutoRoutineState();
@@ -416,5 +419,7 @@ private:
     bool m_collectorRebuildPending = false;
     // The input field's own tip, and whether it is being given a list.
     QString m_inputToolTip;
-    bool m_showingInputs = false;
+    QString m_outputToolTip;
+    Qt::FocusPolicy m_outputFocus = Qt::StrongFocus;
+    bool m_showingList = false;
 };

@@ -136,6 +136,20 @@ void TestThreeInputs::everyResultKeepsItsSound()
                  qPrintable(field->toolTip()));
     QCOMPARE(field->focusPolicy(), Qt::NoFocus);
     QVERIFY(!field->placeholderText().isEmpty());
+    // The generated names read the same way; the model keeps the joined text
+    // the jobs are made from.
+    auto *outputField = qobject_cast<QLineEdit *>(mainWidget("outputLineEdit"));
+    QVERIFY(outputField);
+    const QStringList outputs =
+        m_window->mainTabModel()->getString(QStringLiteral("output")).split(QStringLiteral(" :*: "));
+    QCOMPARE(outputs.size(), 3);
+    QStringList outputNames;
+    for (const QString &output : outputs) {
+        outputNames << QFileInfo(output).fileName();
+        QVERIFY2(outputField->toolTip().contains(output), qPrintable(outputField->toolTip()));
+    }
+    QCOMPARE(outputField->text(), QStringLiteral("3 outputs: ") + outputNames.join(QStringLiteral(", ")));
+    QCOMPARE(outputField->focusPolicy(), Qt::NoFocus);
     m_window->repaint();
     QVERIFY(m_window->windowHandle()->screen()->grabWindow(m_window->winId()).toImage().save(
         m_screenshots.filePath(QStringLiteral("three inputs opened.png"))));

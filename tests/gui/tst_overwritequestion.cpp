@@ -148,6 +148,7 @@ private slots:
     void secondJobOntoAQueuedOutput();
     void earlierResultOnDisk_data();
     void earlierResultOnDisk();
+    void generatedNameMovesPastQueuedOnes();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -297,6 +298,36 @@ void TestOverwriteQuestion::earlierResultOnDisk()
         QCOMPARE(videoOf(beside), QStringLiteral("h264,320,240,20"));
     }
     QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden).size(), answer == QMessageBox::Yes ? 1 : 2);
+}
+
+// With generated names, each Add queues at once: the field moves on past
+// the name the job just queued holds, so the next Add never meets it.
+void TestOverwriteQuestion::generatedNameMovesPastQueuedOnes()
+{
+    QuestionBoxPresenter presenter;
+    PresenterScope scope(&presenter);
+    auto window = analysedWindow();
+    QVERIFY(window);
+    MainTabModel &model = *window->mainTabModel();
+    model.setValue(QStringLiteral("defaultOutputDir"), m_out);
+    model.setValue(QStringLiteral("currentContainer"), QStringLiteral("mkv"));
+    model.setValue(QStringLiteral("generateOutputName"), true);
+    const QString first = QDir(m_out).filePath(QStringLiteral("clip.mkv"));
+    QCOMPARE(model.getString(QStringLiteral("output")), first);
+
+    QStringList queued;
+    for (int add = 0; add < 3; ++add) {
+        emit window->mainTab()->addJobToQueue();
+        QTRY_COMPARE_WITH_TIMEOUT(outputsOfJobs(*window->jobManager()).size(), add + 1, TestTimeouts::ms(10000));
+        QCOMPARE(QueuedBoxPresenter::visibleBoxes(), 0);
+        queued = outputsOfJobs(*window->jobManager());
+        // What the field shows now is free.
+        QVERIFY2(!queued.contains(model.getString(QStringLiteral("output"))),
+                 qPrintable(model.getString(QStringLiteral("output"))));
+    }
+    QCOMPARE(presenter.count(RecordingPresenter::Kind::Question), 0);
+    QCOMPARE(queued, (QStringList{first, QDir(m_out).filePath(QStringLiteral("clip_new.mkv")),
+                                  QDir(m_out).filePath(QStringLiteral("clip_new_2.mkv"))}));
 }
 
 QTEST_MAIN(TestOverwriteQuestion)

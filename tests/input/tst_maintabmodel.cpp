@@ -62,6 +62,8 @@ private slots:
     void singleOutputName_data();
     void singleOutputName();
     void chapterNamesStayInsideTheOutputFolder();
+    void queuedOutputsMoveTheGeneratedName_data();
+    void queuedOutputsMoveTheGeneratedName();
     void multiOutputNames_data();
     void multiOutputNames();
     void containerFromOutput_data();
@@ -304,6 +306,53 @@ void TestMainTabModel::chapterNamesStayInsideTheOutputFolder()
     const QString output = model.getString("output");
     QCOMPARE(output, out("movie_.._.._evil.mkv"));
     QCOMPARE(QFileInfo(output).absolutePath(), QFileInfo(out("x")).absolutePath());
+}
+
+void TestMainTabModel::queuedOutputsMoveTheGeneratedName_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("queued");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("free name stays") << "IN/movie.mkv" << QStringList{"OUT/other.mkv"} << QStringList()
+                                     << "OUT/movie.mkv";
+    QTest::newRow("queued name moves on") << "IN/movie.mkv" << QStringList{"OUT/movie.mkv"} << QStringList()
+                                          << "OUT/movie_new.mkv";
+    QTest::newRow("queued and existing names both passed")
+        << "IN/movie.mkv" << QStringList{"OUT/movie.mkv"} << QStringList{"OUT/movie_new.mkv"}
+        << "OUT/movie_new_2.mkv";
+    QTest::newRow("several inputs pass queued names")
+        << "IN/a.mkv :*: IN/b.mkv" << QStringList{"OUT/a.mkv", "OUT/b.mkv"} << QStringList()
+        << "OUT/a_new.mkv :*: OUT/b_new.mkv";
+}
+
+void TestMainTabModel::queuedOutputsMoveTheGeneratedName()
+{
+    QFETCH(QString, input);
+    QFETCH(QStringList, queued);
+    QFETCH(QStringList, existing);
+    QFETCH(QString, expected);
+
+    for (const QString &file : existing)
+        touch(expand(file));
+    MainTabModel model;
+    model.setValue("defaultOutputDir", out(QString()));
+    model.setValue("currentContainer", "mkv");
+    model.setValue("input", expand(input));
+    model.setValue("generateOutputName", true);
+
+    QStringList held;
+    for (const QString &name : queued)
+        held << expand(name);
+    mainTabInternalLogicService().setQueuedOutputs(&model, held);
+    QStringList wanted;
+    for (const QString &part : expected.split(" :*: "))
+        wanted << QDir::cleanPath(expand(part));
+    QCOMPARE(model.getString("output"), wanted.join(" :*: "));
+
+    for (const QString &file : existing)
+        QFile::remove(expand(file));
 }
 
 void TestMainTabModel::multiOutputNames_data()
