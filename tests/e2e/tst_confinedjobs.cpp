@@ -270,7 +270,9 @@ private slots:
 private:
     // The environment of a row: Landlock in force, or made unavailable by
     // the stub. False (the row skipped) where the machine offers neither.
-    bool environmentFor(bool landlock, QProcessEnvironment *environment);
+    // The environment of the program's run: Landlock in force, or made
+    // unavailable by the stub, which answers abi where that is above 0.
+    bool environmentFor(bool landlock, QProcessEnvironment *environment, int abi = 0);
 };
 
 void TestConfinedJobs::initTestCase()
@@ -281,8 +283,14 @@ void TestConfinedJobs::initTestCase()
     QVERIFY(!TestMedia::y4mClip().isEmpty());
 }
 
-bool TestConfinedJobs::environmentFor(bool landlock, QProcessEnvironment *environment)
+bool TestConfinedJobs::environmentFor(bool landlock, QProcessEnvironment *environment, int abi)
 {
+    if (abi > 0) {
+        if (!ToolProcess::confinementAvailable()) {
+            QTest::qSkip("the running kernel offers no Landlock to hold ABI 2's rules", __FILE__, __LINE__);
+            return false;
+        }
+    }
     if (landlock) {
         if (!ToolProcess::confinementAvailable()) {
             QTest::qSkip("the running kernel offers no Landlock file confinement", __FILE__, __LINE__);
@@ -295,6 +303,8 @@ bool TestConfinedJobs::environmentFor(bool landlock, QProcessEnvironment *enviro
         QTest::qFail("VIDRAX_LANDLOCK_STUB names no stub library", __FILE__, __LINE__);
         return false;
     }
+    if (abi > 0)
+        environment->insert(QStringLiteral("VIDRAX_LANDLOCK_STUB_ABI"), QString::number(abi));
     return true;
 }
 
@@ -314,13 +324,8 @@ void TestConfinedJobs::storedCallsWritingOutsideTheJobsFoldersAreRefused()
     QFETCH(bool, landlock);
     QFETCH(int, abi);
     QProcessEnvironment environment;
-    if (!environmentFor(landlock, &environment))
+    if (!environmentFor(landlock, &environment, abi))
         return;
-    if (abi > 0) {
-        if (!ToolProcess::confinementAvailable())
-            QSKIP("the running kernel offers no Landlock to hold ABI 2's rules");
-        environment.insert(QStringLiteral("VIDRAX_LANDLOCK_STUB_ABI"), QString::number(abi));
-    }
     QTemporaryDir &dir = folder();
     const QString out = dir.filePath(QStringLiteral("out"));
     const QString temp = dir.filePath(QStringLiteral("temp"));
@@ -738,13 +743,8 @@ void TestConfinedJobs::storedCallsOfToolsDebianLacksAreReadFakeTools()
     QFETCH(int, abi);
     QFETCH(QString, level);
     QProcessEnvironment environment;
-    if (!environmentFor(false, &environment))
+    if (!environmentFor(false, &environment, abi))
         return;
-    if (abi > 0) {
-        if (!ToolProcess::confinementAvailable())
-            QSKIP("the running kernel offers no Landlock to hold ABI 2's rules");
-        environment.insert(QStringLiteral("VIDRAX_LANDLOCK_STUB_ABI"), QString::number(abi));
-    }
     QTemporaryDir &dir = folder();
     const QString temp = dir.filePath(QStringLiteral("temp"));
     const QString films = dir.filePath(QStringLiteral("films"));
