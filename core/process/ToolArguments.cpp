@@ -56,6 +56,29 @@ Options joined(std::initializer_list<Options> parts)
 struct Reader
 {
     Reading reading;
+    // Where the call names each option and file, where asked for.
+    Placement *placement = nullptr;
+    // The argument being read: what a file named now is given by.
+    int at = -1;
+    int optionAt = -1;
+    QString option;
+    bool passData = false;
+
+    void plainAt(int i)
+    {
+        if (placement && i >= 0)
+            placement->plain << i;
+        at = i;
+        optionAt = -1;
+        option.clear();
+        passData = false;
+    }
+    void took(const QString &name, int nameAt, int valueAt, const QString &value, Kind kind);
+    void place(const QString &path, Placement::Use use)
+    {
+        if (placement)
+            placement->files.append({path, at, optionAt, option, use});
+    }
 
     void unknown(const QString &argument, const QString &why) { reading.unknown << argument + QStringLiteral(": ") + why; }
     void notAnOption(const QString &argument, const QString &tool)
@@ -66,11 +89,15 @@ struct Reader
     {
         if (!path.isEmpty() && path != QLatin1String("-") && !reading.written.contains(path))
             reading.written << path;
+        if (!path.isEmpty() && path != QLatin1String("-"))
+            place(path, passData ? Placement::Use::PassData : Placement::Use::Written);
     }
     void input(const QString &path)
     {
         if (!path.isEmpty() && path != QLatin1String("-") && !reading.inputs.contains(path))
             reading.inputs << path;
+        if (!path.isEmpty() && path != QLatin1String("-"))
+            place(path, Placement::Use::Read);
     }
     void companion(const QString &path)
     {
@@ -81,7 +108,10 @@ struct Reader
     // when the pass ends; so is the encoder's picture-tree data beside them.
     void statistics(const QString &stats)
     {
+        const bool option = passData;
+        passData = true;
         written(stats);
+        passData = option;
         statisticsCompanions(stats);
     }
     void statisticsCompanions(const QString &stats)
@@ -129,11 +159,13 @@ void take(Reader &reader, Kind kind, const QString &value)
         break;
     case Kind::PassLog:
         // ffmpeg writes "<base>-<stream index>.log"; the program's calls
-        // encode one stream.
+        // encode one stream. The log, not its base, is what the pass leaves.
+        reader.passData = false;
         reader.written(value);
         if (!value.isEmpty()) {
             reader.companion(value + QStringLiteral("-0.log"));
             reader.statisticsCompanions(value + QStringLiteral("-0.log"));
+            reader.place(value + QStringLiteral("-0.log"), Placement::Use::PassData);
         }
         break;
     case Kind::TempFolder:
@@ -144,6 +176,16 @@ void take(Reader &reader, Kind kind, const QString &value)
     default:
         break;
     }
+}
+
+void Reader::took(const QString &name, int nameAt, int valueAt, const QString &value, Kind kind)
+{
+    at = valueAt;
+    optionAt = nameAt;
+    option = name;
+    passData = kind == Kind::Statistics || kind == Kind::PassLog;
+    if (placement)
+        placement->options.append({name, nameAt, valueAt, value});
 }
 
 bool writes(Kind kind)
@@ -167,18 +209,22 @@ bool readOption(Reader &reader, const QString &tool, const Options &table, const
     }
     *kind = *found;
     value->clear();
+    const int nameAt = i;
     if (*found == Kind::Refused) {
         reader.unknown(argument, tr("Vidrax never lets a call use it"));
         ++i;
         return false;
     }
-    if (*found == Kind::Flag)
+    if (*found == Kind::Flag) {
+        reader.took(name, nameAt, -1, QString(), *found);
         return true;
+    }
     if (i + 1 >= arguments.size()) {
         reader.unknown(argument, tr("its value is missing"));
         return false;
     }
     *value = arguments.at(++i);
+    reader.took(name, nameAt, i, *value, *found);
     return true;
 }
 
@@ -200,6 +246,7 @@ void readOptions(Reader &reader, const QString &tool, const QStringList &argumen
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (onlyPlain || !isOption(argument)) {
+            reader.plainAt(i);
             positional(reader, plain++, argument);
             continue;
         }
@@ -222,8 +269,11 @@ void readOptions(Reader &reader, const QString &tool, const QStringList &argumen
         if (*found == Kind::Flag) {
             if (equals > 0)
                 reader.notAnOption(argument, tool);
+            else
+                reader.took(name, i, -1, QString(), *found);
             continue;
         }
+        const int nameAt = i;
         QString value;
         if (equals > 0) {
             value = argument.mid(equals + 1);
@@ -233,8 +283,10 @@ void readOptions(Reader &reader, const QString &tool, const QStringList &argumen
             reader.unknown(argument, tr("its value is missing"));
             continue;
         }
+        reader.took(name, nameAt, i, value, *found);
         take(reader, *found, value);
     }
+    reader.plainAt(-1);
 }
 
 Positional inputsOnly()
@@ -496,6 +548,7 @@ void readMkvextract(Reader &reader, const QStringList &arguments)
                 take(reader, kind, value);
             continue;
         }
+        reader.plainAt(i);
         if (numberedModes.contains(argument) || fileModes.contains(argument)) {
             mode = argument;
             fileOfModeSeen = false;
@@ -672,6 +725,7 @@ void readFfmpeg(Reader &reader, const QStringList &arguments)
     for (int i = 0; i < arguments.size(); ++i) {
         const QString argument = arguments.at(i);
         if (!isOption(argument)) {
+            reader.plainAt(i);
             // Every plain argument is an output.
             const QRegularExpressionMatch scheme = protocol.match(argument);
             if (argument == QLatin1String("-") || argument.startsWith(QLatin1String("pipe:"))) {
@@ -839,6 +893,7 @@ void readPlayer(Reader &reader, const QString &tool, const QStringList &argument
     for (int i = 0; i < arguments.size(); ++i) {
         const QString argument = arguments.at(i);
         if (!isOption(argument)) {
+            reader.plainAt(i);
             // A file, a disc or a stream it plays.
             static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
             if (!scheme.match(argument).hasMatch())
@@ -849,6 +904,7 @@ void readPlayer(Reader &reader, const QString &tool, const QStringList &argument
             // mencoder adds ".idx" and ".sub" to the base it is given.
             if (i + 1 < arguments.size()) {
                 const QString base = arguments.at(++i);
+                reader.took(argument, i - 1, i, base, Kind::Output);
                 reader.written(base + QStringLiteral(".idx"));
                 reader.written(base + QStringLiteral(".sub"));
             } else {
@@ -857,10 +913,12 @@ void readPlayer(Reader &reader, const QString &tool, const QStringList &argument
             continue;
         }
         if (argument == QLatin1String("-ao") || argument == QLatin1String("-vo")) {
-            if (i + 1 < arguments.size())
+            if (i + 1 < arguments.size()) {
+                reader.took(argument, i, i + 1, arguments.at(i + 1), Kind::Output);
                 readDriver(reader, argument, arguments.at(++i));
-            else
+            } else {
                 reader.unknown(argument, tr("its value is missing"));
+            }
             continue;
         }
         Kind kind;
@@ -920,6 +978,7 @@ void readSox(Reader &reader, const QStringList &arguments)
     for (; i < arguments.size() && files < 2; ++i) {
         const QString &argument = arguments.at(i);
         if (!isOption(argument)) {
+            reader.plainAt(i);
             if (files == 1)
                 reader.written(argument);
             else
@@ -936,10 +995,12 @@ void readSox(Reader &reader, const QStringList &arguments)
         if (equals > 0) {
             const QString name = argument.left(equals);
             const auto found = soxOptions().constFind(name);
-            if (found == soxOptions().cend() || (*found == Kind::Flag && name != QLatin1String("--norm")))
+            if (found == soxOptions().cend() || (*found == Kind::Flag && name != QLatin1String("--norm"))) {
                 reader.notAnOption(argument, QStringLiteral("sox"));
-            else
+            } else {
+                reader.took(name, i, i, argument.mid(equals + 1), *found);
                 take(reader, *found, argument.mid(equals + 1));
+            }
             continue;
         }
         Kind kind;
@@ -1272,9 +1333,10 @@ QString toolOf(const QString &program)
 
 } // namespace
 
-Reading read(const QString &program, const QStringList &arguments)
+Reading read(const QString &program, const QStringList &arguments, Placement *placement)
 {
     Reader reader;
+    reader.placement = placement;
     Reading &reading = reader.reading;
     const QString tool = toolOf(program);
     reading.knownTool = true;
@@ -1375,6 +1437,11 @@ QStringList withTemporaryFolder(const QString &program, const QStringList &argum
     if (toolOf(program) == QLatin1String("sox") && !folder.isEmpty())
         return soxWithTemporaryFolder(arguments, folder);
     return arguments;
+}
+
+Reading read(const QString &program, const QStringList &arguments)
+{
+    return read(program, arguments, nullptr);
 }
 
 } // namespace ToolArguments

@@ -64,4 +64,42 @@ QStringList fileOptions(const QString &program);
 // the job's folders.
 QStringList withTemporaryFolder(const QString &program, const QStringList &arguments, const QString &folder);
 
+// --- where a call names what it reads, writes and sets ---------------------
+
+// The reading of a call with where each part stands, by the index of its
+// argument (among arguments, the program left out): every option the tool's
+// table took, with its value, and every file read or written (its
+// companions and folders left out), in call order.
+struct Placement
+{
+    struct Option
+    {
+        QString name;     // as the table names it: "-c" of "-c:v"
+        int at = -1;      // the option's argument
+        int valueAt = -1; // its value's: -1 for a flag, at for "--name=value"
+        QString value;
+    };
+    enum class Use {
+        Read,
+        Written,
+        // A pass's statistics or log, read again by the next pass.
+        PassData
+    };
+    struct File
+    {
+        QString path;
+        int at = -1;       // the argument naming it
+        int optionAt = -1; // the option giving it, -1 for a plain argument
+        QString option;
+        Use use = Use::Read;
+    };
+    QVector<Option> options;
+    QVector<File> files;
+    // The arguments read as no option nor an option's value (a file, a
+    // mode, an effect), by index.
+    QVector<int> plain;
+};
+
+Reading read(const QString &program, const QStringList &arguments, Placement *placement);
+
 } // namespace ToolArguments

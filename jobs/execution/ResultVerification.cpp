@@ -4,6 +4,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
+#include "core/process/ToolCallQueries.h"
 #include "jobs/execution/ExpectedOutputs.h"
 
 #include <QDir>
@@ -11,34 +12,46 @@
 
 namespace {
 
+// The files a call takes as its own (a plain argument, ffmpeg's -i) and
+// reads, absolute, in call order: not a chapter, tag or frame-type file an
+// option names, nor an attachment, which are no source.
+QStringList filesRead(const QString &call)
+{
+    QStringList files;
+    for (const CommandText::Command &command : ToolArguments::chainCommands(call)) {
+        for (const ToolArguments::FileArgument &file : ToolArguments::fileArguments(command.program, command.arguments)) {
+            if (!file.written && file.path.startsWith(QLatin1Char('/')) && !file.path.startsWith(QLatin1String("/dev/"))
+                && !file.path.startsWith(QLatin1String("/proc/")))
+                files << QDir::cleanPath(file.path);
+        }
+    }
+    return files;
+}
+
+// Whether a call reads path for any purpose but putting it into its result
+// as it is.
+bool readsFile(const QString &call, const QString &path)
+{
+    for (const CommandText::Command &command : ToolArguments::chainCommands(call)) {
+        const ToolArguments::Reading reading = ToolArguments::read(command.program, command.arguments);
+        for (const QString &file : reading.inputs) {
+            if (QDir::cleanPath(file) == path && !reading.intoResult.contains(file))
+                return true;
+        }
+    }
+    return false;
+}
+
 // The first file a call reads that no step of the job writes and that lies
 // outside its temporary folders: the user's input, also where it stands in
 // the output folder.
 QString sourceFile(const QString &call, const JobFiles::Folders &folders, const QStringList &written)
 {
-    for (const QString &command : CommandText::splitOutsideQuotes(call, CommandText::chainSeparator())) {
-        for (const QString &argument : CommandText::splitArguments(command)) {
-            if (!argument.startsWith(QLatin1Char('/')) || argument.startsWith(QLatin1String("/dev/"))
-                || argument.startsWith(QLatin1String("/proc/")))
-                continue;
-            const QString path = QDir::cleanPath(argument);
-            if (QFileInfo(path).isFile() && !folders.inTempFolder(path) && !written.contains(path))
-                return path;
-        }
+    for (const QString &path : filesRead(call)) {
+        if (QFileInfo(path).isFile() && !folders.inTempFolder(path) && !written.contains(path))
+            return path;
     }
     return QString();
-}
-
-// Whether a call names path among its arguments.
-bool readsFile(const QString &call, const QString &path)
-{
-    for (const QString &command : CommandText::splitOutsideQuotes(call, CommandText::chainSeparator())) {
-        for (const QString &argument : CommandText::splitArguments(command)) {
-            if (argument.startsWith(QLatin1Char('/')) && QDir::cleanPath(argument) == path)
-                return true;
-        }
-    }
-    return false;
 }
 
 ResultVerification::Outcome finished(const QStringList &warnings = QStringList())

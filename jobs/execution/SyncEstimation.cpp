@@ -2,6 +2,7 @@
 
 #include "core/CommandText.h"
 #include "core/process/ToolArguments.h"
+#include "core/process/ToolCallQueries.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -452,45 +453,67 @@ QString recordCall(const QStringList &arguments)
     return parts.join(QLatin1Char(' '));
 }
 
+// The result's stream of the audio track (0-based among its audio
+// streams), or -1.
+int audioStream(const QStringList &kinds, int audioTrack)
+{
+    int seen = -1;
+    for (int k = 0; k < kinds.size(); ++k) {
+        if (kinds.at(k) == QLatin1String("audio") && ++seen == audioTrack)
+            return k;
+    }
+    return -1;
+}
+
+// The first of options named so, or none.
+const ToolArguments::Placement::Option *optionOf(const QVector<ToolArguments::Placement::Option> &options,
+                                                 const char *name)
+{
+    for (const ToolArguments::Placement::Option &option : options) {
+        if (option.name == QLatin1String(name))
+            return &option;
+    }
+    return nullptr;
+}
+
+// The files the call (its program first) reads as its own, in call order.
+QVector<ToolArguments::FileArgument> inputsOf(const QStringList &arguments, ToolArguments::Reading *reading)
+{
+    QVector<ToolArguments::FileArgument> inputs;
+    for (const ToolArguments::FileArgument &file :
+         ToolArguments::fileArguments(arguments.first(), arguments.mid(1), reading)) {
+        if (!file.written)
+            inputs << file;
+    }
+    return inputs;
+}
+
 QString mkvmergeWithAudioMoved(QStringList arguments, int audioTrack, int milliseconds, const QStringList &kinds)
 {
+    ToolArguments::Reading reading;
+    const QVector<ToolArguments::FileArgument> files = inputsOf(arguments, &reading);
     // Each input file gives one track of the result, in call order; where
     // that does not hold the call can't say which file a track came from.
-    if (arguments.contains(QStringLiteral("--track-order")))
+    if (!reading.fullyKnown() || files.size() != kinds.size()
+        || !ToolArguments::optionsNamed(arguments.first(), arguments.mid(1), {QStringLiteral("--track-order")})
+                .isEmpty())
         return QString();
-    QVector<int> files;
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument.startsWith(QLatin1Char('-')) || !QFileInfo(argument).isFile())
-            continue;
-        if (isOneOf(arguments.at(i - 1), {"-o", "--output", "--global-tags", "--chapters", "--attach-file",
-                                          "--attach-file-once", "--segmentinfo", "--split"}))
-            continue;
-        files << i;
-    }
-    if (files.size() != kinds.size())
-        return QString();
-    int seen = -1;
-    int stream = -1;
-    for (int k = 0; k < kinds.size() && seen < audioTrack; ++k) {
-        if (kinds.at(k) == QLatin1String("audio") && ++seen == audioTrack)
-            stream = k;
-    }
+    const int stream = audioStream(kinds, audioTrack);
     if (stream < 0)
         return QString();
-    const int fileAt = files.at(stream);
-    const int optionsFrom = stream == 0 ? 1 : files.at(stream - 1) + 1;
+    const ToolArguments::FileArgument &file = files.at(stream);
     // The track of its file: the one "-a" picks, else the file's only one.
     QString trackId = QStringLiteral("0");
-    for (int i = optionsFrom; i + 1 < fileAt; ++i) {
-        if (isOneOf(arguments.at(i), {"-a", "--audio-tracks"})
-            && QRegularExpression(QStringLiteral("^[0-9]+$")).match(arguments.at(i + 1)).hasMatch())
-            trackId = arguments.at(i + 1);
+    static const QRegularExpression number(QStringLiteral("^[0-9]+$"));
+    for (const ToolArguments::Placement::Option &option : file.options) {
+        if ((option.name == QLatin1String("-a") || option.name == QLatin1String("--audio-tracks"))
+            && number.match(option.value).hasMatch())
+            trackId = option.value;
     }
-    for (int i = optionsFrom; i + 1 < fileAt; ++i) {
-        if (arguments.at(i) != QLatin1String("--sync") && arguments.at(i) != QLatin1String("-y"))
+    for (const ToolArguments::Placement::Option &option : file.options) {
+        if (option.name != QLatin1String("--sync"))
             continue;
-        const QString value = arguments.at(i + 1);
+        const QString &value = option.value;
         const int colon = value.indexOf(QLatin1Char(':'));
         if (colon <= 0 || value.left(colon) != trackId)
             continue;
@@ -499,12 +522,15 @@ QString mkvmergeWithAudioMoved(QStringList arguments, int audioTrack, int millis
         const qint64 delay = value.mid(colon + 1, comma < 0 ? -1 : comma - colon - 1).toLongLong(&ok);
         if (!ok)
             return QString();
-        arguments[i + 1] = trackId + QLatin1Char(':') + QString::number(delay + milliseconds)
-                           + (comma < 0 ? QString() : value.mid(comma));
+        // "--sync=<value>" keeps its form.
+        const QString moved = trackId + QLatin1Char(':') + QString::number(delay + milliseconds)
+                              + (comma < 0 ? QString() : value.mid(comma));
+        QString &argument = arguments[option.valueAt + 1];
+        argument = option.valueAt == option.at ? option.name + QLatin1Char('=') + moved : moved;
         return recordCall(arguments);
     }
-    arguments.insert(fileAt, trackId + QLatin1Char(':') + QString::number(milliseconds));
-    arguments.insert(fileAt, QStringLiteral("--sync"));
+    arguments.insert(file.startAt + 1, trackId + QLatin1Char(':') + QString::number(milliseconds));
+    arguments.insert(file.startAt + 1, QStringLiteral("--sync"));
     return recordCall(arguments);
 }
 
@@ -532,19 +558,19 @@ bool readDuration(const QString &text, double *seconds)
 
 QString ffmpegWithAudioMoved(QStringList arguments, int audioTrack, int milliseconds, QStringList kinds)
 {
+    ToolArguments::Reading reading;
+    const QVector<ToolArguments::FileArgument> inputs = inputsOf(arguments, &reading);
+    if (!reading.fullyKnown())
+        return QString();
     // Every "-map" picks one stream: the k-th map is the result's k-th stream.
-    QVector<int> inputs; // argument index of each "-i"
     QVector<int> mapped; // input of each map
-    for (int i = 1; i + 1 < arguments.size(); ++i) {
-        if (arguments.at(i) == QLatin1String("-i"))
-            inputs << i;
-        else if (arguments.at(i) == QLatin1String("-map")) {
-            static const QRegularExpression stream(QStringLiteral("^([0-9]+):([0-9]+|[av]:[0-9]+)$"));
-            const QRegularExpressionMatch match = stream.match(arguments.at(i + 1));
-            if (!match.hasMatch())
-                return QString();
-            mapped << match.captured(1).toInt();
-        }
+    static const QRegularExpression stream(QStringLiteral("^([0-9]+):([0-9]+|[av]:[0-9]+)$"));
+    for (const ToolArguments::Placement::Option &map :
+         ToolArguments::optionsNamed(arguments.first(), arguments.mid(1), {QStringLiteral("-map")})) {
+        const QRegularExpressionMatch match = stream.match(map.value);
+        if (!match.hasMatch())
+            return QString();
+        mapped << match.captured(1).toInt();
     }
     // Chapters written into mp4 or mov come out as a data stream no map
     // made.
@@ -552,32 +578,23 @@ QString ffmpegWithAudioMoved(QStringList arguments, int audioTrack, int millisec
         kinds.removeAll(QStringLiteral("data"));
     if (mapped.size() != kinds.size())
         return QString();
-    int seen = -1;
-    int input = -1;
-    for (int k = 0; k < kinds.size(); ++k) {
-        if (kinds.at(k) == QLatin1String("audio") && ++seen == audioTrack) {
-            input = mapped.at(k);
-            break;
-        }
-    }
+    const int k = audioStream(kinds, audioTrack);
+    const int input = k < 0 ? -1 : mapped.at(k);
     if (input < 0 || input >= inputs.size())
         return QString();
     // The input's file gives no other stream, or the shift would move it too.
     if (std::count(mapped.cbegin(), mapped.cend(), input) != 1)
         return QString();
-    const int inputAt = inputs.at(input);
-    const int optionsFrom = input == 0 ? 1 : inputs.at(input - 1) + 2;
-    for (int i = optionsFrom; i + 1 < inputAt; ++i) {
-        if (arguments.at(i) != QLatin1String("-itsoffset"))
-            continue;
+    const ToolArguments::FileArgument &file = inputs.at(input);
+    if (const ToolArguments::Placement::Option *offset = optionOf(file.options, "-itsoffset")) {
         double seconds = 0;
-        if (!readDuration(arguments.at(i + 1), &seconds))
+        if (!readDuration(offset->value, &seconds))
             return QString();
-        arguments[i + 1] = QString::number(seconds + milliseconds / 1000.0, 'f', 3);
+        arguments[offset->valueAt + 1] = QString::number(seconds + milliseconds / 1000.0, 'f', 3);
         return recordCall(arguments);
     }
-    arguments.insert(inputAt, QString::number(milliseconds / 1000.0, 'f', 3));
-    arguments.insert(inputAt, QStringLiteral("-itsoffset"));
+    arguments.insert(file.startAt + 1, QString::number(milliseconds / 1000.0, 'f', 3));
+    arguments.insert(file.startAt + 1, QStringLiteral("-itsoffset"));
     return recordCall(arguments);
 }
 
@@ -631,15 +648,12 @@ QString withOutput(const QString &call, const QString &from, const QString &to)
 int subtitleFilesRead(const QString &call)
 {
     int count = 0;
-    for (const QString &command : CommandText::splitOutsideQuotes(call, CommandText::chainSeparator())) {
-        const QStringList arguments = CommandText::splitArguments(command);
-        for (int i = 1; i < arguments.size(); ++i) {
-            const QString suffix = QFileInfo(arguments.at(i)).suffix().toLower();
-            if (!isOneOf(suffix, {"srt", "ass", "ssa", "vtt", "sup", "idx", "ttxt", "usf"})
-                || isOneOf(arguments.at(i - 1), {"-o", "--output", "--attach-file", "--attach-file-once", "--chapters"})
-                || !QFileInfo(arguments.at(i)).isFile())
-                continue;
-            ++count;
+    for (const CommandText::Command &command : ToolArguments::chainCommands(call)) {
+        for (const ToolArguments::FileArgument &file : ToolArguments::fileArguments(command.program, command.arguments)) {
+            const QString suffix = QFileInfo(file.path).suffix().toLower();
+            if (!file.written && isOneOf(suffix, {"srt", "ass", "ssa", "vtt", "sup", "idx", "ttxt", "usf"})
+                && QFileInfo(file.path).isFile())
+                ++count;
         }
     }
     return count;
@@ -648,36 +662,43 @@ int subtitleFilesRead(const QString &call)
 CutStart cutStart(const QString &call)
 {
     CutStart start;
-    for (const QString &command : CommandText::splitOutsideQuotes(call, CommandText::chainSeparator())) {
-        const QStringList arguments = CommandText::splitArguments(command);
-        for (int i = 1; i < arguments.size(); ++i) {
-            const QString &argument = arguments.at(i);
-            const QString value = arguments.value(i + 1);
-            if (argument == QLatin1String("-sb")) {
-                start.known = false;
-                start.unknownWhy = QCoreApplication::translate("SyncEstimation", "the range starts at a byte (-sb %1)")
-                                       .arg(value);
-                return start;
-            }
+    for (const CommandText::Command &command : ToolArguments::chainCommands(call)) {
+        ToolArguments::Reading reading;
+        const QVector<ToolArguments::Placement::Option> cuts = ToolArguments::optionsNamed(
+            command.program, command.arguments,
+            {QStringLiteral("-ss"), QStringLiteral("--seek"), QStringLiteral("-chapter")}, &reading);
+        // An argument the reading can't place may cut the range anywhere
+        // (mplayer's "-sb <byte>"); a tool no table knows (the named pipe's
+        // starter) names no cut the program gives.
+        if (reading.knownTool && !reading.fullyKnown()) {
+            start.known = false;
+            const int byte = command.arguments.indexOf(QStringLiteral("-sb"));
+            start.unknownWhy =
+                byte >= 0 ? QCoreApplication::translate("SyncEstimation", "the range starts at a byte (-sb %1)")
+                                .arg(command.arguments.value(byte + 1))
+                          : QCoreApplication::translate("SyncEstimation", "the range's start in \"%1\" can't be read (%2)")
+                                .arg(QFileInfo(command.program).fileName(), reading.unknown.join(QStringLiteral("; ")));
+            return start;
+        }
+        for (const ToolArguments::Placement::Option &cut : cuts) {
+            const QString &value = cut.value;
             bool ok = true;
-            if (argument == QLatin1String("-ss")) {
+            if (cut.name == QLatin1String("-ss")) {
                 double seconds = 0;
                 ok = readDuration(value, &seconds) && seconds >= 0;
                 start.seconds = seconds;
-            } else if (argument == QLatin1String("--seek")) {
+            } else if (cut.name == QLatin1String("--seek")) {
                 start.frames = value.toLongLong(&ok);
                 ok = ok && start.frames >= 0;
-            } else if (argument == QLatin1String("-chapter")) {
+            } else {
                 // "2" or "2-3": the range begins with the first.
                 start.chapter = value.section(QLatin1Char('-'), 0, 0).toInt(&ok);
                 ok = ok && start.chapter >= 1;
-            } else {
-                continue;
             }
             if (!ok) {
                 start.known = false;
                 start.unknownWhy = QCoreApplication::translate("SyncEstimation", "the range's start \"%1 %2\" can't be read")
-                                       .arg(argument, value);
+                                       .arg(cut.name, value);
                 return start;
             }
         }

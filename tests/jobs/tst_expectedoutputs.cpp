@@ -91,9 +91,10 @@ void TestExpectedOutputs::expectedOutput_data()
                        R"(-map 0:2 -acodec copy -metadata handler_name="B" "/t/b.dts")"}
         << none << R"("/t/a.ac3" ### "/t/b.dts")";
     QTest::newRow("sox wav") << QStringList{R"(sox "/in.flac" -t wav "/t/a.wav")"} << none << "/t/a.wav";
+    // sox writes its output whatever its type.
     QTest::newRow("sox neither wav") << QStringList{R"(sox "/in.wav" -t flac "/t/a.flac")"} << "/sub.flac"
-                                     << QString();
-    QTest::newRow("lame keeps quotes") << QStringList{R"(lame -V 2 - "/t/a.mp3")"} << none << R"("/t/a.mp3")";
+                                     << "/t/a.flac";
+    QTest::newRow("lame") << QStringList{R"(lame -V 2 - "/t/a.mp3")"} << none << "/t/a.mp3";
     QTest::newRow("opusenc") << QStringList{R"(opusenc --bitrate 96 - "/t/a.opus")"} << none << "/t/a.opus";
     QTest::newRow("oggenc") << QStringList{R"(oggenc -q 5 -o "/t/a.ogg" -)"} << none << "/t/a.ogg";
     QTest::newRow("aften") << QStringList{R"(aften -b 448 - "/t/a.ac3")"} << none << "/t/a.ac3";
@@ -104,11 +105,40 @@ void TestExpectedOutputs::expectedOutput_data()
         << none << "/t/a.m4a";
     QTest::newRow("no rule uses sub-job output") << QStringList{R"(tsMuxeR "/t/x.meta" "/o/out.m2ts")"}
                                                  << " /o/out.m2ts " << "/o/out.m2ts";
+    // tsMuxeR's table has it write its second file.
     QTest::newRow("no rule, no output") << QStringList{R"(tsMuxeR "/t/x.meta" "/o/out.m2ts")"} << none
-                                        << QString();
+                                        << "/o/out.m2ts";
+    QTest::newRow("tsMuxeR filling a folder uses the sub-job output")
+        << QStringList{R"(tsMuxeR "/t/x.meta" "/o/disc")"} << "/o/disc" << "/o/disc";
+    // A tool without a table: what its general reading finds named for
+    // writing, else the sub-job output.
+    QTest::newRow("a tool without a table, its output option")
+        << QStringList{R"(sometool -o "/t/x.bin" "/in.mkv")"} << " /t/y.bin " << "/t/x.bin";
+    QTest::newRow("a tool without a table uses the sub-job output")
+        << QStringList{R"(sometool "/in.mkv" "/t/x.bin")"} << " /t/y.bin " << "/t/y.bin";
+    QTest::newRow("a tool without a table, no output") << QStringList{R"(sometool "/in.mkv")"} << none << QString();
+    // As each tool reads its call: every output ffmpeg is given, a quoted
+    // value after the codec being none; vpxenc's first pass of two in any
+    // order of its options; mkvextract's log beside its tracks.
+    QTest::newRow("ffmpeg, two outputs without handler names")
+        << QStringList{R"(ffmpeg -y -i "/in.mkv" -map 0:1 -c copy "/t/a.ac3" -map 0:2 -c copy "/t/b.dts")"} << none
+        << R"("/t/a.ac3" ### "/t/b.dts")";
+    QTest::newRow("ffmpeg, a quoted title after the codec")
+        << QStringList{R"(ffmpeg -y -i "/in.mkv" -vn -acodec ac3 -metadata title="Main" "/t/a.ac3")"} << none
+        << "/t/a.ac3";
+    QTest::newRow("vpxenc first pass, its options in another order")
+        << QStringList{R"(vpxenc --pass=1 --passes=2 "--fpf=/t/v.fpf" -o /dev/null -)"} << none << "/t/v.fpf";
+    QTest::newRow("mkvextract with its log")
+        << QStringList{R"(mkvextract tracks "/in.mkv" 1:"/t/a.ac3" --redirect-output "/t/log.txt")"} << none
+        << "/t/a.ac3";
+    // A call naming nothing it makes fails its check.
+    QTest::newRow("ffmpeg to standard output only")
+        << QStringList{R"(ffmpeg -y -i "/in.mkv" -f wav -)"} << "/sub.wav" << R"(ffmpeg -y -i "/in.mkv" -f wav -)";
     QTest::newRow("std falls back to first command")
         << QStringList{R"( "/t/first.txt" )", "unknowntool -std"} << "/ignored" << "/t/first.txt";
-    QTest::newRow("X264 is not x264") << QStringList{R"(X264 --output "/t/v.264" -)"} << none << QString();
+    // "X264" is no tool with a table: only its general reading applies.
+    QTest::newRow("X264 is not x264") << QStringList{R"(X264 --output "/t/v.264" --pass 1 --stats "/t/x.stats" -)"}
+                                      << none << R"("/t/v.264" ### "/t/x.stats")";
 }
 
 void TestExpectedOutputs::expectedOutput()

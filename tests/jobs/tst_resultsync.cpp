@@ -1157,18 +1157,23 @@ void TestResultSync::muxSourceAndJudge(const QString &source, const QString &mux
 void TestResultSync::theSourceIsTheAnalysedInput_data()
 {
     QTest::addColumn<bool>("named");
-    // An older record names no input: the first file the call reads, here
-    // the qpfile, is taken for it and can't be read as one.
-    QTest::newRow("the record names no input") << false;
-    QTest::newRow("the record names the analysed input") << true;
+    QTest::addColumn<bool>("attached"); // the user's file an attachment of the mux, else the encoder's qpfile
+    // An older record names no input: the first file the call takes as its
+    // own is the source; the qpfile or attachment, which an option names, is
+    // none.
+    QTest::newRow("the record names no input") << false << false;
+    QTest::newRow("the record names the analysed input") << true << false;
+    QTest::newRow("the record names no input, the mux attaches a file") << false << true;
 }
 
-// A video step that reads a file of the user's before its input (x264's
-// --qpfile): the source is the input the job's analysis read, as the
-// record of the step that writes the result names it.
+// A step that reads a file of the user's before its input (x264's
+// --qpfile, mkvmerge's --attach-file): the source is the input the job's
+// analysis read, as the record of the step that writes the result names
+// it, or the first file a call takes as its own.
 void TestResultSync::theSourceIsTheAnalysedInput()
 {
     QFETCH(bool, named);
+    QFETCH(bool, attached);
     const QString source = makeSource(QStringLiteral("sync-source.mkv"), false, SyncMarkers::speechLike(48000, 6));
     QVERIFY(!source.isEmpty());
     QTemporaryDir user;
@@ -1181,12 +1186,16 @@ void TestResultSync::theSourceIsTheAnalysedInput()
     const QString result = out.filePath(QStringLiteral("P.mkv"));
     ParentJobRun job(temp.path(), out.path(), {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
     job.add(QStringLiteral("video"),
-            QStringLiteral("x264 --qpfile ") + quoted(qpfile) + QStringLiteral(" --output ")
-                + quoted(temp.filePath(QStringLiteral("v.264"))) + QLatin1Char(' ') + quoted(source),
+            QStringLiteral("x264 ") + (attached ? QString() : QStringLiteral("--qpfile ") + quoted(qpfile))
+                + QStringLiteral(" --output ") + quoted(temp.filePath(QStringLiteral("v.264"))) + QLatin1Char(' ')
+                // With the attachment only the mux reads the source.
+                + quoted(attached ? temp.filePath(QStringLiteral("v.y4m")) : source),
             JobState::FINISHED)
         .setLength(QStringLiteral("150/25"));
-    Job &step = job.add(QStringLiteral("muxing"), QStringLiteral("mkvmerge -o ") + quoted(result) + QLatin1Char(' ')
-                                                      + quoted(source));
+    Job &step = job.add(QStringLiteral("muxing"),
+                        QStringLiteral("mkvmerge -o ") + quoted(result)
+                            + (attached ? QStringLiteral(" --attach-file ") + quoted(qpfile) : QString())
+                            + QLatin1Char(' ') + quoted(source));
     step.setOutput(result);
     ResultCheck::Expectations expected;
     expected.source = source;
@@ -1195,9 +1204,10 @@ void TestResultSync::theSourceIsTheAnalysedInput()
     MessageRecorder messages;
     QVERIFY(job.run(120000));
     const QString texts = saidOf(job, messages);
-    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == (named ? JobState::FINISHED : JobState::WARNING),
+    QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == JobState::FINISHED,
              qPrintable(texts.section(QLatin1String("checking the sync of"), 1)));
-    QVERIFY2(texts.contains(named ? QStringLiteral("is in sync with its source") : QStringLiteral("could not be checked")),
+    QVERIFY2(texts.contains(QStringLiteral("against ") + source), qPrintable(texts));
+    QVERIFY2(texts.contains(QStringLiteral("is in sync with its source")),
              qPrintable(texts.section(QLatin1String("checking the sync of"), 1)));
     QVERIFY(QFileInfo::exists(result));
 }

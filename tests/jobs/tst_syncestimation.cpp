@@ -40,6 +40,8 @@ private slots:
     void muxingCallCorrected();
     void cutStartOfDecodingCalls_data();
     void cutStartOfDecodingCalls();
+    void subtitleTracksOfAMuxingCall_data();
+    void subtitleTracksOfAMuxingCall();
     void delaysTheJobAsked_data();
     void delaysTheJobAsked();
     void errorsThatDisagree_data();
@@ -339,6 +341,24 @@ void TestSyncEstimation::muxingCallCorrected_data()
                                                              << videoAudio << 0 << "";
     QTest::newRow("ffmpeg without maps") << "ffmpeg -y -i <v> -i <a> <out>" << videoAudio << 0 << "";
     QTest::newRow("another muxer") << "mencoder <v> -audiofile <a> -o <out>" << videoAudio << 0 << "";
+    // The call as its tool reads it: a log the muxer writes, though it
+    // exists, is no file giving a track; a sync given as "--sync=<value>"
+    // is the one moved, in its form.
+    QTest::newRow("mkvmerge, its existing log no track's file")
+        << "mkvmerge -o <out> --redirect-output <t> <v> <a>" << videoAudio << 0
+        << "mkvmerge -o <out> --redirect-output <t> <v> --sync 0:-400 <a>";
+    QTest::newRow("mkvmerge, a sync joined to its option")
+        << "mkvmerge -o <out> <v> --sync=0:-67 <a>" << videoAudio << 0 << "mkvmerge -o <out> <v> --sync=0:-467 <a>";
+    // ffmpeg counts an input that is no file (silence made by a filter) as
+    // one of its inputs.
+    QTest::newRow("ffmpeg, an input that is no file counts")
+        << "ffmpeg -y -f lavfi -i anullsrc -i <v> -itsoffset 0.1 -i <a> -map 1:0 -map 2:0 -map 0:0 <out>"
+        << twoAudio << 0
+        << "ffmpeg -y -f lavfi -i anullsrc -i <v> -itsoffset -0.300 -i <a> -map 1:0 -map 2:0 -map 0:0 <out>";
+    // A call its reader can't read whole is never rewritten.
+    QTest::newRow("mkvmerge, an option no table knows") << "mkvmerge -o <out> --bogus <v> <a>" << videoAudio << 0 << "";
+    QTest::newRow("ffmpeg, an option no table knows")
+        << "ffmpeg -y -i <v> -bogus 1 -i <a> -map 0:0 -map 1:0 <out>" << videoAudio << 0 << "";
 }
 
 void TestSyncEstimation::muxingCallCorrected()
@@ -388,6 +408,16 @@ void TestSyncEstimation::cutStartOfDecodingCalls_data()
                                                    << 0 << true;
     QTest::newRow("a range in bytes") << "mencoder -sb 100000 \"/in.mpg\" -o -" << 0.0 << 0 << 0 << false;
     QTest::newRow("a start that is no time") << "mencoder -ss x \"/in.mkv\" -o -" << 0.0 << 0 << 0 << false;
+    // As x264 reads its options: a value joined to its option.
+    QTest::newRow("x264's seek joined to its option") << "x264 --seek=250 --output out.264 \"/in.y4m\"" << 0.0 << 250
+                                                     << 0 << true;
+    // An option the reading can't place may cut anywhere; a tool no table
+    // knows (the named pipe's starter) gives no cut.
+    QTest::newRow("an option the reading doesn't know") << "mencoder -cut 5 \"/in.mkv\" -o -" << 0.0 << 0 << 0
+                                                        << false;
+    QTest::newRow("a named pipe ahead of its reader")
+        << "ffmpeg -ss 3 -i \"/in.mkv\" -f wav PIPE_PLACEHOLDER | NamedPipe -o 1 PIPE_PLACEHOLDER" << 3.0 << 0 << 0
+        << true;
 }
 
 void TestSyncEstimation::cutStartOfDecodingCalls()
@@ -405,6 +435,38 @@ void TestSyncEstimation::cutStartOfDecodingCalls()
     QCOMPARE(start.seconds, seconds);
     QCOMPARE(start.frames, qint64(frames));
     QCOMPARE(start.chapter, chapter);
+}
+
+void TestSyncEstimation::subtitleTracksOfAMuxingCall_data()
+{
+    QTest::addColumn<QString>("call"); // <s>, <t>: subtitle files that exist
+    QTest::addColumn<int>("tracks");
+    QTest::newRow("mkvmerge, two subtitle files") << "mkvmerge -o <out> <v> <s> --language 0:ger <t>" << 2;
+    QTest::newRow("ffmpeg, one subtitle input") << "ffmpeg -y -i <v> -i <s> -map 0 -map 1 <out>" << 1;
+    QTest::newRow("an attachment or chapters are no track")
+        << "mkvmerge -o <out> --attach-file <s> --chapters <t> <v>" << 0;
+    // A subtitle file the call writes, though one of that name exists, is
+    // none it reads.
+    QTest::newRow("a subtitle the call writes") << "ffmpeg -y -i <v> -map 0:s:0 <s>" << 0;
+    QTest::newRow("a subtitle file that isn't there") << "mkvmerge -o <out> <v> <missing>" << 0;
+}
+
+// The subtitle files a muxing call reads are tracks its result is to carry.
+void TestSyncEstimation::subtitleTracksOfAMuxingCall()
+{
+    QFETCH(QString, call);
+    QFETCH(int, tracks);
+    QTemporaryDir folder;
+    for (const char *name : {"v.mkv", "s a.srt", "t.ass"}) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    call.replace(QLatin1String("<v>"), CommandText::quote(folder.filePath(QStringLiteral("v.mkv"))))
+        .replace(QLatin1String("<s>"), CommandText::quote(folder.filePath(QStringLiteral("s a.srt"))))
+        .replace(QLatin1String("<t>"), CommandText::quote(folder.filePath(QStringLiteral("t.ass"))))
+        .replace(QLatin1String("<missing>"), CommandText::quote(folder.filePath(QStringLiteral("gone.srt"))))
+        .replace(QLatin1String("<out>"), CommandText::quote(folder.filePath(QStringLiteral("out.mkv"))));
+    QCOMPARE(SyncEstimation::subtitleFilesRead(call), tracks);
 }
 
 // The delay as set against where the source has the stream is what a job
