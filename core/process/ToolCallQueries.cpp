@@ -99,11 +99,14 @@ QStringList madeFiles(const QString &program, const QStringList &arguments, Read
         *reading = read;
     QString passes;
     QString pass;
+    bool splits = false;
     for (const Placement::Option &option : qAsConst(placement.options)) {
         if (option.name == QLatin1String("--passes"))
             passes = option.value;
         else if (option.name == QLatin1String("--pass"))
             pass = option.value;
+        for (const char *split : {"-split", "-splits", "-splitx", "-splitz"})
+            splits = splits || option.name == QLatin1String(split);
     }
     const bool firstOfTwo = passes == QLatin1String("2") && pass == QLatin1String("1");
     // A tool takes one output option: given again, the last one stands.
@@ -130,10 +133,9 @@ QStringList madeFiles(const QString &program, const QStringList &arguments, Read
         return beside + statistics;
     if (outputs.isEmpty() && !statistics.isEmpty())
         return statistics;
-    // Parts written under names taken from the one file the call is given
-    // (MP4Box's split): that file stands for them, and the caller names
-    // the parts.
-    if (outputs.isEmpty() && !read.folders.isEmpty() && placement.plain.size() == 1)
+    // The parts of the one file a call splits (MP4Box's -split*), named
+    // from it: that file stands for them, and the caller names the parts.
+    if (outputs.isEmpty() && splits && placement.plain.size() == 1)
         return {arguments.value(placement.plain.first())};
     return outputs;
 }

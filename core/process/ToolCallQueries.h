@@ -47,9 +47,8 @@ QVector<Placement::Option> optionsNamed(const QString &program, const QStringLis
 // pass), the null device left out. A call whose output goes to the null
 // device or standard output makes its pass's statistics; a first pass of two that says so
 // (vpxenc's --passes 2 --pass 1) writes no output, only what it writes
-// beside. Parts a call writes under names taken from the one file it is
-// given (MP4Box's split) are made as that file, which the caller turns into
-// the parts' names. Empty where the call names none (standard output, a
+// beside. The parts of the one file a call splits (MP4Box's -split*) are
+// made as that file, which the caller turns into the parts' names. Empty where the call names none (standard output, a
 // folder filled under names of the tool's own).
 QStringList madeFiles(const QString &program, const QStringList &arguments, Reading *reading = nullptr);
 

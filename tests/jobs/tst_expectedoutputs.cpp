@@ -67,6 +67,10 @@ void TestExpectedOutputs::expectedOutput_data()
                                 << "/o/out.mp4";
     QTest::newRow("MP4Box hint") << QStringList{R"(MP4Box -hint "/o/out.mp4")"} << none << "/o/out.mp4";
     QTest::newRow("MP4Box splits") << QStringList{R"(MP4Box -splits 700 "/t/out.mp4")"} << none << "/t/out.mp4";
+    // A track taken out under a name of its own is what the record says:
+    // the file it is taken from is no output, and stays.
+    QTest::newRow("MP4Box taking a track out") << QStringList{R"(MP4Box -raw 1 "/t/in.mp4")"} << "/t/in_track1.h264"
+                                               << "/t/in_track1.h264";
     QTest::newRow("mplayer wave file")
         << QStringList{R"(mplayer "/in.vob" -ao pcm:fast:waveheader:file=""""/t/a.wav"""" -vc null -vo null)"}
         << none << "/t/a.wav";
