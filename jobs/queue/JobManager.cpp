@@ -59,6 +59,8 @@ struct JobManager::ListLoad
     // The list the seals of the restored records were made for; empty when
     // nothing shows this program's key made it.
     QString sealedFor;
+    // The list proves it records what each of its jobs reads.
+    bool readsRecorded = false;
     // Files the restored records name that they don't prove the jobs' own.
     QStringList unproven;
     int filedJobs = 0;
@@ -1202,8 +1204,10 @@ JobListSnapshot JobManager::snapshot() const
     // can go again (and nothing else).
     for (const QString &parentId : queuedParents(m_writtenFiles.keys()))
         records << m_writtenFiles.record(parentId);
-    // The list those records are sealed for.
-    if (!m_writtenFiles.isEmpty())
+    // The list those records are sealed for, and its proof that each of its
+    // jobs' reads is recorded (a job without them reads nothing outside its
+    // folders): also where no job has a record.
+    if (!m_writtenFiles.isEmpty() || !m_jobs.empty())
         records << JobListText::sealedListRecord().toUtf8();
     for (const QString &parentId : queuedParents(m_analysedInputs.keys()))
         records << m_analysedInputs.record(parentId);
@@ -1423,6 +1427,8 @@ bool JobManager::loadStep(int budget)
         if (!load.parsed.sealedList.isEmpty()
             && load.parsed.sealedListCheck == JobFileRecord::listIdentityCheck(load.parsed.sealedList))
             load.sealedFor = load.parsed.sealedList;
+        load.readsRecorded = !load.sealedFor.isEmpty()
+                             && load.parsed.sealedListReadsCheck == JobFileRecord::listReadsCheck(load.sealedFor);
         load.jobs = std::move(load.parsed.jobs);
         load.parsed.jobs.clear();
     }
@@ -1458,12 +1464,14 @@ bool JobManager::loadStep(int budget)
             records << text.toJob();
         // A list from elsewhere never says what may be deleted.
         const QString writtenFiles = load.parsed.writtenFiles.take(parentId);
-        bool reset = load.restoring && resetInterrupted(records, writtenFiles, load.sealedFor, &load.unproven);
+        bool reset = load.restoring
+                     && resetInterrupted(records, writtenFiles, load.sealedFor, load.readsRecorded, &load.unproven);
         if (!load.restoring) {
             // What its job reads, under this program's seal, holds for it
             // all the same: the user's own chosen files go on being read.
             JobFileRecord reads = JobFileRecord::fromText(writtenFiles, nullptr, load.sealedFor).onlyReads();
             reads.keepOnlyJob(parentId);
+            settleReads(reads, parentId, load.readsRecorded);
             if (!reads.isEmpty())
                 m_writtenFiles.insert(parentId, reads.toText());
         }
@@ -1648,8 +1656,17 @@ void JobManager::holdNameOf(const QList<Job> &records)
         OutputReservations::holdAgain(names.at(i), names.first());
 }
 
+void JobManager::settleReads(JobFileRecord &written, const QString &parentId, bool readsRecorded)
+{
+    // A list that records its jobs' reads leaves a job without them none
+    // outside its folders; an older one can't say, and that is kept with
+    // the job, sealed, for the runs to come.
+    if (!readsRecorded && !written.readsKnown() && !written.readsUnproven())
+        written.noteReadsUnproven(parentId);
+}
+
 bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFiles, const QString &sealedFor,
-                                  QStringList *unprovenFiles)
+                                  bool readsRecorded, QStringList *unprovenFiles)
 {
     bool interrupted = false;
     for (const Job &record : qAsConst(records))
@@ -1659,6 +1676,7 @@ bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFil
     QStringList unproven;
     JobFileRecord written = JobFileRecord::fromText(writtenFiles, &unproven, sealedFor);
     written.keepOnlyJob(parentId);
+    settleReads(written, parentId, readsRecorded);
     if (!written.isEmpty())
         m_writtenFiles.insert(parentId, written.toText());
     for (const QString &path : qAsConst(unproven)) {

@@ -225,9 +225,10 @@ void TestJobListFiles::fileHoldsMarkAndRecordsInIdOrder()
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("queue.jobs"));
     QVERIFY(manager->saveJobList(path));
     const QByteArray bytes = readFile(path);
-    QCOMPARE(bytes, listBytes(sorted));
+    // The jobs, then the record that seals the list.
+    QCOMPARE(bytes, listBytes(sorted) + JobListText::separator().toUtf8() + JobListText::sealedListRecord().toUtf8());
     QVERIFY(!bytes.endsWith('\n'));
-    QCOMPARE(bytes.count("**:::**"), 5);
+    QCOMPARE(bytes.count("**:::**"), 6);
 }
 
 void TestJobListFiles::emptyQueueLeavesOldFile()
@@ -621,7 +622,9 @@ void TestJobListFiles::savingDuringLoadKeepsEveryJob()
     QVERIFY(manager->saveJobList(saved));
     QCOMPARE(loaded.size(), 1);
     QCOMPARE(manager->jobIds().size(), records.size());
-    QCOMPARE(readFile(saved).count("**:::**"), records.size() - 1);
+    // Every job's record; each job of that older list has its own record of
+    // what it reads beside it.
+    QCOMPARE(readFile(saved).count("_01_video :*:"), records.size());
 }
 
 void TestJobListFiles::receiverOfALoadMayAskForLists()
