@@ -449,6 +449,22 @@ QByteArray &proofKey()
     return key;
 }
 
+// The seal of the fields under the key. A restored list checks and makes
+// tens of thousands of seals: one code object per thread, keyed again only
+// when the key changes.
+QString sealOf(const QByteArray &fields)
+{
+    thread_local QByteArray codeKey;
+    thread_local QMessageAuthenticationCode code(QCryptographicHash::Sha256);
+    if (codeKey != proofKey()) {
+        codeKey = proofKey();
+        code.setKey(codeKey);
+    }
+    code.reset();
+    code.addData(fields);
+    return QString::fromLatin1(code.result().toHex());
+}
+
 // What a key file holds: the key, then the settings folder it serves.
 QByteArray keyFileContent(const QByteArray &key, const QString &keyFile)
 {
@@ -930,9 +946,8 @@ QString JobFileRecord::seal(const Entry &entry, const QString &list)
     // Without a list it was made for, nothing is sealed.
     if (list.isEmpty())
         return QString();
-    // The fields in UTF-8, each after a NUL but the first. A restored list
-    // checks and makes tens of thousands of seals: one code object per
-    // thread, keyed again only when the key changes, and no list of texts.
+    // The fields in UTF-8, each after a NUL but the first, without a list of
+    // texts.
     QByteArray fields;
     fields.reserve(256 + 3 * (list.size() + entry.subJobId.size() + entry.path.size()));
     const auto add = [&fields](const QByteArray &field) {
@@ -950,15 +965,7 @@ QString JobFileRecord::seal(const Entry &entry, const QString &list)
     add(entry.stamped ? QByteArray::number(entry.modifiedNs) : QByteArray());
     if (entry.madeForJob)
         add(QByteArrayLiteral("madeForJob"));
-    thread_local QByteArray codeKey;
-    thread_local QMessageAuthenticationCode code(QCryptographicHash::Sha256);
-    if (codeKey != proofKey()) {
-        codeKey = proofKey();
-        code.setKey(codeKey);
-    }
-    code.reset();
-    code.addData(fields);
-    return QString::fromLatin1(code.result().toHex());
+    return sealOf(fields);
 }
 
 QString JobFileRecord::listReadsCheck(const QString &identity)
@@ -974,8 +981,7 @@ QString JobFileRecord::readsSeal(const QString &parentId, const QStringList &rea
         return QString();
     const QStringList fields =
         QStringList{list, unproven ? QStringLiteral("reads unproven") : QStringLiteral("reads"), parentId} + reads;
-    return QString::fromLatin1(
-        QMessageAuthenticationCode::hash(fields.join(QChar(0)).toUtf8(), proofKey(), QCryptographicHash::Sha256).toHex());
+    return sealOf(fields.join(QChar(0)).toUtf8());
 }
 
 QString JobFileRecord::toText() const

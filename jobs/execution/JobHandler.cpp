@@ -290,8 +290,7 @@ void JobHandler::runCurrentJob()
         m_storedRecordsChecked = true;
         const QString refusal = takeStoredRecords();
         if (!refusal.isEmpty()) {
-            reportRefusal(refusal);
-            failRunStep(refusal);
+            refuseStoredStep(refusal, true);
             return;
         }
         call = m_currentJob.call();
@@ -303,9 +302,7 @@ void JobHandler::runCurrentJob()
         for (const QString &file : JobFiles::filesSpecialStepReads(m_currentJob)) {
             const QString refusal = refusalToReadOutside(file, false, &unproven);
             if (!refusal.isEmpty()) {
-                const QString text = tr("Refusing to read: %1").arg(refusal);
-                reportRefusal(text);
-                failRunStep(text);
+                refuseStoredStep(tr("Refusing to read: %1").arg(refusal), false);
                 return;
             }
         }
@@ -327,6 +324,21 @@ void JobHandler::runCurrentJob()
         m_currentJob.setCall(call);
     }
     runChain(call);
+}
+
+void JobHandler::refuseStoredStep(const QString &refusal, bool beforeAnyStep)
+{
+    // What was refused, and what becomes of the job: on the console, and in
+    // the step's row as the job's end tells it.
+    QString text = refusal;
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    text += QLatin1Char(' ')
+            + (beforeAnyStep ? tr("Job %1 ends failed; none of its steps was started.").arg(m_parentJobId)
+                             : tr("The step's tool did not start; job %1 ends failed, its later steps not run.")
+                                   .arg(m_parentJobId));
+    reportRefusal(text);
+    failRunStep(text);
 }
 
 void JobHandler::failRunStep(const QString &message)

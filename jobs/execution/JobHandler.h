@@ -375,6 +375,9 @@ private:
     // follow). The refusal when the job's output stands and is not the
     // job's; empty when the records can run.
     QString takeStoredRecords();
+    // A stored record refused: the job fails before the step (before any of
+    // its steps, where beforeAnyStep), and the refusal says so.
+    void refuseStoredStep(const QString &refusal, bool beforeAnyStep);
     // Those of files that stand and that the job may not write over.
     QStringList unprovenAmong(const QStringList &files) const;
     // A free name made from path, with no name beside it where its tools'

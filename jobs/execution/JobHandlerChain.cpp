@@ -282,14 +282,13 @@ QString JobHandler::refusalToReadOutside(const QString &path, bool intoResult, Q
     // through: one whose reads an editor removed allows nothing.
     if (!m_written.readsUnproven())
         return tr("%1 is no input of job %2 and no file chosen for it; a stored call may read outside the job's "
-                  "folders only what the job read when it was queued. The job fails before its tool starts")
+                  "folders only what the job read when it was queued")
             .arg(shown, m_parentJobId);
     // A list of an older release doesn't say what the job read: only a file
     // the tool would put into the result as it is is refused, so its
     // ordinary conversions still run, and what they read is said.
     if (intoResult)
-        return tr("%1 would go into the result of job %2, and the stored list doesn't prove the job chose it; the "
-                  "job fails before its tool starts")
+        return tr("%1 would go into the result of job %2, and the stored list doesn't prove the job chose it")
             .arg(shown, m_parentJobId);
     if (unproven && !unproven->contains(path))
         *unproven << path;
@@ -861,8 +860,7 @@ void JobHandler::startProcesses(bool namedPipe, const QString &helperCall, const
     QStringList unprovenReads;
     const QString storedCall = refusalOfStoredCall(&unprovenReads);
     if (!storedCall.isEmpty()) {
-        reportRefusal(storedCall);
-        failRunStep(storedCall);
+        refuseStoredStep(storedCall, false);
         return;
     }
     noteUnprovenReads(unprovenReads);

@@ -737,9 +737,18 @@ void JobManager::startParentJob(const QString &parentId)
     const int from = rerunFrom(stored);
     const QString gone = from >= 0 ? goneFileMadeForJob(stored, from) : QString();
     if (!gone.isEmpty()) {
-        sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 can't run again: %2, which Vidrax made for it when it was "
-                                                  "added, is gone. Add its input again to make the job anew."))
-                                       .arg(parentId, QDir::toNativeSeparators(gone)));
+        const QString text = tr("Job %1 can't run again: %2, which Vidrax made for it when it was added, is gone. It "
+                                "is not started; add its input again to make the job anew.")
+                                 .arg(parentId, QDir::toNativeSeparators(gone));
+        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(text));
+        // Its row says it too, in place of the failure it keeps.
+        for (Job *record : qAsConst(stored)) {
+            if (record->state() == CRASHED) {
+                record->setProgress(QStringLiteral("-1 ### ") + text);
+                emit updateJob(record);
+                break;
+            }
+        }
         return;
     }
     if (from >= 0 && stored.at(from)->state() != CRASHED) {
