@@ -14,6 +14,7 @@
 #include "support/FedFifo.h"
 #include "support/MainWindowTestJobs.h"
 #include "support/MessageRecorder.h"
+#include "support/TestMedia.h"
 #include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
@@ -981,21 +982,26 @@ void TestJobQueueTab::loadedJobThatWarnedStillReadsWarning()
 
 void TestJobQueueTab::refusedStoredJobSaysWhatBecomesOfIt_data()
 {
-    QTest::addColumn<QString>("refused"); // "folder" (records naming a folder no job's), "read" (a file of the user's)
-    QTest::addColumn<QString>("words");   // how the refusal begins, {file} the file it names
-    QTest::addColumn<QString>("fate");    // what it says becomes of the job
+    QTest::addColumn<QString>("refused"); // "folder" (records naming a folder no job's), "read" (a file of the user's),
+                                          // "older" (that read, in an older release's list)
+    QTest::addColumn<QString>("words");   // how the row's words begin, {file} the file they name
+    QTest::addColumn<QString>("fate");    // how they end: what becomes of the job
     QTest::newRow("a temporary folder Vidrax did not make")
         << "folder" << "Refusing to write: {file} is no temporary folder Vidrax made for a job"
         << "Job R ends failed; none of its steps was started.";
     QTest::newRow("a stored call reading a file the job never chose")
         << "read" << "Refusing to read: {file} is no input of job R"
         << "The step's tool did not start; job R ends failed, its later steps not run.";
+    QTest::newRow("that read in an older release's list")
+        << "older" << "Job R read {file} outside its folders, as its stored list says"
+        << "can't prove the job chose this file";
 }
 
 // A loaded list's job whose records are refused fails before its tool runs:
 // its row and the console say what was refused and what becomes of the job,
 // never that a tool failed; the job queued behind it waits its turn and
-// runs.
+// runs. The job of an older release's list reads the file and finishes with
+// a warning that says so.
 void TestJobQueueTab::refusedStoredJobSaysWhatBecomesOfIt()
 {
     QFETCH(QString, refused);
@@ -1012,24 +1018,25 @@ void TestJobQueueTab::refusedStoredJobSaysWhatBecomesOfIt()
     QVERIFY2(!jobTemp.isEmpty(), qPrintable(problem));
     // Not in the job's output folder, which is one of its own.
     const QString film = folder.filePath(QStringLiteral("holiday.mkv"));
-    {
-        QFile file(film);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("the user's film") > 0);
-    }
+    QVERIFY(QFile::copy(TestMedia::mkvClip(), film));
     Job job;
     job.setId(QStringLiteral("R_01_video"));
     job.setProgress(QStringLiteral("0"));
     job.setState(WAITING);
+    job.setLength(QStringLiteral("1"));
     job.setTempPath(refused == QLatin1String("folder") ? user : jobTemp);
     job.setOutputFolder(user);
     job.setOutput(QDir(user).filePath(QStringLiteral("R.avi")));
     job.setSubJobOutput(job.output());
-    job.setCall(QStringLiteral("ffmpeg -nostdin -v error -i %1 -vcodec mpeg4 -y %2")
+    job.setCall(QStringLiteral("ffmpeg -nostdin -v error -stats -i %1 -an -vcodec mpeg4 -y %2")
                     .arg(CommandText::quote(film), CommandText::quote(job.output())));
-    // As this release writes a list: it proves what its jobs read, here nothing
-    // outside their folders.
+    // As this release writes a list, which proves what its jobs read (here
+    // nothing outside their folders); an older one doesn't say.
+    QStringList texts{job.toString()};
+    if (refused != QLatin1String("older"))
+        texts << JobListText::sealedListRecord();
     const QString path = folder.filePath(QStringLiteral("refused.jobs"));
-    QVERIFY(writeJobList(path, {job.toString(), JobListText::sealedListRecord()}));
+    QVERIFY(writeJobList(path, texts));
     Queue queue(1);
     QVERIFY(queue.manager->loadJobList(path));
     queue.addFfmpegJob(QStringLiteral("W"), clipSource(1), 1, folder.path());
@@ -1040,16 +1047,23 @@ void TestJobQueueTab::refusedStoredJobSaysWhatBecomesOfIt()
     words.replace(QStringLiteral("{file}"), refused == QLatin1String("folder") ? user : film);
     const QString said = queue.cell(QStringLiteral("R"), Call);
     QVERIFY2(said.startsWith(words) && said.endsWith(fate), qPrintable(said));
+    const QString console = messages.texts(CONSOLE).join('\n');
+    QVERIFY2(!console.contains(QStringLiteral("a tool failed")), qPrintable(console));
+    // The job behind it ran whole.
+    QCOMPARE(queue.state(QStringLiteral("W")), QStringLiteral("FINISHED"));
+    QVERIFY(QFileInfo(queue.cell(QStringLiteral("W"), Output)).size() > 0);
+    if (refused == QLatin1String("older")) {
+        QCOMPARE(queue.state(QStringLiteral("R")), JobManager::stateName(WARNING));
+        QVERIFY2(console.contains(words) && console.contains(fate), qPrintable(console));
+        QVERIFY(QFileInfo(job.output()).size() > 0);
+        return;
+    }
     QCOMPARE(queue.cell(QStringLiteral("R"), Progress), QStringLiteral("failed"));
     QCOMPARE(queue.state(QStringLiteral("R")), JobManager::stateName(CRASHED));
     const QStringList failed = messages.containing(CONSOLE, QStringLiteral("Job R failed: "));
     QCOMPARE(failed.size(), 1);
     QVERIFY2(failed.first().contains(words) && failed.first().contains(fate), qPrintable(failed.first()));
-    QVERIFY2(!messages.contains(CONSOLE, QStringLiteral("a tool failed")), qPrintable(messages.texts(CONSOLE).join('\n')));
     QVERIFY(!QFileInfo::exists(job.output()));
-    // The job behind it ran whole.
-    QCOMPARE(queue.state(QStringLiteral("W")), QStringLiteral("FINISHED"));
-    QVERIFY(QFileInfo(queue.cell(QStringLiteral("W"), Output)).size() > 0);
 }
 
 void TestJobQueueTab::longListComesInOrderWithOneRowPerJob()
