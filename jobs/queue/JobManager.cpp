@@ -1450,7 +1450,9 @@ bool JobManager::loadStep(int budget)
         // A job the queue is running or holds stopped on a client stays as
         // it is: loaded records never join it.
         if (m_parentClients.contains(parentId)) {
-            load.parsed.refusals << tr("job %1: it runs or waits on a client").arg(parentId);
+            load.parsed.refusals << tr("job %1: the queue's job %1 runs or waits on a client; it goes on as it is, "
+                                       "and the list's job %1 is not loaded")
+                                        .arg(parentId);
             load.parsed.refusedParents.insert(parentId);
             continue;
         }

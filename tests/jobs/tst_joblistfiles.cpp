@@ -510,7 +510,9 @@ void TestJobListFiles::jobOnClientIsNeverJoined()
                                        record(QStringLiteral("J5_01_video"), WAITING, ffmpegCall())})));
     MessageRecorder messages;
     QVERIFY(!manager->loadJobList(path));
-    QVERIFY(messages.contains(ERROR, QStringLiteral("job J1: it runs or waits on a client")));
+    // What was refused, and what becomes of both jobs.
+    QVERIFY(messages.contains(ERROR, QStringLiteral("job J1: the queue's job J1 runs or waits on a client; it goes on "
+                                                    "as it is, and the list's job J1 is not loaded")));
     QCOMPARE(manager->jobIds(), (QStringList{"J1_01_video", "J5_01_video"}));
     manager->abortJobs({QStringLiteral("J1")});
 }
