@@ -316,8 +316,8 @@ QString JobHandler::unprovenReadsText(const QStringList &files) const
     QStringList shown;
     for (const QString &file : files)
         shown << QDir::toNativeSeparators(file);
-    return tr("Job %1 read %2 outside its folders, as its stored list says: the list, saved by an older release, "
-              "can't prove the job chose %3")
+    return tr("Job %1 read %2 outside its folders, as its stored list says: the list can't prove the job chose %3 "
+              "(an older release saved it, or no seal of this program's holds for it)")
         .arg(m_parentJobId, shown.join(QStringLiteral(", ")),
              files.size() == 1 ? tr("this file") : tr("these files"));
 }

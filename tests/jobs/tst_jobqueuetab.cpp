@@ -993,8 +993,9 @@ void TestJobQueueTab::refusedStoredJobSaysWhatBecomesOfIt_data()
         << "read" << "Refusing to read: {file} is no input of job R"
         << "The step's tool did not start; job R ends failed, its later steps not run.";
     QTest::newRow("that read in an older release's list")
-        << "older" << "Job R read {file} outside its folders, as its stored list says"
-        << "can't prove the job chose this file";
+        << "older" << "Job R read {file} outside its folders, as its stored list says: the list can't prove the job "
+                      "chose this file"
+        << "(an older release saved it, or no seal of this program's holds for it)";
 }
 
 // A loaded list's job whose records are refused fails before its tool runs:
