@@ -1482,7 +1482,7 @@ bool JobManager::loadStep(int budget)
             // all the same: the user's own chosen files go on being read.
             JobFileRecord reads = JobFileRecord::fromText(writtenFiles, nullptr, load.sealedFor).onlyReads();
             reads.keepOnlyJob(parentId);
-            settleReads(reads, parentId, load.readsRecorded);
+            settleReads(reads, records, load.readsRecorded);
             if (!reads.isEmpty())
                 m_writtenFiles.insert(parentId, reads.toText());
         }
@@ -1667,12 +1667,24 @@ void JobManager::holdNameOf(const QList<Job> &records)
         OutputReservations::holdAgain(names.at(i), names.first());
 }
 
-void JobManager::settleReads(JobFileRecord &written, const QString &parentId, bool readsRecorded)
+void JobManager::settleReads(JobFileRecord &written, const QList<Job> &records, bool readsRecorded)
 {
     // A list that records its jobs' reads leaves a job without them none
     // outside its folders; an older one can't say, and that is kept with
     // the job, sealed, for the runs to come.
-    if (!readsRecorded && !written.readsKnown() && !written.readsUnproven())
+    if (readsRecorded || written.readsUnproven() || records.isEmpty())
+        return;
+    const QString parentId = Job::parentIdOf(records.first().id());
+    bool unproven = !written.readsKnown();
+    // An earlier release sealed only what its tools' calls read: a job of
+    // it that copies or converts a file outside its folders can't prove
+    // that file either.
+    const JobFiles::Folders folders = JobFiles::Folders::of(records);
+    for (int i = 0; !unproven && i < records.size(); ++i) {
+        for (const QString &file : JobFiles::filesSpecialStepReads(records.at(i)))
+            unproven = unproven || (QDir::isAbsolutePath(file) && !folders.contain(file) && !written.mayRead(file));
+    }
+    if (unproven)
         written.noteReadsUnproven(parentId);
 }
 
@@ -1687,7 +1699,7 @@ bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFil
     QStringList unproven;
     JobFileRecord written = JobFileRecord::fromText(writtenFiles, &unproven, sealedFor);
     written.keepOnlyJob(parentId);
-    settleReads(written, parentId, readsRecorded);
+    settleReads(written, records, readsRecorded);
     if (!written.isEmpty())
         m_writtenFiles.insert(parentId, written.toText());
     for (const QString &path : qAsConst(unproven)) {

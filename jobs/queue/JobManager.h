@@ -273,9 +273,10 @@ private:
     // job's file record: a stored call of the job reads nothing else outside
     // its folders.
     void noteReadsOfJob(const Job &record);
-    // What a loaded job's record says of its reads, as far as its list
-    // (readsRecorded: one that records every job's) proves it.
-    static void settleReads(JobFileRecord &written, const QString &parentId, bool readsRecorded);
+    // What a loaded job's record (of the job of records) says of its reads,
+    // as far as its list (readsRecorded: one that records every job's)
+    // proves it.
+    static void settleReads(JobFileRecord &written, const QList<Job> &records, bool readsRecorded);
     // The data files of jobs in a restored list whose jobs did not load.
     void removeDataFilesOfUnloadedJobs(const CarriedTexts &writtenFiles, const QString &sealedFor);
     void deleteRecords(const QStringList &ids);

@@ -1377,7 +1377,10 @@ void TestJobFileRecord::restoredJobsReadsAreWhatItsListProves_data()
     // (reads nothing outside its folders), "unproven" (an older list's job).
     QTest::addColumn<QString>("list"); // "this" (as this release writes it), "older" (sealed, without the proof of
                                        // its reads), "unsealed" (names no list)
-    QTest::addColumn<QString>("edit"); // "", "removed" (J1's reads element), "forged" (an unproven mark for J2)
+    // "", "removed" (J1's reads element), "forged" (an unproven mark for J2),
+    // "copies" (J1 also copies a file of the user's its reads don't name, as
+    // an earlier release's job may: it sealed only its tools' reads)
+    QTest::addColumn<QString>("edit");
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
     QTest::newRow("this release's list") << "this" << "" << "known" << "none";
@@ -1386,6 +1389,10 @@ void TestJobFileRecord::restoredJobsReadsAreWhatItsListProves_data()
     QTest::newRow("older sealed list") << "older" << "" << "known" << "unproven";
     QTest::newRow("older sealed list, J1's reads removed") << "older" << "removed" << "unproven" << "unproven";
     QTest::newRow("list naming no list its seals are for") << "unsealed" << "" << "unproven" << "unproven";
+    QTest::newRow("older sealed list, J1 copies a file its reads don't name") << "older" << "copies" << "unproven"
+                                                                               << "unproven";
+    QTest::newRow("this release's list, J1 copies a file its reads don't name") << "this" << "copies" << "known"
+                                                                                 << "none";
 }
 
 // A list this release wrote proves that it records what each of its jobs
@@ -1409,6 +1416,12 @@ void TestJobFileRecord::restoredJobsReadsAreWhatItsListProves()
             .toString();
     };
     QStringList texts{mux(QStringLiteral("J1"), input), mux(QStringLiteral("J2"), QDir(folders.temp).filePath("in.mkv"))};
+    if (edit == QLatin1String("copies"))
+        texts.insert(1, record(QStringLiteral("J1_02_copy"), WAITING,
+                               CommandText::quote(QDir(folders.temp).filePath("notes.srt")) + QStringLiteral(" ### ")
+                                   + CommandText::quote(QDir(folders.user).filePath("notes.srt")),
+                               folders)
+                            .toString());
     JobFileRecord reads;
     reads.noteReads(QStringLiteral("J1"), {input});
     if (edit != QLatin1String("removed"))
@@ -1435,7 +1448,7 @@ void TestJobFileRecord::restoredJobsReadsAreWhatItsListProves()
     for (int run = 0; run < 2; ++run) {
         JobManager manager(nullptr, QString(), 1, true, QString(), false);
         QVERIFY(restore(manager, path, saved));
-        QCOMPARE(manager.jobIds().size(), 2);
+        QCOMPARE(manager.jobIds().size(), edit == QLatin1String("copies") ? 3 : 2);
         saved = manager.jobListText();
         QCOMPARE(state(saved, QStringLiteral("J1")), first);
         QCOMPARE(state(saved, QStringLiteral("J2")), second);
