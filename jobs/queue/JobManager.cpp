@@ -1676,13 +1676,14 @@ void JobManager::settleReads(JobFileRecord &written, const QList<Job> &records, 
         return;
     const QString parentId = Job::parentIdOf(records.first().id());
     bool unproven = !written.readsKnown();
-    // An earlier release sealed only what its tools' calls read: a job of
-    // it that copies or converts a file outside its folders can't prove
-    // that file either.
+    // An earlier release sealed what its reader of calls found, which knew
+    // less (no copy or timed-text step, fewer options): a job of it whose
+    // steps read a file outside its folders its seal doesn't name can't
+    // prove that file either.
     const JobFiles::Folders folders = JobFiles::Folders::of(records);
     for (int i = 0; !unproven && i < records.size(); ++i) {
-        for (const QString &file : JobFiles::filesSpecialStepReads(records.at(i)))
-            unproven = unproven || (QDir::isAbsolutePath(file) && !folders.contain(file) && !written.mayRead(file));
+        for (const QString &file : JobFiles::filesNamedForReading(records.at(i)))
+            unproven = unproven || (!folders.contain(file) && !written.mayRead(file));
     }
     if (unproven)
         written.noteReadsUnproven(parentId);
