@@ -205,10 +205,11 @@ public:
     // list carried it under this program's seal); older lists don't say.
     bool readsKnown() const { return m_readsKnown; }
     bool mayRead(const QString &path) const;
-    // The job came with a list of an older release, which doesn't say what
-    // its calls read; sealed as such, so that only this program can say it
-    // of a job. A record that says neither this nor what the job reads
-    // allows no read outside the job's folders.
+    // The job came with a list that can't say what its calls read (an older
+    // release's, or one no seal of this program's holds for); sealed as
+    // such, so that only this program can say it of a job. A record that
+    // says neither this nor what the job reads allows no read outside the
+    // job's folders.
     void noteReadsUnproven(const QString &parentId);
     bool readsUnproven() const { return m_readsUnproven; }
     // A record of what the job reads alone (empty where that isn't known).
