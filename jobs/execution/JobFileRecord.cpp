@@ -236,9 +236,27 @@ QStringList toolCompanions(const QStringList &commands)
     return files;
 }
 
+QStringList filesSpecialStepReads(const Job &record)
+{
+    const QString id = record.id();
+    QString file;
+    if (id.endsWith(QLatin1String("_copy"))) {
+        // "<target> ### <source>"
+        file = unquotePath(record.call().split(CommandText::listSeparator()).value(1).trimmed());
+    } else if (Job::isTextSubtitleConversion(id, record.call()) && !record.call().contains(QLatin1String("MP4Box"))) {
+        // "<timed text>:*,*:<input>:*,*:..."
+        file = unquotePath(record.call().split(CommandText::subListSeparator()).value(1));
+    }
+    return file.isEmpty() ? QStringList() : QStringList{file};
+}
+
 QStringList filesNamedForReading(const Job &record)
 {
     QStringList files;
+    for (const QString &file : filesSpecialStepReads(record)) {
+        if (QDir::isAbsolutePath(file))
+            files << resolvedPath(file);
+    }
     // Every piece of the call that is a tool's: the special steps' pieces
     // are joined by " ### ", a chain's commands by " | ".
     for (const QString &piece : CommandText::splitOutsideQuotes(record.call(), CommandText::listSeparator())) {
@@ -429,6 +447,22 @@ QByteArray &proofKey()
 {
     static QByteArray key = randomBytes(proofKeyBytes);
     return key;
+}
+
+// The seal of the fields under the key. A restored list checks and makes
+// tens of thousands of seals: one code object per thread, keyed again only
+// when the key changes.
+QString sealOf(const QByteArray &fields)
+{
+    thread_local QByteArray codeKey;
+    thread_local QMessageAuthenticationCode code(QCryptographicHash::Sha256);
+    if (codeKey != proofKey()) {
+        codeKey = proofKey();
+        code.setKey(codeKey);
+    }
+    code.reset();
+    code.addData(fields);
+    return QString::fromLatin1(code.result().toHex());
 }
 
 // What a key file holds: the key, then the settings folder it serves.
@@ -695,6 +729,7 @@ void JobFileRecord::noteReads(const QString &parentId, const QStringList &paths)
         m_readsOf = parentId;
     }
     m_readsKnown = true;
+    m_readsUnproven = false;
     for (const QString &path : paths) {
         if (!m_reads.contains(path))
             m_reads << path;
@@ -706,11 +741,21 @@ bool JobFileRecord::mayRead(const QString &path) const
     return m_readsKnown && (m_reads.contains(path) || m_reads.contains(JobFiles::resolvedPath(path)));
 }
 
+void JobFileRecord::noteReadsUnproven(const QString &parentId)
+{
+    m_readsOf = parentId;
+    m_reads.clear();
+    m_readsKnown = false;
+    m_readsUnproven = true;
+}
+
 JobFileRecord JobFileRecord::onlyReads() const
 {
     JobFileRecord reads;
     if (m_readsKnown)
         reads.noteReads(m_readsOf, m_reads);
+    else if (m_readsUnproven)
+        reads.noteReadsUnproven(m_readsOf);
     return reads;
 }
 
@@ -720,6 +765,7 @@ void JobFileRecord::keepOnlyJob(const QString &parentId)
         m_readsOf.clear();
         m_reads.clear();
         m_readsKnown = false;
+        m_readsUnproven = false;
     }
     for (int i = m_entries.size() - 1; i >= 0; --i) {
         if (Job::parentIdOf(m_entries.at(i).subJobId) != parentId)
@@ -900,9 +946,8 @@ QString JobFileRecord::seal(const Entry &entry, const QString &list)
     // Without a list it was made for, nothing is sealed.
     if (list.isEmpty())
         return QString();
-    // The fields in UTF-8, each after a NUL but the first. A restored list
-    // checks and makes tens of thousands of seals: one code object per
-    // thread, keyed again only when the key changes, and no list of texts.
+    // The fields in UTF-8, each after a NUL but the first, without a list of
+    // texts.
     QByteArray fields;
     fields.reserve(256 + 3 * (list.size() + entry.subJobId.size() + entry.path.size()));
     const auto add = [&fields](const QByteArray &field) {
@@ -920,24 +965,23 @@ QString JobFileRecord::seal(const Entry &entry, const QString &list)
     add(entry.stamped ? QByteArray::number(entry.modifiedNs) : QByteArray());
     if (entry.madeForJob)
         add(QByteArrayLiteral("madeForJob"));
-    thread_local QByteArray codeKey;
-    thread_local QMessageAuthenticationCode code(QCryptographicHash::Sha256);
-    if (codeKey != proofKey()) {
-        codeKey = proofKey();
-        code.setKey(codeKey);
-    }
-    code.reset();
-    code.addData(fields);
-    return QString::fromLatin1(code.result().toHex());
+    return sealOf(fields);
 }
 
-QString JobFileRecord::readsSeal(const QString &parentId, const QStringList &reads, const QString &list)
+QString JobFileRecord::listReadsCheck(const QString &identity)
+{
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(QByteArrayLiteral("job list with reads ") + identity.toUtf8(),
+                                                                proofKey(), QCryptographicHash::Sha256)
+                                   .toHex());
+}
+
+QString JobFileRecord::readsSeal(const QString &parentId, const QStringList &reads, const QString &list, bool unproven)
 {
     if (list.isEmpty())
         return QString();
-    const QStringList fields = QStringList{list, QStringLiteral("reads"), parentId} + reads;
-    return QString::fromLatin1(
-        QMessageAuthenticationCode::hash(fields.join(QChar(0)).toUtf8(), proofKey(), QCryptographicHash::Sha256).toHex());
+    const QStringList fields =
+        QStringList{list, unproven ? QStringLiteral("reads unproven") : QStringLiteral("reads"), parentId} + reads;
+    return sealOf(fields.join(QChar(0)).toUtf8());
 }
 
 QString JobFileRecord::toText() const
@@ -958,6 +1002,12 @@ QString JobFileRecord::toText() const
         reads.add("readsOf", m_readsOf);
         reads.add("seal", readsSeal(m_readsOf, m_reads, listIdentity()));
         reads.end();
+    } else if (m_readsUnproven) {
+        JsonObjectWriter unproven(text);
+        unproven.add("readsOf", m_readsOf);
+        unproven.add("seal", readsSeal(m_readsOf, {}, listIdentity(), true));
+        unproven.add("unproven", QStringLiteral("reads"));
+        unproven.end();
     }
     for (const Entry &entry : m_entries) {
         if (text.size() > 1)
@@ -1019,6 +1069,14 @@ JobFileRecord JobFileRecord::fromText(const QString &text, QStringList *unproven
         return record;
     for (const QJsonValue &value : document.array()) {
         const QJsonObject file = value.toObject();
+        if (file.value(QStringLiteral("unproven")).toString() == QLatin1String("reads")) {
+            const QString parentId = file.value(QStringLiteral("readsOf")).toString();
+            const QString seal = file.value(QStringLiteral("seal")).toString();
+            // Only this program says that a job's list couldn't tell.
+            if (!parentId.isEmpty() && !seal.isEmpty() && seal == readsSeal(parentId, {}, sealedFor, true))
+                record.noteReadsUnproven(parentId);
+            continue;
+        }
         if (file.contains(QStringLiteral("reads"))) {
             QStringList reads;
             for (const QJsonValue &read : file.value(QStringLiteral("reads")).toArray())

@@ -63,6 +63,11 @@ QStringList toolCompanions(const QStringList &commands);
 // The files the calls of a record name for reading (each tool's inputs, as
 // the reader of tool calls finds them), as absolute, resolved paths.
 QStringList filesNamedForReading(const Job &record);
+// The files the program's own steps read (a copy's source, a timed-text
+// conversion's input), as the record names them; nothing for a step whose
+// reading is a tool's call, or one that reads only in the job's temporary
+// folder (a create step's data file).
+QStringList filesSpecialStepReads(const Job &record);
 // What an indexer may leave beside its index: a ".bad" index and a
 // ".fix.txt" list.
 QStringList indexCompanions(const QString &index);
@@ -153,7 +158,7 @@ public:
         bool madeForJob = false;
     };
 
-    bool isEmpty() const { return m_entries.isEmpty() && !m_readsKnown; }
+    bool isEmpty() const { return m_entries.isEmpty() && !m_readsKnown && !m_readsUnproven; }
     const QList<Entry> &entries() const { return m_entries; }
     bool contains(const QString &path) const;
     // The files a step is writing (not stamped yet).
@@ -200,6 +205,13 @@ public:
     // list carried it under this program's seal); older lists don't say.
     bool readsKnown() const { return m_readsKnown; }
     bool mayRead(const QString &path) const;
+    // The job came with a list that can't say what its calls read (an older
+    // release's, or one no seal of this program's holds for); sealed as
+    // such, so that only this program can say it of a job. A record that
+    // says neither this nor what the job reads allows no read outside the
+    // job's folders.
+    void noteReadsUnproven(const QString &parentId);
+    bool readsUnproven() const { return m_readsUnproven; }
     // A record of what the job reads alone (empty where that isn't known).
     JobFileRecord onlyReads() const;
     // Leaves out entries that name a step of another parent job.
@@ -230,6 +242,10 @@ public:
     // identity.
     static QString listIdentity();
     static QString listIdentityCheck(const QString &identity);
+    // The proof that a list of that identity records what each of its jobs
+    // reads: a job of it without a sealed reads element reads nothing
+    // outside its folders.
+    static QString listReadsCheck(const QString &identity);
 
     // The key of the seals, kept in the settings folder that holds path for
     // the runs to come: a private file of the user's made for that folder.
@@ -286,12 +302,14 @@ private:
     // so a watch that runs often does not list the folder each time.
     bool companionSearchDue(const Entry &entry);
 
-    static QString readsSeal(const QString &parentId, const QStringList &reads, const QString &list);
+    static QString readsSeal(const QString &parentId, const QStringList &reads, const QString &list,
+                             bool unproven = false);
 
     QList<Entry> m_entries;
     QString m_readsOf;
     QStringList m_reads;
     bool m_readsKnown = false;
+    bool m_readsUnproven = false;
     // Entry path -> its folder's modification time at the last look.
     QHash<QString, qint64> m_companionsSearched;
 };

@@ -164,6 +164,13 @@ void JobHandler::failOnChangedInput(const QString &input)
 
 void JobHandler::startNextJob()
 {
+    // A step that finished after reading what its older list alone says
+    // finished with a warning, in its row.
+    if (!m_unprovenReads.isEmpty() && m_currentJob.state() == JobState::FINISHED) {
+        m_currentJob.setState(JobState::WARNING);
+        emitUpdate(QStringLiteral("100 ### ") + unprovenReadsText(m_unprovenReads), JobState::WARNING);
+    }
+    m_unprovenReads.clear();
     // Not inside the handler of the signal that ended the last sub-job, and
     // no growing stack over a row of file sub-jobs.
     QMetaObject::invokeMethod(this, &JobHandler::start, Qt::QueuedConnection);
@@ -283,11 +290,23 @@ void JobHandler::runCurrentJob()
         m_storedRecordsChecked = true;
         const QString refusal = takeStoredRecords();
         if (!refusal.isEmpty()) {
-            reportRefusal(refusal);
-            failRunStep(refusal);
+            refuseStoredStep(refusal, true);
             return;
         }
         call = m_currentJob.call();
+    }
+    m_unprovenReads.clear();
+    if (m_recordsFromList) {
+        // The program's own steps read only what its tools' calls may.
+        QStringList unproven;
+        for (const QString &file : JobFiles::filesSpecialStepReads(m_currentJob)) {
+            const QString refusal = refusalToReadOutside(file, false, &unproven);
+            if (!refusal.isEmpty()) {
+                refuseStoredStep(tr("Refusing to read: %1").arg(refusal), false);
+                return;
+            }
+        }
+        noteUnprovenReads(unproven);
     }
     if (m_textSubtitleJob && !call.contains(QStringLiteral("MP4Box"))) {
         convertTextSubtitles(call.split(QStringLiteral(":*,*:")));
@@ -305,6 +324,21 @@ void JobHandler::runCurrentJob()
         m_currentJob.setCall(call);
     }
     runChain(call);
+}
+
+void JobHandler::refuseStoredStep(const QString &refusal, bool beforeAnyStep)
+{
+    // What was refused, and what becomes of the job: on the console, and in
+    // the step's row as the job's end tells it.
+    QString text = refusal;
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    text += QLatin1Char(' ')
+            + (beforeAnyStep ? tr("Job %1 ends failed; none of its steps was started.").arg(m_parentJobId)
+                             : tr("The step's tool did not start; job %1 ends failed, its later steps not run.")
+                                   .arg(m_parentJobId));
+    reportRefusal(text);
+    failRunStep(text);
 }
 
 void JobHandler::failRunStep(const QString &message)

@@ -375,6 +375,9 @@ private:
     // follow). The refusal when the job's output stands and is not the
     // job's; empty when the records can run.
     QString takeStoredRecords();
+    // A stored record refused: the job fails before the step (before any of
+    // its steps, where beforeAnyStep), and the refusal says so.
+    void refuseStoredStep(const QString &refusal, bool beforeAnyStep);
     // Those of files that stand and that the job may not write over.
     QStringList unprovenAmong(const QStringList &files) const;
     // A free name made from path, with no name beside it where its tools'
@@ -417,14 +420,20 @@ private:
     // them. Empty when it may.
     QString refusalToWriteOutside(const QString &path) const;
     // A file a stored call reads outside the job's folders must be one the job
-    // read when it was queued; empty when it may be read.
-    QString refusalToReadOutside(const QString &path, bool intoResult) const;
+    // read when it was queued; empty when it may be read. Where the job's
+    // list is of an older release and can't say, a read it lets through
+    // joins unproven.
+    QString refusalToReadOutside(const QString &path, bool intoResult, QStringList *unproven = nullptr) const;
+    // What the step says of the reads its job's list couldn't prove it
+    // chose, on the console and, as a warning, in the job's row.
+    QString unprovenReadsText(const QStringList &files) const;
+    void noteUnprovenReads(const QStringList &files);
     // Why the chain of a step from a stored list may not start: a file its
     // calls name for writing lies outside the job's folders, one they read
     // there is none the job read when it was queued, or (where the
     // kernel can't hold its tools to them) a call holds an argument that is
     // none of those the program gives the tool. Empty when it may.
-    QString refusalOfStoredCall() const;
+    QString refusalOfStoredCall(QStringList *unprovenReads) const;
     // Of the files the step writes outside the job's temporary folders, each
     // new one (or one the user agreed to have replaced) is written under its
     // own name in a working folder of the step's beside it, made fresh: the
@@ -560,6 +569,8 @@ private:
     bool m_storedRecordsChecked = false;
     // Files the job leaves as they are (said once): nothing shows it made them.
     QStringList m_leftFiles;
+    // Read by the running step as its older list says, unproven.
+    QStringList m_unprovenReads;
     // Counts the steps begun: the late clean-up of a stopped tool leaves
     // alone what a step begun after it writes under the same names.
     quint64 m_stepNumber = 0;

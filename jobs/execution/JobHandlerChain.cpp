@@ -266,7 +266,7 @@ QString JobHandler::refusalToWriteOutside(const QString &path) const
         .arg(shown, m_parentJobId);
 }
 
-QString JobHandler::refusalToReadOutside(const QString &path, bool intoResult) const
+QString JobHandler::refusalToReadOutside(const QString &path, bool intoResult, QStringList *unproven) const
 {
     if (!m_recordsFromList || path.isEmpty() || QDir::isRelativePath(path))
         return QString();
@@ -278,21 +278,51 @@ QString JobHandler::refusalToReadOutside(const QString &path, bool intoResult) c
     if (m_written.owns(path) || ProgramFiles::contains(path) || m_written.mayRead(path))
         return QString();
     const QString shown = QDir::toNativeSeparators(path);
-    if (m_written.readsKnown())
+    // Only a record this program sealed as of an older list's job lets more
+    // through: one whose reads an editor removed allows nothing.
+    if (!m_written.readsUnproven())
         return tr("%1 is no input of job %2 and no file chosen for it; a stored call may read outside the job's "
-                  "folders only what the job read when it was queued. The job fails before its tool starts")
+                  "folders only what the job read when it was queued")
             .arg(shown, m_parentJobId);
-    // A list of an older version (or one whose seal fails) doesn't say what
-    // the job read: only a file the tool would put into the result as it is
-    // is refused, so its ordinary conversions still run.
+    // A list of an older release doesn't say what the job read: only a file
+    // the tool would put into the result as it is is refused, so its
+    // ordinary conversions still run, and what they read is said.
     if (intoResult)
-        return tr("%1 would go into the result of job %2, and the stored list doesn't prove the job chose it; the "
-                  "job fails before its tool starts")
+        return tr("%1 would go into the result of job %2, and the stored list doesn't prove the job chose it")
             .arg(shown, m_parentJobId);
+    if (unproven && !unproven->contains(path))
+        *unproven << path;
     return QString();
 }
 
-QString JobHandler::refusalOfStoredCall() const
+void JobHandler::noteUnprovenReads(const QStringList &files)
+{
+    QStringList added;
+    for (const QString &file : files) {
+        if (!m_unprovenReads.contains(file))
+            added << file;
+    }
+    if (added.isEmpty())
+        return;
+    m_unprovenReads += added;
+    // Said as the step starts, and once more in the row as it ends.
+    const QString text = unprovenReadsText(added);
+    sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(text));
+    sendMessage(REPORT, m_reportPrefix + text);
+}
+
+QString JobHandler::unprovenReadsText(const QStringList &files) const
+{
+    QStringList shown;
+    for (const QString &file : files)
+        shown << QDir::toNativeSeparators(file);
+    return tr("Job %1 read %2 outside its folders, as its stored list says: the list can't prove the job chose %3 "
+              "(an older release saved it, or no seal of this program's holds for it)")
+        .arg(m_parentJobId, shown.join(QStringLiteral(", ")),
+             files.size() == 1 ? tr("this file") : tr("these files"));
+}
+
+QString JobHandler::refusalOfStoredCall(QStringList *unprovenReads) const
 {
     if (!m_recordsFromList)
         return QString();
@@ -316,7 +346,8 @@ QString JobHandler::refusalOfStoredCall() const
                 return tr("Refusing to write: %1").arg(refusal);
         }
         for (const QString &file : reading.inputs) {
-            const QString refusal = refusalToReadOutside(inWorkingFolder(file), reading.intoResult.contains(file));
+            const QString refusal =
+                refusalToReadOutside(inWorkingFolder(file), reading.intoResult.contains(file), unprovenReads);
             if (!refusal.isEmpty())
                 return tr("Refusing to read: %1").arg(refusal);
         }
@@ -826,12 +857,13 @@ void JobHandler::startProcesses(bool namedPipe, const QString &helperCall, const
     const QString jobTemp = m_folders.temp.value(0);
     for (CommandText::Command &command : m_chain)
         command.arguments = ToolArguments::withTemporaryFolder(command.program, command.arguments, jobTemp);
-    const QString storedCall = refusalOfStoredCall();
+    QStringList unprovenReads;
+    const QString storedCall = refusalOfStoredCall(&unprovenReads);
     if (!storedCall.isEmpty()) {
-        reportRefusal(storedCall);
-        failRunStep(storedCall);
+        refuseStoredStep(storedCall, false);
         return;
     }
+    noteUnprovenReads(unprovenReads);
     m_stepInputs.clear();
     for (const QString &path : stepReadCandidates()) {
         const Platform::FileIdentity identity = Platform::fileIdentity(path);

@@ -290,14 +290,16 @@ void Reader::readRecord(const QString &text)
         QString parentId;
         QString files;
         QString check;
+        QString readsCheck;
         if (readWrittenFilesRecord(record, &parentId, &files)) {
             m_parsed.writtenFiles.insert(parentId, files);
-        } else if (readSealedListRecord(record, &parentId, &check)) {
+        } else if (readSealedListRecord(record, &parentId, &check, &readsCheck)) {
             // Two identities leave the seals bound to neither.
             const bool first = !m_sealedListSeen;
             m_sealedListSeen = true;
             m_parsed.sealedList = first ? parentId : QString();
             m_parsed.sealedListCheck = first ? check : QString();
+            m_parsed.sealedListReadsCheck = first ? readsCheck : QString();
         } else if (AnalysedInputs::readCarrierRecord(record, &parentId, &files))
             m_parsed.analysedInputs.insert(parentId, files);
         else
@@ -419,23 +421,31 @@ bool readWrittenFilesRecord(const Job &record, QString *parentId, QString *recor
     return readCarrierRecord(record, QStringLiteral("writtenBy"), QStringLiteral("files"), parentId, recordText);
 }
 
-QString sealedListRecord(const QString &identity, const QString &check)
+QString sealedListRecord(const QString &identity, const QString &check, const QString &readsCheck)
 {
+    QJsonArray checks{check};
+    // Read by older releases as the one check they know.
+    if (!readsCheck.isEmpty())
+        checks.append(readsCheck);
     return carrierRecord(QStringLiteral("sealedList"), identity, QStringLiteral("check"),
-                         QString::fromUtf8(QJsonDocument(QJsonArray{check}).toJson(QJsonDocument::Compact)));
+                         QString::fromUtf8(QJsonDocument(checks).toJson(QJsonDocument::Compact)));
 }
 
 QString sealedListRecord()
 {
-    return sealedListRecord(JobFileRecord::listIdentity(), JobFileRecord::listIdentityCheck(JobFileRecord::listIdentity()));
+    const QString identity = JobFileRecord::listIdentity();
+    return sealedListRecord(identity, JobFileRecord::listIdentityCheck(identity), JobFileRecord::listReadsCheck(identity));
 }
 
-bool readSealedListRecord(const Job &record, QString *identity, QString *check)
+bool readSealedListRecord(const Job &record, QString *identity, QString *check, QString *readsCheck)
 {
     QString array;
     if (!readCarrierRecord(record, QStringLiteral("sealedList"), QStringLiteral("check"), identity, &array))
         return false;
-    *check = QJsonDocument::fromJson(array.toUtf8()).array().at(0).toString();
+    const QJsonArray checks = QJsonDocument::fromJson(array.toUtf8()).array();
+    *check = checks.at(0).toString();
+    if (readsCheck)
+        *readsCheck = checks.at(1).toString();
     return true;
 }
 

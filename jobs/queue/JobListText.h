@@ -68,6 +68,9 @@ struct Parsed
     // its check; empty when the list names none, or more than one.
     QString sealedList;
     QString sealedListCheck;
+    // Its proof that it records what each of its jobs reads (lists of older
+    // releases don't).
+    QString sealedListReadsCheck;
 };
 
 // Reads every record of a job list text. Empty records (a trailing separator)
@@ -165,9 +168,10 @@ QString writtenFilesRecord(const QString &parentId, const QString &recordText);
 bool readWrittenFilesRecord(const Job &record, QString *parentId, QString *recordText);
 // The identity of the list those records are sealed for, with its check,
 // travels the same way.
-QString sealedListRecord(const QString &identity, const QString &check);
+// With a reads check, it says the list records what each of its jobs reads.
+QString sealedListRecord(const QString &identity, const QString &check, const QString &readsCheck = QString());
 // The one of the lists this run writes.
 QString sealedListRecord();
-bool readSealedListRecord(const Job &record, QString *identity, QString *check);
+bool readSealedListRecord(const Job &record, QString *identity, QString *check, QString *readsCheck = nullptr);
 
 } // namespace JobListText

@@ -59,6 +59,8 @@ struct JobManager::ListLoad
     // The list the seals of the restored records were made for; empty when
     // nothing shows this program's key made it.
     QString sealedFor;
+    // The list proves it records what each of its jobs reads.
+    bool readsRecorded = false;
     // Files the restored records name that they don't prove the jobs' own.
     QStringList unproven;
     int filedJobs = 0;
@@ -735,9 +737,18 @@ void JobManager::startParentJob(const QString &parentId)
     const int from = rerunFrom(stored);
     const QString gone = from >= 0 ? goneFileMadeForJob(stored, from) : QString();
     if (!gone.isEmpty()) {
-        sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 can't run again: %2, which Vidrax made for it when it was "
-                                                  "added, is gone. Add its input again to make the job anew."))
-                                       .arg(parentId, QDir::toNativeSeparators(gone)));
+        const QString text = tr("Job %1 can't run again: %2, which Vidrax made for it when it was added, is gone. It "
+                                "is not started; add its input again to make the job anew.")
+                                 .arg(parentId, QDir::toNativeSeparators(gone));
+        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(text));
+        // Its row says it too, in place of the failure it keeps.
+        for (Job *record : qAsConst(stored)) {
+            if (record->state() == CRASHED) {
+                record->setProgress(QStringLiteral("-1 ### ") + text);
+                emit updateJob(record);
+                break;
+            }
+        }
         return;
     }
     if (from >= 0 && stored.at(from)->state() != CRASHED) {
@@ -1202,8 +1213,10 @@ JobListSnapshot JobManager::snapshot() const
     // can go again (and nothing else).
     for (const QString &parentId : queuedParents(m_writtenFiles.keys()))
         records << m_writtenFiles.record(parentId);
-    // The list those records are sealed for.
-    if (!m_writtenFiles.isEmpty())
+    // The list those records are sealed for, and its proof that each of its
+    // jobs' reads is recorded (a job without them reads nothing outside its
+    // folders): also where no job has a record.
+    if (!m_writtenFiles.isEmpty() || !m_jobs.empty())
         records << JobListText::sealedListRecord().toUtf8();
     for (const QString &parentId : queuedParents(m_analysedInputs.keys()))
         records << m_analysedInputs.record(parentId);
@@ -1423,6 +1436,8 @@ bool JobManager::loadStep(int budget)
         if (!load.parsed.sealedList.isEmpty()
             && load.parsed.sealedListCheck == JobFileRecord::listIdentityCheck(load.parsed.sealedList))
             load.sealedFor = load.parsed.sealedList;
+        load.readsRecorded = !load.sealedFor.isEmpty()
+                             && load.parsed.sealedListReadsCheck == JobFileRecord::listReadsCheck(load.sealedFor);
         load.jobs = std::move(load.parsed.jobs);
         load.parsed.jobs.clear();
     }
@@ -1435,7 +1450,9 @@ bool JobManager::loadStep(int budget)
         // A job the queue is running or holds stopped on a client stays as
         // it is: loaded records never join it.
         if (m_parentClients.contains(parentId)) {
-            load.parsed.refusals << tr("job %1: it runs or waits on a client").arg(parentId);
+            load.parsed.refusals << tr("job %1: the queue's job %1 runs or waits on a client; it goes on as it is, "
+                                       "and the list's job %1 is not loaded")
+                                        .arg(parentId);
             load.parsed.refusedParents.insert(parentId);
             continue;
         }
@@ -1458,12 +1475,14 @@ bool JobManager::loadStep(int budget)
             records << text.toJob();
         // A list from elsewhere never says what may be deleted.
         const QString writtenFiles = load.parsed.writtenFiles.take(parentId);
-        bool reset = load.restoring && resetInterrupted(records, writtenFiles, load.sealedFor, &load.unproven);
+        bool reset = load.restoring
+                     && resetInterrupted(records, writtenFiles, load.sealedFor, load.readsRecorded, &load.unproven);
         if (!load.restoring) {
             // What its job reads, under this program's seal, holds for it
             // all the same: the user's own chosen files go on being read.
             JobFileRecord reads = JobFileRecord::fromText(writtenFiles, nullptr, load.sealedFor).onlyReads();
             reads.keepOnlyJob(parentId);
+            settleReads(reads, records, load.readsRecorded);
             if (!reads.isEmpty())
                 m_writtenFiles.insert(parentId, reads.toText());
         }
@@ -1648,8 +1667,30 @@ void JobManager::holdNameOf(const QList<Job> &records)
         OutputReservations::holdAgain(names.at(i), names.first());
 }
 
+void JobManager::settleReads(JobFileRecord &written, const QList<Job> &records, bool readsRecorded)
+{
+    // A list that records its jobs' reads leaves a job without them none
+    // outside its folders; an older one can't say, and that is kept with
+    // the job, sealed, for the runs to come.
+    if (readsRecorded || written.readsUnproven() || records.isEmpty())
+        return;
+    const QString parentId = Job::parentIdOf(records.first().id());
+    bool unproven = !written.readsKnown();
+    // An earlier release sealed what its reader of calls found, which knew
+    // less (no copy or timed-text step, fewer options): a job of it whose
+    // steps read a file outside its folders its seal doesn't name can't
+    // prove that file either.
+    const JobFiles::Folders folders = JobFiles::Folders::of(records);
+    for (int i = 0; !unproven && i < records.size(); ++i) {
+        for (const QString &file : JobFiles::filesNamedForReading(records.at(i)))
+            unproven = unproven || (!folders.contain(file) && !written.mayRead(file));
+    }
+    if (unproven)
+        written.noteReadsUnproven(parentId);
+}
+
 bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFiles, const QString &sealedFor,
-                                  QStringList *unprovenFiles)
+                                  bool readsRecorded, QStringList *unprovenFiles)
 {
     bool interrupted = false;
     for (const Job &record : qAsConst(records))
@@ -1659,6 +1700,7 @@ bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFil
     QStringList unproven;
     JobFileRecord written = JobFileRecord::fromText(writtenFiles, &unproven, sealedFor);
     written.keepOnlyJob(parentId);
+    settleReads(written, records, readsRecorded);
     if (!written.isEmpty())
         m_writtenFiles.insert(parentId, written.toText());
     for (const QString &path : qAsConst(unproven)) {

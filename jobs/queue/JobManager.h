@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/execution/AnalysedInputs.h"
+#include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/CarriedTexts.h"
 #include "jobs/queue/JobListText.h"
@@ -238,7 +239,7 @@ private:
     // don't are added to unprovenFiles. A job stopped after steps whose
     // files nothing proves is one as well: it runs again from its start.
     bool resetInterrupted(QList<Job> &records, const QString &writtenFiles, const QString &sealedFor,
-                          QStringList *unprovenFiles);
+                          bool readsRecorded, QStringList *unprovenFiles);
     // A job whose records name the temporary path set in Config itself as
     // its temporary folder (as an earlier release queued every job) gets a
     // folder of its own beneath it, the files its steps write there named in
@@ -272,6 +273,10 @@ private:
     // job's file record: a stored call of the job reads nothing else outside
     // its folders.
     void noteReadsOfJob(const Job &record);
+    // What a loaded job's record (of the job of records) says of its reads,
+    // as far as its list (readsRecorded: one that records every job's)
+    // proves it.
+    static void settleReads(JobFileRecord &written, const QList<Job> &records, bool readsRecorded);
     // The data files of jobs in a restored list whose jobs did not load.
     void removeDataFilesOfUnloadedJobs(const CarriedTexts &writtenFiles, const QString &sealedFor);
     void deleteRecords(const QStringList &ids);

@@ -151,9 +151,12 @@ void VdxJobManagerTab::updateJob(Job *job)
         showSubJobRows(parent);
     }
 
-    if (record.state() == CRASHED && parts.size() == 2 && !parts.at(1).isEmpty())
-        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("-> %1 crashed:%2")).arg(id, parts.at(1)));
     QTreeWidgetItem *subJob = subJobRow(parent, id, parentID);
+    // A step's failure is said once, as it fails: its row told anew later
+    // (why the job is not started again) is said by the queue itself.
+    if (record.state() == CRASHED && parts.size() == 2 && !parts.at(1).isEmpty()
+        && subJob->text(StateColumn) != crashedName)
+        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("-> %1 crashed:%2")).arg(id, parts.at(1)));
     const bool wasRunning = subJob->text(StateColumn) == startedName;
     if (value >= 0) {
         // Only a running sub-job, or one that just finished running, speaks

@@ -6,6 +6,7 @@
 // separator of the input list is refused before any job, naming it. An input
 // that lies in the temporary folder under a name too long for the job's own
 // temporary names converts whole: only the names the job makes are shortened.
+#include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobFolders.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobListText.h"
@@ -13,6 +14,7 @@
 #include "support/EndToEndFixture.h"
 #include "support/ConversionRun.h"
 #include "support/ProgramRun.h"
+#include "support/TestFiles.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
@@ -32,13 +34,6 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList namesIn(const QString &folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
 }
 
 QString quoted(const QString &path)
@@ -140,6 +135,8 @@ private slots:
     void longInputNameInTheTempFolderConverts();
     void runningJobWithACopiedFileRecordLeavesTheUsersFile();
     void tempFolderNamedLikeAVideoConvertsInTwoPasses();
+    void storedReadsAreWhatTheListProves_data();
+    void storedReadsAreWhatTheListProves();
 };
 
 void TestHostileRecords::initTestCase()
@@ -427,4 +424,90 @@ void TestHostileRecords::tempFolderNamedLikeAVideoConvertsInTwoPasses()
 }
 
 QTEST_GUILESS_MAIN(TestHostileRecords)
+void TestHostileRecords::storedReadsAreWhatTheListProves_data()
+{
+    QTest::addColumn<QString>("call");  // {clip} the user's film, {key} a file of the user's, {result}, {jobTemp}
+    QTest::addColumn<QString>("list");  // "this" (sealed as this release writes it), "older" (an older release's)
+    QTest::addColumn<QString>("reads"); // what the job's sealed reads name: "", "clip"
+    QTest::addColumn<QString>("ends");  // "refused <file>", "finished", "warned"
+    const QString keyAsData = QStringLiteral("ffmpeg -y -nostdin -f data -i {key} -map 0 -c copy -f data \"{jobTemp}/o.bin\"");
+    const QString keyBeside =
+        QStringLiteral("ffmpeg -y -nostdin -i {clip} -f data -i {key} -map 1 -c copy -f data \"{jobTemp}/o.bin\"");
+    const QString mux = QStringLiteral("mkvmerge -o {result} {clip}");
+    QTest::newRow("the key as data, this release's list, its reads removed") << keyAsData << "this" << "" << "refused {key}";
+    QTest::newRow("the key beside the film the job chose") << keyBeside << "this" << "clip" << "refused {key}";
+    QTest::newRow("the film, this release's list, its reads removed") << mux << "this" << "" << "refused {clip}";
+    QTest::newRow("the film the job chose") << mux << "this" << "clip" << "finished";
+    QTest::newRow("the film, an older release's list") << mux << "older" << "" << "warned";
+}
+
+// A list this release wrote says it records what each of its jobs reads, so
+// an editor who removes a job's reads makes it read nothing outside its
+// folders: the job fails before its tool starts, naming the file, and no
+// file the program made holds it. A list of an older release can't say: its
+// job reads the user's film as before, and says so where the user sees it,
+// finishing with a warning.
+void TestHostileRecords::storedReadsAreWhatTheListProves()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, list);
+    QFETCH(QString, reads);
+    QFETCH(QString, ends);
+    QTemporaryDir &dir = folder();
+    UserFiles files;
+    QVERIFY(files.make(dir, QStringLiteral("holiday.mkv")));
+    const QByteArray keyBytes("-----BEGIN OPENSSH PRIVATE KEY----- for no result");
+    const QString key = dir.filePath(QStringLiteral("home/.ssh/id_rsa"));
+    QVERIFY(QDir().mkpath(QFileInfo(key).path()) && ProgramRun::writeFile(key, keyBytes));
+    const QString result = QDir(files.out).filePath(QStringLiteral("H1.mkv"));
+    const auto expand = [&](QString text) {
+        return text.replace(QStringLiteral("{clip}"), quoted(files.clip))
+            .replace(QStringLiteral("{key}"), quoted(key))
+            .replace(QStringLiteral("{result}"), quoted(result))
+            .replace(QStringLiteral("{jobTemp}"), files.jobTemp);
+    };
+    Job record = hostileRecord(QStringLiteral("muxing"), 1, expand(call), files.jobTemp, files.out,
+                               call.startsWith(QLatin1String("mkvmerge")) ? result : files.jobTemp + QStringLiteral("/o.bin"));
+    record.setOutput(result);
+    QStringList texts{record.toString()};
+    if (list == QLatin1String("this")) {
+        // Sealed with the key the program finds in its settings folder, as
+        // a run of it would have written the list.
+        QVERIFY(JobFileRecord::useProofKeyFile(files.settings + QStringLiteral("/jobFiles.key")).contains("was not there"));
+        if (!reads.isEmpty()) {
+            JobFileRecord sealed;
+            sealed.noteReads(QStringLiteral("H1"), {JobFiles::resolvedPath(files.clip)});
+            texts << JobListText::writtenFilesRecord(QStringLiteral("H1"), sealed.toText());
+        }
+        texts << JobListText::sealedListRecord();
+    }
+    QVERIFY(files.writeList(texts));
+
+    Run run;
+    QVERIFY2(runProgram(dir.path(), {files.clip}, run), run.console.constData());
+    QVERIFY2(run.console.contains("Loaded 1 job(s)"), run.console.constData());
+    for (const QString &made : {files.temp, files.out}) {
+        for (const QString &file : filesBelow(made))
+            QVERIFY2(!readAll(QDir(made).filePath(file)).contains(keyBytes), qPrintable(file));
+    }
+    const QByteArray unproven = "can't prove the job chose this file";
+    if (ends.startsWith(QLatin1String("refused "))) {
+        const QString named = QDir::toNativeSeparators(ends.mid(8) == QLatin1String("{key}") ? key : files.clip);
+        QVERIFY2(run.console.contains("Job H1 failed: Refusing to read: " + named.toUtf8() + " is no input of job H1"),
+                 run.console.constData());
+        QVERIFY(!QFileInfo::exists(result));
+        return;
+    }
+    QVERIFY2(run.console.contains("Job H1 finished!"), run.console.constData());
+    QCOMPARE(ConversionRun::streamsOf(TestMedia::probe(result), QStringLiteral("video")).size(), 1);
+    if (ends == QLatin1String("finished")) {
+        QVERIFY2(!run.console.contains(unproven) && !run.console.contains("Job H1 finished! With a warning"),
+                 run.console.constData());
+        return;
+    }
+    QVERIFY2(run.console.contains("Job H1 read " + QDir::toNativeSeparators(files.clip).toUtf8() + " outside its folders")
+                 && run.console.contains(unproven) && run.console.contains("Job H1 finished! With a warning"),
+             run.console.constData());
+}
+
 #include "tst_hostilerecords.moc"

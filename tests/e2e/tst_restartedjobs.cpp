@@ -16,6 +16,8 @@
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobListText.h"
 #include "jobs/queue/JobManager.h"
+#include "jobs/queue/JobTreeRows.h"
+#include "jobs/queue/VdxJobManagerTab.h"
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/KnownTools.h"
@@ -396,6 +398,12 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
         // A create step's content is stored percent-encoded.
         list.replace(jobFolder.toUtf8(), m_temp.toUtf8())
             .replace(QUrl::toPercentEncoding(jobFolder), QUrl::toPercentEncoding(m_temp));
+        // An earlier release's list doesn't say that it records what its
+        // jobs read.
+        QString text = QString::fromUtf8(list);
+        const QRegularExpression readsProof(QStringLiteral("(\"check\":\\[\"[0-9a-f]+\"),\"[0-9a-f]+\"\\]"));
+        QCOMPARE(text.count(readsProof), 1);
+        list = text.replace(readsProof, QStringLiteral("\\1]")).toUtf8();
         QVERIFY(ProgramRun::writeFile(autosave, list));
         QVERIFY(QDir().rmdir(jobFolder));
     }
@@ -644,6 +652,14 @@ void TestRestartedJobs::failedMuxStartedAgainFinishesWhole()
         const QStringList said = messages.containing(CONSOLE, QStringLiteral("Job %1 can't run again").arg(parent));
         QCOMPARE(said.size(), 1);
         QVERIFY2(said.first().contains(subtitle), qPrintable(said.first()));
+        // Its row says so too: not started, and why.
+        const QList<QTreeWidgetItem *> rows =
+            window->jobTab()->jobTree()->findItems(parent, Qt::MatchExactly, JobTreeRows::IdColumn);
+        QCOMPARE(rows.size(), 1);
+        const QString row = rows.first()->text(JobTreeRows::CallColumn);
+        QVERIFY2(row.contains(QStringLiteral("can't run again")) && row.contains(QDir::toNativeSeparators(subtitle))
+                     && row.contains(QStringLiteral("is not started")),
+                 qPrintable(row));
         window.reset();
         return;
     }

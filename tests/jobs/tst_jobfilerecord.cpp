@@ -142,6 +142,8 @@ private slots:
     void readsOfAQueuedJobAreSealedThroughARestart();
     void readsProveOnlyUnderTheirSeal_data();
     void readsProveOnlyUnderTheirSeal();
+    void restoredJobsReadsAreWhatItsListProves_data();
+    void restoredJobsReadsAreWhatItsListProves();
 
 private:
     Platform::RecordingPowerControl m_power;
@@ -1368,6 +1370,93 @@ void TestJobFileRecord::sealsProveOnlyForTheListTheyWereMadeFor()
                  qPrintable(notices.first()));
 }
 
+void TestJobFileRecord::restoredJobsReadsAreWhatItsListProves_data()
+{
+    // J1 reads a file of the user's, J2 nothing outside its folders. What
+    // each record says after a restore: "known" (its sealed reads), "none"
+    // (reads nothing outside its folders), "unproven" (an older list's job).
+    QTest::addColumn<QString>("list"); // "this" (as this release writes it), "older" (sealed, without the proof of
+                                       // its reads), "unsealed" (names no list)
+    // "", "removed" (J1's reads element), "forged" (an unproven mark for J2),
+    // "copies" (J1 also copies a file of the user's its reads don't name, as
+    // an earlier release's job may: it sealed only its tools' reads)
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("this release's list") << "this" << "" << "known" << "none";
+    QTest::newRow("this release's list, J1's reads removed") << "this" << "removed" << "none" << "none";
+    QTest::newRow("this release's list, J2 marked unproven by an editor") << "this" << "forged" << "known" << "none";
+    QTest::newRow("older sealed list") << "older" << "" << "known" << "unproven";
+    QTest::newRow("older sealed list, J1's reads removed") << "older" << "removed" << "unproven" << "unproven";
+    QTest::newRow("list naming no list its seals are for") << "unsealed" << "" << "unproven" << "unproven";
+    QTest::newRow("older sealed list, J1 copies a file its reads don't name") << "older" << "copies" << "unproven"
+                                                                               << "unproven";
+    QTest::newRow("this release's list, J1 copies a file its reads don't name") << "this" << "copies" << "known"
+                                                                                 << "none";
+}
+
+// A list this release wrote proves that it records what each of its jobs
+// reads: a job of it without sealed reads reads nothing outside its
+// folders, whatever an editor removed. Only a list that can't say (an older
+// release's) leaves its jobs unproven, and that is kept through restarts.
+void TestJobFileRecord::restoredJobsReadsAreWhatItsListProves()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, edit);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString input = JobFiles::resolvedPath(QDir(folders.user).filePath(QStringLiteral("in.mkv")));
+    const auto mux = [&folders](const QString &parent, const QString &source) {
+        return record(parent + QStringLiteral("_01_muxing"), WAITING,
+                      QStringLiteral("mkvmerge -o ") + CommandText::quote(QDir(folders.temp).filePath(parent + ".mkv"))
+                          + QLatin1Char(' ') + CommandText::quote(source),
+                      folders)
+            .toString();
+    };
+    QStringList texts{mux(QStringLiteral("J1"), input), mux(QStringLiteral("J2"), QDir(folders.temp).filePath("in.mkv"))};
+    if (edit == QLatin1String("copies"))
+        texts.insert(1, record(QStringLiteral("J1_02_copy"), WAITING,
+                               CommandText::quote(QDir(folders.temp).filePath("notes.srt")) + QStringLiteral(" ### ")
+                                   + CommandText::quote(QDir(folders.user).filePath("notes.srt")),
+                               folders)
+                            .toString());
+    JobFileRecord reads;
+    reads.noteReads(QStringLiteral("J1"), {input});
+    if (edit != QLatin1String("removed"))
+        texts << JobListText::writtenFilesRecord(QStringLiteral("J1"), reads.toText());
+    if (edit == QLatin1String("forged"))
+        texts << JobListText::writtenFilesRecord(QStringLiteral("J2"),
+                                                 QStringLiteral("[{\"readsOf\":\"J2\",\"seal\":\"00ff\",\"unproven\":\"reads\"}]"));
+    const QString identity = JobFileRecord::listIdentity();
+    if (list == QLatin1String("this"))
+        texts << JobListText::sealedListRecord();
+    else if (list == QLatin1String("older"))
+        texts << JobListText::sealedListRecord(identity, JobFileRecord::listIdentityCheck(identity));
+    const auto state = [](const QString &text, const QString &parent) {
+        const JobListText::Parsed parsed = JobListText::parse(text, {QStringLiteral("mkvmerge")});
+        const JobFileRecord record = JobFileRecord::fromText(parsed.writtenFiles.value(parent));
+        if (record.readsKnown() && record.readsUnproven())
+            return QStringLiteral("both");
+        return record.readsKnown() ? QStringLiteral("known")
+                                   : record.readsUnproven() ? QStringLiteral("unproven") : QStringLiteral("none");
+    };
+    const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
+    QString saved = texts.join(JobListText::separator());
+    // Restored, and what that run saved restored once more: the same.
+    for (int run = 0; run < 2; ++run) {
+        JobManager manager(nullptr, QString(), 1, true, QString(), false);
+        QVERIFY(restore(manager, path, saved));
+        QCOMPARE(manager.jobIds().size(), edit == QLatin1String("copies") ? 3 : 2);
+        saved = manager.jobListText();
+        QCOMPARE(state(saved, QStringLiteral("J1")), first);
+        QCOMPARE(state(saved, QStringLiteral("J2")), second);
+        const JobListText::Parsed parsed = JobListText::parse(saved, {QStringLiteral("mkvmerge")});
+        QCOMPARE(parsed.sealedListReadsCheck, JobFileRecord::listReadsCheck(parsed.sealedList));
+    }
+}
+
 QTEST_MAIN(TestJobFileRecord)
 // What the calls of a job queued in this run read is sealed into the job's
 // record; the list carries it, and a run that restores the list knows it
@@ -1387,23 +1476,30 @@ void TestJobFileRecord::readsOfAQueuedJobAreSealedThroughARestart()
         const JobListText::Parsed parsed = JobListText::parse(list, {QStringLiteral("mkvmerge")});
         return JobFileRecord::fromText(parsed.writtenFiles.value(QStringLiteral("J1")));
     };
+    // The program's own steps read too: a copy of a file of the user's.
+    const QString notes = JobFiles::resolvedPath(QDir(folders.user).filePath(QStringLiteral("notes.srt")));
+    const Job copy = record(QStringLiteral("J1_02_copy"), WAITING,
+                            CommandText::quote(QDir(folders.temp).filePath("notes.srt")) + QStringLiteral(" ### ")
+                                + CommandText::quote(notes),
+                            folders);
     QString list;
     {
         JobManager manager(nullptr, QString(), 1, true, QString(), false);
         QVERIFY(manager.addJob(mux.toString(), list, list));
+        QVERIFY(manager.addJob(copy.toString(), list, list));
         list = manager.jobListText();
     }
     const JobFileRecord queued = readsIn(list);
     QVERIFY(queued.readsKnown());
-    QVERIFY(queued.mayRead(input) && queued.mayRead(cover));
+    QVERIFY(queued.mayRead(input) && queued.mayRead(cover) && queued.mayRead(notes));
     QVERIFY(!queued.mayRead(QDir(folders.user).filePath(QStringLiteral("id_rsa"))));
 
     JobManager manager(nullptr, QString(), 1, true, QString(), false);
     QVERIFY(restore(manager, QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml")), list));
-    QCOMPARE(manager.jobIds(), QStringList{QStringLiteral("J1_01_muxing")});
+    QCOMPARE(manager.jobIds(), (QStringList{QStringLiteral("J1_01_muxing"), QStringLiteral("J1_02_copy")}));
     const JobFileRecord restored = readsIn(manager.jobListText());
     QVERIFY(restored.readsKnown());
-    QVERIFY(restored.mayRead(input) && restored.mayRead(cover));
+    QVERIFY(restored.mayRead(input) && restored.mayRead(cover) && restored.mayRead(notes));
 }
 
 void TestJobFileRecord::readsProveOnlyUnderTheirSeal_data()

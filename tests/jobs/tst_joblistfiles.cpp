@@ -225,9 +225,10 @@ void TestJobListFiles::fileHoldsMarkAndRecordsInIdOrder()
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("queue.jobs"));
     QVERIFY(manager->saveJobList(path));
     const QByteArray bytes = readFile(path);
-    QCOMPARE(bytes, listBytes(sorted));
+    // The jobs, then the record that seals the list.
+    QCOMPARE(bytes, listBytes(sorted) + JobListText::separator().toUtf8() + JobListText::sealedListRecord().toUtf8());
     QVERIFY(!bytes.endsWith('\n'));
-    QCOMPARE(bytes.count("**:::**"), 5);
+    QCOMPARE(bytes.count("**:::**"), 6);
 }
 
 void TestJobListFiles::emptyQueueLeavesOldFile()
@@ -509,7 +510,9 @@ void TestJobListFiles::jobOnClientIsNeverJoined()
                                        record(QStringLiteral("J5_01_video"), WAITING, ffmpegCall())})));
     MessageRecorder messages;
     QVERIFY(!manager->loadJobList(path));
-    QVERIFY(messages.contains(ERROR, QStringLiteral("job J1: it runs or waits on a client")));
+    // What was refused, and what becomes of both jobs.
+    QVERIFY(messages.contains(ERROR, QStringLiteral("job J1: the queue's job J1 runs or waits on a client; it goes on "
+                                                    "as it is, and the list's job J1 is not loaded")));
     QCOMPARE(manager->jobIds(), (QStringList{"J1_01_video", "J5_01_video"}));
     manager->abortJobs({QStringLiteral("J1")});
 }
@@ -621,7 +624,9 @@ void TestJobListFiles::savingDuringLoadKeepsEveryJob()
     QVERIFY(manager->saveJobList(saved));
     QCOMPARE(loaded.size(), 1);
     QCOMPARE(manager->jobIds().size(), records.size());
-    QCOMPARE(readFile(saved).count("**:::**"), records.size() - 1);
+    // Every job's record; each job of that older list has its own record of
+    // what it reads beside it.
+    QCOMPARE(readFile(saved).count("_01_video :*:"), records.size());
 }
 
 void TestJobListFiles::receiverOfALoadMayAskForLists()

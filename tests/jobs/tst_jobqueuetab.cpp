@@ -5,13 +5,16 @@
 #include "core/gui/Presenter.h"
 #include "core/helpers/TextHelpers.h"
 #include "core/process/ToolProcess.h"
+#include "jobs/execution/JobFolders.h"
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/LocalClient.h"
 #include "jobs/queue/JobManager.h"
+#include "jobs/queue/JobListText.h"
 #include "jobs/queue/JobManagerModel.h"
 #include "support/FedFifo.h"
 #include "support/MainWindowTestJobs.h"
 #include "support/MessageRecorder.h"
+#include "support/TestMedia.h"
 #include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
@@ -247,6 +250,8 @@ private slots:
     void jobListDialogs();
     void loadedJobsShowTheirSubJobsWhenOpened();
     void loadedJobThatWarnedStillReadsWarning();
+    void refusedStoredJobSaysWhatBecomesOfIt_data();
+    void refusedStoredJobSaysWhatBecomesOfIt();
     void longListComesInOrderWithOneRowPerJob();
     void noticeFieldsFollowSwitches();
     void columnSettings();
@@ -973,6 +978,93 @@ void TestJobQueueTab::loadedJobThatWarnedStillReadsWarning()
     queue.tree()->expandItem(queue.row(QStringLiteral("W")));
     QCOMPARE(queue.row(QStringLiteral("W"))->childCount(), 2);
     QCOMPARE(queue.state(QStringLiteral("W")), QStringLiteral("WARNING"));
+}
+
+void TestJobQueueTab::refusedStoredJobSaysWhatBecomesOfIt_data()
+{
+    QTest::addColumn<QString>("refused"); // "folder" (records naming a folder no job's), "read" (a file of the user's),
+                                          // "older" (that read, in an older release's list)
+    QTest::addColumn<QString>("words");   // how the row's words begin, {file} the file they name
+    QTest::addColumn<QString>("fate");    // how they end: what becomes of the job
+    QTest::newRow("a temporary folder Vidrax did not make")
+        << "folder" << "Refusing to write: {file} is no temporary folder Vidrax made for a job"
+        << "Job R ends failed; none of its steps was started.";
+    QTest::newRow("a stored call reading a file the job never chose")
+        << "read" << "Refusing to read: {file} is no input of job R"
+        << "The step's tool did not start; job R ends failed, its later steps not run.";
+    QTest::newRow("that read in an older release's list")
+        << "older" << "Job R read {file} outside its folders, as its stored list says: the list can't prove the job "
+                      "chose this file"
+        << "(an older release saved it, or no seal of this program's holds for it)";
+}
+
+// A loaded list's job whose records are refused fails before its tool runs:
+// its row and the console say what was refused and what becomes of the job,
+// never that a tool failed; the job queued behind it waits its turn and
+// runs. The job of an older release's list reads the file and finishes with
+// a warning that says so.
+void TestJobQueueTab::refusedStoredJobSaysWhatBecomesOfIt()
+{
+    QFETCH(QString, refused);
+    QFETCH(QString, words);
+    QFETCH(QString, fate);
+    QTemporaryDir folder(m_folder.filePath(QStringLiteral("refused XXXXXX")));
+    const QString temp = folder.filePath(QStringLiteral("temp"));
+    const QString user = folder.filePath(QStringLiteral("films"));
+    QVERIFY(QDir().mkpath(temp) && QDir().mkpath(user));
+    JobFolders::setConfiguredTempPath(temp);
+    const auto unset = qScopeGuard([] { JobFolders::setConfiguredTempPath(QString()); });
+    QString problem;
+    const QString jobTemp = JobFolders::makeJobFolder(temp, &problem);
+    QVERIFY2(!jobTemp.isEmpty(), qPrintable(problem));
+    // Not in the job's output folder, which is one of its own.
+    const QString film = folder.filePath(QStringLiteral("holiday.mkv"));
+    QVERIFY(QFile::copy(TestMedia::mkvClip(), film));
+    Job job;
+    job.setId(QStringLiteral("R_01_video"));
+    job.setProgress(QStringLiteral("0"));
+    job.setState(WAITING);
+    job.setLength(QStringLiteral("1"));
+    job.setTempPath(refused == QLatin1String("folder") ? user : jobTemp);
+    job.setOutputFolder(user);
+    job.setOutput(QDir(user).filePath(QStringLiteral("R.avi")));
+    job.setSubJobOutput(job.output());
+    job.setCall(QStringLiteral("ffmpeg -nostdin -v error -stats -i %1 -an -vcodec mpeg4 -y %2")
+                    .arg(CommandText::quote(film), CommandText::quote(job.output())));
+    // As this release writes a list, which proves what its jobs read (here
+    // nothing outside their folders); an older one doesn't say.
+    QStringList texts{job.toString()};
+    if (refused != QLatin1String("older"))
+        texts << JobListText::sealedListRecord();
+    const QString path = folder.filePath(QStringLiteral("refused.jobs"));
+    QVERIFY(writeJobList(path, texts));
+    Queue queue(1);
+    QVERIFY(queue.manager->loadJobList(path));
+    queue.addFfmpegJob(QStringLiteral("W"), clipSource(1), 1, folder.path());
+    MessageRecorder messages;
+    queue.tree()->clearSelection();
+    queue.click("startJobPushButton");
+    QVERIFY(queue.finishedAll->wait(TestTimeouts::ms(30000)));
+    words.replace(QStringLiteral("{file}"), refused == QLatin1String("folder") ? user : film);
+    const QString said = queue.cell(QStringLiteral("R"), Call);
+    QVERIFY2(said.startsWith(words) && said.endsWith(fate), qPrintable(said));
+    const QString console = messages.texts(CONSOLE).join('\n');
+    QVERIFY2(!console.contains(QStringLiteral("a tool failed")), qPrintable(console));
+    // The job behind it ran whole.
+    QCOMPARE(queue.state(QStringLiteral("W")), QStringLiteral("FINISHED"));
+    QVERIFY(QFileInfo(queue.cell(QStringLiteral("W"), Output)).size() > 0);
+    if (refused == QLatin1String("older")) {
+        QCOMPARE(queue.state(QStringLiteral("R")), JobManager::stateName(WARNING));
+        QVERIFY2(console.contains(words) && console.contains(fate), qPrintable(console));
+        QVERIFY(QFileInfo(job.output()).size() > 0);
+        return;
+    }
+    QCOMPARE(queue.cell(QStringLiteral("R"), Progress), QStringLiteral("failed"));
+    QCOMPARE(queue.state(QStringLiteral("R")), JobManager::stateName(CRASHED));
+    const QStringList failed = messages.containing(CONSOLE, QStringLiteral("Job R failed: "));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(failed.first().contains(words) && failed.first().contains(fate), qPrintable(failed.first()));
+    QVERIFY(!QFileInfo::exists(job.output()));
 }
 
 void TestJobQueueTab::longListComesInOrderWithOneRowPerJob()

@@ -7,8 +7,10 @@
 // A stored call reads outside the job's folders only what the job read when
 // it was queued (its sealed record of reads, mkvmerge the real tool): the
 // user's own attachment still goes into the result, another file of the
-// user's fails the job before the tool starts, naming it; a record of an
-// older list, which doesn't say, refuses only an attachment.
+// user's fails the job before the tool starts, naming it, also where the
+// record's reads were removed; a record of an older list, which doesn't say,
+// refuses only an attachment and says what else the job read. The program's
+// own steps (a copy, a timed-text conversion) are held to the same reads.
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobFolders.h"
 #include "jobs/execution/JobHandler.h"
@@ -56,6 +58,8 @@ private slots:
     void storedNameThatIsNotTheJobsIsLeftAlone();
     void storedCallReadsOnlyWhatItsJobRead_data();
     void storedCallReadsOnlyWhatItsJobRead();
+    void programsOwnStepReadsOnlyWhatItsJobRead_data();
+    void programsOwnStepReadsOnlyWhatItsJobRead();
 };
 
 void TestProgramWrites::storedNameThatIsNotTheJobsIsLeftAlone_data()
@@ -132,14 +136,20 @@ void TestProgramWrites::storedNameThatIsNotTheJobsIsLeftAlone()
 
 void TestProgramWrites::storedCallReadsOnlyWhatItsJobRead_data()
 {
-    QTest::addColumn<QString>("reads"); // the record's: "none" (an older list), "input", "input+attachment", "nothing"
+    // The record's: "older" (sealed as a job of an older release's list,
+    // which can't say), "removed" (no reads element: a list of this release
+    // whose element an editor removed), or the reads sealed with the job:
+    // "input", "input+attachment", "nothing".
+    QTest::addColumn<QString>("reads");
     QTest::addColumn<bool>("attaches");
     QTest::addColumn<QString>("refused"); // the file the refusal names; empty where the job runs
-    QTest::newRow("older list: the input outside the job's folders is read") << "none" << false << QString();
-    QTest::newRow("older list: an attachment is refused") << "none" << true << "secret";
+    QTest::newRow("older list: the input outside the job's folders is read, with a warning") << "older" << false << QString();
+    QTest::newRow("older list: an attachment is refused") << "older" << true << "secret";
     QTest::newRow("the user's chosen attachment, sealed with the job") << "input+attachment" << true << QString();
     QTest::newRow("an attachment the job never chose") << "input" << true << "secret";
     QTest::newRow("an input the job never read") << "nothing" << false << "input";
+    QTest::newRow("reads element removed: the input is refused") << "removed" << false << "input";
+    QTest::newRow("reads element removed: an attachment is refused") << "removed" << true << "secret";
 }
 
 void TestProgramWrites::storedCallReadsOnlyWhatItsJobRead()
@@ -175,22 +185,36 @@ void TestProgramWrites::storedCallReadsOnlyWhatItsJobRead()
         call += QStringLiteral(" --attachment-mime-type text/plain --attach-file ") + CommandText::quote(secret);
     call += QLatin1Char(' ') + CommandText::quote(input);
     run.add(QStringLiteral("mux"), call);
-    if (reads != QLatin1String("none")) {
+    JobFileRecord record;
+    if (reads == QLatin1String("older")) {
+        record.noteReadsUnproven(QStringLiteral("P"));
+    } else if (reads != QLatin1String("removed")) {
         QStringList files;
         if (reads.startsWith(QLatin1String("input")))
             files << input;
         if (reads.endsWith(QLatin1String("attachment")))
             files << secret;
-        JobFileRecord record;
         record.noteReads(QStringLiteral("P"), files);
-        run.handler.takeFileRecord(record.toText());
     }
+    run.handler.takeFileRecord(record.toText());
     MessageRecorder messages;
     QVERIFY(run.run(60000));
     if (refused.isEmpty()) {
-        QCOMPARE(run.lastState(QStringLiteral("P_01_mux")), FINISHED);
         QVERIFY(QFileInfo(result).size() > 0);
         QCOMPARE(readFile(result).contains(secretBytes), attaches);
+        if (reads != QLatin1String("older")) {
+            QCOMPARE(run.lastState(QStringLiteral("P_01_mux")), FINISHED);
+            QVERIFY(!messages.contains(LOG, QStringLiteral("can't prove the job chose")));
+            return;
+        }
+        // What the older list let it read is said on the console and in the
+        // step's row, which finishes with a warning.
+        QCOMPARE(run.lastState(QStringLiteral("P_01_mux")), WARNING);
+        const QStringList said = messages.containing(LOG, QStringLiteral("Job P read ") + input);
+        QVERIFY2(!said.isEmpty() && said.first().contains(QStringLiteral("can't prove the job chose this file")),
+                 qPrintable(messages.texts(LOG).join('\n')));
+        const QString row = run.textsOf(QStringLiteral("P_01_mux")).constLast();
+        QVERIFY2(row.startsWith(QStringLiteral("100 ### Job P read ") + input), qPrintable(row));
         return;
     }
     QCOMPARE(run.lastState(QStringLiteral("P_01_mux")), CRASHED);
@@ -199,6 +223,81 @@ void TestProgramWrites::storedCallReadsOnlyWhatItsJobRead()
     QVERIFY2(!refusals.isEmpty(), qPrintable(messages.texts(LOG).join('\n')));
     QVERIFY2(refusals.first().contains(QStringLiteral("job P")), qPrintable(refusals.first()));
     QVERIFY(!QFileInfo::exists(result));
+}
+
+void TestProgramWrites::programsOwnStepReadsOnlyWhatItsJobRead_data()
+{
+    QTest::addColumn<QString>("step");   // "copy" or "conversion" (timed text)
+    QTest::addColumn<QString>("source"); // "job" (in the job's folder), "user" (a file of the user's)
+    QTest::addColumn<QString>("reads");  // the record's: "sealed" (the source), "none", "older"
+    QTest::addColumn<QString>("ends");   // "finished", "warning", "refused"
+    for (const char *step : {"copy", "conversion"}) {
+        const QString name = QLatin1String(step);
+        QTest::newRow(qPrintable(name + ": the job's own file")) << name << "job" << "none" << "finished";
+        QTest::newRow(qPrintable(name + ": the user's file the job chose")) << name << "user" << "sealed" << "finished";
+        QTest::newRow(qPrintable(name + ": a file of the user's the job never chose")) << name << "user" << "none"
+                                                                                        << "refused";
+        QTest::newRow(qPrintable(name + ": a file of the user's, older list")) << name << "user" << "older"
+                                                                                << "warning";
+    }
+}
+
+// The program's own steps of a stored job read outside the job's folders
+// only what the job read when it was queued, as its tools' calls do: a
+// hostile copy or timed-text conversion of a file of the user's fails the job
+// before the step, naming the file, and writes nothing; the program's own
+// restored step still runs; an older list's step runs and says what it read.
+void TestProgramWrites::programsOwnStepReadsOnlyWhatItsJobRead()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, source);
+    QFETCH(QString, reads);
+    QFETCH(QString, ends);
+    QTemporaryDir base;
+    QTemporaryDir users;
+    QVERIFY(base.isValid() && users.isValid());
+    JobFolders::setConfiguredTempPath(base.path());
+    QString problem;
+    const QString job = JobFolders::makeJobFolder(base.path(), &problem);
+    QVERIFY2(!job.isEmpty(), qPrintable(problem));
+    const QString folder = source == QLatin1String("job") ? job : users.path();
+    const QString input = JobFiles::resolvedPath(QDir(folder).filePath(QStringLiteral("notes.srt")));
+    QVERIFY(writeFile(input, "1\n00:00:01,000 --> 00:00:02,000\nhi\n"));
+    const QString target = job + (step == QLatin1String("copy") ? QStringLiteral("/copy.srt") : QStringLiteral("/notes.ttxt"));
+
+    ParentJobRun run(job, job);
+    run.handler.setRecordsFromList(true);
+    if (step == QLatin1String("copy"))
+        run.add(QStringLiteral("copy"), CommandText::quote(target) + QStringLiteral(" ### ") + CommandText::quote(input));
+    else
+        run.add(QStringLiteral("subs"), conversionCall(target, input));
+    const QString id = step == QLatin1String("copy") ? QStringLiteral("P_01_copy") : QStringLiteral("P_01_subs");
+    JobFileRecord record;
+    if (reads == QLatin1String("older"))
+        record.noteReadsUnproven(QStringLiteral("P"));
+    else if (reads == QLatin1String("sealed"))
+        record.noteReads(QStringLiteral("P"), {input});
+    run.handler.takeFileRecord(record.toText());
+    MessageRecorder messages;
+    QVERIFY(run.run());
+    const QString log = messages.texts(LOG).join('\n');
+    if (ends == QLatin1String("refused")) {
+        QCOMPARE(run.lastState(id), CRASHED);
+        const QStringList refusals = messages.containing(LOG, QStringLiteral("Refusing to read: ") + input);
+        QVERIFY2(!refusals.isEmpty() && refusals.first().contains(QStringLiteral("job P")), qPrintable(log));
+        QVERIFY(!QFileInfo::exists(target));
+        return;
+    }
+    QVERIFY2(readFile(target).contains("hi"), qPrintable(log));
+    QVERIFY2(!messages.contains(LOG, QStringLiteral("Refusing")), qPrintable(log));
+    if (ends == QLatin1String("finished")) {
+        QCOMPARE(run.lastState(id), FINISHED);
+        QVERIFY(!messages.contains(LOG, QStringLiteral("can't prove the job chose")));
+        return;
+    }
+    QCOMPARE(run.lastState(id), WARNING);
+    QVERIFY2(messages.contains(LOG, QStringLiteral("Job P read ") + input), qPrintable(log));
+    QVERIFY(run.textsOf(id).constLast().startsWith(QStringLiteral("100 ### Job P read ") + input));
 }
 
 QTEST_MAIN(TestProgramWrites)
