@@ -850,6 +850,37 @@ QString MplayerAnalyser::playedAudioId() const
     return m_audioIds.constFirst();
 }
 
+bool MplayerAnalyser::soundRunsListAlike(const QVector<QString> &outputs, const QStringList &ids)
+{
+    if (outputs.size() != ids.size() || ids.size() < 2)
+        return false;
+    // The lines grabIds reads, as they stand in each run.
+    const auto listingLines = [](const QString &output) {
+        QStringList lines;
+        for (const QString &part : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QString line = part.trimmed();
+            if (line.contains(audioIdMarker) || line.contains(videoIdMarker) || line.startsWith(QLatin1String("[mkv] Track"))
+                || line.startsWith(QLatin1String("[mkv] ID")))
+                lines << line;
+        }
+        return lines;
+    };
+    const QStringList first = listingLines(outputs.constFirst());
+    QStringList listed;
+    for (const QString &line : first) {
+        if (line.startsWith(audioIdMarker))
+            listed << line.mid(audioIdMarker.size());
+    }
+    if (listed != ids)
+        return false;
+    for (const QString &output : outputs) {
+        if (!describesAStream(output) || output.contains(QLatin1String("no sound"))
+            || output.contains(QLatin1String("No audio stream found")) || listingLines(output) != first)
+            return false;
+    }
+    return true;
+}
+
 void MplayerAnalyser::checkBlurayTitles()
 {
     if (!m_outData.contains(QLatin1String("ID_BLURAY_")))

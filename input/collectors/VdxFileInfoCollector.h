@@ -229,6 +229,21 @@ private:
     void prefetchCall(const PlannedCall &call);
     // Starts the audio streams' mplayer runs of the ids found.
     void prefetchAudioStreams(const QString &input, const QStringList &ids);
+    // mplayer's id listing (mode 7 and 8) of input, as its stage calls it.
+    static PlannedCall listingCall(const QHash<QString, QString> &tools, const QString &text, int toolTimeoutMs);
+    // What follows mkvmerge's identification of a Matroska file (empty
+    // when it failed): the sounds' runs, the listing held back for it, the
+    // frame time sampling.
+    void matroskaIdentified(const QString &input, const QString &identification);
+    // With several sounds their own runs, which every analysis makes, list
+    // the streams as the listing would (MplayerAnalyser::soundRunsListAlike):
+    // once they have ended, the first one's output answers the listing's
+    // call, and no listing runs. False (the listing is to run) where the
+    // runs are not under way.
+    bool listFromSoundRuns(const QString &input, const QStringList &ids);
+    void soundRunsEnded();
+    // The audio id stage waits while those runs go on; true when it does.
+    bool waitForSoundRunsListing(const QString &input);
     // The mplayer call of the audio stage for the stream id of input.
     PlannedCall audioStreamCall(const QString &input, const QString &id);
     // An id listing that played the one sound of its input (see
@@ -590,6 +605,21 @@ private:
         std::vector<double> firstSeconds; // the timing stage's run
     };
     SampledStream m_sampledStream;
+    // The sounds' runs that are to stand for mplayer's listing (see
+    // listFromSoundRuns).
+    struct SoundRunsListing
+    {
+        QString input;
+        QString call; // the listing's
+        QStringList ids;
+        QVector<CachedToolOutput> outputs; // by place of the id; empty: failed
+        int pending = 0;        // runs still going
+        bool stageWaits = false; // the audio id stage is to go on once they end
+    };
+    SoundRunsListing m_soundRunsListing;
+    // The listing of the Matroska file analysed waits for mkvmerge's
+    // identification to tell whether it is to run.
+    bool m_listingHeldBack = false;
     // The length of the Matroska file analysed, from mkvmerge's
     // identification (0: unknown); the frame times are sampled by it.
     double m_containerSeconds = 0;

@@ -205,6 +205,8 @@ void VdxFileInfoCollector::startAudioStage(const QString &input)
 
 void VdxFileInfoCollector::grabAudioIDs(const QString &input)
 {
+    if (waitForSoundRunsListing(input))
+        return;
     sendMessage(ANALYSIS | LOG, QStringLiteral(" grabbing audio ids for"), input);
     releaseAnalyser(m_tsMuxerAudioAnalyser, QStringLiteral("m_tsMuxerAudioAnalyser"));
     releaseAnalyser(m_audioAnalyser, QStringLiteral("m_audioAnalyser"));

@@ -111,8 +111,12 @@ QVector<PlannedCall> VdxFileInfoCollector::independentCalls(const QString &input
     QVector<PlannedCall> calls;
     if (isMatroskaFile(input))
         calls << planStage<MkvAnalyser>(tools, text, {QStringLiteral("mkvmerge")}, 0, toolTimeoutMs, {}, mkvVersion);
-    if (!isRawAudioFile(input))
-        calls << planStage<MplayerAnalyser>(tools, text, {QStringLiteral("mplayer")}, 7, toolTimeoutMs, {});
+    // mplayer's listing of a Matroska file waits for mkvmerge's: with
+    // several sounds their own runs list the streams as well, and the
+    // listing is not run at all (see listFromSoundRuns).
+    const bool identifiedFirst = !calls.isEmpty() && !calls.constFirst().call.isEmpty();
+    if (!isRawAudioFile(input) && !identifiedFirst)
+        calls << listingCall(tools, text, toolTimeoutMs);
     calls << planStage<FfmpegAnalyser>(tools, text, {QStringLiteral("ffmpeg")}, 3, toolTimeoutMs, {});
     calls << planStage<StreamTimingAnalyser>(tools, text, {QStringLiteral("ffmpeg")}, 0, toolTimeoutMs, {});
     // The same report serves the video, the audio streams and the subtitles.
@@ -181,26 +185,117 @@ void VdxFileInfoCollector::startPrefetch(const QString &input)
     // its own would cost its tool's time for nothing. Should mplayer list
     // others, the stages start those; runs nobody takes end with the input.
     for (const PlannedCall &call : calls) {
-        if (call.tool != QLatin1String("mkvmerge") || call.call.isEmpty() || !m_prefetch->holds(call.call))
+        if (call.tool != QLatin1String("mkvmerge") || call.call.isEmpty())
             continue;
+        m_listingHeldBack = !isRawAudioFile(input);
         const QPointer<AnalysisPrefetch> runs = m_prefetch;
-        m_prefetch->whenEnded(call.call, this, [this, runs, input](const PrefetchedRun &run) {
-            if (!runs || runs != m_prefetch || !run.outcome.exited())
+        const bool watched = m_prefetch->holds(call.call)
+                             && m_prefetch->whenEnded(call.call, this, [this, runs, input](const PrefetchedRun &run) {
+                                    if (runs && runs == m_prefetch)
+                                        matroskaIdentified(input, run.outcome.exited() ? run.standardOutput : QString());
+                                });
+        if (!watched)
+            matroskaIdentified(input, m_cache ? m_cache->value(call.call).standardOutput : QString());
+    }
+}
+
+PlannedCall VdxFileInfoCollector::listingCall(const QHash<QString, QString> &tools, const QString &text,
+                                              int toolTimeoutMs)
+{
+    // As grabAudioIDs sets up its analyser.
+    return planStage<MplayerAnalyser>(tools, text, {QStringLiteral("mplayer")}, 7, toolTimeoutMs, {});
+}
+
+void VdxFileInfoCollector::matroskaIdentified(const QString &input, const QString &identification)
+{
+    QStringList ids;
+    for (int id = 0; id < matroskaAudioTracks(identification); ++id)
+        ids << QString::number(id);
+    if (ids.size() > 1)
+        prefetchAudioStreams(input, ids);
+    if (m_listingHeldBack) {
+        m_listingHeldBack = false;
+        if (ids.size() < 2 || !listFromSoundRuns(input, ids))
+            prefetchCall(listingCall(m_tools, stageInput(input), toolTimeout()));
+    }
+    // The frame times further in depend on the file's length only.
+    int stream = -1;
+    double seconds = 0;
+    if (matroskaVideoToSample(identification, stream, seconds)) {
+        m_containerSeconds = seconds;
+        prefetchFrameTimeSamples(input, stream);
+    }
+}
+
+bool VdxFileInfoCollector::listFromSoundRuns(const QString &input, const QStringList &ids)
+{
+    // A playlist's streams and a transport stream tsMuxeR reads go their own way.
+    if (!m_prefetch || !m_cache || m_isMpls || (isTsMuxeRInput(input) && tsMuxeRUsable()))
+        return false;
+    SoundRunsListing listing;
+    listing.input = input;
+    listing.call = listingCall(m_tools, stageInput(input), toolTimeout()).call;
+    if (listing.call.isEmpty() || !m_cache->value(listing.call).isEmpty())
+        return false;
+    listing.ids = ids;
+    // Every run must be under way or answered already; else the listing runs.
+    QStringList calls;
+    for (const QString &id : ids) {
+        const QString call = audioStreamCall(input, id).call;
+        if (call.isEmpty() || (m_cache->value(call).isEmpty() && !m_prefetch->holds(call)))
+            return false;
+        calls << call;
+    }
+    listing.outputs.resize(ids.size());
+    m_soundRunsListing = listing;
+    const QPointer<AnalysisPrefetch> runs = m_prefetch;
+    for (int place = 0; place < calls.size(); ++place) {
+        const CachedToolOutput cached = m_cache->value(calls.at(place));
+        if (!cached.isEmpty()) {
+            m_soundRunsListing.outputs[place] = cached;
+            continue;
+        }
+        ++m_soundRunsListing.pending;
+        m_prefetch->whenEnded(calls.at(place), this, [this, runs, place](const PrefetchedRun &run) {
+            if (!runs || runs != m_prefetch || m_soundRunsListing.pending <= 0)
                 return;
-            QStringList ids;
-            for (int id = 0; id < matroskaAudioTracks(run.standardOutput); ++id)
-                ids << QString::number(id);
-            if (ids.size() > 1)
-                prefetchAudioStreams(input, ids);
-            // The frame times further in depend on the file's length only.
-            int stream = -1;
-            double seconds = 0;
-            if (matroskaVideoToSample(run.standardOutput, stream, seconds)) {
-                m_containerSeconds = seconds;
-                prefetchFrameTimeSamples(input, stream);
-            }
+            // A failed run lists nothing: its output stays empty.
+            if (run.outcome.succeeded())
+                m_soundRunsListing.outputs[place] = CachedToolOutput{run.standardOutput, run.standardError};
+            if (--m_soundRunsListing.pending == 0)
+                soundRunsEnded();
         });
     }
+    if (m_soundRunsListing.pending == 0)
+        soundRunsEnded();
+    return true;
+}
+
+void VdxFileInfoCollector::soundRunsEnded()
+{
+    const SoundRunsListing listing = m_soundRunsListing;
+    m_soundRunsListing = SoundRunsListing();
+    QVector<QString> outputs;
+    for (const CachedToolOutput &output : listing.outputs)
+        outputs << output.standardOutput;
+    if (MplayerAnalyser::soundRunsListAlike(outputs, listing.ids)) {
+        m_cache->insert(listing.call, listing.outputs.constFirst());
+        sendMessage(ANALYSIS, QStringLiteral("the sounds' own runs list the streams of"), listing.input);
+    } else {
+        sendMessage(ANALYSIS, QStringLiteral("the sounds' own runs can't stand for the listing of"), listing.input);
+        prefetchCall(PlannedCall{listing.call, toolTimeout(), QStringLiteral("mplayer")});
+    }
+    if (listing.stageWaits)
+        grabAudioIDs(listing.input);
+}
+
+bool VdxFileInfoCollector::waitForSoundRunsListing(const QString &input)
+{
+    if (m_soundRunsListing.pending <= 0 || m_soundRunsListing.input != input)
+        return false;
+    sendMessage(ANALYSIS, QStringLiteral("the audio ids wait for the sounds' own runs of"), input);
+    m_soundRunsListing.stageWaits = true;
+    return true;
 }
 
 void VdxFileInfoCollector::prefetchAudioStreams(const QString &input, const QStringList &ids)
@@ -251,6 +346,8 @@ void VdxFileInfoCollector::prefetchFrameTimeSamples(const QString &input, int st
 
 void VdxFileInfoCollector::releasePrefetch()
 {
+    m_soundRunsListing = SoundRunsListing();
+    m_listingHeldBack = false;
     if (!m_prefetch)
         return;
     AnalysisPrefetch *prefetch = m_prefetch;

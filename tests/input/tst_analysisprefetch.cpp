@@ -11,6 +11,7 @@
 #include "core/process/ToolProcess.h"
 #include "core/tables/ResourceTables.h"
 #include "input/analysers/AnalysisPrefetch.h"
+#include "input/analysers/MplayerAnalyser.h"
 #include "input/collectors/VdxFileInfoCollector.h"
 #include "support/FakeTool.h"
 #include "support/TestMedia.h"
@@ -20,11 +21,13 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -151,27 +154,44 @@ QStringList loggedStarts(const QTemporaryDir &folder)
     return starts;
 }
 
-// As loggingWrappers, but mplayer's listing (a run without "-aid") leaves out
-// the line of the sound decoder it opened, so the listing can't stand for a
-// sound's own run: the analysis as it was before the listing served.
-QHash<QString, QString> wrappersWithoutListedDecoder(const QTemporaryDir &folder)
+// The table with its mplayer replaced by a script of folder that notes its
+// start as loggingWrappers does and then runs body, where '<mplayer>' is
+// the real one. A tool may write no file here: the start goes to the journal.
+QHash<QString, QString> withMplayerScript(const QTemporaryDir &folder, QHash<QString, QString> table,
+                                          const QString &name, const QByteArray &body)
 {
-    QHash<QString, QString> table = loggingWrappers(folder);
-    // A tool may write no file here: the start goes to the journal, and the
-    // listing's lines pass through a filter; the exit status is mplayer's.
     const QByteArray journal = QByteArray::number(FakeTool::journalDescriptor());
-    const QByteArray mplayer = tool("mplayer").toLocal8Bit();
     const QByteArray script = "#!" + tool("sh").toLocal8Bit() + "\nprintf 'note 0 %s\\n' '"
-                              + folder.path().toLocal8Bit() + " mplayer '\"$*\" >&" + journal
-                              + "\ncase \" $* \" in *' -aid '*) exec '" + mplayer + "' \"$@\";; esac\n"
-                              + "exec 3>&1\ncode=$( { { '" + mplayer + "' \"$@\"; echo $? >&4; } | grep -v '^ID_AUDIO_CODEC=' >&3; } 4>&1 )\n"
-                              + "exit $code\n";
-    const QString path = writeFile(folder, QStringLiteral("mplayer-listing"), script);
+                              + folder.path().toLocal8Bit() + " mplayer '\"$*\" >&" + journal + "\n"
+                              + QByteArray(body).replace("<mplayer>", "'" + tool("mplayer").toLocal8Bit() + "'");
+    const QString path = writeFile(folder, name, script);
     if (table.isEmpty() || path.isEmpty()
         || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return {};
     table.insert(QStringLiteral("mplayer"), path);
     return table;
+}
+
+// As loggingWrappers, but mplayer's listing (a run without "-aid") leaves out
+// the line of the sound decoder it opened, so the listing can't stand for a
+// sound's own run: the analysis as it was before the listing served.
+QHash<QString, QString> wrappersWithoutListedDecoder(const QTemporaryDir &folder)
+{
+    // The listing's lines pass through a filter; the exit status is mplayer's.
+    return withMplayerScript(folder, loggingWrappers(folder), QStringLiteral("mplayer-listing"),
+                             "case \" $* \" in *' -aid '*) exec <mplayer> \"$@\";; esac\n"
+                             "exec 3>&1\ncode=$( { { <mplayer> \"$@\"; echo $? >&4; } | grep -v '^ID_AUDIO_CODEC=' >&3; } 4>&1 )\n"
+                             "exit $code\n");
+}
+
+// As loggingWrappers, but mplayer says it can't play the sound it opens
+// unless it was asked for sound 0: a file whose listing plays a sound
+// mplayer has no decoder for, while its first sound plays.
+QHash<QString, QString> wrappersWithUnplayableSound(const QTemporaryDir &folder)
+{
+    return withMplayerScript(folder, loggingWrappers(folder), QStringLiteral("mplayer-unplayable"),
+                             "case \" $* \" in *' -aid 0 '*) exec <mplayer> \"$@\";; esac\n"
+                             "<mplayer> \"$@\"\ncode=$?\necho 'Audio: no sound'\nexit $code\n");
 }
 
 // Every value of the node and those below it, one "path=value" a line.
@@ -214,6 +234,8 @@ private slots:
     void soundMplayerFindsSomeOfIsTakenByFfmpeg();
     void oneSoundIsDescribedByTheListing_data();
     void oneSoundIsDescribedByTheListing();
+    void soundRunsStandForTheListing_data();
+    void soundRunsStandForTheListing();
 };
 
 void TestAnalysisPrefetch::initTestCase()
@@ -249,12 +271,12 @@ void TestAnalysisPrefetch::identicalCallsRunOncePerAnalysis()
     for (auto it = perCommand.constBegin(); it != perCommand.constEnd(); ++it)
         QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("%1 ran %2 times").arg(it.key()).arg(it.value())));
     // MediaInfo's full report serves the video and both audio streams and
-    // the subtitle listing; mplayer's identification both id listings.
+    // the subtitle listing; the audio streams' mplayer runs both id listings.
     QCOMPARE(calls.filter(QStringLiteral("--Full")).size(), 1);
     QCOMPARE(perProgram.value(QStringLiteral("mediainfo")), 1);
     QCOMPARE(perProgram.value(QStringLiteral("ffmpeg")), 1);
     QCOMPARE(perProgram.value(QStringLiteral("mkvmerge")), 1);
-    QCOMPARE(perProgram.value(QStringLiteral("mplayer")), 3); // identification, one run per audio stream
+    QCOMPARE(perProgram.value(QStringLiteral("mplayer")), 2); // one run per audio stream, no listing of its own
 }
 
 void TestAnalysisPrefetch::independentCallsOverlapFakeTool()
@@ -451,9 +473,10 @@ void TestAnalysisPrefetch::headStartIsTakenOver()
     QVERIFY(!clip.isEmpty() && !other.isEmpty());
     QObject owner;
     QVERIFY(VdxFileInfoCollector::startHeadStart(sameInput ? clip : other, tools, QStringLiteral("74.0.0"), &owner));
-    // Started before any collector: ffmpeg, mkvmerge (mkv) or not (mp4),
-    // mplayer's identification and MediaInfo's report.
-    const int headStarts = sameInput ? 4 : 3;
+    // Started before any collector: ffmpeg and MediaInfo's report, and
+    // mkvmerge (mkv), whose identification tells whether mplayer's listing
+    // is to run, or that listing (mp4).
+    const int headStarts = 3;
     QTRY_COMPARE_WITH_TIMEOUT(loggedStarts(wrappers).size(), headStarts, TestTimeouts::ms(20000));
 
     Analysis analysis(nullptr);
@@ -472,7 +495,7 @@ void TestAnalysisPrefetch::headStartIsTakenOver()
     QCOMPARE(ofClip.value(QStringLiteral("ffmpeg")), 1);
     QCOMPARE(ofClip.value(QStringLiteral("mkvmerge")), 1);
     QCOMPARE(ofClip.value(QStringLiteral("mediainfo")), 1);
-    QCOMPARE(ofClip.value(QStringLiteral("mplayer")), 3); // identification, one run per audio stream
+    QCOMPARE(ofClip.value(QStringLiteral("mplayer")), 2); // one run per audio stream, no listing of its own
     // The collector took the head start over: none is left for a later one.
     QVERIFY(owner.findChildren<AnalysisPrefetch *>().isEmpty());
 }
@@ -653,6 +676,88 @@ void TestAnalysisPrefetch::oneSoundIsDescribedByTheListing()
     QCOMPARE(mplayerRuns[1], 2);
     QVERIFY2(described[0].contains(QStringLiteral("AudioID/Sample rate=48000")), qPrintable(described[0].join('\n')));
     QCOMPARE(described[0], described[1]);
+}
+
+void TestAnalysisPrefetch::soundRunsStandForTheListing_data()
+{
+    QTest::addColumn<QString>("name"); // empty: the clip with everything
+    QTest::addColumn<QStringList>("recipe");
+    QTest::addColumn<bool>("unplayable"); // the listing's sound can't be played
+    QTest::addColumn<int>("sounds");      // found
+    QTest::addColumn<bool>("listingRuns");
+    const QStringList sources{"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=2",
+                              "-f", "lavfi", "-i", "sine=frequency=440:duration=2",
+                              "-f", "lavfi", "-i", "sine=frequency=880:duration=2",
+                              "-f", "lavfi", "-i", "sine=frequency=660:duration=2",
+                              "-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:a",
+                              "-c:v", "libx264", "-preset", "ultrafast", "-c:a:0", "aac", "-c:a:1", "ac3",
+                              "-c:a:2", "libmp3lame", "-metadata:s:a:0", "language=eng", "-metadata:s:a:1",
+                              "language=ger", "-metadata:s:a:2", "language=fre"};
+    QTest::newRow("two sounds, subtitles") << QString() << QStringList() << false << 2 << false;
+    // mplayer's listing plays the sound its container marks default.
+    QTest::newRow("three sounds, the second the default")
+        << "second-default.mkv"
+        << sources + QStringList{"-disposition:a:0", "0", "-disposition:a:1", "default", "-disposition:a:2", "0"}
+        << false << 3 << false;
+    // Each sound's own run plays, the listing's sound does not: mplayer's
+    // listing drops every id then, and so must the analysis.
+    QTest::newRow("the listing's sound unplayable (injected)") << QString() << QStringList() << true << 2 << true;
+}
+
+// A Matroska file's sounds each get an mplayer run of their own; where they
+// list the streams alike, the first one's lines answer the id listings and
+// mplayer's listing is not run. The tree is the one the listing itself
+// gives (its run's output put into the owner's cache before the analysis);
+// where a sound's run tells what the listing might not (a sound it can't
+// play), the listing runs.
+void TestAnalysisPrefetch::soundRunsStandForTheListing()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, recipe);
+    QFETCH(bool, unplayable);
+    QFETCH(int, sounds);
+    QFETCH(bool, listingRuns);
+    const QString clip = name.isEmpty() ? TestMedia::mkvClip() : TestMedia::makeClip(name, recipe);
+    QVERIFY(!clip.isEmpty());
+    QStringList trees[2];
+    QStringList mplayerRuns[2];
+    for (int side = 0; side < 2; ++side) {
+        QTemporaryDir wrappers;
+        const QHash<QString, QString> tools =
+            unplayable ? wrappersWithUnplayableSound(wrappers) : loggingWrappers(wrappers);
+        QVERIFY(!tools.isEmpty());
+        AnalysisCache cache;
+        if (side == 1) {
+            MplayerAnalyser listing(nullptr);
+            listing.setToolPath(QStringLiteral("mplayer"), tools.value(QStringLiteral("mplayer")));
+            listing.setCache(&cache);
+            listing.setMode(7);
+            QSignalSpy done(&listing, &Analyser::finished);
+            listing.start(clip);
+            QCOMPARE(waitForFinished(done, 30000), 1);
+            QVERIFY(!listing.runFailed());
+            QCOMPARE(cache.size(), 1);
+        }
+        Analysis analysis(&cache);
+        DataNode *root = analysis.analyse(clip, tools);
+        QVERIFY2(root, qPrintable(analysis.messages.texts(LOG | ERROR).join('\n')));
+        QVERIFY2(analysis.messages.texts(ERROR).isEmpty(), qPrintable(analysis.messages.texts(ERROR).join('\n')));
+        QCOMPARE(root->findChildren<DataNode *>(QStringLiteral("AudioID")).size(), sounds);
+        trees[side] = valuesBelow(root);
+        QVERIFY(allToolsReaped());
+        for (const QString &call : loggedStarts(wrappers))
+            if (call.startsWith(QLatin1String("mplayer ")))
+                mplayerRuns[side] << call;
+    }
+    // The collector's own: a run per sound mkvmerge names, and the listing
+    // only where those can't stand for it.
+    const QStringList listings = QStringList(mplayerRuns[0]).filter(QRegularExpression(QStringLiteral("^(?!.* -aid )")));
+    QCOMPARE(listings.size(), listingRuns ? 1 : 0);
+    QCOMPARE(mplayerRuns[0].size() - listings.size(), std::max(sounds, 2));
+    QCOMPARE(mplayerRuns[0].removeDuplicates(), 0);
+    // What only the listing tells: mplayer can't take the sound out.
+    QCOMPARE(!trees[0].filter(QStringLiteral("no mplayer audio extraction=true")).isEmpty(), unplayable);
+    QCOMPARE(trees[0], trees[1]);
 }
 
 QTEST_GUILESS_MAIN(TestAnalysisPrefetch)
