@@ -850,32 +850,31 @@ QString MplayerAnalyser::playedAudioId() const
     return m_audioIds.constFirst();
 }
 
-bool MplayerAnalyser::soundRunsListAlike(const QVector<QString> &outputs, const QStringList &ids)
+bool MplayerAnalyser::listingPlaysNoneOf(const QString &listing, const QStringList &ids, const QVector<QString> &others)
 {
-    if (outputs.size() != ids.size() || ids.size() < 2)
-        return false;
-    // The lines grabIds reads, as they stand in each run.
-    const auto listingLines = [](const QString &output) {
+    static const QRegularExpression address(QStringLiteral("0x[0-9a-fA-F]+"));
+    const auto played = [](const QString &output) {
         QStringList lines;
         for (const QString &part : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QString line = part.trimmed();
-            if (line.contains(audioIdMarker) || line.contains(videoIdMarker) || line.startsWith(QLatin1String("[mkv] Track"))
-                || line.startsWith(QLatin1String("[mkv] ID")))
-                lines << line;
+            if (!line.startsWith(QLatin1String("CommandLine:")))
+                lines << QString(line).replace(address, QStringLiteral("0x"));
         }
         return lines;
     };
-    const QStringList first = listingLines(outputs.constFirst());
+    if (others.isEmpty() || listing.count(QLatin1String("ID_AUDIO_CODEC=")) != 1 || !describesAStream(listing)
+        || listing.contains(QLatin1String("no sound")) || listing.contains(QLatin1String("No audio stream found")))
+        return false;
+    const QStringList lines = played(listing);
     QStringList listed;
-    for (const QString &line : first) {
-        if (line.startsWith(audioIdMarker))
+    for (const QString &line : lines) {
+        if (line.startsWith(audioIdMarker) && !listed.contains(line.mid(audioIdMarker.size())))
             listed << line.mid(audioIdMarker.size());
     }
-    if (listed != ids)
+    if (listed != ids || others.size() + 1 != ids.size())
         return false;
-    for (const QString &output : outputs) {
-        if (!describesAStream(output) || output.contains(QLatin1String("no sound"))
-            || output.contains(QLatin1String("No audio stream found")) || listingLines(output) != first)
+    for (const QString &other : others) {
+        if (other.isEmpty() || played(other) == lines)
             return false;
     }
     return true;

@@ -54,13 +54,13 @@ public:
     // opened its decoder: the listing then printed what a run with that id
     // asked prints. Empty where it lists several or opened none.
     QString playedAudioId() const;
-    // Whether the outputs of a Matroska file's runs for each of its sounds
-    // (ids, in that order) answer its id listings (modes 7 and 8) as
-    // mplayer's listing would: the listing plays one of these sounds, and
-    // what the listings read (the ids, the track lines, a sound it cannot
-    // play) is alike in every run and names exactly these ids, none of
-    // which mplayer fails to play.
-    static bool soundRunsListAlike(const QVector<QString> &outputs, const QStringList &ids);
+    // Whether an id listing of a file with several sounds (it lists exactly
+    // ids), which prints what the run of the sound it plays prints, opened
+    // a sound decoder and plays none of the sounds whose own runs printed
+    // others (every id but one): it then plays the one left. The runs' own
+    // command lines and the addresses their decoders print tell no sound
+    // apart.
+    static bool listingPlaysNoneOf(const QString &listing, const QStringList &ids, const QVector<QString> &others);
     // What the last run printed, each channel as it came.
     CachedToolOutput output() const { return {m_outData, m_errData}; }
     QHash<QString, QString> mplsTitleMap() const { return m_mplsTitleMap; }

@@ -205,8 +205,6 @@ void VdxFileInfoCollector::startAudioStage(const QString &input)
 
 void VdxFileInfoCollector::grabAudioIDs(const QString &input)
 {
-    if (waitForSoundRunsListing(input))
-        return;
     sendMessage(ANALYSIS | LOG, QStringLiteral(" grabbing audio ids for"), input);
     releaseAnalyser(m_tsMuxerAudioAnalyser, QStringLiteral("m_tsMuxerAudioAnalyser"));
     releaseAnalyser(m_audioAnalyser, QStringLiteral("m_audioAnalyser"));
@@ -407,6 +405,8 @@ void VdxFileInfoCollector::analyseAudioWithMplayer(QString input, const QString 
 {
     if (m_isMpls)
         input = m_firstPlaylistItem;
+    else if (waitForListedSound(input, audioId))
+        return;
     // Both roles go: a tsMuxeR analyser left behind would make the result
     // slot read tsMuxeR's values again.
     releaseAnalyser(m_tsMuxerAudioAnalyser, QStringLiteral("m_tsMuxerAudioAnalyser"));

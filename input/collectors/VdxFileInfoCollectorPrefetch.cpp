@@ -27,6 +27,8 @@
 #include <QJsonObject>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 // Planning a call with a tool that is not there would report the missing
@@ -59,13 +61,25 @@ PlannedCall planStage(const QHash<QString, QString> &toolTable, const QString &i
 }
 
 // The audio tracks in mkvmerge's identification (-J): mplayer numbers a
-// Matroska file's audio streams 0, 1, ... in this order.
-int matroskaAudioTracks(const QString &identification)
+// Matroska file's audio streams 0, 1, ... in this order. defaultSound gets
+// the number of the first one marked default (mplayer plays it unless told
+// otherwise), else 0.
+int matroskaAudioTracks(const QString &identification, int *defaultSound = nullptr)
 {
     const QJsonDocument document = QJsonDocument::fromJson(identification.toUtf8());
     int count = 0;
-    for (const QJsonValue &track : document.object().value(QStringLiteral("tracks")).toArray())
-        count += track.toObject().value(QStringLiteral("type")).toString() == QLatin1String("audio") ? 1 : 0;
+    int marked = -1;
+    for (const QJsonValue &value : document.object().value(QStringLiteral("tracks")).toArray()) {
+        const QJsonObject track = value.toObject();
+        if (track.value(QStringLiteral("type")).toString() != QLatin1String("audio"))
+            continue;
+        if (marked < 0
+            && track.value(QStringLiteral("properties")).toObject().value(QStringLiteral("default_track")).toBool())
+            marked = count;
+        ++count;
+    }
+    if (defaultSound)
+        *defaultSound = std::max(0, marked);
     return count;
 }
 
@@ -111,12 +125,8 @@ QVector<PlannedCall> VdxFileInfoCollector::independentCalls(const QString &input
     QVector<PlannedCall> calls;
     if (isMatroskaFile(input))
         calls << planStage<MkvAnalyser>(tools, text, {QStringLiteral("mkvmerge")}, 0, toolTimeoutMs, {}, mkvVersion);
-    // mplayer's listing of a Matroska file waits for mkvmerge's: with
-    // several sounds their own runs list the streams as well, and the
-    // listing is not run at all (see listFromSoundRuns).
-    const bool identifiedFirst = !calls.isEmpty() && !calls.constFirst().call.isEmpty();
-    if (!isRawAudioFile(input) && !identifiedFirst)
-        calls << listingCall(tools, text, toolTimeoutMs);
+    if (!isRawAudioFile(input))
+        calls << planStage<MplayerAnalyser>(tools, text, {QStringLiteral("mplayer")}, 7, toolTimeoutMs, {});
     calls << planStage<FfmpegAnalyser>(tools, text, {QStringLiteral("ffmpeg")}, 3, toolTimeoutMs, {});
     calls << planStage<StreamTimingAnalyser>(tools, text, {QStringLiteral("ffmpeg")}, 0, toolTimeoutMs, {});
     // The same report serves the video, the audio streams and the subtitles.
@@ -185,39 +195,29 @@ void VdxFileInfoCollector::startPrefetch(const QString &input)
     // its own would cost its tool's time for nothing. Should mplayer list
     // others, the stages start those; runs nobody takes end with the input.
     for (const PlannedCall &call : calls) {
-        if (call.tool != QLatin1String("mkvmerge") || call.call.isEmpty())
+        if (call.tool != QLatin1String("mkvmerge") || call.call.isEmpty() || !m_prefetch->holds(call.call))
             continue;
-        m_listingHeldBack = !isRawAudioFile(input);
         const QPointer<AnalysisPrefetch> runs = m_prefetch;
-        const bool watched = m_prefetch->holds(call.call)
-                             && m_prefetch->whenEnded(call.call, this, [this, runs, input](const PrefetchedRun &run) {
-                                    if (runs && runs == m_prefetch)
-                                        matroskaIdentified(input, run.outcome.exited() ? run.standardOutput : QString());
-                                });
-        if (!watched)
-            matroskaIdentified(input, m_cache ? m_cache->value(call.call).standardOutput : QString());
+        m_prefetch->whenEnded(call.call, this, [this, runs, input](const PrefetchedRun &run) {
+            if (runs && runs == m_prefetch && run.outcome.exited())
+                matroskaIdentified(input, run.standardOutput);
+        });
     }
-}
-
-PlannedCall VdxFileInfoCollector::listingCall(const QHash<QString, QString> &tools, const QString &text,
-                                              int toolTimeoutMs)
-{
-    // As grabAudioIDs sets up its analyser.
-    return planStage<MplayerAnalyser>(tools, text, {QStringLiteral("mplayer")}, 7, toolTimeoutMs, {});
 }
 
 void VdxFileInfoCollector::matroskaIdentified(const QString &input, const QString &identification)
 {
+    int defaultSound = 0;
+    const int sounds = matroskaAudioTracks(identification, &defaultSound);
     QStringList ids;
-    for (int id = 0; id < matroskaAudioTracks(identification); ++id)
+    for (int id = 0; id < sounds; ++id)
         ids << QString::number(id);
+    // The sound mplayer's listing will likely play gets no run of its own
+    // while the listing may stand for it (see describeSoundByListing).
+    if (ids.size() > 1)
+        describeSoundByListing(input, QString::number(defaultSound), ids);
     if (ids.size() > 1)
         prefetchAudioStreams(input, ids);
-    if (m_listingHeldBack) {
-        m_listingHeldBack = false;
-        if (ids.size() < 2 || !listFromSoundRuns(input, ids))
-            prefetchCall(listingCall(m_tools, stageInput(input), toolTimeout()));
-    }
     // The frame times further in depend on the file's length only.
     int stream = -1;
     double seconds = 0;
@@ -227,74 +227,88 @@ void VdxFileInfoCollector::matroskaIdentified(const QString &input, const QStrin
     }
 }
 
-bool VdxFileInfoCollector::listFromSoundRuns(const QString &input, const QStringList &ids)
+void VdxFileInfoCollector::describeSoundByListing(const QString &input, const QString &id, const QStringList &ids)
 {
-    // A playlist's streams and a transport stream tsMuxeR reads go their own way.
     if (!m_prefetch || !m_cache || m_isMpls || (isTsMuxeRInput(input) && tsMuxeRUsable()))
-        return false;
-    SoundRunsListing listing;
-    listing.input = input;
-    listing.call = listingCall(m_tools, stageInput(input), toolTimeout()).call;
-    if (listing.call.isEmpty() || !m_cache->value(listing.call).isEmpty())
-        return false;
-    listing.ids = ids;
-    // Every run must be under way or answered already; else the listing runs.
-    QStringList calls;
-    for (const QString &id : ids) {
-        const QString call = audioStreamCall(input, id).call;
-        if (call.isEmpty() || (m_cache->value(call).isEmpty() && !m_prefetch->holds(call)))
-            return false;
-        calls << call;
+        return;
+    ListedSound listed;
+    listed.input = input;
+    listed.id = id;
+    listed.call = audioStreamCall(input, id).call;
+    const QString listing =
+        planStage<MplayerAnalyser>(m_tools, stageInput(input), {QStringLiteral("mplayer")}, 7, toolTimeout(), {}).call;
+    if (listed.call.isEmpty() || listing.isEmpty() || !m_cache->value(listed.call).isEmpty())
+        return;
+    QStringList calls{listing};
+    for (const QString &other : ids) {
+        if (other != id)
+            calls << audioStreamCall(input, other).call;
     }
-    listing.outputs.resize(ids.size());
-    m_soundRunsListing = listing;
+    // Each of them must be under way or answered already; the listing is
+    // the stage's, and runs once.
+    for (const QString &call : qAsConst(calls)) {
+        if (call.isEmpty() || (call == listing && m_cache->value(call).isEmpty() && !m_prefetch->holds(call)))
+            return;
+        if (m_cache->value(call).isEmpty() && !m_prefetch->holds(call)) {
+            prefetchCall(PlannedCall{call, toolTimeout(), QStringLiteral("mplayer")});
+            if (!m_prefetch->holds(call))
+                return;
+        }
+    }
+    listed.ids = ids;
+    listed.outputs.resize(calls.size());
+    listed.open = true;
+    m_listedSound = listed;
     const QPointer<AnalysisPrefetch> runs = m_prefetch;
     for (int place = 0; place < calls.size(); ++place) {
         const CachedToolOutput cached = m_cache->value(calls.at(place));
         if (!cached.isEmpty()) {
-            m_soundRunsListing.outputs[place] = cached;
+            m_listedSound.outputs[place] = cached;
             continue;
         }
-        ++m_soundRunsListing.pending;
+        ++m_listedSound.pending;
         m_prefetch->whenEnded(calls.at(place), this, [this, runs, place](const PrefetchedRun &run) {
-            if (!runs || runs != m_prefetch || m_soundRunsListing.pending <= 0)
+            if (!runs || runs != m_prefetch || !m_listedSound.open || m_listedSound.pending <= 0)
                 return;
-            // A failed run lists nothing: its output stays empty.
+            // A failed run tells nothing: its output stays empty.
             if (run.outcome.succeeded())
-                m_soundRunsListing.outputs[place] = CachedToolOutput{run.standardOutput, run.standardError};
-            if (--m_soundRunsListing.pending == 0)
-                soundRunsEnded();
+                m_listedSound.outputs[place] = CachedToolOutput{run.standardOutput, run.standardError};
+            if (--m_listedSound.pending == 0)
+                listedSoundDecided();
         });
     }
-    if (m_soundRunsListing.pending == 0)
-        soundRunsEnded();
-    return true;
+    if (m_listedSound.pending == 0)
+        listedSoundDecided();
 }
 
-void VdxFileInfoCollector::soundRunsEnded()
+void VdxFileInfoCollector::listedSoundDecided()
 {
-    const SoundRunsListing listing = m_soundRunsListing;
-    m_soundRunsListing = SoundRunsListing();
-    QVector<QString> outputs;
-    for (const CachedToolOutput &output : listing.outputs)
-        outputs << output.standardOutput;
-    if (MplayerAnalyser::soundRunsListAlike(outputs, listing.ids)) {
-        m_cache->insert(listing.call, listing.outputs.constFirst());
-        sendMessage(ANALYSIS, QStringLiteral("the sounds' own runs list the streams of"), listing.input);
+    const ListedSound listed = m_listedSound;
+    m_listedSound = ListedSound();
+    QVector<QString> others;
+    for (int place = 1; place < listed.outputs.size(); ++place)
+        others << listed.outputs.at(place).standardOutput;
+    if (MplayerAnalyser::listingPlaysNoneOf(listed.outputs.constFirst().standardOutput, listed.ids, others)) {
+        m_cache->insert(listed.call, listed.outputs.constFirst());
+        sendMessage(ANALYSIS, QStringLiteral("the id listing describes sound %1 of").arg(listed.id), listed.input);
     } else {
-        sendMessage(ANALYSIS, QStringLiteral("the sounds' own runs can't stand for the listing of"), listing.input);
-        prefetchCall(PlannedCall{listing.call, toolTimeout(), QStringLiteral("mplayer")});
+        // Its stage starts that run, where the analysis still needs it.
+        sendMessage(ANALYSIS, QStringLiteral("sound %1 gets its own run: the id listing may have played another of")
+                                  .arg(listed.id),
+                    listed.input);
     }
-    if (listing.stageWaits)
-        grabAudioIDs(listing.input);
+    if (listed.stageWaits)
+        analyseAudioWithMplayer(listed.input, listed.id);
 }
 
-bool VdxFileInfoCollector::waitForSoundRunsListing(const QString &input)
+bool VdxFileInfoCollector::waitForListedSound(const QString &input, const QString &id)
 {
-    if (m_soundRunsListing.pending <= 0 || m_soundRunsListing.input != input)
+    if (!m_listedSound.open || m_listedSound.input != input || m_listedSound.id != id)
         return false;
-    sendMessage(ANALYSIS, QStringLiteral("the audio ids wait for the sounds' own runs of"), input);
-    m_soundRunsListing.stageWaits = true;
+    sendMessage(ANALYSIS, QStringLiteral("sound %1 waits for the runs that tell whether the id listing played it")
+                              .arg(id),
+                input);
+    m_listedSound.stageWaits = true;
     return true;
 }
 
@@ -304,8 +318,10 @@ void VdxFileInfoCollector::prefetchAudioStreams(const QString &input, const QStr
     // else; tsMuxeR inputs go their own way.
     if (!m_prefetch || m_isMpls || (isTsMuxeRInput(input) && tsMuxeRUsable()))
         return;
-    for (const QString &id : ids)
-        prefetchCall(audioStreamCall(input, id));
+    for (const QString &id : ids) {
+        if (!m_listedSound.open || id != m_listedSound.id)
+            prefetchCall(audioStreamCall(input, id));
+    }
 }
 
 PlannedCall VdxFileInfoCollector::audioStreamCall(const QString &input, const QString &id)
@@ -346,8 +362,7 @@ void VdxFileInfoCollector::prefetchFrameTimeSamples(const QString &input, int st
 
 void VdxFileInfoCollector::releasePrefetch()
 {
-    m_soundRunsListing = SoundRunsListing();
-    m_listingHeldBack = false;
+    m_listedSound = ListedSound();
     if (!m_prefetch)
         return;
     AnalysisPrefetch *prefetch = m_prefetch;

@@ -11,7 +11,6 @@
 #include "core/process/ToolProcess.h"
 #include "core/tables/ResourceTables.h"
 #include "input/analysers/AnalysisPrefetch.h"
-#include "input/analysers/MplayerAnalyser.h"
 #include "input/collectors/VdxFileInfoCollector.h"
 #include "support/FakeTool.h"
 #include "support/TestMedia.h"
@@ -19,15 +18,14 @@
 #include "support/TestTimeouts.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -184,16 +182,6 @@ QHash<QString, QString> wrappersWithoutListedDecoder(const QTemporaryDir &folder
                              "exit $code\n");
 }
 
-// As loggingWrappers, but mplayer says it can't play the sound it opens
-// unless it was asked for sound 0: a file whose listing plays a sound
-// mplayer has no decoder for, while its first sound plays.
-QHash<QString, QString> wrappersWithUnplayableSound(const QTemporaryDir &folder)
-{
-    return withMplayerScript(folder, loggingWrappers(folder), QStringLiteral("mplayer-unplayable"),
-                             "case \" $* \" in *' -aid 0 '*) exec <mplayer> \"$@\";; esac\n"
-                             "<mplayer> \"$@\"\ncode=$?\necho 'Audio: no sound'\nexit $code\n");
-}
-
 // Every value of the node and those below it, one "path=value" a line.
 QStringList valuesBelow(const DataNode *node, const QString &path = QString())
 {
@@ -234,8 +222,8 @@ private slots:
     void soundMplayerFindsSomeOfIsTakenByFfmpeg();
     void oneSoundIsDescribedByTheListing_data();
     void oneSoundIsDescribedByTheListing();
-    void soundRunsStandForTheListing_data();
-    void soundRunsStandForTheListing();
+    void listingStandsForTheSoundItPlays_data();
+    void listingStandsForTheSoundItPlays();
 };
 
 void TestAnalysisPrefetch::initTestCase()
@@ -276,7 +264,9 @@ void TestAnalysisPrefetch::identicalCallsRunOncePerAnalysis()
     QCOMPARE(perProgram.value(QStringLiteral("mediainfo")), 1);
     QCOMPARE(perProgram.value(QStringLiteral("ffmpeg")), 1);
     QCOMPARE(perProgram.value(QStringLiteral("mkvmerge")), 1);
-    QCOMPARE(perProgram.value(QStringLiteral("mplayer")), 2); // one run per audio stream, no listing of its own
+    // mplayer's identification, which stands for the sound it plays, and
+    // the other sound's run.
+    QCOMPARE(perProgram.value(QStringLiteral("mplayer")), 2);
 }
 
 void TestAnalysisPrefetch::independentCallsOverlapFakeTool()
@@ -473,10 +463,9 @@ void TestAnalysisPrefetch::headStartIsTakenOver()
     QVERIFY(!clip.isEmpty() && !other.isEmpty());
     QObject owner;
     QVERIFY(VdxFileInfoCollector::startHeadStart(sameInput ? clip : other, tools, QStringLiteral("74.0.0"), &owner));
-    // Started before any collector: ffmpeg and MediaInfo's report, and
-    // mkvmerge (mkv), whose identification tells whether mplayer's listing
-    // is to run, or that listing (mp4).
-    const int headStarts = 3;
+    // Started before any collector: ffmpeg, mkvmerge (mkv) or not (mp4),
+    // mplayer's identification and MediaInfo's report.
+    const int headStarts = sameInput ? 4 : 3;
     QTRY_COMPARE_WITH_TIMEOUT(loggedStarts(wrappers).size(), headStarts, TestTimeouts::ms(20000));
 
     Analysis analysis(nullptr);
@@ -495,7 +484,7 @@ void TestAnalysisPrefetch::headStartIsTakenOver()
     QCOMPARE(ofClip.value(QStringLiteral("ffmpeg")), 1);
     QCOMPARE(ofClip.value(QStringLiteral("mkvmerge")), 1);
     QCOMPARE(ofClip.value(QStringLiteral("mediainfo")), 1);
-    QCOMPARE(ofClip.value(QStringLiteral("mplayer")), 2); // one run per audio stream, no listing of its own
+    QCOMPARE(ofClip.value(QStringLiteral("mplayer")), 2); // identification, the sound it does not play
     // The collector took the head start over: none is left for a later one.
     QVERIFY(owner.findChildren<AnalysisPrefetch *>().isEmpty());
 }
@@ -678,13 +667,13 @@ void TestAnalysisPrefetch::oneSoundIsDescribedByTheListing()
     QCOMPARE(described[0], described[1]);
 }
 
-void TestAnalysisPrefetch::soundRunsStandForTheListing_data()
+void TestAnalysisPrefetch::listingStandsForTheSoundItPlays_data()
 {
-    QTest::addColumn<QString>("name"); // empty: the clip with everything
+    QTest::addColumn<QString>("name"); // empty: the clip with everything (two sounds)
     QTest::addColumn<QStringList>("recipe");
-    QTest::addColumn<bool>("unplayable"); // the listing's sound can't be played
-    QTest::addColumn<int>("sounds");      // found
-    QTest::addColumn<bool>("listingRuns");
+    QTest::addColumn<QString>("mplayerConfig"); // of the user, empty for none
+    QTest::addColumn<int>("mplayerRuns");
+    QTest::addColumn<QString>("ownRun"); // the sound the listing may have played, run on its own
     const QStringList sources{"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=2",
                               "-f", "lavfi", "-i", "sine=frequency=440:duration=2",
                               "-f", "lavfi", "-i", "sine=frequency=880:duration=2",
@@ -693,71 +682,72 @@ void TestAnalysisPrefetch::soundRunsStandForTheListing_data()
                               "-c:v", "libx264", "-preset", "ultrafast", "-c:a:0", "aac", "-c:a:1", "ac3",
                               "-c:a:2", "libmp3lame", "-metadata:s:a:0", "language=eng", "-metadata:s:a:1",
                               "language=ger", "-metadata:s:a:2", "language=fre"};
-    QTest::newRow("two sounds, subtitles") << QString() << QStringList() << false << 2 << false;
+    QTest::newRow("two sounds, subtitles") << QString() << QStringList() << QString() << 2 << QString();
     // mplayer's listing plays the sound its container marks default.
     QTest::newRow("three sounds, the second the default")
         << "second-default.mkv"
         << sources + QStringList{"-disposition:a:0", "0", "-disposition:a:1", "default", "-disposition:a:2", "0"}
-        << false << 3 << false;
-    // Each sound's own run plays, the listing's sound does not: mplayer's
-    // listing drops every id then, and so must the analysis.
-    QTest::newRow("the listing's sound unplayable (injected)") << QString() << QStringList() << true << 2 << true;
+        << QString() << 3 << QString();
+    // The user's mplayer plays German first: the listing plays the second
+    // sound, not the one marked default, and must not describe the first.
+    QTest::newRow("the user's mplayer picks another sound")
+        << "first-default.mkv"
+        << sources + QStringList{"-disposition:a:0", "default", "-disposition:a:1", "0", "-disposition:a:2", "0"}
+        << "alang=ger\n" << 4 << "0";
 }
 
-// A Matroska file's sounds each get an mplayer run of their own; where they
-// list the streams alike, the first one's lines answer the id listings and
-// mplayer's listing is not run. The tree is the one the listing itself
-// gives (its run's output put into the owner's cache before the analysis);
-// where a sound's run tells what the listing might not (a sound it can't
-// play), the listing runs.
-void TestAnalysisPrefetch::soundRunsStandForTheListing()
+// mplayer's listing of a Matroska file with several sounds plays one of
+// them: the one its container marks default unless the user's mplayer picks
+// another. That sound gets no run of its own where the listing is proven to
+// play it (it opened a decoder and plays none of the others, whose own runs
+// print other lines); the tree is the one of an analysis whose listing
+// stands for no sound (every sound run on its own).
+void TestAnalysisPrefetch::listingStandsForTheSoundItPlays()
 {
     QFETCH(QString, name);
     QFETCH(QStringList, recipe);
-    QFETCH(bool, unplayable);
-    QFETCH(int, sounds);
-    QFETCH(bool, listingRuns);
+    QFETCH(QString, mplayerConfig);
+    QFETCH(int, mplayerRuns);
+    QFETCH(QString, ownRun);
     const QString clip = name.isEmpty() ? TestMedia::mkvClip() : TestMedia::makeClip(name, recipe);
     QVERIFY(!clip.isEmpty());
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    if (!mplayerConfig.isEmpty()) {
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".mplayer")));
+        QVERIFY(!writeFile(home, QStringLiteral(".mplayer/config"), mplayerConfig.toUtf8()).isEmpty());
+        qputenv("HOME", QFile::encodeName(home.path()));
+    }
+    struct HomeBack
+    {
+        QByteArray home;
+        ~HomeBack() { qputenv("HOME", home); }
+    } homeBack{oldHome};
     QStringList trees[2];
-    QStringList mplayerRuns[2];
+    QStringList runs[2];
+    bool ownRunSaid = false;
     for (int side = 0; side < 2; ++side) {
         QTemporaryDir wrappers;
-        const QHash<QString, QString> tools =
-            unplayable ? wrappersWithUnplayableSound(wrappers) : loggingWrappers(wrappers);
+        const QHash<QString, QString> tools = side == 0 ? loggingWrappers(wrappers) : wrappersWithoutListedDecoder(wrappers);
         QVERIFY(!tools.isEmpty());
-        AnalysisCache cache;
-        if (side == 1) {
-            MplayerAnalyser listing(nullptr);
-            listing.setToolPath(QStringLiteral("mplayer"), tools.value(QStringLiteral("mplayer")));
-            listing.setCache(&cache);
-            listing.setMode(7);
-            QSignalSpy done(&listing, &Analyser::finished);
-            listing.start(clip);
-            QCOMPARE(waitForFinished(done, 30000), 1);
-            QVERIFY(!listing.runFailed());
-            QCOMPARE(cache.size(), 1);
-        }
-        Analysis analysis(&cache);
+        Analysis analysis(nullptr);
         DataNode *root = analysis.analyse(clip, tools);
         QVERIFY2(root, qPrintable(analysis.messages.texts(LOG | ERROR).join('\n')));
         QVERIFY2(analysis.messages.texts(ERROR).isEmpty(), qPrintable(analysis.messages.texts(ERROR).join('\n')));
-        QCOMPARE(root->findChildren<DataNode *>(QStringLiteral("AudioID")).size(), sounds);
         trees[side] = valuesBelow(root);
         QVERIFY(allToolsReaped());
         for (const QString &call : loggedStarts(wrappers))
             if (call.startsWith(QLatin1String("mplayer ")))
-                mplayerRuns[side] << call;
+                runs[side] << call;
+        if (side == 0)
+            ownRunSaid = analysis.messages.contains(
+                ANALYSIS, QStringLiteral("sound %1 gets its own run: the id listing may have played another").arg(ownRun));
     }
-    // The collector's own: a run per sound mkvmerge names, and the listing
-    // only where those can't stand for it.
-    const QStringList listings = QStringList(mplayerRuns[0]).filter(QRegularExpression(QStringLiteral("^(?!.* -aid )")));
-    QCOMPARE(listings.size(), listingRuns ? 1 : 0);
-    QCOMPARE(mplayerRuns[0].size() - listings.size(), std::max(sounds, 2));
-    QCOMPARE(mplayerRuns[0].removeDuplicates(), 0);
-    // What only the listing tells: mplayer can't take the sound out.
-    QCOMPARE(!trees[0].filter(QStringLiteral("no mplayer audio extraction=true")).isEmpty(), unplayable);
+    QVERIFY2(trees[0].filter(QStringLiteral("AudioID=")).size() >= 2, qPrintable(trees[0].join('\n')));
     QCOMPARE(trees[0], trees[1]);
+    QCOMPARE(runs[0].size(), mplayerRuns);
+    QCOMPARE(runs[0].removeDuplicates(), 0);
+    QCOMPARE(ownRunSaid, !ownRun.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAnalysisPrefetch)
