@@ -850,6 +850,36 @@ QString MplayerAnalyser::playedAudioId() const
     return m_audioIds.constFirst();
 }
 
+bool MplayerAnalyser::listingPlaysNoneOf(const QString &listing, const QStringList &ids, const QVector<QString> &others)
+{
+    static const QRegularExpression address(QStringLiteral("0x[0-9a-fA-F]+"));
+    const auto played = [](const QString &output) {
+        QStringList lines;
+        for (const QString &part : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QString line = part.trimmed();
+            if (!line.startsWith(QLatin1String("CommandLine:")))
+                lines << QString(line).replace(address, QStringLiteral("0x"));
+        }
+        return lines;
+    };
+    if (others.isEmpty() || listing.count(QLatin1String("ID_AUDIO_CODEC=")) != 1 || !describesAStream(listing)
+        || listing.contains(QLatin1String("no sound")) || listing.contains(QLatin1String("No audio stream found")))
+        return false;
+    const QStringList lines = played(listing);
+    QStringList listed;
+    for (const QString &line : lines) {
+        if (line.startsWith(audioIdMarker) && !listed.contains(line.mid(audioIdMarker.size())))
+            listed << line.mid(audioIdMarker.size());
+    }
+    if (listed != ids || others.size() + 1 != ids.size())
+        return false;
+    for (const QString &other : others) {
+        if (other.isEmpty() || played(other) == lines)
+            return false;
+    }
+    return true;
+}
+
 void MplayerAnalyser::checkBlurayTitles()
 {
     if (!m_outData.contains(QLatin1String("ID_BLURAY_")))

@@ -2,6 +2,8 @@
 
 #include "input/analysers/Analyser.h"
 
+#include <QVector>
+
 #include <QHash>
 #include <QStringList>
 
@@ -52,6 +54,13 @@ public:
     // opened its decoder: the listing then printed what a run with that id
     // asked prints. Empty where it lists several or opened none.
     QString playedAudioId() const;
+    // Whether an id listing of a file with several sounds (it lists exactly
+    // ids), which prints what the run of the sound it plays prints, opened
+    // a sound decoder and plays none of the sounds whose own runs printed
+    // others (every id but one): it then plays the one left. The runs' own
+    // command lines and the addresses their decoders print tell no sound
+    // apart.
+    static bool listingPlaysNoneOf(const QString &listing, const QStringList &ids, const QVector<QString> &others);
     // What the last run printed, each channel as it came.
     CachedToolOutput output() const { return {m_outData, m_errData}; }
     QHash<QString, QString> mplsTitleMap() const { return m_mplsTitleMap; }

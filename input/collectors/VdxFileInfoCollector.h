@@ -229,6 +229,19 @@ private:
     void prefetchCall(const PlannedCall &call);
     // Starts the audio streams' mplayer runs of the ids found.
     void prefetchAudioStreams(const QString &input, const QStringList &ids);
+    // What follows mkvmerge's identification of a Matroska file: the
+    // sounds' runs and the frame time sampling.
+    void matroskaIdentified(const QString &input, const QString &identification);
+    // mplayer's listing of a file with several sounds (ids) plays one of
+    // them, likely id, and then prints what that sound's own run prints.
+    // Once the listing and the other sounds' runs have ended, the listing
+    // stands for the run of id where it opened a sound decoder and plays
+    // none of the others (MplayerAnalyser::listingPlaysNoneOf); else id
+    // gets a run of its own.
+    void describeSoundByListing(const QString &input, const QString &id, const QStringList &ids);
+    void listedSoundDecided();
+    // The stage of that sound waits until it is decided; true when it does.
+    bool waitForListedSound(const QString &input, const QString &id);
     // The mplayer call of the audio stage for the stream id of input.
     PlannedCall audioStreamCall(const QString &input, const QString &id);
     // An id listing that played the one sound of its input (see
@@ -590,6 +603,20 @@ private:
         std::vector<double> firstSeconds; // the timing stage's run
     };
     SampledStream m_sampledStream;
+    // The sound the listing may stand for (see describeSoundByListing).
+    struct ListedSound
+    {
+        QString input;
+        QString id;
+        QString call; // the sound's own
+        QStringList ids; // every sound's
+        // The listing's output, then the other sounds' (empty: failed).
+        QVector<CachedToolOutput> outputs;
+        int pending = 0; // runs still going
+        bool open = false;
+        bool stageWaits = false; // the sound's stage goes on once decided
+    };
+    ListedSound m_listedSound;
     // The length of the Matroska file analysed, from mkvmerge's
     // identification (0: unknown); the frame times are sampled by it.
     double m_containerSeconds = 0;

@@ -405,6 +405,8 @@ void VdxFileInfoCollector::analyseAudioWithMplayer(QString input, const QString 
 {
     if (m_isMpls)
         input = m_firstPlaylistItem;
+    else if (waitForListedSound(input, audioId))
+        return;
     // Both roles go: a tsMuxeR analyser left behind would make the result
     // slot read tsMuxeR's values again.
     releaseAnalyser(m_tsMuxerAudioAnalyser, QStringLiteral("m_tsMuxerAudioAnalyser"));

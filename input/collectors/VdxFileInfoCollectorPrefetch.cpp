@@ -27,6 +27,8 @@
 #include <QJsonObject>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 // Planning a call with a tool that is not there would report the missing
@@ -59,13 +61,25 @@ PlannedCall planStage(const QHash<QString, QString> &toolTable, const QString &i
 }
 
 // The audio tracks in mkvmerge's identification (-J): mplayer numbers a
-// Matroska file's audio streams 0, 1, ... in this order.
-int matroskaAudioTracks(const QString &identification)
+// Matroska file's audio streams 0, 1, ... in this order. defaultSound gets
+// the number of the first one marked default (mplayer plays it unless told
+// otherwise), else 0.
+int matroskaAudioTracks(const QString &identification, int *defaultSound = nullptr)
 {
     const QJsonDocument document = QJsonDocument::fromJson(identification.toUtf8());
     int count = 0;
-    for (const QJsonValue &track : document.object().value(QStringLiteral("tracks")).toArray())
-        count += track.toObject().value(QStringLiteral("type")).toString() == QLatin1String("audio") ? 1 : 0;
+    int marked = -1;
+    for (const QJsonValue &value : document.object().value(QStringLiteral("tracks")).toArray()) {
+        const QJsonObject track = value.toObject();
+        if (track.value(QStringLiteral("type")).toString() != QLatin1String("audio"))
+            continue;
+        if (marked < 0
+            && track.value(QStringLiteral("properties")).toObject().value(QStringLiteral("default_track")).toBool())
+            marked = count;
+        ++count;
+    }
+    if (defaultSound)
+        *defaultSound = std::max(0, marked);
     return count;
 }
 
@@ -185,22 +199,117 @@ void VdxFileInfoCollector::startPrefetch(const QString &input)
             continue;
         const QPointer<AnalysisPrefetch> runs = m_prefetch;
         m_prefetch->whenEnded(call.call, this, [this, runs, input](const PrefetchedRun &run) {
-            if (!runs || runs != m_prefetch || !run.outcome.exited())
-                return;
-            QStringList ids;
-            for (int id = 0; id < matroskaAudioTracks(run.standardOutput); ++id)
-                ids << QString::number(id);
-            if (ids.size() > 1)
-                prefetchAudioStreams(input, ids);
-            // The frame times further in depend on the file's length only.
-            int stream = -1;
-            double seconds = 0;
-            if (matroskaVideoToSample(run.standardOutput, stream, seconds)) {
-                m_containerSeconds = seconds;
-                prefetchFrameTimeSamples(input, stream);
-            }
+            if (runs && runs == m_prefetch && run.outcome.exited())
+                matroskaIdentified(input, run.standardOutput);
         });
     }
+}
+
+void VdxFileInfoCollector::matroskaIdentified(const QString &input, const QString &identification)
+{
+    int defaultSound = 0;
+    const int sounds = matroskaAudioTracks(identification, &defaultSound);
+    QStringList ids;
+    for (int id = 0; id < sounds; ++id)
+        ids << QString::number(id);
+    // The sound mplayer's listing will likely play gets no run of its own
+    // while the listing may stand for it (see describeSoundByListing).
+    if (ids.size() > 1)
+        describeSoundByListing(input, QString::number(defaultSound), ids);
+    if (ids.size() > 1)
+        prefetchAudioStreams(input, ids);
+    // The frame times further in depend on the file's length only.
+    int stream = -1;
+    double seconds = 0;
+    if (matroskaVideoToSample(identification, stream, seconds)) {
+        m_containerSeconds = seconds;
+        prefetchFrameTimeSamples(input, stream);
+    }
+}
+
+void VdxFileInfoCollector::describeSoundByListing(const QString &input, const QString &id, const QStringList &ids)
+{
+    if (!m_prefetch || !m_cache || m_isMpls || (isTsMuxeRInput(input) && tsMuxeRUsable()))
+        return;
+    ListedSound listed;
+    listed.input = input;
+    listed.id = id;
+    listed.call = audioStreamCall(input, id).call;
+    const QString listing =
+        planStage<MplayerAnalyser>(m_tools, stageInput(input), {QStringLiteral("mplayer")}, 7, toolTimeout(), {}).call;
+    if (listed.call.isEmpty() || listing.isEmpty() || !m_cache->value(listed.call).isEmpty())
+        return;
+    QStringList calls{listing};
+    for (const QString &other : ids) {
+        if (other != id)
+            calls << audioStreamCall(input, other).call;
+    }
+    // Each of them must be under way or answered already; the listing is
+    // the stage's, and runs once.
+    for (const QString &call : qAsConst(calls)) {
+        if (call.isEmpty() || (call == listing && m_cache->value(call).isEmpty() && !m_prefetch->holds(call)))
+            return;
+        if (m_cache->value(call).isEmpty() && !m_prefetch->holds(call)) {
+            prefetchCall(PlannedCall{call, toolTimeout(), QStringLiteral("mplayer")});
+            if (!m_prefetch->holds(call))
+                return;
+        }
+    }
+    listed.ids = ids;
+    listed.outputs.resize(calls.size());
+    listed.open = true;
+    m_listedSound = listed;
+    const QPointer<AnalysisPrefetch> runs = m_prefetch;
+    for (int place = 0; place < calls.size(); ++place) {
+        const CachedToolOutput cached = m_cache->value(calls.at(place));
+        if (!cached.isEmpty()) {
+            m_listedSound.outputs[place] = cached;
+            continue;
+        }
+        ++m_listedSound.pending;
+        m_prefetch->whenEnded(calls.at(place), this, [this, runs, place](const PrefetchedRun &run) {
+            if (!runs || runs != m_prefetch || !m_listedSound.open || m_listedSound.pending <= 0)
+                return;
+            // A failed run tells nothing: its output stays empty.
+            if (run.outcome.succeeded())
+                m_listedSound.outputs[place] = CachedToolOutput{run.standardOutput, run.standardError};
+            if (--m_listedSound.pending == 0)
+                listedSoundDecided();
+        });
+    }
+    if (m_listedSound.pending == 0)
+        listedSoundDecided();
+}
+
+void VdxFileInfoCollector::listedSoundDecided()
+{
+    const ListedSound listed = m_listedSound;
+    m_listedSound = ListedSound();
+    QVector<QString> others;
+    for (int place = 1; place < listed.outputs.size(); ++place)
+        others << listed.outputs.at(place).standardOutput;
+    if (MplayerAnalyser::listingPlaysNoneOf(listed.outputs.constFirst().standardOutput, listed.ids, others)) {
+        m_cache->insert(listed.call, listed.outputs.constFirst());
+        sendMessage(ANALYSIS, QStringLiteral("the id listing describes sound %1 of").arg(listed.id), listed.input);
+    } else {
+        // Its stage starts that run, where the analysis still needs it.
+        sendMessage(ANALYSIS, QStringLiteral("sound %1 gets its own run: the id listing may have played another of")
+                                  .arg(listed.id),
+                    listed.input);
+    }
+    if (listed.stageWaits)
+        analyseAudioWithMplayer(listed.input, listed.id);
+}
+
+bool VdxFileInfoCollector::waitForListedSound(const QString &input, const QString &id)
+{
+    if (!m_listedSound.open || m_listedSound.input != input || m_listedSound.id != id)
+        return false;
+    sendMessage(ANALYSIS, QStringLiteral("sound %1 waits for the runs that tell whether the id listing played it")
+                              .arg(id),
+                input);
+    m_listedSound.stageWaits = true;
+    return true;
 }
 
 void VdxFileInfoCollector::prefetchAudioStreams(const QString &input, const QStringList &ids)
@@ -209,8 +318,10 @@ void VdxFileInfoCollector::prefetchAudioStreams(const QString &input, const QStr
     // else; tsMuxeR inputs go their own way.
     if (!m_prefetch || m_isMpls || (isTsMuxeRInput(input) && tsMuxeRUsable()))
         return;
-    for (const QString &id : ids)
-        prefetchCall(audioStreamCall(input, id));
+    for (const QString &id : ids) {
+        if (!m_listedSound.open || id != m_listedSound.id)
+            prefetchCall(audioStreamCall(input, id));
+    }
 }
 
 PlannedCall VdxFileInfoCollector::audioStreamCall(const QString &input, const QString &id)
@@ -251,6 +362,7 @@ void VdxFileInfoCollector::prefetchFrameTimeSamples(const QString &input, int st
 
 void VdxFileInfoCollector::releasePrefetch()
 {
+    m_listedSound = ListedSound();
     if (!m_prefetch)
         return;
     AnalysisPrefetch *prefetch = m_prefetch;

@@ -12,7 +12,9 @@
 // "mkvmerge -J" on the input, one after another (QProcess, output read to the
 // end), at the idle priority the collector gives its tools. The figures are
 // wall-clock milliseconds; the median of the rounds is reported with the
-// ratio collector / minimal scan.
+// ratio collector / minimal scan. Beside them each side's processor time:
+// that of the tools it started (children reaped) and that of this program,
+// which a loaded machine does not change the way it changes the wall clock.
 //
 // The collector gets the time-code grabbers the window gives it (mkvextract
 // for Matroska inputs, ffmpeg for any other), with the window's default of
@@ -52,6 +54,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -119,9 +122,33 @@ void dropFromCache(const QString &path)
     ::close(fd);
 }
 
+// Processor milliseconds (user and system) so far of the tools this program
+// started and reaped, and of this program itself.
+struct CpuTimes
+{
+    qint64 tools = 0;
+    qint64 own = 0;
+
+    static qint64 milliseconds(const rusage &usage)
+    {
+        return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+               + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+    }
+    static CpuTimes now()
+    {
+        rusage children{};
+        rusage self{};
+        ::getrusage(RUSAGE_CHILDREN, &children);
+        ::getrusage(RUSAGE_SELF, &self);
+        return {milliseconds(children), milliseconds(self)};
+    }
+    CpuTimes since(const CpuTimes &start) const { return {tools - start.tools, own - start.own}; }
+};
+
 struct CollectorRun
 {
     qint64 milliseconds = -1;
+    CpuTimes cpu;
     QStringList commands; // the command texts the collector's stages announced
     int videoStreams = 0;
     int audioStreams = 0;
@@ -168,11 +195,18 @@ CollectorRun runCollector(const QString &input, bool stretch, const QString &tem
         loop.quit();
     });
     QTimer::singleShot(30 * 60 * 1000, &loop, &QEventLoop::quit);
+    const CpuTimes cpu = CpuTimes::now();
     timer.start();
     collector.setInput(input);
     if (!done)
         loop.exec();
     run.milliseconds = done ? timer.elapsed() : -1;
+    // Runs started ahead that no stage took are stopped when the analysis
+    // ends; they are reaped, and counted, once the loop has turned.
+    QEventLoop reap;
+    QTimer::singleShot(200, &reap, &QEventLoop::quit);
+    reap.exec();
+    run.cpu = CpuTimes::now().since(cpu);
     if (result) {
         run.videoStreams = result->findChildren<DataNode *>(QStringLiteral("VideoID")).size();
         run.audioStreams = result->findChildren<DataNode *>(QStringLiteral("AudioID")).size();
@@ -180,9 +214,11 @@ CollectorRun runCollector(const QString &input, bool stretch, const QString &tem
     return run;
 }
 
-// The minimal scan, one tool after another, each read to its end.
-qint64 runMinimalScan(const QString &input)
+// The minimal scan, one tool after another, each read to its end; cpu gets
+// its processor times.
+qint64 runMinimalScan(const QString &input, CpuTimes *cpu = nullptr)
 {
+    const CpuTimes start = CpuTimes::now();
     const QList<QStringList> commands{
         {QStandardPaths::findExecutable(QStringLiteral("mediainfo")), QStringLiteral("--Full"), input},
         {QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), QStringLiteral("-hide_banner"), QStringLiteral("-i"),
@@ -206,7 +242,10 @@ qint64 runMinimalScan(const QString &input)
         process.readAllStandardOutput();
         process.readAllStandardError();
     }
-    return timer.elapsed();
+    const qint64 elapsed = timer.elapsed();
+    if (cpu)
+        *cpu = CpuTimes::now().since(start);
+    return elapsed;
 }
 
 qint64 median(QList<qint64> values)
@@ -336,6 +375,9 @@ int main(int argc, char **argv)
     QList<qint64> handTimes;
     QList<qint64> otherTimes;
     QList<qint64> otherHandTimes;
+    QList<qint64> collectorToolCpu;
+    QList<qint64> collectorOwnCpu;
+    QList<qint64> handToolCpu;
     CollectorRun last;
     for (int round = 0; round < rounds; ++round) {
         const QString load = Bench::loadAverage();
@@ -348,13 +390,18 @@ int main(int argc, char **argv)
             out << "the collector did not finish\n";
             return 1;
         }
-        const qint64 hand = runMinimalScan(input);
+        CpuTimes handCpu;
+        const qint64 hand = runMinimalScan(input, &handCpu);
         if (!other.isEmpty() && round % 2 == 0)
             compared = runOther(other, stretch);
         collectorTimes << last.milliseconds;
         handTimes << hand;
+        collectorToolCpu << last.cpu.tools;
+        collectorOwnCpu << last.cpu.own;
+        handToolCpu << handCpu.tools;
         out << "round " << round + 1 << ": collector " << last.milliseconds << " ms, minimal scan " << hand
-            << " ms (load " << load << ")";
+            << " ms (load " << load << "); processor: collector's tools " << last.cpu.tools << " ms, collector "
+            << last.cpu.own << " ms, minimal scan's tools " << handCpu.tools << " ms";
         if (!other.isEmpty()) {
             if (compared.first < 0) {
                 out << "\nthe compared build did not finish\n";
@@ -378,6 +425,8 @@ int main(int argc, char **argv)
     out << "median of " << rounds << " rounds: collector " << collector << " ms, minimal scan " << hand << " ms\n";
     out << "ratio collector / minimal scan: " << QString::number(double(collector) / double(qMax<qint64>(1, hand)), 'f', 3)
         << " (goal <= 1.10; load now " << Bench::loadAverage() << ")\n";
+    out << "median processor time: collector's tools " << median(collectorToolCpu) << " ms, collector "
+        << median(collectorOwnCpu) << " ms, minimal scan's tools " << median(handToolCpu) << " ms\n";
     if (!other.isEmpty()) {
         const qint64 otherCollector = median(otherTimes);
         const qint64 otherHand = median(otherHandTimes);

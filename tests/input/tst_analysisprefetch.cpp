@@ -18,6 +18,7 @@
 #include "support/TestTimeouts.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -151,27 +152,34 @@ QStringList loggedStarts(const QTemporaryDir &folder)
     return starts;
 }
 
-// As loggingWrappers, but mplayer's listing (a run without "-aid") leaves out
-// the line of the sound decoder it opened, so the listing can't stand for a
-// sound's own run: the analysis as it was before the listing served.
-QHash<QString, QString> wrappersWithoutListedDecoder(const QTemporaryDir &folder)
+// The table with its mplayer replaced by a script of folder that notes its
+// start as loggingWrappers does and then runs body, where '<mplayer>' is
+// the real one. A tool may write no file here: the start goes to the journal.
+QHash<QString, QString> withMplayerScript(const QTemporaryDir &folder, QHash<QString, QString> table,
+                                          const QString &name, const QByteArray &body)
 {
-    QHash<QString, QString> table = loggingWrappers(folder);
-    // A tool may write no file here: the start goes to the journal, and the
-    // listing's lines pass through a filter; the exit status is mplayer's.
     const QByteArray journal = QByteArray::number(FakeTool::journalDescriptor());
-    const QByteArray mplayer = tool("mplayer").toLocal8Bit();
     const QByteArray script = "#!" + tool("sh").toLocal8Bit() + "\nprintf 'note 0 %s\\n' '"
-                              + folder.path().toLocal8Bit() + " mplayer '\"$*\" >&" + journal
-                              + "\ncase \" $* \" in *' -aid '*) exec '" + mplayer + "' \"$@\";; esac\n"
-                              + "exec 3>&1\ncode=$( { { '" + mplayer + "' \"$@\"; echo $? >&4; } | grep -v '^ID_AUDIO_CODEC=' >&3; } 4>&1 )\n"
-                              + "exit $code\n";
-    const QString path = writeFile(folder, QStringLiteral("mplayer-listing"), script);
+                              + folder.path().toLocal8Bit() + " mplayer '\"$*\" >&" + journal + "\n"
+                              + QByteArray(body).replace("<mplayer>", "'" + tool("mplayer").toLocal8Bit() + "'");
+    const QString path = writeFile(folder, name, script);
     if (table.isEmpty() || path.isEmpty()
         || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return {};
     table.insert(QStringLiteral("mplayer"), path);
     return table;
+}
+
+// As loggingWrappers, but mplayer's listing (a run without "-aid") leaves out
+// the line of the sound decoder it opened, so the listing can't stand for a
+// sound's own run: the analysis as it was before the listing served.
+QHash<QString, QString> wrappersWithoutListedDecoder(const QTemporaryDir &folder)
+{
+    // The listing's lines pass through a filter; the exit status is mplayer's.
+    return withMplayerScript(folder, loggingWrappers(folder), QStringLiteral("mplayer-listing"),
+                             "case \" $* \" in *' -aid '*) exec <mplayer> \"$@\";; esac\n"
+                             "exec 3>&1\ncode=$( { { <mplayer> \"$@\"; echo $? >&4; } | grep -v '^ID_AUDIO_CODEC=' >&3; } 4>&1 )\n"
+                             "exit $code\n");
 }
 
 // Every value of the node and those below it, one "path=value" a line.
@@ -214,6 +222,8 @@ private slots:
     void soundMplayerFindsSomeOfIsTakenByFfmpeg();
     void oneSoundIsDescribedByTheListing_data();
     void oneSoundIsDescribedByTheListing();
+    void listingStandsForTheSoundItPlays_data();
+    void listingStandsForTheSoundItPlays();
 };
 
 void TestAnalysisPrefetch::initTestCase()
@@ -249,12 +259,14 @@ void TestAnalysisPrefetch::identicalCallsRunOncePerAnalysis()
     for (auto it = perCommand.constBegin(); it != perCommand.constEnd(); ++it)
         QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("%1 ran %2 times").arg(it.key()).arg(it.value())));
     // MediaInfo's full report serves the video and both audio streams and
-    // the subtitle listing; mplayer's identification both id listings.
+    // the subtitle listing; the audio streams' mplayer runs both id listings.
     QCOMPARE(calls.filter(QStringLiteral("--Full")).size(), 1);
     QCOMPARE(perProgram.value(QStringLiteral("mediainfo")), 1);
     QCOMPARE(perProgram.value(QStringLiteral("ffmpeg")), 1);
     QCOMPARE(perProgram.value(QStringLiteral("mkvmerge")), 1);
-    QCOMPARE(perProgram.value(QStringLiteral("mplayer")), 3); // identification, one run per audio stream
+    // mplayer's identification, which stands for the sound it plays, and
+    // the other sound's run.
+    QCOMPARE(perProgram.value(QStringLiteral("mplayer")), 2);
 }
 
 void TestAnalysisPrefetch::independentCallsOverlapFakeTool()
@@ -472,7 +484,7 @@ void TestAnalysisPrefetch::headStartIsTakenOver()
     QCOMPARE(ofClip.value(QStringLiteral("ffmpeg")), 1);
     QCOMPARE(ofClip.value(QStringLiteral("mkvmerge")), 1);
     QCOMPARE(ofClip.value(QStringLiteral("mediainfo")), 1);
-    QCOMPARE(ofClip.value(QStringLiteral("mplayer")), 3); // identification, one run per audio stream
+    QCOMPARE(ofClip.value(QStringLiteral("mplayer")), 2); // identification, the sound it does not play
     // The collector took the head start over: none is left for a later one.
     QVERIFY(owner.findChildren<AnalysisPrefetch *>().isEmpty());
 }
@@ -653,6 +665,89 @@ void TestAnalysisPrefetch::oneSoundIsDescribedByTheListing()
     QCOMPARE(mplayerRuns[1], 2);
     QVERIFY2(described[0].contains(QStringLiteral("AudioID/Sample rate=48000")), qPrintable(described[0].join('\n')));
     QCOMPARE(described[0], described[1]);
+}
+
+void TestAnalysisPrefetch::listingStandsForTheSoundItPlays_data()
+{
+    QTest::addColumn<QString>("name"); // empty: the clip with everything (two sounds)
+    QTest::addColumn<QStringList>("recipe");
+    QTest::addColumn<QString>("mplayerConfig"); // of the user, empty for none
+    QTest::addColumn<int>("mplayerRuns");
+    QTest::addColumn<QString>("ownRun"); // the sound the listing may have played, run on its own
+    const QStringList sources{"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=2",
+                              "-f", "lavfi", "-i", "sine=frequency=440:duration=2",
+                              "-f", "lavfi", "-i", "sine=frequency=880:duration=2",
+                              "-f", "lavfi", "-i", "sine=frequency=660:duration=2",
+                              "-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:a",
+                              "-c:v", "libx264", "-preset", "ultrafast", "-c:a:0", "aac", "-c:a:1", "ac3",
+                              "-c:a:2", "libmp3lame", "-metadata:s:a:0", "language=eng", "-metadata:s:a:1",
+                              "language=ger", "-metadata:s:a:2", "language=fre"};
+    QTest::newRow("two sounds, subtitles") << QString() << QStringList() << QString() << 2 << QString();
+    // mplayer's listing plays the sound its container marks default.
+    QTest::newRow("three sounds, the second the default")
+        << "second-default.mkv"
+        << sources + QStringList{"-disposition:a:0", "0", "-disposition:a:1", "default", "-disposition:a:2", "0"}
+        << QString() << 3 << QString();
+    // The user's mplayer plays German first: the listing plays the second
+    // sound, not the one marked default, and must not describe the first.
+    QTest::newRow("the user's mplayer picks another sound")
+        << "first-default.mkv"
+        << sources + QStringList{"-disposition:a:0", "default", "-disposition:a:1", "0", "-disposition:a:2", "0"}
+        << "alang=ger\n" << 4 << "0";
+}
+
+// mplayer's listing of a Matroska file with several sounds plays one of
+// them: the one its container marks default unless the user's mplayer picks
+// another. That sound gets no run of its own where the listing is proven to
+// play it (it opened a decoder and plays none of the others, whose own runs
+// print other lines); the tree is the one of an analysis whose listing
+// stands for no sound (every sound run on its own).
+void TestAnalysisPrefetch::listingStandsForTheSoundItPlays()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, recipe);
+    QFETCH(QString, mplayerConfig);
+    QFETCH(int, mplayerRuns);
+    QFETCH(QString, ownRun);
+    const QString clip = name.isEmpty() ? TestMedia::mkvClip() : TestMedia::makeClip(name, recipe);
+    QVERIFY(!clip.isEmpty());
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    if (!mplayerConfig.isEmpty()) {
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".mplayer")));
+        QVERIFY(!writeFile(home, QStringLiteral(".mplayer/config"), mplayerConfig.toUtf8()).isEmpty());
+        qputenv("HOME", QFile::encodeName(home.path()));
+    }
+    struct HomeBack
+    {
+        QByteArray home;
+        ~HomeBack() { qputenv("HOME", home); }
+    } homeBack{oldHome};
+    QStringList trees[2];
+    QStringList runs[2];
+    bool ownRunSaid = false;
+    for (int side = 0; side < 2; ++side) {
+        QTemporaryDir wrappers;
+        const QHash<QString, QString> tools = side == 0 ? loggingWrappers(wrappers) : wrappersWithoutListedDecoder(wrappers);
+        QVERIFY(!tools.isEmpty());
+        Analysis analysis(nullptr);
+        DataNode *root = analysis.analyse(clip, tools);
+        QVERIFY2(root, qPrintable(analysis.messages.texts(LOG | ERROR).join('\n')));
+        QVERIFY2(analysis.messages.texts(ERROR).isEmpty(), qPrintable(analysis.messages.texts(ERROR).join('\n')));
+        trees[side] = valuesBelow(root);
+        QVERIFY(allToolsReaped());
+        for (const QString &call : loggedStarts(wrappers))
+            if (call.startsWith(QLatin1String("mplayer ")))
+                runs[side] << call;
+        if (side == 0)
+            ownRunSaid = analysis.messages.contains(
+                ANALYSIS, QStringLiteral("sound %1 gets its own run: the id listing may have played another").arg(ownRun));
+    }
+    QVERIFY2(trees[0].filter(QStringLiteral("AudioID=")).size() >= 2, qPrintable(trees[0].join('\n')));
+    QCOMPARE(trees[0], trees[1]);
+    QCOMPARE(runs[0].size(), mplayerRuns);
+    QCOMPARE(runs[0].removeDuplicates(), 0);
+    QCOMPARE(ownRunSaid, !ownRun.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAnalysisPrefetch)

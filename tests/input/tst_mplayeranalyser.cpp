@@ -93,6 +93,8 @@ private slots:
     void callArguments_data();
     void callArguments();
     void callResetsAudioValuesOfTheAudioAnalysis();
+    void listingPlaysNoneOf_data();
+    void listingPlaysNoneOf();
     void workaroundFramesAreLogged();
     void blurayTitleModeAddressesTheDiscRoot();
     void blurayPlaylistWithoutParentsFinishesOnce();
@@ -807,6 +809,54 @@ void TestMplayerAnalyser::transportStreamRetryFakeTool()
     QCOMPARE(finished.count(), 1);
     QTest::qWait(100);
     QCOMPARE(tool.invocations().size(), runs);
+}
+
+void TestMplayerAnalyser::listingPlaysNoneOf_data()
+{
+    QTest::addColumn<QString>("listing");
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QStringList>("others");
+    QTest::addColumn<bool>("playsTheOneLeft");
+    // mplayer's lines of a two-sound Matroska file, as far as they tell
+    // the sound played apart.
+    const auto run = [](const QString &aid, const QString &format, const QString &codec, const QString &address) {
+        return QStringLiteral("CommandLine: '-v'%1 'x.mkv'\nID_AUDIO_ID=0\nID_AID_0_LANG=eng\nID_AUDIO_ID=1\n"
+                              "ID_AID_1_LANG=ger\n[h264 @ %2]nal_unit_type: 7(SPS)\nID_AUDIO_FORMAT=%3\n"
+                              "ID_AUDIO_CODEC=%4\nID_EXIT=EOF\n")
+            .arg(aid.isEmpty() ? QString() : QStringLiteral(" '-aid' '%1'").arg(aid), address, format, codec);
+    };
+    const QString aac = run(QString(), QStringLiteral("MP4A"), QStringLiteral("ffaac"), QStringLiteral("0x7f26"));
+    const QStringList ids{QStringLiteral("0"), QStringLiteral("1")};
+    QTest::newRow("plays the other sound's lines")
+        << aac << ids << QStringList{run("1", "8192", "ffac3", "0x7fce")} << true;
+    // Only the command line and the decoder's address differ: it may be the other's.
+    QTest::newRow("the other sound's run, as printed")
+        << run(QString(), "8192", "ffac3", "0x7f26") << ids << QStringList{run("1", "8192", "ffac3", "0x7fce")}
+        << false;
+    QTest::newRow("no decoder opened")
+        << QString(aac).remove(QRegularExpression(QStringLiteral("ID_AUDIO_CODEC=.*\n"))) << ids
+        << QStringList{run("1", "8192", "ffac3", "0x7fce")} << false;
+    QTest::newRow("says it can't play its sound")
+        << aac + QStringLiteral("Audio: no sound\n") << ids << QStringList{run("1", "8192", "ffac3", "0x7fce")}
+        << false;
+    // mplayer lists a sound mkvmerge does not name: it may play that one.
+    QTest::newRow("lists other ids")
+        << aac + QStringLiteral("ID_AUDIO_ID=2\n") << ids << QStringList{run("1", "8192", "ffac3", "0x7fce")}
+        << false;
+    QTest::newRow("a run of the others failed") << aac << ids << QStringList{QString()} << false;
+    QTest::newRow("one sound left out of the runs")
+        << aac << QStringList{"0", "1", "2"} << QStringList{run("1", "8192", "ffac3", "0x7fce")} << false;
+}
+
+// The listing stands for the run of the one sound left only where it is
+// proven to play none of the others.
+void TestMplayerAnalyser::listingPlaysNoneOf()
+{
+    QFETCH(QString, listing);
+    QFETCH(QStringList, ids);
+    QFETCH(QStringList, others);
+    QFETCH(bool, playsTheOneLeft);
+    QCOMPARE(MplayerAnalyser::listingPlaysNoneOf(listing, ids, others.toVector()), playsTheOneLeft);
 }
 
 QTEST_GUILESS_MAIN(TestMplayerAnalyser)
