@@ -228,27 +228,59 @@ QStringList refusalProblems(VidraxMainWindow *window, const QString &shot)
 // inside this screen and that a notice leaves its size as it is (the
 // restart, on the smaller one). Problems go to stderr; the exit code says
 // whether there were any.
-int runSession()
+// The window as the program's start-up builds and shows it, with the
+// session's settings and the inputs given on the command line; what went
+// wrong is added to problems.
+QPointer<VidraxMainWindow> startWindow(const QStringList &inputs, QStringList &problems)
 {
-    QStringList problems;
-    RecordingPresenter presenter;
-    setPresenter(&presenter);
     setupApplicationFolders(QApplication::applicationFilePath());
     CommandLineResults commandLine;
-    commandLine.inputs = QStringList{qEnvironmentVariable(sessionInput)};
+    commandLine.inputs = inputs;
     StartUpSettings settings = collectStartUpSettings(commandLine);
     settings.settingPath = qEnvironmentVariable(sessionSettings);
-    QTime start = QTime::currentTime();
+    static QTime start;
+    start = QTime::currentTime();
     QPointer<VidraxMainWindow> window = new VidraxMainWindow(nullptr, start);
+    if (g_lateServer)
+        window->installEventFilter(new WindowManagerOnShow(window));
     QSignalSpy toolsChecked(window.data(), &VidraxMainWindow::toolsChecked);
     (new MainWindowStartUp(window, settings))->run();
     QSignalSpy analysed(window->mainTab(), &VdxMainTab::finishedAnalyzing);
     if (toolsChecked.count() == 0 && !toolsChecked.wait(TestTimeouts::ms(60000)))
         problems << QStringLiteral("the tools were not checked");
-    if (analysed.count() == 0 && !analysed.wait(TestTimeouts::ms(60000)))
+    if (!inputs.isEmpty() && analysed.count() == 0 && !analysed.wait(TestTimeouts::ms(60000)))
         problems << QStringLiteral("the input was not analysed");
     if (!QTest::qWaitForWindowExposed(window.data(), TestTimeouts::ms(10000)))
         problems << QStringLiteral("the window was not shown");
+    return window;
+}
+
+// Closed as a user closes it (the place is saved for the next start); the
+// problems go to stderr, and the session's exit code says whether there
+// were any.
+int endSession(QPointer<VidraxMainWindow> &window, QStringList problems)
+{
+    problems.removeAll(QString());
+    problems.removeDuplicates();
+    window->globalModel()->setValue(QStringLiteral("warnOnClose"), false);
+    QSignalSpy closing(window.data(), &VidraxMainWindow::closeApplication);
+    window->close();
+    if (closing.count() == 0 && !closing.wait(TestTimeouts::ms(30000)))
+        problems << QStringLiteral("the window did not close");
+    for (const QString &problem : qAsConst(problems))
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+    std::fflush(stdout);
+    delete window;
+    setPresenter(nullptr);
+    return problems.isEmpty() ? 0 : 1;
+}
+
+int runSession()
+{
+    QStringList problems;
+    static RecordingPresenter presenter;
+    setPresenter(&presenter);
+    QPointer<VidraxMainWindow> window = startWindow({qEnvironmentVariable(sessionInput)}, problems);
     // The window manager has put its frame (the title bar) around it.
     if (!waitFor([&] { return window->frameGeometry().height() > window->height(); }, TestTimeouts::ms(10000)))
         problems << QStringLiteral("the window got no frame from the window manager");
@@ -291,19 +323,7 @@ int runSession()
             problems << failed;
         problems << refusalProblems(window, QDir(shots).filePath(QStringLiteral("3 restart on 1280x800 with the notice.png")));
     }
-    problems.removeAll(QString());
-    // Closed as a user closes it: the place is saved for the next start.
-    window->globalModel()->setValue(QStringLiteral("warnOnClose"), false);
-    QSignalSpy closing(window.data(), &VidraxMainWindow::closeApplication);
-    window->close();
-    if (closing.count() == 0 && !closing.wait(TestTimeouts::ms(30000)))
-        problems << QStringLiteral("the window did not close");
-    for (const QString &problem : qAsConst(problems))
-        std::fprintf(stderr, "%s\n", qPrintable(problem));
-    std::fflush(stdout);
-    delete window;
-    setPresenter(nullptr);
-    return problems.isEmpty() ? 0 : 1;
+    return endSession(window, problems);
 }
 
 // What xwininfo says of an X window: its absolute place and size, and
@@ -356,22 +376,9 @@ QRect frameOnServer(quint64 id, bool *framed = nullptr)
 int runFirstStart()
 {
     QStringList problems;
-    RecordingPresenter presenter;
+    static RecordingPresenter presenter;
     setPresenter(&presenter);
-    setupApplicationFolders(QApplication::applicationFilePath());
-    CommandLineResults commandLine;
-    StartUpSettings settings = collectStartUpSettings(commandLine);
-    settings.settingPath = qEnvironmentVariable(sessionSettings);
-    QTime start = QTime::currentTime();
-    QPointer<VidraxMainWindow> window = new VidraxMainWindow(nullptr, start);
-    WindowManagerOnShow lateWindowManager;
-    window->installEventFilter(&lateWindowManager);
-    QSignalSpy toolsChecked(window.data(), &VidraxMainWindow::toolsChecked);
-    (new MainWindowStartUp(window, settings))->run();
-    if (toolsChecked.count() == 0 && !toolsChecked.wait(TestTimeouts::ms(60000)))
-        problems << QStringLiteral("the tools were not checked");
-    if (!QTest::qWaitForWindowExposed(window.data(), TestTimeouts::ms(10000)))
-        problems << QStringLiteral("the window was not shown");
+    QPointer<VidraxMainWindow> window = startWindow({}, problems);
     // The window manager has put its frame around the window, as the X
     // server has it (Qt may not read a frame of a manager that started
     // after the program).
@@ -393,18 +400,7 @@ int runFirstStart()
                             .arg(place, rectText(free));
     }
     std::printf("screen %s, window placed at %s\n", qPrintable(rectText(free)), qPrintable(places.join(QStringLiteral(", then "))));
-    problems.removeDuplicates();
-    window->globalModel()->setValue(QStringLiteral("warnOnClose"), false);
-    QSignalSpy closing(window.data(), &VidraxMainWindow::closeApplication);
-    window->close();
-    if (closing.count() == 0 && !closing.wait(TestTimeouts::ms(30000)))
-        problems << QStringLiteral("the window did not close");
-    for (const QString &problem : qAsConst(problems))
-        std::fprintf(stderr, "%s\n", qPrintable(problem));
-    std::fflush(stdout);
-    delete window;
-    setPresenter(nullptr);
-    return problems.isEmpty() ? 0 : 1;
+    return endSession(window, problems);
 }
 
 } // namespace
