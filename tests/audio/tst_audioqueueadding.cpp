@@ -69,6 +69,8 @@ private slots:
     void primingIsNoDelay_data();
     void primingIsNoDelay();
     void selectedEntryTakesTheFields();
+    void selectedEntryShowsItsRateAndChannels_data();
+    void selectedEntryShowsItsRateAndChannels();
 };
 
 void TestAudioQueueAdding::initTestCase()
@@ -694,6 +696,75 @@ void TestAudioQueueAdding::selectedEntryTakesTheFields()
     area.mediator.showEntry(-1);
     delayBox.setValue(50);
     QCOMPARE(area.entry(0).at(AudioQueue::UserDelay), QStringLiteral("279"));
+}
+
+// A queued entry selected in the list shows its channels and its rate or
+// quality in the fields, as it shows its delay and format, whatever the
+// fields said before; selecting it changes nothing of it.
+void TestAudioQueueAdding::selectedEntryShowsItsRateAndChannels_data()
+{
+    QTest::addColumn<Settings>("settings"); // the entry is added with these
+    QTest::addColumn<QString>("field");     // that holds its rate or quality
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("bitrate");
+    QTest::addColumn<QString>("mix");
+    const QString format = QStringLiteral("audioTargetFormat");
+    const QString mix = QStringLiteral("upDownMix");
+    QTest::newRow("ac3 at 384 kbit/s, 5.1 kept")
+        << Settings{{format, QStringLiteral("ac3")}, {QStringLiteral("bitrateEncode"), true},
+                    {mix, QStringLiteral("don't change")}, {QStringLiteral("audioTargetBitrate"), QStringLiteral("384")}}
+        << "audioTargetBitrate" << "384" << true << "don't change";
+    QTest::newRow("aac at 160 kbit/s, to stereo")
+        << Settings{{format, QStringLiteral("aac")}, {QStringLiteral("useNeroAAC"), false},
+                    {QStringLiteral("bitrateEncode"), true}, {mix, QStringLiteral("toStereo")},
+                    {QStringLiteral("audioTargetBitrate"), QStringLiteral("160")}}
+        << "audioTargetBitrate" << "160" << true << "toStereo";
+    QTest::newRow("mp3 by lame at quality 2, mono")
+        << Settings{{format, QStringLiteral("mp3")}, {QStringLiteral("useLame"), true},
+                    {QStringLiteral("bitrateEncode"), false}, {mix, QStringLiteral("Mono")},
+                    {QStringLiteral("lameVBR"), 2}}
+        << "lameVBR" << "2" << false << "Mono";
+    QTest::newRow("opus at 96 kbit/s, to stereo (dpl2)")
+        << Settings{{format, QStringLiteral("opus")}, {QStringLiteral("bitrateEncode"), true},
+                    {mix, QStringLiteral("toStereo (dpl2)")}, {QStringLiteral("opusTargetBitrate"), 96}}
+        << "opusTargetBitrate" << "96" << true << "toStereo (dpl2)";
+    QTest::newRow("flac at level 8")
+        << Settings{{format, QStringLiteral("flac")}, {mix, QStringLiteral("don't change")},
+                    {QStringLiteral("flacCompLevel"), 8}}
+        << "flacCompLevel" << "8" << false << "don't change";
+}
+
+void TestAudioQueueAdding::selectedEntryShowsItsRateAndChannels()
+{
+    QFETCH(Settings, settings);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(bool, bitrate);
+    QFETCH(QString, mix);
+    AudioArea area;
+    auto container = makeContainer(kMovie, {ac3Facts()});
+    area.mediator.setAVContainer(container.get());
+    area.mediator.adjustToCurrentAudio();
+    area.mediator.setValue(QStringLiteral("reencodeAudio"), true);
+    apply(area, settings);
+    area.mediator.addCurrentAudioToList();
+    QCOMPARE(area.entries().size(), 1);
+    const QString added = area.entries().first();
+    // Other settings in the fields, none of them the entry's.
+    area.mediator.showEntry(-1);
+    apply(area, {{QStringLiteral("upDownMix"), QStringLiteral("toStereo (dpl)")},
+                 {QStringLiteral("bitrateEncode"), !bitrate},
+                 {QStringLiteral("audioTargetBitrate"), QStringLiteral("64")},
+                 {QStringLiteral("opusTargetBitrate"), 24},
+                 {QStringLiteral("lameVBR"), 7},
+                 {QStringLiteral("flacCompLevel"), 1}});
+    area.mediator.showEntry(0);
+    QCOMPARE(area.mediator.selectedEntry(), 0);
+    QCOMPARE(area.model.getString(QStringLiteral("upDownMix")), mix);
+    QCOMPARE(area.model.getString(field), value);
+    if (field != QLatin1String("flacCompLevel"))
+        QCOMPARE(area.model.getBool(QStringLiteral("bitrateEncode")), bitrate);
+    QCOMPARE(area.entries().first(), added);
 }
 
 QTEST_MAIN(TestAudioQueueAdding)
