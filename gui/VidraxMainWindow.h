@@ -788,6 +788,10 @@ private:
     // it, and each with subtitles whose job takes none of them, is told so,
     // for every job.
     void noticeWhatJobsLeaveOut();
+    // The names the queued jobs hold, handed to the name generation (after
+    // an Add, and once after jobs were removed).
+    void refreshHeldNames();
+    bool m_heldNamesRefreshDue = false;
     QStringList leftOutNotices() const;
     QString missingAudioNotice(const QList<ContainerNode *> &inputs) const;
     // queued: said of the job just made; else of the job "Add to Queue"
