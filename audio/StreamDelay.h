@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/inputtree/StreamNode.h"
+#include "core/tables/FileTypes.h"
 
 #include <QString>
 
@@ -22,7 +23,8 @@ inline int packetDelayOf(const StreamNode *stream)
 }
 
 // ms of priming before the stream's sound; 0 when none is known. An mp4
-// edit list says how much; Matroska has no field for it. There, an AAC
+// edit list says how much; Matroska has no field for it. There (and only
+// there: elsewhere a stream may lead its picture by any time), an AAC
 // stream (low complexity) whose first packet lies exactly one frame (1024
 // samples) before the picture starts with its encoder's priming: that is
 // how ffmpeg and mkvmerge place the priming an mp4's edit list skipped, and
@@ -36,7 +38,8 @@ inline int primingOf(const StreamNode *stream)
     const int priming = stream->getValue(QStringLiteral("Priming")).trimmed().toInt(&ok);
     if (ok)
         return priming > 0 ? priming : 0;
-    if (stream->getValue(QStringLiteral("Format")).trimmed().compare(QLatin1String("aac"), Qt::CaseInsensitive) != 0)
+    if (!isMatroskaFile(stream->input())
+        || stream->getValue(QStringLiteral("Format")).trimmed().compare(QLatin1String("aac"), Qt::CaseInsensitive) != 0)
         return 0;
     const int rate = stream->getValue(QStringLiteral("Sample rate")).trimmed().section(QLatin1Char(' '), 0, 0).toInt();
     if (rate < 8000)

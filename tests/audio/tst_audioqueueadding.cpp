@@ -584,21 +584,27 @@ void TestAudioQueueAdding::primingIsNoDelay_data()
     QTest::addColumn<int>("shown");           // what the delay field shows
     QTest::addColumn<QString>("format");      // of the stream, as the analysis names it
     QTest::addColumn<QString>("rate");        // Hz
-    QTest::newRow("AAC with priming, passed through") << "-21" << "21" << false << 0 << "AAC" << "48000";
-    QTest::newRow("AAC with priming, encoded to flac") << "-21" << "21" << true << 0 << "AAC" << "48000";
-    QTest::newRow("AAC 100 ms late with priming, passed through") << "79" << "21" << false << 100 << "AAC" << "48000";
-    QTest::newRow("AC-3 40 ms early, no priming") << "-40" << "" << false << -40 << "AAC" << "44100";
+    QTest::addColumn<QString>("file");        // the input's name
+    QTest::newRow("AAC with priming, passed through") << "-21" << "21" << false << 0 << "AAC" << "48000" << "movie.mp4";
+    QTest::newRow("AAC with priming, encoded to flac") << "-21" << "21" << true << 0 << "AAC" << "48000" << "movie.mp4";
+    QTest::newRow("AAC 100 ms late with priming, passed through")
+        << "79" << "21" << false << 100 << "AAC" << "48000" << "movie.mp4";
+    QTest::newRow("AC-3 40 ms early, no priming") << "-40" << "" << false << -40 << "AAC" << "44100" << "movie.mp4";
     // Matroska names no priming: an AAC stream one frame (1024 samples)
     // before its picture starts with it, as ffmpeg writes and players play.
-    QTest::newRow("AAC in Matroska one frame early, 48 kHz") << "-21" << "" << false << 0 << "aac" << "48000";
+    QTest::newRow("AAC in Matroska one frame early, 48 kHz")
+        << "-21" << "" << false << 0 << "aac" << "48000" << "movie.mkv";
     QTest::newRow("AAC in Matroska one frame early, 44.1 kHz, encoded")
-        << "-23" << "" << true << 0 << "aac" << "44100";
-    QTest::newRow("AAC in Matroska 40 ms early") << "-40" << "" << false << -40 << "aac" << "48000";
-    QTest::newRow("AAC in Matroska 21 ms late") << "21" << "" << false << 21 << "aac" << "48000";
-    QTest::newRow("AC-3 one AAC frame's time early") << "-21" << "" << false << -21 << "ac3" << "48000";
-    QTest::newRow("HE-AAC one frame's time early") << "-21" << "" << false << -21 << "he-aac" << "48000";
+        << "-23" << "" << true << 0 << "aac" << "44100" << "movie.mkv";
+    QTest::newRow("AAC in Matroska 40 ms early") << "-40" << "" << false << -40 << "aac" << "48000" << "movie.mkv";
+    QTest::newRow("AAC in Matroska 21 ms late") << "21" << "" << false << 21 << "aac" << "48000" << "movie.mkv";
+    QTest::newRow("AC-3 one AAC frame's time early") << "-21" << "" << false << -21 << "ac3" << "48000" << "movie.mkv";
+    QTest::newRow("HE-AAC one frame's time early") << "-21" << "" << false << -21 << "he-aac" << "48000" << "movie.mkv";
+    // Elsewhere a stream may lead its picture by any time.
+    QTest::newRow("AAC in MPEG-TS one frame early") << "-21" << "" << false << -21 << "aac" << "48000" << "movie.ts";
     // The file's own note counts, also where it says there is none.
-    QTest::newRow("AAC one frame early, its note saying none") << "-21" << "0" << false << -21 << "aac" << "48000";
+    QTest::newRow("AAC one frame early, its note saying none")
+        << "-21" << "0" << false << -21 << "aac" << "48000" << "movie.mkv";
 }
 
 void TestAudioQueueAdding::primingIsNoDelay()
@@ -609,13 +615,14 @@ void TestAudioQueueAdding::primingIsNoDelay()
     QFETCH(int, shown);
     QFETCH(QString, format);
     QFETCH(QString, rate);
+    QFETCH(QString, file);
     AudioArea area;
     Facts facts = withFact(withFact(withFact(aacFacts(), QStringLiteral("Video delay"), packetDelay),
                                     QStringLiteral("Format"), format),
                            QStringLiteral("Sample rate"), rate);
     if (!priming.isEmpty())
         facts = withFact(facts, QStringLiteral("Priming"), priming);
-    auto container = makeContainer(QStringLiteral("/media/in put/movie.mp4"), {facts});
+    auto container = makeContainer(QStringLiteral("/media/in put/") + file, {facts});
     area.mediator.setAVContainer(container.get());
     area.mediator.adjustToCurrentAudio();
     QCOMPARE(area.model.getInt(QStringLiteral("audioDelay")), shown);
