@@ -51,19 +51,25 @@ const char *const sessionInput = "VIDRAX_SESSION_INPUT";
 const char *const sessionShots = "VIDRAX_SESSION_SCREENSHOTS";
 const char *const sessionResize = "VIDRAX_SESSION_RESIZE";
 const char *const sessionFirstStart = "VIDRAX_SESSION_FIRST_START";
-// The window manager starts only as the window is first shown, as on a
-// desktop whose session is still coming up.
+// The window manager starts only once the window is on the screen, as on a
+// desktop whose session is still coming up: it frames a window that stands
+// there already. (Started while the window is being mapped, openbox at
+// times never maps it: a race of its own start-up.)
 const char *const sessionLateWindowManager = "VIDRAX_SESSION_LATE_WINDOW_MANAGER";
 VirtualXServer *g_lateServer = nullptr;
 
-// Starts the window manager of a late session once the window shows.
+// Starts the window manager of a late session once the window is exposed.
 class WindowManagerOnShow : public QObject
 {
 public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && g_lateServer) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && widget && widget->windowHandle())
+            widget->windowHandle()->installEventFilter(this);
+        auto *window = qobject_cast<QWindow *>(watched);
+        if (event->type() == QEvent::Expose && window && window->isExposed() && g_lateServer) {
             QString problem;
             if (!g_lateServer->startWindowManager(problem))
                 std::fprintf(stderr, "%s\n", qPrintable(problem));
@@ -250,7 +256,8 @@ QPointer<VidraxMainWindow> startWindow(const QStringList &inputs, QStringList &p
         problems << QStringLiteral("the tools were not checked");
     if (!inputs.isEmpty() && analysed.count() == 0 && !analysed.wait(TestTimeouts::ms(60000)))
         problems << QStringLiteral("the input was not analysed");
-    if (!QTest::qWaitForWindowExposed(window.data(), TestTimeouts::ms(10000)))
+    // A window manager starting beside busy cores takes its time.
+    if (!QTest::qWaitForWindowExposed(window.data(), TestTimeouts::ms(30000)))
         problems << QStringLiteral("the window was not shown");
     return window;
 }
@@ -384,7 +391,7 @@ int runFirstStart()
     // after the program).
     const quint64 id = window->winId();
     bool framed = false;
-    if (!waitFor([&] { return !frameOnServer(id, &framed).isEmpty() && framed; }, TestTimeouts::ms(10000)))
+    if (!waitFor([&] { return !frameOnServer(id, &framed).isEmpty() && framed; }, TestTimeouts::ms(30000)))
         problems << QStringLiteral("the window got no frame from the window manager");
     const QRect free = window->windowHandle()->screen()->availableGeometry();
     // Every place the window stood at from here on.
@@ -464,14 +471,14 @@ void TestScreenFit::restartOnASmallerScreen()
 }
 
 // First starts on a 1280x800 screen while every core is busy beside them,
-// the window manager running before the program or starting only as the
+// the window manager running before the program or starting only once the
 // window shows: each window opens with its frame inside the screen (one in
 // four opened with its top-left corner at the screen's centre).
 void TestScreenFit::firstStartsOnALoadedMachine_data()
 {
     QTest::addColumn<bool>("lateWindowManager");
     QTest::newRow("window manager running") << false;
-    QTest::newRow("window manager starting as the window shows") << true;
+    QTest::newRow("window manager starting once the window shows") << true;
 }
 
 void TestScreenFit::firstStartsOnALoadedMachine()
