@@ -183,8 +183,6 @@ QScrollArea *VdxTabWidget::noticeArea(QLabel *notice)
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // What it covers below its row does not show through.
-    area->setAutoFillBackground(true);
     area->viewport()->setAutoFillBackground(false);
     box->removeWidget(notice);
     area->setWidget(notice);
@@ -318,6 +316,8 @@ void VdxTabWidget::showNotice(QLabel *notice, const QString &lead, const QString
     const int needed = notice->heightForWidth(room);
     // A first item too long even for all the room there is scrolls.
     area->setFixedHeight(qMin(qMax(row, needed), row + spare));
+    // What it covers below its row does not show through.
+    area->setAutoFillBackground(area->height() > row);
 }
 
 void VdxTabWidget::setBackgroundImage(bool show, QWidget *widget, const QString &image)
