@@ -137,32 +137,63 @@ QString AudioModelMediator::getGain() const
     return getString(QStringLiteral("audioGain"));
 }
 
+QString AudioModelMediator::rateFieldOf(const QString &format, bool bitrate) const
+{
+    if (format == QLatin1String("flac"))
+        return QStringLiteral("flacCompLevel");
+    if (format == QLatin1String("pcm"))
+        return QStringLiteral("wavCoding");
+    if (bitrate) {
+        if (format == QLatin1String("aac") && getBool(QStringLiteral("useFhgAac"))
+            && getString(QStringLiteral("fhgBitrateMode")) == fhgBitrateModes.value(1))
+            return QStringLiteral("fhgVbrMode");
+        if (format == QLatin1String("opus"))
+            return QStringLiteral("opusTargetBitrate");
+        return QStringLiteral("audioTargetBitrate");
+    }
+    if (format == QLatin1String("mp3") && getBool(QStringLiteral("useLame")))
+        return QStringLiteral("lameVBR");
+    if (format == QLatin1String("aac") && getBool(QStringLiteral("useFaac")))
+        return QStringLiteral("faacQuality");
+    if (format == QLatin1String("ogg"))
+        return QStringLiteral("oggQuality");
+    return QStringLiteral("audioQuality");
+}
+
 void AudioModelMediator::getRateControl(const QString &format, QString &mode, QString &value)
 {
     if (format == QLatin1String("flac")) {
         mode = QStringLiteral("quality");
-        value = getString(QStringLiteral("flacCompLevel"));
+        value = getString(rateFieldOf(format, false));
         return;
     }
     mode = getBool(QStringLiteral("bitrateEncode")) ? QStringLiteral("bitrate") : QStringLiteral("quality");
-    if (mode == QLatin1String("bitrate")) {
-        if (format == QLatin1String("aac") && getBool(QStringLiteral("useFhgAac"))
-            && getString(QStringLiteral("fhgBitrateMode")) == fhgBitrateModes.value(1))
-            value = getString(QStringLiteral("fhgVbrMode"));
-        else if (format == QLatin1String("opus"))
-            value = getString(QStringLiteral("opusTargetBitrate"));
-        else
-            value = getString(QStringLiteral("audioTargetBitrate"));
-        return;
+    value = getString(rateFieldOf(format, mode == QLatin1String("bitrate")));
+}
+
+void AudioModelMediator::showRateControl(const QString &format, const QString &mode, const QString &value)
+{
+    const bool bitrate = mode == QLatin1String("bitrate");
+    if (format != QLatin1String("flac") && format != QLatin1String("pcm")) {
+        if (mode != QLatin1String("quality") && !bitrate)
+            return;
+        if (getBool(QStringLiteral("bitrateEncode")) != bitrate)
+            setValue(QStringLiteral("bitrateEncode"), bitrate);
     }
-    if (format == QLatin1String("mp3") && getBool(QStringLiteral("useLame")))
-        value = getString(QStringLiteral("lameVBR"));
-    else if (format == QLatin1String("aac") && getBool(QStringLiteral("useFaac")))
-        value = getString(QStringLiteral("faacQuality"));
-    else if (format == QLatin1String("ogg"))
-        value = getString(QStringLiteral("oggQuality"));
-    else
-        value = getString(QStringLiteral("audioQuality"));
+    showSetting(rateFieldOf(format, bitrate), value);
+}
+
+void AudioModelMediator::showSetting(const QString &field, const QString &value)
+{
+    if (value.isEmpty())
+        return;
+    // A field of no list (a number) offers what it is set to.
+    QStringList offered = getElements(field);
+    offered.removeAll(QString());
+    if (!offered.isEmpty() && !offered.contains(value))
+        return;
+    if (getString(field) != value)
+        setValue(field, value);
 }
 
 QString AudioModelMediator::getDownMix(const QString &label, const QString &format, QString &channels, int count,

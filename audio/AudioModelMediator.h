@@ -211,7 +211,15 @@ private:
     void getAudioExtra(const QString &format, QString &extra, QString &extra2, int channelCount);
     void checkResampling(StreamNode *stream, QString &sourceRate, QString &outputRate, QString &resample);
     QString getGain() const;
+    // The field that holds the rate or quality of an entry of that format,
+    // encoded at a bit rate or else at a quality.
+    QString rateFieldOf(const QString &format, bool bitrate) const;
     void getRateControl(const QString &format, QString &mode, QString &value);
+    // The fields getRateControl reads set to an entry's mode and value, as
+    // far as the fields offer them.
+    void showRateControl(const QString &format, const QString &mode, const QString &value);
+    // A field set to a value it offers; nothing for one it doesn't.
+    void showSetting(const QString &field, const QString &value);
     QString getDownMix(const QString &label, const QString &format, QString &channels, int count, bool &reduced);
     QString getSignalHeAac(QString &format, bool neroLowQuality);
     QString getStretch() const;

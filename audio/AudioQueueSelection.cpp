@@ -1,4 +1,5 @@
-// The audio queue entry selected in the tab's list: its fields show it, and
+// The audio queue entry selected in the tab's list: its fields show it (its
+// delay, whether and to what it is encoded, its channels and rate), and
 // a change of a field while it is selected makes the entry anew from the
 // fields, in its place.
 #include "audio/AudioModelMediator.h"
@@ -59,6 +60,13 @@ void AudioModelMediator::showEntry(int row)
         setValue(QStringLiteral("reencodeAudio"), !passthrough);
     if (!passthrough && getElements(QStringLiteral("audioTargetFormat")).contains(entry.at(AudioQueue::TargetFormat)))
         setValue(QStringLiteral("audioTargetFormat"), entry.at(AudioQueue::TargetFormat));
+    if (!passthrough) {
+        // The channels it is made with, then its rate (a change of the
+        // channels suggests a rate of its own).
+        showSetting(QStringLiteral("upDownMix"), entry.at(AudioQueue::Downmix));
+        showRateControl(entry.at(AudioQueue::TargetFormat), entry.at(AudioQueue::EncodingMode),
+                        entry.at(AudioQueue::BitrateOrQuality));
+    }
     // The delay as the user set it, as players play the stream.
     const QString asSet = entry.at(AudioQueue::UserDelay).trimmed().isEmpty() ? entry.at(AudioQueue::Delay)
                                                                               : entry.at(AudioQueue::UserDelay);

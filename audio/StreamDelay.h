@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/inputtree/StreamNode.h"
+#include "core/tables/FileTypes.h"
 
 #include <QString>
+
+#include <cstdlib>
 
 // Where a sound stream starts against its picture. The stream's "Video
 // delay" is where its first packet lies, as an extraction keeps it; an AAC
@@ -11,20 +14,39 @@
 // The user sets and reads the delay as players play it.
 namespace StreamDelay {
 
-// ms of priming before the stream's sound; 0 when none is known.
-inline int primingOf(const StreamNode *stream)
-{
-    bool ok = false;
-    const int priming = stream ? stream->getValue(QStringLiteral("Priming")).trimmed().toInt(&ok) : 0;
-    return ok && priming > 0 ? priming : 0;
-}
-
 // ms of the stream's first packet after its picture; 0 when not known.
 inline int packetDelayOf(const StreamNode *stream)
 {
     bool ok = false;
     const int delay = stream ? stream->getValue(QStringLiteral("Video delay")).trimmed().toInt(&ok) : 0;
     return ok ? delay : 0;
+}
+
+// ms of priming before the stream's sound; 0 when none is known. An mp4
+// edit list says how much; Matroska has no field for it. There (and only
+// there: elsewhere a stream may lead its picture by any time), an AAC
+// stream (low complexity) whose first packet lies exactly one frame (1024
+// samples) before the picture starts with its encoder's priming: that is
+// how ffmpeg and mkvmerge place the priming an mp4's edit list skipped, and
+// how ffmpeg's own encoder writes it, and players, which play that frame
+// as the silence it is, start the sound with the picture.
+inline int primingOf(const StreamNode *stream)
+{
+    if (!stream)
+        return 0;
+    bool ok = false;
+    const int priming = stream->getValue(QStringLiteral("Priming")).trimmed().toInt(&ok);
+    if (ok)
+        return priming > 0 ? priming : 0;
+    if (!isMatroskaFile(stream->input())
+        || stream->getValue(QStringLiteral("Format")).trimmed().compare(QLatin1String("aac"), Qt::CaseInsensitive) != 0)
+        return 0;
+    const int rate = stream->getValue(QStringLiteral("Sample rate")).trimmed().section(QLatin1Char(' '), 0, 0).toInt();
+    if (rate < 8000)
+        return 0;
+    const int frame = (1024 * 1000 + rate / 2) / rate;
+    const int early = -packetDelayOf(stream);
+    return early > 0 && std::abs(early - frame) <= 1 ? early : 0;
 }
 
 // ms the sound starts after the picture as players play the stream.

@@ -118,6 +118,17 @@ void VidraxMainWindow::initJobCreatorAndManager()
         m_jobTab->showJobStatus(tr("Stopped %1.").arg(named));
     });
     connect(m_jobTab, &VdxJobManagerTab::jobProgressEnded, this, &VidraxMainWindow::endJobProgress);
+    // A removed job's names are free again: the generated name may take
+    // them at once. Jobs removed together are followed once.
+    connect(m_jobManager, qOverload<const QString &>(&JobManager::removeJobs), this, [this] {
+        if (m_heldNamesRefreshDue)
+            return;
+        m_heldNamesRefreshDue = true;
+        QTimer::singleShot(0, this, [this] {
+            m_heldNamesRefreshDue = false;
+            refreshHeldNames();
+        });
+    });
     checkedConnect(m_jobManager, SIGNAL(jobFinished(QString, QString)), this, SLOT(jobFinished(QString, QString)));
     checkedConnect(m_jobManager, SIGNAL(finishedAll()), this, SLOT(queueFinished()));
     checkedConnect(m_globalModel, SIGNAL(changed(const VidraxModel *, const QSet<QString> &)), m_jobManager,
@@ -256,9 +267,7 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
             if (created) {
                 // The shown generated name moves past the one just queued,
                 // so the next Add doesn't meet it.
-                const QSet<QString> queued = window->m_jobManager->queuedOutputs();
-                mainTabInternalLogicService().setQueuedOutputs(window->m_mainTabModel,
-                                                               QStringList(queued.cbegin(), queued.cend()));
+                window->refreshHeldNames();
                 window->noticeWhatJobsLeaveOut();
             }
             else if (go)
@@ -267,6 +276,12 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
         });
     });
     enableGui(true);
+}
+
+void VidraxMainWindow::refreshHeldNames()
+{
+    const QSet<QString> queued = m_jobManager->queuedOutputs();
+    mainTabInternalLogicService().setQueuedOutputs(m_mainTabModel, QStringList(queued.cbegin(), queued.cend()));
 }
 
 void VidraxMainWindow::confirmOutputs(const QString &output, std::function<void(bool)> done)

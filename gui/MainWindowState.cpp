@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QGuiApplication>
 #include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QEvent>
@@ -45,6 +46,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 void VidraxMainWindow::enableGui(bool enable)
 {
@@ -403,6 +405,49 @@ QScreen *VidraxMainWindow::screenToFit() const
     return QGuiApplication::primaryScreen();
 }
 
+std::optional<QMargins> VidraxMainWindow::knownFrameMargins(const QRect &geometry, const QRect &frame,
+                                                            const QRect &free)
+{
+    // Qt reads the frame from the window manager's own windows; while the
+    // manager is still building its frame (sized 1x1 at first), the frame
+    // reads smaller than the window it holds. Placed by such a frame, a
+    // first start's window had its top-left corner at the screen's centre.
+    const QMargins margins(geometry.left() - frame.left(), geometry.top() - frame.top(),
+                           frame.right() - geometry.right(), frame.bottom() - geometry.bottom());
+    const int most = std::min(free.width(), free.height()) / 4;
+    for (const int side : {margins.left(), margins.top(), margins.right(), margins.bottom()}) {
+        if (side < 0 || side > most)
+            return std::nullopt;
+    }
+    return margins;
+}
+
+QRect VidraxMainWindow::fittedGeometry(const QRect &geometry, const QMargins &margins, const QRect &free,
+                                       const QSize &minimum, bool centre)
+{
+    // The window, frame included, inside the free part of the screen: no
+    // edge lies off the screen or under a panel.
+    const QRect frame = geometry.marginsAdded(margins);
+    const QSize around(margins.left() + margins.right(), margins.top() + margins.bottom());
+    QSize room = free.size() - around;
+    // A window that stays where it is keeps its top-left corner where that
+    // leaves it room enough: it is made smaller towards the screen's far
+    // edges rather than moved.
+    const QSize fromCorner = QSize(free.right() - frame.left() + 1, free.bottom() - frame.top() + 1) - around;
+    if (!centre && free.contains(frame.topLeft()) && fromCorner.width() >= minimum.width()
+        && fromCorner.height() >= minimum.height())
+        room = room.boundedTo(fromCorner);
+    QSize size = geometry.size();
+    if (size.width() > room.width() || size.height() > room.height())
+        size = size.boundedTo(room).expandedTo(minimum);
+    QRect placed(frame.topLeft(), size + around);
+    if (centre)
+        placed.moveCenter(free.center());
+    placed.moveLeft(std::max(free.left(), std::min(placed.left(), free.right() - placed.width() + 1)));
+    placed.moveTop(std::max(free.top(), std::min(placed.top(), free.bottom() - placed.height() + 1)));
+    return placed.marginsRemoved(margins);
+}
+
 void VidraxMainWindow::fitIntoScreen(bool centre)
 {
     if (isMaximized() || isFullScreen())
@@ -416,53 +461,71 @@ void VidraxMainWindow::fitIntoScreen(bool centre)
     QScreen *screen = screenToFit();
     if (!screen)
         return;
-    // The window, frame included, inside the free part of the screen: no
-    // edge lies off the screen or under a panel.
     const QRect free = screen->availableGeometry();
-    const QRect frame = frameGeometry();
-    const QSize margins(std::max(0, frame.width() - width()), std::max(0, frame.height() - height()));
-    QSize room = free.size() - margins;
-    // A window that stays where it is keeps its top-left corner where that
-    // leaves it room enough: it is made smaller towards the screen's far
-    // edges rather than moved.
-    const QSize fromCorner = QSize(free.right() - frame.left() + 1, free.bottom() - frame.top() + 1) - margins;
-    if (!centre && free.contains(frame.topLeft()) && fromCorner.width() >= minimumSize().width()
-        && fromCorner.height() >= minimumSize().height())
-        room = room.boundedTo(fromCorner);
-    if (width() > room.width() || height() > room.height())
-        resize(size().boundedTo(room).expandedTo(minimumSize()));
-    QRect placed = frameGeometry();
-    if (centre)
-        placed.moveCenter(free.center());
-    placed.moveLeft(std::max(free.left(), std::min(placed.left(), free.right() - placed.width() + 1)));
-    placed.moveTop(std::max(free.top(), std::min(placed.top(), free.bottom() - placed.height() + 1)));
-    if (placed.topLeft() != frameGeometry().topLeft())
-        move(placed.topLeft());
+    // A frame not known yet counts as none; it is fitted again once known.
+    const QMargins margins = knownFrameMargins(geometry(), frameGeometry(), free).value_or(QMargins());
+    const QRect fitted = fittedGeometry(geometry(), margins, free, minimumSize(), centre);
+    if (fitted.size() != size())
+        resize(fitted.size());
+    // move() places the frame as Qt reads it.
+    const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
+    if (fitted.topLeft() != geometry().topLeft())
+        move(fitted.topLeft() - frameOffset);
 }
 
-void VidraxMainWindow::fitOnceFramed()
+void VidraxMainWindow::followFirstPlacement()
 {
-    // The frame the window manager puts around the window is known only
-    // once it is there: the window is fitted again with it, once.
-    if (m_fitWhenFramed && isVisible() && frameGeometry().size() != size()) {
-        m_fitWhenFramed = false;
-        fitIntoScreen(m_centreWhenFramed);
+    // Until the user first acts in the window, what the window manager does
+    // with it is followed: its frame may come, or be known, or the manager
+    // may move the window, long after the window showed on a loaded
+    // machine. A first start is centred once its frame is known, and the
+    // window, frame included, is brought back inside the free area whenever
+    // it leaves it; a few times at most, so that it never fights a manager
+    // that places it elsewhere on purpose.
+    if (!m_placing || !isVisible() || m_placingFits >= 8 || isMaximized() || isFullScreen())
+        return;
+    QScreen *screen = screenToFit();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    const std::optional<QMargins> margins = knownFrameMargins(geometry(), frameGeometry(), free);
+    const bool framed = margins && !margins->isNull();
+    if (framed && m_centreWhenFramed) {
         m_centreWhenFramed = false;
+        ++m_placingFits;
+        fitIntoScreen(true);
+        return;
+    }
+    if (!free.contains(geometry().marginsAdded(margins.value_or(QMargins())))) {
+        ++m_placingFits;
+        fitIntoScreen(false);
     }
 }
 
 void VidraxMainWindow::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
-    fitOnceFramed();
+    followFirstPlacement();
+}
+
+void VidraxMainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    followFirstPlacement();
 }
 
 bool VidraxMainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // A window manager that frames the window where it stands moves
-    // nothing: its frame shows when the window is first exposed.
-    if (watched == windowHandle() && event->type() == QEvent::Expose)
-        fitOnceFramed();
+    if (watched == windowHandle()) {
+        // A window manager that frames the window where it stands moves
+        // nothing: its frame shows when the window is exposed.
+        if (event->type() == QEvent::Expose)
+            followFirstPlacement();
+        // The user's first click or key in the window: from here on the
+        // window stands where the user leaves it.
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
+            m_placing = false;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -293,6 +293,9 @@ void VidraxMainWindow::restoreWindowPosition()
     fitIntoScreen(first);
     sendMessage(GUI, QStringLiteral("window placed at"),
                 QStringLiteral("%1,%2 %3x%4").arg(x()).arg(y()).arg(width()).arg(height()));
-    m_fitWhenFramed = frameGeometry().size() == size();
-    m_centreWhenFramed = first && m_fitWhenFramed;
+    // What the window manager does with the window is followed until the
+    // user acts in it; a first start is centred again once its frame is known.
+    m_placing = true;
+    m_placingFits = 0;
+    m_centreWhenFramed = first;
 }

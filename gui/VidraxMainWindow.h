@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QMap>
 #include <QMainWindow>
+#include <QMargins>
+#include <QRect>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -18,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AVStats;
 class ContainerNode;
@@ -130,6 +133,16 @@ class VidraxMainWindow : public QMainWindow
 public:
     VidraxMainWindow(QWidget *parent, QTime &startTime);
     ~VidraxMainWindow() override;
+
+    // The window manager's frame around a window of that geometry, as Qt
+    // reads it: its margins, or none while it is no frame a window can be
+    // placed by (one read while the manager still builds it).
+    static std::optional<QMargins> knownFrameMargins(const QRect &geometry, const QRect &frame, const QRect &free);
+    // Where a window of that geometry and frame goes so that, frame
+    // included, it lies in the free area: centred, or kept where it stands
+    // as far as it can; made smaller, down to minimum, where it must.
+    static QRect fittedGeometry(const QRect &geometry, const QMargins &margins, const QRect &free,
+                                const QSize &minimum, bool centre);
 
     GlobalDataModel *globalModel() const { return m_globalModel; }
     MainTabModel *mainTabModel() const { return m_mainTabModel; }
@@ -298,7 +311,9 @@ protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
-    // The window's first exposure: its frame is known then.
+    void resizeEvent(QResizeEvent *event) override;
+    // The window's exposures (its frame is known then) and the user's first
+    // click or key in it.
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -423,11 +438,12 @@ private:
     QHash<QString, QHash<QString, QString>> m_shownSettings;
     bool m_shownSettingsTaken = false;
     // The window in the free area of its screen: at every start, the
-    // saved place included, and once more when the frame is known.
+    // saved place included, and while the window manager places it.
     QScreen *screenToFit() const;
     void fitIntoScreen(bool centre);
-    void fitOnceFramed();
-    bool m_fitWhenFramed = false;
+    void followFirstPlacement();
+    bool m_placing = false;
+    int m_placingFits = 0;
     bool m_centreWhenFramed = false;
     // Fields that follow the input (its size, colours, the sizes calculated
     // from it): set while an input is analysed, chosen or queued, they are
@@ -772,6 +788,10 @@ private:
     // it, and each with subtitles whose job takes none of them, is told so,
     // for every job.
     void noticeWhatJobsLeaveOut();
+    // The names the queued jobs hold, handed to the name generation (after
+    // an Add, and once after jobs were removed).
+    void refreshHeldNames();
+    bool m_heldNamesRefreshDue = false;
     QStringList leftOutNotices() const;
     QString missingAudioNotice(const QList<ContainerNode *> &inputs) const;
     // queued: said of the job just made; else of the job "Add to Queue"

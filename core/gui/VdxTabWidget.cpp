@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTreeView>
 #include <QBoxLayout>
+#include <QEvent>
 #include <QVBoxLayout>
 
 VdxTabWidget::VdxTabWidget(QWidget *parent)
@@ -116,6 +117,48 @@ QLayout *layoutHolding(QLayout *root, QWidget *widget)
 
 } // namespace
 
+namespace {
+
+const char noticeSlotSuffix[] = "Slot";
+
+// The notice's place in its row: the notice stands over it, and reaches
+// down over what lies below the row when it says more than the row holds,
+// so that nothing in the window moves for it.
+class NoticeFollower : public QObject
+{
+public:
+    NoticeFollower(QWidget *slot, QWidget *notice)
+        : QObject(notice)
+        , m_slot(slot)
+        , m_notice(notice)
+    {
+        slot->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_slot && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            m_notice->move(m_slot->pos());
+            m_notice->setFixedWidth(m_slot->width());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_slot;
+    QWidget *m_notice;
+};
+
+QWidget *noticeSlot(const QScrollArea *area)
+{
+    QWidget *holder = area->parentWidget();
+    return holder ? holder->findChild<QWidget *>(area->widget()->objectName() + QLatin1String(noticeSlotSuffix),
+                                                 Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
+} // namespace
+
 QScrollArea *VdxTabWidget::noticeArea(QLabel *notice)
 {
     if (QWidget *viewport = notice->parentWidget()) {
@@ -127,9 +170,13 @@ QScrollArea *VdxTabWidget::noticeArea(QLabel *notice)
     auto *box = qobject_cast<QBoxLayout *>(layout);
     if (!box)
         return nullptr;
-    // A long notice scrolls in the room its row has instead of making the
-    // row, and so the window, taller.
+    // The row keeps an empty place of the notice's width; the notice stands
+    // over it, outside the layouts. A long one scrolls in the room it is
+    // given instead of making the row, and so the window, taller.
     const int index = box->indexOf(notice);
+    auto *slot = new QWidget(holder);
+    slot->setObjectName(notice->objectName() + QLatin1String(noticeSlotSuffix));
+    slot->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *area = new QScrollArea(holder);
     area->setObjectName(notice->objectName() + QStringLiteral("Area"));
     area->setFrameShape(QFrame::NoFrame);
@@ -137,11 +184,12 @@ QScrollArea *VdxTabWidget::noticeArea(QLabel *notice)
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->viewport()->setAutoFillBackground(false);
-    area->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     box->removeWidget(notice);
     area->setWidget(notice);
     notice->setAutoFillBackground(false);
-    box->insertWidget(index, area);
+    box->insertWidget(index, slot);
+    new NoticeFollower(slot, area);
+    slot->setVisible(!notice->isHidden());
     area->setVisible(!notice->isHidden());
     return area;
 }
@@ -197,7 +245,8 @@ void VdxTabWidget::showNotice(QLabel *notice, const QString &lead, const QString
     font.setBold(problem);
     notice->setFont(font);
     QScrollArea *area = noticeArea(notice);
-    QWidget *shown = area ? static_cast<QWidget *>(area) : notice;
+    QWidget *slot = area ? noticeSlot(area) : nullptr;
+    QWidget *shown = slot ? slot : notice;
     // Room for the whole line, taken from the widgets beside it, up to half
     // the window; a longer text wraps there rather than widening the window.
     const QStringList lines = whole.split(QLatin1Char('\n'));
@@ -213,38 +262,48 @@ void VdxTabWidget::showNotice(QLabel *notice, const QString &lead, const QString
     notice->setAlignment(wrapped ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignRight | Qt::AlignVCenter);
     shown->setMinimumWidth(room);
     shown->setMaximumWidth(room);
-    if (whole.isEmpty() || !area) {
+    if (whole.isEmpty() || !slot) {
         notice->setText(whole);
         notice->setVisible(!whole.isEmpty());
         shown->setVisible(!whole.isEmpty());
+        if (area)
+            area->setVisible(!whole.isEmpty());
         return;
     }
+    area->setFixedWidth(room);
     // The row's height as the other widgets in it make it; they keep their
-    // places at its top when the notice makes it taller.
+    // places at its top, and the notice's place is no taller.
     int row = notice->fontMetrics().height() + 2 * notice->margin();
     QWidget *holder = area->parentWidget();
-    if (QLayout *layout = holder ? layoutHolding(holder->layout(), area) : nullptr) {
+    QLayout *layout = holder ? layoutHolding(holder->layout(), slot) : nullptr;
+    if (layout) {
+        int others = 0;
         for (int i = 0; i < layout->count(); ++i) {
             QLayoutItem *item = layout->itemAt(i);
-            if (item->widget() != area && !item->isEmpty())
-                row = qMax(row, item->sizeHint().height());
+            if (item->widget() != slot && !item->isEmpty())
+                others = qMax(others, item->sizeHint().height());
             if (item->widget())
                 layout->setAlignment(item->widget(), Qt::AlignTop);
         }
+        if (others > 0)
+            row = others;
     }
-    area->setFixedHeight(row);
-    // What the widgets of the tab can give up (the log below shrinks to its
-    // least): more would make the tab, and so the window, grow. A window not
+    slot->setFixedHeight(row);
+    notice->setVisible(true);
+    slot->setVisible(true);
+    if (QLayout *own = holder ? holder->layout() : nullptr)
+        own->activate();
+    // What the notice may cover below its row: half of what lies there, so
+    // that the newest lines of the log below stay in sight. A window not
     // shown yet, or one nobody sees (it paints nothing), has no room to
     // measure: all of it scrolls there.
     const bool measured = holder && window && window->isVisible() && window->updatesEnabled();
     int spare = 0;
-    if (measured) {
-        const int least = qMax(holder->minimumSize().height(), holder->minimumSizeHint().height());
-        spare = qMax(0, holder->height() - least);
-    }
-    notice->setVisible(true);
+    if (measured)
+        spare = qMax(0, holder->height() - (slot->geometry().bottom() + 1)) / 2;
+    area->move(slot->pos());
     area->setVisible(true);
+    area->raise();
     // As many items, first first, as fit whole; the rest are counted.
     int left = 0;
     QString text = whole;
@@ -257,6 +316,8 @@ void VdxTabWidget::showNotice(QLabel *notice, const QString &lead, const QString
     const int needed = notice->heightForWidth(room);
     // A first item too long even for all the room there is scrolls.
     area->setFixedHeight(qMin(qMax(row, needed), row + spare));
+    // What it covers below its row does not show through.
+    area->setAutoFillBackground(area->height() > row);
 }
 
 void VdxTabWidget::setBackgroundImage(bool show, QWidget *widget, const QString &image)

@@ -24,8 +24,9 @@ class VdxTabWidget : public QWidget, public ToolTipFontSizeKeeper
 {
     Q_OBJECT
 public:
-    // The scroll area a notice label is shown in, made on first use in the
-    // label's place in its layout (none for a label outside a box layout).
+    // The scroll area a notice label is shown in, made on first use over
+    // an empty place the label leaves in its layout (none for a label
+    // outside a box layout).
     static QScrollArea *noticeArea(QLabel *notice);
     explicit VdxTabWidget(QWidget *parent = nullptr);
     ~VdxTabWidget() override;
@@ -73,10 +74,12 @@ protected:
     void applyButtonIcons(const QList<QPair<QAbstractButton *, QString>> &buttons);
     // A notice label beside an action: a lead line (may be empty) and its
     // items (reasons with their remedies, each shown whole, wrapped), plain
-    // text, bold when it is a problem; no items hide it. It never makes the
-    // window larger: it takes the room its row has and what the widgets
-    // below it can give up, shows as many items, first first, as fit there
-    // and counts the others, which the log holds. The tool tip holds all.
+    // text, bold when it is a problem; no items hide it. It neither makes
+    // the window larger nor moves anything in it: it stands over an empty
+    // place of its width in its row and, when it says more than the row
+    // holds, over up to half of what lies below the row; it shows as many
+    // items, first first, as fit there and counts the others, which the log
+    // holds. The tool tip holds all.
     static void showNotice(QLabel *notice, const QString &lead, const QStringList &items, bool problem);
     static void showNotice(QLabel *notice, const QString &text, bool problem);
     // The text a notice shows for these items, the last `left` of them

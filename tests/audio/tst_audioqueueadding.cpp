@@ -69,6 +69,8 @@ private slots:
     void primingIsNoDelay_data();
     void primingIsNoDelay();
     void selectedEntryTakesTheFields();
+    void selectedEntryShowsItsRateAndChannels_data();
+    void selectedEntryShowsItsRateAndChannels();
 };
 
 void TestAudioQueueAdding::initTestCase()
@@ -580,10 +582,29 @@ void TestAudioQueueAdding::primingIsNoDelay_data()
     QTest::addColumn<QString>("priming");     // ms, empty for none
     QTest::addColumn<bool>("reencode");
     QTest::addColumn<int>("shown");           // what the delay field shows
-    QTest::newRow("AAC with priming, passed through") << "-21" << "21" << false << 0;
-    QTest::newRow("AAC with priming, encoded to flac") << "-21" << "21" << true << 0;
-    QTest::newRow("AAC 100 ms late with priming, passed through") << "79" << "21" << false << 100;
-    QTest::newRow("AC-3 40 ms early, no priming") << "-40" << "" << false << -40;
+    QTest::addColumn<QString>("format");      // of the stream, as the analysis names it
+    QTest::addColumn<QString>("rate");        // Hz
+    QTest::addColumn<QString>("file");        // the input's name
+    QTest::newRow("AAC with priming, passed through") << "-21" << "21" << false << 0 << "AAC" << "48000" << "movie.mp4";
+    QTest::newRow("AAC with priming, encoded to flac") << "-21" << "21" << true << 0 << "AAC" << "48000" << "movie.mp4";
+    QTest::newRow("AAC 100 ms late with priming, passed through")
+        << "79" << "21" << false << 100 << "AAC" << "48000" << "movie.mp4";
+    QTest::newRow("AC-3 40 ms early, no priming") << "-40" << "" << false << -40 << "AAC" << "44100" << "movie.mp4";
+    // Matroska names no priming: an AAC stream one frame (1024 samples)
+    // before its picture starts with it, as ffmpeg writes and players play.
+    QTest::newRow("AAC in Matroska one frame early, 48 kHz")
+        << "-21" << "" << false << 0 << "aac" << "48000" << "movie.mkv";
+    QTest::newRow("AAC in Matroska one frame early, 44.1 kHz, encoded")
+        << "-23" << "" << true << 0 << "aac" << "44100" << "movie.mkv";
+    QTest::newRow("AAC in Matroska 40 ms early") << "-40" << "" << false << -40 << "aac" << "48000" << "movie.mkv";
+    QTest::newRow("AAC in Matroska 21 ms late") << "21" << "" << false << 21 << "aac" << "48000" << "movie.mkv";
+    QTest::newRow("AC-3 one AAC frame's time early") << "-21" << "" << false << -21 << "ac3" << "48000" << "movie.mkv";
+    QTest::newRow("HE-AAC one frame's time early") << "-21" << "" << false << -21 << "he-aac" << "48000" << "movie.mkv";
+    // Elsewhere a stream may lead its picture by any time.
+    QTest::newRow("AAC in MPEG-TS one frame early") << "-21" << "" << false << -21 << "aac" << "48000" << "movie.ts";
+    // The file's own note counts, also where it says there is none.
+    QTest::newRow("AAC one frame early, its note saying none")
+        << "-21" << "0" << false << -21 << "aac" << "48000" << "movie.mkv";
 }
 
 void TestAudioQueueAdding::primingIsNoDelay()
@@ -592,11 +613,16 @@ void TestAudioQueueAdding::primingIsNoDelay()
     QFETCH(QString, priming);
     QFETCH(bool, reencode);
     QFETCH(int, shown);
+    QFETCH(QString, format);
+    QFETCH(QString, rate);
+    QFETCH(QString, file);
     AudioArea area;
-    Facts facts = withFact(aacFacts(), QStringLiteral("Video delay"), packetDelay);
+    Facts facts = withFact(withFact(withFact(aacFacts(), QStringLiteral("Video delay"), packetDelay),
+                                    QStringLiteral("Format"), format),
+                           QStringLiteral("Sample rate"), rate);
     if (!priming.isEmpty())
         facts = withFact(facts, QStringLiteral("Priming"), priming);
-    auto container = makeContainer(QStringLiteral("/media/in put/movie.mp4"), {facts});
+    auto container = makeContainer(QStringLiteral("/media/in put/") + file, {facts});
     area.mediator.setAVContainer(container.get());
     area.mediator.adjustToCurrentAudio();
     QCOMPARE(area.model.getInt(QStringLiteral("audioDelay")), shown);
@@ -677,6 +703,75 @@ void TestAudioQueueAdding::selectedEntryTakesTheFields()
     area.mediator.showEntry(-1);
     delayBox.setValue(50);
     QCOMPARE(area.entry(0).at(AudioQueue::UserDelay), QStringLiteral("279"));
+}
+
+// A queued entry selected in the list shows its channels and its rate or
+// quality in the fields, as it shows its delay and format, whatever the
+// fields said before; selecting it changes nothing of it.
+void TestAudioQueueAdding::selectedEntryShowsItsRateAndChannels_data()
+{
+    QTest::addColumn<Settings>("settings"); // the entry is added with these
+    QTest::addColumn<QString>("field");     // that holds its rate or quality
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("bitrate");
+    QTest::addColumn<QString>("mix");
+    const QString format = QStringLiteral("audioTargetFormat");
+    const QString mix = QStringLiteral("upDownMix");
+    QTest::newRow("ac3 at 384 kbit/s, 5.1 kept")
+        << Settings{{format, QStringLiteral("ac3")}, {QStringLiteral("bitrateEncode"), true},
+                    {mix, QStringLiteral("don't change")}, {QStringLiteral("audioTargetBitrate"), QStringLiteral("384")}}
+        << "audioTargetBitrate" << "384" << true << "don't change";
+    QTest::newRow("aac at 160 kbit/s, to stereo")
+        << Settings{{format, QStringLiteral("aac")}, {QStringLiteral("useNeroAAC"), false},
+                    {QStringLiteral("bitrateEncode"), true}, {mix, QStringLiteral("toStereo")},
+                    {QStringLiteral("audioTargetBitrate"), QStringLiteral("160")}}
+        << "audioTargetBitrate" << "160" << true << "toStereo";
+    QTest::newRow("mp3 by lame at quality 2, mono")
+        << Settings{{format, QStringLiteral("mp3")}, {QStringLiteral("useLame"), true},
+                    {QStringLiteral("bitrateEncode"), false}, {mix, QStringLiteral("Mono")},
+                    {QStringLiteral("lameVBR"), 2}}
+        << "lameVBR" << "2" << false << "Mono";
+    QTest::newRow("opus at 96 kbit/s, to stereo (dpl2)")
+        << Settings{{format, QStringLiteral("opus")}, {QStringLiteral("bitrateEncode"), true},
+                    {mix, QStringLiteral("toStereo (dpl2)")}, {QStringLiteral("opusTargetBitrate"), 96}}
+        << "opusTargetBitrate" << "96" << true << "toStereo (dpl2)";
+    QTest::newRow("flac at level 8")
+        << Settings{{format, QStringLiteral("flac")}, {mix, QStringLiteral("don't change")},
+                    {QStringLiteral("flacCompLevel"), 8}}
+        << "flacCompLevel" << "8" << false << "don't change";
+}
+
+void TestAudioQueueAdding::selectedEntryShowsItsRateAndChannels()
+{
+    QFETCH(Settings, settings);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(bool, bitrate);
+    QFETCH(QString, mix);
+    AudioArea area;
+    auto container = makeContainer(kMovie, {ac3Facts()});
+    area.mediator.setAVContainer(container.get());
+    area.mediator.adjustToCurrentAudio();
+    area.mediator.setValue(QStringLiteral("reencodeAudio"), true);
+    apply(area, settings);
+    area.mediator.addCurrentAudioToList();
+    QCOMPARE(area.entries().size(), 1);
+    const QString added = area.entries().first();
+    // Other settings in the fields, none of them the entry's.
+    area.mediator.showEntry(-1);
+    apply(area, {{QStringLiteral("upDownMix"), QStringLiteral("toStereo (dpl)")},
+                 {QStringLiteral("bitrateEncode"), !bitrate},
+                 {QStringLiteral("audioTargetBitrate"), QStringLiteral("64")},
+                 {QStringLiteral("opusTargetBitrate"), 24},
+                 {QStringLiteral("lameVBR"), 7},
+                 {QStringLiteral("flacCompLevel"), 1}});
+    area.mediator.showEntry(0);
+    QCOMPARE(area.mediator.selectedEntry(), 0);
+    QCOMPARE(area.model.getString(QStringLiteral("upDownMix")), mix);
+    QCOMPARE(area.model.getString(field), value);
+    if (field != QLatin1String("flacCompLevel"))
+        QCOMPARE(area.model.getBool(QStringLiteral("bitrateEncode")), bitrate);
+    QCOMPARE(area.entries().first(), added);
 }
 
 QTEST_MAIN(TestAudioQueueAdding)

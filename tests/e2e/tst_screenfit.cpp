@@ -22,16 +22,23 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWindow>
 #include <QtTest>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -43,6 +50,34 @@ const char *const sessionSettings = "VIDRAX_SESSION_SETTINGS";
 const char *const sessionInput = "VIDRAX_SESSION_INPUT";
 const char *const sessionShots = "VIDRAX_SESSION_SCREENSHOTS";
 const char *const sessionResize = "VIDRAX_SESSION_RESIZE";
+const char *const sessionFirstStart = "VIDRAX_SESSION_FIRST_START";
+// The window manager starts only once the window is on the screen, as on a
+// desktop whose session is still coming up: it frames a window that stands
+// there already. (Started while the window is being mapped, openbox at
+// times never maps it: a race of its own start-up.)
+const char *const sessionLateWindowManager = "VIDRAX_SESSION_LATE_WINDOW_MANAGER";
+VirtualXServer *g_lateServer = nullptr;
+
+// Starts the window manager of a late session once the window is exposed.
+class WindowManagerOnShow : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && widget && widget->windowHandle())
+            widget->windowHandle()->installEventFilter(this);
+        auto *window = qobject_cast<QWindow *>(watched);
+        if (event->type() == QEvent::Expose && window && window->isExposed() && g_lateServer) {
+            QString problem;
+            if (!g_lateServer->startWindowManager(problem))
+                std::fprintf(stderr, "%s\n", qPrintable(problem));
+            g_lateServer = nullptr;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 QString rectText(const QRect &rect)
 {
@@ -199,27 +234,60 @@ QStringList refusalProblems(VidraxMainWindow *window, const QString &shot)
 // inside this screen and that a notice leaves its size as it is (the
 // restart, on the smaller one). Problems go to stderr; the exit code says
 // whether there were any.
-int runSession()
+// The window as the program's start-up builds and shows it, with the
+// session's settings and the inputs given on the command line; what went
+// wrong is added to problems.
+QPointer<VidraxMainWindow> startWindow(const QStringList &inputs, QStringList &problems)
 {
-    QStringList problems;
-    RecordingPresenter presenter;
-    setPresenter(&presenter);
     setupApplicationFolders(QApplication::applicationFilePath());
     CommandLineResults commandLine;
-    commandLine.inputs = QStringList{qEnvironmentVariable(sessionInput)};
+    commandLine.inputs = inputs;
     StartUpSettings settings = collectStartUpSettings(commandLine);
     settings.settingPath = qEnvironmentVariable(sessionSettings);
-    QTime start = QTime::currentTime();
+    static QTime start;
+    start = QTime::currentTime();
     QPointer<VidraxMainWindow> window = new VidraxMainWindow(nullptr, start);
+    if (g_lateServer)
+        window->installEventFilter(new WindowManagerOnShow(window));
     QSignalSpy toolsChecked(window.data(), &VidraxMainWindow::toolsChecked);
     (new MainWindowStartUp(window, settings))->run();
     QSignalSpy analysed(window->mainTab(), &VdxMainTab::finishedAnalyzing);
     if (toolsChecked.count() == 0 && !toolsChecked.wait(TestTimeouts::ms(60000)))
         problems << QStringLiteral("the tools were not checked");
-    if (analysed.count() == 0 && !analysed.wait(TestTimeouts::ms(60000)))
+    if (!inputs.isEmpty() && analysed.count() == 0 && !analysed.wait(TestTimeouts::ms(60000)))
         problems << QStringLiteral("the input was not analysed");
-    if (!QTest::qWaitForWindowExposed(window.data(), TestTimeouts::ms(10000)))
+    // A window manager starting beside busy cores takes its time.
+    if (!QTest::qWaitForWindowExposed(window.data(), TestTimeouts::ms(30000)))
         problems << QStringLiteral("the window was not shown");
+    return window;
+}
+
+// Closed as a user closes it (the place is saved for the next start); the
+// problems go to stderr, and the session's exit code says whether there
+// were any.
+int endSession(QPointer<VidraxMainWindow> &window, QStringList problems)
+{
+    problems.removeAll(QString());
+    problems.removeDuplicates();
+    window->globalModel()->setValue(QStringLiteral("warnOnClose"), false);
+    QSignalSpy closing(window.data(), &VidraxMainWindow::closeApplication);
+    window->close();
+    if (closing.count() == 0 && !closing.wait(TestTimeouts::ms(30000)))
+        problems << QStringLiteral("the window did not close");
+    for (const QString &problem : qAsConst(problems))
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+    std::fflush(stdout);
+    delete window;
+    setPresenter(nullptr);
+    return problems.isEmpty() ? 0 : 1;
+}
+
+int runSession()
+{
+    QStringList problems;
+    static RecordingPresenter presenter;
+    setPresenter(&presenter);
+    QPointer<VidraxMainWindow> window = startWindow({qEnvironmentVariable(sessionInput)}, problems);
     // The window manager has put its frame (the title bar) around it.
     if (!waitFor([&] { return window->frameGeometry().height() > window->height(); }, TestTimeouts::ms(10000)))
         problems << QStringLiteral("the window got no frame from the window manager");
@@ -262,19 +330,84 @@ int runSession()
             problems << failed;
         problems << refusalProblems(window, QDir(shots).filePath(QStringLiteral("3 restart on 1280x800 with the notice.png")));
     }
-    problems.removeAll(QString());
-    // Closed as a user closes it: the place is saved for the next start.
-    window->globalModel()->setValue(QStringLiteral("warnOnClose"), false);
-    QSignalSpy closing(window.data(), &VidraxMainWindow::closeApplication);
-    window->close();
-    if (closing.count() == 0 && !closing.wait(TestTimeouts::ms(30000)))
-        problems << QStringLiteral("the window did not close");
-    for (const QString &problem : qAsConst(problems))
-        std::fprintf(stderr, "%s\n", qPrintable(problem));
-    std::fflush(stdout);
-    delete window;
-    setPresenter(nullptr);
-    return problems.isEmpty() ? 0 : 1;
+    return endSession(window, problems);
+}
+
+// What xwininfo says of an X window: its absolute place and size, and
+// its parent; false when it could not be asked.
+bool windowInfo(quint64 id, QRect &rect, quint64 &parent, quint64 &root)
+{
+    QProcess info;
+    info.start(QStandardPaths::findExecutable(QStringLiteral("xwininfo")),
+               {QStringLiteral("-children"), QStringLiteral("-stats"), QStringLiteral("-id"), QString::number(id)});
+    if (!info.waitForFinished(TestTimeouts::ms(10000)) || info.exitCode() != 0)
+        return false;
+    const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+    const auto number = [&text](const QString &key) {
+        const QRegularExpression line(QRegularExpression::escape(key) + QStringLiteral(":\\s*(-?\\w+)"));
+        const QString value = line.match(text).captured(1);
+        return value.startsWith(QLatin1String("0x")) ? value.mid(2).toULongLong(nullptr, 16) : value.toULongLong();
+    };
+    parent = number(QStringLiteral("Parent window id"));
+    root = number(QStringLiteral("Root window id"));
+    rect = QRect(int(number(QStringLiteral("Absolute upper-left X"))), int(number(QStringLiteral("Absolute upper-left Y"))),
+                 int(number(QStringLiteral("Width"))), int(number(QStringLiteral("Height"))));
+    return true;
+}
+
+// The window's frame as the X server has it: the window manager's window
+// around it, or the window itself while it has none; empty when unknown.
+QRect frameOnServer(quint64 id, bool *framed = nullptr)
+{
+    QRect rect;
+    quint64 parent = 0;
+    quint64 root = 0;
+    if (!windowInfo(id, rect, parent, root))
+        return QRect();
+    if (framed)
+        *framed = parent != root && parent != 0;
+    // Up to the window below the root: the outermost frame.
+    while (parent != root && parent != 0) {
+        quint64 next = 0;
+        if (!windowInfo(parent, rect, next, root))
+            return QRect();
+        parent = next;
+    }
+    return rect;
+}
+
+// A first start without an input, as fast as the program starts: the
+// window's frame, once the window manager has put it around the window,
+// lies inside the screen's free area on the X server, and still does once
+// the window manager's answers to everything asked so far are in.
+int runFirstStart()
+{
+    QStringList problems;
+    static RecordingPresenter presenter;
+    setPresenter(&presenter);
+    QPointer<VidraxMainWindow> window = startWindow({}, problems);
+    // The window manager has put its frame around the window, as the X
+    // server has it (Qt may not read a frame of a manager that started
+    // after the program).
+    const quint64 id = window->winId();
+    bool framed = false;
+    if (!waitFor([&] { return !frameOnServer(id, &framed).isEmpty() && framed; }, TestTimeouts::ms(30000)))
+        problems << QStringLiteral("the window got no frame from the window manager");
+    const QRect free = window->windowHandle()->screen()->availableGeometry();
+    // Every place the window stood at from here on.
+    QStringList places;
+    for (int round = 0; round < 4; ++round) {
+        settle();
+        const QRect frame = frameOnServer(id);
+        const QString place = rectText(frame);
+        if (places.isEmpty() || places.last() != place)
+            places << place;
+        if (!free.contains(frame))
+            problems << QStringLiteral("a first start stands at %1 (title bar included), not inside %2")
+                            .arg(place, rectText(free));
+    }
+    std::printf("screen %s, window placed at %s\n", qPrintable(rectText(free)), qPrintable(places.join(QStringLiteral(", then "))));
+    return endSession(window, problems);
 }
 
 } // namespace
@@ -290,6 +423,8 @@ class TestScreenFit : public QObject
 
 private slots:
     void restartOnASmallerScreen();
+    void firstStartsOnALoadedMachine_data();
+    void firstStartsOnALoadedMachine();
 };
 
 void TestScreenFit::restartOnASmallerScreen()
@@ -335,6 +470,63 @@ void TestScreenFit::restartOnASmallerScreen()
         QVERIFY2(QFile::exists(shots.filePath(QLatin1String(name))), name);
 }
 
+// First starts on a 1280x800 screen while every core is busy beside them,
+// the window manager running before the program or starting only once the
+// window shows: each window opens with its frame inside the screen (one in
+// four opened with its top-left corner at the screen's centre).
+void TestScreenFit::firstStartsOnALoadedMachine_data()
+{
+    QTest::addColumn<bool>("lateWindowManager");
+    QTest::newRow("window manager running") << false;
+    QTest::newRow("window manager starting once the window shows") << true;
+}
+
+void TestScreenFit::firstStartsOnALoadedMachine()
+{
+    QFETCH(bool, lateWindowManager);
+    REQUIRE_TOOLS("Xvfb", "openbox", "xwininfo", "ffmpeg", "mediainfo", "mkvmerge", "mkvextract", "x264", "mplayer");
+    // The load: a busy loop on every core, for as long as the starts last.
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> hogs;
+    for (int i = 0; i < std::max(2, QThread::idealThreadCount()); ++i)
+        hogs.emplace_back([&busy] {
+            volatile unsigned long turns = 0;
+            while (busy.load(std::memory_order_relaxed))
+                ++turns;
+        });
+    const auto stop = qScopeGuard([&] {
+        busy = false;
+        for (std::thread &hog : hogs)
+            hog.join();
+    });
+    QStringList failed;
+    for (int start = 1; start <= 3; ++start) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString output;
+        const QString settings = WindowSetUp::savedDefaults(dir, QStringLiteral("auto add (all)"), output);
+        QVERIFY(!settings.isEmpty());
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(sessionScreen), QStringLiteral("1280x800x24"));
+        environment.insert(QLatin1String(sessionSettings), settings);
+        environment.insert(QLatin1String(sessionFirstStart), QStringLiteral("1"));
+        if (lateWindowManager)
+            environment.insert(QLatin1String(sessionLateWindowManager), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForStarted(TestTimeouts::ms(10000)));
+        QVERIFY(child.waitForFinished(TestTimeouts::ms(240000)));
+        for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("screen "))
+                qInfo("start %d: %s", start, line.constData());
+        }
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            failed << QStringLiteral("start %1: %2").arg(start).arg(QString::fromLocal8Bit(child.readAllStandardError()).right(2000));
+    }
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1Char('\n'))));
+}
+
 int main(int argc, char *argv[])
 {
     const QByteArray screen = qgetenv(sessionScreen);
@@ -342,7 +534,8 @@ int main(int argc, char *argv[])
         // A session: its own X server of the given size.
         VirtualXServer server;
         QString problem;
-        if (!server.start(problem, screen) || !server.startWindowManager(problem)) {
+        const bool late = qEnvironmentVariableIsSet(sessionLateWindowManager);
+        if (!server.start(problem, screen) || (!late && !server.startWindowManager(problem))) {
             std::fprintf(stderr, "%s\n", qPrintable(problem));
             return 2;
         }
@@ -351,7 +544,9 @@ int main(int argc, char *argv[])
         loadResources();
         QApplication application(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Vidrax"));
-        const int result = runSession();
+        if (late)
+            g_lateServer = &server;
+        const int result = qEnvironmentVariableIsSet(sessionFirstStart) ? runFirstStart() : runSession();
         return result;
     }
     QApplication application(argc, argv);

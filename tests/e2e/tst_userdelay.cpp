@@ -14,6 +14,7 @@
 #include "core/messaging/ConsoleOutput.h"
 #include "core/models/GlobalDataModel.h"
 #include "gui/VidraxMainWindow.h"
+#include "gui/stats/AVStats.h"
 #include "input/maintab/MainTabModel.h"
 #include "input/maintab/VdxMainTab.h"
 #include "jobs/queue/JobManager.h"
@@ -32,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QScreen>
 #include <QWindow>
 #include <QLineEdit>
@@ -93,6 +95,7 @@ private:
     QString m_clip;
     QString m_lateClip;
     QString m_aacClip;
+    QString m_aacMkvClip;
     QString m_output;
     RecordingPresenter m_presenter;
     QPointer<VidraxMainWindow> m_window;
@@ -122,7 +125,14 @@ void TestUserDelay::initTestCase()
                                      SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-f",
                                      "lavfi", "-i", SyncMarkers::beeps(48000, 4), "-c:v", "libx264", "-preset",
                                      "ultrafast", "-c:a", "aac", "-b:a", "96k"});
-    QVERIFY(!m_clip.isEmpty() && !m_lateClip.isEmpty() && !m_aacClip.isEmpty());
+    // The same made into Matroska by ffmpeg: its first AAC packet lies one
+    // frame before the picture, and no field says it is priming.
+    m_aacMkvClip = TestMedia::makeClip(QStringLiteral("userdelay-h264-aac.mkv"),
+                                       {"-f", "lavfi", "-i",
+                                        SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-f",
+                                        "lavfi", "-i", SyncMarkers::beeps(48000, 4), "-c:v", "libx264", "-preset",
+                                        "ultrafast", "-c:a", "aac", "-b:a", "96k"});
+    QVERIFY(!m_clip.isEmpty() && !m_lateClip.isEmpty() && !m_aacClip.isEmpty() && !m_aacMkvClip.isEmpty());
     // No sound until the user adds it.
     const QString settingsFolder = WindowSetUp::savedDefaults(m_dir, QStringLiteral("ignore"), m_output);
     QVERIFY(!settingsFolder.isEmpty());
@@ -167,7 +177,7 @@ void TestUserDelay::theResultKeepsTheDelaySet_data()
     QTest::addColumn<QString>("picture");   // the main tab's video handling
     QTest::addColumn<QString>("container"); // of the output name typed
     QTest::addColumn<QString>("name");      // of the input, so that no result is there before
-    QTest::addColumn<QString>("source");    // "flac" in mkv (lead as given) or "aac" in mp4, primed
+    QTest::addColumn<QString>("source");    // "flac" in mkv (lead as given), "aac" in mp4, primed, or "aac mkv"
     QTest::addColumn<bool>("queued");       // the stream queued by "auto add (all)", its entry selected
     QTest::newRow("300 ms later, picture passed through, into mkv")
         << 0 << 300 << false << "passthrough" << "mkv" << "later" << "flac" << false;
@@ -188,6 +198,10 @@ void TestUserDelay::theResultKeepsTheDelaySet_data()
     // typed is 300 ms, as players play both.
     QTest::newRow("AAC input with priming, 300 ms later, passed through, into mkv")
         << 0 << 300 << false << "passthrough" << "mkv" << "primed" << "aac" << false;
+    // ffmpeg's AAC in Matroska starts with the priming too, with nothing
+    // that says so: it plays with the picture, and the field shows 0.
+    QTest::newRow("AAC in Matroska by ffmpeg, 300 ms later, passed through, into mkv")
+        << 0 << 300 << false << "passthrough" << "mkv" << "primed mkv" << "aac mkv" << false;
     // The stream queued already: its entry selected, the field changes it.
     QTest::newRow("queued AAC stream selected, 300 ms later, into mkv")
         << 0 << 300 << false << "passthrough" << "mkv" << "queued" << "aac" << true;
@@ -205,7 +219,11 @@ void TestUserDelay::theResultKeepsTheDelaySet()
     QFETCH(bool, queued);
     const bool aac = source == QLatin1String("aac");
     const QString input = m_dir.filePath(name + (aac ? QStringLiteral(".mp4") : QStringLiteral(".mkv")));
-    QVERIFY(QFile::copy(aac ? m_aacClip : lead == 0 ? m_clip : m_lateClip, input));
+    QVERIFY(QFile::copy(aac                                  ? m_aacClip
+                        : source == QLatin1String("aac mkv") ? m_aacMkvClip
+                        : lead == 0                          ? m_clip
+                                                             : m_lateClip,
+                        input));
 
     VdxMainTab *mainTab = m_window->mainTab();
     clickTab(mainTab);
@@ -214,6 +232,12 @@ void TestUserDelay::theResultKeepsTheDelaySet()
     QTest::mouseClick(widgetOf<QAbstractButton>(mainTab, "inputPushButton"), Qt::LeftButton);
     QVERIFY(analysed.count() > 0 || analysed.wait(TestTimeouts::ms(60000)));
     QVERIFY(mainTab->currentContainerNode());
+    // The info panel beside the Main tab gives the delay as players play it.
+    auto *stats = m_window->findChild<AVStats *>();
+    QVERIFY(stats);
+    auto *panelDelay = stats->findChild<QLabel *>(QStringLiteral("videoDelayLabel"));
+    QVERIFY(panelDelay);
+    QTRY_COMPARE(panelDelay->text(), QStringLiteral("%1 ms").arg(lead));
     choose("videoHandlingComboBox", MainTabModel::translated(qPrintable(picture)));
     // The Audio tab is on once the sound is handled by hand.
     choose("audioHandlingComboBox", MainTabModel::translated(queued ? "auto add (all)" : "custom"));
@@ -291,7 +315,8 @@ void TestUserDelay::theResultKeepsTheDelaySet()
              qPrintable(console));
 
     // The beeps follow the flashes by the delay more than in the input, at
-    // every marker.
+    // every marker, to the millisecond the markers can be read by (an
+    // encoder's priming taken for a delay is 21 ms).
     QString problem;
     const QVector<SyncMarkers::Marker> in = SyncMarkers::read(input, 0, &problem);
     QVERIFY2(!in.isEmpty(), qPrintable(problem));
@@ -304,7 +329,7 @@ void TestUserDelay::theResultKeepsTheDelaySet()
     for (int i = 0; i < in.size(); ++i) {
         const long shift = std::lround((out.at(i).sync() - in.at(i).sync()) * 1000);
         qInfo("marker %d: the sound %ld ms later than in the input", i + 1, shift);
-        if (std::abs(shift - (delay - lead)) > 20)
+        if (std::abs(shift - (delay - lead)) > 3)
             off << QStringLiteral("marker %1: %2 ms").arg(i + 1).arg(shift);
     }
     QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral(", ")) + QLatin1Char('\n') + console));

@@ -330,6 +330,8 @@ private slots:
     void audioTabListsItsStreams();
     void configDefaultsNameTheAreas();
     void refusedAddToQueueSaysWhyBesideIt();
+    void noticeLeavesTheLogWhereItIs_data();
+    void noticeLeavesTheLogWhereItIs();
     void progressChangesWhileAJobRuns();
     void restartShowsTheFinishedJobAndAnEmptyMainTab();
     void remediesNameWhatIsThere_data();
@@ -627,6 +629,74 @@ void TestWindow::refusedAddToQueueSaysWhyBesideIt()
                  && (notice->height() <= area->viewport()->height() || area->verticalScrollBar()->maximum() > 0),
              qPrintable(QStringLiteral("%1x%2").arg(notice->width()).arg(notice->height())));
     const QString failed = screenshot(QStringLiteral("add to queue refused"));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+}
+
+// The log below the notice's row and the buttons on that row stand where
+// they stood without a notice, whether it says one line or three (the log's
+// top edge dropped by a few pixels under three).
+void TestWindow::noticeLeavesTheLogWhereItIs_data()
+{
+    QTest::addColumn<QString>("lead");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<bool>("problem");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("no notice") << QString() << QStringList() << false << 0;
+    QTest::newRow("one line") << QString() << QStringList{QStringLiteral("The job was queued.")} << false << 1;
+    QTest::newRow("one line, a problem")
+        << QString() << QStringList{QStringLiteral("Nothing to add: open an input first.")} << true << 1;
+    QTest::newRow("three lines")
+        << QStringLiteral("No job was queued, for these reasons:")
+        << QStringList{QStringLiteral("The output folder is gone."), QStringLiteral("The temp folder is gone.")} << true
+        << 3;
+}
+
+void TestWindow::noticeLeavesTheLogWhereItIs()
+{
+    QFETCH(QString, lead);
+    QFETCH(QStringList, items);
+    QFETCH(bool, problem);
+    QFETCH(int, lines);
+    VdxMainTab *mainTab = m_window->mainTab();
+    clickTab(mainTab);
+    auto *log = mainTab->findChild<QWidget *>(QStringLiteral("logTextBrowser"));
+    auto *notice = mainTab->findChild<QLabel *>(QStringLiteral("queueNoticeLabel"));
+    QVERIFY(log && notice);
+    const QStringList names{QStringLiteral("encodeEachChapterPushButton"), QStringLiteral("encodeEachTitlePushButton"),
+                            QStringLiteral("addToQueuePushButton"), QStringLiteral("startQueuePushButton"),
+                            QStringLiteral("outputLineEdit")};
+    const auto places = [&] {
+        QStringList shown{QStringLiteral("log %1").arg(
+            QStringLiteral("%1,%2 %3x%4")
+                .arg(shownRect(log, m_window).x())
+                .arg(shownRect(log, m_window).y())
+                .arg(log->width())
+                .arg(log->height()))};
+        for (const QString &name : names) {
+            const QRect rect = shownRect(mainTab->findChild<QWidget *>(name), m_window);
+            shown << QStringLiteral("%1 %2,%3 %4x%5").arg(name).arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+        }
+        return shown;
+    };
+    mainTab->showQueueNotice(QString(), false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTest::qWait(0);
+    const QStringList before = places();
+    const QSize window = m_window->size();
+    const auto clear = qScopeGuard([&] { mainTab->showQueueNotice(QString(), false); });
+    mainTab->showQueueNotice(lead, items, problem);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTest::qWait(0);
+    QCOMPARE(notice->isVisible(), lines > 0);
+    if (lines > 0) {
+        // All of it shows: as many lines as it says, none scrolled away.
+        QCOMPARE(notice->text().count(QLatin1Char('\n')) + 1, lines);
+        const QString reading = WindowSetUp::noticeReadingProblem(notice);
+        QVERIFY2(reading.isEmpty(), qPrintable(reading));
+    }
+    QCOMPARE(m_window->size(), window);
+    QCOMPARE(places(), before);
+    const QString failed = screenshot(QStringLiteral("notice of %1 lines").arg(lines));
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 

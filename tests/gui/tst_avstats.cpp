@@ -530,6 +530,10 @@ void TestAVStats::showsAnAnalysedClipInTheInputTab()
             expected.toDouble(&numeric);
             if (numeric)
                 expected += QLatin1String(entry[2]);
+            // ffmpeg's AAC lies one frame, its encoder's priming, before the
+            // picture: players play its sound with the picture.
+            if (qstrcmp(entry[1], "Video delay") == 0 && shown(audio, "Format").toLower() == QLatin1String("aac"))
+                expected = QStringLiteral("0 ms");
             QCOMPARE(text(entry[0]), expected);
         }
     }

@@ -134,6 +134,8 @@ private slots:
     }
 
     void areasAreWired();
+    void placedByTheFrameItHas_data();
+    void placedByTheFrameItHas();
     void simpleModeTabReachesTheWindow();
     void queueingAnAnalysedClipRunsRealJobs();
     void queueingTheClipAgainAfterItsJobRan();
@@ -846,6 +848,49 @@ void TestMainWindow::shiftF8StopsCropDetection()
     QTest::keyClick(window.get(), Qt::Key_F8, Qt::ShiftModifier);
     QTRY_VERIFY_WITH_TIMEOUT(!tab->isAutoCropRunning(), TestTimeouts::ms(10000));
     QVERIFY(tab->autoCropCache().isEmpty());
+}
+
+// Where the window goes on its screen (1280x800, free from its top-left):
+// by the frame the window manager put around it, and never by a frame read
+// while the manager still builds it (1x1 at first), which placed a first
+// start with its top-left corner at the screen's centre.
+void TestMainWindow::placedByTheFrameItHas_data()
+{
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QRect>("frame"); // as Qt reads it
+    QTest::addColumn<bool>("centre");
+    QTest::addColumn<bool>("known"); // the frame counts
+    QTest::addColumn<QRect>("placed");
+    const QRect window(0, 0, 1194, 660);
+    QTest::newRow("first start, no frame yet") << window << window << true << true << QRect(43, 70, 1194, 660);
+    QTest::newRow("first start, a title bar and borders")
+        << window << QRect(-1, -20, 1196, 685) << true << true << QRect(43, 77, 1194, 660);
+    QTest::newRow("first start, frame still 1x1")
+        << window << QRect(-1, -20, 3, 3) << true << false << QRect(43, 70, 1194, 660);
+    QTest::newRow("first start, frame larger than the screen's quarter")
+        << window << QRect(-250, -20, 1444, 685) << true << false << QRect(43, 70, 1194, 660);
+    QTest::newRow("saved place partly off the screen")
+        << QRect(900, 500, 1194, 660) << QRect(899, 480, 1196, 685) << false << true << QRect(85, 135, 1194, 660);
+    QTest::newRow("saved place inside stays")
+        << QRect(30, 60, 800, 500) << QRect(29, 40, 802, 525) << false << true << QRect(30, 60, 800, 500);
+    QTest::newRow("larger than the screen")
+        << QRect(0, 0, 1500, 900) << QRect(-1, -20, 1502, 925) << false << true << QRect(1, 20, 1278, 775);
+}
+
+void TestMainWindow::placedByTheFrameItHas()
+{
+    QFETCH(QRect, geometry);
+    QFETCH(QRect, frame);
+    QFETCH(bool, centre);
+    QFETCH(bool, known);
+    QFETCH(QRect, placed);
+    const QRect free(0, 0, 1280, 800);
+    const std::optional<QMargins> margins = VidraxMainWindow::knownFrameMargins(geometry, frame, free);
+    QCOMPARE(margins.has_value(), known);
+    const QRect fitted =
+        VidraxMainWindow::fittedGeometry(geometry, margins.value_or(QMargins()), free, QSize(640, 400), centre);
+    QCOMPARE(fitted, placed);
+    QVERIFY(free.contains(fitted.marginsAdded(margins.value_or(QMargins()))));
 }
 
 QTEST_MAIN(TestMainWindow)

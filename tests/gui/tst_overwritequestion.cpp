@@ -16,6 +16,7 @@
 #include "input/maintab/VdxMainTab.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobManager.h"
+#include "jobs/queue/VdxJobManagerTab.h"
 #include "support/MessageRecorder.h"
 #include "support/QueuedBoxPresenter.h"
 #include "support/TestMainWindow.h"
@@ -28,6 +29,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QAbstractButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -140,6 +143,20 @@ private:
         return added;
     }
 
+    // The analysed window with "Generate:" ticked, naming mkv outputs in
+    // the output folder.
+    std::unique_ptr<VidraxMainWindow> generatingWindow()
+    {
+        auto window = analysedWindow();
+        if (!window)
+            return nullptr;
+        MainTabModel &model = *window->mainTabModel();
+        model.setValue(QStringLiteral("defaultOutputDir"), m_out);
+        model.setValue(QStringLiteral("currentContainer"), QStringLiteral("mkv"));
+        model.setValue(QStringLiteral("generateOutputName"), true);
+        return window;
+    }
+
 private slots:
     void initTestCase();
     void init();
@@ -149,6 +166,7 @@ private slots:
     void earlierResultOnDisk_data();
     void earlierResultOnDisk();
     void generatedNameMovesPastQueuedOnes();
+    void removedJobsNameIsOfferedAgain();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -306,12 +324,9 @@ void TestOverwriteQuestion::generatedNameMovesPastQueuedOnes()
 {
     QuestionBoxPresenter presenter;
     PresenterScope scope(&presenter);
-    auto window = analysedWindow();
+    auto window = generatingWindow();
     QVERIFY(window);
     MainTabModel &model = *window->mainTabModel();
-    model.setValue(QStringLiteral("defaultOutputDir"), m_out);
-    model.setValue(QStringLiteral("currentContainer"), QStringLiteral("mkv"));
-    model.setValue(QStringLiteral("generateOutputName"), true);
     const QString first = QDir(m_out).filePath(QStringLiteral("clip.mkv"));
     QCOMPARE(model.getString(QStringLiteral("output")), first);
 
@@ -328,6 +343,41 @@ void TestOverwriteQuestion::generatedNameMovesPastQueuedOnes()
     QCOMPARE(presenter.count(RecordingPresenter::Kind::Question), 0);
     QCOMPARE(queued, (QStringList{first, QDir(m_out).filePath(QStringLiteral("clip_new.mkv")),
                                   QDir(m_out).filePath(QStringLiteral("clip_new_2.mkv"))}));
+}
+
+// A queued job removed with the Jobs tab's Remove: the name it held is
+// offered again at once, no Add needed; a name a job still holds is not.
+void TestOverwriteQuestion::removedJobsNameIsOfferedAgain()
+{
+    QuestionBoxPresenter presenter;
+    PresenterScope scope(&presenter);
+    auto window = generatingWindow();
+    QVERIFY(window);
+    MainTabModel &model = *window->mainTabModel();
+    const QString first = QDir(m_out).filePath(QStringLiteral("clip.mkv"));
+    const QString second = QDir(m_out).filePath(QStringLiteral("clip_new.mkv"));
+    for (int add = 0; add < 2; ++add) {
+        emit window->mainTab()->addJobToQueue();
+        QTRY_COMPARE_WITH_TIMEOUT(outputsOfJobs(*window->jobManager()).size(), add + 1, TestTimeouts::ms(10000));
+    }
+    QCOMPARE(outputsOfJobs(*window->jobManager()), (QStringList{first, second}));
+    QCOMPARE(model.getString(QStringLiteral("output")), QDir(m_out).filePath(QStringLiteral("clip_new_2.mkv")));
+    QTreeWidget *tree = window->jobTab()->jobTree();
+    auto *remove = window->jobTab()->findChild<QAbstractButton *>(QStringLiteral("removeJobPushButton"));
+    QVERIFY(remove);
+    const auto removeRow = [&](int row) {
+        tree->clearSelection();
+        tree->topLevelItem(row)->setSelected(true);
+        remove->click();
+    };
+    // The second job goes: its name is free, the first job's is not.
+    removeRow(1);
+    QTRY_COMPARE(model.getString(QStringLiteral("output")), second);
+    QCOMPARE(outputsOfJobs(*window->jobManager()), QStringList{first});
+    // The first goes too: the input's own name is free again.
+    removeRow(0);
+    QTRY_COMPARE(model.getString(QStringLiteral("output")), first);
+    QCOMPARE(presenter.count(RecordingPresenter::Kind::Question), 0);
 }
 
 QTEST_MAIN(TestOverwriteQuestion)

@@ -29,7 +29,9 @@
 #include "platform/MemoryCredentialStore.h"
 #include "subtitles/SubtitleModel.h"
 #include "support/MainWindowTestJobs.h"
+#include "support/InputComparison.h"
 #include "support/MessageRecorder.h"
+#include "support/SyncMarkers.h"
 #include "support/TestMainWindow.h"
 #include "support/TestMedia.h"
 #include "support/TestNeeds.h"
@@ -111,10 +113,10 @@ private:
         return window.mainTab()->findChild<QWidget *>(QLatin1String(name));
     }
 
-    bool openClip(VidraxMainWindow &window)
+    bool openClip(VidraxMainWindow &window, const QString &clip = QString())
     {
         QSignalSpy analysed(window.mainTab(), &VdxMainTab::finishedAnalyzing);
-        m_presenter.fileAnswers << m_clip;
+        m_presenter.fileAnswers << (clip.isEmpty() ? m_clip : clip);
         QTest::mouseClick(qobject_cast<QAbstractButton *>(mainWidget(window, "inputPushButton")), Qt::LeftButton);
         return (analysed.count() > 0 || analysed.wait(TestTimeouts::ms(120000)))
                && window.mainTab()->currentContainerNode();
@@ -127,6 +129,19 @@ private:
     }
 
     // The main tab's output field, typed into and confirmed with Return.
+    // Add to Queue clicked with nothing in the way: the job is queued after
+    // the jobs there were, started, and runs to its end.
+    static void queueAndRun(VidraxMainWindow &window, int jobs)
+    {
+        clickAddToQueue(window);
+        QTRY_COMPARE_WITH_TIMEOUT(window.jobTab()->jobCount(), jobs + 1, TestTimeouts::ms(30000));
+        QSignalSpy finished(window.jobManager(), &JobManager::jobFinished);
+        window.startJobs();
+        QVERIFY(finished.wait(TestTimeouts::ms(240000)));
+        QVERIFY2(finished.first().at(1).toString().endsWith(QStringLiteral("State: FINISHED")),
+                 qPrintable(finished.first().at(1).toString()));
+    }
+
     static void typeOutput(VidraxMainWindow &window, const QString &text)
     {
         auto *edit = qobject_cast<QLineEdit *>(mainWidget(window, "outputLineEdit"));
@@ -166,6 +181,7 @@ private slots:
     void nameRefusalGoesWhileTheNameIsTyped();
     void webmOutputNamesTheAudioAndTheVideoReason();
     void webmAudioRemedyLeadsToAResult();
+    void webmVideoRemedyLeadsToAResult();
     void noticeLeavesTheWindowsSizeAsItIs();
     void stopWithNoRowSelected();
     void subtitleAddedForTheQueueStaysOutOfTheOutputFolder();
@@ -385,13 +401,7 @@ void TestWindowRefusals::webmAudioRemedyLeadsToAResult()
              qPrintable(AudioQueue::description(entries.first())));
     QCOMPARE(list->currentRow(), 0);
 
-    clickAddToQueue(*window);
-    QTRY_COMPARE_WITH_TIMEOUT(window->jobTab()->jobCount(), jobs + 1, TestTimeouts::ms(30000));
-    QSignalSpy finished(window->jobManager(), &JobManager::jobFinished);
-    window->startJobs();
-    QVERIFY(finished.wait(TestTimeouts::ms(120000)));
-    QVERIFY2(finished.first().at(1).toString().endsWith(QStringLiteral("State: FINISHED")),
-             qPrintable(finished.first().at(1).toString()));
+    queueAndRun(*window, jobs);
     const QJsonObject probe = TestMedia::probe(result);
     QStringList codecs;
     for (const QJsonValue &stream : probe.value(QStringLiteral("streams")).toArray())
@@ -400,6 +410,57 @@ void TestWindowRefusals::webmAudioRemedyLeadsToAResult()
     const double length =
         probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
     QVERIFY2(std::abs(length - 2.0) < 0.1, qPrintable(QString::number(length)));
+}
+
+// The video remedy of a .webm output, followed as written: x264 chosen for
+// a clip of H.264 and Opus with flash-and-beep markers is refused with the
+// remedy to choose "VP8/9" under Main → Video handling; chosen there, the
+// refusal goes, the job is queued and runs, and the result holds a VP8/9
+// picture and the Opus sound, each as long as the source's within a frame,
+// every marker in sync.
+void TestWindowRefusals::webmVideoRemedyLeadsToAResult()
+{
+    REQUIRE_TOOLS("vpxenc", "ffprobe");
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("webm-remedy-h264-opus-markers.mkv"),
+        {"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-f", "lavfi",
+         "-i", SyncMarkers::beeps(48000, 4), "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "libopus"});
+    QVERIFY(!clip.isEmpty());
+    auto window = makeWindow(QStringLiteral("webm video remedy"), true, {QStringLiteral("vpxenc")});
+    QVERIFY(openClip(*window, clip));
+    chooseAudioHandling(*window, MainTabModel::translated("auto add (all)"));
+    chooseVideoHandling(*window, QStringLiteral("x264"));
+    const QString result = QDir(m_output).filePath(QStringLiteral("video remedy.webm"));
+    typeOutput(*window, result);
+    const int jobs = window->jobTab()->jobCount();
+    clickAddToQueue(*window);
+    const QString reason = QStringLiteral("x264 video can't go into a webm file");
+    const QString remedy = QStringLiteral("choose \"VP8/9\" under Main → Video handling");
+    QTRY_VERIFY_WITH_TIMEOUT(window->mainTab()->queueNotice().contains(reason), TestTimeouts::ms(30000));
+    QVERIFY2(window->mainTab()->queueNotice().contains(remedy), qPrintable(window->mainTab()->queueNotice()));
+    QCOMPARE(window->jobTab()->jobCount(), jobs);
+
+    // As the remedy says: the box on the Main tab, as a user chooses in it.
+    chooseVideoHandling(*window, QStringLiteral("VP8/9"));
+    QTRY_VERIFY2(!window->mainTab()->queueNotice().contains(reason), qPrintable(window->mainTab()->queueNotice()));
+    queueAndRun(*window, jobs);
+
+    const InputComparison::MediaFacts source = InputComparison::read(clip);
+    const InputComparison::MediaFacts made = InputComparison::read(result);
+    QVERIFY2(made.valid(), qPrintable(made.problem));
+    QStringList codecs;
+    for (const InputComparison::StreamFacts &stream : made.streams)
+        codecs << stream.codec;
+    QVERIFY2(codecs == QStringList({QStringLiteral("vp8"), QStringLiteral("opus")})
+                 || codecs == QStringList({QStringLiteral("vp9"), QStringLiteral("opus")}),
+             qPrintable(codecs.join(QLatin1Char(' '))));
+    // As long as the source within a frame, stream by stream.
+    InputComparison::Tolerances frame;
+    frame.duration = 0.04;
+    const QStringList differences = InputComparison::differences(source, made, -1, frame);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+    const QStringList offSync = SyncMarkers::differences(clip, 0, result, 0);
+    QVERIFY2(offSync.isEmpty(), qPrintable(offSync.join(QLatin1Char('\n'))));
 }
 
 // Shown at the size its screen gives it, the window keeps that size when a

@@ -29,7 +29,8 @@ inline std::unique_ptr<VidraxMainWindow> makeTestMainWindow(QTime &startTime, co
 }
 
 // The named tools of the window set to the real ones on the search path,
-// with the versions the tool check reads from their "--version" text, as a
+// with the versions the tool check reads from their "--version" text (or
+// what the tool check asks where that names none), as a
 // start-up that found them gives them.
 inline void useRealToolVersions(VidraxMainWindow &window, const QStringList &tools)
 {
@@ -38,7 +39,15 @@ inline void useRealToolVersions(VidraxMainWindow &window, const QStringList &too
         const QString path = QStandardPaths::findExecutable(tool);
         window.globalModel()->setValue(tool, path);
         const CommandRun::Result run = CommandRun::run(CommandText::join({path, QStringLiteral("--version")}));
-        versions.insert(tool, analyseToolOutput(tool, run.standardOutput + run.standardError).version);
+        QString version = analyseToolOutput(tool, run.standardOutput + run.standardError).version;
+        // A tool that names its version only where the tool check asks
+        // (vpxenc in its --help) is asked so.
+        const VersionCall call = versionCallFor(tool, path);
+        if (version.isEmpty() && call.known) {
+            const CommandRun::Result asked = CommandRun::run(CommandText::join(QStringList{path} + call.arguments));
+            version = analyseToolOutput(tool, asked.standardOutput + asked.standardError).version;
+        }
+        versions.insert(tool, version);
     }
     bool bluray = false;
     window.applyToolVersions(versions, bluray);
