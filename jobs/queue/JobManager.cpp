@@ -1427,6 +1427,8 @@ bool JobManager::loadStep(int budget)
         load.parsed.jobs.clear();
     }
     while (budget > 0 && load.nextJob < load.jobs.size() && timeLeft()) {
+        // Its folders are looked at once while it is taken in.
+        const JobFiles::ResolvedFolders resolvedOnce;
         const QVector<JobListText::ParsedRecord> texts = std::move(load.jobs[load.nextJob]);
         load.jobs[load.nextJob] = QVector<JobListText::ParsedRecord>();
         ++load.nextJob;
