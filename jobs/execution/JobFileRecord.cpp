@@ -118,7 +118,9 @@ Folders Folders::of(const QList<Job> &records)
         const QString path = unquotePath(text.trimmed());
         if (path.isEmpty() || QDir::isRelativePath(path))
             return;
-        const QString folder = QFileInfo(path).exists() ? QFileInfo(path).canonicalFilePath() : resolvedPath(path);
+        // An existing folder resolved whole, a missing one beneath the
+        // nearest that exists.
+        const QString folder = resolvedFolder(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
         if (folder.isEmpty() || isProtectedFolder(folder))
             return;
         if (!folders.all.contains(folder))

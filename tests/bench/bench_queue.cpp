@@ -13,10 +13,15 @@
 // target size, two sound tracks, a subtitle, chapters, into Matroska), runs
 // the first and is killed with its tools once that job's first pass is done.
 // Its saved queue (kept as program.jobs in the bench's folder) is then
-// replicated, the stopped job and the waiting one in turn, each copy with
-// ids, input, output and job folder of its own, its file record sealed anew
-// for real files made where its steps left them, and its analysed input.
-// The list is restored as the program restores its queue at its start.
+// replicated, the interrupted job and the waiting one in turn, each copy
+// with ids, input, output and job folder of its own (up to 10,000 of them;
+// more jobs share them in turn), its file record sealed anew for real files
+// made where its steps left them, and its analysed input. The list is
+// restored as the program restores its queue at its start; since that
+// removes what the interrupted jobs wrote, each round has its list and files
+// made anew. A round after the first starts with what earlier rounds left
+// in the process: a process of its own for each round gives the figures of
+// a restart.
 //
 // Then the job list reader on its own, fed in the parts the queue reads
 // (128 KiB): a list of a tenth of the jobs against the whole list, and one
@@ -24,8 +29,9 @@
 // pair with the ratio of their times; reading is linear when 10 times the
 // text costs about 10 times the time.
 //
-//   bench_queue [rounds] [jobs] [--no-log] [--no-reader] [--no-tab] [--records]
-//                                                         (default 5 rounds of 10000 jobs)
+//   bench_queue [rounds] [jobs] [--no-log] [--no-reader] [--no-tab] [--records] [--keep]
+//                                                         (default 5 rounds of 10000 jobs;
+//                                                         --keep leaves the lists and files)
 
 #include "BenchSupport.h"
 
