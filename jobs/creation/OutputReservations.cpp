@@ -52,13 +52,16 @@ bool hold(const QString &name, const QString &job)
 {
     Registry &state = registry();
     const QMutexLocker locker(&state.mutex);
-    const QString owner = key(job.isEmpty() ? name : job);
-    const auto it = state.reservations.constFind(key(name));
+    // Each key resolves its folder: once for each name (a restored queue
+    // holds the names of all its jobs again).
+    const QString held = key(name);
+    const QString owner = job.isEmpty() || job == name ? held : key(job);
+    const auto it = state.reservations.constFind(held);
     if (it != state.reservations.cend())
         return *it == owner;
     if (onDisk(name))
         return false;
-    state.reservations.insert(key(name), owner);
+    state.reservations.insert(held, owner);
     return true;
 }
 

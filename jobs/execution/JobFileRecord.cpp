@@ -20,13 +20,21 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QSet>
 
 namespace JobFiles {
 
-QString resolvedPath(const QString &path)
+namespace {
+
+thread_local ResolvedFolders *currentResolvedFolders = nullptr;
+
+QString resolvedFolder(QString folder)
 {
-    const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    QString folder = info.path();
+    ResolvedFolders *known = ResolvedFolders::current();
+    const auto it = known ? known->folders.constFind(folder) : QHash<QString, QString>::const_iterator();
+    if (known && it != known->folders.cend())
+        return it.value();
+    const QString asked = folder;
     QStringList missing;
     // The nearest existing folder is resolved; what is below it follows as
     // written.
@@ -39,6 +47,44 @@ QString resolvedPath(const QString &path)
         canonical = folder;
     for (const QString &part : qAsConst(missing))
         canonical = QDir(canonical).filePath(part);
+    if (known)
+        known->folders.insert(asked, canonical);
+    return canonical;
+}
+
+QStringList homeFolders()
+{
+    ResolvedFolders *known = ResolvedFolders::current();
+    if (known && !known->homes.isEmpty())
+        return known->homes;
+    const QStringList homes{QFileInfo(QDir::homePath()).canonicalFilePath(), QDir::cleanPath(QDir::homePath())};
+    if (known)
+        known->homes = homes;
+    return homes;
+}
+
+} // namespace
+
+ResolvedFolders::ResolvedFolders()
+    : m_outer(currentResolvedFolders)
+{
+    currentResolvedFolders = this;
+}
+
+ResolvedFolders::~ResolvedFolders()
+{
+    currentResolvedFolders = m_outer;
+}
+
+ResolvedFolders *ResolvedFolders::current()
+{
+    return currentResolvedFolders;
+}
+
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const QString canonical = resolvedFolder(info.path());
     return info.fileName().isEmpty() ? canonical : QDir(canonical).filePath(info.fileName());
 }
 
@@ -46,7 +92,7 @@ bool isProtectedFolder(const QString &path)
 {
     const QString cleaned = resolvedPath(path);
     // A folder above the home folder holds it whole.
-    for (const QString &home : {QFileInfo(QDir::homePath()).canonicalFilePath(), QDir::cleanPath(QDir::homePath())}) {
+    for (const QString &home : homeFolders()) {
         if (!home.isEmpty() && isBelowOrEqual(home, cleaned, true))
             return true;
     }
@@ -63,11 +109,18 @@ bool isBelowOrEqual(const QString &path, const QString &folder, bool equalAllowe
 Folders Folders::of(const QList<Job> &records)
 {
     Folders folders;
-    const auto add = [&folders](const QString &text, bool temp) {
+    // A job's records name the same two folders again and again.
+    QSet<QString> seen[2];
+    const auto add = [&folders, &seen](const QString &text, bool temp) {
+        if (seen[temp].contains(text))
+            return;
+        seen[temp].insert(text);
         const QString path = unquotePath(text.trimmed());
         if (path.isEmpty() || QDir::isRelativePath(path))
             return;
-        const QString folder = QFileInfo(path).exists() ? QFileInfo(path).canonicalFilePath() : resolvedPath(path);
+        // An existing folder resolved whole, a missing one beneath the
+        // nearest that exists.
+        const QString folder = resolvedFolder(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
         if (folder.isEmpty() || isProtectedFolder(folder))
             return;
         if (!folders.all.contains(folder))

@@ -17,6 +17,26 @@ namespace JobFiles {
 // Absolute and clean; links in the folders above are resolved, the last
 // element is left as it is (it may not exist yet, or be a link itself).
 QString resolvedPath(const QString &path);
+// While one lives on a thread, resolvedPath() and isProtectedFolder() look
+// at each folder once: taking in one restored job asks them of its few
+// folders hundreds of times, each time a walk of the whole path through the
+// file system. Scoped to one such short piece of work, never longer: a
+// folder may be linked elsewhere later.
+class ResolvedFolders
+{
+public:
+    ResolvedFolders();
+    ~ResolvedFolders();
+    ResolvedFolders(const ResolvedFolders &) = delete;
+    ResolvedFolders &operator=(const ResolvedFolders &) = delete;
+
+    static ResolvedFolders *current();
+    QHash<QString, QString> folders;
+    QStringList homes;
+
+private:
+    ResolvedFolders *m_outer;
+};
 // The whole file system, the home folder or a folder above it is never a
 // job's own.
 bool isProtectedFolder(const QString &path);

@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 const int fieldCount = 12;
@@ -220,8 +222,18 @@ QString carrierRecord(const QString &parentKey, const QString &parentId, const Q
     // is read: what is no array is carried as an empty one.
     if (arrayText.startsWith(QLatin1Char('[')) && arrayText.endsWith(QLatin1Char(']'))
         && !arrayText.contains(QLatin1Char('\n')) && arrayText.trimmed() == arrayText) {
-        const QString parent = QString::fromUtf8(QJsonDocument(QJsonArray{parentId}).toJson(QJsonDocument::Compact));
-        const QString parentPair = QLatin1Char('"') + parentKey + QStringLiteral("\":") + parent.mid(1, parent.size() - 2);
+        // The program's ids need no escaping (a restored queue makes the
+        // carriers of all its jobs anew); any other goes through
+        // QJsonDocument.
+        const bool plain = std::all_of(parentId.cbegin(), parentId.cend(), [](QChar c) {
+            return c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-')
+                                         || c == QLatin1Char('.') || c == QLatin1Char(':'));
+        });
+        const QString parent = plain ? QLatin1Char('"') + parentId + QLatin1Char('"')
+                                     : QString::fromUtf8(QJsonDocument(QJsonArray{parentId}).toJson(QJsonDocument::Compact))
+                                           .mid(1)
+                                           .chopped(1);
+        const QString parentPair = QLatin1Char('"') + parentKey + QStringLiteral("\":") + parent;
         const QString dataPair = QLatin1Char('"') + dataKey + QStringLiteral("\":") + arrayText;
         carrier.setCall(QLatin1Char('{')
                         + (dataKey < parentKey ? dataPair + QLatin1Char(',') + parentPair

@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTextCodec>
 #include <QTimer>
@@ -1442,10 +1443,14 @@ bool JobManager::loadStep(int budget)
         load.parsed.jobs.clear();
     }
     while (budget > 0 && load.nextJob < load.jobs.size() && timeLeft()) {
+        // Its folders are looked at once while it is taken in.
+        const JobFiles::ResolvedFolders resolvedOnce;
         const QVector<JobListText::ParsedRecord> texts = std::move(load.jobs[load.nextJob]);
         load.jobs[load.nextJob] = QVector<JobListText::ParsedRecord>();
         ++load.nextJob;
         const QString parentId = Job::parentIdOf(texts.first().id);
+        m_takenIn = TakenIn{parentId, QString(), JobFileRecord()};
+        const auto takenIn = qScopeGuard([this] { m_takenIn = TakenIn(); });
         load.reader.forget(parentId);
         // A job the queue is running or holds stopped on a client stays as
         // it is: loaded records never join it.
@@ -1609,7 +1614,7 @@ bool JobManager::followTempPathChange(QList<Job> &records)
             && JobFiles::resolvedPath(QFileInfo(folder).path()) != root && !earlier.contains(folder))
             earlier << folder;
     }
-    const JobFileRecord written = JobFileRecord::fromText(m_writtenFiles.value(parentId));
+    const JobFileRecord written = writtenFilesOf(parentId);
     for (const QString &folder : qAsConst(earlier)) {
         const QString resolved = JobFiles::resolvedPath(folder);
         bool holdsOwn = false;
@@ -1701,8 +1706,10 @@ bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFil
     JobFileRecord written = JobFileRecord::fromText(writtenFiles, &unproven, sealedFor);
     written.keepOnlyJob(parentId);
     settleReads(written, records, readsRecorded);
-    if (!written.isEmpty())
-        m_writtenFiles.insert(parentId, written.toText());
+    // An interrupted job's record goes straight to the removal of what it
+    // wrote.
+    if (!written.isEmpty() && !interrupted)
+        keepWrittenFiles(parentId, written);
     for (const QString &path : qAsConst(unproven)) {
         if ((QFileInfo::exists(path) || QFileInfo(path).isSymLink()) && !unprovenFiles->contains(path))
             *unprovenFiles << path;
@@ -1741,7 +1748,7 @@ bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFil
             sendMessage(LOG, MessageText(tr("Refusing to delete: %1: nothing shows this program wrote it, it is left as it is"))
                                  .arg(QDir::toNativeSeparators(path)));
     }
-    QStringList removed = removeWrittenFiles(parentId, records);
+    QStringList removed = interrupted ? removeWrittenFiles(parentId, written, records) : removeWrittenFiles(parentId, records);
     for (Job &record : records)
         makeWaiting(record);
     const QString text = interrupted ? tr("Job %1 was running when Vidrax ended; it waits to run again.").arg(parentId)
@@ -1763,7 +1770,14 @@ QStringList JobManager::removeWrittenFiles(const QString &parentId, const QList<
                                            const QStringList &alsoGo)
 {
     // The record is one this run made or took in proven.
-    JobFileRecord written = JobFileRecord::fromText(m_writtenFiles.take(parentId));
+    JobFileRecord written = writtenFilesOf(parentId);
+    m_writtenFiles.remove(parentId);
+    return removeWrittenFiles(parentId, written, records, alsoGo);
+}
+
+QStringList JobManager::removeWrittenFiles(const QString &parentId, JobFileRecord written, const QList<Job> &records,
+                                           const QStringList &alsoGo)
+{
     written.keepOnlyJob(parentId);
     const QStringList filesThatGo = JobFiles::filesOfFinishedStepsThatGo(records);
     QStringList removed;
@@ -1790,7 +1804,7 @@ QStringList JobManager::removeWrittenFiles(const QString &parentId, const QList<
     // What the program made for the job stays the job's, for its next run.
     written.keepOnlyMadeForJob();
     if (!written.isEmpty())
-        m_writtenFiles.insert(parentId, written.toText());
+        keepWrittenFiles(parentId, written);
     return removed;
 }
 
@@ -1815,13 +1829,31 @@ void JobManager::claimFilesMadeForJob(const QString &parentId)
     // second check.
     if (!JobFileRecord::mayHoldMadeForJob(text))
         return;
-    const JobFileRecord written = JobFileRecord::fromText(text);
+    const JobFileRecord written = writtenFilesOf(parentId);
     for (const JobFileRecord::Entry &entry : written.entries()) {
         if (!entry.madeForJob || JobFiles::isCarriedDataEntry(entry.subJobId, entry.path) || !written.owns(entry.path))
             continue;
         if (!ProgramFiles::contains(entry.path))
             ProgramFiles::add(entry.path);
         ProgramFiles::claim(entry.path);
+    }
+}
+
+JobFileRecord JobManager::writtenFilesOf(const QString &parentId) const
+{
+    const QString text = m_writtenFiles.value(parentId);
+    if (!m_takenIn.parentId.isEmpty() && m_takenIn.parentId == parentId && !text.isEmpty() && m_takenIn.text == text)
+        return m_takenIn.record;
+    return JobFileRecord::fromText(text);
+}
+
+void JobManager::keepWrittenFiles(const QString &parentId, const JobFileRecord &record)
+{
+    const QString text = record.toText();
+    m_writtenFiles.insert(parentId, text);
+    if (m_takenIn.parentId == parentId) {
+        m_takenIn.text = text;
+        m_takenIn.record = record;
     }
 }
 

@@ -259,12 +259,19 @@ private:
     // What the program made for the job stays in its record.
     QStringList removeWrittenFiles(const QString &parentId, const QList<Job> &records,
                                    const QStringList &alsoGo = QStringList());
+    // The same with the job's record at hand (not kept in the queue).
+    QStringList removeWrittenFiles(const QString &parentId, JobFileRecord written, const QList<Job> &records,
+                                   const QStringList &alsoGo = QStringList());
     // The files the program made for a job that leaves the queue that no
     // other queued job uses: their claims of the job are given up.
     QStringList filesMadeForJobThatGo(const QString &parentId) const;
     // The files made for a restored job that its record proves are the
     // program's again, held for it as when it was queued.
     void claimFilesMadeForJob(const QString &parentId);
+    // The record of the files the job brought into being, as the queue
+    // keeps it, and keeping a new one.
+    JobFileRecord writtenFilesOf(const QString &parentId) const;
+    void keepWrittenFiles(const QString &parentId, const JobFileRecord &record);
     // A file this run made for a new record before it was queued (a data
     // file, an extracted subtitle) becomes its job's own, so that a later
     // run can prove it, also after a crash.
@@ -314,6 +321,16 @@ private:
     // Parent id -> the record of the files the job brought into being (the
     // text of a JobFileRecord), as its handler last said it.
     CarriedTexts m_writtenFiles{&JobListText::writtenFilesRecord};
+    // While a job of a list is taken in, its file record as last kept: read
+    // from the list (proven), then only thinned, it is what reading its
+    // text again gives, so its seals need no second check, nor a third.
+    struct TakenIn
+    {
+        QString parentId;
+        QString text;
+        JobFileRecord record;
+    };
+    TakenIn m_takenIn;
     // Parent id -> its inputs as analysed (AnalysedInputs text).
     CarriedTexts m_analysedInputs{&AnalysedInputs::carrierRecord};
     bool m_listKept = false;

@@ -7,12 +7,21 @@
 // the list is loaded and shown, and while it is saved. The peak memory of
 // the process during each round is read after it.
 //
-// "--records": each job is one as a restart finds it, a two-pass job with
-// two sound tracks and a subtitle (eleven sub-jobs), with the record of the
-// files its finished steps wrote (sealed, their files on disk in job
-// folders of a pool) and of its analysed input; every other job finished
-// whole, the others stopped after their sound and subtitle. The list is
-// restored as the program restores its queue at its start.
+// "--records": the jobs as a restart finds them, in the shape the program
+// itself gives them. The program of this build (offscreen, settings of its
+// own) queues two inputs a user would convert this way (two-pass x264 to a
+// target size, two sound tracks, a subtitle, chapters, into Matroska), runs
+// the first and is killed with its tools once that job's first pass is done.
+// Its saved queue (kept as program.jobs in the bench's folder) is then
+// replicated, the interrupted job and the waiting one in turn, each copy
+// with ids, input, output and job folder of its own (up to 10,000 of them;
+// more jobs share them in turn), its file record sealed anew for real files
+// made where its steps left them, and its analysed input. The list is
+// restored as the program restores its queue at its start; since that
+// removes what the interrupted jobs wrote, each round has its list and files
+// made anew. A round after the first starts with what earlier rounds left
+// in the process: a process of its own for each round gives the figures of
+// a restart.
 //
 // Then the job list reader on its own, fed in the parts the queue reads
 // (128 KiB): a list of a tenth of the jobs against the whole list, and one
@@ -20,8 +29,9 @@
 // pair with the ratio of their times; reading is linear when 10 times the
 // text costs about 10 times the time.
 //
-//   bench_queue [rounds] [jobs] [--no-log] [--no-reader] [--no-tab] [--records]
-//                                                         (default 5 rounds of 10000 jobs)
+//   bench_queue [rounds] [jobs] [--no-log] [--no-reader] [--no-tab] [--records] [--keep]
+//                                                         (default 5 rounds of 10000 jobs;
+//                                                         --keep leaves the lists and files)
 
 #include "BenchSupport.h"
 
@@ -44,13 +54,21 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextStream>
 #include <QTimer>
+#include <QUrl>
 
 #include <limits>
 #include <memory>
+
+#include <csignal>
+#include <malloc.h>
 
 namespace {
 
@@ -101,126 +119,318 @@ QByteArray jobList(int jobs)
     return bytes;
 }
 
-QString quoted(const QString &path)
+// The program of this build, beside the benchmarks' folder.
+QString programPath()
 {
-    return CommandText::join(QStringList{path});
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Vidrax"));
 }
 
-// A list of jobs as a restart finds them (see "--records"); their files go
-// into folder.
-QByteArray jobListWithRecords(int jobs, const QString &folder)
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The settings a user queues such jobs with: two-pass x264 to a target
+// size, every sound track and the subtitles passed through, Matroska.
+bool writeRealSettings(const QString &settings, const QString &output, const QString &temp)
+{
+    const auto defaults = [](const QString &model, const QList<QPair<QString, QString>> &fields) {
+        QByteArray text = "<VidraxModel name=\"" + model.toUtf8() + "\" version=\"140212\">\n";
+        for (const auto &field : fields)
+            text += " <VidraxData name=\"" + field.first.toUtf8() + "\" value=\"" + field.second.toHtmlEscaped().toUtf8()
+                    + "\"/>\n";
+        return text + "</VidraxModel>\n";
+    };
+    QDir().mkpath(output);
+    QDir().mkpath(temp);
+    return Bench::writeFile(settings + QStringLiteral("/GlobalDataModelDefaults.xml"),
+                            defaults(QStringLiteral("GlobalDataModel"),
+                                     {{QStringLiteral("defaultOutputPath"), output},
+                                      {QStringLiteral("defaultTempPath"), temp},
+                                      {QStringLiteral("defaultContainer"), QStringLiteral("mkv")},
+                                      {QStringLiteral("autoPassthroughSubtitle"), QStringLiteral("true")}}))
+           && Bench::writeFile(settings + QStringLiteral("/MainTabModelDefaults.xml"),
+                               defaults(QStringLiteral("MainTabModel"),
+                                        {{QStringLiteral("generateOutputName"), QStringLiteral("true")},
+                                         {QStringLiteral("audioHandling"), QStringLiteral("auto add (all)")}}))
+           && Bench::writeFile(settings + QStringLiteral("/x264ModelDefaults.xml"),
+                               defaults(QStringLiteral("x264Model"),
+                                        {{QStringLiteral("encodingTyp"), QStringLiteral("specific filesize/bitrate (2-pass)")},
+                                         {QStringLiteral("preferBitrate"), QStringLiteral("false")},
+                                         {QStringLiteral("preferTargetSize"), QStringLiteral("true")},
+                                         {QStringLiteral("targetSize"), QStringLiteral("2")}}));
+}
+
+// A minute of pictures with two sound tracks (English, German), an
+// English subtitle and three chapters, in Matroska.
+bool makeRealInput(const QString &folder, const QString &path)
+{
+    const QString subtitles = QDir(folder).filePath(QStringLiteral("input.srt"));
+    const QString chapters = QDir(folder).filePath(QStringLiteral("chapters.txt"));
+    QByteArray srt;
+    for (int line = 0; line < 50; ++line) {
+        const QByteArray second = QByteArray::number(line).rightJustified(2, '0');
+        srt += QByteArray::number(line + 1) + "\n00:00:" + second + ",200 --> 00:00:" + second + ",900\nLine "
+               + QByteArray::number(line + 1) + "\n\n";
+    }
+    QByteArray metadata(";FFMETADATA1\n");
+    for (int chapter = 0; chapter < 3; ++chapter)
+        metadata += "[CHAPTER]\nTIMEBASE=1/1000\nSTART=" + QByteArray::number(chapter * 20000) + "\nEND="
+                    + QByteArray::number(chapter * 20000 + 20000) + "\ntitle=Chapter "
+                    + QByteArray::number(chapter + 1) + "\n";
+    return Bench::writeFile(subtitles, srt) && Bench::writeFile(chapters, metadata)
+           && Bench::runTool(QStringLiteral("ffmpeg"),
+                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                              QStringLiteral("lavfi"), QStringLiteral("-i"),
+                              QStringLiteral("testsrc2=size=640x360:rate=25:duration=60"), QStringLiteral("-f"),
+                              QStringLiteral("lavfi"), QStringLiteral("-i"),
+                              QStringLiteral("sine=frequency=440:sample_rate=48000:duration=60"), QStringLiteral("-f"),
+                              QStringLiteral("lavfi"), QStringLiteral("-i"),
+                              QStringLiteral("sine=frequency=660:sample_rate=48000:duration=60"), QStringLiteral("-i"),
+                              subtitles, QStringLiteral("-i"), chapters, QStringLiteral("-map"), QStringLiteral("0:v"),
+                              QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-map"), QStringLiteral("2:a"),
+                              QStringLiteral("-map"), QStringLiteral("3:s"), QStringLiteral("-map_chapters"),
+                              QStringLiteral("4"), QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=eng"),
+                              QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=deu"),
+                              QStringLiteral("-metadata:s:s:0"), QStringLiteral("language=eng"), QStringLiteral("-c:v"),
+                              QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                              QStringLiteral("-c:a"), QStringLiteral("ac3"), QStringLiteral("-c:s"), QStringLiteral("srt"),
+                              path});
+}
+
+// The processes a process started, and theirs.
+QList<qint64> descendantsOf(qint64 pid)
+{
+    QList<qint64> found;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QByteArray &child : readAll(tasks + QLatin1Char('/') + task + QStringLiteral("/children")).simplified().split(' ')) {
+            if (child.toLongLong() > 0)
+                found << child.toLongLong() << descendantsOf(child.toLongLong());
+        }
+    }
+    return found;
+}
+
+// The program queues two such inputs and runs the first; it is killed with
+// its tools (as at a power cut) once the first job's first pass has finished
+// and both jobs are in the saved queue: a job interrupted in its second pass
+// and one waiting, as a restart finds them. The saved queue's text, the program's settings
+// folder with it; empty when the program did not get there.
+QString listOfTheProgram(QTextStream &out, const QString &work, QString *settings)
+{
+    *settings = QDir(work).filePath(QStringLiteral("config/Vidrax"));
+    const QString inputs = QDir(work).filePath(QStringLiteral("inputs"));
+    QDir().mkpath(inputs);
+    const QStringList names{QDir(inputs).filePath(QStringLiteral("holiday-1.mkv")),
+                            QDir(inputs).filePath(QStringLiteral("holiday-2.mkv"))};
+    if (!makeRealInput(inputs, names.at(0)) || !QFile::copy(names.at(0), names.at(1))
+        || !writeRealSettings(*settings, QDir(work).filePath(QStringLiteral("output")),
+                              QDir(work).filePath(QStringLiteral("temp")))) {
+        out << "could not make the inputs or the settings\n";
+        return QString();
+    }
+    QProcess program;
+    program.setProcessEnvironment(Bench::offscreenEnvironment(QDir(work).filePath(QStringLiteral("config"))));
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(programPath(), QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"),
+                                             QStringLiteral("--")} + names);
+    if (!program.waitForStarted(-1)) {
+        out << "could not start " << programPath() << "\n";
+        return QString();
+    }
+    const QString autosave = *settings + QStringLiteral("/autosavedJobs.xml");
+    const QSet<QString> tools = JobListText::knownToolNames({});
+    QElapsedTimer clock;
+    clock.start();
+    const auto shaped = [&] {
+        const QByteArray text = readAll(autosave);
+        if (text.count("analysedInputsOf") < 2)
+            return false;
+        for (const JobListText::ParsedRecord &record : JobListText::parse(QString::fromUtf8(text), tools).records()) {
+            const Job job = record.toJob();
+            if (job.state() == FINISHED && job.call().contains(QLatin1String("--pass 1")))
+                return true;
+        }
+        return false;
+    };
+    while (!shaped() && program.state() == QProcess::Running && clock.elapsed() < 600000)
+        program.waitForFinished(100);
+    if (program.state() != QProcess::Running) {
+        out << "the program ended before its queue was saved:\n" << program.readAll() << "\n";
+        return QString();
+    }
+    // The tools it runs go with it, as at a power cut.
+    const QList<qint64> running = descendantsOf(program.processId());
+    ::kill(pid_t(program.processId()), SIGKILL);
+    for (const qint64 tool : running)
+        ::kill(pid_t(tool), SIGKILL);
+    program.waitForFinished(-1);
+    return QString::fromUtf8(readAll(autosave));
+}
+
+// One job as the program saved it, to be replicated.
+struct Template
+{
+    QString parentId;
+    QString jobFolder;
+    QString input;
+    QVector<Job> records;
+    JobFileRecord written;
+    AnalysedInputs::Identities analysed;
+    // What its record says the job reads.
+    QStringList reads;
+};
+
+// The jobs the program saved (see "--records"), their seals checked with
+// its key. Said on out: what one job of each kind takes in the list.
+QVector<Template> jobsOfTheProgram(QTextStream &out, const QString &folder)
+{
+    QString settings;
+    const QString work = QDir(folder).filePath(QStringLiteral("program"));
+    const QString text = listOfTheProgram(out, work, &settings);
+    if (text.isEmpty())
+        return {};
+    // Kept beside the bench's own list to look at (with "--keep").
+    Bench::writeFile(QDir(folder).filePath(QStringLiteral("program.jobs")), text.toUtf8());
+    const JobListText::Parsed parsed = JobListText::parse(text, JobListText::knownToolNames({}));
+    QString problem;
+    if (!JobFileRecord::readProofKeyFile(settings + QStringLiteral("/jobFiles.key"), &problem)) {
+        out << "the program's key can't be read: " << problem << "\n";
+        return {};
+    }
+    QVector<Template> templates;
+    for (const QVector<JobListText::ParsedRecord> &records : parsed.jobs) {
+        Template shape;
+        shape.parentId = Job::parentIdOf(records.first().id);
+        qint64 size = 0;
+        for (const JobListText::ParsedRecord &record : records) {
+            shape.records << record.toJob();
+            size += record.text.size() + JobListText::separator().size();
+            if (shape.jobFolder.isEmpty() && JobFolders::isJobFolderName(QFileInfo(shape.records.last().tempPath()).fileName()))
+                shape.jobFolder = shape.records.last().tempPath();
+        }
+        QStringList unproven;
+        const QString written = parsed.writtenFiles.value(shape.parentId);
+        shape.written = JobFileRecord::fromText(written, &unproven, parsed.sealedList);
+        for (const QJsonValue &element : QJsonDocument::fromJson(written.toUtf8()).array()) {
+            for (const QJsonValue &read : element.toObject().value(QStringLiteral("reads")).toArray())
+                shape.reads << read.toString();
+        }
+        const QString analysed = parsed.analysedInputs.value(shape.parentId);
+        shape.analysed = AnalysedInputs::fromText(analysed);
+        shape.input = shape.analysed.keys().value(0);
+        int finished = 0;
+        for (const Job &record : qAsConst(shape.records))
+            finished += record.state() == FINISHED ? 1 : 0;
+        const qint64 carried = JobListText::writtenFilesRecord(shape.parentId, written).toUtf8().size()
+                               + AnalysedInputs::carrierRecord(shape.parentId, analysed).toUtf8().size();
+        out << "job " << shape.parentId << " of the program: " << shape.records.size() << " sub-jobs ("
+            << finished << " finished) in " << size << " bytes, its file record (" << shape.written.entries().size()
+            << " files" << (unproven.isEmpty() ? "" : ", some unproven") << ") and analysed inputs in " << carried
+            << " bytes: " << (size + carried) / 1024.0 << " KiB a job\n";
+        if (shape.jobFolder.isEmpty() || shape.input.isEmpty() || !unproven.isEmpty()) {
+            out << "its job folder (" << shape.jobFolder << "), input (" << shape.input << ") or seals ("
+                << unproven.join(QLatin1Char(' ')) << ") were not found\n";
+            return {};
+        }
+        templates << shape;
+    }
+    return templates;
+}
+
+// A list of jobs as a restart finds them: the program's jobs replicated in
+// turn, each with ids, input, output and job folder of its own, its file
+// record sealed anew for the files it names, made in folder as its steps
+// left them.
+QByteArray replicatedList(const QVector<Template> &templates, int jobs, const QString &folder)
 {
     const QByteArray separator = JobListText::separator().toUtf8();
     const QDir root(folder);
-    // As many job folders as a busy temporary folder holds; the jobs share
-    // them in turn, each with the names of its own steps.
-    const int pool = qMin(jobs, 1000);
-    const QStringList intermediates{QStringLiteral("audio 1.ac3"),   QStringLiteral("audio 2.ac3"),
-                                    QStringLiteral("subtitle 3.srt"), QStringLiteral("video.stats"),
-                                    QStringLiteral("video.stats.mbtree"), QStringLiteral("video.264")};
+    const QString outputs = root.filePath(QStringLiteral("output"));
+    const QString inputs = root.filePath(QStringLiteral("inputs"));
+    QDir().mkpath(outputs);
+    QDir().mkpath(inputs);
+    // Up to 10,000 jobs each have job folders and files of their own; more
+    // share them in turn (the program's folders are the first 10,000's).
+    const int pool = qMin(jobs, 10000);
     const qint64 sinceMs = QDateTime::currentMSecsSinceEpoch() - 100;
-    for (int number = 0; number < pool; ++number) {
-        for (const QString &name : intermediates)
-            Bench::writeFile(root.filePath(QStringLiteral("vidrax-job-%1/%2").arg(number).arg(name)), QByteArray());
-    }
-    QDir().mkpath(root.filePath(QStringLiteral("output")));
-    for (int number = 1; number <= jobs; number += 2)
-        Bench::writeFile(root.filePath(QStringLiteral("output/holiday %1.mkv").arg(number)), QByteArray());
     QByteArray bytes("\xEF\xBB\xBF");
     QByteArray carried;
+    bool first = true;
     for (int number = 1; number <= jobs; ++number) {
-        const bool finished = number % 2 == 1;
-        const QString temp = root.filePath(QStringLiteral("vidrax-job-%1").arg(number % pool));
-        const QDir job(temp);
-        const QString input = QStringLiteral("/media/holiday %1.mkv").arg(number);
-        const QString output = root.filePath(QStringLiteral("output/holiday %1.mkv").arg(number));
-        const QString parent = QStringLiteral("J%1").arg(number);
-        QStringList files;
-        for (const QString &name : intermediates)
-            files << job.filePath(name);
-        const QStringList picture{QStringLiteral("ffmpeg"), QStringLiteral("-y"), QStringLiteral("-threads"),
-                                  QStringLiteral("8"), QStringLiteral("-i"), input, QStringLiteral("-map"),
-                                  QStringLiteral("0:0"), QStringLiteral("-an"), QStringLiteral("-sn"),
-                                  QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-f"),
-                                  QStringLiteral("yuv4mpegpipe"), QStringLiteral("-")};
-        const auto pass = [&](int number, const QString &to) {
-            return CommandText::join(picture) + CommandText::chainSeparator()
-                   + CommandText::join({QStringLiteral("x264"), QStringLiteral("--preset"), QStringLiteral("medium"),
-                                        QStringLiteral("--bitrate"), QStringLiteral("2500"), QStringLiteral("--pass"),
-                                        QString::number(number), QStringLiteral("--stats"), files.at(3),
-                                        QStringLiteral("--profile"), QStringLiteral("high"), QStringLiteral("--level"),
-                                        QStringLiteral("4.1"), QStringLiteral("--demuxer"), QStringLiteral("y4m"),
-                                        QStringLiteral("--output"), to, QStringLiteral("-")});
-        };
-        const auto sound = [&](int track, const QString &to) {
-            return CommandText::join({QStringLiteral("ffmpeg"), QStringLiteral("-y"), QStringLiteral("-i"), input,
-                                      QStringLiteral("-map"), QStringLiteral("0:%1").arg(track), QStringLiteral("-vn"),
-                                      QStringLiteral("-sn"), QStringLiteral("-c:a"), QStringLiteral("ac3"),
-                                      QStringLiteral("-b:a"), QStringLiteral("384k"), to});
-        };
-        struct Step
-        {
-            QString kind;
-            QString call;
-            QString output;
-        };
-        QVector<Step> steps{
-            {QStringLiteral("audio"), sound(1, files.at(0)), files.at(0)},
-            {QStringLiteral("audio"), sound(2, files.at(1)), files.at(1)},
-            {QStringLiteral("subtitle"),
-             CommandText::join({QStringLiteral("mkvextract"), QStringLiteral("tracks"), input,
-                                QStringLiteral("3:") + files.at(2)}),
-             files.at(2)},
-            {QStringLiteral("video"), pass(1, QStringLiteral("/dev/null")), files.at(3)},
-            {QStringLiteral("video"), pass(2, files.at(5)), files.at(5)},
-            {QStringLiteral("mux"),
-             CommandText::join({QStringLiteral("mkvmerge"), QStringLiteral("-o"), output, QStringLiteral("--language"),
-                                QStringLiteral("0:und"), files.at(5), QStringLiteral("--language"),
-                                QStringLiteral("0:eng"), files.at(0), QStringLiteral("--language"),
-                                QStringLiteral("0:deu"), files.at(1), QStringLiteral("--language"),
-                                QStringLiteral("0:eng"), files.at(2)}),
-             output}};
-        for (const int file : {0, 1, 2, 3, 5})
-            steps.append({QStringLiteral("cleanUp"), quoted(files.at(file)), QString()});
-        // What the finished steps wrote, as they recorded it.
-        JobFileRecord written;
-        const int done = finished ? steps.size() : 3;
-        for (int step = 0; step < steps.size(); ++step) {
-            const QString id = parent + QLatin1Char('_') + Job::subJobNumber(step + 1) + QLatin1Char('_')
-                               + steps.at(step).kind;
-            Job sub = record(id, steps.at(step).call, steps.at(step).output);
-            sub.setTempPath(temp);
-            sub.setOutputFolder(root.filePath(QStringLiteral("output")));
-            if (step < done) {
-                sub.setState(FINISHED);
-                sub.setProgress(QStringLiteral("100"));
-                sub.setStartTime(QStringLiteral("2026-12-30 21:14:03"));
-                sub.setEndTime(QStringLiteral("2026-12-30 21:16:41"));
-                if (step < 3) {
-                    written.noteWritten(id, files.at(step), sinceMs);
-                } else if (step == 3) {
-                    written.noteWritten(id, files.at(3), sinceMs);
-                    written.noteWritten(id, files.at(4), sinceMs);
-                } else if (step == 4) {
-                    written.noteWritten(id, files.at(5), sinceMs);
-                } else if (step == 5) {
-                    written.noteWritten(id, output, sinceMs);
-                }
+        const Template &shape = templates.at((number - 1) % templates.size());
+        const int own = (number - 1) % pool + 1;
+        // As long as the program's ids (a time and a number).
+        const QString parent = QStringLiteral("B%1").arg(number, 12, 10, QLatin1Char('0'));
+        // Named as the program names its job folders: six letters or digits.
+        const QString jobFolder = root.filePath(QStringLiteral("temp/vidrax-job-")
+                                                + QString::number(own, 36).rightJustified(6, QLatin1Char('0')));
+        const QString input = QDir(inputs).filePath(QStringLiteral("Summer holiday 2026, day %1.mkv").arg(number));
+        const QString inputName = QFileInfo(shape.input).completeBaseName();
+        const QString newName = QFileInfo(input).completeBaseName();
+        // Longest first: the job folder lies in the temporary path.
+        const QList<QPair<QString, QString>> renames{
+            {shape.jobFolder, jobFolder},
+            {QFileInfo(shape.jobFolder).path(), root.filePath(QStringLiteral("temp"))},
+            {shape.input, input},
+            {QFileInfo(shape.records.first().outputFolder()).absoluteFilePath(), outputs},
+            {inputName, newName},
+            {shape.parentId, parent}};
+        const auto renamed = [&renames](QString text) {
+            for (const auto &rename : renames) {
+                text.replace(rename.first, rename.second);
+                text.replace(QString::fromLatin1(QUrl::toPercentEncoding(rename.first)),
+                             QString::fromLatin1(QUrl::toPercentEncoding(rename.second)));
             }
-            if (number > 1 || step > 0)
+            return text;
+        };
+        const auto newId = [&](const QString &id) { return parent + id.mid(shape.parentId.size()); };
+        for (Job record : shape.records) {
+            record.setId(newId(record.id()));
+            record.setCall(renamed(record.call()));
+            record.setTempPath(renamed(record.tempPath()));
+            record.setOutputFolder(renamed(record.outputFolder()));
+            record.setOutput(renamed(record.output()));
+            record.setOptions(renamed(record.options()));
+            record.setSubJobOutput(renamed(record.subJobOutput()));
+            if (!first)
                 bytes += separator;
-            bytes += sub.toString().toUtf8();
+            first = false;
+            bytes += record.toString().toUtf8();
+        }
+        // Its record sealed anew for its own files, made as its steps left
+        // them.
+        JobFileRecord written;
+        if (!shape.reads.isEmpty()) {
+            QStringList reads;
+            for (const QString &path : shape.reads)
+                reads << renamed(path);
+            written.noteReads(parent, reads);
+        }
+        for (const JobFileRecord::Entry &entry : shape.written.entries()) {
+            const QString path = renamed(entry.path);
+            // A claim of a name still to be written names no file.
+            if ((entry.stamped || entry.seen) && own == number)
+                Bench::writeFile(path, QByteArray());
+            if (entry.madeForJob)
+                written.noteMadeForJob(newId(entry.subJobId), path, Platform::fileIdentity(path));
+            else if (entry.stamped)
+                written.noteWritten(newId(entry.subJobId), path, sinceMs);
+            else
+                written.noteCreating(newId(entry.subJobId), path, sinceMs);
         }
         carried += separator;
         carried += JobListText::writtenFilesRecord(parent, written.toText()).toUtf8();
-        Platform::FileIdentity analysed;
-        analysed.exists = analysed.isRegularFile = true;
-        analysed.device = 2049;
-        analysed.inode = 1000000 + number;
-        analysed.size = 1500000000LL + number;
-        analysed.modifiedNs = 1767000000000000000LL + number;
+        AnalysedInputs::Identities analysed;
+        for (auto it = shape.analysed.cbegin(); it != shape.analysed.cend(); ++it) {
+            Platform::FileIdentity identity = it.value();
+            identity.inode += number;
+            analysed.insert(renamed(it.key()), identity);
+        }
         carried += separator;
-        carried += AnalysedInputs::carrierRecord(parent, AnalysedInputs::toText(AnalysedInputs::Identities{{input, analysed}})).toUtf8();
+        carried += AnalysedInputs::carrierRecord(parent, AnalysedInputs::toText(analysed)).toUtf8();
     }
     // As the queue saves them: after the jobs' records.
     bytes += carried;
@@ -444,30 +654,53 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
 
     QTemporaryDir folder;
+    // "--keep": the lists and files stay, to be looked at.
+    folder.setAutoRemove(!QCoreApplication::arguments().contains(QStringLiteral("--keep")));
     const QString listPath = folder.filePath(QStringLiteral("jobs.txt"));
     const QString savedPath = folder.filePath(QStringLiteral("saved.txt"));
     const bool withRecords = QCoreApplication::arguments().contains(QStringLiteral("--records"));
-    QByteArray list = withRecords ? jobListWithRecords(jobs, folder.path()) : jobList(jobs);
+    const QVector<Template> templates = withRecords ? jobsOfTheProgram(out, folder.path()) : QVector<Template>();
+    if (withRecords && templates.isEmpty())
+        return 1;
     // As Config sets it: the job folders lie in the temporary path.
     if (withRecords)
-        JobFolders::setConfiguredTempPath(folder.path());
-    Bench::writeFile(listPath, list);
-    out << "a list of " << jobs << " jobs" << (withRecords ? " with their records" : "") << ", "
-        << list.size() / 1024 << " KiB\n";
-    list.clear();
-    list.squeeze();
+        JobFolders::setConfiguredTempPath(folder.filePath(QStringLiteral("temp")));
+    // A restored list removes what its interrupted jobs wrote: each round
+    // has its list and files made anew, as the program left them.
+    const auto makeList = [&] {
+        for (const QString &made : {QStringLiteral("temp"), QStringLiteral("output"), QStringLiteral("inputs")})
+            QDir(folder.filePath(made)).removeRecursively();
+        QByteArray list = withRecords ? replicatedList(templates, jobs, folder.path()) : jobList(jobs);
+        Bench::writeFile(listPath, list);
+        // What making it left on the heap goes back, so every round starts
+        // from the same memory.
+        const int size = list.size();
+        list = QByteArray();
+        malloc_trim(0);
+        return size;
+    };
+    out << "a list of " << jobs << " jobs" << (withRecords ? " with their records" : "") << ", " << makeList() / 1024
+        << " KiB\n";
     const QHash<QString, QString> tools{{QStringLiteral("ffmpeg"), QStringLiteral("/usr/bin/ffmpeg")},
                                         {QStringLiteral("x264"), QStringLiteral("/usr/bin/x264")},
                                         {QStringLiteral("mkvmerge"), QStringLiteral("/usr/bin/mkvmerge")},
                                         {QStringLiteral("mkvextract"), QStringLiteral("/usr/bin/mkvextract")}};
 
     out << "resident before the rounds: " << memoryMiB(QByteArrayLiteral("VmRSS:")) << " MiB\n";
+    out.flush();
     QVector<qint64> loads, loadCpus, saves, blocks, saveBlocks, memories;
     for (int number = 1; number <= rounds; ++number) {
+        if (withRecords && number > 1)
+            makeList();
+        // What the last round logged is no part of this one.
+        logView.clear();
+        malloc_trim(0);
+        const qint64 residentAtStart = memoryMiB(QByteArrayLiteral("VmRSS:"));
         resetPeakMemory();
         const Round round = runRound(listPath, savedPath, tools, withRecords);
         out << QStringLiteral("round %1: load %2 ms (GUI thread CPU %8 ms), %3 rows shown, save %4 ms, GUI thread "
-                              "blocked at most %5 ms while loading and showing, %6 ms while saving, peak memory %7 MiB\n")
+                              "blocked at most %5 ms while loading and showing, %6 ms while saving, peak memory %7 MiB "
+                              "(%9 MiB at its start)\n")
                    .arg(number)
                    .arg(round.loadMs)
                    .arg(round.rows)
@@ -475,7 +708,8 @@ int main(int argc, char *argv[])
                    .arg(round.longestLoadBlockMs)
                    .arg(round.longestSaveBlockMs)
                    .arg(memoryMiB())
-                   .arg(round.loadCpuMs);
+                   .arg(round.loadCpuMs)
+                   .arg(residentAtStart);
         out.flush();
         if (round.rows != jobs || round.loadMs < 0 || round.saveMs < 0)
             return 1;
@@ -487,15 +721,17 @@ int main(int argc, char *argv[])
         saveBlocks << round.longestSaveBlockMs;
     }
     out << QStringLiteral("median of %1: load %2 ms (GUI thread CPU %6 ms), save %3 ms, GUI thread blocked at most "
-                          "%4 ms while loading and showing, %5 ms while saving, peak memory %7 MiB (goals for 100,000 "
-                          "jobs: load < 3000 ms, save < 1000 ms, blocked <= 50 ms, memory < 300 MiB)\n")
+                          "%4 ms while loading and showing, %5 ms while saving, peak memory %7 MiB (%8)\n")
                .arg(rounds)
                .arg(Bench::median(loads))
                .arg(Bench::median(saves))
                .arg(Bench::median(blocks))
                .arg(Bench::median(saveBlocks))
                .arg(Bench::median(loadCpus))
-               .arg(Bench::median(memories));
+               .arg(Bench::median(memories))
+               .arg(withRecords ? QStringLiteral("goals for 10,000 jobs: load <= 3000 ms, blocked <= 50 ms, memory <= 150 MiB")
+                                : QStringLiteral("goals for 100,000 jobs: load < 3000 ms, save < 1000 ms, blocked <= 50 ms, "
+                                                 "memory < 300 MiB"));
     out.flush();
     if (QCoreApplication::arguments().contains(QStringLiteral("--no-reader"))) {
         Platform::setCredentialStore(nullptr);

@@ -128,6 +128,8 @@ private slots:
     void restoredListNeverDeletesWhatACallNames_data();
     void restoredListNeverDeletesWhatACallNames();
     void savedQueueCarriesTheRecordReadableAsBefore();
+    void foldersLookedAtOnceResolveAsEachLook_data();
+    void foldersLookedAtOnceResolveAsEachLook();
     void claimReadFromAListProvesOnlyWhatItsSealSays_data();
     void claimReadFromAListProvesOnlyWhatItsSealSays();
     void dataFileGoesWithItsJob_data();
@@ -886,6 +888,48 @@ void TestJobFileRecord::restoredListNeverDeletesWhatACallNames()
 // The queue written while a job runs carries the job's record as a record of
 // the default id: a reader of the list as it was before passes it over and
 // finds every job whole, and a restore reads it back.
+// While a restored job is taken in, each of its folders is looked at once:
+// the answers are those each look gives (links in the folders above
+// resolved, missing folders beneath a link as written), and once the job is
+// in, a folder linked elsewhere is looked at anew.
+void TestJobFileRecord::foldersLookedAtOnceResolveAsEachLook_data()
+{
+    QTest::addColumn<QString>("path");     // beneath the root; "link" points at "real"
+    QTest::addColumn<QString>("resolved"); // beneath the root, resolved
+    QTest::addColumn<bool>("throughLink"); // what follows the link when it points at "other"
+    QTest::newRow("a file in a folder") << "real/a.mkv" << "real/a.mkv" << false;
+    QTest::newRow("a file through a linked folder") << "link/a.mkv" << "real/a.mkv" << true;
+    QTest::newRow("missing folders beneath a link") << "link/new/deeper/a.mkv" << "real/new/deeper/a.mkv" << true;
+    QTest::newRow("up from a link") << "link/../real/a.mkv" << "real/a.mkv" << false;
+    QTest::newRow("the link itself, left as it is") << "link" << "link" << false;
+}
+
+void TestJobFileRecord::foldersLookedAtOnceResolveAsEachLook()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, resolved);
+    QFETCH(bool, throughLink);
+    QTemporaryDir root;
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("real"))) && QDir().mkpath(root.filePath(QStringLiteral("other"))));
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("real")), root.filePath(QStringLiteral("link"))));
+    const QString base = QFileInfo(root.path()).canonicalFilePath() + QLatin1Char('/');
+    const QString asked = root.filePath(path);
+    {
+        const JobFiles::ResolvedFolders once;
+        for (int look = 0; look < 2; ++look) {
+            QCOMPARE(JobFiles::resolvedPath(asked), base + resolved);
+            QVERIFY(!JobFiles::isProtectedFolder(asked));
+        }
+    }
+    QVERIFY(QFile::remove(root.filePath(QStringLiteral("link"))));
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("other")), root.filePath(QStringLiteral("link"))));
+    const JobFiles::ResolvedFolders later;
+    QCOMPARE(JobFiles::resolvedPath(asked), base + (throughLink ? QString(resolved).replace(0, 4, QStringLiteral("other")) : resolved));
+    // The root and the home folder stay protected whatever was looked at.
+    QVERIFY(JobFiles::isProtectedFolder(QDir::rootPath()));
+    QVERIFY(JobFiles::isProtectedFolder(QDir::homePath()));
+}
+
 void TestJobFileRecord::savedQueueCarriesTheRecordReadableAsBefore()
 {
     Folders folders;
