@@ -367,6 +367,13 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
             probe.audioStreams << stream.value(QStringLiteral("index")).toInt(-1);
         }
     }
+    // WebM keeps no length per stream (mkvmerge writes no DURATION tag
+    // there): a picture that is the file's one stream lasts as the file.
+    if (probe.video && !(probe.videoDuration > 0) && probe.kinds == QStringList{QStringLiteral("video")}
+        && probe.duration > 0) {
+        probe.videoDuration = probe.duration - (probe.videoStarted ? probe.videoStart - probe.start : 0);
+        probe.videoDurationTagged = false;
+    }
     probe.streams.read = true;
     for (const QJsonValue &value : root.value(QStringLiteral("chapters")).toArray())
         probe.chapterStarts << number(value.toObject().value(QStringLiteral("start_time")));
