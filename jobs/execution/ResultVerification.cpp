@@ -73,6 +73,9 @@ void ResultVerification::takeJob(const QList<Job> &jobs, const JobFiles::Folders
     m_syncCut = SyncEstimation::CutStart();
     m_plan = CorrectionPlan();
     m_expectedLengths = ResultRules::ExpectedLengths();
+    m_stepCalls.clear();
+    for (const Job &job : jobs)
+        m_stepCalls.append({job.id(), job.call()});
     for (const Job &job : jobs)
         ResultRules::noteRecordLength(m_expectedLengths, job.id(), job.length());
     // What any step writes is no source, wherever it lies.
@@ -160,6 +163,14 @@ bool ResultVerification::prepare(const Step &step, bool probedByCaller)
     // What the job was to make, as its muxing record carries it; the
     // subtitle files the muxing reads are tracks it was to carry too.
     request.expected = ResultCheck::expectationsFrom(step.options);
+    // The calls up to the step's own (as it runs: a correction's moves the
+    // sound only), which tell what it copies from the source.
+    for (const auto &[id, call] : qAsConst(m_stepCalls)) {
+        if (id == step.id)
+            break;
+        request.expected.stepCalls << call;
+    }
+    request.expected.stepCalls << step.call;
     const int subtitles = SyncEstimation::subtitleFilesRead(step.call);
     if (subtitles > request.expected.subtitle)
         request.expected.subtitle = subtitles;

@@ -8,6 +8,7 @@
 #include "platform/ProcessControl.h"
 
 #include <QList>
+#include <QPair>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -155,6 +156,8 @@ private:
     // What of a split result its check leaves out.
     QString m_splitNote;
     CorrectionPlan m_plan;
+    // Each step's id and call, in the job's order.
+    QVector<QPair<QString, QString>> m_stepCalls;
 };
 
 Q_DECLARE_METATYPE(ResultVerification::Outcome)

@@ -62,6 +62,8 @@ private slots:
     void aStepThatWritesTheResultWithoutItsSound();
     void vp8WithoutSound_data();
     void vp8WithoutSound();
+    void copiedStreamsKeepTheirCodec_data();
+    void copiedStreamsKeepTheirCodec();
 
 private:
     struct Run
@@ -702,6 +704,70 @@ void TestResultCheck::vp8WithoutSound()
     QVERIFY2(run.console.contains("its picture lasts 4.2")
                  && run.console.contains("where the job was to make 4.00 s of its source: its pictures are shown too slowly"),
              run.console.constData());
+    QVERIFY(!QFileInfo::exists(result));
+}
+
+void TestResultCheck::copiedStreamsKeepTheirCodec_data()
+{
+    QTest::addColumn<QString>("into");
+    QTest::addColumn<bool>("reencoded"); // a wrapper on the final muxer's path codes the copied sound anew
+    QTest::addColumn<QString>("named");
+    QTest::newRow("into mkv, the sound coded anew by the muxer") << "mkv" << true << "audio 1 is AC-3 where the job copied AAC";
+    QTest::newRow("into mkv, copied") << "mkv" << false << "";
+    QTest::newRow("into mp4, the sound coded anew by the muxer") << "mp4" << true << "audio 1 is AC-3 where the job copied AAC";
+    QTest::newRow("into mp4, copied") << "mp4" << false << "";
+}
+
+// Picture and sound passed through: every step copies them, so the result
+// holds the source's codecs. A final mux that codes the sound anew (a
+// wrapper on the program's mkvmerge path turns the sound file it is given
+// into AC-3; on its ffmpeg path the final mux's copy becomes an AC-3
+// encode) fails the job naming the codecs; the job as the program gives it
+// is kept, in sync by its markers.
+void TestResultCheck::copiedStreamsKeepTheirCodec()
+{
+    QFETCH(QString, into);
+    QFETCH(bool, reencoded);
+    QFETCH(QString, named);
+    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-aac.mkv"),
+                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
+                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
+    QStringList settings = container(qPrintable(into)) + passthrough
+                           + QStringList{QStringLiteral("MainTabModel/videoHandling=passthrough")};
+    if (reencoded) {
+        const bool mp4 = into == QLatin1String("mp4");
+        const QString tool = mp4 ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge");
+        const QString wrapper = folderPath(tool);
+        const QByteArray real = QStandardPaths::findExecutable(tool).toUtf8();
+        const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
+        const QByteArray script =
+            mp4 ? "#!/bin/sh\ncase \"$*\" in *-disposition:a:0*) ;; *) exec " + real
+                      + " \"$@\" ;; esac\nfor a in \"$@\"; do shift; [ \"$a\" = copy ] && [ \"$prev\" = -acodec ] && a=ac3; "
+                        "prev=$a; set -- \"$@\" \"$a\"; done\nexec "
+                      + real + " \"$@\"\n"
+                : "#!/bin/sh\nc=$#; for a in \"$@\"; do case \"$a\" in *.mka) " + ffmpeg
+                      + " -v error -y -i \"$a\" -c:a ac3 \"$a.ac3.mka\" || exit 2; a=\"$a.ac3.mka\";; esac; "
+                        "set -- \"$@\" \"$a\"; done; shift $c\nexec "
+                      + real + " \"$@\"\n";
+        QVERIFY(ProgramRun::writeFile(wrapper, script));
+        QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        settings << QStringLiteral("GlobalDataModel/") + tool + QLatin1Char('=') + wrapper;
+    }
+    Run run;
+    QVERIFY(prepare(run, clip, QStringLiteral("copied.mkv"), settings));
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console, {},
+                                                 reencoded ? ConversionRun::Start::First : ConversionRun::Start::ToolsKnown);
+    const QString result = QDir(run.output).filePath(QStringLiteral("copied.") + into);
+    if (named.isEmpty()) {
+        QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
+        QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("audio")).value(0).section(':', 0, 0),
+                 QStringLiteral("aac"));
+        const QString off = markerShift(run.input, result, 0);
+        QVERIFY2(off.isEmpty(), qPrintable(off));
+        return;
+    }
+    QVERIFY2(!finished, run.console.constData());
+    QVERIFY2(run.console.contains(named.toUtf8()), run.console.constData());
     QVERIFY(!QFileInfo::exists(result));
 }
 
