@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/execution/AnalysedInputs.h"
+#include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/CarriedTexts.h"
 #include "jobs/queue/JobListText.h"
@@ -239,6 +240,9 @@ private:
     // files nothing proves is one as well: it runs again from its start.
     bool resetInterrupted(QList<Job> &records, const QString &writtenFiles, const QString &sealedFor,
                           QStringList *unprovenFiles);
+    // An interrupted job that was muxing its result again to mend its sync
+    // goes on with that (see there): false where it is no such job.
+    bool resumeCorrection(QList<Job> &records, JobFileRecord &written);
     // A job whose records name the temporary path set in Config itself as
     // its temporary folder (as an earlier release queued every job) gets a
     // folder of its own beneath it, the files its steps write there named in

@@ -4,6 +4,7 @@
 #include "input/analysers/StreamTimingAnalyser.h"
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/ResultCheck.h"
+#include "jobs/execution/ResultVerification.h"
 #include "support/InputComparison.h"
 #include "support/MessageRecorder.h"
 #include "support/SyncMarkers.h"
@@ -60,6 +61,8 @@ private slots:
     void theSourceIsTheAnalysedInput();
     void copiesOfTheSource_data();
     void copiesOfTheSource();
+    void correctionPlanInTheRecord_data();
+    void correctionPlanInTheRecord();
 
 private:
     // A job of a video step reading source (its length as recorded) and a
@@ -1270,6 +1273,49 @@ void TestResultSync::copiesOfTheSource()
     QCOMPARE(ResultCheck::copiedOrigins(calls, QStringLiteral("/s"), {"video", "audio", "audio", "subtitle"},
                                         ResultCheck::numberingOf(format.split(QLatin1Char(',')))),
              origins);
+}
+
+void TestResultSync::correctionPlanInTheRecord_data()
+{
+    QTest::addColumn<QString>("options"); // a muxing record's, as a saved list holds them
+    QTest::addColumn<bool>("taken");
+    const QString plan = QStringLiteral("carries=video:1,audio:2;correctionShifts=0:-398,1:120;correctionKinds=video,"
+                                        "audio,audio;correctionResult=%2Fout%2Fa%20%3B%2C.mkv;correctionFigures=audio%201%"
+                                        "20starts%20398%20ms%20late;correctionKeepable=0");
+    QTest::newRow("as the job saved it") << plan << true;
+    QTest::newRow("a shift beyond a minute") << QString(plan).replace("1:120", "1:61000") << false;
+    QTest::newRow("a result named relative") << QString(plan).replace("%2Fout", "out") << false;
+    QTest::newRow("a result named through ..") << QString(plan).replace("%2Fout", "%2Fx%2F..%2Fout") << false;
+    QTest::newRow("a stream kind not known") << QString(plan).replace("video,", "image,") << false;
+    QTest::newRow("no shifts") << QString(plan).replace("0:-398,1:120", "") << false;
+    QTest::newRow("an older record") << QStringLiteral("carries=video:1,audio:2") << false;
+}
+
+// The plan of a correction as the muxing record carries it across a
+// restart: read back as it was written, the expectations beside it
+// untouched; a plan read back in another form is none.
+void TestResultSync::correctionPlanInTheRecord()
+{
+    QFETCH(QString, options);
+    QFETCH(bool, taken);
+    const ResultVerification::CorrectionPlan plan = ResultVerification::planOf(QStringLiteral("P_03_muxing"), options);
+    QCOMPARE(plan.active(), taken);
+    QCOMPARE(ResultVerification::withoutPlan(options), QStringLiteral("carries=video:1,audio:2"));
+    if (!taken)
+        return;
+    QCOMPARE(plan.result, QStringLiteral("/out/a ;,.mkv"));
+    QCOMPARE(plan.shifts, (QVector<ResultVerification::Shift>{{0, -398}, {1, 120}}));
+    QCOMPARE(plan.streamKinds, QStringList({"video", "audio", "audio"}));
+    QCOMPARE(plan.figures, QStringLiteral("audio 1 starts 398 ms late"));
+    QVERIFY(!plan.firstKeepable);
+    // Written again, it reads back the same.
+    const QString again = ResultVerification::withPlan(QStringLiteral("carries=video:1,audio:2"), plan);
+    QCOMPARE(ResultVerification::withPlan(again, plan), again);
+    const ResultVerification::CorrectionPlan read = ResultVerification::planOf(QStringLiteral("P_03_muxing"), again);
+    QCOMPARE(read.result, plan.result);
+    QCOMPARE(read.shifts, plan.shifts);
+    QCOMPARE(read.figures, plan.figures);
+    QCOMPARE(ResultCheck::expectationsFrom(again).audio, 2);
 }
 
 QTEST_GUILESS_MAIN(TestResultSync)
