@@ -86,8 +86,11 @@ void JobHandler::setJob(const QList<Job> &jobs)
     collectJobFolders(jobs);
     m_verification->takeJob(jobs, m_folders);
     for (const Job &job : jobs) {
-        if (job.state() == JobState::STOPPED || job.state() == JobState::WAITING)
+        if (job.state() == JobState::STOPPED || job.state() == JobState::WAITING) {
             m_jobs.append(job);
+            // A muxing step saved while it was corrected runs corrected.
+            m_jobs.last().setCall(m_verification->callToRun(job));
+        }
     }
     if (m_jobs.isEmpty())
         emit update(jobs.last().id(), QStringLiteral("100 ### finished job queue"), JobState::FINISHED);
@@ -130,6 +133,17 @@ void JobHandler::start()
     // stopped): checked again each time it is started.
     m_folderCheckDue = true;
     runCurrentJob();
+}
+
+void JobHandler::takeWholeJob(const QList<Job> &records)
+{
+    m_verification->takeJob(records, m_folders);
+    for (Job &job : m_jobs) {
+        for (const Job &record : records) {
+            if (record.id() == job.id())
+                job.setCall(m_verification->callToRun(record));
+        }
+    }
 }
 
 void JobHandler::takeAnalysedInputs(const QString &text)

@@ -212,6 +212,8 @@ public:
     // The step muxing again failed for why: true where the job goes on with
     // its first result (off by less than a frame), said as a warning.
     bool correctionFailed(const QString &why);
+    // The plan the step's record carried while it was corrected goes from it.
+    void forgetSavedPlan();
     // The step's result passed its checks: the step is finished.
     void finishStep();
     // The step ends with its result standing and a warning in its row (and
@@ -265,6 +267,9 @@ public:
     // of them changed since. Empty for a job that brought none (one of an
     // older list): only a change while it runs is seen then.
     void takeAnalysedInputs(const QString &text);
+    // Every record of the job, the finished steps' too (they tell what the
+    // result is measured against where the job goes on after them).
+    void takeWholeJob(const QList<Job> &records);
     // Someone keeps the record with the queue on disk and answers
     // claimsToKeep with claimsKept: each step's tools start only then.
     void setClaimsKeptFirst(bool kept) { m_claimsKeptFirst = kept; }
@@ -291,6 +296,9 @@ signals:
     // queue (claimsKept), so that after a crash it shows which names the
     // step claimed.
     void claimsToKeep(const QString &parentId);
+    // A step's record carries other options now (a correction's plan while
+    // it runs, none once it has ended): the queue keeps them.
+    void optionsChanged(const QString &id, const QString &options);
 
 public slots:
     void passthroughUpdate(const QString &id, const QString &progress_message, JobState status);

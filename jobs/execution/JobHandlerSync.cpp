@@ -116,6 +116,8 @@ void JobHandler::actOn(const ResultVerification::Outcome &outcome)
     using Outcome = ResultVerification::Outcome;
     QStringList warnings = outcome.warnings;
     if (outcome.correctedFile != Outcome::NoCorrectedFile) {
+        // The correction has ended: no restart goes on with it.
+        forgetSavedPlan();
         const ResultVerification::CorrectionPlan &plan = outcome.correction;
         shouldBeThere = plan.result;
         if (outcome.correctedFile == Outcome::DropCorrected) {
@@ -157,6 +159,9 @@ void JobHandler::actOn(const ResultVerification::Outcome &outcome)
         endStepWhole();
         Job again = m_currentJob;
         again.setCall(outcome.call);
+        // Kept with the queue: a job ended meanwhile goes on with it.
+        again.setOptions(ResultVerification::withPlan(again.options(), m_verification->correction()));
+        emit optionsChanged(again.id(), again.options());
         m_jobs.prepend(again);
         startNextJob();
         return;
@@ -164,11 +169,21 @@ void JobHandler::actOn(const ResultVerification::Outcome &outcome)
     }
 }
 
+void JobHandler::forgetSavedPlan()
+{
+    const QString options = ResultVerification::withoutPlan(m_currentJob.options());
+    if (options == m_currentJob.options())
+        return;
+    m_currentJob.setOptions(options);
+    emit optionsChanged(m_currentJobId, options);
+}
+
 bool JobHandler::correctionFailed(const QString &why)
 {
     if (!m_verification->correcting(m_currentJobId))
         return false;
     const ResultVerification::Outcome outcome = m_verification->correctionFailed(why);
+    forgetSavedPlan();
     dropProcess(unfinishedStepOutputs());
     killAll();
     dropWorkingFolders();

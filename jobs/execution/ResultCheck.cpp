@@ -28,6 +28,7 @@ ResultCheck::ResultCheck(const Request &request, QObject *parent)
     ResultSyncCheck::Request sync = request.sync;
     sync.askedDelays = request.expected.askedDelays;
     sync.audioSources = request.expected.audioSources;
+    m_request.expected.stepsSource = request.sync.source;
     m_sync = new ResultSyncCheck(sync, this);
     connect(m_sync, &ResultSyncCheck::finished, this, [this](const ResultSyncCheck::Report &report) {
         if (m_done)
@@ -214,18 +215,6 @@ ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
 
 namespace {
 
-// mkvmerge's options that take no value, as the job's calls may give them.
-bool isMkvmergeFlag(const QString &option)
-{
-    static const QSet<QString> flags{
-        "--no-attachments", "--no-audio", "--no-chapters", "--no-global-tags", "--no-subtitles", "--no-track-tags",
-        "--no-video", "--no-buttons", "-A", "-D", "-S", "-B", "-T", "-M", "--disable-track-statistics-tags",
-        "--no-date", "--quiet", "-q", "--verbose", "-v", "--link", "--disable-lacing", "--enable-durations",
-        "--clusters-in-meta-seek", "--no-cues", "--disable-language-ietf", "--normalize-language-ietf",
-        "--flush-on-close"};
-    return flags.contains(option);
-}
-
 // A track flag's value ("0:yes", "0:0", "0"), track 0 of its file; -2
 // for another track's or a value not read.
 int trackFlag(const QString &value)
@@ -289,6 +278,17 @@ QVector<ResultSyncCheck::Label> ffmpegMovLabels(const QStringList &arguments)
 
 } // namespace
 
+bool ResultCheck::mkvmergeTakesNoValue(const QString &option)
+{
+    static const QSet<QString> flags{
+        "--no-attachments", "--no-audio", "--no-chapters", "--no-global-tags", "--no-subtitles", "--no-track-tags",
+        "--no-video", "--no-buttons", "-A", "-D", "-S", "-B", "-T", "-M", "--disable-track-statistics-tags",
+        "--no-date", "--quiet", "-q", "--verbose", "-v", "--link", "--disable-lacing", "--enable-durations",
+        "--clusters-in-meta-seek", "--no-cues", "--disable-language-ietf", "--normalize-language-ietf",
+        "--flush-on-close", "--webm", "-w"};
+    return flags.contains(option);
+}
+
 void ResultCheck::labelsOfMuxingCall(const QString &call, QVector<ResultSyncCheck::Label> *audio,
                                      QVector<ResultSyncCheck::Label> *subtitles)
 {
@@ -320,7 +320,7 @@ void ResultCheck::labelsOfMuxingCall(const QString &call, QVector<ResultSyncChec
             || argument == QLatin1String("(") || argument.startsWith(QLatin1Char('@')))
             return;
         if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
-            if (isMkvmergeFlag(argument)) {
+            if (mkvmergeTakesNoValue(argument)) {
                 given << argument;
                 continue;
             }
@@ -591,6 +591,18 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
         verdict.incomplete = true;
         verdict.text = labels.join(QStringLiteral("; "));
         return verdict;
+    }
+    // A stream copied all the way is of the codec it was copied from.
+    if (!expected.stepCalls.isEmpty() && !expected.stepsSource.isEmpty()) {
+        const QStringList codecs = codecErrors(
+            report, copiedOrigins(expected.stepCalls, expected.stepsSource, report.source.kindsByIndex,
+                                  numberingOf(report.source.formats)));
+        if (!codecs.isEmpty()) {
+            verdict.kind = Verdict::Wrong;
+            verdict.incomplete = true;
+            verdict.text = codecs.join(QStringLiteral("; "));
+            return verdict;
+        }
     }
     if (!recognised.isEmpty())
         verdict.notes << tr("its tracks are in another order than the source's: %1, and each was checked against "

@@ -46,6 +46,11 @@ public:
             // the muxer or its call does not tell what comes out.
             QVector<ResultSyncCheck::Label> audioLabels;
             QVector<ResultSyncCheck::Label> subtitleLabels;
+            // Not kept in a record: the calls of the job's steps up to the
+            // one that writes the result (its own last), and the source
+            // they read, which tell what streams are copies of the source's.
+            QStringList stepCalls;
+            QString stepsSource;
         };
         Expectations expected;
     };
@@ -95,12 +100,39 @@ public:
     // kind of track (as the job's own calls do), and ffmpeg's sound tracks
     // of an mp4 or mov (language, name, default); none for another muxer
     // or a call read otherwise (track order, a WebM).
+    // mkvmerge's options that take no value, as the job's calls may give
+    // them.
+    static bool mkvmergeTakesNoValue(const QString &option);
     static void labelsOfMuxingCall(const QString &call, QVector<ResultSyncCheck::Label> *audio,
                                    QVector<ResultSyncCheck::Label> *subtitles);
     // Where the result's tracks are labelled otherwise than the job gave
     // them to its muxer, each difference named; empty where they are as
     // given (or nothing is known of them).
     static QStringList labelErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
+
+    // Per track of what the last of calls writes (in order), the stream of
+    // source (ffprobe's number) it is a copy of, where every step between
+    // them copies it (mkvextract, mkvmerge, ffmpeg with "copy" for it);
+    // -1 where it is not, or that is not proven. Empty where the last call's
+    // tracks are not known. sourceKinds: the source's streams' kinds by
+    // number.
+    enum class SourceNumbering {
+        // Matroska: mkvmerge's and mkvextract's track ids are ffprobe's
+        // stream numbers.
+        Matroska,
+        // Numbered by the file's own table (mp4, AVI, Ogg, ...).
+        Fixed,
+        // Numbered as a reader comes upon them (MPEG program and transport
+        // streams): another run may number them otherwise.
+        AsFound
+    };
+    static SourceNumbering numberingOf(const QStringList &formats);
+    static QVector<int> copiedOrigins(const QStringList &calls, const QString &source, const QStringList &sourceKinds,
+                                      SourceNumbering numbering);
+    // Where a picture or sound of the result that is a copy (origins as
+    // above) is of another codec than the source stream it copies, each
+    // named; empty where they agree (or nothing is proven copied).
+    static QStringList codecErrors(const ResultSyncCheck::Report &report, const QVector<int> &origins);
 
     // What the delay as set for a stream of the audio queue asks beyond
     // where its source has it: 0 where the entry does not tell.

@@ -317,12 +317,26 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
     const double start = format.value(QStringLiteral("start_time")).toString().toDouble(&known);
     probe.start = known ? start : 0;
     const QStringList formats = format.value(QStringLiteral("format_name")).toString().split(QLatin1Char(','));
+    probe.streams.formats = formats;
     probe.seeksForward = formats.contains(QStringLiteral("mpegts")) || formats.contains(QStringLiteral("mpeg"));
     probe.picturesSeekable = !formats.contains(QStringLiteral("ogg"));
     int videoIndex = -1;
     for (const QJsonValue &value : root.value(QStringLiteral("streams")).toArray()) {
         const QJsonObject stream = value.toObject();
         const QString kind = stream.value(QStringLiteral("codec_type")).toString();
+        const int numbered = stream.value(QStringLiteral("index")).toInt(-1);
+        if (numbered >= 0 && numbered < 1000) {
+            while (probe.streams.kindsByIndex.size() <= numbered) {
+                probe.streams.kindsByIndex << QString();
+                probe.streams.codecsByIndex << QString();
+            }
+            // A cover picture is no track a muxer places in time.
+            probe.streams.kindsByIndex[numbered] =
+                stream.value(QStringLiteral("disposition")).toObject().value(QStringLiteral("attached_pic")).toInt() == 1
+                    ? QStringLiteral("attachment")
+                    : kind;
+            probe.streams.codecsByIndex[numbered] = stream.value(QStringLiteral("codec_name")).toString();
+        }
         // Attachments and cover pictures are no tracks a muxer places in time.
         if (kind == QLatin1String("attachment")
             || stream.value(QStringLiteral("disposition")).toObject().value(QStringLiteral("attached_pic")).toInt()
@@ -366,6 +380,13 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
             probe.audioDurations << duration;
             probe.audioStreams << stream.value(QStringLiteral("index")).toInt(-1);
         }
+    }
+    // WebM keeps no length per stream (mkvmerge writes no DURATION tag
+    // there): a picture that is the file's one stream lasts as the file.
+    if (probe.video && !(probe.videoDuration > 0) && probe.kinds == QStringList{QStringLiteral("video")}
+        && probe.duration > 0) {
+        probe.videoDuration = probe.duration - (probe.videoStarted ? probe.videoStart - probe.start : 0);
+        probe.videoDurationTagged = false;
     }
     probe.streams.read = true;
     for (const QJsonValue &value : root.value(QStringLiteral("chapters")).toArray())

@@ -104,6 +104,11 @@ public:
         int subtitle = 0;
         QString videoCodec; // of the first picture
         QStringList audioCodecs;
+        // Every stream as ffprobe numbers it (attachments and cover
+        // pictures too): its kind and codec; and the container's names.
+        QStringList kindsByIndex;
+        QStringList codecsByIndex;
+        QStringList formats;
         // Per sound and subtitle track, in order.
         QVector<Label> audioLabels;
         QVector<Label> subtitleLabels;

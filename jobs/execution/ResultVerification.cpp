@@ -9,6 +9,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
+
+#include <cmath>
 
 namespace {
 
@@ -80,12 +83,24 @@ ResultVerification::ResultVerification(QObject *parent) : QObject(parent)
 
 void ResultVerification::takeJob(const QList<Job> &jobs, const JobFiles::Folders &folders)
 {
+    // Handed the same job again (its finished steps besides), a correction
+    // found already is not said twice.
+    const QString resumed = m_plan.step;
+    findSource(jobs, folders);
+    resumeCorrection(jobs, resumed);
+}
+
+void ResultVerification::findSource(const QList<Job> &jobs, const JobFiles::Folders &folders)
+{
     stop();
     m_syncSource.clear();
     m_syncSkipped.clear();
     m_syncCut = SyncEstimation::CutStart();
     m_plan = CorrectionPlan();
     m_expectedLengths = ResultRules::ExpectedLengths();
+    m_stepCalls.clear();
+    for (const Job &job : jobs)
+        m_stepCalls.append({job.id(), job.call()});
     for (const Job &job : jobs)
         ResultRules::noteRecordLength(m_expectedLengths, job.id(), job.length());
     // What any step writes is no source, wherever it lies.
@@ -143,6 +158,31 @@ void ResultVerification::takeJob(const QList<Job> &jobs, const JobFiles::Folders
     m_syncSkipped = tr("no step of the job reads a source outside the job's folders");
 }
 
+void ResultVerification::resumeCorrection(const QList<Job> &jobs, const QString &said)
+{
+    // A muxing step saved while it was corrected goes on with its plan,
+    // where every step before it finished and the first result stands.
+    for (int i = 0; i < jobs.size(); ++i) {
+        const Job &job = jobs.at(i);
+        if (!job.id().endsWith(QLatin1String("_muxing")))
+            continue;
+        const CorrectionPlan plan = planOf(job.id(), job.options());
+        if (!plan.active() || (job.state() != JobState::WAITING && job.state() != JobState::STOPPED)
+            || !QFileInfo(plan.result).isFile())
+            continue;
+        bool earlierFinished = true;
+        for (int j = 0; j < i; ++j)
+            earlierFinished = earlierFinished && jobs.at(j).state() == JobState::FINISHED;
+        if (!earlierFinished)
+            continue;
+        m_plan = plan;
+        if (plan.step != said)
+            sendMessage(LOG | REPORT | CONSOLE, tr("%1: %2. The job goes on muxing it again with the sound moved.")
+                                                .arg(QDir::toNativeSeparators(plan.result), plan.figures));
+        return;
+    }
+}
+
 bool ResultVerification::prepare(const Step &step, bool probedByCaller)
 {
     stop();
@@ -173,6 +213,14 @@ bool ResultVerification::prepare(const Step &step, bool probedByCaller)
     // What the job was to make, as its muxing record carries it; the
     // subtitle files the muxing reads are tracks it was to carry too.
     request.expected = ResultCheck::expectationsFrom(step.options);
+    // The calls up to the step's own (as it runs: a correction's moves the
+    // sound only), which tell what it copies from the source.
+    for (const auto &[id, call] : qAsConst(m_stepCalls)) {
+        if (id == step.id)
+            break;
+        request.expected.stepCalls << call;
+    }
+    request.expected.stepCalls << step.call;
     const int subtitles = SyncEstimation::subtitleFilesRead(step.call);
     if (subtitles > request.expected.subtitle)
         request.expected.subtitle = subtitles;
@@ -314,6 +362,7 @@ ResultVerification::Outcome ResultVerification::firstVerdict(const ResultCheck::
         m_plan.shifts = shifts;
         m_plan.figures = verdict.text;
         m_plan.firstKeepable = verdict.withinFrame;
+        m_plan.streamKinds = verdict.streamKinds;
         sendMessage(LOG | REPORT | CONSOLE,
                     m_step.reportPrefix + tr("%1: %2. Muxing again with the sound moved.").arg(result, verdict.text));
         sendMessage(JOBS, QStringLiteral("corrected muxing call"), call);
@@ -368,6 +417,99 @@ ResultVerification::Outcome ResultVerification::correctionVerdict(const ResultCh
     outcome.correctedFile = Outcome::DropCorrected;
     outcome.correction = plan;
     return outcome;
+}
+
+namespace {
+
+const char *const shiftsKey = "correctionShifts=";
+const char *const kindsKey = "correctionKinds=";
+const char *const resultKey = "correctionResult=";
+const char *const figuresKey = "correctionFigures=";
+const char *const keepableKey = "correctionKeepable=";
+
+bool isPlanPart(const QString &part)
+{
+    for (const char *key : {shiftsKey, kindsKey, resultKey, figuresKey, keepableKey}) {
+        if (part.startsWith(QLatin1String(key)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString ResultVerification::withoutPlan(const QString &options)
+{
+    QStringList kept;
+    for (const QString &part : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!isPlanPart(part))
+            kept << part;
+    }
+    return kept.join(QLatin1Char(';'));
+}
+
+QString ResultVerification::withPlan(const QString &options, const CorrectionPlan &plan)
+{
+    QStringList parts = withoutPlan(options).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QStringList shifts;
+    for (const Shift &shift : plan.shifts)
+        shifts << QStringLiteral("%1:%2").arg(shift.audioTrack).arg(shift.milliseconds);
+    // Names and figures hold anything: encoded, they hold neither ";" nor ",".
+    parts << QLatin1String(shiftsKey) + shifts.join(QLatin1Char(','))
+          << QLatin1String(kindsKey) + plan.streamKinds.join(QLatin1Char(','))
+          << QLatin1String(resultKey) + QString::fromLatin1(QUrl::toPercentEncoding(plan.result))
+          << QLatin1String(figuresKey) + QString::fromLatin1(QUrl::toPercentEncoding(plan.figures))
+          << QLatin1String(keepableKey) + (plan.firstKeepable ? QLatin1Char('1') : QLatin1Char('0'));
+    return parts.join(QLatin1Char(';'));
+}
+
+ResultVerification::CorrectionPlan ResultVerification::planOf(const QString &stepId, const QString &options)
+{
+    CorrectionPlan plan;
+    bool shiftsRead = false;
+    bool kindsRead = false;
+    for (const QString &part : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (part.startsWith(QLatin1String(shiftsKey))) {
+            for (const QString &item : part.mid(int(qstrlen(shiftsKey))).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                bool trackOk = false;
+                bool msOk = false;
+                const Shift shift{item.section(QLatin1Char(':'), 0, 0).toInt(&trackOk),
+                                  item.section(QLatin1Char(':'), 1).toInt(&msOk)};
+                if (!trackOk || !msOk || shift.audioTrack < 0 || shift.audioTrack > 100
+                    || std::abs(shift.milliseconds) > 60000)
+                    return CorrectionPlan();
+                plan.shifts << shift;
+            }
+            shiftsRead = !plan.shifts.isEmpty();
+        } else if (part.startsWith(QLatin1String(kindsKey))) {
+            static const QStringList known{"video", "audio", "subtitle", "attachment", "data"};
+            plan.streamKinds = part.mid(int(qstrlen(kindsKey))).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (const QString &kind : qAsConst(plan.streamKinds)) {
+                if (!known.contains(kind))
+                    return CorrectionPlan();
+            }
+            kindsRead = !plan.streamKinds.isEmpty();
+        } else if (part.startsWith(QLatin1String(resultKey))) {
+            plan.result = QUrl::fromPercentEncoding(part.mid(int(qstrlen(resultKey))).toLatin1());
+        } else if (part.startsWith(QLatin1String(figuresKey))) {
+            plan.figures = QUrl::fromPercentEncoding(part.mid(int(qstrlen(figuresKey))).toLatin1());
+        } else if (part.startsWith(QLatin1String(keepableKey))) {
+            plan.firstKeepable = part.mid(int(qstrlen(keepableKey))) == QLatin1String("1");
+        }
+    }
+    if (!shiftsRead || !kindsRead || !plan.result.startsWith(QLatin1Char('/')) || plan.result.contains(QChar(0))
+        || QDir::cleanPath(plan.result) != plan.result)
+        return CorrectionPlan();
+    plan.step = stepId;
+    return plan;
+}
+
+QString ResultVerification::callToRun(const Job &step) const
+{
+    if (!correcting(step.id()))
+        return step.call();
+    const QString call = correctedCall(step.call(), m_plan.shifts, m_plan.streamKinds);
+    return call.isEmpty() ? step.call() : call;
 }
 
 ResultVerification::Outcome ResultVerification::correctionFailed(const QString &why)

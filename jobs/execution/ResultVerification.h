@@ -8,6 +8,7 @@
 #include "platform/ProcessControl.h"
 
 #include <QList>
+#include <QPair>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,9 +22,9 @@
 // A result proven off by a constant shift of its sound is muxed once more,
 // with the shift as the plan says, into a working folder beside it; the
 // first result stays the job's until the corrected one has passed its own
-// check, and only then does that take its place. Across a restart nothing of
-// this needs keeping: the step counts as finished only with its verdict, so
-// a job that ended before it runs the step (and its check) again.
+// check, and only then does that take its place. The step counts as finished
+// only with its verdict, and while it is corrected its record carries the
+// plan: a job that ended meanwhile goes on with the correction.
 class ResultVerification : public QObject
 {
     Q_OBJECT
@@ -51,6 +52,9 @@ public:
         // The first result is off by less than a frame: a player shows it in
         // sync, so it may stay where the correction fails.
         bool firstKeepable = false;
+        // The result's streams in order, by which the shifts find their
+        // tracks in the call.
+        QStringList streamKinds;
         bool active() const { return !step.isEmpty(); }
     };
 
@@ -102,7 +106,8 @@ public:
     // The job's records: the source its result is measured against (the
     // file its records read from outside its folders, and where its cut
     // range starts), the lengths they expect. A correction of an earlier
-    // job is forgotten.
+    // job is forgotten; one the records carry (saved while the muxing was
+    // corrected) goes on.
     void takeJob(const QList<Job> &jobs, const JobFiles::Folders &folders);
     const ResultRules::ExpectedLengths &expectedLengths() const { return m_expectedLengths; }
 
@@ -130,6 +135,19 @@ public:
     Outcome correctionFailed(const QString &why);
     void forgetCorrection() { m_plan = CorrectionPlan(); }
 
+    // The plan as the muxing step's record carries it while the step is
+    // corrected, so that after a crash the job goes on with the correction
+    // (its earlier steps finished, the first result the job's): the
+    // record's options with it, and without it. A plan read back is
+    // outside input: only shifts within a minute, known stream kinds and
+    // an absolute result name are taken, else none.
+    static QString withPlan(const QString &options, const CorrectionPlan &plan);
+    static QString withoutPlan(const QString &options);
+    static CorrectionPlan planOf(const QString &stepId, const QString &options);
+    // The call the step runs: the record's with the plan's shifts made,
+    // where the step is the one corrected.
+    QString callToRun(const Job &step) const;
+
     // The muxing call with the plan's shifts made; empty where the call
     // does not show where.
     static QString correctedCall(const QString &call, const QVector<Shift> &shifts, const QStringList &streamKinds);
@@ -138,6 +156,8 @@ signals:
     void decided(const ResultVerification::Outcome &outcome);
 
 private:
+    void findSource(const QList<Job> &jobs, const JobFiles::Folders &folders);
+    void resumeCorrection(const QList<Job> &jobs, const QString &said);
     void checked(const ResultCheck::Verdict &verdict);
     Outcome firstVerdict(const ResultCheck::Verdict &verdict);
     Outcome correctionVerdict(const ResultCheck::Verdict &verdict);
@@ -155,6 +175,8 @@ private:
     // What of a split result its check leaves out.
     QString m_splitNote;
     CorrectionPlan m_plan;
+    // Each step's id and call, in the job's order.
+    QVector<QPair<QString, QString>> m_stepCalls;
 };
 
 Q_DECLARE_METATYPE(ResultVerification::Outcome)

@@ -17,6 +17,7 @@
 #include "jobs/execution/JobFolders.h"
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/LocalClient.h"
+#include "jobs/execution/ResultVerification.h"
 #include "jobs/queue/JobListText.h"
 
 #include <QDir>
@@ -784,6 +785,19 @@ void JobManager::startParentJob(const QString &parentId)
         // The client refused the job and has said why.
         return;
     }
+    // What the finished steps read tells the result check its source.
+    QList<Job> whole;
+    for (const QString &id : ids)
+        whole << *job(id);
+    handler->takeWholeJob(whole);
+    // A step's options as the job changes them (a correction's plan) are
+    // saved with the queue.
+    connect(handler, &JobHandler::optionsChanged, this, [this](const QString &id, const QString &options) {
+        if (Job *record = job(id)) {
+            record->setOptions(options);
+            emit queueChanged();
+        }
+    });
     // The files an earlier run of the job left for its later steps.
     handler->takeFileRecord(m_writtenFiles.value(parentId));
     handler->takeAnalysedInputs(m_analysedInputs.value(parentId));
@@ -1178,6 +1192,7 @@ namespace {
 // As a reset leaves a record: waiting, with nothing of an earlier run.
 void makeWaiting(Job &record)
 {
+    record.setOptions(ResultVerification::withoutPlan(record.options()));
     record.setState(WAITING);
     record.setProgress(QStringLiteral("0%"));
     record.setStartTime(QString());
@@ -1694,6 +1709,53 @@ void JobManager::settleReads(JobFileRecord &written, const QList<Job> &records, 
         written.noteReadsUnproven(parentId);
 }
 
+bool JobManager::resumeCorrection(QList<Job> &records, JobFileRecord &written)
+{
+    // Killed while its result was muxed again, or that was checked: every
+    // step before the muxing finished, and the first result is the job's as
+    // it left it. The muxing runs again with its plan; only what the
+    // correction had begun (its files not yet whole) goes, never a part of
+    // the first result.
+    int running = -1;
+    for (int i = 0; i < records.size(); ++i) {
+        if (isRunningState(records.at(i).state())) {
+            if (running >= 0)
+                return false;
+            running = i;
+        } else if (running < 0 && records.at(i).state() != FINISHED) {
+            return false;
+        }
+    }
+    if (running < 0)
+        return false;
+    Job &muxing = records[running];
+    if (!muxing.id().endsWith(QLatin1String("_muxing")))
+        return false;
+    const ResultVerification::CorrectionPlan plan = ResultVerification::planOf(muxing.id(), muxing.options());
+    if (!plan.active() || !written.owns(plan.result))
+        return false;
+    const QString result = JobFiles::resolvedPath(plan.result);
+    const QString id = muxing.id();
+    QStringList removed;
+    QStringList refused;
+    written.remove(
+        JobFiles::Folders::of(records),
+        [&id, &result](const JobFileRecord::Entry &entry) {
+            return entry.subJobId == id && !entry.stamped && entry.path != result;
+        },
+        &removed, &refused);
+    for (const QString &refusal : qAsConst(refused))
+        sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
+    muxing.setState(WAITING);
+    muxing.setProgress(QStringLiteral("0%"));
+    muxing.setStartTime(QString());
+    muxing.setEndTime(QString());
+    sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 was muxing its result again to mend its sync when Vidrax ended; "
+                                              "it goes on from there, %2 kept until then."))
+                                   .arg(Job::parentIdOf(id), QDir::toNativeSeparators(plan.result)));
+    return true;
+}
+
 bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFiles, const QString &sealedFor,
                                   bool readsRecorded, QStringList *unprovenFiles)
 {
@@ -1740,6 +1802,13 @@ bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFil
         }
         if (!unprovenSteps)
             return false;
+    }
+    if (interrupted && resumeCorrection(records, written)) {
+        if (written.isEmpty())
+            m_writtenFiles.remove(parentId);
+        else
+            keepWrittenFiles(parentId, written);
+        return true;
     }
     // It runs again from its start: what it had written goes, as far as the
     // job recorded it as its own.

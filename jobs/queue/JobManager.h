@@ -240,6 +240,9 @@ private:
     // files nothing proves is one as well: it runs again from its start.
     bool resetInterrupted(QList<Job> &records, const QString &writtenFiles, const QString &sealedFor,
                           bool readsRecorded, QStringList *unprovenFiles);
+    // An interrupted job that was muxing its result again to mend its sync
+    // goes on with that (see there): false where it is no such job.
+    bool resumeCorrection(QList<Job> &records, JobFileRecord &written);
     // A job whose records name the temporary path set in Config itself as
     // its temporary folder (as an earlier release queued every job) gets a
     // folder of its own beneath it, the files its steps write there named in

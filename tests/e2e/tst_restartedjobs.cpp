@@ -8,8 +8,9 @@
 // still finishes; and the job queued by the program and stopped in a main
 // window keeps only the files its next steps read, until it is reset or
 // removed; a job killed while its result is checked is checked when the
-// program runs again; and a job stopped while its result is muxed again to
-// mend its sync keeps its first result, the job's still.
+// program runs again; a job stopped while its result is muxed again to
+// mend its sync keeps its first result, the job's still; and one killed
+// then goes on with that correction when the program runs again.
 #include "core/messaging/ConsoleOutput.h"
 #include "gui/VidraxMainWindow.h"
 #include "jobs/execution/JobFileRecord.h"
@@ -33,6 +34,7 @@
 #include "support/TestTimeouts.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -43,6 +45,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <cmath>
 #include <csignal>
 #include <sys/types.h>
 
@@ -94,6 +97,18 @@ QString subtitledClip()
                                 "-c:s", "srt"});
 }
 
+// Six seconds with flashes and beeps; quiet speech-like sound below the
+// beeps gives the result check sound to match everywhere.
+QString markedClip()
+{
+    return TestMedia::makeClip(
+        QStringLiteral("restartedjobs-marked.mkv"),
+        {"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x96"), QStringLiteral("25"), 6), "-f", "lavfi", "-i",
+         SyncMarkers::beeps(48000, 6), "-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6, QStringLiteral("0.02")),
+         "-filter_complex", "[1:a][2:a]amix=inputs=2:normalize=0[a]", "-map", "0:v", "-map", "[a]", "-c:v", "libx264",
+         "-preset", "ultrafast", "-c:a", "aac", "-shortest"});
+}
+
 // The state the saved list gives the first sub-job of that kind.
 JobState savedStateOf(const QString &list, const QString &kind)
 {
@@ -143,6 +158,8 @@ private slots:
     void resultCheckedAfterAKillDuringItsCheck();
     void stopDuringTheSecondMuxLeavesTheFirstResult_data();
     void stopDuringTheSecondMuxLeavesTheFirstResult();
+    void killDuringTheCorrectionGoesOnWithIt_data();
+    void killDuringTheCorrectionGoesOnWithIt();
 
 private:
     // The settings of the runs; closeWhenDone for the run that finishes.
@@ -838,14 +855,7 @@ void TestRestartedJobs::stopDuringTheSecondMuxLeavesTheFirstResult()
 {
     QFETCH(QString, then);
     const QString input = folder().filePath(QStringLiteral("first.mkv"));
-    // Quiet speech-like sound below the beeps gives the check sound to
-    // match everywhere.
-    const QString clip = TestMedia::makeClip(
-        QStringLiteral("restartedjobs-marked.mkv"),
-        {"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x96"), QStringLiteral("25"), 6), "-f", "lavfi", "-i",
-         SyncMarkers::beeps(48000, 6), "-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6, QStringLiteral("0.02")),
-         "-filter_complex", "[1:a][2:a]amix=inputs=2:normalize=0[a]", "-map", "0:v", "-map", "[a]", "-c:v", "libx264",
-         "-preset", "ultrafast", "-c:a", "aac", "-shortest"});
+    const QString clip = markedClip();
     QVERIFY(!clip.isEmpty() && QFile::copy(clip, input));
     QVERIFY(writeSettings(false));
     QVERIFY(queueOnly(input));
@@ -874,6 +884,108 @@ void TestRestartedJobs::stopDuringTheSecondMuxLeavesTheFirstResult()
         QVERIFY2(namesIn(m_out).isEmpty(), qPrintable(namesIn(m_out).join(QLatin1Char(' '))));
     }
     window.reset();
+}
+
+void TestRestartedJobs::killDuringTheCorrectionGoesOnWithIt_data()
+{
+    QTest::addColumn<bool>("inTheCheck"); // killed while what was muxed again is checked, else while it is muxed
+    QTest::newRow("SIGKILL during the second mux") << false;
+    QTest::newRow("SIGKILL while the second mux's result is checked") << true;
+}
+
+// A marked input converted with a muxer that puts the sound 400 ms late:
+// the check finds it and the job muxes again with the sound moved, and the
+// program is killed while it does, or while what it muxed again is probed.
+// The saved list carries the plan; started again, the program goes on with
+// the correction (the muxer runs once more, no earlier step does), and the
+// result is in sync at every marker, the first result kept until then.
+void TestRestartedJobs::killDuringTheCorrectionGoesOnWithIt()
+{
+    QFETCH(bool, inTheCheck);
+    const QString input = folder().filePath(QStringLiteral("first.mkv"));
+    const QString clip = markedClip();
+    QVERIFY(!clip.isEmpty() && QFile::copy(clip, input));
+    QVERIFY(writeSettings(false));
+    QVERIFY(LateMuxer::write(QDir(m_tools).filePath(QStringLiteral("mkvmerge")), m_go));
+    // Held in the check: its probe of what was muxed again, in the working
+    // folder beside the output. The check's tools come with ffmpeg: the one
+    // found first on the path, and its ffprobe beside it.
+    const QString prober = QDir(m_tools).filePath(QStringLiteral("ffprobe"));
+    const auto wrap = [this](const QString &tool, const QByteArray &held) {
+        const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(tool));
+        const QString wrapper = QDir(m_tools).filePath(tool);
+        return ProgramRun::writeFile(wrapper, "#!/bin/sh\n" + held + "exec '" + real + "' \"$@\"\n")
+               && QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    if (inTheCheck) {
+        QVERIFY(ProgramRun::writeFile(m_go, ""));
+        QVERIFY(wrap(QStringLiteral("ffmpeg"), QByteArray()));
+        QVERIFY(wrap(QStringLiteral("ffprobe"), "case \" $* \" in\n*\"" + QFile::encodeName(m_out)
+                                                    + "/.vidrax-work-\"*) sleep 100000; exit 1 ;;\nesac\n"));
+    }
+    RunningProgram vidrax(folder().path());
+    vidrax.putFirstOnPath(m_tools);
+    QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input}));
+    const auto heldProbes = [&] { return RunningProgram::processesWithCommandLine(prober).keys(); };
+    QVERIFY2(QTest::qWaitFor([&] { return inTheCheck ? !heldProbes().isEmpty() : LateMuxer::secondRunBegun(m_temp); },
+                             TestTimeouts::ms(180000)),
+             vidrax.console().constData());
+    const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
+    QVERIFY2(QTest::qWaitFor([&] { return readFile(autosave).contains("correctionShifts=0:-"); }, TestTimeouts::ms(10000)),
+             vidrax.console().constData());
+    const QString result = QDir(m_out).filePath(QStringLiteral("first.mkv"));
+    QVERIFY(QFileInfo(result).isFile());
+    QString parent;
+    for (const QString &record : QString::fromUtf8(readFile(autosave)).split(JobListText::separator())) {
+        if (JobListText::idAtHead(record).endsWith(QLatin1String("_muxing")))
+            parent = Job::parentIdOf(JobListText::idAtHead(record));
+    }
+    QVERIFY(!parent.isEmpty());
+    vidrax.signal(SIGKILL);
+    QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
+    killGroupsOf(heldProbes());
+    endLeftTools();
+    // The next run takes the tools where this one found them.
+    if (inTheCheck)
+        QVERIFY(wrap(QStringLiteral("ffprobe"), QByteArray()));
+    QVERIFY(ProgramRun::writeFile(m_go, ""));
+
+    // The same muxer runs the correction again (its third run puts the sound
+    // late as every run does, and the call moves it back); a second input's
+    // job, which starts the queue, is muxed twice.
+    const QString second = folder().filePath(QStringLiteral("second.mkv"));
+    QVERIFY(QFile::copy(clip, second));
+    // The tools as the first run found them, the muxer on the path first.
+    QVERIFY(writeSettings(true));
+    RunningProgram again(folder().path());
+    again.putFirstOnPath(m_tools);
+    QVERIFY(again.runToItsEnd({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), second},
+                              240000));
+    const QByteArray said = again.console();
+    QVERIFY2(again.process().exitStatus() == QProcess::NormalExit && again.process().exitCode() == 0,
+             qPrintable(QStringLiteral("exit %1 (%2)\n").arg(again.process().exitCode()).arg(again.process().exitStatus())
+                        + QString::fromUtf8(said)));
+    QVERIFY2(said.contains("Job " + parent.toUtf8() + " was muxing its result again to mend its sync when Vidrax ended; "
+                           "it goes on from there"),
+             said.constData());
+    QVERIFY2(said.contains("Job " + parent.toUtf8() + " finished!"), said.constData());
+    QVERIFY2(!said.contains(parent.toUtf8() + "_01_") && !said.contains("Refusing"), said.constData());
+    // Run again from its start, the job would have muxed twice more.
+    QStringList runs;
+    QDirIterator counts(m_temp, {QStringLiteral("muxer-runs")}, QDir::Files, QDirIterator::Subdirectories);
+    while (counts.hasNext())
+        runs << QString::fromUtf8(readFile(counts.next()).trimmed());
+    runs.sort();
+    QCOMPARE(runs, QStringList({QStringLiteral("2"), QStringLiteral("3")}));
+    QCOMPARE(namesIn(m_out), QStringList({QStringLiteral("first.mkv"), QStringLiteral("second.mkv")}));
+    QString problem;
+    const QVector<SyncMarkers::Marker> in = SyncMarkers::read(input, 0, &problem);
+    const QVector<SyncMarkers::Marker> out = SyncMarkers::read(result, 0, &problem);
+    QVERIFY2(!in.isEmpty() && in.size() == out.size(), qPrintable(problem));
+    for (int i = 0; i < in.size(); ++i) {
+        const long shift = std::lround((out.at(i).sync() - in.at(i).sync()) * 1000);
+        QVERIFY2(std::abs(shift) <= 25, qPrintable(QStringLiteral("marker %1: %2 ms").arg(i + 1).arg(shift)));
+    }
 }
 
 QTEST_MAIN(TestRestartedJobs)

@@ -1,3 +1,6 @@
+#include "jobs/execution/JobFolders.h"
+#include "jobs/execution/JobRecord.h"
+#include "jobs/execution/ResultCheck.h"
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/InputComparison.h"
@@ -26,7 +29,9 @@
 // wrong on purpose drops) fails the job naming it; a subtitle passed into mkv or
 // mp4 keeps its first cue where the source has it against the picture; a
 // file moved onto the result's name while the result is muxed again to
-// mend its sync stays as it is, the mended result beside it.
+// mend its sync stays as it is, the mended result beside it; a job whose
+// one step writes its result is held to the streams it was to carry as a
+// muxed one is; a picture without sound is held to its source's length.
 class TestResultCheck : public EndToEndFixture
 {
     Q_OBJECT
@@ -53,6 +58,12 @@ private slots:
     void swappedTracksFail();
     void labelsAsTheJobGaveThem_data();
     void labelsAsTheJobGaveThem();
+    void aStepThatWritesTheResultWithoutItsSound_data();
+    void aStepThatWritesTheResultWithoutItsSound();
+    void vp8WithoutSound_data();
+    void vp8WithoutSound();
+    void copiedStreamsKeepTheirCodec_data();
+    void copiedStreamsKeepTheirCodec();
 
 private:
     struct Run
@@ -576,6 +587,183 @@ void TestResultCheck::labelsAsTheJobGaveThem()
         QCOMPARE(labels, QStringList({"eng:Beeps:1", "ger:Speech:0"}));
         QVERIFY2(markerShift(run.input, result, 0).isEmpty(), qPrintable(markerShift(run.input, result, 0)));
         QVERIFY2(!run.console.contains("where the job"), run.console.constData());
+        return;
+    }
+    QVERIFY2(!finished, run.console.constData());
+    QVERIFY2(run.console.contains(named.toUtf8()), run.console.constData());
+    QVERIFY(!QFileInfo::exists(result));
+}
+
+void TestResultCheck::aStepThatWritesTheResultWithoutItsSound_data()
+{
+    QTest::addColumn<QString>("maps"); // what the step's ffmpeg takes of the input
+    QTest::addColumn<bool>("right");
+    QTest::newRow("the step leaves the sound out") << "-map 0:v:0" << false;
+    QTest::newRow("the step copies picture and sound") << "-map 0:v:0 -map 0:a:0" << true;
+}
+
+// A saved queue's job of one step, an ffmpeg call that writes the job's
+// result itself (no muxing step follows), its record saying it carries the
+// input's picture and sound: run by the real program, a result without
+// the sound fails the job naming what it lacks; the same step keeping the
+// sound finishes, in sync by its markers.
+void TestResultCheck::aStepThatWritesTheResultWithoutItsSound()
+{
+    QFETCH(QString, maps);
+    QFETCH(bool, right);
+    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-onestep.mkv"),
+                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
+                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
+    Run run;
+    QVERIFY(prepare(run, clip, QStringLiteral("clip.mkv"), container("mkv")));
+    QString problem;
+    const QString jobTemp = JobFolders::makeJobFolder(run.temp, &problem);
+    QVERIFY2(!jobTemp.isEmpty(), qPrintable(problem));
+    const QString result = QDir(run.output).filePath(QStringLiteral("onestep.mkv"));
+    const auto quoted = [](const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); };
+    Job step;
+    step.setId(QStringLiteral("H1_01_video"));
+    step.setProgress(QStringLiteral("0"));
+    step.setLength(QStringLiteral("100/25"));
+    step.setState(WAITING);
+    step.setCall(QStringLiteral("ffmpeg -y -v error -i ") + quoted(run.input) + QLatin1Char(' ') + maps
+                 + QStringLiteral(" -c copy ") + quoted(result));
+    step.setTempPath(jobTemp);
+    step.setOutputFolder(run.output);
+    step.setOutput(result);
+    step.setSubJobOutput(result);
+    ResultCheck::Expectations expected;
+    expected.video = 1;
+    expected.audio = 1;
+    expected.audioSources = {0};
+    expected.source = run.input;
+    step.setOptions(ResultCheck::expectationsText(expected));
+    QVERIFY(ProgramRun::writeFile(run.config + QStringLiteral("/Vidrax/autosavedJobs.xml"),
+                                  "\xEF\xBB\xBF" + step.toString().toUtf8()));
+    // The input itself is converted too, by a job of its own.
+    int exitCode = -1;
+    KnownTools::copyInto(run.config);
+    QVERIFY2(ProgramRun::runUnattended(folder().path(), {run.input}, &run.console, &exitCode, {}, 180000)
+                 && exitCode >= 0,
+             run.console.constData());
+    if (right) {
+        QVERIFY2(run.console.contains("Job H1 finished!"), run.console.constData());
+        const QString off = markerShift(run.input, result, 0);
+        QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
+        return;
+    }
+    QVERIFY2(run.console.contains("lacks 1 of the 1 audio track(s) the job was to carry"), run.console.constData());
+    QVERIFY2(run.console.contains("Job H1 ended in state CRASHED."), run.console.constData());
+    QVERIFY(!QFileInfo::exists(result));
+}
+
+void TestResultCheck::vp8WithoutSound_data()
+{
+    QTest::addColumn<bool>("stretched");
+    QTest::newRow("the final mux stretches the picture by 7.5 %") << true;
+    QTest::newRow("the real VP8 path") << false;
+}
+
+// A picture without sound encoded by vpxenc into WebM: nothing to place it
+// against but its source. A final mux that shows every picture 7.5 % longer
+// (a wrapper on the program's mkvmerge path gives the picture's file a
+// linear stretch) fails the job naming the lengths; the real tools' result
+// lasts as its source and is kept.
+void TestResultCheck::vp8WithoutSound()
+{
+    QFETCH(bool, stretched);
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("resultcheck-silent.mkv"),
+        {"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-c:v", "libx264",
+         "-preset", "ultrafast"});
+    QStringList settings = container("webm") + QStringList{QStringLiteral("MainTabModel/videoHandling=VP8/9")};
+    if (stretched) {
+        const QString muxer = folderPath(QStringLiteral("mkvmerge"));
+        const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8();
+        QVERIFY(ProgramRun::writeFile(
+            muxer, "#!/bin/sh\nc=$#; for a in \"$@\"; do case \"$a\" in *.vp8|*.ivf) set -- \"$@\" --sync 0:0,43/40 "
+                   "\"$a\";; *) set -- \"$@\" \"$a\";; esac; done; shift $c\nexec '"
+                       + real + "' \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(muxer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        settings << QStringLiteral("GlobalDataModel/mkvmerge=") + muxer;
+    }
+    Run run;
+    QVERIFY(prepare(run, clip, QStringLiteral("silent.mkv"), settings));
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console, {},
+                                                 stretched ? ConversionRun::Start::First : ConversionRun::Start::ToolsKnown);
+    const QString result = QDir(run.output).filePath(QStringLiteral("silent.webm"));
+    if (!stretched) {
+        QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
+        const auto probe = InputComparison::read(result);
+        QVERIFY2(!probe.ofType(QStringLiteral("video")).isEmpty(), run.console.constData());
+        QVERIFY2(std::abs(ConversionRun::formatDuration(TestMedia::probe(result)) - 4.0) < 0.1,
+                 run.console.constData());
+        return;
+    }
+    QVERIFY2(!finished, run.console.constData());
+    QVERIFY2(run.console.contains("its picture lasts 4.2")
+                 && run.console.contains("where the job was to make 4.00 s of its source: its pictures are shown too slowly"),
+             run.console.constData());
+    QVERIFY(!QFileInfo::exists(result));
+}
+
+void TestResultCheck::copiedStreamsKeepTheirCodec_data()
+{
+    QTest::addColumn<QString>("into");
+    QTest::addColumn<bool>("reencoded"); // a wrapper on the final muxer's path codes the copied sound anew
+    QTest::addColumn<QString>("named");
+    QTest::newRow("into mkv, the sound coded anew by the muxer") << "mkv" << true << "audio 1 is AC-3 where the job copied AAC";
+    QTest::newRow("into mkv, copied") << "mkv" << false << "";
+    QTest::newRow("into mp4, the sound coded anew by the muxer") << "mp4" << true << "audio 1 is AC-3 where the job copied AAC";
+    QTest::newRow("into mp4, copied") << "mp4" << false << "";
+}
+
+// Picture and sound passed through: every step copies them, so the result
+// holds the source's codecs. A final mux that codes the sound anew (a
+// wrapper on the program's mkvmerge path turns the sound file it is given
+// into AC-3; on its ffmpeg path the final mux's copy becomes an AC-3
+// encode) fails the job naming the codecs; the job as the program gives it
+// is kept, in sync by its markers.
+void TestResultCheck::copiedStreamsKeepTheirCodec()
+{
+    QFETCH(QString, into);
+    QFETCH(bool, reencoded);
+    QFETCH(QString, named);
+    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-aac.mkv"),
+                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
+                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
+    QStringList settings = container(qPrintable(into)) + passthrough
+                           + QStringList{QStringLiteral("MainTabModel/videoHandling=passthrough")};
+    if (reencoded) {
+        const bool mp4 = into == QLatin1String("mp4");
+        const QString tool = mp4 ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge");
+        const QString wrapper = folderPath(tool);
+        const QByteArray real = QStandardPaths::findExecutable(tool).toUtf8();
+        const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
+        const QByteArray script =
+            mp4 ? "#!/bin/sh\ncase \"$*\" in *-disposition:a:0*) ;; *) exec " + real
+                      + " \"$@\" ;; esac\nfor a in \"$@\"; do shift; [ \"$a\" = copy ] && [ \"$prev\" = -acodec ] && a=ac3; "
+                        "prev=$a; set -- \"$@\" \"$a\"; done\nexec "
+                      + real + " \"$@\"\n"
+                : "#!/bin/sh\nc=$#; for a in \"$@\"; do case \"$a\" in *.mka) " + ffmpeg
+                      + " -v error -y -i \"$a\" -c:a ac3 \"$a.ac3.mka\" || exit 2; a=\"$a.ac3.mka\";; esac; "
+                        "set -- \"$@\" \"$a\"; done; shift $c\nexec "
+                      + real + " \"$@\"\n";
+        QVERIFY(ProgramRun::writeFile(wrapper, script));
+        QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        settings << QStringLiteral("GlobalDataModel/") + tool + QLatin1Char('=') + wrapper;
+    }
+    Run run;
+    QVERIFY(prepare(run, clip, QStringLiteral("copied.mkv"), settings));
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console, {},
+                                                 reencoded ? ConversionRun::Start::First : ConversionRun::Start::ToolsKnown);
+    const QString result = QDir(run.output).filePath(QStringLiteral("copied.") + into);
+    if (named.isEmpty()) {
+        QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
+        QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("audio")).value(0).section(':', 0, 0),
+                 QStringLiteral("aac"));
+        const QString off = markerShift(run.input, result, 0);
+        QVERIFY2(off.isEmpty(), qPrintable(off));
         return;
     }
     QVERIFY2(!finished, run.console.constData());

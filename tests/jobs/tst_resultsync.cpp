@@ -4,6 +4,7 @@
 #include "input/analysers/StreamTimingAnalyser.h"
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/ResultCheck.h"
+#include "jobs/execution/ResultVerification.h"
 #include "support/InputComparison.h"
 #include "support/MessageRecorder.h"
 #include "support/SyncMarkers.h"
@@ -58,6 +59,10 @@ private slots:
     void tracksPairedWithTheirSource();
     void theSourceIsTheAnalysedInput_data();
     void theSourceIsTheAnalysedInput();
+    void copiesOfTheSource_data();
+    void copiesOfTheSource();
+    void correctionPlanInTheRecord_data();
+    void correctionPlanInTheRecord();
 
 private:
     // A job of a video step reading source (its length as recorded) and a
@@ -1210,6 +1215,117 @@ void TestResultSync::theSourceIsTheAnalysedInput()
     QVERIFY2(texts.contains(QStringLiteral("is in sync with its source")),
              qPrintable(texts.section(QLatin1String("checking the sync of"), 1)));
     QVERIFY(QFileInfo::exists(result));
+}
+
+void TestResultSync::copiesOfTheSource_data()
+{
+    QTest::addColumn<QStringList>("calls"); // the job's steps in order, the last writing the result; /s the source
+    QTest::addColumn<QString>("format");    // the source's, as ffprobe names it
+    QTest::addColumn<QVector<int>>("origins");
+    // The source: video, two sounds, a subtitle.
+    const QString audio = QStringLiteral("ffmpeg -y -threads 8 -i /s -map 0:1 -vn -acodec copy -avoid_negative_ts make_zero "
+                                         "-map_metadata -1 -metadata handler_name=\"Vidrax\" /t/a.mka");
+    const QString video = QStringLiteral("mkvextract tracks /s 0:/t/v.264");
+    const QString mkvMux = QStringLiteral("mkvmerge --ui-language en_US -o /o/r.mkv --global-tags /t/g.xml -d 0 "
+                                          "--default-track 0:yes --default-duration 0:25fps --compression -1:none "
+                                          "--no-audio --no-subtitles /t/v.264 --default-track 0:yes -a 0 --no-video "
+                                          "--no-subtitles --no-chapters /t/a.mka");
+    QTest::newRow("passed through into mkv") << QStringList{audio, video, mkvMux} << "matroska,webm" << QVector<int>{0, 1};
+    QTest::newRow("passed through into mp4")
+        << QStringList{audio, video,
+                       "mkvmerge -o /t/v.264.mkv -d 0 --no-audio --no-subtitles /t/v.264",
+                       "ffmpeg -y -i /t/v.264.mkv -i /t/a.mka -vcodec copy -acodec copy -map 0:0 -map 1:0 "
+                       "-disposition:a:0 default -r 25 -strict experimental /o/r.mp4"}
+        << "matroska,webm" << QVector<int>{0, 1};
+    // Extractions joined into one call write an output each.
+    QTest::newRow("two sounds taken out by one call")
+        << QStringList{"ffmpeg -y -i /s -map 0:1 -vn -acodec copy -map_metadata -1 /t/a.mka -map 0:2 -vn -acodec copy "
+                       "-map_metadata -1 /t/b.mka",
+                       video, QString(mkvMux) + " --default-track 0:no -a 0 --no-video --no-subtitles /t/b.mka"}
+        << "matroska,webm" << QVector<int>{0, 1, 2};
+    QTest::newRow("the sound coded anew on its way")
+        << QStringList{QString(audio).replace("-acodec copy", "-acodec ac3"), video, mkvMux} << "matroska,webm"
+        << QVector<int>{0, -1};
+    QTest::newRow("the sound filtered on its way")
+        << QStringList{QString(audio).replace("-vn", "-vn -af volume=2"), video, mkvMux} << "matroska,webm" << QVector<int>{0, -1};
+    // An encoder's file, which no step copied into: its one track.
+    QTest::newRow("the picture encoded") << QStringList{audio, "x264 --output /t/v.264 /s", mkvMux} << "matroska,webm"
+                                         << QVector<int>{-1, 1};
+    QTest::newRow("a file of unknown tracks given whole")
+        << QStringList{audio, "mkvmerge -o /o/r.mkv /t/other.mkv /t/a.mka"} << "matroska,webm" << QVector<int>();
+    QTest::newRow("a track order of its own")
+        << QStringList{audio, video, QString(mkvMux) + " --track-order 1:0,0:0"} << "matroska,webm" << QVector<int>();
+    // mkvmerge numbers the tracks of a Matroska file as ffprobe does.
+    QTest::newRow("the source remuxed whole")
+        << QStringList{"mkvmerge -o /o/r.mkv -d 0 -a 1,2 -S /s"} << "matroska,webm" << QVector<int>{0, 1, 2};
+    QTest::newRow("the source remuxed, not Matroska")
+        << QStringList{"mkvmerge -o /o/r.mkv -d 0 -a 1,2 -S /s"} << "mov,mp4,m4a,3gp,3g2,mj2" << QVector<int>();
+    QTest::newRow("ffmpeg: the last codec option that names a stream holds")
+        << QStringList{"ffmpeg -i /s -map 0:v:0 -map 0:a:1 -map 0:a:0 -c copy -c:a:1 ac3 /o/r.mp4"} << "avi"
+        << QVector<int>{0, 2, -1};
+    QTest::newRow("ffmpeg: a copy named last")
+        << QStringList{"ffmpeg -i /s -map 0:v:0 -map 0:a:0 -c:a ac3 -c copy -shortest /o/r.mkv"} << "avi"
+        << QVector<int>{0, 1};
+    // An MPEG program stream's streams are numbered as a reader comes upon
+    // them: another run may number them otherwise.
+    QTest::newRow("the source an MPEG program stream")
+        << QStringList{"ffmpeg -i /s -map 0:v:0 -map 0:a:0 -c copy /o/r.mkv"} << "mpeg" << QVector<int>();
+    QTest::newRow("ffmpeg without maps") << QStringList{"ffmpeg -i /s -c copy /o/r.mkv"} << "mov,mp4,m4a,3gp,3g2,mj2" << QVector<int>();
+}
+
+// Which of the result's tracks are the source's own, copied by every step
+// on their way, read from the steps' calls as the job gives them.
+void TestResultSync::copiesOfTheSource()
+{
+    QFETCH(QStringList, calls);
+    QFETCH(QString, format);
+    QFETCH(QVector<int>, origins);
+    QCOMPARE(ResultCheck::copiedOrigins(calls, QStringLiteral("/s"), {"video", "audio", "audio", "subtitle"},
+                                        ResultCheck::numberingOf(format.split(QLatin1Char(',')))),
+             origins);
+}
+
+void TestResultSync::correctionPlanInTheRecord_data()
+{
+    QTest::addColumn<QString>("options"); // a muxing record's, as a saved list holds them
+    QTest::addColumn<bool>("taken");
+    const QString plan = QStringLiteral("carries=video:1,audio:2;correctionShifts=0:-398,1:120;correctionKinds=video,"
+                                        "audio,audio;correctionResult=%2Fout%2Fa%20%3B%2C.mkv;correctionFigures=audio%201%"
+                                        "20starts%20398%20ms%20late;correctionKeepable=0");
+    QTest::newRow("as the job saved it") << plan << true;
+    QTest::newRow("a shift beyond a minute") << QString(plan).replace("1:120", "1:61000") << false;
+    QTest::newRow("a result named relative") << QString(plan).replace("%2Fout", "out") << false;
+    QTest::newRow("a result named through ..") << QString(plan).replace("%2Fout", "%2Fx%2F..%2Fout") << false;
+    QTest::newRow("a stream kind not known") << QString(plan).replace("video,", "image,") << false;
+    QTest::newRow("no shifts") << QString(plan).replace("0:-398,1:120", "") << false;
+    QTest::newRow("an older record") << QStringLiteral("carries=video:1,audio:2") << false;
+}
+
+// The plan of a correction as the muxing record carries it across a
+// restart: read back as it was written, the expectations beside it
+// untouched; a plan read back in another form is none.
+void TestResultSync::correctionPlanInTheRecord()
+{
+    QFETCH(QString, options);
+    QFETCH(bool, taken);
+    const ResultVerification::CorrectionPlan plan = ResultVerification::planOf(QStringLiteral("P_03_muxing"), options);
+    QCOMPARE(plan.active(), taken);
+    QCOMPARE(ResultVerification::withoutPlan(options), QStringLiteral("carries=video:1,audio:2"));
+    if (!taken)
+        return;
+    QCOMPARE(plan.result, QStringLiteral("/out/a ;,.mkv"));
+    QCOMPARE(plan.shifts, (QVector<ResultVerification::Shift>{{0, -398}, {1, 120}}));
+    QCOMPARE(plan.streamKinds, QStringList({"video", "audio", "audio"}));
+    QCOMPARE(plan.figures, QStringLiteral("audio 1 starts 398 ms late"));
+    QVERIFY(!plan.firstKeepable);
+    // Written again, it reads back the same.
+    const QString again = ResultVerification::withPlan(QStringLiteral("carries=video:1,audio:2"), plan);
+    QCOMPARE(ResultVerification::withPlan(again, plan), again);
+    const ResultVerification::CorrectionPlan read = ResultVerification::planOf(QStringLiteral("P_03_muxing"), again);
+    QCOMPARE(read.result, plan.result);
+    QCOMPARE(read.shifts, plan.shifts);
+    QCOMPARE(read.figures, plan.figures);
+    QCOMPARE(ResultCheck::expectationsFrom(again).audio, 2);
 }
 
 QTEST_GUILESS_MAIN(TestResultSync)

@@ -1,0 +1,410 @@
+// Which streams of a result are the source's own, copied by every step
+// between them, and whether the result still holds what was copied.
+#include "jobs/execution/ResultCheck.h"
+
+#include "core/CommandText.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+// A stream of a file the job's steps write or read: its kind, and the
+// source stream (ffprobe's number) it is a copy of; -1 where it is no copy
+// or that is not known.
+struct Carried
+{
+    QString kind;
+    int origin = -1;
+};
+using FileStreams = QVector<Carried>;
+
+QString kindOfLetter(const QString &letter)
+{
+    if (letter == QLatin1String("v"))
+        return QStringLiteral("video");
+    if (letter == QLatin1String("a"))
+        return QStringLiteral("audio");
+    if (letter == QLatin1String("s"))
+        return QStringLiteral("subtitle");
+    return QString();
+}
+
+// Of ffmpeg's options, those that take no value.
+bool ffmpegFlag(const QString &option)
+{
+    static const QSet<QString> flags{"-y", "-n", "-vn", "-an", "-sn", "-dn", "-shortest", "-copyts", "-start_at_zero",
+                                     "-nostdin", "-hide_banner", "-stats", "-nostats", "-re", "-ignore_unknown",
+                                     "-xerror", "-accurate_seek", "-noaccurate_seek", "-benchmark", "-copyinkf"};
+    return flags.contains(option);
+}
+
+// What an ffmpeg call writes into each of its outputs (a call may write
+// several, one after another), where its inputs are known, every stream is
+// chosen by a -map, and no filter graph mixes them. False where the call
+// can't be read so.
+bool ffmpegCopies(const QStringList &arguments, const QHash<QString, FileStreams> &files,
+                  QVector<QPair<QString, FileStreams>> *outputs)
+{
+    QVector<const FileStreams *> inputs;
+    QStringList maps;
+    QVector<QPair<QString, QString>> codecs; // specifier ("", "a", "a:0", "1"), value
+    QSet<QString> dropped;
+    QSet<QString> filtered;
+    static const QRegularExpression codecOption(QStringLiteral("^-(?:c|codec)(?::(.+))?$"));
+    static const QRegularExpression mapForm(QStringLiteral("^(\\d+):(?:([vas]):)?(\\d+)$"));
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const QString value = arguments.value(i + 1);
+        if (!argument.startsWith(QLatin1Char('-')) || argument.size() < 2) {
+            // An output, written from the options since the one before.
+            if (maps.isEmpty())
+                return false;
+            FileStreams written;
+            for (const QString &map : qAsConst(maps)) {
+                const QRegularExpressionMatch match = mapForm.match(map);
+                if (!match.hasMatch())
+                    return false;
+                const int input = match.captured(1).toInt();
+                if (input >= inputs.size() || !inputs.at(input))
+                    return false;
+                const QString kind = kindOfLetter(match.captured(2));
+                const int number = match.captured(3).toInt();
+                const Carried *chosen = nullptr;
+                int seen = 0;
+                for (const Carried &stream : *inputs.at(input)) {
+                    if ((kind.isEmpty() || stream.kind == kind) && seen++ == number) {
+                        chosen = &stream;
+                        break;
+                    }
+                }
+                if (!chosen || chosen->kind.isEmpty())
+                    return false;
+                if (!dropped.contains(chosen->kind))
+                    written << *chosen;
+            }
+            // Each stream keeps its origin only where the last codec option
+            // that names it says copy (ffmpeg takes the last that matches).
+            QHash<QString, int> perKind;
+            for (int j = 0; j < written.size(); ++j) {
+                Carried &stream = written[j];
+                const QString letter = stream.kind.left(1);
+                const int position = perKind[stream.kind]++;
+                QString codec;
+                for (const auto &[specifier, given] : qAsConst(codecs)) {
+                    if (specifier.isEmpty() || specifier == letter
+                        || specifier == letter + QLatin1Char(':') + QString::number(position)
+                        || specifier == QString::number(j))
+                        codec = given;
+                }
+                if (codec != QLatin1String("copy") || filtered.contains(stream.kind))
+                    stream.origin = -1;
+            }
+            outputs->append({QDir::cleanPath(argument), written});
+            maps.clear();
+            codecs.clear();
+            dropped.clear();
+            filtered.clear();
+            continue;
+        }
+        if (ffmpegFlag(argument)) {
+            if (argument.size() == 3 && argument.endsWith(QLatin1Char('n')))
+                dropped << kindOfLetter(argument.mid(1, 1));
+            continue;
+        }
+        if (i + 1 >= arguments.size())
+            return false;
+        ++i;
+        if (argument == QLatin1String("-i")) {
+            const auto found = files.constFind(QDir::cleanPath(value));
+            inputs << (found == files.constEnd() ? nullptr : &found.value());
+        } else if (argument == QLatin1String("-map")) {
+            maps << value;
+        } else if (argument == QLatin1String("-acodec") || argument == QLatin1String("-vcodec")
+                   || argument == QLatin1String("-scodec")) {
+            codecs << qMakePair(argument.mid(1, 1), value);
+        } else if (codecOption.match(argument).hasMatch()) {
+            codecs << qMakePair(codecOption.match(argument).captured(1), value);
+        } else if (argument.startsWith(QLatin1String("-filter_complex")) || argument == QLatin1String("-lavfi")) {
+            return false;
+        } else if (argument == QLatin1String("-vf") || argument == QLatin1String("-af")) {
+            filtered << kindOfLetter(argument.mid(1, 1));
+        } else if (argument.startsWith(QLatin1String("-filter:"))) {
+            filtered << kindOfLetter(argument.mid(8, 1));
+        }
+    }
+    return !outputs->isEmpty();
+}
+
+// What one mkvmerge call writes: every file's tracks its options leave it,
+// file by file. A file's track ids are its stream numbers only where the
+// file is Matroska or holds one stream.
+bool mkvmergeCopies(const QStringList &arguments, const QHash<QString, FileStreams> &files,
+                    const QSet<QString> &numberedAsTracks, QString *output, FileStreams *written)
+{
+    QSet<QString> excluded;
+    QHash<QString, QSet<int>> chosen;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--track-order") || argument == QLatin1String("+")
+            || argument == QLatin1String("(") || argument.startsWith(QLatin1Char('@'))
+            || argument == QLatin1String("--append-to") || argument == QLatin1String("--split"))
+            return false;
+        if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+            if (ResultCheck::mkvmergeTakesNoValue(argument)) {
+                if (argument == QLatin1String("-A") || argument == QLatin1String("--no-audio"))
+                    excluded << QStringLiteral("audio");
+                else if (argument == QLatin1String("-D") || argument == QLatin1String("--no-video"))
+                    excluded << QStringLiteral("video");
+                else if (argument == QLatin1String("-S") || argument == QLatin1String("--no-subtitles"))
+                    excluded << QStringLiteral("subtitle");
+                continue;
+            }
+            if (++i >= arguments.size())
+                return false;
+            const QString &value = arguments.at(i);
+            if (argument == QLatin1String("-o") || argument == QLatin1String("--output")) {
+                *output = QDir::cleanPath(value);
+                continue;
+            }
+            const QString kind = argument == QLatin1String("-a") || argument == QLatin1String("--audio-tracks")
+                                     ? QStringLiteral("audio")
+                                 : argument == QLatin1String("-d") || argument == QLatin1String("--video-tracks")
+                                     ? QStringLiteral("video")
+                                 : argument == QLatin1String("-s") || argument == QLatin1String("--subtitle-tracks")
+                                     ? QStringLiteral("subtitle")
+                                     : QString();
+            if (kind.isEmpty())
+                continue;
+            QSet<int> ids;
+            for (const QString &id : value.split(QLatin1Char(','))) {
+                bool ok = false;
+                const int number = id.toInt(&ok);
+                if (!ok)
+                    return false;
+                ids << number;
+            }
+            chosen.insert(kind, ids);
+            continue;
+        }
+        // A file, giving the tracks its options leave it.
+        const QString file = QDir::cleanPath(argument);
+        const auto found = files.constFind(file);
+        if (found == files.constEnd()) {
+            // A file no step copied into (an encoder's): one track of the
+            // one kind its options leave, where they choose one.
+            QStringList left;
+            for (const char *kind : {"video", "audio", "subtitle"}) {
+                if (!excluded.contains(QLatin1String(kind)))
+                    left << QLatin1String(kind);
+            }
+            if (left.size() != 1 || chosen.value(left.first()).size() != 1)
+                return false;
+            *written << Carried{left.first(), -1};
+            excluded.clear();
+            chosen.clear();
+            continue;
+        }
+        if (!numberedAsTracks.contains(file) && found->size() != 1)
+            return false;
+        for (int id = 0; id < found->size(); ++id) {
+            const Carried &stream = found->at(id);
+            if (stream.kind.isEmpty())
+                return false;
+            if (stream.kind != QLatin1String("video") && stream.kind != QLatin1String("audio")
+                && stream.kind != QLatin1String("subtitle"))
+                continue;
+            if (excluded.contains(stream.kind) || (chosen.contains(stream.kind) && !chosen[stream.kind].contains(id)))
+                continue;
+            *written << stream;
+        }
+        excluded.clear();
+        chosen.clear();
+    }
+    return !output->isEmpty();
+}
+
+// mkvextract's tracks, each into a file of its own.
+void mkvextractCopies(const QStringList &arguments, const QHash<QString, FileStreams> &files,
+                      const QSet<QString> &numberedAsTracks, QHash<QString, FileStreams> *written)
+{
+    // "mkvextract tracks <file> ..." and "mkvextract <file> tracks ...".
+    int at = -1;
+    if (arguments.size() > 3 && arguments.at(1) == QLatin1String("tracks"))
+        at = 2;
+    else if (arguments.size() > 3 && arguments.at(2) == QLatin1String("tracks"))
+        at = 1;
+    if (at < 0)
+        return;
+    const QString source = QDir::cleanPath(arguments.at(at));
+    const auto found = files.constFind(source);
+    if (found == files.constEnd() || !numberedAsTracks.contains(source))
+        return;
+    static const QRegularExpression track(QStringLiteral("^(\\d+):(.+)$"));
+    for (int i = 3; i < arguments.size(); ++i) {
+        // Raw extraction writes what no player reads as that codec.
+        if (arguments.at(i) == QLatin1String("--raw") || arguments.at(i) == QLatin1String("--fullraw"))
+            return;
+        const QRegularExpressionMatch match = track.match(arguments.at(i));
+        if (!match.hasMatch())
+            continue;
+        const int id = match.captured(1).toInt();
+        if (id < found->size())
+            written->insert(QDir::cleanPath(match.captured(2)), {found->at(id)});
+    }
+}
+
+} // namespace
+
+QVector<int> ResultCheck::copiedOrigins(const QStringList &calls, const QString &source,
+                                        const QStringList &sourceKinds, SourceNumbering numbering)
+{
+    // Where the source's streams are numbered as each reader comes upon
+    // them (MPEG program and transport streams), no call's number is
+    // known to be the check's: nothing is traced.
+    if (numbering == SourceNumbering::AsFound)
+        return {};
+    const bool sourceMatroska = numbering == SourceNumbering::Matroska;
+    QHash<QString, FileStreams> files;
+    // Files whose mkvmerge track ids are their stream numbers.
+    QSet<QString> numberedAsTracks;
+    FileStreams original;
+    for (int i = 0; i < sourceKinds.size(); ++i)
+        original << Carried{sourceKinds.at(i), i};
+    const QString input = QDir::cleanPath(source);
+    files.insert(input, original);
+    if (sourceMatroska)
+        numberedAsTracks << input;
+    FileStreams last;
+    for (const QString &call : calls) {
+        last.clear();
+        const QStringList commands = CommandText::splitOutsideQuotes(call, CommandText::chainSeparator());
+        if (commands.size() != 1)
+            continue;
+        const QStringList arguments = CommandText::splitArguments(commands.first());
+        if (arguments.size() < 2)
+            continue;
+        const QString program = QFileInfo(arguments.first()).fileName();
+        QString output;
+        FileStreams written;
+        if (program == QLatin1String("mkvextract")) {
+            QHash<QString, FileStreams> extracted;
+            mkvextractCopies(arguments, files, numberedAsTracks, &extracted);
+            for (auto it = extracted.cbegin(); it != extracted.cend(); ++it) {
+                if (it.key() != input)
+                    files.insert(it.key(), it.value());
+            }
+            continue;
+        }
+        QVector<QPair<QString, FileStreams>> outputs;
+        if (program == QLatin1String("ffmpeg")) {
+            if (!ffmpegCopies(arguments, files, &outputs))
+                continue;
+        } else if (program == QLatin1String("mkvmerge")) {
+            if (!mkvmergeCopies(arguments, files, numberedAsTracks, &output, &written))
+                continue;
+            outputs.append({output, written});
+        } else {
+            continue;
+        }
+        for (const auto &[file, streams] : qAsConst(outputs)) {
+            if (file == input)
+                continue;
+            files.insert(file, streams);
+            // What mkvmerge writes is Matroska; ffmpeg's stream order is its
+            // maps', which mkvmerge numbers alike only in Matroska.
+            if (program == QLatin1String("mkvmerge") || file.endsWith(QLatin1String(".mkv"))
+                || file.endsWith(QLatin1String(".mka")))
+                numberedAsTracks << file;
+        }
+        // The result is the call's last output.
+        last = outputs.last().second;
+    }
+    // The last call is the one that writes the result.
+    QVector<int> origins;
+    for (const Carried &stream : qAsConst(last))
+        origins << stream.origin;
+    return origins;
+}
+
+ResultCheck::SourceNumbering ResultCheck::numberingOf(const QStringList &formats)
+{
+    if (formats.contains(QStringLiteral("matroska")))
+        return SourceNumbering::Matroska;
+    static const QStringList found{"mpeg", "mpegts", "mpegtsraw", "mpegvideo", "vob", "svcd", "dvd"};
+    for (const QString &format : formats) {
+        if (found.contains(format))
+            return SourceNumbering::AsFound;
+    }
+    return SourceNumbering::Fixed;
+}
+
+namespace {
+
+// A codec as ffprobe names it, in the form that does not change while it
+// is copied: PCM of any layout, AAC from LATM, and MPEG audio of any layer
+// in the mov family (which stores them under one type, read back as MP3).
+QString copiedForm(const QString &codec, bool movFamily)
+{
+    if (codec.startsWith(QLatin1String("pcm_")))
+        return QStringLiteral("pcm");
+    if (codec == QLatin1String("aac_latm"))
+        return QStringLiteral("aac");
+    if (movFamily && (codec == QLatin1String("mp1") || codec == QLatin1String("mp2") || codec == QLatin1String("mp3")))
+        return QStringLiteral("mp3");
+    return codec;
+}
+
+QString codecName(const QString &codec)
+{
+    static const QHash<QString, QString> names{
+        {"ac3", "AC-3"},     {"eac3", "E-AC-3"}, {"dts", "DTS"},       {"truehd", "TrueHD"},
+        {"aac", "AAC"},      {"mp3", "MP3"},     {"mp2", "MP2"},       {"flac", "FLAC"},
+        {"opus", "Opus"},    {"vorbis", "Vorbis"}, {"h264", "H.264"},  {"hevc", "HEVC"},
+        {"mpeg2video", "MPEG-2"}, {"mpeg4", "MPEG-4"}, {"vp8", "VP8"}, {"vp9", "VP9"},
+        {"av1", "AV1"}};
+    return names.value(codec, codec);
+}
+
+} // namespace
+
+QStringList ResultCheck::codecErrors(const ResultSyncCheck::Report &report, const QVector<int> &origins)
+{
+    if (!report.result.read || !report.source.read || origins.isEmpty())
+        return {};
+    const QStringList &kinds = report.result.kindsByIndex;
+    // The result's tracks in order, as the steps wrote them; anything else
+    // (a stream more or less) and nothing is compared.
+    QVector<int> tracks;
+    for (int i = 0; i < kinds.size(); ++i) {
+        if (kinds.at(i) == QLatin1String("video") || kinds.at(i) == QLatin1String("audio")
+            || kinds.at(i) == QLatin1String("subtitle"))
+            tracks << i;
+    }
+    if (tracks.size() != origins.size())
+        return {};
+    const bool mov = report.result.formats.contains(QStringLiteral("mov"))
+                     || report.result.formats.contains(QStringLiteral("mp4"));
+    QStringList errors;
+    QHash<QString, int> perKind;
+    for (int j = 0; j < tracks.size(); ++j) {
+        const QString kind = kinds.at(tracks.at(j));
+        const int number = ++perKind[kind];
+        const int origin = origins.at(j);
+        if (origin < 0 || origin >= report.source.kindsByIndex.size() || report.source.kindsByIndex.at(origin) != kind
+            || (kind != QLatin1String("video") && kind != QLatin1String("audio")))
+            continue;
+        const QString copied = report.source.codecsByIndex.at(origin);
+        const QString found = report.result.codecsByIndex.at(tracks.at(j));
+        if (copied.isEmpty() || found.isEmpty() || copiedForm(copied, mov) == copiedForm(found, mov))
+            continue;
+        errors << tr("%1 %2 is %3 where the job copied %4")
+                      .arg(kind == QLatin1String("video") ? tr("video") : tr("audio"))
+                      .arg(number)
+                      .arg(codecName(found), codecName(copied));
+    }
+    return errors;
+}
