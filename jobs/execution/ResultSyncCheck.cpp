@@ -924,8 +924,11 @@ void ResultSyncCheck::startDecoding()
     const bool decodePictures = m_copiedPicture.isEmpty();
     const bool decodeSound =
         std::any_of(m_copiedSound.cbegin(), m_copiedSound.cend(), [](const CopiedWindows &copied) { return copied.isEmpty(); });
+    // One thread for the filters too: by default ffmpeg starts a pool of
+    // a thread per core for them (and for each raw output's encoder below),
+    // whose start and hand-overs cost more than 8x8 pictures do.
     const QStringList prefix{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                             QStringLiteral("-copyts")};
+                             QStringLiteral("-copyts"), QStringLiteral("-filter_complex_threads"), QStringLiteral("1")};
     QStringList inputs;
     QStringList graph;
     QStringList outputs;
@@ -976,7 +979,8 @@ void ResultSyncCheck::startDecoding()
                 m_decodings << Decoding{file, sound, qint64(std::lround(length * rate)) * frameBytes,
                                         m_outputs->filePath(name)};
             }
-            outputs << QStringLiteral("-map") << QLatin1Char('[') + name + QLatin1Char(']') << QStringLiteral("-f")
+            outputs << QStringLiteral("-map") << QLatin1Char('[') + name + QLatin1Char(']') << QStringLiteral("-threads")
+                    << QStringLiteral("1") << QStringLiteral("-f")
                     << (sound ? QStringLiteral("s16le") : QStringLiteral("rawvideo")) << QStringLiteral("-y")
                     << m_outputs->filePath(name);
         }
