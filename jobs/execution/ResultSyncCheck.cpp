@@ -174,7 +174,7 @@ QStringList ResultSyncCheck::probeArguments(int file, QVector<KeyRange> *ranges)
     // those of the windows, by which a copied stream is placed without
     // decoding it. A hash of each payload tells a copied packet; adler32
     // costs a few milliseconds on a second of a film.
-    *ranges = probedRanges(file, m_request.expectedLength);
+    *ranges = probedRanges(file, probedLength());
     if (!ranges->isEmpty()) {
         QStringList intervals;
         for (const KeyRange &range : qAsConst(*ranges))
@@ -185,6 +185,32 @@ QStringList ResultSyncCheck::probeArguments(int file, QVector<KeyRange> *ranges)
     }
     return arguments << QStringLiteral("-of") << QStringLiteral("json=compact=1")
                      << (file == 0 ? m_request.source : m_request.result);
+}
+
+double ResultSyncCheck::probedLength() const
+{
+    // A job whose picture step records no length (an ffmpeg copy) still
+    // makes a result as long as its source's range: where the opening
+    // listed the source, the packets are listed as for that length, so that
+    // copied streams are placed by them rather than decoded. A result of
+    // another length is decoded where its packets were not listed, as
+    // without. The first part of a split result is shorter by far.
+    if (m_request.expectedLength > 0 || m_request.firstPart || m_request.source.isEmpty())
+        return m_request.expectedLength;
+    if (m_listedLength < 0) {
+        m_listedLength = 0;
+        ProbeListings::Listing listing;
+        if (ProbeListings::find(m_request.ffprobe, m_request.source, &listing)) {
+            const double duration = number(QJsonDocument::fromJson(listing.json)
+                                               .object()
+                                               .value(QStringLiteral("format"))
+                                               .toObject()
+                                               .value(QStringLiteral("duration")));
+            if (duration > m_request.sourceStart)
+                m_listedLength = duration - m_request.sourceStart;
+        }
+    }
+    return m_listedLength;
 }
 
 QStringList ResultSyncCheck::resultProbeArguments() const

@@ -258,6 +258,9 @@ private:
     // The arguments of the first probe of file (0 source, 1 result), and
     // the packet times it lists packets of.
     QStringList probeArguments(int file, QVector<KeyRange> *ranges) const;
+    // The length the probes list packets for: the job's, else the source's
+    // range as its opening listed it (0: none).
+    double probedLength() const;
     void probeEnded(int file, bool succeeded, const QByteArray &json);
     void probed();
     void findKeyPictures();
@@ -360,6 +363,7 @@ private:
     QString m_failure;
     bool m_done = false;
     bool m_resultHandedOver = false;
+    mutable double m_listedLength = -1; // of probedLength(), -1 until read
     double m_window = windowSeconds;
     double m_search = searchSeconds;
     double m_wideSearch = wideSearchSeconds;
