@@ -933,10 +933,12 @@ void ResultSyncCheck::startDecoding()
     const int windows = m_resultStarts.size();
     const int soundStreams[2] = {qMin(maxSourceStreams, m_sourceProbe.audioDurations.size()),
                                  m_resultProbe.audioDurations.size()};
-    // Starting a tool costs about as much as decoding the few seconds it
-    // reads: one ffmpeg per file decodes its sound and pictures, the two
-    // side by side where the machine has the cores for it, else one for
-    // both. Each output goes to a file of its own, read when the tool has
+    // Starting ffmpeg (its 200 libraries) costs 80 ms CPU, more than
+    // decoding the few seconds of a short result: one ffmpeg decodes both
+    // files of a result decoded whole, and the others' each file's sound
+    // and pictures, the two side by side where the machine has the cores
+    // for it, else one for both (ffmpeg decodes its inputs one after the
+    // other). Each output goes to a file of its own, read when the tool has
     // ended (a few hundred kilobytes).
     m_outputs = std::make_unique<QTemporaryDir>();
     if (!m_outputs->isValid()) {
@@ -945,7 +947,7 @@ void ResultSyncCheck::startDecoding()
         decoded();
         return;
     }
-    const bool sideBySide = QThread::idealThreadCount() >= 4;
+    const bool sideBySide = QThread::idealThreadCount() >= 4 && !m_whole;
     // What the packets placed is not decoded.
     const bool decodePictures = m_copiedPicture.isEmpty();
     const bool decodeSound =
