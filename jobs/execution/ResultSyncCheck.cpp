@@ -396,18 +396,33 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
     probe.streams.read = true;
     for (const QJsonValue &value : root.value(QStringLiteral("chapters")).toArray())
         probe.chapterStarts << number(value.toObject().value(QStringLiteral("start_time")));
+    addPackets(root.value(QStringLiteral("packets")).toArray(), probe);
+    return probe;
+}
+
+void ResultSyncCheck::addPackets(const QJsonArray &packets, Probe &probe)
+{
     // Ranges listed one after another repeat the packets from the key
     // picture before each: a packet is taken once.
     QSet<QPair<int, qint64>> seen;
-    for (const QJsonValue &value : root.value(QStringLiteral("packets")).toArray()) {
+    for (auto stream = probe.packets.cbegin(); stream != probe.packets.cend(); ++stream) {
+        for (const SyncEstimation::Packet &packet : stream.value())
+            seen.insert({stream.key(), qint64(std::llround((packet.time + probe.start) * 1e6))});
+    }
+    QSet<qint64> keys;
+    for (const double key : qAsConst(probe.keyPictures))
+        keys.insert(qint64(std::llround((key + probe.start) * 1e6)));
+    for (const QJsonValue &value : packets) {
         const QJsonObject packet = value.toObject();
         bool ok = false;
         const double time = packet.value(QStringLiteral("pts_time")).toString().toDouble(&ok);
         const int stream = packet.value(QStringLiteral("stream_index")).toInt(-1);
-        if (!ok || stream < 0 || seen.contains({stream, qint64(std::llround(time * 1e6))}))
+        const qint64 at = qint64(std::llround(time * 1e6));
+        if (!ok || stream < 0 || seen.contains({stream, at}))
             continue;
-        seen.insert({stream, qint64(std::llround(time * 1e6))});
-        if (stream == videoIndex && packet.value(QStringLiteral("flags")).toString().contains(QLatin1Char('K')))
+        seen.insert({stream, at});
+        if (stream == probe.videoStream && packet.value(QStringLiteral("flags")).toString().contains(QLatin1Char('K'))
+            && !keys.contains(at))
             probe.keyPictures << time - probe.start;
         // "adler32:0123abcd"
         bool hashed = false;
@@ -418,7 +433,6 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
                                                             packet.value(QStringLiteral("size")).toString().toInt(),
                                                             hash};
     }
-    return probe;
 }
 
 double ResultSyncCheck::endPictureOffset(double window, double pictureWindow)
@@ -617,41 +631,62 @@ void ResultSyncCheck::probed()
 void ResultSyncCheck::findKeyPictures()
 {
     // Decoding starts at the key picture before a window: near the end the
-    // window goes where both files have one close before it. Only the
-    // packets of the last seconds are read, never a whole file.
+    // window goes where both files have one close before it. A file whose
+    // first probe did not list them has the packets of that key range and
+    // of the windows listed now, as the first probe does for a length known
+    // beforehand, so that a copy is still placed by its packets; only those
+    // stretches are read, never a whole file.
     const double earliest = qMax(m_window / 2, m_latestEnd - endRangeSeconds);
     const QString files[2] = {m_request.source, m_request.result};
     for (int file = 0; file < 2; ++file) {
-        const KeyRange range = keyRange(file, m_length, file == 0 ? m_sourceProbe.start : m_resultProbe.start);
-        m_keyPictures[file].clear();
+        const Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
+        m_keyPictures[file] = probe.keyPictures;
+        const KeyRange needed = keyRange(file, m_length, probe.start);
+        if (covers(m_probedRanges[file], needed.from, needed.to))
+            continue;
+        // On the file's own clock, as the ranges of the first probe are
+        // read.
+        QVector<KeyRange> ranges = probedRanges(file, m_length);
+        QStringList intervals;
+        for (KeyRange &range : ranges) {
+            range.from += probe.start;
+            range.to += probe.start;
+            intervals << seconds(range.from) + QLatin1Char('%') + seconds(range.to);
+        }
         ToolProcess *tool = newTool();
         tool->setCommand(m_request.ffprobe,
-                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                          QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time,flags"),
-                          QStringLiteral("-of"), QStringLiteral("csv=p=0"), QStringLiteral("-read_intervals"),
-                          seconds(range.from) + QLatin1Char('%') + seconds(range.to), files[file]});
+                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                          QStringLiteral("packet=stream_index,pts_time,size,flags,data_hash"),
+                          QStringLiteral("-show_data_hash"), QStringLiteral("adler32"), QStringLiteral("-read_intervals"),
+                          intervals.join(QLatin1Char(',')), QStringLiteral("-of"), QStringLiteral("json=compact=1"),
+                          files[file]});
+        tool->setCollectRawOutput(true);
         tool->setDiscardStandardError(true);
-        connect(tool, &ToolProcess::linesRead, this, [this, file](ToolProcess::Channel channel, const QStringList &lines) {
-            if (channel != ToolProcess::Channel::StandardOutput)
-                return;
-            const double start = file == 0 ? m_sourceProbe.start : m_resultProbe.start;
-            for (const QString &line : lines) {
-                const int comma = line.indexOf(QLatin1Char(','));
-                bool ok = false;
-                const double time = line.left(comma).toDouble(&ok);
-                if (ok && comma > 0 && line.indexOf(QLatin1Char('K'), comma) > comma)
-                    m_keyPictures[file] << time - start;
-            }
-        });
-        connect(tool, &ToolProcess::finished, this, [this, earliest](const ToolProcess::Outcome &) {
-            if (m_done)
-                return;
-            // Without key pictures the window goes as late as it can.
-            if (--m_running == 0)
-                placeWindows(earliest);
-        });
+        connect(tool, &ToolProcess::finished, this,
+                [this, tool, file, ranges, earliest](const ToolProcess::Outcome &outcome) {
+                    if (m_done)
+                        return;
+                    const QJsonDocument listed =
+                        outcome.succeeded()
+                            ? QJsonDocument::fromJson(tool->rawOutput(ToolProcess::Channel::StandardOutput))
+                            : QJsonDocument();
+                    if (listed.isObject()) {
+                        // These packets in file order stand for the first
+                        // probe's: a copy is matched by their order.
+                        Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
+                        probe.packets.clear();
+                        addPackets(listed.object().value(QStringLiteral("packets")).toArray(), probe);
+                        m_probedRanges[file] = ranges;
+                        m_keyPictures[file] = probe.keyPictures;
+                    }
+                    // Without key pictures the window goes as late as it can.
+                    if (--m_running == 0)
+                        placeWindows(earliest);
+                });
         tool->start();
     }
+    if (m_running == 0)
+        placeWindows(earliest);
 }
 
 namespace {

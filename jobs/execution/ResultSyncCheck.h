@@ -4,6 +4,7 @@
 #include "platform/ProcessControl.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -233,6 +234,9 @@ private:
         bool picturesSeekable = true;
     };
     static Probe readProbe(const QByteArray &json);
+    // Adds the packets ffprobe listed to those of probe (its streams read),
+    // each once.
+    static void addPackets(const QJsonArray &packets, Probe &probe);
     // The packet times (the file's own) where the key pictures before the
     // end window of a result of length are looked for; empty where the
     // result has one window only.
@@ -263,6 +267,9 @@ private:
     double probedLength() const;
     void probeEnded(int file, bool succeeded, const QByteArray &json);
     void probed();
+    // Lists, per file, the packets of the key range and of the windows
+    // for the result's length, where the first probe did not (a length
+    // the job did not know or got wrong).
     void findKeyPictures();
     void placeWindows(double earliest = 0);
     // Which of the result's streams are copies of the source's, by their

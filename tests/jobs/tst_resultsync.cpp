@@ -1174,23 +1174,29 @@ void TestResultSync::openSource(const QString &source)
 
 void TestResultSync::copiesPlacedWithoutARecordedLength_data()
 {
-    QTest::addColumn<QString>("mux"); // <src> the source, <r> the result
+    QTest::addColumn<int>("seconds"); // of the source
+    QTest::addColumn<QString>("mux");  // <src> the source, <r> the result
     QTest::addColumn<JobState>("ends");
     QTest::addColumn<QStringList>("said");
-    QTest::newRow("remuxed as it is")
-        << "mkvmerge -o <r> <src>" << JobState::FINISHED
-        << QStringList{"sync check places copied streams by their packets: the picture, audio 1 of the source's 1",
-                       "is in sync with its source"};
+    const QString copies =
+        QStringLiteral("sync check places copied streams by their packets: the picture, audio 1 of the source's 1");
+    QTest::newRow("remuxed as it is") << 6 << "mkvmerge -o <r> <src>" << JobState::FINISHED
+                                      << QStringList{copies, "is in sync with its source"};
     // The sound is muxed from the file the picture comes from, where a
     // shift of its input can't move it alone: the job fails.
     QTest::newRow("its sound copied 400 ms late: fails")
-        << "mkvmerge -o <r> --sync 1:400 <src>" << JobState::CRASHED
-        << QStringList{"sync check places copied streams by their packets: the picture, audio 1 of the source's 1",
-                       "out of sync: audio 1 starts 399 ms late against the picture"};
+        << 6 << "mkvmerge -o <r> --sync 1:400 <src>" << JobState::CRASHED
+        << QStringList{copies, "out of sync: audio 1 starts 399 ms late against the picture"};
     QTest::newRow("its sound copied 2 s early: fails")
-        << "mkvmerge -o <r> --sync 1:-2000 <src>" << JobState::CRASHED
-        << QStringList{"sync check places copied streams by their packets: the picture, audio 1 of the source's 1",
-                       "out of sync: audio 1"};
+        << 6 << "mkvmerge -o <r> --sync 1:-2000 <src>" << JobState::CRASHED
+        << QStringList{copies, "out of sync: audio 1"};
+    // Beyond what is decoded whole: windows at the start, in the middle
+    // and near the end, placed by the key pictures the probes listed.
+    QTest::newRow("30 s remuxed as it is") << 30 << "mkvmerge -o <r> <src>" << JobState::FINISHED
+                                           << QStringList{copies, "is in sync with its source"};
+    QTest::newRow("30 s, its sound copied 400 ms late: fails")
+        << 30 << "mkvmerge -o <r> --sync 1:400 <src>" << JobState::CRASHED
+        << QStringList{copies, "out of sync: audio 1 starts 399 ms late against the picture"};
 }
 
 // A job whose picture step records no length (an ffmpeg copy out of an
@@ -1199,11 +1205,15 @@ void TestResultSync::copiesPlacedWithoutARecordedLength_data()
 // is decoded; an offset of a copied sound is caught as where it is decoded.
 void TestResultSync::copiesPlacedWithoutARecordedLength()
 {
+    QFETCH(int, seconds);
     QFETCH(QString, mux);
     QFETCH(JobState, ends);
     QFETCH(QStringList, said);
-    const QString source =
-        makeSource(QStringLiteral("sync-source-remuxed.mkv"), false, SyncMarkers::speechLike(48000, 6));
+    const QString source = TestMedia::makeClip(
+        QStringLiteral("sync-source-remuxed-%1s.mkv").arg(seconds),
+        {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=160x120:rate=25:duration=%1").arg(seconds), "-f", "lavfi",
+         "-i", SyncMarkers::speechLike(48000, seconds), "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+         "yuv420p", "-c:a", "aac", "-shortest"});
     QVERIFY(!source.isEmpty());
     openSource(source);
     if (QTest::currentTestFailed())
