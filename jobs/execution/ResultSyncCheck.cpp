@@ -970,11 +970,11 @@ void ResultSyncCheck::startDecoding()
                                  m_resultProbe.audioDurations.size()};
     // Starting ffmpeg (its 200 libraries) costs 80 ms CPU, more than
     // decoding the few seconds of a short result: one ffmpeg decodes both
-    // files of a result decoded whole, and the others' each file's sound
-    // and pictures, the two side by side where the machine has the cores
-    // for it, else one for both (ffmpeg decodes its inputs one after the
-    // other). Each output goes to a file of its own, read when the tool has
-    // ended (a few hundred kilobytes).
+    // files of a result decoded whole. Of a longer one, an ffmpeg per file
+    // decodes its sound and pictures, the two side by side where the
+    // machine has the cores for it, else one for both (ffmpeg decodes its
+    // inputs one after the other). Each output goes to a file of its own,
+    // read when the tool has ended (a few hundred kilobytes).
     m_outputs = std::make_unique<QTemporaryDir>();
     if (!m_outputs->isValid()) {
         m_failed = true;

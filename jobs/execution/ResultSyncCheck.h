@@ -27,9 +27,10 @@ class ToolProcess;
 // the result is, the packets of the stretches the check looks at: a stream
 // the job copied is placed by its packets, found in the source by their
 // payload, and is not decoded; where both picture and sound are copies
-// nothing is. The rest is decoded by an ffmpeg per file: a tool's start
-// costs about as much as its few seconds of decoding. A short source, which
-// its opening listed whole with what the check reads, is not probed again.
+// nothing is. The rest is decoded by ffmpeg, one for both files of a short
+// result, else one per file side by side: a tool's start costs about as
+// much as its few seconds of decoding. A short source, which its opening
+// listed whole with what the check reads, is not probed again.
 // Ends with exactly one finished().
 class ResultSyncCheck : public QObject
 {
