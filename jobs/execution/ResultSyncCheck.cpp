@@ -174,7 +174,7 @@ QStringList ResultSyncCheck::probeArguments(int file, QVector<KeyRange> *ranges)
     // those of the windows, by which a copied stream is placed without
     // decoding it. A hash of each payload tells a copied packet; adler32
     // costs a few milliseconds on a second of a film.
-    *ranges = probedRanges(file, m_request.expectedLength);
+    *ranges = probedRanges(file, probedLength());
     if (!ranges->isEmpty()) {
         QStringList intervals;
         for (const KeyRange &range : qAsConst(*ranges))
@@ -185,6 +185,32 @@ QStringList ResultSyncCheck::probeArguments(int file, QVector<KeyRange> *ranges)
     }
     return arguments << QStringLiteral("-of") << QStringLiteral("json=compact=1")
                      << (file == 0 ? m_request.source : m_request.result);
+}
+
+double ResultSyncCheck::probedLength() const
+{
+    // A job whose picture step records no length (an ffmpeg copy) still
+    // makes a result as long as its source's range: where the opening
+    // listed the source, the packets are listed as for that length, so that
+    // copied streams are placed by them rather than decoded. A result of
+    // another length is decoded where its packets were not listed, as
+    // without. The first part of a split result is shorter by far.
+    if (m_request.expectedLength > 0 || m_request.firstPart || m_request.source.isEmpty())
+        return m_request.expectedLength;
+    if (m_listedLength < 0) {
+        m_listedLength = 0;
+        ProbeListings::Listing listing;
+        if (ProbeListings::find(m_request.ffprobe, m_request.source, &listing)) {
+            const double duration = number(QJsonDocument::fromJson(listing.json)
+                                               .object()
+                                               .value(QStringLiteral("format"))
+                                               .toObject()
+                                               .value(QStringLiteral("duration")));
+            if (duration > m_request.sourceStart)
+                m_listedLength = duration - m_request.sourceStart;
+        }
+    }
+    return m_listedLength;
 }
 
 QStringList ResultSyncCheck::resultProbeArguments() const
@@ -391,18 +417,33 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
     probe.streams.read = true;
     for (const QJsonValue &value : root.value(QStringLiteral("chapters")).toArray())
         probe.chapterStarts << number(value.toObject().value(QStringLiteral("start_time")));
+    addPackets(root.value(QStringLiteral("packets")).toArray(), probe);
+    return probe;
+}
+
+void ResultSyncCheck::addPackets(const QJsonArray &packets, Probe &probe)
+{
     // Ranges listed one after another repeat the packets from the key
     // picture before each: a packet is taken once.
     QSet<QPair<int, qint64>> seen;
-    for (const QJsonValue &value : root.value(QStringLiteral("packets")).toArray()) {
+    for (auto stream = probe.packets.cbegin(); stream != probe.packets.cend(); ++stream) {
+        for (const SyncEstimation::Packet &packet : stream.value())
+            seen.insert({stream.key(), qint64(std::llround((packet.time + probe.start) * 1e6))});
+    }
+    QSet<qint64> keys;
+    for (const double key : qAsConst(probe.keyPictures))
+        keys.insert(qint64(std::llround((key + probe.start) * 1e6)));
+    for (const QJsonValue &value : packets) {
         const QJsonObject packet = value.toObject();
         bool ok = false;
         const double time = packet.value(QStringLiteral("pts_time")).toString().toDouble(&ok);
         const int stream = packet.value(QStringLiteral("stream_index")).toInt(-1);
-        if (!ok || stream < 0 || seen.contains({stream, qint64(std::llround(time * 1e6))}))
+        const qint64 at = qint64(std::llround(time * 1e6));
+        if (!ok || stream < 0 || seen.contains({stream, at}))
             continue;
-        seen.insert({stream, qint64(std::llround(time * 1e6))});
-        if (stream == videoIndex && packet.value(QStringLiteral("flags")).toString().contains(QLatin1Char('K')))
+        seen.insert({stream, at});
+        if (stream == probe.videoStream && packet.value(QStringLiteral("flags")).toString().contains(QLatin1Char('K'))
+            && !keys.contains(at))
             probe.keyPictures << time - probe.start;
         // "adler32:0123abcd"
         bool hashed = false;
@@ -413,7 +454,6 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
                                                             packet.value(QStringLiteral("size")).toString().toInt(),
                                                             hash};
     }
-    return probe;
 }
 
 double ResultSyncCheck::endPictureOffset(double window, double pictureWindow)
@@ -612,41 +652,62 @@ void ResultSyncCheck::probed()
 void ResultSyncCheck::findKeyPictures()
 {
     // Decoding starts at the key picture before a window: near the end the
-    // window goes where both files have one close before it. Only the
-    // packets of the last seconds are read, never a whole file.
+    // window goes where both files have one close before it. A file whose
+    // first probe did not list them has the packets of that key range and
+    // of the windows listed now, as the first probe does for a length known
+    // beforehand, so that a copy is still placed by its packets; only those
+    // stretches are read, never a whole file.
     const double earliest = qMax(m_window / 2, m_latestEnd - endRangeSeconds);
     const QString files[2] = {m_request.source, m_request.result};
     for (int file = 0; file < 2; ++file) {
-        const KeyRange range = keyRange(file, m_length, file == 0 ? m_sourceProbe.start : m_resultProbe.start);
-        m_keyPictures[file].clear();
+        const Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
+        m_keyPictures[file] = probe.keyPictures;
+        const KeyRange needed = keyRange(file, m_length, probe.start);
+        if (covers(m_probedRanges[file], needed.from, needed.to))
+            continue;
+        // On the file's own clock, as the ranges of the first probe are
+        // read.
+        QVector<KeyRange> ranges = probedRanges(file, m_length);
+        QStringList intervals;
+        for (KeyRange &range : ranges) {
+            range.from += probe.start;
+            range.to += probe.start;
+            intervals << seconds(range.from) + QLatin1Char('%') + seconds(range.to);
+        }
         ToolProcess *tool = newTool();
         tool->setCommand(m_request.ffprobe,
-                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                          QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time,flags"),
-                          QStringLiteral("-of"), QStringLiteral("csv=p=0"), QStringLiteral("-read_intervals"),
-                          seconds(range.from) + QLatin1Char('%') + seconds(range.to), files[file]});
+                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                          QStringLiteral("packet=stream_index,pts_time,size,flags,data_hash"),
+                          QStringLiteral("-show_data_hash"), QStringLiteral("adler32"), QStringLiteral("-read_intervals"),
+                          intervals.join(QLatin1Char(',')), QStringLiteral("-of"), QStringLiteral("json=compact=1"),
+                          files[file]});
+        tool->setCollectRawOutput(true);
         tool->setDiscardStandardError(true);
-        connect(tool, &ToolProcess::linesRead, this, [this, file](ToolProcess::Channel channel, const QStringList &lines) {
-            if (channel != ToolProcess::Channel::StandardOutput)
-                return;
-            const double start = file == 0 ? m_sourceProbe.start : m_resultProbe.start;
-            for (const QString &line : lines) {
-                const int comma = line.indexOf(QLatin1Char(','));
-                bool ok = false;
-                const double time = line.left(comma).toDouble(&ok);
-                if (ok && comma > 0 && line.indexOf(QLatin1Char('K'), comma) > comma)
-                    m_keyPictures[file] << time - start;
-            }
-        });
-        connect(tool, &ToolProcess::finished, this, [this, earliest](const ToolProcess::Outcome &) {
-            if (m_done)
-                return;
-            // Without key pictures the window goes as late as it can.
-            if (--m_running == 0)
-                placeWindows(earliest);
-        });
+        connect(tool, &ToolProcess::finished, this,
+                [this, tool, file, ranges, earliest](const ToolProcess::Outcome &outcome) {
+                    if (m_done)
+                        return;
+                    const QJsonDocument listed =
+                        outcome.succeeded()
+                            ? QJsonDocument::fromJson(tool->rawOutput(ToolProcess::Channel::StandardOutput))
+                            : QJsonDocument();
+                    if (listed.isObject()) {
+                        // These packets in file order stand for the first
+                        // probe's: a copy is matched by their order.
+                        Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
+                        probe.packets.clear();
+                        addPackets(listed.object().value(QStringLiteral("packets")).toArray(), probe);
+                        m_probedRanges[file] = ranges;
+                        m_keyPictures[file] = probe.keyPictures;
+                    }
+                    // Without key pictures the window goes as late as it can.
+                    if (--m_running == 0)
+                        placeWindows(earliest);
+                });
         tool->start();
     }
+    if (m_running == 0)
+        placeWindows(earliest);
 }
 
 namespace {
@@ -928,11 +989,13 @@ void ResultSyncCheck::startDecoding()
     const int windows = m_resultStarts.size();
     const int soundStreams[2] = {qMin(maxSourceStreams, m_sourceProbe.audioDurations.size()),
                                  m_resultProbe.audioDurations.size()};
-    // Starting a tool costs about as much as decoding the few seconds it
-    // reads: one ffmpeg per file decodes its sound and pictures, the two
-    // side by side where the machine has the cores for it, else one for
-    // both. Each output goes to a file of its own, read when the tool has
-    // ended (a few hundred kilobytes).
+    // Starting ffmpeg (its 200 libraries) costs 80 ms CPU, more than
+    // decoding the few seconds of a short result: one ffmpeg decodes both
+    // files of a result decoded whole. Of a longer one, an ffmpeg per file
+    // decodes its sound and pictures, the two side by side where the
+    // machine has the cores for it, else one for both (ffmpeg decodes its
+    // inputs one after the other). Each output goes to a file of its own,
+    // read when the tool has ended (a few hundred kilobytes).
     m_outputs = std::make_unique<QTemporaryDir>();
     if (!m_outputs->isValid()) {
         m_failed = true;
@@ -940,13 +1003,16 @@ void ResultSyncCheck::startDecoding()
         decoded();
         return;
     }
-    const bool sideBySide = QThread::idealThreadCount() >= 4;
+    const bool sideBySide = QThread::idealThreadCount() >= 4 && !m_whole;
     // What the packets placed is not decoded.
     const bool decodePictures = m_copiedPicture.isEmpty();
     const bool decodeSound =
         std::any_of(m_copiedSound.cbegin(), m_copiedSound.cend(), [](const CopiedWindows &copied) { return copied.isEmpty(); });
+    // One thread for the filters too: by default ffmpeg starts a pool of
+    // a thread per core for them (and for each raw output's encoder below),
+    // whose start and hand-overs cost more than 8x8 pictures do.
     const QStringList prefix{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                             QStringLiteral("-copyts")};
+                             QStringLiteral("-copyts"), QStringLiteral("-filter_complex_threads"), QStringLiteral("1")};
     QStringList inputs;
     QStringList graph;
     QStringList outputs;
@@ -997,7 +1063,8 @@ void ResultSyncCheck::startDecoding()
                 m_decodings << Decoding{file, sound, qint64(std::lround(length * rate)) * frameBytes,
                                         m_outputs->filePath(name)};
             }
-            outputs << QStringLiteral("-map") << QLatin1Char('[') + name + QLatin1Char(']') << QStringLiteral("-f")
+            outputs << QStringLiteral("-map") << QLatin1Char('[') + name + QLatin1Char(']') << QStringLiteral("-threads")
+                    << QStringLiteral("1") << QStringLiteral("-f")
                     << (sound ? QStringLiteral("s16le") : QStringLiteral("rawvideo")) << QStringLiteral("-y")
                     << m_outputs->filePath(name);
         }

@@ -4,6 +4,7 @@
 #include "platform/ProcessControl.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -26,9 +27,10 @@ class ToolProcess;
 // the result is, the packets of the stretches the check looks at: a stream
 // the job copied is placed by its packets, found in the source by their
 // payload, and is not decoded; where both picture and sound are copies
-// nothing is. The rest is decoded by an ffmpeg per file: a tool's start
-// costs about as much as its few seconds of decoding. A short source, which
-// its opening listed whole with what the check reads, is not probed again.
+// nothing is. The rest is decoded by ffmpeg, one for both files of a short
+// result, else one per file side by side: a tool's start costs about as
+// much as its few seconds of decoding. A short source, which its opening
+// listed whole with what the check reads, is not probed again.
 // Ends with exactly one finished().
 class ResultSyncCheck : public QObject
 {
@@ -238,6 +240,9 @@ private:
         bool picturesSeekable = true;
     };
     static Probe readProbe(const QByteArray &json);
+    // Adds the packets ffprobe listed to those of probe (its streams read),
+    // each once.
+    static void addPackets(const QJsonArray &packets, Probe &probe);
     // The packet times (the file's own) where the key pictures before the
     // end window of a result of length are looked for; empty where the
     // result has one window only.
@@ -263,8 +268,14 @@ private:
     // The arguments of the first probe of file (0 source, 1 result), and
     // the packet times it lists packets of.
     QStringList probeArguments(int file, QVector<KeyRange> *ranges) const;
+    // The length the probes list packets for: the job's, else the source's
+    // range as its opening listed it (0: none).
+    double probedLength() const;
     void probeEnded(int file, bool succeeded, const QByteArray &json);
     void probed();
+    // Lists, per file, the packets of the key range and of the windows
+    // for the result's length, where the first probe did not (a length
+    // the job did not know or got wrong).
     void findKeyPictures();
     void placeWindows(double earliest = 0);
     // Which of the result's streams are copies of the source's, by their
@@ -365,6 +376,7 @@ private:
     QString m_failure;
     bool m_done = false;
     bool m_resultHandedOver = false;
+    mutable double m_listedLength = -1; // of probedLength(), -1 until read
     double m_window = windowSeconds;
     double m_search = searchSeconds;
     double m_wideSearch = wideSearchSeconds;

@@ -6,7 +6,7 @@
 // runs) is run on the same source and result, on the cores the conversion
 // had, its source opened first as the program opens it. The check's wall and
 // CPU time are given as a share of the conversion's (the probe the job's
-// length check runs anyway is taken off).
+// length check runs anyway is taken off, where the job runs one).
 // Rounds alternate the two, so a load change on the machine meets both.
 //
 //   the encode:        a 20 s 1280x720 H.264 clip with AAC, x264 CRF 20
@@ -84,9 +84,11 @@ CheckRound runPlainProbe(const QString &result)
     return round;
 }
 
-// The check as the job runs it: beside the length check, whose probe of
-// the result (with the check's arguments) it reads. The plain probe's cost
-// is taken off: the job runs that anyway.
+// The check as the job runs it: where the job expects a length, beside the
+// length check, whose probe of the result (with the check's arguments) it
+// reads, and the plain probe's cost is taken off: the job runs that anyway.
+// Where it expects none (length 0), no length check runs, and the check
+// probes the result itself.
 CheckRound runCheck(const QString &source, const QString &result, double length)
 {
     // The source opened as the program opens it, outside the span timed:
@@ -99,7 +101,7 @@ CheckRound runCheck(const QString &source, const QString &result, double length)
         opening.start(source);
         loop.exec();
     }
-    const CheckRound plain = runPlainProbe(result);
+    const CheckRound plain = length > 0 ? runPlainProbe(result) : CheckRound{0, 0, 0, QString()};
     const OnMeasuredCores cores;
     ResultSyncCheck::Request request;
     // As the job handler gives it: the length its records expect.
@@ -108,7 +110,7 @@ CheckRound runCheck(const QString &source, const QString &result, double length)
     request.ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
     request.source = source;
     request.result = result;
-    request.resultProbedByCaller = true;
+    request.resultProbedByCaller = length > 0;
     ResultSyncCheck check(request);
     CheckRound round;
     QEventLoop loop;
@@ -131,7 +133,8 @@ CheckRound runCheck(const QString &source, const QString &result, double length)
     const qint64 cpuBefore = Bench::childrenCpuMs() + ownBefore;
     QElapsedTimer clock;
     clock.start();
-    probe.start(request.ffprobe, check.resultProbeArguments());
+    if (request.resultProbedByCaller)
+        probe.start(request.ffprobe, check.resultProbeArguments());
     check.start();
     loop.exec();
     round.wallMs = clock.elapsed() - plain.wallMs;
@@ -161,7 +164,10 @@ struct Case
     QString name;
     QString input;
     QString video; // the main tab's video handling, empty for x264
-    double seconds = 0;
+    // The length the job's records give the check: none (0) where the
+    // picture step records none, as ffmpeg copying the picture out of an
+    // mp4 does.
+    double jobLength = 0;
 };
 
 int timeCases(int rounds, QTextStream &out)
@@ -183,7 +189,7 @@ int timeCases(int rounds, QTextStream &out)
     const QVector<Case> cases{{QStringLiteral("the encode (20 s 1280x720)"), long720, QString(), 20},
                               {QStringLiteral("a 5 s clip (640x360)"), short360, QString(), 5},
                               {QStringLiteral("a pass-through (5 s)"), passed, QStringLiteral("passthrough"), 5},
-                              {QStringLiteral("a remux (5 s mp4 into mkv)"), short360mp4, QStringLiteral("passthrough"), 5}};
+                              {QStringLiteral("a remux (5 s mp4 into mkv)"), short360mp4, QStringLiteral("passthrough"), 0}};
     for (const Case &item : cases) {
         const QString base = QFileInfo(item.input).completeBaseName();
         const QString config = folder.filePath(base + QStringLiteral("-config"));
@@ -198,7 +204,7 @@ int timeCases(int rounds, QTextStream &out)
             out << item.name << ": the warm-up conversion FAILED\n";
             return 1;
         }
-        QVector<qint64> conversionWall, conversionCpu, checkWall, checkCpu;
+        QVector<qint64> conversionWall, conversionCpu, checkWall, checkCpu, checkOwnCpu;
         QVector<double> wallShares, cpuShares;
         QString verdict;
         for (int round = 1; round <= rounds; ++round) {
@@ -213,7 +219,7 @@ int timeCases(int rounds, QTextStream &out)
                         return 1;
                     }
                 } else {
-                    check = runCheck(item.input, result, item.seconds);
+                    check = runCheck(item.input, result, item.jobLength);
                 }
             }
             const qint64 cpu = program.toolsCpuMs + program.processCpuMs;
@@ -221,12 +227,14 @@ int timeCases(int rounds, QTextStream &out)
             conversionCpu << cpu;
             checkWall << check.wallMs;
             checkCpu << check.cpuMs;
+            checkOwnCpu << check.ownCpuMs;
             wallShares << 100.0 * double(check.wallMs) / double(qMax<qint64>(1, program.wallMs));
             cpuShares << 100.0 * double(check.cpuMs) / double(qMax<qint64>(1, cpu));
             verdict = check.verdict;
         }
-        out << QStringLiteral("%1: median of %2 rounds: conversion %3 ms (CPU %4 ms), the check %5 ms (CPU %6 ms): "
-                              "%7 % of the conversion's wall time, %8 % of its CPU time; %9\n")
+        out << QStringLiteral("%1: median of %2 rounds: conversion %3 ms (CPU %4 ms), the check %5 ms (CPU %6 ms, "
+                              "%9 ms of it the program's own): %7 % of the conversion's wall time, %8 % of its CPU "
+                              "time (load %10); ")
                    .arg(item.name)
                    .arg(rounds)
                    .arg(Bench::median(conversionWall))
@@ -235,7 +243,9 @@ int timeCases(int rounds, QTextStream &out)
                    .arg(Bench::median(checkCpu))
                    .arg(Bench::median(wallShares), 0, 'f', 1)
                    .arg(Bench::median(cpuShares), 0, 'f', 1)
-                   .arg(verdict);
+                   .arg(Bench::median(checkOwnCpu))
+                   .arg(Bench::loadAverage())
+            << verdict << "\n";
         out.flush();
     }
     return 0;

@@ -63,14 +63,20 @@ private slots:
     void copiesOfTheSource();
     void correctionPlanInTheRecord_data();
     void correctionPlanInTheRecord();
+    void copiesPlacedWithoutARecordedLength_data();
+    void copiesPlacedWithoutARecordedLength();
 
 private:
     // A job of a video step reading source (its length as recorded) and a
     // muxing step running call into result: it ends as ends, its texts
     // saying each of said, and a failed one leaves no result.
+    // decodings, where given, counts the check's decoding runs.
     void muxAndJudge(const QString &source, const QString &call, const QString &result, const QString &temp,
                      const QString &out, const QString &length, JobState ends, const QStringList &said,
-                     const QString &carries = QString());
+                     const QString &carries = QString(), int *decodings = nullptr);
+    // The source opened as the program opens it: what ffprobe listed of it
+    // is kept for the check.
+    void openSource(const QString &source);
     // The same of a 6 s source muxed by mux (<src> the source, <r> the
     // result) into a folder of its own.
     void muxSourceAndJudge(const QString &source, const QString &mux, JobState ends, const QStringList &said,
@@ -228,14 +234,10 @@ void TestResultSync::wrongResults()
                                       still,
                                       silent ? QStringLiteral("anullsrc=r=48000:cl=mono") : SyncMarkers::speechLike(48000, 6));
     QVERIFY(!source.isEmpty());
-    if (!opened.isEmpty()) {
-        StreamTimingAnalyser analyser;
-        analyser.setToolPath(QStringLiteral("ffmpeg"), m_ffmpeg);
-        QSignalSpy analysed(&analyser, &Analyser::finished);
-        analyser.start(source);
-        QVERIFY(analysed.count() > 0 || analysed.wait(TestTimeouts::ms(30000)));
-        QVERIFY(!analyser.runFailed());
-    }
+    if (!opened.isEmpty())
+        openSource(source);
+    if (QTest::currentTestFailed())
+        return;
     if (opened == QLatin1String("changed")) {
         QFile file(source);
         QVERIFY(file.open(QIODevice::ReadWrite));
@@ -1084,7 +1086,7 @@ void TestResultSync::subtitlePairedWithItsSource()
 
 void TestResultSync::muxAndJudge(const QString &source, const QString &call, const QString &result,
                                  const QString &temp, const QString &out, const QString &length, JobState ends,
-                                 const QStringList &said, const QString &carries)
+                                 const QStringList &said, const QString &carries, int *decodings)
 {
     ParentJobRun job(temp, out, {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
     job.add(QStringLiteral("video"), QStringLiteral("ffmpeg -i ") + quoted(source) + QStringLiteral(" -f null -"),
@@ -1095,6 +1097,12 @@ void TestResultSync::muxAndJudge(const QString &source, const QString &call, con
     step.setOptions(carries);
     MessageRecorder messages;
     QVERIFY(job.run(120000));
+    if (decodings) {
+        const QStringList traced = messages.texts(JOBS);
+        *decodings = int(std::count_if(traced.cbegin(), traced.cend(), [](const QString &line) {
+            return line.startsWith(QLatin1String("sync check decodes"));
+        }));
+    }
     const QString texts = saidOf(job, messages);
     const QString verdict = texts.section(QLatin1String("checking the sync of"), 1);
     QVERIFY2(job.lastState(QStringLiteral("P_02_muxing")) == ends, qPrintable(verdict.isEmpty() ? texts : verdict));
@@ -1157,6 +1165,74 @@ void TestResultSync::muxSourceAndJudge(const QString &source, const QString &mux
     QString call = mux;
     call.replace(QLatin1String("<src>"), quoted(source)).replace(QLatin1String("<r>"), quoted(result));
     muxAndJudge(source, call, result, temp.path(), out.path(), QStringLiteral("150/25"), ends, said, carries);
+}
+
+void TestResultSync::openSource(const QString &source)
+{
+    StreamTimingAnalyser analyser;
+    analyser.setToolPath(QStringLiteral("ffmpeg"), m_ffmpeg);
+    QSignalSpy analysed(&analyser, &Analyser::finished);
+    analyser.start(source);
+    QVERIFY(analysed.count() > 0 || analysed.wait(TestTimeouts::ms(30000)));
+    QVERIFY(!analyser.runFailed());
+}
+
+void TestResultSync::copiesPlacedWithoutARecordedLength_data()
+{
+    QTest::addColumn<int>("seconds"); // of the source
+    QTest::addColumn<QString>("mux");  // <src> the source, <r> the result
+    QTest::addColumn<JobState>("ends");
+    QTest::addColumn<QStringList>("said");
+    const QString copies =
+        QStringLiteral("sync check places copied streams by their packets: the picture, audio 1 of the source's 1");
+    QTest::newRow("remuxed as it is") << 6 << "mkvmerge -o <r> <src>" << JobState::FINISHED
+                                      << QStringList{copies, "is in sync with its source"};
+    // The sound is muxed from the file the picture comes from, where a
+    // shift of its input can't move it alone: the job fails.
+    QTest::newRow("its sound copied 400 ms late: fails")
+        << 6 << "mkvmerge -o <r> --sync 1:400 <src>" << JobState::CRASHED
+        << QStringList{copies, "out of sync: audio 1 starts 399 ms late against the picture"};
+    QTest::newRow("its sound copied 2 s early: fails")
+        << 6 << "mkvmerge -o <r> --sync 1:-2000 <src>" << JobState::CRASHED
+        << QStringList{copies, "out of sync: audio 1"};
+    // Beyond what is decoded whole: windows at the start, in the middle
+    // and near the end, placed by the key pictures the probes listed.
+    QTest::newRow("30 s remuxed as it is") << 30 << "mkvmerge -o <r> <src>" << JobState::FINISHED
+                                           << QStringList{copies, "is in sync with its source"};
+    QTest::newRow("30 s, its sound copied 400 ms late: fails")
+        << 30 << "mkvmerge -o <r> --sync 1:400 <src>" << JobState::CRASHED
+        << QStringList{copies, "out of sync: audio 1 starts 399 ms late against the picture"};
+}
+
+// A job whose picture step records no length (an ffmpeg copy out of an
+// mp4), its source opened in this run: its copied streams are placed by
+// their packets, listed as for a result as long as the source, and nothing
+// is decoded; an offset of a copied sound is caught as where it is decoded.
+void TestResultSync::copiesPlacedWithoutARecordedLength()
+{
+    QFETCH(int, seconds);
+    QFETCH(QString, mux);
+    QFETCH(JobState, ends);
+    QFETCH(QStringList, said);
+    const QString source = TestMedia::makeClip(
+        QStringLiteral("sync-source-remuxed-%1s.mkv").arg(seconds),
+        {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=160x120:rate=25:duration=%1").arg(seconds), "-f", "lavfi",
+         "-i", SyncMarkers::speechLike(48000, seconds), "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+         "yuv420p", "-c:a", "aac", "-shortest"});
+    QVERIFY(!source.isEmpty());
+    openSource(source);
+    if (QTest::currentTestFailed())
+        return;
+    QTemporaryDir temp;
+    QTemporaryDir out;
+    const QString result = out.filePath(QStringLiteral("P.mkv"));
+    QString call = mux;
+    call.replace(QLatin1String("<src>"), quoted(source)).replace(QLatin1String("<r>"), quoted(result));
+    int decodings = -1;
+    muxAndJudge(source, call, result, temp.path(), out.path(), QString(), ends, said, QString(), &decodings);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(decodings, 0);
 }
 
 void TestResultSync::theSourceIsTheAnalysedInput_data()
