@@ -192,9 +192,15 @@ bool isOption(const QString &argument)
 // How a tool takes what is not an option (its n-th plain argument).
 using Positional = std::function<void(Reader &reader, int n, const QString &argument)>;
 
+// How a tool's long options take their values: "--name=<value>" or the next
+// argument, the next argument only, or joined only (vpxenc, whose
+// "--name <value>" is an error).
+enum class LongValues { JoinedOrNext, NextOnly, JoinedOnly };
+
 void readOptions(Reader &reader, const QString &tool, const QStringList &arguments, const Options &table,
-                 const Positional &positional, bool joinedValues = true)
+                 const Positional &positional, LongValues longValues = LongValues::JoinedOrNext)
 {
+    const bool joinedValues = longValues != LongValues::NextOnly;
     int plain = 0;
     bool onlyPlain = false;
     for (int i = 0; i < arguments.size(); ++i) {
@@ -227,6 +233,9 @@ void readOptions(Reader &reader, const QString &tool, const QStringList &argumen
         QString value;
         if (equals > 0) {
             value = argument.mid(equals + 1);
+        } else if (longValues == LongValues::JoinedOnly && argument.startsWith(QLatin1String("--"))) {
+            reader.unknown(argument, tr("%1 takes its value only as %2=<value>").arg(tool, argument));
+            continue;
         } else if (i + 1 < arguments.size()) {
             value = arguments.at(++i);
         } else {
@@ -261,20 +270,20 @@ const Options &x264Options()
 {
     static const Options table = joined({
         options({"--8x8dct", "--aud", "--bluray-compat", "--cabac", "--constrained-intra", "--fake-interlaced",
-                 "--fast-pskip", "--force-cfr", "--fullhelp", "--fullrange", "--intra-refresh", "--mbtree",
+                 "--fast-pskip", "--force-cfr", "--fullhelp", "--intra-refresh", "--mbtree",
                  "--mixed-refs", "--no-8x8dct", "--no-asm", "--no-cabac", "--no-chroma-me", "--no-dct-decimate",
                  "--no-deblock", "--no-fast-pskip", "--no-interlaced", "--no-mbtree", "--no-mixed-refs",
-                 "--no-progress", "--no-psy", "--no-scenecut", "--no-weightb", "--non-deterministic", "--open-gop",
+                 "--no-progress", "--no-psy", "--no-scenecut", "--no-chroma-me", "--no-weightb", "--non-deterministic", "--open-gop",
                  "--opencl", "--psnr", "--quiet", "--slow-firstpass", "--sliced-threads", "--ssim", "--tff",
                  "--bff", "--verbose", "--weightb", "--version", "--help", "--longhelp", "--pic-struct",
-                 "--stitchable", "--filler", "--dts-compress", "--no-psnr", "--no-ssim"},
+                 "--stitchable", "--filler", "--dts-compress"},
                 Kind::Flag),
         options({"--aq-mode", "--aq-strength", "--b-adapt", "--b-bias", "--b-pyramid", "--bframes", "--bitrate",
                  "--chroma-qp-offset", "--chromaloc", "--colormatrix", "--colorprim", "--cplxblur", "--cqm",
                  "--crf", "--crf-max", "--deadzone-inter", "--deadzone-intra", "--deblock", "--demuxer", "--direct",
-                 "--fade-compensate", "--fps", "--frame-packing", "--frames", "--input-csp", "--input-depth",
+                 "--fps", "--frame-packing", "--frames", "--input-csp", "--input-depth",
                  "--input-range", "--input-res", "--ipratio", "--keyint", "--level", "--lookahead-threads",
-                 "--master-display", "--max-cll", "--me", "--merange", "--min-keyint", "--mvrange",
+                 "--me", "--merange", "--min-keyint", "--mvrange",
                  "--mvrange-thread", "--nal-hrd", "--nr", "--opencl-device", "--output-csp", "--output-depth",
                  "--overscan", "--partitions", "--pass", "--pbratio", "--preset", "--profile", "--psy-rd",
                  "--pulldown", "--qblur", "--qcomp", "--qp", "--qpmax", "--qpmin", "--qpstep", "--range",
@@ -282,7 +291,7 @@ const Options &x264Options()
                  "--slice-max-size", "--slice-min-mbs", "--slices", "--sps-id", "--subme", "--sync-lookahead",
                  "--threads", "--transfer", "--trellis", "--tune", "--vbv-bufsize", "--vbv-init", "--vbv-maxrate",
                  "--videoformat", "--weightp", "--zones", "--video-filter", "--vf", "--avcintra-class",
-                 "--alternative-transfer", "--input-fmt", "--timebase", "--muxer", "--log-level", "--chroma-me",
+                 "--alternative-transfer", "--input-fmt", "--timebase", "--muxer", "--log-level",
                  "--mvrange", "--b-adapt", "--ipratio"},
                 Kind::Value),
         options({"--qpfile", "--tcfile-in", "--cqmfile"}, Kind::Input),
@@ -304,7 +313,8 @@ const Options &x265Options()
                  "--no-open-gop", "--psnr", "--rect", "--sao", "--sao-non-deblock", "--signhide", "--ssim",
                  "--strong-intra-smoothing", "--no-strong-intra-smoothing", "--tskip", "--tskip-fast", "--wpp",
                  "--no-wpp", "--y4m", "--aud", "--no-aud", "--version", "--help", "--no-progress", "--hdr10-opt",
-                 "--weightp", "--weightb", "--no-weightb", "--repeat-headers", "--no-repeat-headers"},
+                 "--weightp", "--weightb", "--no-weightb", "--repeat-headers", "--no-repeat-headers", "--dither",
+                 "--limit-modes", "--no-limit-modes"},
                 Kind::Flag),
         options({"--aq-mode", "--aq-strength", "--b-adapt", "--bframe-bias", "--bframes", "--bitrate",
                  "--cbqpoffs", "--colormatrix", "--colorprim", "--crf", "--crqpoffs", "--ctu", "--fps",
@@ -314,9 +324,9 @@ const Options &x265Options()
                  "--qp", "--range", "--rc-lookahead", "--rd", "--rdpenalty", "--ref", "--scenecut", "--seek",
                  "--subme", "--transfer", "--tu-inter-depth", "--tu-intra-depth", "--tune", "--vbv-bufsize",
                  "--vbv-init", "--vbv-maxrate", "--profile", "--level-idc", "--sar", "--chromaloc", "--overscan",
-                 "--videoformat", "--numa-pools", "--lookahead-slices", "--limit-refs", "--limit-modes", "--rskip",
+                 "--videoformat", "--numa-pools", "--lookahead-slices", "--limit-refs", "--rskip",
                  "--qg-size", "--deblock", "--ipratio", "--pbratio", "--qcomp", "--qpstep", "--qpmin", "--qpmax",
-                 "--nr-intra", "--nr-inter", "--min-cu-size", "--max-tu-size", "--dither", "--display-window"},
+                 "--nr-intra", "--nr-inter", "--min-cu-size", "--max-tu-size", "--display-window"},
                 Kind::Value),
         options({"--input", "--qpfile", "--zonefile", "--scaling-list", "--lambda-file", "--analysis-load",
                  "--dolby-vision-rpu", "--nalu-file", "--abr-ladder"},
@@ -344,7 +354,7 @@ const Options &vpxencOptions()
                  "--sharpness", "--static-thresh", "--stereo-mode", "--target-bitrate", "--threads",
                  "--tile-columns", "--tile-rows", "--token-parts", "--tune", "--undershoot-pct", "--width",
                  "--overshoot-pct", "--skip", "--bit-depth", "--input-bit-depth", "--row-mt", "--timebase",
-                 "--min-gf-interval", "--max-gf-interval", "--max-intra-rate", "--color-range"},
+                 "--min-gf-interval", "--max-gf-interval", "--max-intra-rate"},
                 Kind::Value),
         options({"--output", "-o", "--fpf"}, Kind::Output),
     });
@@ -419,9 +429,9 @@ const Options &mkvmergeOptions()
         options({"--no-attachments", "--no-audio", "--no-chapters", "--no-global-tags", "--no-subtitles",
                  "--no-track-tags", "--no-video", "--no-buttons", "--webm", "-w", "--version", "-A", "-D", "-S",
                  "-B", "-T", "-M", "--disable-track-statistics-tags", "--no-date", "--quiet", "-q", "--verbose",
-                 "-v", "--link", "--generate-chapters-name-template", "--disable-lacing",
+                 "-v", "--link", "--disable-lacing",
                  "--enable-durations", "--clusters-in-meta-seek", "--no-cues", "--disable-language-ietf",
-                 "--normalize-language-ietf", "--flush-on-close", "--identify", "-i", "-J"},
+                 "--flush-on-close", "--identify", "-i", "-J"},
                 Kind::Flag),
         options({"--aac-is-sbr", "--aspect-ratio", "--aspect-ratio-factor", "--attachment-mime-type",
                  "--attachment-name", "--attachment-description", "--chapter-charset", "--chapter-language",
@@ -438,7 +448,7 @@ const Options &mkvmergeOptions()
                  "--max-luminance", "--min-luminance", "--colour-bits-per-channel", "--cues", "--hearing-impaired-flag",
                  "--visual-impaired-flag", "--text-descriptions-flag", "--original-flag", "--commentary-flag",
                  "--track-enabled-flag", "--fix-bitstream-timing-information", "--default-language",
-                 "--regenerate-track-uids", "--chroma-subsample", "--cb-subsample", "--chroma-siting"},
+                 "--generate-chapters-name-template", "--normalize-language-ietf", "--chroma-subsample", "--cb-subsample", "--chroma-siting"},
                 Kind::Value),
         options({"--attach-file", "--attach-file-once"}, Kind::Attachment),
         options({"--chapters", "--global-tags", "--segmentinfo"}, Kind::Input),
@@ -464,17 +474,37 @@ void readMkvmerge(Reader &reader, const QStringList &arguments)
                     if (argument != QLatin1String("(") && argument != QLatin1String(")"))
                         reader.input(argument.startsWith(QLatin1Char('+')) ? argument.mid(1) : argument);
                 },
-                true);
+                LongValues::JoinedOrNext);
+    // Split into several parts, the output gives the parts' names ("-001"
+    // added); the program cuts one range, which keeps the name.
+    const int split = arguments.indexOf(QStringLiteral("--split"));
+    if (split >= 0 && split + 1 < arguments.size()) {
+        const QString how = arguments.at(split + 1);
+        const bool oneRange = (how.startsWith(QLatin1String("parts:")) || how.startsWith(QLatin1String("parts-frames:")))
+                              && !how.section(QLatin1Char(':'), 1).contains(QRegularExpression(QStringLiteral(",(?!\\+)")));
+        if (!oneRange)
+            reader.unknown(QStringLiteral("--split ") + how, tr("it writes numbered parts under names of its own"));
+    }
 }
 
 // --- mkvextract --------------------------------------------------------------
 
-void readMkvextract(Reader &reader, const QStringList &arguments)
+const QSet<QString> &mkvextractNumberedModes()
 {
-    static const QSet<QString> numberedModes{QStringLiteral("tracks"), QStringLiteral("attachments"),
-                                             QStringLiteral("timestamps_v2"), QStringLiteral("timecodes_v2"),
-                                             QStringLiteral("cues")};
-    static const QSet<QString> fileModes{QStringLiteral("chapters"), QStringLiteral("tags"), QStringLiteral("cuesheet")};
+    static const QSet<QString> modes{QStringLiteral("tracks"), QStringLiteral("attachments"),
+                                     QStringLiteral("timestamps_v2"), QStringLiteral("timecodes_v2"),
+                                     QStringLiteral("cues")};
+    return modes;
+}
+
+const QSet<QString> &mkvextractFileModes()
+{
+    static const QSet<QString> modes{QStringLiteral("chapters"), QStringLiteral("tags"), QStringLiteral("cuesheet")};
+    return modes;
+}
+
+const Options &mkvextractOptions()
+{
     static const Options table = joined({
         options({"--fullraw", "--raw", "--simple", "-s", "--quiet", "-q", "--verbose", "-v", "--parse-fully", "-f",
                  "--version", "--help", "-h", "--cuesheet"},
@@ -484,12 +514,23 @@ void readMkvextract(Reader &reader, const QStringList &arguments)
                 Kind::Value),
         options({"--redirect-output", "-r"}, Kind::Output),
     });
+    return table;
+}
+
+void readMkvextract(Reader &reader, const QStringList &arguments)
+{
+    const QSet<QString> &numberedModes = mkvextractNumberedModes();
+    const QSet<QString> &fileModes = mkvextractFileModes();
+    const Options &table = mkvextractOptions();
     QString mode;
     bool sourceSeen = false;
     bool fileOfModeSeen = false;
+    // "--cuesheet" before a track: a cue sheet beside its file.
+    bool cueSheet = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (isOption(argument)) {
+            cueSheet = cueSheet || argument == QLatin1String("--cuesheet");
             Kind kind;
             QString value;
             if (readOption(reader, QStringLiteral("mkvextract"), table, arguments, i, argument, &kind, &value))
@@ -519,6 +560,9 @@ void readMkvextract(Reader &reader, const QStringList &arguments)
                 if (mode == QLatin1String("tracks") && (suffix == QLatin1String("idx") || suffix == QLatin1String("sub")))
                     reader.companion(file.left(file.size() - 3) + (suffix == QLatin1String("idx") ? QStringLiteral("sub")
                                                                                                  : QStringLiteral("idx")));
+                if (mode == QLatin1String("tracks") && cueSheet)
+                    reader.companion(file.left(file.size() - (suffix.isEmpty() ? 0 : suffix.size() + 1)) + QStringLiteral(".cue"));
+                cueSheet = false;
             }
             else
                 reader.unknown(argument, tr("no \"<number>:<file>\" of mkvextract's %1").arg(mode));
@@ -554,7 +598,7 @@ const QSet<QString> &ffmpegFilters()
         QStringLiteral("aresample"), QStringLiteral("copy"), QStringLiteral("rotate"), QStringLiteral("fade"),
         QStringLiteral("afade"), QStringLiteral("overlay"), QStringLiteral("palettegen"), QStringLiteral("paletteuse"),
         QStringLiteral("thumbnail"), QStringLiteral("tile"), QStringLiteral("bwdif"), QStringLiteral("w3fdif"),
-        QStringLiteral("kerndeint"), QStringLiteral("mcdeint"), QStringLiteral("telecine"), QStringLiteral("detelecine"),
+        QStringLiteral("kerndeint"), QStringLiteral("telecine"), QStringLiteral("detelecine"),
         QStringLiteral("interlace"), QStringLiteral("tinterlace"), QStringLiteral("separatefields"),
         QStringLiteral("weave"), QStringLiteral("dejudder"), QStringLiteral("framerate"), QStringLiteral("minterpolate"),
         QStringLiteral("hue"), QStringLiteral("eq"), QStringLiteral("lut3d"), QStringLiteral("showinfo")};
@@ -634,9 +678,9 @@ const Options &ffmpegOptions()
     static const Options table = joined({
         options({"-an", "-vn", "-sn", "-dn", "-y", "-n", "-nostdin", "-stats", "-nostats", "-hide_banner", "-copyts",
                  "-re", "-noautorotate", "-buildconf", "-version", "-shortest", "-accurate_seek", "-noaccurate_seek",
-                 "-start_at_zero", "-ignore_unknown", "-copy_unknown", "-autorotate", "-formats", "-codecs",
+                 "-start_at_zero", "-ignore_unknown", "-copy_unknown", "-formats", "-codecs",
                  "-encoders", "-decoders", "-filters", "-pix_fmts", "-sample_fmts", "-layouts", "-h", "-help",
-                 "-benchmark", "-apad", "-bitexact", "-xerror"},
+                 "-benchmark", "-bitexact", "-xerror"},
                 Kind::Flag),
         options({"-ab", "-ac", "-acodec", "-analyzeduration", "-aq", "-ar", "-aspect", "-avoid_negative_ts", "-b",
                  "-bsf", "-bt", "-c", "-codec", "-compression_level", "-disposition", "-f", "-fflags", "-flags",
@@ -653,7 +697,7 @@ const Options &ffmpegOptions()
                  "-fix_sub_duration", "-canvas_size", "-sample_rate", "-channels", "-pixel_format", "-vbsf",
                  "-absf", "-frames:v", "-qmin", "-qmax", "-mbd", "-trellis", "-cmp", "-subcmp", "-refs",
                  "-filter_threads", "-filter_complex_threads", "-thread_queue_size", "-enc_time_base",
-                 "-discard", "-skip_frame", "-display_rotation", "-dump_attachment", "-pass", "-muxrate"},
+                 "-discard", "-skip_frame", "-pass", "-muxrate", "-apad", "-autorotate"},
                 Kind::Value),
         options({"-i"}, Kind::Input),
         options({"-attach"}, Kind::Attachment),
@@ -661,6 +705,7 @@ const Options &ffmpegOptions()
         options({"-vf", "-af", "-filter", "-filter_complex", "-lavfi"}, Kind::Filters),
         options({"-vstats_file", "-progress", "-sdp_file"}, Kind::Output),
         options({"-passlogfile"}, Kind::PassLog),
+        options({"-dump_attachment"}, Kind::Refused),
     });
     return table;
 }
@@ -743,16 +788,20 @@ QString subOptionFile(const QString &value)
     return QString::fromUtf8(rest.left(match.captured(1).toInt()));
 }
 
+const QStringList &playerDrivers(bool audio)
+{
+    static const QStringList sound{QStringLiteral("null"), QStringLiteral("pcm")};
+    static const QStringList pictures{QStringLiteral("null"), QStringLiteral("xv"),  QStringLiteral("x11"),
+                                      QStringLiteral("gl"),   QStringLiteral("sdl"), QStringLiteral("yuv4mpeg")};
+    return audio ? sound : pictures;
+}
+
 // "-ao pcm:fast:waveheader:file=<file>", "-vo null": the drivers the program
 // uses, and the files they write.
 void readDriver(Reader &reader, const QString &option, const QString &value)
 {
     const QString driver = value.section(QLatin1Char(':'), 0, 0);
-    const bool audio = option == QLatin1String("-ao");
-    const QStringList plain = audio ? QStringList{QStringLiteral("null"), QStringLiteral("pcm")}
-                                    : QStringList{QStringLiteral("null"), QStringLiteral("xv"), QStringLiteral("x11"),
-                                                  QStringLiteral("gl"), QStringLiteral("sdl"), QStringLiteral("yuv4mpeg")};
-    if (!plain.contains(driver)) {
+    if (!playerDrivers(option == QLatin1String("-ao")).contains(driver)) {
         reader.unknown(option + QLatin1Char(' ') + value, tr("no output driver Vidrax gives the player"));
         return;
     }
@@ -765,7 +814,7 @@ void readDriver(Reader &reader, const QString &option, const QString &value)
         reader.written(QStringLiteral("stream.yuv"));
 }
 
-void checkPlayerFilters(Reader &reader, const QString &option, const QString &value)
+const QSet<QString> &playerFilters()
 {
     static const QSet<QString> names{
         QStringLiteral("framestep"), QStringLiteral("pp"),       QStringLiteral("pullup"),   QStringLiteral("scale"),
@@ -777,13 +826,18 @@ void checkPlayerFilters(Reader &reader, const QString &option, const QString &va
         QStringLiteral("field"),     QStringLiteral("tfields"),  QStringLiteral("phase"),    QStringLiteral("detc"),
         QStringLiteral("decimate"),  QStringLiteral("volume"),   QStringLiteral("channels"), QStringLiteral("resample"),
         QStringLiteral("lavcresample"), QStringLiteral("pan"),   QStringLiteral("delay"),    QStringLiteral("scaletempo"),
-        QStringLiteral("volnorm"),   QStringLiteral("noformat"), QStringLiteral("fixpts"),   QStringLiteral("spp"),
-        QStringLiteral("fspp"),      QStringLiteral("uspp"),     QStringLiteral("tinterlace"), QStringLiteral("il"),
+        QStringLiteral("volnorm"),   QStringLiteral("noformat"), QStringLiteral("fixpts"),
+        QStringLiteral("tinterlace"), QStringLiteral("il"),
         QStringLiteral("smartblur"), QStringLiteral("gradfun"),  QStringLiteral("delogo"),   QStringLiteral("screenshot"),
         QStringLiteral("telecine"),  QStringLiteral("pullup"),   QStringLiteral("softpulldown")};
+    return names;
+}
+
+void checkPlayerFilters(Reader &reader, const QString &option, const QString &value)
+{
     for (const QString &filter : value.split(QLatin1Char(','))) {
         const QString name = filter.section(QLatin1Char('='), 0, 0).trimmed();
-        if (!name.isEmpty() && !names.contains(name))
+        if (!name.isEmpty() && !playerFilters().contains(name))
             reader.unknown(option + QLatin1Char(' ') + name, tr("no filter Vidrax gives the player"));
     }
 }
@@ -795,9 +849,9 @@ const Options &playerOptions()
                  "-noautosub", "-nocache", "-noconsolecontrols", "-nocorrect-pts", "-noframedrop", "-nomouseinput",
                  "-nosound", "-nosub", "-really-quiet", "-quiet", "-noskip", "-ass", "-nolirc", "-nojoystick", "-idx",
                  "-fixed-vo", "-noborder", "-ontop", "-fs", "-idle", "-slave", "-noquiet", "-benchmark", "-novideo",
-                 "-nocolorkey", "-framedrop", "-loop", "-osd-fractions", "-nofontconfig", "-nokeepaspect",
+                 "-nocolorkey", "-framedrop", "-nofontconfig", "-nokeepaspect",
                  "-keepaspect", "-correct-pts", "-v", "-hr-mp3-seek", "-noextbased",
-                 "-double", "-nodouble", "-force-window-position", "-stop-xscreensaver", "-zoom"},
+                 "-double", "-nodouble", "-stop-xscreensaver", "-zoom"},
                 Kind::Flag),
         options({"-aid", "-channels", "-demuxer", "-dvdangle", "-endpos", "-frames", "-lavdopts", "-mc", "-msglevel", "-autosync",
                  "-speed", "-ss", "-tsprobe", "-vc", "-ac", "-afm", "-vfm", "-audio-delay", "-cache", "-chapter",
@@ -807,9 +861,8 @@ const Options &playerOptions()
                  "-osdlevel", "-volume", "-aspect", "-monitoraspect", "-fps", "-delay", "-subpos", "-subfont-text-scale",
                  "-font", "-subfont", "-vobsubid", "-slang", "-alang", "-subdelay", "-sub-bg-alpha", "-dvd-speed",
                  "-cache-min", "-contrast", "-brightness", "-hue", "-saturation", "-edl-start-pts", "-input",
-                 "-x", "-y", "-xy", "-noass", "-embeddedfonts", "-demuxer-lavf", "-lavfdopts", "-mkv-subtitle-preroll",
-                 "-sub-fuzziness", "-autoq", "-sstep", "-subcc", "-skiplimit", "-mpegopts", "-priority",
-                 "-lavfopts"},
+                 "-x", "-y", "-xy", "-noass", "-embeddedfonts", "-lavfdopts", "-sub-fuzziness", "-autoq", "-sstep",
+                 "-subcc", "-skiplimit", "-mpegopts", "-lavfopts", "-loop", "-osd-fractions"},
                 Kind::Value),
         options({"-dvd-device", "-bluray-device", "-audiofile", "-sub", "-edl", "-vobsub", "-ifo"}, Kind::Input),
         options({"-dumpfile", "-o", "-edlout"}, Kind::Output),
@@ -826,16 +879,21 @@ const Options &mencoderX264Options()
 {
     static const Options table = joined({x264Options(),
                                          options({"--turbo", "--frameref", "--keyint-min", "--level-idc", "--b-pyramid",
-                                                  "--weight-b", "--nr", "--global-header", "--log", "--qp-constant",
-                                                  "--qp-min", "--qp-max", "--qp-step", "--ratetol", "--direct-pred",
-                                                  "--subq", "--me-range", "--psy-rd", "--4x4mv", "--brdo",
-                                                  "--b-adapt", "--8x8dct", "--threads"},
+                                                  "--weight-b", "--nr", "--global-header", "--log", "--qp-min",
+                                                  "--qp-max", "--qp-step", "--ratetol", "--subq", "--me-range",
+                                                  "--psy-rd", "--b-adapt", "--8x8dct", "--threads"},
                                                  Kind::Value)});
     return table;
 }
 
 void readPlayer(Reader &reader, const QString &tool, const QStringList &arguments)
 {
+    // A stream dumped without a name for it goes into "stream.dump" in the
+    // working folder.
+    if (!arguments.contains(QStringLiteral("-dumpfile"))
+        && (arguments.contains(QStringLiteral("-dumpaudio")) || arguments.contains(QStringLiteral("-dumpvideo"))
+            || arguments.contains(QStringLiteral("-dumpstream"))))
+        reader.written(QStringLiteral("stream.dump"));
     for (int i = 0; i < arguments.size(); ++i) {
         const QString argument = arguments.at(i);
         if (!isOption(argument)) {
@@ -883,13 +941,15 @@ const Options &soxOptions()
     static const Options table = joined({
         options({"--ignore-length", "-S", "--show-progress", "-q", "--no-show-progress", "--multi-threaded",
                  "--single-threaded", "-V", "-R", "-L", "-B", "-x", "-N", "-X", "--no-glob", "--version", "-h",
-                 "--help", "-m", "--combine", "-M", "-D", "--no-dither", "--clobber", "--no-clobber", "--norm",
-                 "-G", "--guard", "--no-guard", "-T"},
+                 "--help", "-D", "--no-dither", "--clobber", "--no-clobber", "--norm",
+                 "-G", "--guard"},
                 Kind::Flag),
         options({"--buffer", "--endian", "-t", "--type", "-b", "--bits", "-c", "--channels", "-r", "--rate", "-e",
                  "--encoding", "-C", "--compression", "-v", "--volume", "--input-buffer", "--replay-gain", "--plot"},
                 Kind::Value),
         options({"--temp"}, Kind::TempFolder),
+        // They combine several inputs, where the program gives sox one.
+        options({"-m", "-M", "-T", "--combine"}, Kind::Refused),
     });
     return table;
 }
@@ -904,7 +964,7 @@ const QSet<QString> &soxEffects()
         QStringLiteral("fade"),    QStringLiteral("silence"), QStringLiteral("highpass"),
         QStringLiteral("lowpass"), QStringLiteral("bass"),   QStringLiteral("treble"), QStringLiteral("reverse"),
         QStringLiteral("loudness"), QStringLiteral("equalizer"), QStringLiteral("contrast"), QStringLiteral("riaa"),
-        QStringLiteral("swap"),    QStringLiteral("upsample"), QStringLiteral("downsample"), QStringLiteral("resample")};
+        QStringLiteral("swap"),    QStringLiteral("upsample"), QStringLiteral("downsample")};
     return effects;
 }
 
@@ -991,8 +1051,10 @@ const Options &lameOptions()
                  "--replaygain-fast", "--replaygain-accurate", "--clipdetect", "-h", "-f", "--preset", "-m",
                  "--cbr", "--abr", "--vbr-new", "--vbr-old", "-r", "--signed", "--unsigned", "--little-endian",
                  "--big-endian", "-x", "--id3v2-only", "--id3v1-only", "--add-id3v2", "--ignore-tag-errors",
-                 "--decode", "--mp3input", "--nogap", "--version", "--help"},
+                 "--decode", "--mp3input", "--version", "--help"},
                 Kind::Flag),
+        // It writes each of several inputs beside itself.
+        options({"--nogap"}, Kind::Refused),
         options({"--disptime", "-b", "-B", "-s", "-V", "-q", "--resample", "--bitwidth", "-m", "--lowpass",
                  "--highpass", "--tt", "--ta", "--tl", "--ty", "--tc", "--tn", "--tg", "--preset", "--abr",
                  "--scale", "--comp"},
@@ -1020,12 +1082,12 @@ const Options &oggencOptions()
 {
     static const Options table = joined({
         options({"--ignorelength", "--quiet", "-Q", "--utf8", "-h", "--help", "--version", "-V", "--raw", "-r",
-                 "--managed", "--discard-comments"},
+                 "--managed", "--discard-comments", "--downmix", "-k", "--skeleton"},
                 Kind::Flag),
         options({"-b", "--bitrate", "-q", "--quality", "-m", "--min-bitrate", "-M", "--max-bitrate", "--resample",
-                 "--downmix", "-t", "--title", "-a", "--artist", "-l", "--album", "-G", "--genre", "-d", "--date",
+                 "-t", "--title", "-a", "--artist", "-l", "--album", "-G", "--genre", "-d", "--date",
                  "-c", "--comment", "-N", "--tracknum", "-s", "--serial", "-C", "--raw-chan", "-R", "--raw-rate",
-                 "-B", "--raw-bits", "--raw-endianness", "-k", "--skeleton", "--advanced-encode-option"},
+                 "-B", "--raw-bits", "--raw-endianness", "--advanced-encode-option"},
                 Kind::Value),
         options({"-o", "--output"}, Kind::Output),
     });
@@ -1037,10 +1099,10 @@ const Options &flacOptions()
     static const Options table = joined({
         options({"--silent", "-s", "-f", "--force", "--totally-silent", "-V", "--verify", "--ignore-chunk-sizes",
                  "--force-raw-format", "--no-padding", "--no-seektable", "--keep-foreign-metadata", "-c", "--stdout",
-                 "-0", "-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8", "--best", "--fast", "-e", "-p", "-h", "--help",
+                 "-0", "-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8", "--compression-level-0", "--best", "--fast", "-e", "-p", "-h", "--help",
                  "--version", "--sign", "--endian"},
                 Kind::Flag),
-        options({"--compression-level-0", "-T", "--tag", "--channels", "--bps", "--sample-rate", "-b", "--blocksize",
+        options({"-T", "--tag", "--channels", "--bps", "--sample-rate", "-b", "--blocksize",
                  "--padding", "--sign", "--endian", "--sample-rate", "-l", "-q", "-r", "-A", "--apodization"},
                 Kind::Value),
         options({"-o", "--output-name"}, Kind::Output),
@@ -1071,12 +1133,19 @@ void readFlac(Reader &reader, const QStringList &arguments)
         reader.unknown(QStringLiteral("flac"), tr("without -o it writes beside its input"));
 }
 
+const Options &ffmsindexOptions()
+{
+    // -c writes the time codes of each video track beside the index, under
+    // names of its own.
+    static const Options table = joined({options({"-f", "-p"}, Kind::Flag), options({"-t", "-s", "-u"}, Kind::Value),
+                                         options({"-c"}, Kind::Refused)});
+    return table;
+}
+
 void readFfmsindex(Reader &reader, const QStringList &arguments)
 {
-    static const Options table = joined({options({"-f", "-p", "-c"}, Kind::Flag),
-                                         options({"-t", "-s", "-m", "-a", "-u"}, Kind::Value)});
     QStringList plain;
-    readOptions(reader, QStringLiteral("ffmsindex"), arguments, table,
+    readOptions(reader, QStringLiteral("ffmsindex"), arguments, ffmsindexOptions(),
                 [&plain](Reader &, int, const QString &argument) { plain << argument; });
     if (plain.size() == 2)
         reader.written(plain.at(1));
@@ -1095,7 +1164,8 @@ void readAften(Reader &reader, const QStringList &arguments)
     static const Options table = options({"-v", "-pad", "-dynrng", "-dnorm", "-readtoeof", "-b", "-q", "-s", "-w",
                                           "-m", "-acmod", "-lfe", "-chconfig", "-bwfilter", "-dcfilter", "-lfefilter"},
                                          Kind::Value);
-    readOptions(reader, QStringLiteral("aften"), arguments, table, inputThenOutput(QStringLiteral("aften")), false);
+    readOptions(reader, QStringLiteral("aften"), arguments, table, inputThenOutput(QStringLiteral("aften")),
+                LongValues::NextOnly);
 }
 
 void readDcaenc(Reader &reader, const QStringList &arguments)
@@ -1106,7 +1176,7 @@ void readDcaenc(Reader &reader, const QStringList &arguments)
                 [](Reader &reader, int, const QString &argument) {
                     reader.unknown(argument, tr("dcaenc takes its files by -i and -o"));
                 },
-                false);
+                LongValues::NextOnly);
 }
 
 void readFlaccl(Reader &reader, const QStringList &arguments)
@@ -1121,7 +1191,7 @@ void readFlaccl(Reader &reader, const QStringList &arguments)
                     if (argument != QLatin1String("-") && !level.match(argument).hasMatch())
                         reader.unknown(argument, tr("FLACCL takes its input from standard input"));
                 },
-                false);
+                LongValues::NextOnly);
 }
 
 // An AAC encoder that writes beside its input without a name for its output.
@@ -1132,7 +1202,7 @@ void readNamedOutput(Reader &reader, const QString &tool, const QStringList &arg
                     if (argument != QLatin1String("-"))
                         reader.unknown(argument, tr("%1 takes its input from standard input").arg(tool));
                 },
-                false);
+                LongValues::NextOnly);
     if (reader.reading.written.isEmpty())
         reader.unknown(tool, tr("without -o it writes beside its input"));
 }
@@ -1142,7 +1212,7 @@ void readAacEncoder(Reader &reader, const QString &tool, const QStringList &argu
     if (tool == QLatin1String("fhgaacenc")) {
         static const Options table = joined({options({"--ignorelength", "--alac", "--adts"}, Kind::Flag),
                                              options({"--cbr", "--vbr", "--profile"}, Kind::Value)});
-        readOptions(reader, tool, arguments, table, inputThenOutput(tool), false);
+        readOptions(reader, tool, arguments, table, inputThenOutput(tool), LongValues::NextOnly);
     } else if (tool == QLatin1String("qaac")) {
         static const Options table =
             joined({options({"--no-delay", "--threading", "--alac", "--adts", "--he", "--raw", "--ignorelength",
@@ -1194,7 +1264,7 @@ void readMp4Box(Reader &reader, const QStringList &arguments)
     });
     QStringList files;
     readOptions(reader, QStringLiteral("MP4Box"), arguments, table,
-                [&files](Reader &, int, const QString &argument) { files << argument; }, false);
+                [&files](Reader &, int, const QString &argument) { files << argument; }, LongValues::NextOnly);
     if (files.size() > 1) {
         reader.unknown(files.at(1), tr("MP4Box takes one file"));
         return;
@@ -1260,6 +1330,21 @@ void readGenerally(Reader &reader, const QString &tool, const QStringList &argum
     }
 }
 
+// An encoder told to run a pass without a name for its statistics writes
+// them under a name of its own in its working folder.
+void defaultStatistics(Reader &reader, const QStringList &arguments, const QString &pass, const QString &named,
+                       const QString &defaultName, Kind kind)
+{
+    bool passGiven = false;
+    for (const QString &argument : arguments) {
+        if (argument == named || argument.startsWith(named + QLatin1Char('=')))
+            return;
+        passGiven = passGiven || argument == pass || argument.startsWith(pass + QLatin1Char('='));
+    }
+    if (passGiven)
+        take(reader, kind, defaultName);
+}
+
 QString toolOf(const QString &program)
 {
     QString name = QFileInfo(program).fileName();
@@ -1280,12 +1365,18 @@ Reading read(const QString &program, const QStringList &arguments)
     reading.knownTool = true;
     if (tool == QLatin1String("ffmpeg")) {
         readFfmpeg(reader, arguments);
+        defaultStatistics(reader, arguments, QStringLiteral("-pass"), QStringLiteral("-passlogfile"),
+                          QStringLiteral("ffmpeg2pass"), Kind::PassLog);
     } else if (tool == QLatin1String("x264")) {
         readOptions(reader, tool, arguments, x264Options(), inputsOnly());
+        defaultStatistics(reader, arguments, QStringLiteral("--pass"), QStringLiteral("--stats"),
+                          QStringLiteral("x264_2pass.log"), Kind::Statistics);
     } else if (tool == QLatin1String("x265")) {
         readOptions(reader, tool, arguments, x265Options(), inputThenOutput(tool));
+        defaultStatistics(reader, arguments, QStringLiteral("--pass"), QStringLiteral("--stats"),
+                          QStringLiteral("x265_2pass.log"), Kind::Statistics);
     } else if (tool == QLatin1String("vpxenc")) {
-        readOptions(reader, tool, arguments, vpxencOptions(), inputsOnly());
+        readOptions(reader, tool, arguments, vpxencOptions(), inputsOnly(), LongValues::JoinedOnly);
     } else if (tool == QLatin1String("mkvmerge")) {
         readMkvmerge(reader, arguments);
     } else if (tool == QLatin1String("mkvextract")) {
@@ -1295,7 +1386,7 @@ Reading read(const QString &program, const QStringList &arguments)
     } else if (tool == QLatin1String("sox")) {
         readSox(reader, arguments);
     } else if (tool == QLatin1String("lame")) {
-        readOptions(reader, tool, arguments, lameOptions(), inputThenOutput(tool), false);
+        readOptions(reader, tool, arguments, lameOptions(), inputThenOutput(tool), LongValues::NextOnly);
     } else if (tool == QLatin1String("opusenc")) {
         readOptions(reader, tool, arguments, opusencOptions(), inputThenOutput(tool));
     } else if (tool == QLatin1String("oggenc")) {
@@ -1375,6 +1466,77 @@ QStringList withTemporaryFolder(const QString &program, const QStringList &argum
     if (toolOf(program) == QLatin1String("sox") && !folder.isEmpty())
         return soxWithTemporaryFolder(arguments, folder);
     return arguments;
+}
+
+namespace {
+
+QString kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Flag: return QStringLiteral("flag");
+    case Kind::Value: return QStringLiteral("value");
+    case Kind::Input: return QStringLiteral("input");
+    case Kind::Attachment: return QStringLiteral("attachment");
+    case Kind::TrackInput: return QStringLiteral("track input");
+    case Kind::Output: return QStringLiteral("output");
+    case Kind::Statistics: return QStringLiteral("statistics");
+    case Kind::PassLog: return QStringLiteral("pass log");
+    case Kind::TempFolder: return QStringLiteral("temporary folder");
+    case Kind::Folder: return QStringLiteral("folder");
+    case Kind::OptionString: return QStringLiteral("option string");
+    case Kind::Refused: return QStringLiteral("refused");
+    case Kind::Filters: return QStringLiteral("filters");
+    }
+    return QString();
+}
+
+void addRows(QVector<TableRow> &rows, const QString &table, const Options &options, const Options &besides = {})
+{
+    QStringList names = options.keys();
+    names.sort();
+    for (const QString &name : qAsConst(names)) {
+        const Kind kind = options.value(name);
+        if (!besides.contains(name) || besides.value(name) != kind)
+            rows.append({table, name, kindName(kind)});
+    }
+}
+
+void addRows(QVector<TableRow> &rows, const QString &table, const QStringList &names, const QString &kind)
+{
+    QStringList sorted = names;
+    sorted.sort();
+    for (const QString &name : qAsConst(sorted))
+        rows.append({table, name, kind});
+}
+
+} // namespace
+
+QVector<TableRow> tableRows()
+{
+    QVector<TableRow> rows;
+    addRows(rows, QStringLiteral("x264"), x264Options());
+    addRows(rows, QStringLiteral("x265"), x265Options());
+    addRows(rows, QStringLiteral("vpxenc"), vpxencOptions());
+    addRows(rows, QStringLiteral("mkvmerge"), mkvmergeOptions());
+    addRows(rows, QStringLiteral("mkvextract"), mkvextractOptions());
+    addRows(rows, QStringLiteral("mkvextract modes"), mkvextractNumberedModes().values(), QStringLiteral("numbered"));
+    addRows(rows, QStringLiteral("mkvextract modes"), mkvextractFileModes().values(), QStringLiteral("file"));
+    addRows(rows, QStringLiteral("ffmpeg"), ffmpegOptions());
+    addRows(rows, QStringLiteral("ffmpeg filters"), ffmpegFilters().values(), QStringLiteral("filter"));
+    addRows(rows, QStringLiteral("ffmpeg formats"), ffmpegFormats().values(), QStringLiteral("format"));
+    addRows(rows, QStringLiteral("player"), playerOptions());
+    addRows(rows, QStringLiteral("player audio drivers"), playerDrivers(true), QStringLiteral("driver"));
+    addRows(rows, QStringLiteral("player video drivers"), playerDrivers(false), QStringLiteral("driver"));
+    addRows(rows, QStringLiteral("player filters"), playerFilters().values(), QStringLiteral("filter"));
+    addRows(rows, QStringLiteral("mencoder x264 keys"), mencoderX264Options(), x264Options());
+    addRows(rows, QStringLiteral("sox"), soxOptions());
+    addRows(rows, QStringLiteral("sox effects"), soxEffects().values(), QStringLiteral("effect"));
+    addRows(rows, QStringLiteral("lame"), lameOptions());
+    addRows(rows, QStringLiteral("opusenc"), opusencOptions());
+    addRows(rows, QStringLiteral("oggenc"), oggencOptions());
+    addRows(rows, QStringLiteral("flac"), flacOptions());
+    addRows(rows, QStringLiteral("ffmsindex"), ffmsindexOptions());
+    return rows;
 }
 
 } // namespace ToolArguments

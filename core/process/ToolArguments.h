@@ -65,3 +65,19 @@ QStringList fileOptions(const QString &program);
 QStringList withTemporaryFolder(const QString &program, const QStringList &arguments, const QString &folder);
 
 } // namespace ToolArguments
+
+namespace ToolArguments {
+
+// One row of the tables the reading goes by: an option, key, mode, filter,
+// format, driver or effect of a tool, and what it takes ("flag", "value",
+// "input", "output", "statistics", ..., or for a list of names the list's
+// kind: "filter", "format", ...). For checking each row against its tool.
+struct TableRow
+{
+    QString table; // the tool ("x264"), or the tool and the list ("ffmpeg filters")
+    QString name;
+    QString kind;
+};
+QVector<TableRow> tableRows();
+
+} // namespace ToolArguments

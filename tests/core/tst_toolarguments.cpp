@@ -235,6 +235,38 @@ private slots:
         QTest::newRow("tsMuxeR: meta file and output")
             << "tsMuxeR" << QStringList{"/t/a.meta", "/t/film.m2ts"} << QStringList{"/t/film.m2ts"} << "";
 
+        // As each tool takes them, so a value never hides a file.
+        QTest::newRow("vpxenc: a long option's value only joined to it")
+            << "vpxenc" << QStringList{"--fpf", "/home/u/victim", "-o", "/t/v.webm", "/in.y4m"} << QStringList{"/t/v.webm"}
+            << "--fpf";
+        QTest::newRow("x265: --dither is a flag, the file after it the output")
+            << "x265" << QStringList{"--dither", "/in.y4m", "/home/u/victim.265"} << QStringList{"/home/u/victim.265"}
+            << "";
+        QTest::newRow("x264: a pass without statistics named writes its own")
+            << "x264" << QStringList{"--pass", "1", "-o", "/t/v.264", "/in.y4m"} << QStringList{"/t/v.264", "x264_2pass.log"}
+            << "";
+        QTest::newRow("ffmpeg: a pass without a log named writes its own")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-c:v", "libx264", "-pass", "1", "-f", "null", "-"}
+            << QStringList{"ffmpeg2pass"} << "";
+        QTest::newRow("mplayer: a stream dumped without a name for it")
+            << "mplayer" << QStringList{"/in.vob", "-dumpaudio"} << QStringList{"stream.dump"} << "";
+        QTest::newRow("mkvmerge: one range cut keeps the output's name")
+            << "mkvmerge" << QStringList{"-o", "/t/a.mka", "--split", "parts:00:00:01-00:00:05", "/in.mkv"}
+            << QStringList{"/t/a.mka"} << "";
+        QTest::newRow("mkvmerge: ranges joined keep the output's name")
+            << "mkvmerge" << QStringList{"-o", "/t/a.mka", "--split", "parts:00:00:01-00:00:05,+00:00:07-00:00:09", "/in.mkv"}
+            << QStringList{"/t/a.mka"} << "";
+        QTest::newRow("mkvmerge: numbered parts")
+            << "mkvmerge" << QStringList{"-o", "/t/a.mkv", "--split", "size:1M", "/in.mkv"} << QStringList{"/t/a.mkv"}
+            << "--split size:1M";
+        QTest::newRow("lame: several inputs, each written beside itself")
+            << "lame" << QStringList{"--nogap", "/home/u/a.wav", "/home/u/b.wav"} << QStringList{"/home/u/b.wav"}
+            << "--nogap";
+        QTest::newRow("sox: several inputs combined")
+            << "sox" << QStringList{"-m", "/t/a.wav", "/t/b.wav", "/t/c.wav"} << QStringList{"/t/c.wav"} << "-m";
+        QTest::newRow("ffmsindex: time codes beside the index")
+            << "ffmsindex" << QStringList{"-c", "/in.mkv", "/t/i.ffindex"} << QStringList{"/t/i.ffindex"} << "-c";
+
         QTest::newRow("a tool whose calls the program does not know")
             << "/opt/kvazaar" << QStringList{"--input", "/t/v.y4m", "-o", "/o/film.hevc"} << QStringList{"/o/film.hevc"}
             << "kvazaar";
@@ -344,6 +376,9 @@ private slots:
             << "mkvextract" << QStringList{"/in.mkv", "tracks", "2:/t/s.SUB"} << QStringList{"/t/s.idx"};
         QTest::newRow("mkvextract: chapters named .idx are one file")
             << "mkvextract" << QStringList{"/in.mkv", "chapters", "/t/c.idx"} << QStringList{};
+        QTest::newRow("mkvextract: a track's cue sheet beside it")
+            << "mkvextract" << QStringList{"/in.mka", "tracks", "--cuesheet", "0:/t/a.flac", "1:/t/b.flac"}
+            << QStringList{"/t/a.cue"};
         QTest::newRow("x264: a pass's statistics") << "x264"
                                                    << QStringList{"--pass", "1", "--stats", "/t/a.stats", "-o",
                                                                   "/dev/null", "/in.y4m"}
