@@ -1,6 +1,7 @@
 #include "core/process/ToolArguments.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -24,6 +25,7 @@ enum class Kind {
     Input,   // a file the tool reads
     Attachment, // a file the tool reads into its result as it is
     TrackInput, // "<track>:<file>", a file the tool reads for one track
+    MuxSource, // MP4Box's "<file>#<track>:<options>" ("::" a colon of the name)
     Output,  // a file the tool writes
     Statistics, // a pass's statistics, with its picture-tree data beside them
     PassLog, // ffmpeg's base of a pass's statistics: "<base>-<stream>.log"
@@ -83,7 +85,11 @@ struct Reader
     {
         written(stats);
         statisticsCompanions(stats);
+        if (!stats.isEmpty() && stats != QLatin1String("/dev/null"))
+            statisticsFiles << stats;
     }
+    // The statistics a later pass reads.
+    QStringList statisticsFiles;
     void statisticsCompanions(const QString &stats)
     {
         if (stats.isEmpty() || stats == QLatin1String("/dev/null"))
@@ -101,6 +107,25 @@ bool isNumber(const QString &text)
     bool number = false;
     text.toDouble(&number);
     return number;
+}
+
+// The file of MP4Box's "<file>#<track>:<options>" or "<file>:<options>": it
+// ends at the first "#" or lone ":"; "::" is a colon of its name.
+QString muxSourceFile(const QString &value)
+{
+    QString file;
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char(':') && i + 1 < value.size() && value.at(i + 1) == QLatin1Char(':')) {
+            file += c;
+            ++i;
+        } else if (c == QLatin1Char(':') || c == QLatin1Char('#')) {
+            break;
+        } else {
+            file += c;
+        }
+    }
+    return file;
 }
 
 // A value of the options of one call ("<kind> of an option"): an output goes
@@ -121,6 +146,9 @@ void take(Reader &reader, Kind kind, const QString &value)
         reader.input(QString(value).remove(track));
         break;
     }
+    case Kind::MuxSource:
+        reader.input(muxSourceFile(value));
+        break;
     case Kind::Output:
         reader.written(value);
         break;
@@ -134,6 +162,7 @@ void take(Reader &reader, Kind kind, const QString &value)
         if (!value.isEmpty()) {
             reader.companion(value + QStringLiteral("-0.log"));
             reader.statisticsCompanions(value + QStringLiteral("-0.log"));
+            reader.statisticsFiles << value + QStringLiteral("-0.log");
         }
         break;
     case Kind::TempFolder:
@@ -407,10 +436,6 @@ void readOptionString(Reader &reader, const QString &option, const QString &text
         const auto found = table.constFind(name);
         if (found == table.cend()) {
             reader.unknown(option + QLatin1Char(' ') + bare, tr("no option of %1 Vidrax knows").arg(tool));
-            continue;
-        }
-        if (*found == Kind::Input) {
-            reader.unknown(option + QLatin1Char(' ') + bare, tr("it reads a file"));
             continue;
         }
         if (*found == Kind::Refused) {
@@ -701,7 +726,7 @@ const Options &ffmpegOptions()
                 Kind::Value),
         options({"-i"}, Kind::Input),
         options({"-attach"}, Kind::Attachment),
-        options({"-x264-params", "-x265-params"}, Kind::OptionString),
+        options({"-x264-params", "-x264opts", "-x265-params"}, Kind::OptionString),
         options({"-vf", "-af", "-filter", "-filter_complex", "-lavfi"}, Kind::Filters),
         options({"-vstats_file", "-progress", "-sdp_file"}, Kind::Output),
         options({"-passlogfile"}, Kind::PassLog),
@@ -1258,7 +1283,8 @@ void readMp4Box(Reader &reader, const QStringList &arguments)
         options({"-par", "-brand", "-inter", "-fps", "-lang", "-delay", "-name", "-raw", "-splits", "-splitz", "-split",
                  "-splitx", "-itags"},
                 Kind::Value),
-        options({"-add", "-cat", "-chap"}, Kind::Input),
+        options({"-add", "-cat"}, Kind::MuxSource),
+        options({"-chap"}, Kind::Input),
         options({"-new", "-out"}, Kind::Output),
         options({"-tmp"}, Kind::TempFolder),
     });
@@ -1296,6 +1322,27 @@ void readTsMuxer(Reader &reader, const QStringList &arguments)
     if (arguments.size() != 2 || isOption(arguments.at(0)) || isOption(arguments.at(1))) {
         reader.unknown(QStringLiteral("tsMuxeR"), tr("it takes a meta file and an output"));
         return;
+    }
+    // The meta file, and the stream files its lines name:
+    // '<codec>, "<file>", <options>' after the "MUXOPT" line.
+    const QString &meta = arguments.at(0);
+    reader.input(meta);
+    QFile metaFile(meta);
+    if (QFileInfo(meta).isAbsolute() && metaFile.size() < 1024 * 1024 && metaFile.open(QIODevice::ReadOnly)) {
+        const QStringList lines = QString::fromUtf8(metaFile.readAll()).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            const QString trimmed = line.trimmed();
+            if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("MUXOPT")))
+                continue;
+            // The file is quoted (its name may hold commas) or ends at the
+            // next comma.
+            const QString rest = trimmed.mid(trimmed.indexOf(QLatin1Char(',')) + 1).trimmed();
+            if (!trimmed.contains(QLatin1Char(',')))
+                continue;
+            const bool quoted = rest.startsWith(QLatin1Char('"'));
+            const int end = quoted ? rest.indexOf(QLatin1Char('"'), 1) : rest.indexOf(QLatin1Char(','));
+            reader.input(quoted ? rest.mid(1, end < 0 ? -1 : end - 1) : rest.left(end).trimmed());
+        }
     }
     const QString &output = arguments.at(1);
     const QString suffix = QFileInfo(output).suffix().toLower();
@@ -1416,6 +1463,23 @@ Reading read(const QString &program, const QStringList &arguments)
         readGenerally(reader, tool, arguments);
         reader.unknown(tool, tr("no tool whose calls Vidrax knows"));
     }
+    // A second or third pass reads the statistics of the one before.
+    static const QRegularExpression passKey(QStringLiteral("(?:^|:)pass=([0-9]+)"));
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        QString pass;
+        if ((argument == QLatin1String("--pass") || argument == QLatin1String("-pass")) && i + 1 < arguments.size())
+            pass = arguments.at(i + 1);
+        else if (argument.startsWith(QLatin1String("--pass=")))
+            pass = argument.mid(7);
+        else if (argument.contains(passKey))
+            pass = passKey.match(argument).captured(1);
+        if (pass == QLatin1String("2") || pass == QLatin1String("3")) {
+            for (const QString &stats : qAsConst(reader.statisticsFiles))
+                reader.input(stats);
+            break;
+        }
+    }
     return reading;
 }
 
@@ -1478,6 +1542,7 @@ QString kindName(Kind kind)
     case Kind::Input: return QStringLiteral("input");
     case Kind::Attachment: return QStringLiteral("attachment");
     case Kind::TrackInput: return QStringLiteral("track input");
+    case Kind::MuxSource: return QStringLiteral("mux source");
     case Kind::Output: return QStringLiteral("output");
     case Kind::Statistics: return QStringLiteral("statistics");
     case Kind::PassLog: return QStringLiteral("pass log");

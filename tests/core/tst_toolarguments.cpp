@@ -8,6 +8,8 @@
 // an option file, a tool whose calls the program does not make.
 #include "core/process/ToolArguments.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestToolArguments : public QObject
@@ -344,6 +346,35 @@ private slots:
         QTest::newRow("mplayer: the file it plays and its subtitles")
             << "mplayer" << QStringList{"-sub", "/s.srt", "/in.mkv", "-vo", "null", "-ao", "null"}
             << QStringList{"/s.srt", "/in.mkv"} << QStringList{};
+        // Files named inside option strings and MP4Box's track forms.
+        QTest::newRow("ffmpeg: an x264 key that reads a file")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264-params", "cqmfile=/t/c.cqm:ref=2", "/t/o.mkv"}
+            << QStringList{"/in.mkv", "/t/c.cqm"} << QStringList{};
+        QTest::newRow("ffmpeg: x264's statistics read in a second pass")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264opts", "pass=2:stats=/t/s.stats", "/t/o.mkv"}
+            << QStringList{"/in.mkv", "/t/s.stats"} << QStringList{};
+        QTest::newRow("ffmpeg: x265's zones and an analysis to load")
+            << "ffmpeg"
+            << QStringList{"-i", "/in.mkv", "-x265-params", "zonefile=/t/z.txt:analysis-load=/t/a.dat", "/t/o.mkv"}
+            << QStringList{"/in.mkv", "/t/z.txt", "/t/a.dat"} << QStringList{};
+        QTest::newRow("ffmpeg: a first pass reads no log")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-pass", "1", "-passlogfile", "/t/log", "-f", "null", "-"}
+            << QStringList{"/in.mkv"} << QStringList{};
+        QTest::newRow("ffmpeg: a second pass reads its log")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-pass", "2", "-passlogfile", "/t/log", "/t/o.mkv"}
+            << QStringList{"/in.mkv", "/t/log-0.log"} << QStringList{};
+        QTest::newRow("x264: a third pass reads the statistics it writes")
+            << "x264" << QStringList{"--pass", "3", "--stats", "/t/s.stats", "-o", "/t/o.264", "/in.y4m"}
+            << QStringList{"/in.y4m", "/t/s.stats"} << QStringList{};
+        QTest::newRow("mencoder: x264's second pass")
+            << "mencoder" << QStringList{"/in.avi", "-ovc", "x264", "-x264encopts", "bitrate=300:pass=2", "-passlogfile",
+                                         "/t/x.log", "-o", "/t/v.avi"}
+            << QStringList{"/in.avi", "/t/x.log"} << QStringList{};
+        QTest::newRow("MP4Box: the files of its tracks, a doubled colon in a name")
+            << "MP4Box"
+            << QStringList{"-add", "/t/v.264#video:fps=25", "-add", "/t/a::b.aac#audio", "-add", "/t/c.ttxt:chap",
+                           "-cat", "/t/d.mp4", "-chap", "/t/e.txt", "-new", "/o/f.mp4"}
+            << QStringList{"/t/v.264", "/t/a:b.aac", "/t/c.ttxt", "/t/d.mp4", "/t/e.txt"} << QStringList{};
         QTest::newRow("x264: its input, standard input none")
             << "x264" << QStringList{"--qpfile", "/q.txt", "-o", "/t/o.264", "-"} << QStringList{"/q.txt"}
             << QStringList{};
@@ -358,6 +389,28 @@ private slots:
         QCOMPARE(reading.inputs, inputs);
         QCOMPARE(reading.intoResult, intoResult);
         QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join(QLatin1Char('\n'))));
+    }
+
+    // tsMuxeR reads its meta file and the stream files it names; where the
+    // meta file isn't there yet, only itself is known.
+    void tsMuxerReadsWhatItsMetaFileNames()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString meta = folder.filePath("a.meta");
+        QFile file(meta);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("MUXOPT --no-pcr-on-video-pid --new-audio-pes\r\n"
+                   "V_MPEG4/ISO/AVC, \"/t/v, 1.264\", fps=25, insertSEI\r\n"
+                   "A_AC3, \"/home/u/a.ac3\", lang=eng\r\n");
+        file.close();
+        const QStringList arguments{meta, "/t/film.m2ts"};
+        const ToolArguments::Reading reading = ToolArguments::read("tsMuxeR", arguments);
+        QCOMPARE(reading.inputs, (QStringList{meta, "/t/v, 1.264", "/home/u/a.ac3"}));
+        QCOMPARE(reading.written, QStringList{"/t/film.m2ts"});
+        QVERIFY(reading.fullyKnown());
+        QVERIFY(file.remove());
+        QCOMPARE(ToolArguments::read("tsMuxeR", arguments).inputs, QStringList{meta});
     }
 
     // What a tool writes beside a file it is named, under names of its own.

@@ -398,6 +398,7 @@ x265: --recon-y4m-exec ! starts the program it names
 ffmpeg: -i @only {mkv} -t 0.2 -c copy {out}/base.mkv
 ffmpeg: -attach {in:att.txt} -metadata:s:t mimetype=text/plain
 ffmpeg: -x264-params @enc ref=1
+ffmpeg: -x264opts @enc ref=1
 ffmpeg: -x265-params @x265 crf=30
 mkvmerge: --attach-file {in:att.txt}
 mkvmerge: --attach-file-once {in:att.txt}
