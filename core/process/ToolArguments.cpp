@@ -1353,6 +1353,116 @@ void readTsMuxer(Reader &reader, const QStringList &arguments)
         reader.reading.folders << output;
 }
 
+// --- encoders and helpers Debian does not ship, as the program calls them ---------
+
+const Options &kvazaarOptions()
+{
+    static const Options table = joined({
+        options({"--aud", "--no-sao", "--no-deblock"}, Kind::Flag),
+        options({"-w", "--width", "-h", "--height", "--frames", "--ref", "--qp", "--period", "--deblock", "--sar",
+                 "--overscan", "--videoformat", "--range", "--colorprim", "--transfer", "--colormatrix", "--chromaloc"},
+                Kind::Value),
+        options({"-i", "--input", "--cqmfile"}, Kind::Input),
+        options({"-o", "--output"}, Kind::Output),
+    });
+    return table;
+}
+
+const Options &divX265Options()
+{
+    static const Options table = joined({
+        options({"--fixed-gop-length", "--no-wpp"}, Kind::Flag),
+        options({"--size", "--bitrate", "-aqo", "--interval", "--framerate"}, Kind::Value),
+        options({"--input"}, Kind::Input),
+        options({"-o"}, Kind::Output),
+    });
+    return table;
+}
+
+// An encoder that takes its files by options only.
+void readNamedFiles(Reader &reader, const QString &tool, const QStringList &arguments, const Options &table)
+{
+    readOptions(reader, tool, arguments, table,
+                [tool](Reader &reader, int, const QString &argument) {
+                    reader.unknown(argument, tr("%1 takes its files by its options").arg(tool));
+                },
+                LongValues::NextOnly);
+    if (reader.reading.written.isEmpty())
+        reader.unknown(tool, tr("it names no output"));
+}
+
+// mp4fpsmod -t <time codes> [-x] -o <output> <input>.
+void readMp4fpsmod(Reader &reader, const QStringList &arguments)
+{
+    static const Options table = joined({options({"-x", "-c"}, Kind::Flag), options({"-t"}, Kind::Input),
+                                         options({"-o"}, Kind::Output)});
+    readOptions(reader, QStringLiteral("mp4fpsmod"), arguments, table,
+                [](Reader &reader, int n, const QString &argument) {
+                    if (n == 0)
+                        reader.input(argument);
+                    else
+                        reader.unknown(argument, tr("mp4fpsmod takes one input"));
+                },
+                LongValues::NextOnly);
+    // Without -o it changes its input in place.
+    if (reader.reading.written.isEmpty())
+        reader.unknown(QStringLiteral("mp4fpsmod"), tr("without -o it writes over its input"));
+}
+
+// delaycut [-fixcrc fix] [-startcut|-startdelay|-start <ms>] (-o|-out) <output>
+// [-i] <input>. It writes its log beside its input ("<name>_log.txt"); up to
+// version 1.435 its output gets "_fixed" before the extension, which the call
+// doesn't show.
+void readDelaycut(Reader &reader, const QStringList &arguments)
+{
+    static const Options table = joined({options({"-fixcrc", "-startcut", "-startdelay", "-start"}, Kind::Value),
+                                         options({"-i"}, Kind::Input), options({"-o", "-out"}, Kind::Output)});
+    // Older versions take the input plainly, newer ones after -i.
+    const bool named = arguments.contains(QStringLiteral("-i"));
+    readOptions(reader, QStringLiteral("delaycut"), arguments, table,
+                [named](Reader &reader, int n, const QString &argument) {
+                    if (n == 0 && !named)
+                        reader.input(argument);
+                    else
+                        reader.unknown(argument, tr("delaycut takes one input"));
+                },
+                LongValues::NextOnly);
+    const auto withSuffix = [](const QString &path, const QString &suffix) {
+        const int dot = path.lastIndexOf(QLatin1Char('.'));
+        return dot > path.lastIndexOf(QLatin1Char('/')) ? path.left(dot) + suffix + path.mid(dot) : path + suffix;
+    };
+    for (const QString &input : reader.reading.inputs) {
+        const int dot = input.lastIndexOf(QLatin1Char('.'));
+        reader.companion((dot > input.lastIndexOf(QLatin1Char('/')) ? input.left(dot) : input) + QStringLiteral("_log.txt"));
+    }
+    for (const QString &output : QStringList(reader.reading.written))
+        reader.companion(withSuffix(output, QStringLiteral("_fixed")));
+    if (reader.reading.written.isEmpty())
+        reader.unknown(QStringLiteral("delaycut"), tr("it names no output"));
+}
+
+// ImgBurn /mode build ... /src <folder> /dest <image>: its options begin with
+// "/" and are taken whatever their case.
+void readImgBurn(Reader &reader, const QStringList &arguments)
+{
+    static const Options table = joined({
+        options({"/start", "/close", "/noimagedetails"}, Kind::Flag),
+        options({"/mode", "/buildmode", "/filesystem", "/udfrevision", "/volumelabel", "/preservefullpathnames",
+                 "/rootfolder"},
+                Kind::Value),
+        options({"/src"}, Kind::Input),
+        options({"/dest"}, Kind::Output),
+    });
+    for (int i = 0; i < arguments.size(); ++i) {
+        Kind kind;
+        QString value;
+        if (readOption(reader, QStringLiteral("ImgBurn"), table, arguments, i, arguments.at(i).toLower(), &kind, &value))
+            take(reader, kind, value);
+    }
+    if (reader.reading.written.isEmpty())
+        reader.unknown(QStringLiteral("ImgBurn"), tr("it names no image"));
+}
+
 // --- tools whose calls the program does not know ---------------------------------
 
 // What any tool writes by the options the program's own calls give it.
@@ -1456,6 +1566,16 @@ Reading read(const QString &program, const QStringList &arguments)
         readMp4Box(reader, arguments);
     } else if (tool == QLatin1String("tsMuxeR")) {
         readTsMuxer(reader, arguments);
+    } else if (tool == QLatin1String("kvazaar")) {
+        readNamedFiles(reader, tool, arguments, kvazaarOptions());
+    } else if (tool == QLatin1String("DivX265")) {
+        readNamedFiles(reader, tool, arguments, divX265Options());
+    } else if (tool == QLatin1String("mp4fpsmod")) {
+        readMp4fpsmod(reader, arguments);
+    } else if (tool == QLatin1String("delaycut")) {
+        readDelaycut(reader, arguments);
+    } else if (tool == QLatin1String("ImgBurn")) {
+        readImgBurn(reader, arguments);
     } else if (tool == QLatin1String("cat")) {
         // The reader of a FIFO, which the program puts in front of a chain.
     } else {

@@ -269,9 +269,53 @@ private slots:
         QTest::newRow("ffmsindex: time codes beside the index")
             << "ffmsindex" << QStringList{"-c", "/in.mkv", "/t/i.ffindex"} << QStringList{"/t/i.ffindex"} << "-c";
 
+        // Tools Debian does not ship, read as their builders call them.
+        QTest::newRow("kvazaar: every option the program gives it")
+            << "/opt/kvazaar"
+            << QStringList{"-i", "-", "-w", "1920", "-h", "1080", "--frames", "1000", "--ref", "3", "--qp", "32",
+                           "--period", "0", "--aud", "--cqmfile", "/data/x.cm", "--deblock", "-2:3", "--no-sao",
+                           "--sar", "1:1", "--overscan", "crop", "--videoformat", "pal", "--range", "pc", "--colorprim",
+                           "bt709", "--transfer", "smpte240m", "--colormatrix", "YCgCo", "--chromaloc", "2", "-o",
+                           "/t/v.265"}
+            << QStringList{"/t/v.265"} << "";
+        QTest::newRow("kvazaar: a file given plainly")
+            << "kvazaar" << QStringList{"-i", "-", "/home/u/x.265", "-o", "/t/v.265"} << QStringList{"/t/v.265"}
+            << "/home/u/x.265";
+        QTest::newRow("kvazaar: without an output") << "kvazaar" << QStringList{"-i", "-"} << QStringList{} << "kvazaar";
+        QTest::newRow("DivX265: every option the program gives it")
+            << "DivX265"
+            << QStringList{"--input", "-", "--size", "1920x1080", "--bitrate", "5000", "-aqo", "2",
+                           "--fixed-gop-length", "--no-wpp", "--interval", "250", "--framerate", "25", "-o", "/t/v.265"}
+            << QStringList{"/t/v.265"} << "";
+        QTest::newRow("DivX265: an option it is never given")
+            << "DivX265" << QStringList{"--input", "-", "--log", "/home/u/x", "-o", "/t/v.265"} << QStringList{"/t/v.265"}
+            << "--log";
+        QTest::newRow("mp4fpsmod: time codes into a new file")
+            << "mp4fpsmod" << QStringList{"-t", "/t/tc.txt", "-x", "/t/in.mp4", "-o", "/t/timed.mp4"}
+            << QStringList{"/t/timed.mp4"} << "";
+        QTest::newRow("mp4fpsmod: without -o over its input")
+            << "mp4fpsmod" << QStringList{"-t", "/t/tc.txt", "/home/u/film.mp4"} << QStringList{} << "mp4fpsmod";
+        QTest::newRow("delaycut: the options of its newer versions")
+            << "delaycut" << QStringList{"-fixcrc", "fix", "-startcut", "120", "-o", "/t/cut.ac3", "-i", "/t/in.ac3"}
+            << QStringList{"/t/cut.ac3"} << "";
+        QTest::newRow("delaycut: an older version's")
+            << "delaycut" << QStringList{"-start", "-120", "-out", "/t/cut.ac3", "/t/in.ac3"} << QStringList{"/t/cut.ac3"}
+            << "";
+        QTest::newRow("delaycut: a second input")
+            << "delaycut" << QStringList{"-o", "/t/cut.ac3", "-i", "/t/in.ac3", "/home/u/x.ac3"} << QStringList{"/t/cut.ac3"}
+            << "/home/u/x.ac3";
+        QTest::newRow("ImgBurn: a disc image of a folder")
+            << "ImgBurn"
+            << QStringList{"/mode", "build", "/buildmode", "imagefile", "/src", "/t/film", "/dest", "/t/film.iso",
+                           "/FILESYSTEM", "UDF", "/UDFREVISION", "2.5", "/VOLUMELABEL", "film", "/start", "/CLOSE",
+                           "/NOIMAGEDETAILS", "/PRESERVEFULLPATHNAMES", "no", "/rootfolder", "yes"}
+            << QStringList{"/t/film.iso"} << "";
+        QTest::newRow("ImgBurn: an option it is never given")
+            << "ImgBurn" << QStringList{"/mode", "build", "/src", "/t/film", "/dest", "/t/film.iso", "/LOG", "/home/u/x"}
+            << QStringList{"/t/film.iso"} << "/LOG";
+
         QTest::newRow("a tool whose calls the program does not know")
-            << "/opt/kvazaar" << QStringList{"--input", "/t/v.y4m", "-o", "/o/film.hevc"} << QStringList{"/o/film.hevc"}
-            << "kvazaar";
+            << "/opt/telxcc" << QStringList{"-i", "/t/a.ts", "-o", "/o/a.srt"} << QStringList{"/o/a.srt"} << "telxcc";
     }
 
     void writtenAndUnknown()
@@ -446,6 +490,11 @@ private slots:
         QTest::newRow("mencoder: a pass's statistics")
             << "mencoder" << QStringList{"/in.vob", "-ovc", "x264", "-passlogfile", "/t/x.log", "-o", "/dev/null"}
             << statistics("/t/x.log");
+        // delaycut's log beside its input, and its cut file as versions up
+        // to 1.435 name it.
+        QTest::newRow("delaycut: its log and an older version's cut file")
+            << "delaycut" << QStringList{"-o", "/t/cut.ac3", "-i", "/w/in.ac3"}
+            << QStringList{"/w/in_log.txt", "/t/cut_fixed.ac3"};
         QTest::newRow("a tool Vidrax reads by its common options")
             << "/opt/foo" << QStringList{"--stats", "/t/a.stats"} << statistics("/t/a.stats");
     }
