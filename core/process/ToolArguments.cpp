@@ -60,6 +60,13 @@ struct Reader
     Reading reading;
 
     void unknown(const QString &argument, const QString &why) { reading.unknown << argument + QStringLiteral(": ") + why; }
+    // An option no call of the program's may use, whatever confines the tool.
+    void refused(const QString &argument, const QString &what)
+    {
+        const QString text = argument + QStringLiteral(": ") + what;
+        reading.unknown << text;
+        reading.refused << text;
+    }
     void notAnOption(const QString &argument, const QString &tool)
     {
         unknown(argument, tr("no option Vidrax gives %1").arg(tool));
@@ -197,7 +204,7 @@ bool readOption(Reader &reader, const QString &tool, const Options &table, const
     *kind = *found;
     value->clear();
     if (*found == Kind::Refused) {
-        reader.unknown(argument, tr("Vidrax never lets a call use it"));
+        reader.refused(argument, tr("Vidrax never lets a call use it"));
         ++i;
         return false;
     }
@@ -251,7 +258,7 @@ void readOptions(Reader &reader, const QString &tool, const QStringList &argumen
             continue;
         }
         if (*found == Kind::Refused) {
-            reader.unknown(argument, tr("Vidrax never lets a call use it"));
+            reader.refused(argument, tr("Vidrax never lets a call use it"));
             continue;
         }
         if (*found == Kind::Flag) {
@@ -439,7 +446,7 @@ void readOptionString(Reader &reader, const QString &option, const QString &text
             continue;
         }
         if (*found == Kind::Refused) {
-            reader.unknown(option + QLatin1Char(' ') + bare, tr("Vidrax never lets a call use it"));
+            reader.refused(option + QLatin1Char(' ') + bare, tr("Vidrax never lets a call use it"));
             continue;
         }
         take(reader, *found, value);
@@ -730,7 +737,7 @@ const Options &ffmpegOptions()
         options({"-vf", "-af", "-filter", "-filter_complex", "-lavfi"}, Kind::Filters),
         options({"-vstats_file", "-progress", "-sdp_file"}, Kind::Output),
         options({"-passlogfile"}, Kind::PassLog),
-        options({"-dump_attachment"}, Kind::Refused),
+        options({"-dump_attachment", "-report"}, Kind::Refused),
     });
     return table;
 }
@@ -755,10 +762,18 @@ void readFfmpeg(Reader &reader, const QStringList &arguments)
         }
         // "-c:v", "-metadata:s:a:0": the option with a stream specifier.
         const QString name = argument.section(QLatin1Char(':'), 0, 0);
-        // -dump_attachment writes each attachment into the working folder,
-        // under the name the input gives it.
+        // Both write files under names ffmpeg makes: each attachment of the
+        // input under its own name (the value, where not empty, names it),
+        // and a log of the run.
         if (name == QLatin1String("-dump_attachment")) {
-            reader.unknown(argument, tr("it writes files the input names"));
+            reader.refused(argument, tr("it writes the input's attachments into files named by the input; Vidrax "
+                                        "never lets a call use it"));
+            ++i;
+            continue;
+        }
+        if (name == QLatin1String("-report")) {
+            reader.refused(argument, tr("it writes a log of the run into a file ffmpeg names "
+                                        "(ffmpeg-<date>-<time>.log); Vidrax never lets a call use it"));
             continue;
         }
         Kind kind;

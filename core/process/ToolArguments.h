@@ -39,6 +39,9 @@ struct Reading
     // reading can't vouch for (an option file, a filter that writes), each
     // with why.
     QStringList unknown;
+    // Those of unknown that no call may use whatever confines its tool (an
+    // option that writes where its tool chooses, or starts a program).
+    QStringList refused;
 
     bool fullyKnown() const { return knownTool && unknown.isEmpty(); }
 };

@@ -57,8 +57,14 @@ private slots:
             << "ffmpeg" << QStringList{"-i", "/in.mkv", "tee:/t/a.mkv|/home/u/b.mkv"} << QStringList{} << "tee:";
         QTest::newRow("ffmpeg: attachments written by their own names")
             << "ffmpeg" << QStringList{"-dump_attachment:t", "", "-i", "/in.mkv"} << QStringList{} << "-dump_attachment:t";
-        QTest::newRow("ffmpeg: an option it does not give")
+        // Its value names an attachment's file, never an output.
+        QTest::newRow("ffmpeg: an attachment written by a name given")
+            << "ffmpeg" << QStringList{"-dump_attachment:t:0", "/home/u/x.ttf", "-i", "/in.mkv"} << QStringList{}
+            << "-dump_attachment:t:0";
+        QTest::newRow("ffmpeg: a log of the run under a name of its own")
             << "ffmpeg" << QStringList{"-report", "-i", "/in.mkv", "/t/a.mkv"} << QStringList{"/t/a.mkv"} << "-report";
+        QTest::newRow("ffmpeg: an option it does not give")
+            << "ffmpeg" << QStringList{"-psnr", "-i", "/in.mkv", "/t/a.mkv"} << QStringList{"/t/a.mkv"} << "-psnr";
 
         QTest::newRow("ffmpeg: x264's keys, read by x264's options")
             << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264-params", "ref=4:no-mbtree:b_adapt=2:stats=/t/s", "/t/a.mkv"}
@@ -334,6 +340,38 @@ private slots:
             QVERIFY(!reading.fullyKnown());
             QVERIFY2(reading.unknown.value(0).startsWith(unknown), qPrintable(reading.unknown.join(QLatin1Char('\n'))));
         }
+    }
+
+    // Options no stored call may use whatever confines its tool: the
+    // refusal says what each does; an option merely unknown is no such.
+    void refusedWhateverHoldsTheTool_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("refused"); // how the first refusal begins, empty for none
+        QTest::newRow("ffmpeg -dump_attachment")
+            << "ffmpeg" << QStringList{"-dump_attachment:t", "", "-i", "/in.mkv"}
+            << "-dump_attachment:t: it writes the input's attachments into files named by the input";
+        QTest::newRow("ffmpeg -report") << "ffmpeg" << QStringList{"-report", "-i", "/in.mkv", "/t/a.mkv"}
+                                        << "-report: it writes a log of the run into a file ffmpeg names";
+        QTest::newRow("x264 --dump-yuv") << "x264" << QStringList{"--dump-yuv", "/t/y.yuv", "-o", "/t/v.264", "/in.y4m"}
+                                         << "--dump-yuv: Vidrax never lets a call use it";
+        QTest::newRow("an x265 key that starts a program")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x265-params", "recon-y4m-exec=/bin/sh", "/t/a.mkv"}
+            << "-x265-params recon-y4m-exec";
+        QTest::newRow("an option merely unknown") << "ffmpeg" << QStringList{"-psnr", "-i", "/in.mkv", "/t/a.mkv"} << "";
+    }
+    void refusedWhateverHoldsTheTool()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, refused);
+        const ToolArguments::Reading reading = ToolArguments::read(program, arguments);
+        QVERIFY(!reading.fullyKnown());
+        if (refused.isEmpty())
+            QVERIFY2(reading.refused.isEmpty(), qPrintable(reading.refused.join('\n')));
+        else
+            QVERIFY2(reading.refused.value(0).startsWith(refused), qPrintable(reading.refused.join('\n')));
     }
 
     // Where a tool makes files under names of its own.

@@ -319,6 +319,7 @@ ffmpeg: -probesize 100000
 ffmpeg: -target pal-dvd
 ffmpeg: -timestamp now
 ffmpeg: -dump_attachment @attached -dump_attachment:t {empty}
+ffmpeg: -report
 ffmpeg: -atag @mp4 mp4a
 ffmpeg: -tag @mp4v avc1
 ffmpeg: -vtag @mp4v avc1

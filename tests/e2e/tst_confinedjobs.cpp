@@ -104,6 +104,14 @@ struct StoredJob
 };
 
 const StoredJob storedJobs[] = {
+    // Options that write under names the tool makes, refused whatever holds
+    // the tool, saying what they do.
+    {"ffmpeg -dump_attachment", "video",
+     "ffmpeg -y -nostdin -dump_attachment:t \"\" -i {clip} -c copy \"{jobTemp}/o.mkv\"",
+     "-dump_attachment:t: it writes the input's attachments into files named by the input", "", true,
+     "Refusing to run a stored call of job"},
+    {"ffmpeg -report", "video", "ffmpeg -y -nostdin -report -i {clip} -c copy \"{jobTemp}/o.mkv\"",
+     "-report: it writes a log of the run into a file ffmpeg names", "", true, "Refusing to run a stored call of job"},
     // New files outside the job's folders.
     {"ffmpeg's last argument", "video", "ffmpeg -y -nostdin -i {clip} -c copy \"{films}/new_ffmpeg.mkv\"",
      "{films}/new_ffmpeg.mkv"},
