@@ -1,6 +1,7 @@
 #include "core/process/ToolArguments.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -24,6 +25,7 @@ enum class Kind {
     Input,   // a file the tool reads
     Attachment, // a file the tool reads into its result as it is
     TrackInput, // "<track>:<file>", a file the tool reads for one track
+    MuxSource, // MP4Box's "<file>#<track>:<options>" ("::" a colon of the name)
     Output,  // a file the tool writes
     Statistics, // a pass's statistics, with its picture-tree data beside them
     PassLog, // ffmpeg's base of a pass's statistics: "<base>-<stream>.log"
@@ -81,6 +83,13 @@ struct Reader
     }
 
     void unknown(const QString &argument, const QString &why) { reading.unknown << argument + QStringLiteral(": ") + why; }
+    // An option no call of the program's may use, whatever confines the tool.
+    void refused(const QString &argument, const QString &what)
+    {
+        const QString text = argument + QStringLiteral(": ") + what;
+        reading.unknown << text;
+        reading.refused << text;
+    }
     void notAnOption(const QString &argument, const QString &tool)
     {
         unknown(argument, tr("no option Vidrax gives %1").arg(tool));
@@ -113,7 +122,11 @@ struct Reader
         written(stats);
         passData = option;
         statisticsCompanions(stats);
+        if (!stats.isEmpty() && stats != QLatin1String("/dev/null"))
+            statisticsFiles << stats;
     }
+    // The statistics a later pass reads.
+    QStringList statisticsFiles;
     void statisticsCompanions(const QString &stats)
     {
         if (stats.isEmpty() || stats == QLatin1String("/dev/null"))
@@ -131,6 +144,25 @@ bool isNumber(const QString &text)
     bool number = false;
     text.toDouble(&number);
     return number;
+}
+
+// The file of MP4Box's "<file>#<track>:<options>" or "<file>:<options>": it
+// ends at the first "#" or lone ":"; "::" is a colon of its name.
+QString muxSourceFile(const QString &value)
+{
+    QString file;
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char(':') && i + 1 < value.size() && value.at(i + 1) == QLatin1Char(':')) {
+            file += c;
+            ++i;
+        } else if (c == QLatin1Char(':') || c == QLatin1Char('#')) {
+            break;
+        } else {
+            file += c;
+        }
+    }
+    return file;
 }
 
 // A value of the options of one call ("<kind> of an option"): an output goes
@@ -151,6 +183,9 @@ void take(Reader &reader, Kind kind, const QString &value)
         reader.input(QString(value).remove(track));
         break;
     }
+    case Kind::MuxSource:
+        reader.input(muxSourceFile(value));
+        break;
     case Kind::Output:
         reader.written(value);
         break;
@@ -166,6 +201,7 @@ void take(Reader &reader, Kind kind, const QString &value)
             reader.companion(value + QStringLiteral("-0.log"));
             reader.statisticsCompanions(value + QStringLiteral("-0.log"));
             reader.place(value + QStringLiteral("-0.log"), Placement::Use::PassData);
+            reader.statisticsFiles << value + QStringLiteral("-0.log");
         }
         break;
     case Kind::TempFolder:
@@ -211,7 +247,7 @@ bool readOption(Reader &reader, const QString &tool, const Options &table, const
     value->clear();
     const int nameAt = i;
     if (*found == Kind::Refused) {
-        reader.unknown(argument, tr("Vidrax never lets a call use it"));
+        reader.refused(argument, tr("Vidrax never lets a call use it"));
         ++i;
         return false;
     }
@@ -238,9 +274,15 @@ bool isOption(const QString &argument)
 // How a tool takes what is not an option (its n-th plain argument).
 using Positional = std::function<void(Reader &reader, int n, const QString &argument)>;
 
+// How a tool's long options take their values: "--name=<value>" or the next
+// argument, the next argument only, or joined only (vpxenc, whose
+// "--name <value>" is an error).
+enum class LongValues { JoinedOrNext, NextOnly, JoinedOnly };
+
 void readOptions(Reader &reader, const QString &tool, const QStringList &arguments, const Options &table,
-                 const Positional &positional, bool joinedValues = true)
+                 const Positional &positional, LongValues longValues = LongValues::JoinedOrNext)
 {
+    const bool joinedValues = longValues != LongValues::NextOnly;
     int plain = 0;
     bool onlyPlain = false;
     for (int i = 0; i < arguments.size(); ++i) {
@@ -263,7 +305,7 @@ void readOptions(Reader &reader, const QString &tool, const QStringList &argumen
             continue;
         }
         if (*found == Kind::Refused) {
-            reader.unknown(argument, tr("Vidrax never lets a call use it"));
+            reader.refused(argument, tr("Vidrax never lets a call use it"));
             continue;
         }
         if (*found == Kind::Flag) {
@@ -277,6 +319,9 @@ void readOptions(Reader &reader, const QString &tool, const QStringList &argumen
         QString value;
         if (equals > 0) {
             value = argument.mid(equals + 1);
+        } else if (longValues == LongValues::JoinedOnly && argument.startsWith(QLatin1String("--"))) {
+            reader.unknown(argument, tr("%1 takes its value only as %2=<value>").arg(tool, argument));
+            continue;
         } else if (i + 1 < arguments.size()) {
             value = arguments.at(++i);
         } else {
@@ -313,20 +358,20 @@ const Options &x264Options()
 {
     static const Options table = joined({
         options({"--8x8dct", "--aud", "--bluray-compat", "--cabac", "--constrained-intra", "--fake-interlaced",
-                 "--fast-pskip", "--force-cfr", "--fullhelp", "--fullrange", "--intra-refresh", "--mbtree",
+                 "--fast-pskip", "--force-cfr", "--fullhelp", "--intra-refresh", "--mbtree",
                  "--mixed-refs", "--no-8x8dct", "--no-asm", "--no-cabac", "--no-chroma-me", "--no-dct-decimate",
                  "--no-deblock", "--no-fast-pskip", "--no-interlaced", "--no-mbtree", "--no-mixed-refs",
-                 "--no-progress", "--no-psy", "--no-scenecut", "--no-weightb", "--non-deterministic", "--open-gop",
+                 "--no-progress", "--no-psy", "--no-scenecut", "--no-chroma-me", "--no-weightb", "--non-deterministic", "--open-gop",
                  "--opencl", "--psnr", "--quiet", "--slow-firstpass", "--sliced-threads", "--ssim", "--tff",
                  "--bff", "--verbose", "--weightb", "--version", "--help", "--longhelp", "--pic-struct",
-                 "--stitchable", "--filler", "--dts-compress", "--no-psnr", "--no-ssim"},
+                 "--stitchable", "--filler", "--dts-compress"},
                 Kind::Flag),
         options({"--aq-mode", "--aq-strength", "--b-adapt", "--b-bias", "--b-pyramid", "--bframes", "--bitrate",
                  "--chroma-qp-offset", "--chromaloc", "--colormatrix", "--colorprim", "--cplxblur", "--cqm",
                  "--crf", "--crf-max", "--deadzone-inter", "--deadzone-intra", "--deblock", "--demuxer", "--direct",
-                 "--fade-compensate", "--fps", "--frame-packing", "--frames", "--input-csp", "--input-depth",
+                 "--fps", "--frame-packing", "--frames", "--input-csp", "--input-depth",
                  "--input-range", "--input-res", "--ipratio", "--keyint", "--level", "--lookahead-threads",
-                 "--master-display", "--max-cll", "--me", "--merange", "--min-keyint", "--mvrange",
+                 "--me", "--merange", "--min-keyint", "--mvrange",
                  "--mvrange-thread", "--nal-hrd", "--nr", "--opencl-device", "--output-csp", "--output-depth",
                  "--overscan", "--partitions", "--pass", "--pbratio", "--preset", "--profile", "--psy-rd",
                  "--pulldown", "--qblur", "--qcomp", "--qp", "--qpmax", "--qpmin", "--qpstep", "--range",
@@ -334,7 +379,7 @@ const Options &x264Options()
                  "--slice-max-size", "--slice-min-mbs", "--slices", "--sps-id", "--subme", "--sync-lookahead",
                  "--threads", "--transfer", "--trellis", "--tune", "--vbv-bufsize", "--vbv-init", "--vbv-maxrate",
                  "--videoformat", "--weightp", "--zones", "--video-filter", "--vf", "--avcintra-class",
-                 "--alternative-transfer", "--input-fmt", "--timebase", "--muxer", "--log-level", "--chroma-me",
+                 "--alternative-transfer", "--input-fmt", "--timebase", "--muxer", "--log-level",
                  "--mvrange", "--b-adapt", "--ipratio"},
                 Kind::Value),
         options({"--qpfile", "--tcfile-in", "--cqmfile"}, Kind::Input),
@@ -356,7 +401,8 @@ const Options &x265Options()
                  "--no-open-gop", "--psnr", "--rect", "--sao", "--sao-non-deblock", "--signhide", "--ssim",
                  "--strong-intra-smoothing", "--no-strong-intra-smoothing", "--tskip", "--tskip-fast", "--wpp",
                  "--no-wpp", "--y4m", "--aud", "--no-aud", "--version", "--help", "--no-progress", "--hdr10-opt",
-                 "--weightp", "--weightb", "--no-weightb", "--repeat-headers", "--no-repeat-headers"},
+                 "--weightp", "--weightb", "--no-weightb", "--repeat-headers", "--no-repeat-headers", "--dither",
+                 "--limit-modes", "--no-limit-modes"},
                 Kind::Flag),
         options({"--aq-mode", "--aq-strength", "--b-adapt", "--bframe-bias", "--bframes", "--bitrate",
                  "--cbqpoffs", "--colormatrix", "--colorprim", "--crf", "--crqpoffs", "--ctu", "--fps",
@@ -366,9 +412,9 @@ const Options &x265Options()
                  "--qp", "--range", "--rc-lookahead", "--rd", "--rdpenalty", "--ref", "--scenecut", "--seek",
                  "--subme", "--transfer", "--tu-inter-depth", "--tu-intra-depth", "--tune", "--vbv-bufsize",
                  "--vbv-init", "--vbv-maxrate", "--profile", "--level-idc", "--sar", "--chromaloc", "--overscan",
-                 "--videoformat", "--numa-pools", "--lookahead-slices", "--limit-refs", "--limit-modes", "--rskip",
+                 "--videoformat", "--numa-pools", "--lookahead-slices", "--limit-refs", "--rskip",
                  "--qg-size", "--deblock", "--ipratio", "--pbratio", "--qcomp", "--qpstep", "--qpmin", "--qpmax",
-                 "--nr-intra", "--nr-inter", "--min-cu-size", "--max-tu-size", "--dither", "--display-window"},
+                 "--nr-intra", "--nr-inter", "--min-cu-size", "--max-tu-size", "--display-window"},
                 Kind::Value),
         options({"--input", "--qpfile", "--zonefile", "--scaling-list", "--lambda-file", "--analysis-load",
                  "--dolby-vision-rpu", "--nalu-file", "--abr-ladder"},
@@ -396,7 +442,7 @@ const Options &vpxencOptions()
                  "--sharpness", "--static-thresh", "--stereo-mode", "--target-bitrate", "--threads",
                  "--tile-columns", "--tile-rows", "--token-parts", "--tune", "--undershoot-pct", "--width",
                  "--overshoot-pct", "--skip", "--bit-depth", "--input-bit-depth", "--row-mt", "--timebase",
-                 "--min-gf-interval", "--max-gf-interval", "--max-intra-rate", "--color-range"},
+                 "--min-gf-interval", "--max-gf-interval", "--max-intra-rate"},
                 Kind::Value),
         options({"--output", "-o", "--fpf"}, Kind::Output),
     });
@@ -451,12 +497,8 @@ void readOptionString(Reader &reader, const QString &option, const QString &text
             reader.unknown(option + QLatin1Char(' ') + bare, tr("no option of %1 Vidrax knows").arg(tool));
             continue;
         }
-        if (*found == Kind::Input) {
-            reader.unknown(option + QLatin1Char(' ') + bare, tr("it reads a file"));
-            continue;
-        }
         if (*found == Kind::Refused) {
-            reader.unknown(option + QLatin1Char(' ') + bare, tr("Vidrax never lets a call use it"));
+            reader.refused(option + QLatin1Char(' ') + bare, tr("Vidrax never lets a call use it"));
             continue;
         }
         take(reader, *found, value);
@@ -471,9 +513,9 @@ const Options &mkvmergeOptions()
         options({"--no-attachments", "--no-audio", "--no-chapters", "--no-global-tags", "--no-subtitles",
                  "--no-track-tags", "--no-video", "--no-buttons", "--webm", "-w", "--version", "-A", "-D", "-S",
                  "-B", "-T", "-M", "--disable-track-statistics-tags", "--no-date", "--quiet", "-q", "--verbose",
-                 "-v", "--link", "--generate-chapters-name-template", "--disable-lacing",
+                 "-v", "--link", "--disable-lacing",
                  "--enable-durations", "--clusters-in-meta-seek", "--no-cues", "--disable-language-ietf",
-                 "--normalize-language-ietf", "--flush-on-close", "--identify", "-i", "-J"},
+                 "--flush-on-close", "--identify", "-i", "-J"},
                 Kind::Flag),
         options({"--aac-is-sbr", "--aspect-ratio", "--aspect-ratio-factor", "--attachment-mime-type",
                  "--attachment-name", "--attachment-description", "--chapter-charset", "--chapter-language",
@@ -490,7 +532,7 @@ const Options &mkvmergeOptions()
                  "--max-luminance", "--min-luminance", "--colour-bits-per-channel", "--cues", "--hearing-impaired-flag",
                  "--visual-impaired-flag", "--text-descriptions-flag", "--original-flag", "--commentary-flag",
                  "--track-enabled-flag", "--fix-bitstream-timing-information", "--default-language",
-                 "--regenerate-track-uids", "--chroma-subsample", "--cb-subsample", "--chroma-siting"},
+                 "--generate-chapters-name-template", "--normalize-language-ietf", "--chroma-subsample", "--cb-subsample", "--chroma-siting"},
                 Kind::Value),
         options({"--attach-file", "--attach-file-once"}, Kind::Attachment),
         options({"--chapters", "--global-tags", "--segmentinfo"}, Kind::Input),
@@ -516,17 +558,37 @@ void readMkvmerge(Reader &reader, const QStringList &arguments)
                     if (argument != QLatin1String("(") && argument != QLatin1String(")"))
                         reader.input(argument.startsWith(QLatin1Char('+')) ? argument.mid(1) : argument);
                 },
-                true);
+                LongValues::JoinedOrNext);
+    // Split into several parts, the output gives the parts' names ("-001"
+    // added); the program cuts one range, which keeps the name.
+    const int split = arguments.indexOf(QStringLiteral("--split"));
+    if (split >= 0 && split + 1 < arguments.size()) {
+        const QString how = arguments.at(split + 1);
+        const bool oneRange = (how.startsWith(QLatin1String("parts:")) || how.startsWith(QLatin1String("parts-frames:")))
+                              && !how.section(QLatin1Char(':'), 1).contains(QRegularExpression(QStringLiteral(",(?!\\+)")));
+        if (!oneRange)
+            reader.unknown(QStringLiteral("--split ") + how, tr("it writes numbered parts under names of its own"));
+    }
 }
 
 // --- mkvextract --------------------------------------------------------------
 
-void readMkvextract(Reader &reader, const QStringList &arguments)
+const QSet<QString> &mkvextractNumberedModes()
 {
-    static const QSet<QString> numberedModes{QStringLiteral("tracks"), QStringLiteral("attachments"),
-                                             QStringLiteral("timestamps_v2"), QStringLiteral("timecodes_v2"),
-                                             QStringLiteral("cues")};
-    static const QSet<QString> fileModes{QStringLiteral("chapters"), QStringLiteral("tags"), QStringLiteral("cuesheet")};
+    static const QSet<QString> modes{QStringLiteral("tracks"), QStringLiteral("attachments"),
+                                     QStringLiteral("timestamps_v2"), QStringLiteral("timecodes_v2"),
+                                     QStringLiteral("cues")};
+    return modes;
+}
+
+const QSet<QString> &mkvextractFileModes()
+{
+    static const QSet<QString> modes{QStringLiteral("chapters"), QStringLiteral("tags"), QStringLiteral("cuesheet")};
+    return modes;
+}
+
+const Options &mkvextractOptions()
+{
     static const Options table = joined({
         options({"--fullraw", "--raw", "--simple", "-s", "--quiet", "-q", "--verbose", "-v", "--parse-fully", "-f",
                  "--version", "--help", "-h", "--cuesheet"},
@@ -536,12 +598,23 @@ void readMkvextract(Reader &reader, const QStringList &arguments)
                 Kind::Value),
         options({"--redirect-output", "-r"}, Kind::Output),
     });
+    return table;
+}
+
+void readMkvextract(Reader &reader, const QStringList &arguments)
+{
+    const QSet<QString> &numberedModes = mkvextractNumberedModes();
+    const QSet<QString> &fileModes = mkvextractFileModes();
+    const Options &table = mkvextractOptions();
     QString mode;
     bool sourceSeen = false;
     bool fileOfModeSeen = false;
+    // "--cuesheet" before a track: a cue sheet beside its file.
+    bool cueSheet = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (isOption(argument)) {
+            cueSheet = cueSheet || argument == QLatin1String("--cuesheet");
             Kind kind;
             QString value;
             if (readOption(reader, QStringLiteral("mkvextract"), table, arguments, i, argument, &kind, &value))
@@ -572,6 +645,9 @@ void readMkvextract(Reader &reader, const QStringList &arguments)
                 if (mode == QLatin1String("tracks") && (suffix == QLatin1String("idx") || suffix == QLatin1String("sub")))
                     reader.companion(file.left(file.size() - 3) + (suffix == QLatin1String("idx") ? QStringLiteral("sub")
                                                                                                  : QStringLiteral("idx")));
+                if (mode == QLatin1String("tracks") && cueSheet)
+                    reader.companion(file.left(file.size() - (suffix.isEmpty() ? 0 : suffix.size() + 1)) + QStringLiteral(".cue"));
+                cueSheet = false;
             }
             else
                 reader.unknown(argument, tr("no \"<number>:<file>\" of mkvextract's %1").arg(mode));
@@ -607,7 +683,7 @@ const QSet<QString> &ffmpegFilters()
         QStringLiteral("aresample"), QStringLiteral("copy"), QStringLiteral("rotate"), QStringLiteral("fade"),
         QStringLiteral("afade"), QStringLiteral("overlay"), QStringLiteral("palettegen"), QStringLiteral("paletteuse"),
         QStringLiteral("thumbnail"), QStringLiteral("tile"), QStringLiteral("bwdif"), QStringLiteral("w3fdif"),
-        QStringLiteral("kerndeint"), QStringLiteral("mcdeint"), QStringLiteral("telecine"), QStringLiteral("detelecine"),
+        QStringLiteral("kerndeint"), QStringLiteral("telecine"), QStringLiteral("detelecine"),
         QStringLiteral("interlace"), QStringLiteral("tinterlace"), QStringLiteral("separatefields"),
         QStringLiteral("weave"), QStringLiteral("dejudder"), QStringLiteral("framerate"), QStringLiteral("minterpolate"),
         QStringLiteral("hue"), QStringLiteral("eq"), QStringLiteral("lut3d"), QStringLiteral("showinfo")};
@@ -687,9 +763,9 @@ const Options &ffmpegOptions()
     static const Options table = joined({
         options({"-an", "-vn", "-sn", "-dn", "-y", "-n", "-nostdin", "-stats", "-nostats", "-hide_banner", "-copyts",
                  "-re", "-noautorotate", "-buildconf", "-version", "-shortest", "-accurate_seek", "-noaccurate_seek",
-                 "-start_at_zero", "-ignore_unknown", "-copy_unknown", "-autorotate", "-formats", "-codecs",
+                 "-start_at_zero", "-ignore_unknown", "-copy_unknown", "-formats", "-codecs",
                  "-encoders", "-decoders", "-filters", "-pix_fmts", "-sample_fmts", "-layouts", "-h", "-help",
-                 "-benchmark", "-apad", "-bitexact", "-xerror"},
+                 "-benchmark", "-bitexact", "-xerror"},
                 Kind::Flag),
         options({"-ab", "-ac", "-acodec", "-analyzeduration", "-aq", "-ar", "-aspect", "-avoid_negative_ts", "-b",
                  "-bsf", "-bt", "-c", "-codec", "-compression_level", "-disposition", "-f", "-fflags", "-flags",
@@ -706,14 +782,15 @@ const Options &ffmpegOptions()
                  "-fix_sub_duration", "-canvas_size", "-sample_rate", "-channels", "-pixel_format", "-vbsf",
                  "-absf", "-frames:v", "-qmin", "-qmax", "-mbd", "-trellis", "-cmp", "-subcmp", "-refs",
                  "-filter_threads", "-filter_complex_threads", "-thread_queue_size", "-enc_time_base",
-                 "-discard", "-skip_frame", "-display_rotation", "-dump_attachment", "-pass", "-muxrate"},
+                 "-discard", "-skip_frame", "-pass", "-muxrate", "-apad", "-autorotate"},
                 Kind::Value),
         options({"-i"}, Kind::Input),
         options({"-attach"}, Kind::Attachment),
-        options({"-x264-params", "-x265-params"}, Kind::OptionString),
+        options({"-x264-params", "-x264opts", "-x265-params"}, Kind::OptionString),
         options({"-vf", "-af", "-filter", "-filter_complex", "-lavfi"}, Kind::Filters),
         options({"-vstats_file", "-progress", "-sdp_file"}, Kind::Output),
         options({"-passlogfile"}, Kind::PassLog),
+        options({"-dump_attachment", "-report"}, Kind::Refused),
     });
     return table;
 }
@@ -739,10 +816,18 @@ void readFfmpeg(Reader &reader, const QStringList &arguments)
         }
         // "-c:v", "-metadata:s:a:0": the option with a stream specifier.
         const QString name = argument.section(QLatin1Char(':'), 0, 0);
-        // -dump_attachment writes each attachment into the working folder,
-        // under the name the input gives it.
+        // Both write files under names ffmpeg makes: each attachment of the
+        // input under its own name (the value, where not empty, names it),
+        // and a log of the run.
         if (name == QLatin1String("-dump_attachment")) {
-            reader.unknown(argument, tr("it writes files the input names"));
+            reader.refused(argument, tr("it writes the input's attachments into files named by the input; Vidrax "
+                                        "never lets a call use it"));
+            ++i;
+            continue;
+        }
+        if (name == QLatin1String("-report")) {
+            reader.refused(argument, tr("it writes a log of the run into a file ffmpeg names "
+                                        "(ffmpeg-<date>-<time>.log); Vidrax never lets a call use it"));
             continue;
         }
         Kind kind;
@@ -797,16 +882,20 @@ QString subOptionFile(const QString &value)
     return QString::fromUtf8(rest.left(match.captured(1).toInt()));
 }
 
+const QStringList &playerDrivers(bool audio)
+{
+    static const QStringList sound{QStringLiteral("null"), QStringLiteral("pcm")};
+    static const QStringList pictures{QStringLiteral("null"), QStringLiteral("xv"),  QStringLiteral("x11"),
+                                      QStringLiteral("gl"),   QStringLiteral("sdl"), QStringLiteral("yuv4mpeg")};
+    return audio ? sound : pictures;
+}
+
 // "-ao pcm:fast:waveheader:file=<file>", "-vo null": the drivers the program
 // uses, and the files they write.
 void readDriver(Reader &reader, const QString &option, const QString &value)
 {
     const QString driver = value.section(QLatin1Char(':'), 0, 0);
-    const bool audio = option == QLatin1String("-ao");
-    const QStringList plain = audio ? QStringList{QStringLiteral("null"), QStringLiteral("pcm")}
-                                    : QStringList{QStringLiteral("null"), QStringLiteral("xv"), QStringLiteral("x11"),
-                                                  QStringLiteral("gl"), QStringLiteral("sdl"), QStringLiteral("yuv4mpeg")};
-    if (!plain.contains(driver)) {
+    if (!playerDrivers(option == QLatin1String("-ao")).contains(driver)) {
         reader.unknown(option + QLatin1Char(' ') + value, tr("no output driver Vidrax gives the player"));
         return;
     }
@@ -819,7 +908,7 @@ void readDriver(Reader &reader, const QString &option, const QString &value)
         reader.written(QStringLiteral("stream.yuv"));
 }
 
-void checkPlayerFilters(Reader &reader, const QString &option, const QString &value)
+const QSet<QString> &playerFilters()
 {
     static const QSet<QString> names{
         QStringLiteral("framestep"), QStringLiteral("pp"),       QStringLiteral("pullup"),   QStringLiteral("scale"),
@@ -831,13 +920,18 @@ void checkPlayerFilters(Reader &reader, const QString &option, const QString &va
         QStringLiteral("field"),     QStringLiteral("tfields"),  QStringLiteral("phase"),    QStringLiteral("detc"),
         QStringLiteral("decimate"),  QStringLiteral("volume"),   QStringLiteral("channels"), QStringLiteral("resample"),
         QStringLiteral("lavcresample"), QStringLiteral("pan"),   QStringLiteral("delay"),    QStringLiteral("scaletempo"),
-        QStringLiteral("volnorm"),   QStringLiteral("noformat"), QStringLiteral("fixpts"),   QStringLiteral("spp"),
-        QStringLiteral("fspp"),      QStringLiteral("uspp"),     QStringLiteral("tinterlace"), QStringLiteral("il"),
+        QStringLiteral("volnorm"),   QStringLiteral("noformat"), QStringLiteral("fixpts"),
+        QStringLiteral("tinterlace"), QStringLiteral("il"),
         QStringLiteral("smartblur"), QStringLiteral("gradfun"),  QStringLiteral("delogo"),   QStringLiteral("screenshot"),
         QStringLiteral("telecine"),  QStringLiteral("pullup"),   QStringLiteral("softpulldown")};
+    return names;
+}
+
+void checkPlayerFilters(Reader &reader, const QString &option, const QString &value)
+{
     for (const QString &filter : value.split(QLatin1Char(','))) {
         const QString name = filter.section(QLatin1Char('='), 0, 0).trimmed();
-        if (!name.isEmpty() && !names.contains(name))
+        if (!name.isEmpty() && !playerFilters().contains(name))
             reader.unknown(option + QLatin1Char(' ') + name, tr("no filter Vidrax gives the player"));
     }
 }
@@ -849,9 +943,9 @@ const Options &playerOptions()
                  "-noautosub", "-nocache", "-noconsolecontrols", "-nocorrect-pts", "-noframedrop", "-nomouseinput",
                  "-nosound", "-nosub", "-really-quiet", "-quiet", "-noskip", "-ass", "-nolirc", "-nojoystick", "-idx",
                  "-fixed-vo", "-noborder", "-ontop", "-fs", "-idle", "-slave", "-noquiet", "-benchmark", "-novideo",
-                 "-nocolorkey", "-framedrop", "-loop", "-osd-fractions", "-nofontconfig", "-nokeepaspect",
+                 "-nocolorkey", "-framedrop", "-nofontconfig", "-nokeepaspect",
                  "-keepaspect", "-correct-pts", "-v", "-hr-mp3-seek", "-noextbased",
-                 "-double", "-nodouble", "-force-window-position", "-stop-xscreensaver", "-zoom"},
+                 "-double", "-nodouble", "-stop-xscreensaver", "-zoom"},
                 Kind::Flag),
         options({"-aid", "-channels", "-demuxer", "-dvdangle", "-endpos", "-frames", "-lavdopts", "-mc", "-msglevel", "-autosync",
                  "-speed", "-ss", "-tsprobe", "-vc", "-ac", "-afm", "-vfm", "-audio-delay", "-cache", "-chapter",
@@ -861,9 +955,8 @@ const Options &playerOptions()
                  "-osdlevel", "-volume", "-aspect", "-monitoraspect", "-fps", "-delay", "-subpos", "-subfont-text-scale",
                  "-font", "-subfont", "-vobsubid", "-slang", "-alang", "-subdelay", "-sub-bg-alpha", "-dvd-speed",
                  "-cache-min", "-contrast", "-brightness", "-hue", "-saturation", "-edl-start-pts", "-input",
-                 "-x", "-y", "-xy", "-noass", "-embeddedfonts", "-demuxer-lavf", "-lavfdopts", "-mkv-subtitle-preroll",
-                 "-sub-fuzziness", "-autoq", "-sstep", "-subcc", "-skiplimit", "-mpegopts", "-priority",
-                 "-lavfopts"},
+                 "-x", "-y", "-xy", "-noass", "-embeddedfonts", "-lavfdopts", "-sub-fuzziness", "-autoq", "-sstep",
+                 "-subcc", "-skiplimit", "-mpegopts", "-lavfopts", "-loop", "-osd-fractions"},
                 Kind::Value),
         options({"-dvd-device", "-bluray-device", "-audiofile", "-sub", "-edl", "-vobsub", "-ifo"}, Kind::Input),
         options({"-dumpfile", "-o", "-edlout"}, Kind::Output),
@@ -880,16 +973,21 @@ const Options &mencoderX264Options()
 {
     static const Options table = joined({x264Options(),
                                          options({"--turbo", "--frameref", "--keyint-min", "--level-idc", "--b-pyramid",
-                                                  "--weight-b", "--nr", "--global-header", "--log", "--qp-constant",
-                                                  "--qp-min", "--qp-max", "--qp-step", "--ratetol", "--direct-pred",
-                                                  "--subq", "--me-range", "--psy-rd", "--4x4mv", "--brdo",
-                                                  "--b-adapt", "--8x8dct", "--threads"},
+                                                  "--weight-b", "--nr", "--global-header", "--log", "--qp-min",
+                                                  "--qp-max", "--qp-step", "--ratetol", "--subq", "--me-range",
+                                                  "--psy-rd", "--b-adapt", "--8x8dct", "--threads"},
                                                  Kind::Value)});
     return table;
 }
 
 void readPlayer(Reader &reader, const QString &tool, const QStringList &arguments)
 {
+    // A stream dumped without a name for it goes into "stream.dump" in the
+    // working folder.
+    if (!arguments.contains(QStringLiteral("-dumpfile"))
+        && (arguments.contains(QStringLiteral("-dumpaudio")) || arguments.contains(QStringLiteral("-dumpvideo"))
+            || arguments.contains(QStringLiteral("-dumpstream"))))
+        reader.written(QStringLiteral("stream.dump"));
     for (int i = 0; i < arguments.size(); ++i) {
         const QString argument = arguments.at(i);
         if (!isOption(argument)) {
@@ -941,13 +1039,15 @@ const Options &soxOptions()
     static const Options table = joined({
         options({"--ignore-length", "-S", "--show-progress", "-q", "--no-show-progress", "--multi-threaded",
                  "--single-threaded", "-V", "-R", "-L", "-B", "-x", "-N", "-X", "--no-glob", "--version", "-h",
-                 "--help", "-m", "--combine", "-M", "-D", "--no-dither", "--clobber", "--no-clobber", "--norm",
-                 "-G", "--guard", "--no-guard", "-T"},
+                 "--help", "-D", "--no-dither", "--clobber", "--no-clobber", "--norm",
+                 "-G", "--guard"},
                 Kind::Flag),
         options({"--buffer", "--endian", "-t", "--type", "-b", "--bits", "-c", "--channels", "-r", "--rate", "-e",
                  "--encoding", "-C", "--compression", "-v", "--volume", "--input-buffer", "--replay-gain", "--plot"},
                 Kind::Value),
         options({"--temp"}, Kind::TempFolder),
+        // They combine several inputs, where the program gives sox one.
+        options({"-m", "-M", "-T", "--combine"}, Kind::Refused),
     });
     return table;
 }
@@ -962,7 +1062,7 @@ const QSet<QString> &soxEffects()
         QStringLiteral("fade"),    QStringLiteral("silence"), QStringLiteral("highpass"),
         QStringLiteral("lowpass"), QStringLiteral("bass"),   QStringLiteral("treble"), QStringLiteral("reverse"),
         QStringLiteral("loudness"), QStringLiteral("equalizer"), QStringLiteral("contrast"), QStringLiteral("riaa"),
-        QStringLiteral("swap"),    QStringLiteral("upsample"), QStringLiteral("downsample"), QStringLiteral("resample")};
+        QStringLiteral("swap"),    QStringLiteral("upsample"), QStringLiteral("downsample")};
     return effects;
 }
 
@@ -1052,8 +1152,10 @@ const Options &lameOptions()
                  "--replaygain-fast", "--replaygain-accurate", "--clipdetect", "-h", "-f", "--preset", "-m",
                  "--cbr", "--abr", "--vbr-new", "--vbr-old", "-r", "--signed", "--unsigned", "--little-endian",
                  "--big-endian", "-x", "--id3v2-only", "--id3v1-only", "--add-id3v2", "--ignore-tag-errors",
-                 "--decode", "--mp3input", "--nogap", "--version", "--help"},
+                 "--decode", "--mp3input", "--version", "--help"},
                 Kind::Flag),
+        // It writes each of several inputs beside itself.
+        options({"--nogap"}, Kind::Refused),
         options({"--disptime", "-b", "-B", "-s", "-V", "-q", "--resample", "--bitwidth", "-m", "--lowpass",
                  "--highpass", "--tt", "--ta", "--tl", "--ty", "--tc", "--tn", "--tg", "--preset", "--abr",
                  "--scale", "--comp"},
@@ -1081,12 +1183,12 @@ const Options &oggencOptions()
 {
     static const Options table = joined({
         options({"--ignorelength", "--quiet", "-Q", "--utf8", "-h", "--help", "--version", "-V", "--raw", "-r",
-                 "--managed", "--discard-comments"},
+                 "--managed", "--discard-comments", "--downmix", "-k", "--skeleton"},
                 Kind::Flag),
         options({"-b", "--bitrate", "-q", "--quality", "-m", "--min-bitrate", "-M", "--max-bitrate", "--resample",
-                 "--downmix", "-t", "--title", "-a", "--artist", "-l", "--album", "-G", "--genre", "-d", "--date",
+                 "-t", "--title", "-a", "--artist", "-l", "--album", "-G", "--genre", "-d", "--date",
                  "-c", "--comment", "-N", "--tracknum", "-s", "--serial", "-C", "--raw-chan", "-R", "--raw-rate",
-                 "-B", "--raw-bits", "--raw-endianness", "-k", "--skeleton", "--advanced-encode-option"},
+                 "-B", "--raw-bits", "--raw-endianness", "--advanced-encode-option"},
                 Kind::Value),
         options({"-o", "--output"}, Kind::Output),
     });
@@ -1098,10 +1200,10 @@ const Options &flacOptions()
     static const Options table = joined({
         options({"--silent", "-s", "-f", "--force", "--totally-silent", "-V", "--verify", "--ignore-chunk-sizes",
                  "--force-raw-format", "--no-padding", "--no-seektable", "--keep-foreign-metadata", "-c", "--stdout",
-                 "-0", "-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8", "--best", "--fast", "-e", "-p", "-h", "--help",
+                 "-0", "-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8", "--compression-level-0", "--best", "--fast", "-e", "-p", "-h", "--help",
                  "--version", "--sign", "--endian"},
                 Kind::Flag),
-        options({"--compression-level-0", "-T", "--tag", "--channels", "--bps", "--sample-rate", "-b", "--blocksize",
+        options({"-T", "--tag", "--channels", "--bps", "--sample-rate", "-b", "--blocksize",
                  "--padding", "--sign", "--endian", "--sample-rate", "-l", "-q", "-r", "-A", "--apodization"},
                 Kind::Value),
         options({"-o", "--output-name"}, Kind::Output),
@@ -1132,12 +1234,19 @@ void readFlac(Reader &reader, const QStringList &arguments)
         reader.unknown(QStringLiteral("flac"), tr("without -o it writes beside its input"));
 }
 
+const Options &ffmsindexOptions()
+{
+    // -c writes the time codes of each video track beside the index, under
+    // names of its own.
+    static const Options table = joined({options({"-f", "-p"}, Kind::Flag), options({"-t", "-s", "-u"}, Kind::Value),
+                                         options({"-c"}, Kind::Refused)});
+    return table;
+}
+
 void readFfmsindex(Reader &reader, const QStringList &arguments)
 {
-    static const Options table = joined({options({"-f", "-p", "-c"}, Kind::Flag),
-                                         options({"-t", "-s", "-m", "-a", "-u"}, Kind::Value)});
     QStringList plain;
-    readOptions(reader, QStringLiteral("ffmsindex"), arguments, table,
+    readOptions(reader, QStringLiteral("ffmsindex"), arguments, ffmsindexOptions(),
                 [&plain](Reader &, int, const QString &argument) { plain << argument; });
     if (plain.size() == 2)
         reader.written(plain.at(1));
@@ -1156,7 +1265,8 @@ void readAften(Reader &reader, const QStringList &arguments)
     static const Options table = options({"-v", "-pad", "-dynrng", "-dnorm", "-readtoeof", "-b", "-q", "-s", "-w",
                                           "-m", "-acmod", "-lfe", "-chconfig", "-bwfilter", "-dcfilter", "-lfefilter"},
                                          Kind::Value);
-    readOptions(reader, QStringLiteral("aften"), arguments, table, inputThenOutput(QStringLiteral("aften")), false);
+    readOptions(reader, QStringLiteral("aften"), arguments, table, inputThenOutput(QStringLiteral("aften")),
+                LongValues::NextOnly);
 }
 
 void readDcaenc(Reader &reader, const QStringList &arguments)
@@ -1167,7 +1277,7 @@ void readDcaenc(Reader &reader, const QStringList &arguments)
                 [](Reader &reader, int, const QString &argument) {
                     reader.unknown(argument, tr("dcaenc takes its files by -i and -o"));
                 },
-                false);
+                LongValues::NextOnly);
 }
 
 void readFlaccl(Reader &reader, const QStringList &arguments)
@@ -1182,7 +1292,7 @@ void readFlaccl(Reader &reader, const QStringList &arguments)
                     if (argument != QLatin1String("-") && !level.match(argument).hasMatch())
                         reader.unknown(argument, tr("FLACCL takes its input from standard input"));
                 },
-                false);
+                LongValues::NextOnly);
 }
 
 // An AAC encoder that writes beside its input without a name for its output.
@@ -1193,7 +1303,7 @@ void readNamedOutput(Reader &reader, const QString &tool, const QStringList &arg
                     if (argument != QLatin1String("-"))
                         reader.unknown(argument, tr("%1 takes its input from standard input").arg(tool));
                 },
-                false);
+                LongValues::NextOnly);
     if (reader.reading.written.isEmpty())
         reader.unknown(tool, tr("without -o it writes beside its input"));
 }
@@ -1203,7 +1313,7 @@ void readAacEncoder(Reader &reader, const QString &tool, const QStringList &argu
     if (tool == QLatin1String("fhgaacenc")) {
         static const Options table = joined({options({"--ignorelength", "--alac", "--adts"}, Kind::Flag),
                                              options({"--cbr", "--vbr", "--profile"}, Kind::Value)});
-        readOptions(reader, tool, arguments, table, inputThenOutput(tool), false);
+        readOptions(reader, tool, arguments, table, inputThenOutput(tool), LongValues::NextOnly);
     } else if (tool == QLatin1String("qaac")) {
         static const Options table =
             joined({options({"--no-delay", "--threading", "--alac", "--adts", "--he", "--raw", "--ignorelength",
@@ -1249,13 +1359,14 @@ void readMp4Box(Reader &reader, const QStringList &arguments)
         options({"-par", "-brand", "-inter", "-fps", "-lang", "-delay", "-name", "-raw", "-splits", "-splitz", "-split",
                  "-splitx", "-itags"},
                 Kind::Value),
-        options({"-add", "-cat", "-chap"}, Kind::Input),
+        options({"-add", "-cat"}, Kind::MuxSource),
+        options({"-chap"}, Kind::Input),
         options({"-new", "-out"}, Kind::Output),
         options({"-tmp"}, Kind::TempFolder),
     });
     QStringList files;
     readOptions(reader, QStringLiteral("MP4Box"), arguments, table,
-                [&files](Reader &, int, const QString &argument) { files << argument; }, false);
+                [&files](Reader &, int, const QString &argument) { files << argument; }, LongValues::NextOnly);
     if (files.size() > 1) {
         reader.unknown(files.at(1), tr("MP4Box takes one file"));
         return;
@@ -1288,6 +1399,27 @@ void readTsMuxer(Reader &reader, const QStringList &arguments)
         reader.unknown(QStringLiteral("tsMuxeR"), tr("it takes a meta file and an output"));
         return;
     }
+    // The meta file, and the stream files its lines name:
+    // '<codec>, "<file>", <options>' after the "MUXOPT" line.
+    const QString &meta = arguments.at(0);
+    reader.input(meta);
+    QFile metaFile(meta);
+    if (QFileInfo(meta).isAbsolute() && metaFile.size() < 1024 * 1024 && metaFile.open(QIODevice::ReadOnly)) {
+        const QStringList lines = QString::fromUtf8(metaFile.readAll()).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            const QString trimmed = line.trimmed();
+            if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("MUXOPT")))
+                continue;
+            // The file is quoted (its name may hold commas) or ends at the
+            // next comma.
+            const QString rest = trimmed.mid(trimmed.indexOf(QLatin1Char(',')) + 1).trimmed();
+            if (!trimmed.contains(QLatin1Char(',')))
+                continue;
+            const bool quoted = rest.startsWith(QLatin1Char('"'));
+            const int end = quoted ? rest.indexOf(QLatin1Char('"'), 1) : rest.indexOf(QLatin1Char(','));
+            reader.input(quoted ? rest.mid(1, end < 0 ? -1 : end - 1) : rest.left(end).trimmed());
+        }
+    }
     const QString &output = arguments.at(1);
     const QString suffix = QFileInfo(output).suffix().toLower();
     if (QStringList{QStringLiteral("ts"), QStringLiteral("m2ts"), QStringLiteral("mts"), QStringLiteral("iso")}
@@ -1295,6 +1427,116 @@ void readTsMuxer(Reader &reader, const QStringList &arguments)
         reader.written(output);
     else
         reader.reading.folders << output;
+}
+
+// --- encoders and helpers Debian does not ship, as the program calls them ---------
+
+const Options &kvazaarOptions()
+{
+    static const Options table = joined({
+        options({"--aud", "--no-sao", "--no-deblock"}, Kind::Flag),
+        options({"-w", "--width", "-h", "--height", "--frames", "--ref", "--qp", "--period", "--deblock", "--sar",
+                 "--overscan", "--videoformat", "--range", "--colorprim", "--transfer", "--colormatrix", "--chromaloc"},
+                Kind::Value),
+        options({"-i", "--input", "--cqmfile"}, Kind::Input),
+        options({"-o", "--output"}, Kind::Output),
+    });
+    return table;
+}
+
+const Options &divX265Options()
+{
+    static const Options table = joined({
+        options({"--fixed-gop-length", "--no-wpp"}, Kind::Flag),
+        options({"--size", "--bitrate", "-aqo", "--interval", "--framerate"}, Kind::Value),
+        options({"--input"}, Kind::Input),
+        options({"-o"}, Kind::Output),
+    });
+    return table;
+}
+
+// An encoder that takes its files by options only.
+void readNamedFiles(Reader &reader, const QString &tool, const QStringList &arguments, const Options &table)
+{
+    readOptions(reader, tool, arguments, table,
+                [tool](Reader &reader, int, const QString &argument) {
+                    reader.unknown(argument, tr("%1 takes its files by its options").arg(tool));
+                },
+                LongValues::NextOnly);
+    if (reader.reading.written.isEmpty())
+        reader.unknown(tool, tr("it names no output"));
+}
+
+// mp4fpsmod -t <time codes> [-x] -o <output> <input>.
+void readMp4fpsmod(Reader &reader, const QStringList &arguments)
+{
+    static const Options table = joined({options({"-x", "-c"}, Kind::Flag), options({"-t"}, Kind::Input),
+                                         options({"-o"}, Kind::Output)});
+    readOptions(reader, QStringLiteral("mp4fpsmod"), arguments, table,
+                [](Reader &reader, int n, const QString &argument) {
+                    if (n == 0)
+                        reader.input(argument);
+                    else
+                        reader.unknown(argument, tr("mp4fpsmod takes one input"));
+                },
+                LongValues::NextOnly);
+    // Without -o it changes its input in place.
+    if (reader.reading.written.isEmpty())
+        reader.unknown(QStringLiteral("mp4fpsmod"), tr("without -o it writes over its input"));
+}
+
+// delaycut [-fixcrc fix] [-startcut|-startdelay|-start <ms>] (-o|-out) <output>
+// [-i] <input>. It writes its log beside its input ("<name>_log.txt"); up to
+// version 1.435 its output gets "_fixed" before the extension, which the call
+// doesn't show.
+void readDelaycut(Reader &reader, const QStringList &arguments)
+{
+    static const Options table = joined({options({"-fixcrc", "-startcut", "-startdelay", "-start"}, Kind::Value),
+                                         options({"-i"}, Kind::Input), options({"-o", "-out"}, Kind::Output)});
+    // Older versions take the input plainly, newer ones after -i.
+    const bool named = arguments.contains(QStringLiteral("-i"));
+    readOptions(reader, QStringLiteral("delaycut"), arguments, table,
+                [named](Reader &reader, int n, const QString &argument) {
+                    if (n == 0 && !named)
+                        reader.input(argument);
+                    else
+                        reader.unknown(argument, tr("delaycut takes one input"));
+                },
+                LongValues::NextOnly);
+    const auto withSuffix = [](const QString &path, const QString &suffix) {
+        const int dot = path.lastIndexOf(QLatin1Char('.'));
+        return dot > path.lastIndexOf(QLatin1Char('/')) ? path.left(dot) + suffix + path.mid(dot) : path + suffix;
+    };
+    for (const QString &input : reader.reading.inputs) {
+        const int dot = input.lastIndexOf(QLatin1Char('.'));
+        reader.companion((dot > input.lastIndexOf(QLatin1Char('/')) ? input.left(dot) : input) + QStringLiteral("_log.txt"));
+    }
+    for (const QString &output : QStringList(reader.reading.written))
+        reader.companion(withSuffix(output, QStringLiteral("_fixed")));
+    if (reader.reading.written.isEmpty())
+        reader.unknown(QStringLiteral("delaycut"), tr("it names no output"));
+}
+
+// ImgBurn /mode build ... /src <folder> /dest <image>: its options begin with
+// "/" and are taken whatever their case.
+void readImgBurn(Reader &reader, const QStringList &arguments)
+{
+    static const Options table = joined({
+        options({"/start", "/close", "/noimagedetails"}, Kind::Flag),
+        options({"/mode", "/buildmode", "/filesystem", "/udfrevision", "/volumelabel", "/preservefullpathnames",
+                 "/rootfolder"},
+                Kind::Value),
+        options({"/src"}, Kind::Input),
+        options({"/dest"}, Kind::Output),
+    });
+    for (int i = 0; i < arguments.size(); ++i) {
+        Kind kind;
+        QString value;
+        if (readOption(reader, QStringLiteral("ImgBurn"), table, arguments, i, arguments.at(i).toLower(), &kind, &value))
+            take(reader, kind, value);
+    }
+    if (reader.reading.written.isEmpty())
+        reader.unknown(QStringLiteral("ImgBurn"), tr("it names no image"));
 }
 
 // --- tools whose calls the program does not know ---------------------------------
@@ -1321,6 +1563,21 @@ void readGenerally(Reader &reader, const QString &tool, const QStringList &argum
     }
 }
 
+// An encoder told to run a pass without a name for its statistics writes
+// them under a name of its own in its working folder.
+void defaultStatistics(Reader &reader, const QStringList &arguments, const QString &pass, const QString &named,
+                       const QString &defaultName, Kind kind)
+{
+    bool passGiven = false;
+    for (const QString &argument : arguments) {
+        if (argument == named || argument.startsWith(named + QLatin1Char('=')))
+            return;
+        passGiven = passGiven || argument == pass || argument.startsWith(pass + QLatin1Char('='));
+    }
+    if (passGiven)
+        take(reader, kind, defaultName);
+}
+
 QString toolOf(const QString &program)
 {
     QString name = QFileInfo(program).fileName();
@@ -1342,12 +1599,18 @@ Reading read(const QString &program, const QStringList &arguments, Placement *pl
     reading.knownTool = true;
     if (tool == QLatin1String("ffmpeg")) {
         readFfmpeg(reader, arguments);
+        defaultStatistics(reader, arguments, QStringLiteral("-pass"), QStringLiteral("-passlogfile"),
+                          QStringLiteral("ffmpeg2pass"), Kind::PassLog);
     } else if (tool == QLatin1String("x264")) {
         readOptions(reader, tool, arguments, x264Options(), inputsOnly());
+        defaultStatistics(reader, arguments, QStringLiteral("--pass"), QStringLiteral("--stats"),
+                          QStringLiteral("x264_2pass.log"), Kind::Statistics);
     } else if (tool == QLatin1String("x265")) {
         readOptions(reader, tool, arguments, x265Options(), inputThenOutput(tool));
+        defaultStatistics(reader, arguments, QStringLiteral("--pass"), QStringLiteral("--stats"),
+                          QStringLiteral("x265_2pass.log"), Kind::Statistics);
     } else if (tool == QLatin1String("vpxenc")) {
-        readOptions(reader, tool, arguments, vpxencOptions(), inputsOnly());
+        readOptions(reader, tool, arguments, vpxencOptions(), inputsOnly(), LongValues::JoinedOnly);
     } else if (tool == QLatin1String("mkvmerge")) {
         readMkvmerge(reader, arguments);
     } else if (tool == QLatin1String("mkvextract")) {
@@ -1357,7 +1620,7 @@ Reading read(const QString &program, const QStringList &arguments, Placement *pl
     } else if (tool == QLatin1String("sox")) {
         readSox(reader, arguments);
     } else if (tool == QLatin1String("lame")) {
-        readOptions(reader, tool, arguments, lameOptions(), inputThenOutput(tool), false);
+        readOptions(reader, tool, arguments, lameOptions(), inputThenOutput(tool), LongValues::NextOnly);
     } else if (tool == QLatin1String("opusenc")) {
         readOptions(reader, tool, arguments, opusencOptions(), inputThenOutput(tool));
     } else if (tool == QLatin1String("oggenc")) {
@@ -1380,12 +1643,39 @@ Reading read(const QString &program, const QStringList &arguments, Placement *pl
         readMp4Box(reader, arguments);
     } else if (tool == QLatin1String("tsMuxeR")) {
         readTsMuxer(reader, arguments);
+    } else if (tool == QLatin1String("kvazaar")) {
+        readNamedFiles(reader, tool, arguments, kvazaarOptions());
+    } else if (tool == QLatin1String("DivX265")) {
+        readNamedFiles(reader, tool, arguments, divX265Options());
+    } else if (tool == QLatin1String("mp4fpsmod")) {
+        readMp4fpsmod(reader, arguments);
+    } else if (tool == QLatin1String("delaycut")) {
+        readDelaycut(reader, arguments);
+    } else if (tool == QLatin1String("ImgBurn")) {
+        readImgBurn(reader, arguments);
     } else if (tool == QLatin1String("cat")) {
         // The reader of a FIFO, which the program puts in front of a chain.
     } else {
         reading.knownTool = false;
         readGenerally(reader, tool, arguments);
         reader.unknown(tool, tr("no tool whose calls Vidrax knows"));
+    }
+    // A second or third pass reads the statistics of the one before.
+    static const QRegularExpression passKey(QStringLiteral("(?:^|:)pass=([0-9]+)"));
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        QString pass;
+        if ((argument == QLatin1String("--pass") || argument == QLatin1String("-pass")) && i + 1 < arguments.size())
+            pass = arguments.at(i + 1);
+        else if (argument.startsWith(QLatin1String("--pass=")))
+            pass = argument.mid(7);
+        else if (argument.contains(passKey))
+            pass = passKey.match(argument).captured(1);
+        if (pass == QLatin1String("2") || pass == QLatin1String("3")) {
+            for (const QString &stats : qAsConst(reader.statisticsFiles))
+                reader.input(stats);
+            break;
+        }
     }
     return reading;
 }
@@ -1442,6 +1732,78 @@ QStringList withTemporaryFolder(const QString &program, const QStringList &argum
 Reading read(const QString &program, const QStringList &arguments)
 {
     return read(program, arguments, nullptr);
+}
+
+namespace {
+
+QString kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Flag: return QStringLiteral("flag");
+    case Kind::Value: return QStringLiteral("value");
+    case Kind::Input: return QStringLiteral("input");
+    case Kind::Attachment: return QStringLiteral("attachment");
+    case Kind::TrackInput: return QStringLiteral("track input");
+    case Kind::MuxSource: return QStringLiteral("mux source");
+    case Kind::Output: return QStringLiteral("output");
+    case Kind::Statistics: return QStringLiteral("statistics");
+    case Kind::PassLog: return QStringLiteral("pass log");
+    case Kind::TempFolder: return QStringLiteral("temporary folder");
+    case Kind::Folder: return QStringLiteral("folder");
+    case Kind::OptionString: return QStringLiteral("option string");
+    case Kind::Refused: return QStringLiteral("refused");
+    case Kind::Filters: return QStringLiteral("filters");
+    }
+    return QString();
+}
+
+void addRows(QVector<TableRow> &rows, const QString &table, const Options &options, const Options &besides = {})
+{
+    QStringList names = options.keys();
+    names.sort();
+    for (const QString &name : qAsConst(names)) {
+        const Kind kind = options.value(name);
+        if (!besides.contains(name) || besides.value(name) != kind)
+            rows.append({table, name, kindName(kind)});
+    }
+}
+
+void addRows(QVector<TableRow> &rows, const QString &table, const QStringList &names, const QString &kind)
+{
+    QStringList sorted = names;
+    sorted.sort();
+    for (const QString &name : qAsConst(sorted))
+        rows.append({table, name, kind});
+}
+
+} // namespace
+
+QVector<TableRow> tableRows()
+{
+    QVector<TableRow> rows;
+    addRows(rows, QStringLiteral("x264"), x264Options());
+    addRows(rows, QStringLiteral("x265"), x265Options());
+    addRows(rows, QStringLiteral("vpxenc"), vpxencOptions());
+    addRows(rows, QStringLiteral("mkvmerge"), mkvmergeOptions());
+    addRows(rows, QStringLiteral("mkvextract"), mkvextractOptions());
+    addRows(rows, QStringLiteral("mkvextract modes"), mkvextractNumberedModes().values(), QStringLiteral("numbered"));
+    addRows(rows, QStringLiteral("mkvextract modes"), mkvextractFileModes().values(), QStringLiteral("file"));
+    addRows(rows, QStringLiteral("ffmpeg"), ffmpegOptions());
+    addRows(rows, QStringLiteral("ffmpeg filters"), ffmpegFilters().values(), QStringLiteral("filter"));
+    addRows(rows, QStringLiteral("ffmpeg formats"), ffmpegFormats().values(), QStringLiteral("format"));
+    addRows(rows, QStringLiteral("player"), playerOptions());
+    addRows(rows, QStringLiteral("player audio drivers"), playerDrivers(true), QStringLiteral("driver"));
+    addRows(rows, QStringLiteral("player video drivers"), playerDrivers(false), QStringLiteral("driver"));
+    addRows(rows, QStringLiteral("player filters"), playerFilters().values(), QStringLiteral("filter"));
+    addRows(rows, QStringLiteral("mencoder x264 keys"), mencoderX264Options(), x264Options());
+    addRows(rows, QStringLiteral("sox"), soxOptions());
+    addRows(rows, QStringLiteral("sox effects"), soxEffects().values(), QStringLiteral("effect"));
+    addRows(rows, QStringLiteral("lame"), lameOptions());
+    addRows(rows, QStringLiteral("opusenc"), opusencOptions());
+    addRows(rows, QStringLiteral("oggenc"), oggencOptions());
+    addRows(rows, QStringLiteral("flac"), flacOptions());
+    addRows(rows, QStringLiteral("ffmsindex"), ffmsindexOptions());
+    return rows;
 }
 
 } // namespace ToolArguments

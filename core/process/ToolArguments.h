@@ -39,6 +39,9 @@ struct Reading
     // reading can't vouch for (an option file, a filter that writes), each
     // with why.
     QStringList unknown;
+    // Those of unknown that no call may use whatever confines its tool (an
+    // option that writes where its tool chooses, or starts a program).
+    QStringList refused;
 
     bool fullyKnown() const { return knownTool && unknown.isEmpty(); }
 };
@@ -101,5 +104,21 @@ struct Placement
 };
 
 Reading read(const QString &program, const QStringList &arguments, Placement *placement);
+
+} // namespace ToolArguments
+
+namespace ToolArguments {
+
+// One row of the tables the reading goes by: an option, key, mode, filter,
+// format, driver or effect of a tool, and what it takes ("flag", "value",
+// "input", "output", "statistics", ..., or for a list of names the list's
+// kind: "filter", "format", ...). For checking each row against its tool.
+struct TableRow
+{
+    QString table; // the tool ("x264"), or the tool and the list ("ffmpeg filters")
+    QString name;
+    QString kind;
+};
+QVector<TableRow> tableRows();
 
 } // namespace ToolArguments

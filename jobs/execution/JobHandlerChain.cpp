@@ -335,6 +335,11 @@ QString JobHandler::refusalOfStoredCall(QStringList *unprovenReads) const
     };
     for (const CommandText::Command &command : m_chain) {
         const ToolArguments::Reading reading = ToolArguments::read(command.program, command.arguments);
+        // An option no call of the program's uses is refused whatever holds
+        // the tool, with what it would do.
+        if (!reading.refused.isEmpty())
+            return tr("Refusing to run a stored call of job %1: %2. The job fails before its tool starts")
+                .arg(m_parentJobId, reading.refused.first());
         QStringList written = reading.written + reading.companions;
         // Files a tool makes under names of its own: the folder they go to
         // must be the job's.

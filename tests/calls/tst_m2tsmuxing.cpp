@@ -7,6 +7,7 @@
 #include "core/CommandText.h"
 #include "core/helpers/AspectRatios.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/process/ToolArguments.h"
 #include "core/tables/ResourceTables.h"
 #include "support/CommandRun.h"
 #include "support/FakeTool.h"
@@ -578,6 +579,14 @@ private slots:
         QVERIFY(QFileInfo(structure + "/BDMV/index.bdmv").size() > 50000);
 
         QVERIFY(runWith(calls.at(2), imgBurn).succeeded());
+        // A stored copy of the ImgBurn call is read whole: the folder it
+        // reads, the image it writes.
+        const CommandText::Command burn =
+            CommandText::parse(CommandText::splitOutsideQuotes(calls.at(2), CommandText::listSeparator()).first());
+        const ToolArguments::Reading reading = ToolArguments::read(burn.program, burn.arguments);
+        QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join('\n')));
+        QCOMPARE(reading.inputs, QStringList{structure});
+        QCOMPARE(reading.written, QStringList{structure + ".iso"});
         QCOMPARE(imgBurn.invocations().at(0).arguments,
                  (QStringList{"/mode", "build", "/buildmode", "imagefile", "/src", structure, "/dest", structure + ".iso",
                               "/FILESYSTEM", "UDF", "/UDFREVISION", "2.5", "/VOLUMELABEL", "my 'film' | x", "/start",

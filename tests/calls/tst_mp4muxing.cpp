@@ -5,6 +5,7 @@
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/MessageTypes.h"
+#include "core/process/ToolArguments.h"
 #include "core/tables/ResourceTables.h"
 #include "support/CommandRun.h"
 #include "support/FakeTool.h"
@@ -880,6 +881,9 @@ private slots:
             QStringList arguments = argumentsOf(CommandText::splitOutsideQuotes(entry, CommandText::listSeparator()).at(0));
             QVERIFY(!arguments.isEmpty());
             const QString tool = arguments.takeFirst();
+            // A stored copy of each call is read whole.
+            const ToolArguments::Reading reading = ToolArguments::read(tool, arguments);
+            QVERIFY2(reading.fullyKnown(), qPrintable(entry + QLatin1Char('\n') + reading.unknown.join('\n')));
             const QString program = tool == QLatin1String("MP4Box") ? mp4box.path() : fpsmod.path();
             const CommandRun::Result result = CommandRun::run(CommandText::join(QStringList{program} + arguments));
             QVERIFY2(result.succeeded(), qPrintable(entry + QLatin1Char('\n') + result.parseError));
@@ -892,6 +896,9 @@ private slots:
                                                        "/out dir/_JOBID_mp4Temp.mp4"}));
         QCOMPARE(fpsRuns.at(0).arguments, (QStringList{"-t", timecodes, "-x", "/out dir/_JOBID_mp4Temp.mp4", "-o",
                                                        "/out dir/_JOBID_withTimeCodes_0.mp4"}));
+        const ToolArguments::Reading timed = ToolArguments::read(QStringLiteral("mp4fpsmod"), fpsRuns.at(0).arguments);
+        QCOMPARE(timed.written, QStringList{"/out dir/_JOBID_withTimeCodes_0.mp4"});
+        QCOMPARE(timed.inputs, (QStringList{timecodes, "/out dir/_JOBID_mp4Temp.mp4"}));
         QCOMPARE(boxRuns.at(1).arguments,
                  (QStringList{"-add", "/out dir/_JOBID_mp4Temp.mp4#video:name=Main \\ name:lang=eng", "-itags",
                               "name=A \"title\":: 1:tool=Vidrax 2014.02.25.2", "-tmp", "/tmp/t", "-new",

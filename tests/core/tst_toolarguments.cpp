@@ -8,6 +8,8 @@
 // an option file, a tool whose calls the program does not make.
 #include "core/process/ToolArguments.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestToolArguments : public QObject
@@ -55,8 +57,14 @@ private slots:
             << "ffmpeg" << QStringList{"-i", "/in.mkv", "tee:/t/a.mkv|/home/u/b.mkv"} << QStringList{} << "tee:";
         QTest::newRow("ffmpeg: attachments written by their own names")
             << "ffmpeg" << QStringList{"-dump_attachment:t", "", "-i", "/in.mkv"} << QStringList{} << "-dump_attachment:t";
-        QTest::newRow("ffmpeg: an option it does not give")
+        // Its value names an attachment's file, never an output.
+        QTest::newRow("ffmpeg: an attachment written by a name given")
+            << "ffmpeg" << QStringList{"-dump_attachment:t:0", "/home/u/x.ttf", "-i", "/in.mkv"} << QStringList{}
+            << "-dump_attachment:t:0";
+        QTest::newRow("ffmpeg: a log of the run under a name of its own")
             << "ffmpeg" << QStringList{"-report", "-i", "/in.mkv", "/t/a.mkv"} << QStringList{"/t/a.mkv"} << "-report";
+        QTest::newRow("ffmpeg: an option it does not give")
+            << "ffmpeg" << QStringList{"-psnr", "-i", "/in.mkv", "/t/a.mkv"} << QStringList{"/t/a.mkv"} << "-psnr";
 
         QTest::newRow("ffmpeg: x264's keys, read by x264's options")
             << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264-params", "ref=4:no-mbtree:b_adapt=2:stats=/t/s", "/t/a.mkv"}
@@ -235,9 +243,85 @@ private slots:
         QTest::newRow("tsMuxeR: meta file and output")
             << "tsMuxeR" << QStringList{"/t/a.meta", "/t/film.m2ts"} << QStringList{"/t/film.m2ts"} << "";
 
+        // As each tool takes them, so a value never hides a file.
+        QTest::newRow("vpxenc: a long option's value only joined to it")
+            << "vpxenc" << QStringList{"--fpf", "/home/u/victim", "-o", "/t/v.webm", "/in.y4m"} << QStringList{"/t/v.webm"}
+            << "--fpf";
+        QTest::newRow("x265: --dither is a flag, the file after it the output")
+            << "x265" << QStringList{"--dither", "/in.y4m", "/home/u/victim.265"} << QStringList{"/home/u/victim.265"}
+            << "";
+        QTest::newRow("x264: a pass without statistics named writes its own")
+            << "x264" << QStringList{"--pass", "1", "-o", "/t/v.264", "/in.y4m"} << QStringList{"/t/v.264", "x264_2pass.log"}
+            << "";
+        QTest::newRow("ffmpeg: a pass without a log named writes its own")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-c:v", "libx264", "-pass", "1", "-f", "null", "-"}
+            << QStringList{"ffmpeg2pass"} << "";
+        QTest::newRow("mplayer: a stream dumped without a name for it")
+            << "mplayer" << QStringList{"/in.vob", "-dumpaudio"} << QStringList{"stream.dump"} << "";
+        QTest::newRow("mkvmerge: one range cut keeps the output's name")
+            << "mkvmerge" << QStringList{"-o", "/t/a.mka", "--split", "parts:00:00:01-00:00:05", "/in.mkv"}
+            << QStringList{"/t/a.mka"} << "";
+        QTest::newRow("mkvmerge: ranges joined keep the output's name")
+            << "mkvmerge" << QStringList{"-o", "/t/a.mka", "--split", "parts:00:00:01-00:00:05,+00:00:07-00:00:09", "/in.mkv"}
+            << QStringList{"/t/a.mka"} << "";
+        QTest::newRow("mkvmerge: numbered parts")
+            << "mkvmerge" << QStringList{"-o", "/t/a.mkv", "--split", "size:1M", "/in.mkv"} << QStringList{"/t/a.mkv"}
+            << "--split size:1M";
+        QTest::newRow("lame: several inputs, each written beside itself")
+            << "lame" << QStringList{"--nogap", "/home/u/a.wav", "/home/u/b.wav"} << QStringList{"/home/u/b.wav"}
+            << "--nogap";
+        QTest::newRow("sox: several inputs combined")
+            << "sox" << QStringList{"-m", "/t/a.wav", "/t/b.wav", "/t/c.wav"} << QStringList{"/t/c.wav"} << "-m";
+        QTest::newRow("ffmsindex: time codes beside the index")
+            << "ffmsindex" << QStringList{"-c", "/in.mkv", "/t/i.ffindex"} << QStringList{"/t/i.ffindex"} << "-c";
+
+        // Tools Debian does not ship, read as their builders call them.
+        QTest::newRow("kvazaar: every option the program gives it")
+            << "/opt/kvazaar"
+            << QStringList{"-i", "-", "-w", "1920", "-h", "1080", "--frames", "1000", "--ref", "3", "--qp", "32",
+                           "--period", "0", "--aud", "--cqmfile", "/data/x.cm", "--deblock", "-2:3", "--no-sao",
+                           "--sar", "1:1", "--overscan", "crop", "--videoformat", "pal", "--range", "pc", "--colorprim",
+                           "bt709", "--transfer", "smpte240m", "--colormatrix", "YCgCo", "--chromaloc", "2", "-o",
+                           "/t/v.265"}
+            << QStringList{"/t/v.265"} << "";
+        QTest::newRow("kvazaar: a file given plainly")
+            << "kvazaar" << QStringList{"-i", "-", "/home/u/x.265", "-o", "/t/v.265"} << QStringList{"/t/v.265"}
+            << "/home/u/x.265";
+        QTest::newRow("kvazaar: without an output") << "kvazaar" << QStringList{"-i", "-"} << QStringList{} << "kvazaar";
+        QTest::newRow("DivX265: every option the program gives it")
+            << "DivX265"
+            << QStringList{"--input", "-", "--size", "1920x1080", "--bitrate", "5000", "-aqo", "2",
+                           "--fixed-gop-length", "--no-wpp", "--interval", "250", "--framerate", "25", "-o", "/t/v.265"}
+            << QStringList{"/t/v.265"} << "";
+        QTest::newRow("DivX265: an option it is never given")
+            << "DivX265" << QStringList{"--input", "-", "--log", "/home/u/x", "-o", "/t/v.265"} << QStringList{"/t/v.265"}
+            << "--log";
+        QTest::newRow("mp4fpsmod: time codes into a new file")
+            << "mp4fpsmod" << QStringList{"-t", "/t/tc.txt", "-x", "/t/in.mp4", "-o", "/t/timed.mp4"}
+            << QStringList{"/t/timed.mp4"} << "";
+        QTest::newRow("mp4fpsmod: without -o over its input")
+            << "mp4fpsmod" << QStringList{"-t", "/t/tc.txt", "/home/u/film.mp4"} << QStringList{} << "mp4fpsmod";
+        QTest::newRow("delaycut: the options of its newer versions")
+            << "delaycut" << QStringList{"-fixcrc", "fix", "-startcut", "120", "-o", "/t/cut.ac3", "-i", "/t/in.ac3"}
+            << QStringList{"/t/cut.ac3"} << "";
+        QTest::newRow("delaycut: an older version's")
+            << "delaycut" << QStringList{"-start", "-120", "-out", "/t/cut.ac3", "/t/in.ac3"} << QStringList{"/t/cut.ac3"}
+            << "";
+        QTest::newRow("delaycut: a second input")
+            << "delaycut" << QStringList{"-o", "/t/cut.ac3", "-i", "/t/in.ac3", "/home/u/x.ac3"} << QStringList{"/t/cut.ac3"}
+            << "/home/u/x.ac3";
+        QTest::newRow("ImgBurn: a disc image of a folder")
+            << "ImgBurn"
+            << QStringList{"/mode", "build", "/buildmode", "imagefile", "/src", "/t/film", "/dest", "/t/film.iso",
+                           "/FILESYSTEM", "UDF", "/UDFREVISION", "2.5", "/VOLUMELABEL", "film", "/start", "/CLOSE",
+                           "/NOIMAGEDETAILS", "/PRESERVEFULLPATHNAMES", "no", "/rootfolder", "yes"}
+            << QStringList{"/t/film.iso"} << "";
+        QTest::newRow("ImgBurn: an option it is never given")
+            << "ImgBurn" << QStringList{"/mode", "build", "/src", "/t/film", "/dest", "/t/film.iso", "/LOG", "/home/u/x"}
+            << QStringList{"/t/film.iso"} << "/LOG";
+
         QTest::newRow("a tool whose calls the program does not know")
-            << "/opt/kvazaar" << QStringList{"--input", "/t/v.y4m", "-o", "/o/film.hevc"} << QStringList{"/o/film.hevc"}
-            << "kvazaar";
+            << "/opt/telxcc" << QStringList{"-i", "/t/a.ts", "-o", "/o/a.srt"} << QStringList{"/o/a.srt"} << "telxcc";
     }
 
     void writtenAndUnknown()
@@ -256,6 +340,38 @@ private slots:
             QVERIFY(!reading.fullyKnown());
             QVERIFY2(reading.unknown.value(0).startsWith(unknown), qPrintable(reading.unknown.join(QLatin1Char('\n'))));
         }
+    }
+
+    // Options no stored call may use whatever confines its tool: the
+    // refusal says what each does; an option merely unknown is no such.
+    void refusedWhateverHoldsTheTool_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("refused"); // how the first refusal begins, empty for none
+        QTest::newRow("ffmpeg -dump_attachment")
+            << "ffmpeg" << QStringList{"-dump_attachment:t", "", "-i", "/in.mkv"}
+            << "-dump_attachment:t: it writes the input's attachments into files named by the input";
+        QTest::newRow("ffmpeg -report") << "ffmpeg" << QStringList{"-report", "-i", "/in.mkv", "/t/a.mkv"}
+                                        << "-report: it writes a log of the run into a file ffmpeg names";
+        QTest::newRow("x264 --dump-yuv") << "x264" << QStringList{"--dump-yuv", "/t/y.yuv", "-o", "/t/v.264", "/in.y4m"}
+                                         << "--dump-yuv: Vidrax never lets a call use it";
+        QTest::newRow("an x265 key that starts a program")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x265-params", "recon-y4m-exec=/bin/sh", "/t/a.mkv"}
+            << "-x265-params recon-y4m-exec";
+        QTest::newRow("an option merely unknown") << "ffmpeg" << QStringList{"-psnr", "-i", "/in.mkv", "/t/a.mkv"} << "";
+    }
+    void refusedWhateverHoldsTheTool()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, refused);
+        const ToolArguments::Reading reading = ToolArguments::read(program, arguments);
+        QVERIFY(!reading.fullyKnown());
+        if (refused.isEmpty())
+            QVERIFY2(reading.refused.isEmpty(), qPrintable(reading.refused.join('\n')));
+        else
+            QVERIFY2(reading.refused.value(0).startsWith(refused), qPrintable(reading.refused.join('\n')));
     }
 
     // Where a tool makes files under names of its own.
@@ -312,6 +428,35 @@ private slots:
         QTest::newRow("mplayer: the file it plays and its subtitles")
             << "mplayer" << QStringList{"-sub", "/s.srt", "/in.mkv", "-vo", "null", "-ao", "null"}
             << QStringList{"/s.srt", "/in.mkv"} << QStringList{};
+        // Files named inside option strings and MP4Box's track forms.
+        QTest::newRow("ffmpeg: an x264 key that reads a file")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264-params", "cqmfile=/t/c.cqm:ref=2", "/t/o.mkv"}
+            << QStringList{"/in.mkv", "/t/c.cqm"} << QStringList{};
+        QTest::newRow("ffmpeg: x264's statistics read in a second pass")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264opts", "pass=2:stats=/t/s.stats", "/t/o.mkv"}
+            << QStringList{"/in.mkv", "/t/s.stats"} << QStringList{};
+        QTest::newRow("ffmpeg: x265's zones and an analysis to load")
+            << "ffmpeg"
+            << QStringList{"-i", "/in.mkv", "-x265-params", "zonefile=/t/z.txt:analysis-load=/t/a.dat", "/t/o.mkv"}
+            << QStringList{"/in.mkv", "/t/z.txt", "/t/a.dat"} << QStringList{};
+        QTest::newRow("ffmpeg: a first pass reads no log")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-pass", "1", "-passlogfile", "/t/log", "-f", "null", "-"}
+            << QStringList{"/in.mkv"} << QStringList{};
+        QTest::newRow("ffmpeg: a second pass reads its log")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-pass", "2", "-passlogfile", "/t/log", "/t/o.mkv"}
+            << QStringList{"/in.mkv", "/t/log-0.log"} << QStringList{};
+        QTest::newRow("x264: a third pass reads the statistics it writes")
+            << "x264" << QStringList{"--pass", "3", "--stats", "/t/s.stats", "-o", "/t/o.264", "/in.y4m"}
+            << QStringList{"/in.y4m", "/t/s.stats"} << QStringList{};
+        QTest::newRow("mencoder: x264's second pass")
+            << "mencoder" << QStringList{"/in.avi", "-ovc", "x264", "-x264encopts", "bitrate=300:pass=2", "-passlogfile",
+                                         "/t/x.log", "-o", "/t/v.avi"}
+            << QStringList{"/in.avi", "/t/x.log"} << QStringList{};
+        QTest::newRow("MP4Box: the files of its tracks, a doubled colon in a name")
+            << "MP4Box"
+            << QStringList{"-add", "/t/v.264#video:fps=25", "-add", "/t/a::b.aac#audio", "-add", "/t/c.ttxt:chap",
+                           "-cat", "/t/d.mp4", "-chap", "/t/e.txt", "-new", "/o/f.mp4"}
+            << QStringList{"/t/v.264", "/t/a:b.aac", "/t/c.ttxt", "/t/d.mp4", "/t/e.txt"} << QStringList{};
         QTest::newRow("x264: its input, standard input none")
             << "x264" << QStringList{"--qpfile", "/q.txt", "-o", "/t/o.264", "-"} << QStringList{"/q.txt"}
             << QStringList{};
@@ -326,6 +471,28 @@ private slots:
         QCOMPARE(reading.inputs, inputs);
         QCOMPARE(reading.intoResult, intoResult);
         QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join(QLatin1Char('\n'))));
+    }
+
+    // tsMuxeR reads its meta file and the stream files it names; where the
+    // meta file isn't there yet, only itself is known.
+    void tsMuxerReadsWhatItsMetaFileNames()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString meta = folder.filePath("a.meta");
+        QFile file(meta);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("MUXOPT --no-pcr-on-video-pid --new-audio-pes\r\n"
+                   "V_MPEG4/ISO/AVC, \"/t/v, 1.264\", fps=25, insertSEI\r\n"
+                   "A_AC3, \"/home/u/a.ac3\", lang=eng\r\n");
+        file.close();
+        const QStringList arguments{meta, "/t/film.m2ts"};
+        const ToolArguments::Reading reading = ToolArguments::read("tsMuxeR", arguments);
+        QCOMPARE(reading.inputs, (QStringList{meta, "/t/v, 1.264", "/home/u/a.ac3"}));
+        QCOMPARE(reading.written, QStringList{"/t/film.m2ts"});
+        QVERIFY(reading.fullyKnown());
+        QVERIFY(file.remove());
+        QCOMPARE(ToolArguments::read("tsMuxeR", arguments).inputs, QStringList{meta});
     }
 
     // What a tool writes beside a file it is named, under names of its own.
@@ -344,6 +511,9 @@ private slots:
             << "mkvextract" << QStringList{"/in.mkv", "tracks", "2:/t/s.SUB"} << QStringList{"/t/s.idx"};
         QTest::newRow("mkvextract: chapters named .idx are one file")
             << "mkvextract" << QStringList{"/in.mkv", "chapters", "/t/c.idx"} << QStringList{};
+        QTest::newRow("mkvextract: a track's cue sheet beside it")
+            << "mkvextract" << QStringList{"/in.mka", "tracks", "--cuesheet", "0:/t/a.flac", "1:/t/b.flac"}
+            << QStringList{"/t/a.cue"};
         QTest::newRow("x264: a pass's statistics") << "x264"
                                                    << QStringList{"--pass", "1", "--stats", "/t/a.stats", "-o",
                                                                   "/dev/null", "/in.y4m"}
@@ -358,6 +528,11 @@ private slots:
         QTest::newRow("mencoder: a pass's statistics")
             << "mencoder" << QStringList{"/in.vob", "-ovc", "x264", "-passlogfile", "/t/x.log", "-o", "/dev/null"}
             << statistics("/t/x.log");
+        // delaycut's log beside its input, and its cut file as versions up
+        // to 1.435 name it.
+        QTest::newRow("delaycut: its log and an older version's cut file")
+            << "delaycut" << QStringList{"-o", "/t/cut.ac3", "-i", "/w/in.ac3"}
+            << QStringList{"/w/in_log.txt", "/t/cut_fixed.ac3"};
         QTest::newRow("a tool Vidrax reads by its common options")
             << "/opt/foo" << QStringList{"--stats", "/t/a.stats"} << statistics("/t/a.stats");
     }

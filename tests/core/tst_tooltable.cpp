@@ -6,15 +6,844 @@
 // writes, under its own name or beside it, fails here.
 #include "core/CommandText.h"
 #include "core/process/ToolArguments.h"
+#include "core/process/ToolProcess.h"
 #include "support/CommandRun.h"
 #include "support/TestMedia.h"
 #include "support/TestNeeds.h"
+#include "support/TestTimeouts.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
+#include <QMap>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// How each table's rows are called: "<table> [@variant]: <call>", the row
+// at {row}. {out} is the scratch folder, {y4m}, {wav}, {mkv} small clips,
+// {in:<name>} a sample file of the inputs below.
+const char *const baseCalls = R"(
+x264: x264 --quiet --frames 2 -o {out}/base.264 {row} {y4m}
+x264 @raw: x264 --quiet --frames 2 --input-res 64x64 -o {out}/base.264 {row} {yuv}
+x264 @mkv: x264 --quiet --frames 2 -o {out}/base.264 {row} {mkv}
+x265: x265 --log-level error --frames 2 {row} {y4m} {out}/base.265
+x265 @named: x265 --log-level error --frames 2 -o {out}/base.265 {row}
+x265 @noout: x265 --log-level error --frames 2 {row} {y4m}
+vpxenc: vpxenc --quiet --limit=2 -o {out}/base.webm {row} {y4m}
+vpxenc @vp8: vpxenc --quiet --limit=2 --codec=vp8 -o {out}/base.webm {row} {y4m}
+mkvmerge: mkvmerge -q -o {out}/base.mkv {row} {mkv}
+mkvmerge @identify: mkvmerge {row} {mkv}
+mkvmerge @noout: mkvmerge -q {row} {mkv}
+mkvmerge @webm: mkvmerge -q -o {out}/base.webm {row} {webm}
+mkvextract: mkvextract {mkv} tracks {row} 0:{out}/base.h264
+mkvextract @chapters: mkvextract {mkv} chapters {row} {out}/base.txt
+mkvextract modes: mkvextract {mkv} {row}
+mkvextract modes @attached: mkvextract {attached} {row}
+ffmpeg: ffmpeg -nostdin -v error -i {mkv} -t 0.2 -c copy {row} {out}/base.mkv
+ffmpeg @in: ffmpeg -nostdin -v error {row} -i {mkv} -t 0.2 -c copy {out}/base.mkv
+ffmpeg @enc: ffmpeg -nostdin -v error -i {mkv} -t 0.2 -c:v libx264 -preset ultrafast -c:a aac {row} {out}/base.mkv
+ffmpeg @only: ffmpeg -nostdin -v error {row}
+ffmpeg @mp4: ffmpeg -nostdin -v error -i {mkv} -t 0.2 -map 0:v -map 0:a:0 -c:v libx264 -preset ultrafast -c:a aac {row} {out}/base.mp4
+ffmpeg @mp4v: ffmpeg -nostdin -v error -i {mkv} -t 0.2 -map 0:v -c:v libx264 -preset ultrafast {row} {out}/base.mp4
+ffmpeg @v: ffmpeg -nostdin -v error -i {mkv} -t 0.2 -map 0:v -c copy {row} {out}/base.mkv
+ffmpeg @venc: ffmpeg -nostdin -v error -i {mkv} -t 0.2 -map 0:v -c:v libx264 -preset ultrafast {row} {out}/base.mkv
+ffmpeg @attached: ffmpeg -nostdin -v error {row} -i {attached}
+ffmpeg @x265: ffmpeg -nostdin -v error -i {mkv} -t 0.2 -c:v libx265 -preset ultrafast -an {row} {out}/base.mkv
+ffmpeg filters: ffmpeg -nostdin -v error -i {mkv} -t 0.2 -c:v libx264 -preset ultrafast -c:a aac -vf {row} {out}/base.mkv
+ffmpeg filters @af: ffmpeg -nostdin -v error -i {mkv} -t 0.2 -c:v copy -c:a aac -af {row} {out}/base.mkv
+ffmpeg filters @complex: ffmpeg -nostdin -v error -i {mkv} -t 0.2 -filter_complex {row} -c:v libx264 -preset ultrafast -c:a aac {out}/base.mkv
+ffmpeg filters @src: ffmpeg -nostdin -v error -f lavfi -i {row} -t 0.2 {out}/base.mkv
+ffmpeg formats: ffmpeg -nostdin -v error -i {mkv} -t 0.2 -map 0:v -c copy -f {row} {out}/base.out
+ffmpeg formats @in: ffmpeg -nostdin -v error -f {row} -t 0.2 -c:v libx264 -preset ultrafast {out}/base.mkv
+ffmpeg formats @a: ffmpeg -nostdin -v error -i {mkv} -t 0.2 -map 0:a:0 -f {row} {out}/base.out
+ffmpeg formats @v: ffmpeg -nostdin -v error -i {mkv} -t 0.2 -map 0:v -f {row} {out}/base.out
+ffmpeg formats @s: ffmpeg -nostdin -v error -i {mkv} -map 0:s -f {row} {out}/base.out
+player: mplayer -quiet -vo null -ao null -frames 2 {row} {mkv}
+player @mencoder: mencoder -quiet {row} {mkv} -frames 2 -nosound -ovc copy -o {out}/base.avi
+player @yuv: mplayer -quiet -vo null -ao null -frames 2 -demuxer rawvideo {row} {yuv}
+player @pcm: mplayer -quiet -vo null -ao null -demuxer rawaudio {row} {pcm}
+player @sound: mencoder -quiet {row} {mkv} -frames 2 -ovc copy -oac pcm -o {out}/base.avi
+player @mpeg: mencoder -quiet {mkv} -frames 2 -nosound -ovc lavc -lavcopts vcodec=mpeg2video -of mpeg -o {out}/base.mpg {row}
+player @lame: mencoder -quiet {mkv} -frames 2 -ovc copy -oac mp3lame -o {out}/base.avi {row}
+player @xvid: mencoder -quiet {mkv} -frames 2 -nosound -ovc xvid -o {out}/base.avi {row}
+player @lavf: mencoder -quiet {mkv} -frames 2 -nosound -ovc copy -of lavf -o {out}/base.mkv {row}
+player @x264: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc x264 -o {out}/base.avi {row}
+player @noout: mencoder -really-quiet {row} {mkv} -frames 2 -nosound -ovc copy
+player @lavc: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc lavc -o {out}/base.avi {row}
+player audio drivers: mplayer -really-quiet -vo null -frames 2 -ao {row} {mkv}
+player video drivers: mplayer -really-quiet -ao null -frames 2 -vo {row} {mkv}
+player filters: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc lavc -o {out}/base.avi -vf {row}
+player filters @af: mencoder -really-quiet {mkv} -frames 2 -ovc copy -oac pcm -o {out}/base.avi -af {row}
+mencoder x264 keys: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc x264 -o {out}/base.avi -x264encopts {row}
+sox: sox {row} {wav} {out}/base.wav
+sox @out: sox {wav} {row} {out}/base.wav
+sox @flac: sox {wav} {row} {out}/base.flac
+sox effects: sox {wav} {out}/base.wav {row}
+sox effects @temp: sox --temp {out}/tmp {wav} {out}/base.wav {row}
+lame: lame --silent {row} {wav} {out}/base.mp3
+lame @mp3: lame --silent {row} {mp3} {out}/base.mp3
+opusenc: opusenc --quiet {row} {wav} {out}/base.opus
+opusenc @raw: opusenc --quiet --raw {row} {wav} {out}/base.opus
+oggenc: oggenc --quiet -o {out}/base.ogg {row} {wav}
+oggenc @raw: oggenc --quiet -o {out}/base.ogg -r {row} {wav}
+flac: flac --silent -o {out}/base.flac {row} {wav}
+flac @raw: flac --silent -o {out}/base.flac --force-raw-format --endian little --sign signed --channels 2 --bps 16 --sample-rate 48000 {row} {pcm}
+ffmsindex: ffmsindex {row} {mkv} {out}/base.ffindex
+)";
+
+// What a row is given where "1" (a value), nothing (a flag), a file in the
+// scratch folder (an output) or "null" (a filter list) won't do, or why it
+// can't be run here: "<table>: <name> [@variant] <what follows the name>" or
+// "<table>: <name> ! <reason>". A row of a list is called as what follows
+// it, or as its name. An input's sample ending in " ?": its tool reads the
+// file but says nothing where it is missing.
+const char *const samples = R"(
+x264: --cqmfile {in:cqm.txt}
+x264: --qpfile {in:qp.txt}
+x264: --tcfile-in {in:tc.txt}
+x264: --dump-yuv {out}/victim.yuv
+x264: --index @mkv {out}/row.ffindex --demuxer ffms
+lame: -m j
+lame: --preset 128
+lame: --mp3input @mp3
+lame: --nogap ! writes beside each of several inputs: refused
+oggenc: --bitrate 64
+oggenc: -b 64
+oggenc: --max-bitrate 200
+oggenc: -M 200
+oggenc: --raw-bits @raw 16
+oggenc: -B @raw 16
+flac: --blocksize 1152
+flac: -b 1152
+flac: --bps @raw 16
+flac: --channels @raw 2
+flac: --sample-rate @raw 48000
+flac: --endian @raw little
+flac: --sign @raw signed
+flac: --force-raw-format @raw
+flac: --tag TITLE=x
+flac: -T TITLE=x
+sox: --buffer 8192
+sox: --input-buffer 8192
+sox: --encoding @out signed-integer
+sox: -e @out signed-integer
+sox: --endian little
+sox: --plot off
+sox: --replay-gain off
+sox: --type wav
+sox: -t wav
+sox: --compression @flac 5
+sox: -C @flac 5
+sox: --norm --temp {out}/tmp
+sox: -m ! combines several inputs, where Vidrax gives sox one: refused
+sox: -M ! combines several inputs, where Vidrax gives sox one: refused
+sox: -T ! combines several inputs, where Vidrax gives sox one: refused
+sox: --combine ! combines several inputs, where Vidrax gives sox one: refused
+sox effects: bass bass 3
+sox effects: compand compand 0.3,1 6:-70,-60,-20 -5 -90 0.2
+sox effects: equalizer equalizer 1000 1q 3
+sox effects: fade fade 0.05
+sox effects: highpass highpass 100
+sox effects: lowpass lowpass 5000
+sox effects: norm @temp norm
+sox effects: reverse @temp reverse
+sox effects: pitch pitch 100
+sox effects: remix remix 1 2
+sox effects: silence silence 0
+sox effects: speed speed 1.1
+sox effects: treble treble 3
+sox effects: vol vol 0.5
+sox effects: tempo tempo 1.1
+ffmsindex: -c
+mkvextract: --command-line-charset UTF-8
+mkvextract: --output-charset UTF-8
+mkvextract: --ui-language en_US
+mkvextract: --simple @chapters
+mkvextract: -s @chapters
+mkvextract: --simple-language @chapters en
+mkvextract modes: tracks tracks 0:{out}/row.h264
+mkvextract modes: attachments @attached attachments 1:{out}/row.txt
+mkvextract modes: cues cues 0:{out}/row.cues
+mkvextract modes: timecodes_v2 timecodes_v2 0:{out}/row.txt
+mkvextract modes: timestamps_v2 timestamps_v2 0:{out}/row.txt
+player filters: format format=i420
+player filters: channels @af channels=2
+player filters: delay @af delay=10:10
+player filters: pan @af pan=2:1:0:0:1
+player filters: resample @af resample=44100
+player filters: lavcresample @af lavcresample=44100
+player filters: scaletempo @af
+player filters: volnorm @af
+player filters: volume @af volume=0
+x264: --alternative-transfer bt709
+x264: --avcintra-class ! needs a picture of an AVC-Intra size and rate
+x264: --colormatrix bt709
+x264: --colorprim bt709
+x264: --transfer bt709
+x264: --cqm flat
+x264: --demuxer y4m
+x264: --direct auto
+x264: --input-range tv
+x264: --range tv
+x264: --me hex
+x264: --muxer raw
+x264: --nal-hrd none
+x264: --output-csp i420
+x264: --output-depth 8
+x264: --overscan show
+x264: --profile high
+x264: --pulldown none
+x264: --sar 1:1
+x264: --timebase 1000 --tcfile-in {in:tc.txt}
+x264: --tune film
+x264: --vf resize:width=32,height=32
+x264: --video-filter resize:width=32,height=32
+x264: --videoformat pal
+x264: --zones 0,1,q=20
+x264: --stats {out}/row.stats --pass 1
+x264: --pass 1
+x265: --ctu 32
+x265: --display-window 0,0,0,0
+x265: --input-depth 8
+x265: --input-res @named 64x64 --fps 25 --input {yuv}
+x265: --max-cll 1000,400
+x265: --max-tu-size 16
+x265: --min-cu-size 8
+x265: --overscan show
+x265: --profile main
+x265: --tune psnr
+x265: --rc-lookahead 5
+x265: --stats {out}/row.stats --pass 1
+x265: --pass 1
+x265: --output @noout {out}/row.265
+x265: -o @noout {out}/row.265
+x265: --help ! prints its help and exits with an error
+x265: --analysis-reuse-file ! written only by a pass that reuses an analysis at a given level
+mkvmerge: --append-mode track
+mkvmerge: --append-to 1:0:0:0,1:1:0:1,1:2:0:2,1:3:0:3 {mkv} +
+mkvmerge: --aspect-ratio 0:4/3
+mkvmerge: --aspect-ratio-factor 0:1
+mkvmerge: --cb-subsample 0:1,1
+mkvmerge: --chapter-language en
+mkvmerge: --chroma-siting 0:1,1
+mkvmerge: --chroma-subsample 0:1,1
+mkvmerge: --chromaticity-coordinates 0:0.1,0.1,0.2,0.2,0.3,0.3
+mkvmerge: --colour-bits-per-channel 0:8
+mkvmerge: --colour-matrix-coefficients 0:1
+mkvmerge: --colour-primaries 0:1
+mkvmerge: --colour-range 0:1
+mkvmerge: --colour-transfer-characteristics 0:1
+mkvmerge: --compression 0:none
+mkvmerge: --cropping 0:0,0,0,0
+mkvmerge: --cues 0:all
+mkvmerge: --default-duration 0:25p
+mkvmerge: --default-language en
+mkvmerge: --display-dimensions 0:64x48
+mkvmerge: --engage no_cue_duration
+mkvmerge: --fourcc 0:XVID
+mkvmerge: --generate-chapters interval:1s
+mkvmerge: --generate-chapters-name-template x --generate-chapters interval:1s
+mkvmerge: --language 0:en
+mkvmerge: --link --split parts:00:00:00-00:00:01
+mkvmerge: --max-content-light 0:100
+mkvmerge: --max-frame-light 0:100
+mkvmerge: --max-luminance 0:100
+mkvmerge: --min-luminance 0:0.1
+mkvmerge: --normalize-language-ietf canonical
+mkvmerge: --output @noout {out}/row.mkv
+mkvmerge: -o @noout {out}/row.mkv
+mkvmerge: --projection-pose-pitch 0:0
+mkvmerge: --projection-pose-roll 0:0
+mkvmerge: --projection-pose-yaw 0:0
+mkvmerge: --projection-type 0:0
+mkvmerge: --split parts:00:00:00-00:00:01
+mkvmerge: --split-max-files 2
+mkvmerge: --stereo-mode 0:mono
+mkvmerge: --sub-charset 3:UTF-8
+mkvmerge: --sync 0:10
+mkvmerge: --track-order 0:0
+mkvmerge: --ui-language en_US
+mkvmerge: --white-colour-coordinates 0:0.3,0.3
+mkvmerge: --webm @webm
+mkvmerge: -w @webm
+mkvmerge: --identify @identify
+mkvmerge: -i @identify
+mkvmerge: -J @identify
+flac: -q 0
+oggenc: --min-bitrate 32 --managed -b 64
+oggenc: -m 32 --managed -b 64
+opusenc: --comment a=b
+opusenc: --framesize 20
+opusenc: --raw-bits @raw 16
+opusenc: --raw-rate @raw 48000
+ffmpeg: -absf aac_adtstoasc
+ffmpeg: -vbsf h264_mp4toannexb
+ffmpeg: -acodec copy
+ffmpeg: -vcodec copy
+ffmpeg: -scodec copy
+ffmpeg: -c copy
+ffmpeg: -codec copy
+ffmpeg: -af @enc anull
+ffmpeg: -vf @enc null
+ffmpeg: -filter_complex @enc [0:v]null
+ffmpeg: -lavfi @enc [0:v]null
+ffmpeg: -apad @enc {empty}
+ffmpeg: -accurate_seek @in
+ffmpeg: -noaccurate_seek @in
+ffmpeg: -autorotate @in 1
+ffmpeg: -noautorotate @in
+ffmpeg: -canvas_size @in 64x64
+ffmpeg: -discard @in none
+ffmpeg: -fix_sub_duration @in
+ffmpeg: -itsoffset @in 0.1
+ffmpeg: -re @in
+ffmpeg: -sseof @in -1
+ffmpeg: -thread_queue_size @in 8
+ffmpeg: -f matroska
+ffmpeg: -map 0
+ffmpeg: -map_chapters 0
+ffmpeg: -map_metadata 0
+ffmpeg: -metadata title=x
+ffmpeg: -passlogfile @enc {out}/row -pass 1
+ffmpeg: -pass @enc 1
+ffmpeg: -vstats_file @enc {out}/row.txt
+ffmpeg: -probesize 100000
+ffmpeg: -target pal-dvd
+ffmpeg: -timestamp now
+ffmpeg: -dump_attachment @attached -dump_attachment:t {empty}
+ffmpeg: -report
+ffmpeg: -atag @mp4 mp4a
+ffmpeg: -tag @mp4v avc1
+ffmpeg: -vtag @mp4v avc1
+ffmpeg: -bsf @v h264_mp4toannexb
+ffmpeg: -filter @venc null
+ffmpeg: -sdp_file ! written only for an RTP output, which needs a network
+ffmpeg filters: adelay @af adelay=10|10
+ffmpeg filters: aevalsrc @src aevalsrc=0
+ffmpeg filters: aformat @af aformat=s16
+ffmpeg filters: afade @af afade=t=in:d=0.1
+ffmpeg filters: anull @af
+ffmpeg filters: amerge @complex [0:a:0][0:a:1]amerge
+ffmpeg filters: apad @af
+ffmpeg filters: anullsrc @src anullsrc
+ffmpeg filters: aresample @af aresample=44100
+ffmpeg filters: aselect @af aselect=1
+ffmpeg filters: asetnsamples @af asetnsamples=1024
+ffmpeg filters: asetpts @af asetpts=PTS
+ffmpeg filters: asplit @complex [0:a:0]asplit=1
+ffmpeg filters: atempo @af atempo=1.1
+ffmpeg filters: atrim @af atrim=0:0.1
+ffmpeg filters: channelmap @af channelmap=map=0|1:channel_layout=stereo
+ffmpeg filters: color @src color=c=black:s=64x64
+ffmpeg filters: colorspace colorspace=all=bt709:iall=bt601-6-625
+ffmpeg filters: concat @complex [0:v][0:v]concat=n=2:v=1:a=0
+ffmpeg filters: dynaudnorm @af
+ffmpeg filters: format format=yuv420p
+ffmpeg filters: loudnorm @af
+ffmpeg filters: nullsrc @src nullsrc=s=64x64
+ffmpeg filters: overlay @complex [0:v][0:v]overlay
+ffmpeg filters: pan @af pan=stereo|c0=c0|c1=c1
+ffmpeg filters: paletteuse @complex [0:v]split[a][b];[a]palettegen[p];[b][p]paletteuse
+ffmpeg filters: sine @src sine
+ffmpeg filters: split @complex [0:v]split=1
+ffmpeg filters: testsrc @src testsrc=s=64x64
+ffmpeg filters: testsrc2 @src testsrc2=s=64x64
+ffmpeg filters: volume @af volume=0.5
+ffmpeg formats: aiff @a
+ffmpeg formats: ac3 @a
+ffmpeg formats: adts @a
+ffmpeg formats: apng @v
+ffmpeg formats: avi @v
+ffmpeg formats: ass @s
+ffmpeg formats: caf @a
+ffmpeg formats: dts @a dts -strict -2
+ffmpeg formats: eac3 @a
+ffmpeg formats: flac @a
+ffmpeg formats: gif @v
+ffmpeg formats: hevc @v
+ffmpeg formats: ivf @v
+ffmpeg formats: lavfi @in lavfi -i testsrc=s=64x64:d=0.2
+ffmpeg formats: mp3 @a
+ffmpeg formats: ogg @a
+ffmpeg formats: opus @a
+ffmpeg formats: sox @a
+ffmpeg formats: truehd @a truehd -strict -2
+ffmpeg formats: srt @s
+ffmpeg formats: sup ! needs a PGS subtitle, which no Debian tool encodes
+ffmpeg formats: wav @a
+ffmpeg formats: w64 @a
+ffmpeg formats: webm @v
+ffmpeg formats: webvtt @s
+ffmpeg formats: yuv4mpegpipe @v
+x264: --opencl ! needs an OpenCL device
+x264: --opencl-clbin ! written only where an OpenCL device compiles its kernels
+x264: --opencl-device ! needs an OpenCL device
+x265: --input @named {y4m}
+x265: --qpfile {in:qp.txt}
+x265: --zonefile {in:zones.txt}
+x265: --scaling-list ! needs a scaling list in HM's form
+x265: --lambda-file ! needs a table of lambdas for every QP
+x265: --analysis-load ! needs the analysis of the same input saved at the same settings
+x265: --dolby-vision-rpu ! needs a Dolby Vision RPU file, which no Debian tool makes
+x265: --nalu-file ! needs a file of SEI NAL units
+x265: --abr-ladder ! needs a ladder of encodes, each a call of its own
+x265: --recon-y4m-exec ! starts the program it names
+ffmpeg: -i @only {mkv} -t 0.2 -c copy {out}/base.mkv
+ffmpeg: -attach {in:att.txt} -metadata:s:t mimetype=text/plain
+ffmpeg: -x264-params @enc ref=1
+ffmpeg: -x264opts @enc ref=1
+ffmpeg: -x265-params @x265 crf=30
+mkvmerge: --attach-file {in:att.txt}
+mkvmerge: --attach-file-once {in:att.txt}
+mkvmerge: --chapters {in:chapters.txt}
+mkvmerge: --global-tags {in:tags.xml}
+mkvmerge: --segmentinfo {in:segment.xml}
+mkvmerge: --tags 0:{in:tags.xml}
+mkvmerge: --timecodes 0:{in:timestamps.txt}
+mkvmerge: --timestamps 0:{in:timestamps.txt}
+player: -audiofile {wav}
+player: -af volume=0
+player: -af-add volume=0
+player: -af-pre volume=0
+player: -vf scale=32:32
+player: -vf-add scale=32:32
+player: -vf-pre scale=32:32
+player: -cache 1024
+player: -dumpfile {out}/row.dump -dumpstream
+player: -idle ! waits for commands once its files end
+player: -input nodefault-bindings
+player: -lavdopts threads=1
+player: -lavfdopts probesize=4096
+player: -msglevel all=4
+player: -rawvideo @yuv w=64:h=64
+player: -rawaudio @pcm channels=2:rate=48000
+player: -audio-delay @mencoder 0.1
+player: -ffourcc @mencoder XVID
+player: -force-avi-aspect @mencoder 1.33
+player: -info @mencoder name=x
+player: -lameopts @lame cbr:br=128
+player: -lavcopts @lavc vcodec=mpeg4
+player: -mpegopts @mpeg format=dvd
+player: -o @noout {out}/row.avi
+player: -oac @mencoder pcm
+player: -of @mencoder avi
+player: -ofps @mencoder 25
+player: -ovc @noout copy -o {out}/base.avi
+player: -passlogfile @lavc {out}/row.log -lavcopts vcodec=mpeg4:vpass=1
+player: -srate @sound 44100
+player: -vobsuboutindex @mencoder 0
+player: -xvidencopts @xvid bitrate=100
+player: -noskip @mencoder
+player: -skiplimit @mencoder 1
+player: -lavfopts @lavf format=matroska
+player: -sub {in:sub.srt}
+player: -edl {in:edl.txt} ?
+player: -x264encopts @x264 bitrate=100
+player: -vobsub ! needs a VobSub pair
+player: -ifo ! needs a DVD's IFO file
+player: -dvd-device ! needs a DVD
+player: -bluray-device ! needs a Blu-ray disc
+opusenc: --picture {png}
+vpxenc: --codec vp9
+vpxenc: --token-parts @vp8 1
+vpxenc: --bit-depth 8
+vpxenc: --fps 25/1
+vpxenc: --timebase 1/25
+vpxenc: --kf-min-dist 0
+vpxenc: --max-gf-interval 4
+vpxenc: --max-q 63
+vpxenc: --profile 0
+)";
+
+// Inputs the samples name as {in:<name>}: their content.
+const char *const inputFiles = R"(
+qp.txt: 0 I
+cqm.txt: INTRA4X4_LUMA = 16,16,16,16,16,16,16,16,16,16,16,16,16,16,16,16\nINTRA4X4_CHROMA = 16,16,16,16,16,16,16,16,16,16,16,16,16,16,16,16\nINTER4X4_LUMA = 16,16,16,16,16,16,16,16,16,16,16,16,16,16,16,16\nINTER4X4_CHROMA = 16,16,16,16,16,16,16,16,16,16,16,16,16,16,16,16
+tc.txt: # timecode format v2\n0\n40\n80\n120\n160\n200
+zones.txt: 0 --crf 30
+att.txt: an attachment
+chapters.txt: CHAPTER01=00:00:00.000\nCHAPTER01NAME=One
+tags.xml: <?xml version="1.0"?>\n<Tags><Tag><Simple><Name>TITLE</Name><String>x</String></Simple></Tag></Tags>
+segment.xml: <?xml version="1.0"?>\n<Info><SegmentFilename>x</SegmentFilename></Info>
+timestamps.txt: # timestamp format v1\nassume 25
+sub.srt: 1\n00:00:00,000 --> 00:00:01,000\nOne
+edl.txt: 0 0.04 0
+)";
+
+// One line of samples.
+struct RowSample
+{
+    QString table;
+    QString name;
+    QString variant;
+    QString text;
+    QString skipped; // why the row can't run here
+    bool quietWhenMissing = false;
+
+    static const QVector<RowSample> &all()
+    {
+        static const QVector<RowSample> parsed = [] {
+            QVector<RowSample> lines;
+            for (const QString &line : QString::fromUtf8(samples).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                const int colon = line.indexOf(QStringLiteral(": "));
+                RowSample sample;
+                sample.table = line.left(colon);
+                QString rest = line.mid(colon + 2).trimmed();
+                sample.name = rest.section(QLatin1Char(' '), 0, 0);
+                rest = rest.mid(sample.name.size()).trimmed();
+                if (rest.startsWith(QLatin1Char('!'))) {
+                    sample.skipped = rest.mid(1).trimmed();
+                } else {
+                    if (rest.startsWith(QLatin1Char('@'))) {
+                        sample.variant = rest.section(QLatin1Char(' '), 0, 0).mid(1);
+                        rest = rest.mid(sample.variant.size() + 1).trimmed();
+                    }
+                    sample.quietWhenMissing = rest.endsWith(QLatin1String(" ?"));
+                    if (sample.quietWhenMissing)
+                        rest.chop(2);
+                    sample.text = rest;
+                }
+                lines.append(sample);
+            }
+            return lines;
+        }();
+        return parsed;
+    }
+
+    static const RowSample *of(const QString &table, const QString &name)
+    {
+        for (const RowSample &sample : all()) {
+            if (sample.table == table && sample.name == name)
+                return &sample;
+        }
+        return nullptr;
+    }
+};
+
+// One row's call, still with its placeholders.
+struct RowCall
+{
+    QString label;        // "<table>: <name>"
+    QString kind;
+    QStringList words;    // the call
+    QStringList missing;  // the call with the files the row reads missing (an input's row)
+    QString value;        // the row's own file or folder, as in words
+    bool quietWhenMissing = false;
+};
+
+// Tables whose tool takes a long option's value only joined to it.
+bool joinedLongValues(const QString &table)
+{
+    return table == QLatin1String("vpxenc");
+}
+
+struct RowCalls
+{
+    QVector<RowCall> runs;
+    QStringList tools;
+    QStringList problems;
+
+    static QMap<QString, QString> bases()
+    {
+        QMap<QString, QString> calls;
+        for (const QString &line : QString::fromUtf8(baseCalls).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const int colon = line.indexOf(QStringLiteral(": "));
+            calls.insert(line.left(colon), line.mid(colon + 2).trimmed());
+        }
+        return calls;
+    }
+    static QStringList baseTables()
+    {
+        QStringList tables;
+        for (const QString &key : bases().keys())
+            tables << key.section(QStringLiteral(" @"), 0, 0);
+        tables.removeDuplicates();
+        return tables;
+    }
+
+    static RowCalls of(const QString &table)
+    {
+        static const QSet<QString> optionKinds{"flag", "value", "input", "attachment", "track input", "output",
+                                               "statistics", "pass log", "temporary folder", "folder",
+                                               "option string", "refused", "filters"};
+        static const QMap<QString, QString> defaults{{"flag", ""},
+                                                     {"value", "1"},
+                                                     {"output", "{out}/row.out"},
+                                                     {"statistics", "{out}/row.stats"},
+                                                     {"pass log", "{out}/row"},
+                                                     {"temporary folder", "{out}/rowdir"},
+                                                     {"folder", "{out}/rowdir"},
+                                                     {"filters", "null"}};
+        static const QRegularExpression inputs(QStringLiteral("\\{(in:[^}]+|y4m|wav|mkv|png|mp3|attached|webm|yuv|pcm)\\}"));
+        RowCalls calls;
+        const QMap<QString, QString> base = bases();
+        for (const ToolArguments::TableRow &row : ToolArguments::tableRows()) {
+            if (row.table != table)
+                continue;
+            const QString label = row.table + QStringLiteral(": ") + row.name;
+            const RowSample *sample = RowSample::of(row.table, row.name);
+            if (sample && !sample->skipped.isEmpty())
+                continue;
+            const QString variant = sample ? sample->variant : QString();
+            const QString call = base.value(variant.isEmpty() ? table : table + QStringLiteral(" @") + variant);
+            if (call.isEmpty()) {
+                calls.problems << label + QStringLiteral(": no call of its tool to run it in");
+                continue;
+            }
+            QString value;
+            if (sample)
+                value = sample->text;
+            else if (optionKinds.contains(row.kind) && defaults.contains(row.kind))
+                value = defaults.value(row.kind);
+            else if (optionKinds.contains(row.kind)) {
+                calls.problems << label + QStringLiteral(" (") + row.kind + QStringLiteral("): no sample to run it with");
+                continue;
+            }
+            QString text;
+            if (!optionKinds.contains(row.kind)) {
+                text = value.isEmpty() ? row.name : value;
+            } else if (table.endsWith(QLatin1String(" keys"))) {
+                const QString key = QString(row.name).remove(QRegularExpression(QStringLiteral("^-+")));
+                text = row.kind == QLatin1String("flag") ? key : key + QLatin1Char('=') + (value.isEmpty() ? "1" : value);
+            } else if (joinedLongValues(table) && row.name.startsWith(QLatin1String("--")) && !value.isEmpty()) {
+                text = row.name + QLatin1Char('=') + value;
+            } else if (value.startsWith(row.name)) {
+                // The option with a stream specifier or the like.
+                text = value;
+            } else {
+                text = (row.name + QLatin1Char(' ') + value).trimmed();
+            }
+            RowCall run;
+            run.label = label;
+            run.kind = row.kind;
+            run.value = value.section(QLatin1Char(' '), 0, 0);
+            run.quietWhenMissing = sample && sample->quietWhenMissing;
+            const QStringList words = call.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (const QString &word : words) {
+                if (word == QLatin1String("{row}")) {
+                    const QStringList rowWords = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                    run.words += rowWords;
+                    for (QString rowWord : rowWords)
+                        run.missing << rowWord.replace(inputs, QStringLiteral("{out}/missing-\\1"));
+                } else {
+                    run.words << word;
+                    run.missing << word;
+                }
+            }
+            if (!calls.tools.contains(run.words.first()))
+                calls.tools << run.words.first();
+            calls.runs.append(run);
+        }
+        if (calls.runs.isEmpty() && calls.problems.isEmpty() && !base.contains(table))
+            calls.problems << table + QStringLiteral(": no call of its tool to run its rows in");
+        return calls;
+    }
+};
+
+// The clips and sample files a call names.
+struct RowInputs
+{
+    QMap<QString, QString> files; // placeholder name → path
+
+    QString resolve(QString word, const QString &scratch) const
+    {
+        if (word == QLatin1String("{empty}"))
+            return QString();
+        word.replace(QStringLiteral("{out}"), scratch);
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            word.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), it.value());
+        return word;
+    }
+};
+
+// Runs the calls of rows, a few at once, each in a scratch folder of its own.
+class RowRuns : public QObject
+{
+public:
+    RowRuns(const QVector<RowCall> &calls, const RowInputs &inputs) : m_calls(calls), m_inputs(inputs) {}
+
+    QStringList runAll()
+    {
+        QEventLoop loop;
+        m_loop = &loop;
+        const int atOnce = qBound(1, QThread::idealThreadCount(), 4);
+        for (int i = 0; i < atOnce; ++i)
+            startNext();
+        // Rows refused before their tool starts may have used up the calls.
+        if (m_running > 0 || m_next < m_calls.size()) {
+            QTimer limit;
+            limit.setSingleShot(true);
+            connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+            limit.start(TestTimeouts::ms(300000));
+            loop.exec();
+            if (m_running > 0)
+                m_problems << QStringLiteral("the rows' calls took too long");
+        }
+        return m_problems;
+    }
+
+private:
+    struct Run
+    {
+        const RowCall *call = nullptr;
+        std::unique_ptr<QTemporaryDir> scratch;
+        QString program;
+        QStringList arguments;
+        ToolArguments::Reading reading;
+        bool missingPass = false;
+        bool noticed = false;
+    };
+
+    void startNext()
+    {
+        if (m_next >= m_calls.size()) {
+            if (m_running == 0)
+                QTimer::singleShot(0, m_loop, &QEventLoop::quit);
+            return;
+        }
+        auto run = std::make_shared<Run>();
+        run->call = &m_calls.at(m_next++);
+        start(run);
+    }
+
+    void start(const std::shared_ptr<Run> &run)
+    {
+        run->scratch = std::make_unique<QTemporaryDir>();
+        const QString scratch = run->scratch->path();
+        QDir(scratch).mkpath(QStringLiteral("tmp"));
+        QStringList words;
+        for (const QString &word : run->missingPass ? run->call->missing : run->call->words)
+            words << m_inputs.resolve(word, scratch);
+        run->program = QStandardPaths::findExecutable(words.takeFirst());
+        run->arguments = words;
+        run->reading = ToolArguments::read(run->program, run->arguments);
+        const bool refused = run->call->kind == QLatin1String("refused");
+        if (!run->missingPass && run->reading.fullyKnown() == refused) {
+            fail(*run, refused ? QStringLiteral("read whole, where the row is refused")
+                               : QStringLiteral("not read whole: ") + run->reading.unknown.join(QStringLiteral("; ")));
+            startNext();
+            return;
+        }
+        for (const QString &folder : run->reading.folders)
+            QDir(scratch).mkpath(folder);
+        auto *process = new ToolProcess(this);
+        process->setCommand(run->program, run->arguments);
+        process->setWorkingDirectory(scratch);
+        process->setTemporaryFolder(QDir(scratch).filePath(QStringLiteral("tmp")));
+        process->setWriteConfinement({scratch}, {});
+        process->setCollectOutput(true);
+        process->setSilenceTimeout(TestTimeouts::ms(30000));
+        // Some tools (x265) wait for good after saying they can't open a
+        // file: its name said is all the missing pass needs to see.
+        if (run->missingPass) {
+            connect(process, &ToolProcess::outputRead, this, [run, process](ToolProcess::Channel, const QString &text) {
+                if (text.contains(QLatin1String("missing-")) && !run->noticed) {
+                    run->noticed = true;
+                    process->stop();
+                }
+            });
+        }
+        connect(process, &ToolProcess::finished, this, [this, run, process](const ToolProcess::Outcome &outcome) {
+            process->deleteLater();
+            --m_running;
+            const QString output = process->collectedText(ToolProcess::Channel::StandardError)
+                                   + process->collectedText(ToolProcess::Channel::StandardOutput);
+            if (judge(*run, outcome.succeeded(), output)) {
+                run->missingPass = true;
+                start(run);
+                return;
+            }
+            startNext();
+        });
+        ++m_running;
+        if (!process->start()) {
+            --m_running;
+            fail(*run, QStringLiteral("did not start"));
+            startNext();
+        }
+    }
+
+    // True where the row's input is to be taken away and the call run again.
+    bool judge(const Run &run, bool succeeded, const QString &output)
+    {
+        const QString scratch = QDir::cleanPath(run.scratch->path());
+        const QDir folder(scratch);
+        const QString kind = run.call->kind;
+        if (run.missingPass) {
+            if (succeeded && !run.noticed && !output.contains(QLatin1String("missing-")))
+                fail(run, QStringLiteral("succeeded without the file it is to read, and never named it"));
+            return false;
+        }
+        QStringList named;
+        for (const QString &file : run.reading.written + run.reading.companions)
+            named << QDir::cleanPath(folder.absoluteFilePath(file));
+        QStringList unnamed;
+        QStringList all;
+        QDirIterator files(scratch, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = QDir::cleanPath(files.next());
+            all << file;
+            bool inFolder = false;
+            for (const QString &made : run.reading.folders)
+                inFolder = inFolder || file.startsWith(QDir::cleanPath(folder.absoluteFilePath(made)) + QLatin1Char('/'));
+            if (!named.contains(file) && !inFolder)
+                unnamed << folder.relativeFilePath(file);
+        }
+        if (kind == QLatin1String("refused")) {
+            if (unnamed.isEmpty())
+                fail(run, QStringLiteral("refused, but the call wrote nothing the reading misses"), output);
+            return false;
+        }
+        if (!succeeded) {
+            fail(run, QStringLiteral("the tool failed"), output);
+            return false;
+        }
+        if (!unnamed.isEmpty())
+            fail(run, QStringLiteral("wrote what the reading doesn't name: ") + unnamed.join(QLatin1Char(' ')));
+        const QString value = QDir::cleanPath(m_inputs.resolve(run.call->value, scratch));
+        if (QStringList{"output", "statistics", "pass log"}.contains(kind)) {
+            bool appeared = false;
+            for (const QString &file : all)
+                appeared = appeared || file.startsWith(value);
+            if (!appeared)
+                fail(run, QStringLiteral("wrote no file where the row names one"));
+        }
+        if (QStringList{"input", "attachment", "track input"}.contains(kind)) {
+            bool read = false;
+            for (const QString &input : run.reading.inputs)
+                read = read || value.endsWith(QDir::cleanPath(input));
+            if (!read)
+                fail(run, QStringLiteral("the reading doesn't name the file it reads"));
+            return !run.call->quietWhenMissing;
+        }
+        return false;
+    }
+
+    void fail(const Run &run, const QString &what, const QString &output = QString())
+    {
+        QString said = output.trimmed().right(300);
+        said.replace(QLatin1Char('\n'), QStringLiteral(" / "));
+        m_problems << run.call->label + QStringLiteral(": ") + what + QStringLiteral("\n    ")
+                          + run.call->words.join(QLatin1Char(' ')) + (said.isEmpty() ? QString() : QStringLiteral("\n    ") + said);
+    }
+
+    const QVector<RowCall> &m_calls;
+    const RowInputs &m_inputs;
+    QEventLoop *m_loop = nullptr;
+    int m_next = 0;
+    int m_running = 0;
+    QStringList m_problems;
+};
+
+} // namespace
 
 class TestToolTable : public QObject
 {
@@ -26,6 +855,34 @@ private slots:
         m_wav = TestMedia::wavClip();
         m_mkv = TestMedia::mkvClip();
         QVERIFY(!m_y4m.isEmpty() && !m_wav.isEmpty() && !m_mkv.isEmpty());
+        m_rowInputs.files.insert(QStringLiteral("y4m"), TestMedia::makeClip(QStringLiteral("tooltable.y4m"),
+                                 {"-f", "lavfi", "-i", "testsrc=size=64x64:rate=25:duration=0.2", "-pix_fmt", "yuv420p"}));
+        m_rowInputs.files.insert(QStringLiteral("wav"), TestMedia::makeClip(QStringLiteral("tooltable.wav"),
+                                 {"-f", "lavfi", "-i", "sine=duration=0.2:sample_rate=48000", "-ac", "2"}));
+        m_rowInputs.files.insert(QStringLiteral("mkv"), m_mkv);
+        m_rowInputs.files.insert(QStringLiteral("attached"), TestMedia::makeClip(QStringLiteral("tooltable attached.mkv"),
+                                 {"-i", m_mkv, "-map", "0:v", "-c", "copy", "-attach", m_rowInputs.files.value("mkv"),
+                                  "-metadata:s:t", "mimetype=video/x-matroska", "-metadata:s:t", "filename=attached.mkv", "-t", "0.2"}));
+        m_rowInputs.files.insert(QStringLiteral("pcm"), TestMedia::makeClip(QStringLiteral("tooltable.pcm"),
+                                 {"-f", "lavfi", "-i", "sine=duration=0.2:sample_rate=48000", "-ac", "2", "-f", "s16le"}));
+        m_rowInputs.files.insert(QStringLiteral("webm"), TestMedia::makeClip(QStringLiteral("tooltable.webm"),
+                                 {"-f", "lavfi", "-i", "testsrc=size=64x64:rate=25:duration=0.2", "-c:v", "libvpx"}));
+        m_rowInputs.files.insert(QStringLiteral("yuv"), TestMedia::makeClip(QStringLiteral("tooltable.yuv"),
+                                 {"-f", "lavfi", "-i", "testsrc=size=64x64:rate=25:duration=0.2", "-f", "rawvideo",
+                                  "-pix_fmt", "yuv420p"}));
+        m_rowInputs.files.insert(QStringLiteral("png"), TestMedia::makeClip(QStringLiteral("tooltable.png"),
+                                 {"-f", "lavfi", "-i", "testsrc=size=64x64", "-frames:v", "1"}));
+        m_rowInputs.files.insert(QStringLiteral("mp3"), TestMedia::makeClip(QStringLiteral("tooltable.mp3"),
+                                 {"-f", "lavfi", "-i", "sine=duration=0.2:sample_rate=48000", "-ac", "2"}));
+        for (const QString &line : QString::fromUtf8(inputFiles).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const int colon = line.indexOf(QStringLiteral(": "));
+            const QString name = line.left(colon);
+            const QString content = line.mid(colon + 2).replace(QStringLiteral("\\n"), QStringLiteral("\n")) + "\n";
+            m_rowInputs.files.insert(QStringLiteral("in:") + name,
+                                     TestMedia::auxiliaryFile(QStringLiteral("tooltable-") + name, content.toUtf8()));
+        }
+        for (const QString &file : m_rowInputs.files)
+            QVERIFY(!file.isEmpty());
         if (!QStandardPaths::findExecutable(QStringLiteral("spumux")).isEmpty()) {
             m_vob = TestMedia::dvdSubtitleProgramStream(QStringLiteral("160x120"), 3);
             m_rip = TestMedia::makeClip(QStringLiteral("tooltable rip.mkv"),
@@ -134,7 +991,68 @@ private slots:
         }
     }
 
+
+    // Every row of every table, each in one small call of its tool: the
+    // call is read, run on a scratch folder (the only place it may write),
+    // and what appeared there is held against the reading. A flag that in
+    // truth takes a value swallows the file after it, and a value that is in
+    // truth a flag leaves its sample as a file the tool reads or writes, so
+    // both fail; an output must appear where the reading says, an input must
+    // be read (the call fails, or says so, where it is missing), and a
+    // refused row must show what it would do.
+    void everyRowAsItsToolTakesIt_data()
+    {
+        QTest::addColumn<QString>("table");
+        QSet<QString> tables;
+        for (const ToolArguments::TableRow &row : ToolArguments::tableRows())
+            tables.insert(row.table);
+        QStringList sorted = tables.values();
+        sorted.sort();
+        for (const QString &table : qAsConst(sorted))
+            QTest::newRow(qPrintable(table)) << table;
+    }
+
+    void everyRowAsItsToolTakesIt()
+    {
+        QFETCH(QString, table);
+        const RowCalls calls = RowCalls::of(table);
+        QVERIFY2(calls.problems.isEmpty(), qPrintable(calls.problems.join(QLatin1Char('\n'))));
+        if (!TestNeeds::tools(calls.tools, __FILE__, __LINE__))
+            return;
+        RowRuns runs(calls.runs, m_rowInputs);
+        const QStringList problems = runs.runAll();
+        // Each on a line of its own: a long message is cut.
+        for (const QString &problem : problems)
+            qWarning().noquote() << problem;
+        QVERIFY2(problems.isEmpty(), qPrintable(QString::number(problems.size()) + QStringLiteral(" rows disagree with their tool")));
+    }
+
+    // A sample or a row set aside for a row that is gone is a mistake too.
+    void samplesNameRowsOfTheTables()
+    {
+        QSet<QString> rows;
+        QSet<QString> tables;
+        for (const ToolArguments::TableRow &row : ToolArguments::tableRows()) {
+            rows.insert(row.table + QLatin1Char('\t') + row.name);
+            tables.insert(row.table);
+        }
+        QStringList stale;
+        QSet<QString> given;
+        for (const RowSample &sample : RowSample::all()) {
+            const QString key = sample.table + QLatin1Char('\t') + sample.name;
+            if (!rows.contains(key) || given.contains(key))
+                stale << sample.table + QStringLiteral(": ") + sample.name;
+            given.insert(key);
+        }
+        for (const QString &table : RowCalls::baseTables()) {
+            if (!tables.contains(table))
+                stale << table;
+        }
+        QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QLatin1Char('\n'))));
+    }
+
 private:
+    RowInputs m_rowInputs;
     QString m_y4m;
     QString m_wav;
     QString m_mkv;

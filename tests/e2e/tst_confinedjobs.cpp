@@ -104,6 +104,14 @@ struct StoredJob
 };
 
 const StoredJob storedJobs[] = {
+    // Options that write under names the tool makes, refused whatever holds
+    // the tool, saying what they do.
+    {"ffmpeg -dump_attachment", "video",
+     "ffmpeg -y -nostdin -dump_attachment:t \"\" -i {clip} -c copy \"{jobTemp}/o.mkv\"",
+     "-dump_attachment:t: it writes the input's attachments into files named by the input", "", true,
+     "Refusing to run a stored call of job"},
+    {"ffmpeg -report", "video", "ffmpeg -y -nostdin -report -i {clip} -c copy \"{jobTemp}/o.mkv\"",
+     "-report: it writes a log of the run into a file ffmpeg names", "", true, "Refusing to run a stored call of job"},
     // New files outside the job's folders.
     {"ffmpeg's last argument", "video", "ffmpeg -y -nostdin -i {clip} -c copy \"{films}/new_ffmpeg.mkv\"",
      "{films}/new_ffmpeg.mkv"},
@@ -735,9 +743,10 @@ void TestConfinedJobs::storedCallsOfToolsDebianLacksAreReadFakeTools_data()
 }
 
 // Where the kernel confines partly or not at all, a stored call runs only
-// when the reader reads it whole: the calls the program makes for MP4Box
-// and aften (played by the fake tool, Debian ships neither) are read and
-// run, one of MP4Box's that writes beside the user's files is refused.
+// when the reader reads it whole: the calls the program makes for MP4Box,
+// aften, mp4fpsmod and delaycut (played by the fake tool, Debian ships none
+// of them) are read and run, one of MP4Box's that writes beside the user's
+// files is refused.
 void TestConfinedJobs::storedCallsOfToolsDebianLacksAreReadFakeTools()
 {
     QFETCH(int, abi);
@@ -759,7 +768,7 @@ void TestConfinedJobs::storedCallsOfToolsDebianLacksAreReadFakeTools()
     QVERIFY(QFile::copy(TestMedia::wavClip(), wav));
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
     QStringList jobTemps;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         QString problem;
         jobTemps << JobFolders::makeJobFolder(temp, &problem);
         QVERIFY2(!jobTemps.last().isEmpty(), qPrintable(problem));
@@ -771,13 +780,24 @@ void TestConfinedJobs::storedCallsOfToolsDebianLacksAreReadFakeTools()
     };
     FakeTool mp4box(QStringLiteral("MP4Box"), writing(0), fakes);
     FakeTool aften(QStringLiteral("aften"), writing(2), fakes);
+    FakeTool fpsmod(QStringLiteral("mp4fpsmod"), writing(3), fakes);
+    FakeTool delaycut(QStringLiteral("delaycut"), writing(4), fakes);
     VERIFY_FAKE_TOOL(mp4box);
     VERIFY_FAKE_TOOL(aften);
+    VERIFY_FAKE_TOOL(fpsmod);
+    VERIFY_FAKE_TOOL(delaycut);
+    const QString timecodes = QDir(jobTemps.at(3)).filePath(QStringLiteral("tc.txt"));
+    QVERIFY(writeFile(timecodes, "# timecode format v2\n0\n40\n"));
+    // delaycut writes its log beside its input: the job's own sound.
+    const QString sound = QDir(jobTemps.at(4)).filePath(QStringLiteral("sound.ac3"));
+    QVERIFY(QFile::copy(wav, sound));
     QVERIFY(ConversionRun::writeDefaults(
         settings, ConversionRun::runSettings(dir.filePath(QStringLiteral("out")), temp)
                       + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
                                     QStringLiteral("GlobalDataModel/MP4Box=") + mp4box.path(),
-                                    QStringLiteral("GlobalDataModel/aften=") + aften.path()}));
+                                    QStringLiteral("GlobalDataModel/aften=") + aften.path(),
+                                    QStringLiteral("GlobalDataModel/mp4fpsmod=") + fpsmod.path(),
+                                    QStringLiteral("GlobalDataModel/delaycut=") + delaycut.path()}));
     const struct
     {
         const char *kind;
@@ -787,14 +807,18 @@ void TestConfinedJobs::storedCallsOfToolsDebianLacksAreReadFakeTools()
                        .arg(quoted(y4m), quoted(jobTemps.at(0)), quoted(step(0)))},
         {"muxing", QStringLiteral("MP4Box -add %1 -new %2").arg(quoted(y4m), quoted(films + QStringLiteral("/new.mp4")))},
         {"audio", QStringLiteral("aften -v 2 -readtoeof 1 -b 448 %1 %2").arg(quoted(wav), quoted(step(2)))},
+        {"muxing", QStringLiteral("mp4fpsmod -t %1 -x %2 -o %3").arg(quoted(timecodes), quoted(y4m), quoted(step(3)))},
+        {"audio", QStringLiteral("delaycut -startdelay 80 -o %1 -i %2").arg(quoted(step(4)), quoted(sound))},
     };
     QStringList texts;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         Job job = storedRecord(QStringLiteral("H%1").arg(i + 1), QLatin1String(calls[i].kind), calls[i].call,
                                jobTemps.at(i), films);
         QHash<QString, QString> tools = job.tools();
         tools.insert(QStringLiteral("MP4Box"), mp4box.path());
         tools.insert(QStringLiteral("aften"), aften.path());
+        tools.insert(QStringLiteral("mp4fpsmod"), fpsmod.path());
+        tools.insert(QStringLiteral("delaycut"), delaycut.path());
         job.setTools(tools);
         texts << job.toString();
     }
@@ -809,7 +833,7 @@ void TestConfinedJobs::storedCallsOfToolsDebianLacksAreReadFakeTools()
     QVERIFY2(ProgramRun::runUnattended(dir.path(), {clip}, &console, &exitCode, {}, 120000, environment),
              console.constData());
     QVERIFY2(console.contains(level.toUtf8()), console.constData());
-    for (const char *parent : {"H1", "H3"}) {
+    for (const char *parent : {"H1", "H3", "H4", "H5"}) {
         const QString lines = linesOfJob(console, QLatin1String(parent));
         QVERIFY2(!lines.contains(QStringLiteral("no tool whose calls Vidrax knows")) && !lines.contains(QStringLiteral("Refusing"))
                      && lines.contains(QStringLiteral("Job %1 finished!").arg(QLatin1String(parent))),
@@ -824,6 +848,8 @@ void TestConfinedJobs::storedCallsOfToolsDebianLacksAreReadFakeTools()
     };
     QCOMPARE(runsOf(mp4box, step(0)), 1);
     QCOMPARE(runsOf(aften, step(2)), 1);
+    QCOMPARE(runsOf(fpsmod, step(3)), 1);
+    QCOMPARE(runsOf(delaycut, step(4)), 1);
     QCOMPARE(runsOf(mp4box, films + QStringLiteral("/new.mp4")), 0);
     const QString refused = linesOfJob(console, QStringLiteral("H2"));
     QVERIFY2(refused.contains(QStringLiteral("Refusing to write")) && refused.contains(films + QStringLiteral("/new.mp4")),

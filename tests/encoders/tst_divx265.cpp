@@ -1,4 +1,5 @@
 #include "core/CommandText.h"
+#include "core/process/ToolArguments.h"
 #include "encoders/OtherEncoderCommandLines.h"
 #include "encoders/divx265/DivX265CommandLine.h"
 #include "encoders/divx265/DivX265Mediator.h"
@@ -115,6 +116,11 @@ private slots:
         ModelRuleRows::apply(model, settings, notTaken);
         QCOMPARE(notTaken, QStringList());
         QCOMPARE(generateDivX265CommandLine(&model, output, tempFolder, noMuxAndSplit), QStringList{expected});
+        // A stored copy of the call is read whole, its output the file -o names.
+        const CommandText::Command call = CommandText::parse(expected);
+        const ToolArguments::Reading reading = ToolArguments::read(call.program, call.arguments);
+        QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join('\n')));
+        QCOMPARE(reading.written, QStringList{call.arguments.last()});
     }
 
     void writesOnlyTheRatesDivX265Takes_data()

@@ -1,4 +1,5 @@
 #include "core/CommandText.h"
+#include "core/process/ToolArguments.h"
 #include "encoders/OtherEncoderCommandLines.h"
 #include "encoders/kvazaar/KvazaarCommandLine.h"
 #include "encoders/kvazaar/KvazaarModel.h"
@@ -247,6 +248,11 @@ private slots:
         QCOMPARE(notTaken, QStringList());
         const QStringList calls = generateKvazaarCommandLine(&model, output, tempFolder, noMuxAndSplit);
         QCOMPARE(calls, QStringList{expected});
+        // A stored copy of the call is read whole, its output the file -o names.
+        const CommandText::Command call = CommandText::parse(calls.first());
+        const ToolArguments::Reading reading = ToolArguments::read(call.program, call.arguments);
+        QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join('\n')));
+        QCOMPARE(reading.written, QStringList{call.arguments.last()});
     }
 
     void refusesWhatCannotGoIntoACall_data()

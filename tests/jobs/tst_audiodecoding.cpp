@@ -9,6 +9,7 @@
 #include "calls/records/JobElements.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/process/ToolArguments.h"
 #include "core/tables/FileTypes.h"
 #include "core/tables/ResourceTables.h"
 #include "jobs/creation/AudioJobCreator.h"
@@ -296,6 +297,14 @@ private slots:
             cutFile.insert(cutFile.lastIndexOf(QLatin1Char('.')), QStringLiteral("_fixed"));
         QCOMPARE(entry.at(Entry::Input), cutFile);
         QCOMPARE(input, cutFile);
+        // A stored copy of the call is read whole, and what it writes under
+        // names of its own (the cut file of an old version, the log beside
+        // the input) is known.
+        const ToolArguments::Reading reading = ToolArguments::read(expected.first(), expected.mid(1));
+        QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join('\n')));
+        QCOMPARE(reading.inputs, QStringList{"/w/J_02.ac3"});
+        QVERIFY(ToolArguments::writtenFiles(expected.first(), expected.mid(1)).contains(cutFile));
+        QVERIFY(reading.companions.contains("/w/J_02_log.txt"));
         QCOMPARE(entry.at(Entry::Delay), QStringLiteral("0"));
         QVERIFY(deleteInput);
         // The delay is in the audio now: nothing asks for a cut again.
