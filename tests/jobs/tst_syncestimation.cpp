@@ -675,6 +675,17 @@ void TestSyncEstimation::correctedCallWritesElsewhere_data()
                                      << "ffmpeg -y -i /t/v.264 -itsoffset 0.2 -i /t/a.mka -c copy /t/c.mkv";
     QTest::newRow("an input named as the result") << "mkvmerge -o /t/other.mkv /t/r.mkv" << "";
     QTest::newRow("ffmpeg reading the result") << "ffmpeg -y -i /t/r.mkv -c copy /t/other.mkv" << "";
+    // Read and written under one name: the output moves, the input stays.
+    QTest::newRow("ffmpeg into its input") << "ffmpeg -y -i /t/r.mkv -c copy /t/r.mkv"
+                                           << "ffmpeg -y -i /t/r.mkv -c copy /t/c.mkv";
+    QTest::newRow("mkvmerge's --output=") << "mkvmerge --output=/t/r.mkv /t/a.mka"
+                                          << "mkvmerge --output=/t/c.mkv /t/a.mka";
+    QTest::newRow("ffmpeg's file: output") << "ffmpeg -y -i /t/a.mka -c copy file:/t//r.mkv"
+                                           << "ffmpeg -y -i /t/a.mka -c copy file:/t/c.mkv";
+    QTest::newRow("written twice") << "ffmpeg -y -i /t/a.mka -c copy /t/r.mkv -c copy /t/r.mkv" << "";
+    QTest::newRow("an option no table has") << "mkvmerge --made-up -o /t/r.mkv /t/a.mka" << "";
+    QTest::newRow("a tool no table knows") << "mp4fpsmod -o /t/r.mkv /t/x.mp4" << "";
+    QTest::newRow("a chain") << "mkvmerge -o /t/r.mkv /t/a.mka | cat" << "";
 }
 
 void TestSyncEstimation::correctedCallWritesElsewhere()
