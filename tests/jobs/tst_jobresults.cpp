@@ -174,6 +174,11 @@ void TestJobResults::staleOutputsBeforeTheRun_data()
     QTest::newRow("MP4Box hint") << "m.mp4" << true << "MP4Box -hint %1" << false << "";
     QTest::newRow("MP4Box new") << "m.mp4" << true << "MP4Box -add %2 -new %1" << true << "";
     QTest::newRow("MP4Box add") << "m.mp4" << true << "MP4Box -add %1 -new %2" << false << "";
+    QTest::newRow("MP4Box flat") << "m.mp4" << true << "MP4Box -flat %1" << false << "";
+    QTest::newRow("MP4Box by its path, split input")
+        << "m.mp4" << true << "/opt/gpac/bin/MP4Box -splits 4000 %1" << false << "m_001.mp4";
+    QTest::newRow("MP4Box split output") << "m.mp4" << true << "MP4Box -add %2 -splits 4000 -new %1" << true << "";
+    QTest::newRow("mkvmerge split output") << "m.mkv" << true << "mkvmerge -o %1 --split size:1M %2" << true << "";
 }
 
 void TestJobResults::staleOutputsBeforeTheRun()
