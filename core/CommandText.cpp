@@ -1,7 +1,9 @@
 #include "core/CommandText.h"
 
 #include <QCoreApplication>
+#include <QPair>
 #include <QStringView>
+#include <QVector>
 
 namespace CommandText {
 
@@ -231,7 +233,11 @@ QString join(const Command &command, QString *error)
     return join(QStringList(command.program) + command.arguments, error);
 }
 
-QStringList splitArguments(const QString &text, QString *error)
+namespace {
+
+// The arguments of a command text and, where asked, where each stands in
+// it: from its first character to past its last.
+QStringList scanArguments(const QString &text, QString *error, QVector<QPair<int, int>> *spans)
 {
     const QString refusal = refusalFor(text, true);
     if (!refusal.isEmpty()) {
@@ -241,9 +247,22 @@ QStringList splitArguments(const QString &text, QString *error)
     QStringList arguments;
     QString current;
     bool haveArgument = false; // a "" piece makes an argument even though it adds nothing
+    int begin = 0;
     bool inQuote = false;
     const QChar *data = text.constData();
     const int size = text.size();
+    const auto end = [&](int at) {
+        arguments << current;
+        current.clear();
+        haveArgument = false;
+        if (spans)
+            spans->append({begin, at});
+    };
+    const auto start = [&](int at) {
+        if (!haveArgument)
+            begin = at;
+        haveArgument = true;
+    };
     for (int i = 0; i < size; ++i) {
         const QChar c = data[i];
         if (inQuote) {
@@ -257,27 +276,46 @@ QStringList splitArguments(const QString &text, QString *error)
                 current += c;
             }
         } else if (isBlank(c)) {
-            if (haveArgument) {
-                arguments << current;
-                current.clear();
-                haveArgument = false;
-            }
+            if (haveArgument)
+                end(i);
         } else if (c == quoteChar) {
             inQuote = true;
-            haveArgument = true;
+            start(i);
         } else {
             current += c;
-            haveArgument = true;
+            start(i);
         }
     }
     if (inQuote) {
         setError(error, tr("The command text \"%1\" has a double quote that is never closed.").arg(text));
+        if (spans)
+            spans->clear();
         return {};
     }
     if (haveArgument)
-        arguments << current;
+        end(size);
     clearError(error);
     return arguments;
+}
+
+} // namespace
+
+QStringList splitArguments(const QString &text, QString *error)
+{
+    return scanArguments(text, error, nullptr);
+}
+
+QString withoutArguments(const QString &text, int from, int count)
+{
+    QVector<QPair<int, int>> spans;
+    scanArguments(text, nullptr, &spans);
+    if (from < 0 || count <= 0 || from + count > spans.size())
+        return text;
+    // From past the argument before them (its blanks with them) to past the
+    // last of them; the program's blanks before its first argument stay.
+    const int cutFrom = from == 0 ? spans.at(0).first : spans.at(from - 1).second;
+    const int cutTo = spans.at(from + count - 1).second;
+    return text.left(cutFrom) + text.mid(cutTo);
 }
 
 Command parse(const QString &text, QString *error)

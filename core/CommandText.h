@@ -60,6 +60,11 @@ QString join(const Command &command, QString *error = nullptr);
 QStringList splitArguments(const QString &text, QString *error = nullptr);
 Command parse(const QString &text, QString *error = nullptr);
 
+// The text with count arguments from the one at from (the program is 0)
+// left out, every other one as the text writes it. The text as it is where
+// it has no such arguments or can't be split.
+QString withoutArguments(const QString &text, int from, int count);
+
 // Splits at every occurrence of separator that lies outside quoted spans; the
 // parts keep their quotes. Empty parts are kept. After an unterminated quote
 // nothing is split, so a damaged text never splits inside a name.

@@ -2,6 +2,8 @@
 
 #include <QMap>
 
+#include <algorithm>
+
 namespace ToolArguments {
 
 QVector<CommandText::Command> chainCommands(const QString &call)
@@ -70,6 +72,15 @@ QVector<Placement::Option> optionsNamed(const QString &program, const QStringLis
             found << option;
     }
     return found;
+}
+
+bool splitsIntoParts(const QString &program, const QStringList &arguments, Reading *reading)
+{
+    const QVector<Placement::Option> splits =
+        optionsNamed(program, arguments, {QStringLiteral("--split"), QStringLiteral("-splits")}, reading);
+    return std::any_of(splits.cbegin(), splits.cend(), [](const Placement::Option &option) {
+        return option.name == QLatin1String("-splits") || !option.value.startsWith(QLatin1String("parts"));
+    });
 }
 
 namespace {

@@ -41,6 +41,11 @@ QVector<FileArgument> fileArguments(const QString &program, const QStringList &a
 QVector<Placement::Option> optionsNamed(const QString &program, const QStringList &arguments,
                                         const QStringList &names, Reading *reading = nullptr);
 
+// Whether the call writes what it makes in parts named from one file:
+// mkvmerge's --split by size, duration, timestamps, frames or chapters (by
+// "parts" it writes that one file), MP4Box's -splits by size.
+bool splitsIntoParts(const QString &program, const QStringList &arguments, Reading *reading = nullptr);
+
 // What a call makes, for the check after it that its files are there: the
 // files it writes as its output (plain, or by its output option), not those
 // beside them (time codes, an index, logs, statistics kept for a next

@@ -1,7 +1,9 @@
 #include "jobs/execution/JobCommandHandler.h"
 
+#include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
+#include "core/process/ToolCallQueries.h"
 #include "jobs/creation/EncoderSubJobTexts.h"
 #include "jobs/execution/ExpectedOutputs.h"
 
@@ -337,8 +339,11 @@ void JobCommandHandler::dispatchRow(Context &c, int index)
     }
     case Extra::MP4Box:
         // Whether a split failed is read from what MP4Box said, after its end.
-        if (c.mainProcess && m.contains(QLatin1String(" -splits ")))
-            c.mainProcess->setCollectOutput(true);
+        if (c.mainProcess) {
+            const CommandText::Command command = CommandText::parse(m);
+            if (ToolArguments::splitsIntoParts(command.program, command.arguments))
+                c.mainProcess->setCollectOutput(true);
+        }
         startText = v.grabMode ? tr("subtitle processing started") : tr("mp4Box processing started");
         if (v.grabMode)
             reportLine = tr("subtitle conversion started...");

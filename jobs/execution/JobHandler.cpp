@@ -6,6 +6,7 @@
 #include "core/helpers/TextHelpers.h"
 #include "core/helpers/TimeTexts.h"
 #include "core/messaging/Messaging.h"
+#include "core/process/ToolCallQueries.h"
 #include "jobs/execution/BitrateRecalculation.h"
 #include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/JobCommandHandler.h"
@@ -17,6 +18,8 @@
 #include <QFileInfo>
 #include <QTime>
 #include <QTimer>
+
+#include <algorithm>
 
 JobHandler::JobHandler(QObject *parent, const QString &converterText, bool noOverwriting)
     : QObject(parent)
@@ -421,8 +424,10 @@ bool JobHandler::branchForJobTyp(const QString &call)
         return false;
     }
     if (id.endsWith(QStringLiteral("_muxing"))) {
-        m_split = (call.contains(QStringLiteral(" --split ")) && !call.contains(QStringLiteral(" --split parts")))
-                  || call.contains(QStringLiteral(" -splits "));
+        const QVector<CommandText::Command> commands = ToolArguments::chainCommands(call);
+        m_split = std::any_of(commands.cbegin(), commands.cend(), [](const CommandText::Command &command) {
+            return ToolArguments::splitsIntoParts(command.program, command.arguments);
+        });
         sendMessage(JOBS, QStringLiteral(" split"), m_split);
     }
     return false;

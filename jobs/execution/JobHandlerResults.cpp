@@ -5,6 +5,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TextFiles.h"
 #include "core/messaging/Messaging.h"
+#include "core/process/ToolCallQueries.h"
 #include "core/process/ToolStalls.h"
 #include "jobs/execution/BitrateRecalculation.h"
 #include "jobs/execution/ExpectedOutputs.h"
@@ -19,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 void JobHandler::setCurrentLengthAndFrameCount()
 {
@@ -47,11 +50,18 @@ void JobHandler::prepareOutputFile(QString &file, const QString &mainCall)
     expectedOutput = ResultRules::firstPictureName(ResultRules::repairedExpectedOutput(
         unquotePath(expectedOutput), mainCall, m_currentJob.subJobOutput()));
     sendMessage(INFO, MessageText(QStringLiteral(" ") + tr("-> should be there after processing: %1")).arg(expectedOutput));
-    if (mainCall.startsWith(QLatin1String("MP4Box -hint")) || mainCall.startsWith(QLatin1String("MP4Box -flat")))
+    const CommandText::Command command = CommandText::parse(mainCall);
+    // Hinting and flat storage change the job's result in place.
+    if (!ToolArguments::optionsNamed(command.program, command.arguments, {QStringLiteral("-hint"), QStringLiteral("-flat")})
+             .isEmpty())
         return;
-    // The file named after -splits is the input, which stays; the run is
-    // judged by its first part.
-    if (mainCall.startsWith(QLatin1String("MP4Box -splits "))) {
+    // A file cut into parts that the call does not write is its input,
+    // which stays; the run is judged by its first part.
+    ToolArguments::Reading reading;
+    if (ToolArguments::splitsIntoParts(command.program, command.arguments, &reading)
+        && std::none_of(reading.written.cbegin(), reading.written.cend(), [&expectedOutput](const QString &file) {
+               return QDir::cleanPath(file) == QDir::cleanPath(expectedOutput);
+           })) {
         expectedOutput = ResultRules::firstSplitFile(expectedOutput);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "core/CommandText.h"
 #include "core/helpers/Languages.h"
+#include "core/process/ToolCallQueries.h"
 
 #include <QFileInfo>
 #include <QMap>
@@ -9,6 +10,7 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -236,22 +238,25 @@ int trackFlag(const QString &value)
 // whether it is the default; the call marks every track's disposition. A
 // forced mark is not held to, nor anything of another container or of
 // subtitles (mov_text tracks' flags are the muxer's own).
-QVector<ResultSyncCheck::Label> ffmpegMovLabels(const QStringList &arguments)
+QVector<ResultSyncCheck::Label> ffmpegMovLabels(const QString &program, const QStringList &arguments)
 {
     static const QRegularExpression mov(QStringLiteral("\\.(mp4|m4v|mov)$"),
                                         QRegularExpression::CaseInsensitiveOption);
-    if (arguments.size() < 2 || !mov.match(arguments.last()).hasMatch())
+    ToolArguments::Reading reading;
+    const QStringList made = ToolArguments::madeFiles(program, arguments, &reading);
+    if (!reading.fullyKnown() || made.size() != 1 || !mov.match(made.first()).hasMatch())
         return {};
     static const QRegularExpression stream(QStringLiteral("^-(metadata:s|disposition):a:(\\d{1,2})$"));
     QMap<int, ResultSyncCheck::Label> labels;
     QSet<int> marked;
     bool anyDefault = false;
-    for (int i = 1; i + 1 < arguments.size(); ++i) {
-        const QRegularExpressionMatch match = stream.match(arguments.at(i));
+    for (const ToolArguments::Placement::Option &option :
+         ToolArguments::optionsNamed(program, arguments, {QStringLiteral("-metadata"), QStringLiteral("-disposition")})) {
+        const QRegularExpressionMatch match = stream.match(arguments.at(option.at));
         if (!match.hasMatch())
             continue;
         const int track = match.captured(2).toInt();
-        const QString &value = arguments.at(++i);
+        const QString &value = option.value;
         ResultSyncCheck::Label &label = labels[track];
         if (match.captured(1) == QLatin1String("disposition")) {
             label.isDefault = value.split(QLatin1Char('+')).contains(QStringLiteral("default")) ? 1 : 0;
@@ -289,59 +294,52 @@ bool ResultCheck::mkvmergeTakesNoValue(const QString &option)
     return flags.contains(option);
 }
 
-void ResultCheck::labelsOfMuxingCall(const QString &call, QVector<ResultSyncCheck::Label> *audio,
-                                     QVector<ResultSyncCheck::Label> *subtitles)
+namespace {
+
+bool isOneOf(const QString &text, std::initializer_list<const char *> names)
 {
-    audio->clear();
-    subtitles->clear();
-    const QStringList commands = CommandText::splitOutsideQuotes(call, CommandText::chainSeparator());
-    if (commands.size() != 1)
+    return std::any_of(names.begin(), names.end(), [&text](const char *name) { return text == QLatin1String(name); });
+}
+
+// mkvmerge's sound and subtitle labels, where every file gives one kind of
+// track and the files' order is the tracks'.
+void mkvmergeLabels(const QString &program, const QStringList &arguments, QVector<ResultSyncCheck::Label> *audio,
+                    QVector<ResultSyncCheck::Label> *subtitles)
+{
+    ToolArguments::Placement placement;
+    if (!ToolArguments::read(program, arguments, &placement).fullyKnown())
         return;
-    const QStringList arguments = CommandText::splitArguments(commands.first());
-    if (arguments.isEmpty())
-        return;
-    const QString program = QFileInfo(arguments.first()).fileName();
-    if (program.startsWith(QLatin1String("ffmpeg"))) {
-        *audio = ffmpegMovLabels(arguments);
-        return;
+    // A WebM keeps no names or languages; a track order, appended files or
+    // a file's parts in brackets make the order another than the files'.
+    for (const ToolArguments::Placement::Option &option : qAsConst(placement.options)) {
+        if (isOneOf(option.name, {"--webm", "-w", "--track-order"}))
+            return;
     }
-    if (!program.startsWith(QLatin1String("mkvmerge")))
-        return;
+    for (const int at : qAsConst(placement.plain)) {
+        if (arguments.at(at).startsWith(QLatin1Char('+')) || arguments.at(at) == QLatin1String("("))
+            return;
+    }
     QVector<ResultSyncCheck::Label> sounds;
     QVector<ResultSyncCheck::Label> texts;
-    QSet<QString> given;
-    ResultSyncCheck::Label label;
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        // A WebM keeps no names or languages; a track order, appended
-        // files or an option file make the order another than the files'.
-        if (argument == QLatin1String("--webm") || argument == QLatin1String("-w")
-            || argument == QLatin1String("--track-order") || argument == QLatin1String("+")
-            || argument == QLatin1String("(") || argument.startsWith(QLatin1Char('@')))
-            return;
-        if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
-            if (mkvmergeTakesNoValue(argument)) {
-                given << argument;
-                continue;
-            }
-            if (++i >= arguments.size())
-                return;
-            const QString &value = arguments.at(i);
-            if (argument == QLatin1String("--language") || argument == QLatin1String("--track-name")) {
-                if (!value.startsWith(QLatin1String("0:")))
+    // A file, giving the tracks the options before it leave it.
+    for (const ToolArguments::FileArgument &file : ToolArguments::fileArguments(program, arguments)) {
+        ResultSyncCheck::Label label;
+        QSet<QString> given;
+        for (const ToolArguments::Placement::Option &option : file.options) {
+            if (option.valueAt < 0) {
+                given << option.name;
+            } else if (isOneOf(option.name, {"--language", "--track-name"})) {
+                if (!option.value.startsWith(QLatin1String("0:")))
                     return;
-                (argument == QLatin1String("--language") ? label.language : label.name) = value.mid(2);
-            } else if (argument == QLatin1String("--default-track") || argument == QLatin1String("--default-track-flag")
-                       || argument == QLatin1String("--forced-track")
-                       || argument == QLatin1String("--forced-display-flag")) {
-                const int flag = trackFlag(value);
+                (option.name == QLatin1String("--language") ? label.language : label.name) = option.value.mid(2);
+            } else if (isOneOf(option.name,
+                               {"--default-track", "--default-track-flag", "--forced-track", "--forced-display-flag"})) {
+                const int flag = trackFlag(option.value);
                 if (flag < -1)
                     return;
-                (argument.startsWith(QLatin1String("--default")) ? label.isDefault : label.forced) = flag;
+                (option.name.startsWith(QLatin1String("--default")) ? label.isDefault : label.forced) = flag;
             }
-            continue;
         }
-        // A file, giving the tracks its options leave it.
         const bool noVideo = given.contains(QStringLiteral("--no-video")) || given.contains(QStringLiteral("-D"));
         const bool noAudio = given.contains(QStringLiteral("--no-audio")) || given.contains(QStringLiteral("-A"));
         const bool noText = given.contains(QStringLiteral("--no-subtitles")) || given.contains(QStringLiteral("-S"));
@@ -351,11 +349,26 @@ void ResultCheck::labelsOfMuxingCall(const QString &call, QVector<ResultSyncChec
             texts << label;
         else if (!noAudio || !noText)
             return;
-        given.clear();
-        label = ResultSyncCheck::Label();
     }
     *audio = sounds;
     *subtitles = texts;
+}
+
+} // namespace
+
+void ResultCheck::labelsOfMuxingCall(const QString &call, QVector<ResultSyncCheck::Label> *audio,
+                                     QVector<ResultSyncCheck::Label> *subtitles)
+{
+    audio->clear();
+    subtitles->clear();
+    if (CommandText::containsOutsideQuotes(call, CommandText::chainSeparator()))
+        return;
+    const CommandText::Command command = CommandText::parse(call);
+    const QString program = QFileInfo(command.program).fileName();
+    if (program.startsWith(QLatin1String("ffmpeg")))
+        *audio = ffmpegMovLabels(command.program, command.arguments);
+    else if (program.startsWith(QLatin1String("mkvmerge")))
+        mkvmergeLabels(command.program, command.arguments, audio, subtitles);
 }
 
 namespace {

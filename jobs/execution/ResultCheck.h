@@ -98,8 +98,9 @@ public:
     // The labels a final mux gives the sound and subtitle tracks of its
     // result, read from its call: mkvmerge's, where every file gives one
     // kind of track (as the job's own calls do), and ffmpeg's sound tracks
-    // of an mp4 or mov (language, name, default); none for another muxer
-    // or a call read otherwise (track order, a WebM).
+    // of an mp4 or mov (language, name, default); none for another muxer,
+    // a call read otherwise (track order, a WebM) or one the reading of
+    // tool calls can't read whole.
     // mkvmerge's options that take no value, as the job's calls may give
     // them.
     static bool mkvmergeTakesNoValue(const QString &option);

@@ -2,6 +2,7 @@
 
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/process/ToolCallQueries.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -196,10 +197,11 @@ QString repairedExpectedOutput(const QString &entry, const QString &mainCall, co
 {
     if (!entry.contains(QLatin1Char('"')) && entry != unquotePath(mainCall))
         return entry;
-    if (mainCall.startsWith(QLatin1String("ffmpeg"))) {
-        const QStringList arguments = CommandText::splitArguments(mainCall);
-        if (arguments.size() > 1 && !arguments.last().startsWith(QLatin1Char('-')))
-            return arguments.last();
+    const CommandText::Command command = CommandText::parse(mainCall);
+    if (QFileInfo(command.program).fileName() == QLatin1String("ffmpeg")) {
+        const QStringList made = ToolArguments::madeFiles(command.program, command.arguments);
+        if (made.size() == 1)
+            return made.first();
     }
     const QString recorded = subJobOutput.trimmed();
     if (!recorded.isEmpty() && !recorded.contains(CommandText::listSeparator()))
@@ -223,13 +225,14 @@ QString firstSplitFile(const QString &expectedOutput)
 
 QString withoutSplitsOption(const QString &call)
 {
-    const int start = call.indexOf(QLatin1String("-splits "));
-    if (start < 0)
-        return call;
-    const int end = call.indexOf(QLatin1String(" -new "), start);
-    if (end < 0)
-        return call.left(start).trimmed();
-    return call.left(start) + call.mid(end).trimmed();
+    const CommandText::Command command = CommandText::parse(call);
+    const QVector<ToolArguments::Placement::Option> splits =
+        ToolArguments::optionsNamed(command.program, command.arguments, {QStringLiteral("-splits")});
+    // The last first, so that the places of those before it stay.
+    QString shortened = call;
+    for (auto split = splits.crbegin(); split != splits.crend(); ++split)
+        shortened = CommandText::withoutArguments(shortened, split->at + 1, qMax(split->at, split->valueAt) - split->at + 1);
+    return shortened;
 }
 
 bool mayDeleteStaleOutput(const QString &file, const QString &mainCall, const QString &tempFolder)

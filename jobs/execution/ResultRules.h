@@ -26,14 +26,16 @@ QString firstPictureName(const QString &expectedOutput);
 
 // An entry the tool rules could not cut to one file name (a text that still
 // holds quotes, or the whole command) would fail a correct run: for ffmpeg it
-// becomes the output argument, else the sub-job's own single output, else
-// nothing is expected. Other entries come back unchanged.
+// becomes the one file the reading of the call has it make, else the
+// sub-job's own single output, else nothing is expected. Other entries come
+// back unchanged.
 QString repairedExpectedOutput(const QString &entry, const QString &mainCall, const QString &subJobOutput);
 
 // The name a splitting muxer gives its first part; the name unchanged for
 // containers that are not split.
 QString firstSplitFile(const QString &expectedOutput);
-// The muxing call without its "-splits <size>" part.
+// The muxing call without its "-splits <size>" part (MP4Box's, as the reading
+// of the call finds it), the rest as the call writes it.
 QString withoutSplitsOption(const QString &call);
 
 // Whether a file that already exists where a sub-job will write may be

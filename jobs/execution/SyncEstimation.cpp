@@ -622,26 +622,25 @@ QString withOutput(const QString &call, const QString &from, const QString &to)
     QStringList arguments = CommandText::splitArguments(call);
     if (arguments.isEmpty())
         return QString();
-    // Only a name the call gives its tool to write, where the reader of
-    // tool calls knows the tool: an input that happens to be named so stays
-    // as it is.
-    const ToolArguments::Reading reading = ToolArguments::read(arguments.first(), arguments.mid(1));
-    bool written = !reading.knownTool;
-    for (const QString &file : reading.written)
-        written = written || QDir::cleanPath(file) == QDir::cleanPath(from);
-    if (!written)
+    // The argument the reading has the tool write as from: an input named
+    // alike stays as it is, and a call it can't read whole is never
+    // rewritten.
+    ToolArguments::Placement placement;
+    if (!ToolArguments::read(arguments.first(), arguments.mid(1), &placement).fullyKnown())
         return QString();
-    int found = -1;
-    for (int i = 1; i < arguments.size(); ++i) {
-        if (QDir::cleanPath(arguments.at(i)) != QDir::cleanPath(from))
+    const ToolArguments::Placement::File *output = nullptr;
+    for (const ToolArguments::Placement::File &file : qAsConst(placement.files)) {
+        if (file.use != ToolArguments::Placement::Use::Written || QDir::cleanPath(file.path) != QDir::cleanPath(from))
             continue;
-        if (found >= 0)
+        if (output && output->at != file.at)
             return QString();
-        found = i;
+        output = &file;
     }
-    if (found < 0)
+    // The name ends its argument: alone, or after "--output=" or "file:".
+    QString *argument = output ? &arguments[output->at + 1] : nullptr;
+    if (!argument || !argument->endsWith(output->path))
         return QString();
-    arguments[found] = to;
+    *argument = argument->left(argument->size() - output->path.size()) + to;
     return recordCall(arguments);
 }
 

@@ -109,6 +109,8 @@ private slots:
     void refusedCommandText();
     void unterminatedQuote_data();
     void unterminatedQuote();
+    void argumentsLeftOut_data();
+    void argumentsLeftOut();
 };
 
 void TestCommandText::quotedNameReadsBackAsItself_data()
@@ -453,6 +455,39 @@ void TestCommandText::unterminatedQuote()
     error.clear();
     QVERIFY(parse(text, &error).isEmpty());
     QVERIFY(!error.isEmpty());
+}
+
+// Arguments left out of a text: the rest stays as written, quotes, escapes
+// and blanks and all.
+void TestCommandText::argumentsLeftOut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("left");
+    QTest::newRow("in the middle") << "MP4Box -add \"a b.264\" -splits 4000 -new \"b.mp4\"" << 3 << 2
+                                   << "MP4Box -add \"a b.264\" -new \"b.mp4\"";
+    QTest::newRow("the last") << "x -a \"1\"\t-b" << 3 << 1 << "x -a \"1\"";
+    QTest::newRow("touching pieces are one") << "x --out=\"a b\"\"c\" y" << 1 << 1 << "x y";
+    QTest::newRow("quote inside, escaped") << "x \"a\\\" b\" \"c d\"" << 1 << 1 << "x \"c d\"";
+    QTest::newRow("an empty argument") << "x \"\" y" << 1 << 1 << "x y";
+    QTest::newRow("past the end") << "x y" << 1 << 2 << "x y";
+    QTest::newRow("none") << "x y" << 1 << 0 << "x y";
+    QTest::newRow("unterminated quote") << "x y \"z" << 1 << 1 << "x y \"z";
+}
+
+void TestCommandText::argumentsLeftOut()
+{
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(int, count);
+    QFETCH(QString, left);
+    QCOMPARE(withoutArguments(text, from, count), left);
+    if (left != text) {
+        QStringList arguments = splitArguments(text);
+        arguments.erase(arguments.begin() + from, arguments.begin() + from + count);
+        QCOMPARE(splitArguments(left), arguments);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommandText)

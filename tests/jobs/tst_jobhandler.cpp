@@ -589,26 +589,30 @@ void TestJobHandler::postponedHandlerRunsNothing()
 void TestJobHandler::fakeMuxerSplitFlag_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("call"); // %1 the output
     QTest::addColumn<bool>("split");
 
-    QTest::newRow("split parts") << "muxing" << "--split parts:00:00:01-00:00:02" << false;
-    QTest::newRow("split by size") << "muxing" << "--split size:1G" << true;
-    QTest::newRow("MP4Box splits") << "muxing" << "-splits 4000" << true;
-    QTest::newRow("no split") << "muxing" << "--title x" << false;
-    QTest::newRow("not a muxing sub-job") << "video" << "--split size:1G" << false;
+    QTest::newRow("split parts") << "muxing" << "mkvmerge --split parts:00:00:01-00:00:02 -o %1 v" << false;
+    QTest::newRow("split by size") << "muxing" << "mkvmerge --split size:1G -o %1 v" << true;
+    QTest::newRow("split by size, one argument") << "muxing" << "mkvmerge --split=size:1G -o %1 v" << true;
+    QTest::newRow("split named in a title") << "muxing" << "mkvmerge --title \" --split size:1G\" -o %1 v" << false;
+    QTest::newRow("MP4Box splits") << "muxing" << "MP4Box -add v -splits 4000 -new %1" << true;
+    QTest::newRow("MP4Box's option given to mkvmerge") << "muxing" << "mkvmerge -splits 4000 -o %1 v" << false;
+    QTest::newRow("no split") << "muxing" << "mkvmerge --title x -o %1 v" << false;
+    QTest::newRow("not a muxing sub-job") << "video" << "mkvmerge --split size:1G -o %1 v" << false;
 }
 
 void TestJobHandler::fakeMuxerSplitFlag()
 {
     QFETCH(QString, kind);
-    QFETCH(QString, options);
+    QFETCH(QString, call);
     QFETCH(bool, split);
     QTemporaryDir dir;
-    FakeTool muxer(QStringLiteral("mkvmerge"), QStringLiteral("hang\n"));
+    const QString tool = call.section(QLatin1Char(' '), 0, 0);
+    FakeTool muxer(tool, QStringLiteral("hang\n"));
     VERIFY_FAKE_TOOL(muxer);
-    ParentRun run(dir.path(), {{QStringLiteral("mkvmerge"), muxer.path()}});
-    run.add(kind, QStringLiteral("mkvmerge %1 -o %2 v").arg(options, q(QDir(dir.path()).filePath("m.mkv"))));
+    ParentRun run(dir.path(), {{tool, muxer.path()}});
+    run.add(kind, call.arg(q(QDir(dir.path()).filePath(tool == QLatin1String("MP4Box") ? "m.mp4" : "m.mkv"))));
     run.startOnly();
     QCOMPARE(run.handler.splitsOutput(), split);
     run.handler.abort(QStringLiteral("P"));

@@ -147,7 +147,12 @@ void TestJobResults::splitsOptionRemoved_data()
     QTest::addColumn<QString>("shortened");
     QTest::newRow("before -new") << "MP4Box -add \"a.264\" -splits 4000 -new \"b.mp4\""
                                  << "MP4Box -add \"a.264\" -new \"b.mp4\"";
-    QTest::newRow("at the end") << "MP4Box -splits 4000 \"a.mp4\"" << "MP4Box";
+    // The file it was to split stays its file.
+    QTest::newRow("at the end") << "MP4Box -splits 4000 \"a.mp4\"" << "MP4Box \"a.mp4\"";
+    QTest::newRow("named in a track's name") << "MP4Box -add \"a.264\" -name \"1=-splits 4000\" -new \"b.mp4\""
+                                           << "MP4Box -add \"a.264\" -name \"1=-splits 4000\" -new \"b.mp4\"";
+    QTest::newRow("MP4Box by its path") << "/opt/gpac/bin/MP4Box -add \"/t/a b.264\" -splits 4000 -new \"/t/b.mp4\""
+                                        << "/opt/gpac/bin/MP4Box -add \"/t/a b.264\" -new \"/t/b.mp4\"";
     QTest::newRow("none") << "MP4Box -add \"a.264\" -new \"b.mp4\"" << "MP4Box -add \"a.264\" -new \"b.mp4\"";
 }
 
@@ -174,6 +179,11 @@ void TestJobResults::staleOutputsBeforeTheRun_data()
     QTest::newRow("MP4Box hint") << "m.mp4" << true << "MP4Box -hint %1" << false << "";
     QTest::newRow("MP4Box new") << "m.mp4" << true << "MP4Box -add %2 -new %1" << true << "";
     QTest::newRow("MP4Box add") << "m.mp4" << true << "MP4Box -add %1 -new %2" << false << "";
+    QTest::newRow("MP4Box flat") << "m.mp4" << true << "MP4Box -flat %1" << false << "";
+    QTest::newRow("MP4Box by its path, split input")
+        << "m.mp4" << true << "/opt/gpac/bin/MP4Box -splits 4000 %1" << false << "m_001.mp4";
+    QTest::newRow("MP4Box split output") << "m.mp4" << true << "MP4Box -add %2 -splits 4000 -new %1" << true << "";
+    QTest::newRow("mkvmerge split output") << "m.mkv" << true << "mkvmerge -o %1 --split size:1M %2" << true << "";
 }
 
 void TestJobResults::staleOutputsBeforeTheRun()
@@ -281,6 +291,11 @@ void TestJobResults::unusableRuleResultsAreRepaired_data()
     QTest::newRow("several recorded outputs are no repair")
         << "x \" y" << "sox \"a\" \"b\"" << "/t/a.wav ### /t/b.wav" << "";
     QTest::newRow("a plain name stays") << "/t/v.264" << "x264 --output \"/t/v.264\" -" << "/t/other" << "/t/v.264";
+    const QString byPath = QStringLiteral("/usr/bin/ffmpeg -y -i \"/t/a.mkv\" -c copy \"/t/b.mkv\"");
+    QTest::newRow("ffmpeg by its path") << byPath << byPath << "" << "/t/b.mkv";
+    // Into the null device ffmpeg makes no file to wait for.
+    const QString nothing = QStringLiteral("ffmpeg -y -i \"/t/a.mkv\" -f null /dev/null");
+    QTest::newRow("ffmpeg making nothing") << nothing << nothing << "" << "";
 }
 
 void TestJobResults::unusableRuleResultsAreRepaired()
@@ -498,7 +513,7 @@ void TestJobResults::fakeMP4BoxSplitIsJudgedByItsFirstPart()
 
     QCOMPARE(job.lastState(QStringLiteral("P_01_muxing")) == FINISHED, finished);
     QCOMPARE(mp4box.invocations().size(), 1);
-    QCOMPARE(messages.contains(REPORT, QStringLiteral("Changed muxing command to MP4Box.")), changed);
+    QCOMPARE(messages.contains(REPORT, QStringLiteral("Changed muxing command to MP4Box %1.").arg(q(muxed))), changed);
     // Its own input survives, whatever the run did.
     QCOMPARE(QFileInfo(muxed).size(), qint64(60000));
 }

@@ -675,6 +675,17 @@ void TestSyncEstimation::correctedCallWritesElsewhere_data()
                                      << "ffmpeg -y -i /t/v.264 -itsoffset 0.2 -i /t/a.mka -c copy /t/c.mkv";
     QTest::newRow("an input named as the result") << "mkvmerge -o /t/other.mkv /t/r.mkv" << "";
     QTest::newRow("ffmpeg reading the result") << "ffmpeg -y -i /t/r.mkv -c copy /t/other.mkv" << "";
+    // Read and written under one name: the output moves, the input stays.
+    QTest::newRow("ffmpeg into its input") << "ffmpeg -y -i /t/r.mkv -c copy /t/r.mkv"
+                                           << "ffmpeg -y -i /t/r.mkv -c copy /t/c.mkv";
+    QTest::newRow("mkvmerge's --output=") << "mkvmerge --output=/t/r.mkv /t/a.mka"
+                                          << "mkvmerge --output=/t/c.mkv /t/a.mka";
+    QTest::newRow("ffmpeg's file: output") << "ffmpeg -y -i /t/a.mka -c copy file:/t//r.mkv"
+                                           << "ffmpeg -y -i /t/a.mka -c copy file:/t/c.mkv";
+    QTest::newRow("written twice") << "ffmpeg -y -i /t/a.mka -c copy /t/r.mkv -c copy /t/r.mkv" << "";
+    QTest::newRow("an option no table has") << "mkvmerge --made-up -o /t/r.mkv /t/a.mka" << "";
+    QTest::newRow("a tool no table knows") << "mp4fpsmod -o /t/r.mkv /t/x.mp4" << "";
+    QTest::newRow("a chain") << "mkvmerge -o /t/r.mkv /t/a.mka | cat" << "";
 }
 
 void TestSyncEstimation::correctedCallWritesElsewhere()
@@ -756,6 +767,16 @@ void TestSyncEstimation::labelsOfTheFinalMux_data()
         << QStringLiteral("ffmpeg -i /t/v.264 -i /t/a.aac -metadata:s:a:0 language=ger /o/out.mp4") << "" << "";
     QTest::newRow("ffmpeg into mkv") << mp4 + QStringLiteral("-disposition:a:1 default /o/out.mkv") << "" << "";
     QTest::newRow("a chain") << QStringLiteral("mkvmerge -o - /t/a.mka | ffmpeg -i - /o/out.mp4") << "" << "";
+    // A call not read whole tells nothing of its tracks.
+    QTest::newRow("an option no table has")
+        << QStringLiteral("mkvmerge -o /o/out.mkv --made-up 0:x --language 0:ger --no-video --no-subtitles /t/a.mka")
+        << "" << "";
+    QTest::newRow("ffmpeg, an option no table has") << mp4 + QStringLiteral("-disposition:a:1 0 -made-up 1 /o/out.mp4")
+                                                    << "" << "";
+    // Each output takes the options before it: whose label is which is not known.
+    QTest::newRow("ffmpeg into two files")
+        << mp4 + QStringLiteral("-disposition:a:1 default /o/first.mp4 -map 1:0 -disposition:a:0 0 /o/out.mp4") << ""
+        << "";
 }
 
 // The labels a final mux gives each track come from its call where the
