@@ -467,6 +467,12 @@ void ffmpegAudioInputs(const QStringList &audioStreamsToMux, FFmpegMuxState &sta
             state.audioMetadata += dispositionOption(QStringLiteral("a:") + QString::number(audioIndex),
                                                      file.isDefault || (audioIndex == 0 && !defaultSet), file.forced);
         }
+        // Copied into avi, FLAC gets a chunk per sample, all but one empty
+        // (twenty times the size, and each empty one a decoding error);
+        // coded anew, each frame is one chunk. FLAC is lossless: the same
+        // samples either way.
+        if (state.aviOutput && file.path.endsWith(QLatin1String(".flac"), Qt::CaseInsensitive))
+            state.audioCodecs += QStringLiteral(" -c:a:") + QString::number(audioIndex) + QStringLiteral(" flac");
         ++audioIndex;
         // A Matroska copy of a track may hold FLAC as well.
         if (state.movOutput
@@ -599,7 +605,7 @@ bool assembleFFmpegMuxCall(const MiscModelJobElement &misc, const QString &outpu
     QString call = QStringLiteral("ffmpeg -y ") + state.videoInputs + state.audioInputs + state.subtitleInputs
                    + state.chapterInput + QStringLiteral(" -vcodec copy") + state.videoBitstreamFilter;
     if (!state.audioInputs.isEmpty())
-        call += QStringLiteral(" -acodec copy");
+        call += QStringLiteral(" -acodec copy") + state.audioCodecs;
     if (state.timedTextCount > 0)
         call += QStringLiteral(" -scodec mov_text");
     call += state.maps + state.videoMetadata + state.audioMetadata + state.subtitleMetadata;

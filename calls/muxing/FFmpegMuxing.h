@@ -58,6 +58,7 @@ struct FFmpegMuxState
     QStringList calls;
     bool failed = false;        // a path could not be carried; the call is refused
     bool experimentalAudio = false; // FLAC into the mov family: an experimental feature of ffmpeg 5
+    QString audioCodecs;        // " -c:a:n flac" per FLAC stream into avi, coded anew
 };
 
 // Whether a subtitle file is text that ffmpeg writes into the mov family as

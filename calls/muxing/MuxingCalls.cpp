@@ -8,6 +8,7 @@
 
 #include "calls/records/JobElements.h"
 #include "core/CommandText.h"
+#include "core/helpers/FileNameTags.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
@@ -36,13 +37,24 @@ void scanVideoStreamsForMuxer(const QStringList &videoStreamsToMux, bool isMatro
     sendMessage(JOBS, QStringLiteral(" h264"), hasH264);
 }
 
+bool holdsFlac(const QStringList &audioStreamsToMux)
+{
+    for (QString entry : audioStreamsToMux) {
+        stripEntryPrefixes(entry);
+        entry = CommandText::splitOutsideQuotes(entry, CommandText::listSeparator()).value(0).trimmed();
+        if (unquotePath(entry).endsWith(QLatin1String(".flac"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 bool mp4MuxedByFFmpeg(const QString &mp4BoxPath)
 {
     return mp4BoxPath.trimmed().isEmpty();
 }
 
 Muxer chooseMuxer(const QString &targetStructure, const QStringList &videoStreamsToMux, int audioStreamCount,
-                  const QString &output, const MiscModelJobElement &misc, bool m2tsThroughFFmpeg)
+                  const QString &output, const MiscModelJobElement &misc, bool m2tsThroughFFmpeg, bool flacAudio)
 {
     const bool isMatroskaOutput = isMatroskaFile(output);
     bool hasH264 = false;
@@ -57,7 +69,7 @@ Muxer chooseMuxer(const QString &targetStructure, const QStringList &videoStream
     bool timed = false;
     for (const QString &entry : videoStreamsToMux)
         timed = timed || unquotePath(entry.trimmed()).startsWith(QLatin1String("TIMECODE:"));
-    if (isAvi && audioStreamCount < 2 && !hasH264 && !timed && !misc.aviFFmpegMuxing)
+    if (isAvi && audioStreamCount < 2 && !hasH264 && !timed && !flacAudio && !misc.aviFFmpegMuxing)
         return Muxer::Mencoder;
     if (target.endsWith(QLatin1String(".m2ts"), Qt::CaseInsensitive))
         return m2tsThroughFFmpeg && targetStructure == QLatin1String("m2ts") ? Muxer::FFmpeg : Muxer::TsMuxeR;
@@ -83,7 +95,7 @@ QStringList generateMuxingCall(const QString &targetStructure, const QStringList
     sendMessage(JOBS, QStringLiteral(" attachmentsToMux"), attachmentsToMux);
 
     switch (chooseMuxer(targetStructure, videoStreamsToMux, audioStreamsToMux.size(), output, misc,
-                        m2tsThroughFFmpeg)) {
+                        m2tsThroughFFmpeg, holdsFlac(audioStreamsToMux))) {
     case Muxer::Mencoder:
         return generateMencoderMuxCall(videoStreamsToMux, audioStreamsToMux, chapters, subtitleQueue, tagList, output,
                                        misc, sourceDuration);

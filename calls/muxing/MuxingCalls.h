@@ -24,10 +24,17 @@ QStringList generateMuxingCall(const QString &targetStructure, const QStringList
 // both ask this, so no check judges a muxer that will not run.
 bool mp4MuxedByFFmpeg(const QString &mp4BoxPath);
 
-// The muxer generateMuxingCall hands an output to.
+// The muxer generateMuxingCall hands an output to. flacAudio: an audio
+// stream to mux is a FLAC file, which mencoder copies into avi with a
+// header of no rate (players read it at 25 chunks a second), so ffmpeg
+// muxes it.
 enum class Muxer { None, Mencoder, FFmpeg, TsMuxeR, Mp4Box, Mkvmerge };
 Muxer chooseMuxer(const QString &targetStructure, const QStringList &videoStreamsToMux, int audioStreamCount,
-                  const QString &output, const MiscModelJobElement &misc, bool m2tsThroughFFmpeg);
+                  const QString &output, const MiscModelJobElement &misc, bool m2tsThroughFFmpeg,
+                  bool flacAudio = false);
+
+// Whether one of the audio entries to mux names a FLAC file.
+bool holdsFlac(const QStringList &audioStreamsToMux);
 
 // Looks at the stream files among the video entries (the information entry is
 // skipped): hasVp6 for a ".vp6" file, hasH264 for ".264"/".h264". A VP6 file

@@ -186,7 +186,8 @@ bool MuxAndCleanUpJobCreator::createJob(const QStringList &videoStreamsToMux, QS
                            subtitleQueue, tagList, m_jobOutput, misc, sourceDuration, audioDelayOffset,
                            m2tsThroughFFmpeg, tsMuxerVersion);
     if (callList.isEmpty()
-        && chooseMuxer(structure, videoStreamsToMux, audioStreamsToMux.size(), m_jobOutput, misc, m2tsThroughFFmpeg)
+        && chooseMuxer(structure, videoStreamsToMux, audioStreamsToMux.size(), m_jobOutput, misc, m2tsThroughFFmpeg,
+                       holdsFlac(audioStreamsToMux))
                != Muxer::None)
         return false;
     createMuxerAndCleanUpJobs(callList, tempPath, outputPath, parentJobId, subtitleFilesToDelete,

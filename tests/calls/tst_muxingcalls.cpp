@@ -36,6 +36,17 @@ QString fullInfo()
     return joinCallInfos(fields);
 }
 
+// The call list of a 25 fps encode's video file and the audio files into
+// output, with the folders the muxers need.
+QStringList muxingCalls(const QString &output, const QString &video, const QStringList &audio)
+{
+    MiscModelJobElement misc;
+    misc.defaultTempPath = QStringLiteral("/t");
+    misc.outputDir = QStringLiteral("/o");
+    return generateMuxingCall(QStringLiteral("m2ts"), {fullInfo(), video}, audio, {}, QString(), QString(), QString(),
+                              output, misc, 10, 0, false, QString());
+}
+
 const QString vp6Notice = QStringLiteral("Enforcing ffmpeg as muxer since vp6 muxing is broken for mkv/webm output!");
 
 QStringList tagEntry(const QString &kind, const QString &name, const QString &internalId)
@@ -168,12 +179,8 @@ private slots:
         QFETCH(QString, output);
         QFETCH(QString, video);
         QFETCH(QString, tool);
-        MiscModelJobElement misc;
-        misc.defaultTempPath = QStringLiteral("/t");
-        misc.outputDir = QStringLiteral("/o");
         MessageRecorder messages;
-        const QStringList list = generateMuxingCall(QStringLiteral("m2ts"), {fullInfo(), video}, {}, {}, QString(),
-                                                    QString(), QString(), output, misc, 10, 0, false, QString());
+        const QStringList list = muxingCalls(output, video, {});
         if (tool.isEmpty()) {
             QVERIFY(list.isEmpty());
             return;
@@ -182,6 +189,46 @@ private slots:
         for (const QString &entry : list)
             found = found || entry.startsWith(tool);
         QVERIFY2(found, qPrintable(list.join('\n') + messages.texts(ERROR).join('\n')));
+    }
+
+    // mencoder copies FLAC into avi with a header of no rate, and ffmpeg
+    // copies it with a chunk per sample: ffmpeg muxes it, coding that
+    // stream anew (losslessly), and copies every other stream.
+    void flacIntoAviIsCodedAnewByFFmpeg_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<QStringList>("audio");
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("coded"); // the call's audio codec options after " -acodec copy"
+        QTest::newRow("Xvid and FLAC") << "/o/a.avi" << "/t/v.avi" << QStringList{"/t/a.FLAC"} << "ffmpeg " << " -c:a:0 flac";
+        QTest::newRow("Xvid and MP3") << "/o/a.avi" << "/t/v.avi" << QStringList{"/t/a.mp3"} << "mencoder " << "";
+        QTest::newRow("H.264, MP3 and FLAC")
+            << "/o/a.avi" << "/t/v.264" << QStringList{"/t/a.mp3", "\"KEEP:/t/b c.flac\""} << "ffmpeg " << " -c:a:1 flac";
+        QTest::newRow("H.264 and MP3") << "/o/a.avi" << "/t/v.264" << QStringList{"/t/a.mp3"} << "ffmpeg " << "";
+        QTest::newRow("mov and FLAC") << "/o/a.mov" << "/t/v.264" << QStringList{"/t/a.flac"} << "ffmpeg " << "";
+        QTest::newRow("mkv and FLAC") << "/o/a.mkv" << "/t/v.264" << QStringList{"/t/a.flac"} << "mkvmerge " << "";
+    }
+    void flacIntoAviIsCodedAnewByFFmpeg()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, video);
+        QFETCH(QStringList, audio);
+        QFETCH(QString, tool);
+        QFETCH(QString, coded);
+        MessageRecorder messages;
+        const QStringList list = muxingCalls(output, video, audio);
+        QString call;
+        for (const QString &entry : list)
+            if (entry.startsWith(tool))
+                call = entry;
+        QVERIFY2(!call.isEmpty(), qPrintable(list.join('\n') + messages.texts(ERROR).join('\n')));
+        if (tool != QLatin1String("ffmpeg "))
+            return;
+        const int copy = call.indexOf(QLatin1String(" -acodec copy"));
+        QVERIFY2(copy > 0, qPrintable(call));
+        QCOMPARE(call.mid(copy + 13, coded.size()), coded);
+        QCOMPARE(call.count(QLatin1String(" flac")), coded.isEmpty() ? 0 : 1);
     }
 
     void tagsAreSortedByKind()

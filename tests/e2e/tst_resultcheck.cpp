@@ -31,7 +31,8 @@
 // file moved onto the result's name while the result is muxed again to
 // mend its sync stays as it is, the mended result beside it; a job whose
 // one step writes its result is held to the streams it was to carry as a
-// muxed one is; a picture without sound is held to its source's length.
+// muxed one is; a picture without sound is held to its source's length;
+// FLAC passed into avi keeps its whole length and is checked.
 class TestResultCheck : public EndToEndFixture
 {
     Q_OBJECT
@@ -64,6 +65,8 @@ private slots:
     void vp8WithoutSound();
     void copiedStreamsKeepTheirCodec_data();
     void copiedStreamsKeepTheirCodec();
+    void flacPassedIntoAvi_data();
+    void flacPassedIntoAvi();
 
 private:
     struct Run
@@ -79,7 +82,7 @@ private:
     bool prepare(Run &run, const QString &clip, const QString &inputName, const QStringList &extra);
     // The result's markers against the input's: how much later the beeps
     // follow the flashes, in ms, the same at every marker within 25 ms.
-    static QString markerShift(const QString &input, const QString &output, int expected);
+    static QString markerShift(const QString &input, const QString &output, int expected, int tolerance = 25);
 };
 
 namespace {
@@ -132,7 +135,7 @@ bool TestResultCheck::prepare(Run &run, const QString &clip, const QString &inpu
                                            ConversionRun::runSettings(run.output, run.temp) + extra);
 }
 
-QString TestResultCheck::markerShift(const QString &input, const QString &output, int expected)
+QString TestResultCheck::markerShift(const QString &input, const QString &output, int expected, int tolerance)
 {
     QString problem;
     const QVector<SyncMarkers::Marker> in = SyncMarkers::read(input, 0, &problem);
@@ -142,7 +145,7 @@ QString TestResultCheck::markerShift(const QString &input, const QString &output
     QStringList off;
     for (int i = 0; i < in.size(); ++i) {
         const long shift = std::lround((out.at(i).sync() - in.at(i).sync()) * 1000);
-        if (std::abs(shift - expected) > 25)
+        if (std::abs(shift - expected) > tolerance)
             off << QStringLiteral("marker %1: %2 ms").arg(i + 1).arg(shift);
     }
     return off.join(QStringLiteral(", "));
@@ -769,6 +772,46 @@ void TestResultCheck::copiedStreamsKeepTheirCodec()
     QVERIFY2(!finished, run.console.constData());
     QVERIFY2(run.console.contains(named.toUtf8()), run.console.constData());
     QVERIFY(!QFileInfo::exists(result));
+}
+
+void TestResultCheck::flacPassedIntoAvi_data()
+{
+    QTest::addColumn<QString>("videoHandling");
+    QTest::newRow("Xvid") << "Xvid";
+    QTest::newRow("x264") << "x264";
+}
+
+// FLAC passed through into avi, with the picture Xvid or x264 encodes:
+// mencoder copied it with a header of no rate (ffmpeg read its 4 s as
+// 1.7 s and the job failed), ffmpeg with a chunk per sample (the check's
+// decoding gave up on the empty ones, the result went unchecked). The
+// result holds the whole sound, is checked, and keeps the markers within
+// the frame that ffmpeg shows an AVI's B-frame pictures late.
+void TestResultCheck::flacPassedIntoAvi()
+{
+    QFETCH(QString, videoHandling);
+    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-flac.mkv"),
+                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
+                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
+    Run run;
+    QVERIFY(prepare(run, clip, QStringLiteral("lossless.mkv"),
+                    container("avi") + passthrough
+                        + QStringList{QStringLiteral("MainTabModel/videoHandling=") + videoHandling}));
+    QVERIFY2(ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console), run.console.constData());
+    const QString result = QDir(run.output).filePath(QStringLiteral("lossless.avi"));
+    QVERIFY2(QFileInfo::exists(result), run.console.constData());
+    QVERIFY2(!run.console.contains("not checked") && !run.console.contains("could not be checked"),
+             run.console.constData());
+    const auto audio = ConversionRun::streamsOf(TestMedia::probe(result), QStringLiteral("audio"));
+    QCOMPARE(audio.size(), 1);
+    QCOMPARE(audio.first().value(QStringLiteral("codec_name")).toString(), QStringLiteral("flac"));
+    const double seconds = audio.first().value(QStringLiteral("duration")).toString().toDouble();
+    // ffmpeg counts each chunk as a whole frame of 96 ms, the last one too.
+    QVERIFY2(seconds > 3.9 && seconds < 4.3, qPrintable(QString::number(seconds)));
+    // A chunk per sample made 4 s of it 4.8 MB.
+    QVERIFY2(QFileInfo(result).size() < 2000000, qPrintable(QString::number(QFileInfo(result).size())));
+    const QString off = markerShift(run.input, result, -20, 25);
+    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
 }
 
 QTEST_GUILESS_MAIN(TestResultCheck)
