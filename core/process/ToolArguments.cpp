@@ -559,15 +559,27 @@ void readMkvmerge(Reader &reader, const QStringList &arguments)
                         reader.input(argument.startsWith(QLatin1Char('+')) ? argument.mid(1) : argument);
                 },
                 LongValues::JoinedOrNext);
-    // Split into several parts, the output gives the parts' names ("-001"
-    // added); the program cuts one range, which keeps the name.
-    const int split = arguments.indexOf(QStringLiteral("--split"));
-    if (split >= 0 && split + 1 < arguments.size()) {
-        const QString how = arguments.at(split + 1);
+    // Split into several parts (the program's "split each N MB"), the
+    // output gives the parts' names, "-001" and on added: they lie beside
+    // it, so its folder is where they go. One range cut keeps the name.
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        QString how;
+        if (argument == QLatin1String("--split") && i + 1 < arguments.size())
+            how = arguments.at(i + 1);
+        else if (argument.startsWith(QLatin1String("--split=")))
+            how = argument.mid(8);
+        else
+            continue;
         const bool oneRange = (how.startsWith(QLatin1String("parts:")) || how.startsWith(QLatin1String("parts-frames:")))
                               && !how.section(QLatin1Char(':'), 1).contains(QRegularExpression(QStringLiteral(",(?!\\+)")));
-        if (!oneRange)
-            reader.unknown(QStringLiteral("--split ") + how, tr("it writes numbered parts under names of its own"));
+        if (oneRange)
+            continue;
+        for (const QString &output : reader.reading.written) {
+            const QString folder = QFileInfo(output).path();
+            if (!reader.reading.folders.contains(folder))
+                reader.reading.folders << folder;
+        }
     }
 }
 

@@ -281,21 +281,6 @@ QVector<ResultSyncCheck::Label> ffmpegMovLabels(const QString &program, const QS
     return tracks;
 }
 
-} // namespace
-
-bool ResultCheck::mkvmergeTakesNoValue(const QString &option)
-{
-    static const QSet<QString> flags{
-        "--no-attachments", "--no-audio", "--no-chapters", "--no-global-tags", "--no-subtitles", "--no-track-tags",
-        "--no-video", "--no-buttons", "-A", "-D", "-S", "-B", "-T", "-M", "--disable-track-statistics-tags",
-        "--no-date", "--quiet", "-q", "--verbose", "-v", "--link", "--disable-lacing", "--enable-durations",
-        "--clusters-in-meta-seek", "--no-cues", "--disable-language-ietf", "--normalize-language-ietf",
-        "--flush-on-close", "--webm", "-w"};
-    return flags.contains(option);
-}
-
-namespace {
-
 bool isOneOf(const QString &text, std::initializer_list<const char *> names)
 {
     return std::any_of(names.begin(), names.end(), [&text](const char *name) { return text == QLatin1String(name); });

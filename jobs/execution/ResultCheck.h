@@ -101,9 +101,6 @@ public:
     // of an mp4 or mov (language, name, default); none for another muxer,
     // a call read otherwise (track order, a WebM) or one the reading of
     // tool calls can't read whole.
-    // mkvmerge's options that take no value, as the job's calls may give
-    // them.
-    static bool mkvmergeTakesNoValue(const QString &option);
     static void labelsOfMuxingCall(const QString &call, QVector<ResultSyncCheck::Label> *audio,
                                    QVector<ResultSyncCheck::Label> *subtitles);
     // Where the result's tracks are labelled otherwise than the job gave

@@ -3,6 +3,7 @@
 #include "jobs/execution/ResultCheck.h"
 
 #include "core/CommandText.h"
+#include "core/process/ToolCallQueries.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,13 +34,10 @@ QString kindOfLetter(const QString &letter)
     return QString();
 }
 
-// Of ffmpeg's options, those that take no value.
-bool ffmpegFlag(const QString &option)
+// The kind a stream specifier's letter names ("a" of "-c:a:1").
+QString kindOfSpecifier(const QString &specifier)
 {
-    static const QSet<QString> flags{"-y", "-n", "-vn", "-an", "-sn", "-dn", "-shortest", "-copyts", "-start_at_zero",
-                                     "-nostdin", "-hide_banner", "-stats", "-nostats", "-re", "-ignore_unknown",
-                                     "-xerror", "-accurate_seek", "-noaccurate_seek", "-benchmark", "-copyinkf"};
-    return flags.contains(option);
+    return kindOfLetter(specifier.section(QLatin1Char(':'), 0, 0));
 }
 
 // What an ffmpeg call writes into each of its outputs (a call may write
@@ -49,92 +47,93 @@ bool ffmpegFlag(const QString &option)
 bool ffmpegCopies(const QStringList &arguments, const QHash<QString, FileStreams> &files,
                   QVector<QPair<QString, FileStreams>> *outputs)
 {
+    const QStringList given = arguments.mid(1);
+    ToolArguments::Reading reading;
+    const QVector<ToolArguments::FileArgument> fileArguments =
+        ToolArguments::fileArguments(QStringLiteral("ffmpeg"), given, &reading);
+    if (!reading.fullyKnown())
+        return false;
     QVector<const FileStreams *> inputs;
-    QStringList maps;
-    QVector<QPair<QString, QString>> codecs; // specifier ("", "a", "a:0", "1"), value
-    QSet<QString> dropped;
-    QSet<QString> filtered;
-    static const QRegularExpression codecOption(QStringLiteral("^-(?:c|codec)(?::(.+))?$"));
     static const QRegularExpression mapForm(QStringLiteral("^(\\d+):(?:([vas]):)?(\\d+)$"));
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        const QString value = arguments.value(i + 1);
-        if (!argument.startsWith(QLatin1Char('-')) || argument.size() < 2) {
-            // An output, written from the options since the one before.
-            if (maps.isEmpty())
+    for (const ToolArguments::FileArgument &file : fileArguments) {
+        // A graph joining streams leaves none of them as it was.
+        for (const ToolArguments::Placement::Option &option : file.options) {
+            if (option.name == QLatin1String("-filter_complex") || option.name == QLatin1String("-lavfi"))
                 return false;
-            FileStreams written;
-            for (const QString &map : qAsConst(maps)) {
-                const QRegularExpressionMatch match = mapForm.match(map);
-                if (!match.hasMatch())
-                    return false;
-                const int input = match.captured(1).toInt();
-                if (input >= inputs.size() || !inputs.at(input))
-                    return false;
-                const QString kind = kindOfLetter(match.captured(2));
-                const int number = match.captured(3).toInt();
-                const Carried *chosen = nullptr;
-                int seen = 0;
-                for (const Carried &stream : *inputs.at(input)) {
-                    if ((kind.isEmpty() || stream.kind == kind) && seen++ == number) {
-                        chosen = &stream;
-                        break;
-                    }
-                }
-                if (!chosen || chosen->kind.isEmpty())
-                    return false;
-                if (!dropped.contains(chosen->kind))
-                    written << *chosen;
-            }
-            // Each stream keeps its origin only where the last codec option
-            // that names it says copy (ffmpeg takes the last that matches).
-            QHash<QString, int> perKind;
-            for (int j = 0; j < written.size(); ++j) {
-                Carried &stream = written[j];
-                const QString letter = stream.kind.left(1);
-                const int position = perKind[stream.kind]++;
-                QString codec;
-                for (const auto &[specifier, given] : qAsConst(codecs)) {
-                    if (specifier.isEmpty() || specifier == letter
-                        || specifier == letter + QLatin1Char(':') + QString::number(position)
-                        || specifier == QString::number(j))
-                        codec = given;
-                }
-                if (codec != QLatin1String("copy") || filtered.contains(stream.kind))
-                    stream.origin = -1;
-            }
-            outputs->append({QDir::cleanPath(argument), written});
-            maps.clear();
-            codecs.clear();
-            dropped.clear();
-            filtered.clear();
-            continue;
         }
-        if (ffmpegFlag(argument)) {
-            if (argument.size() == 3 && argument.endsWith(QLatin1Char('n')))
-                dropped << kindOfLetter(argument.mid(1, 1));
-            continue;
-        }
-        if (i + 1 >= arguments.size())
-            return false;
-        ++i;
-        if (argument == QLatin1String("-i")) {
-            const auto found = files.constFind(QDir::cleanPath(value));
+        if (!file.written) {
+            const auto found = file.path.isEmpty() ? files.constEnd() : files.constFind(QDir::cleanPath(file.path));
             inputs << (found == files.constEnd() ? nullptr : &found.value());
-        } else if (argument == QLatin1String("-map")) {
-            maps << value;
-        } else if (argument == QLatin1String("-acodec") || argument == QLatin1String("-vcodec")
-                   || argument == QLatin1String("-scodec")) {
-            codecs << qMakePair(argument.mid(1, 1), value);
-        } else if (codecOption.match(argument).hasMatch()) {
-            codecs << qMakePair(codecOption.match(argument).captured(1), value);
-        } else if (argument.startsWith(QLatin1String("-filter_complex")) || argument == QLatin1String("-lavfi")) {
-            return false;
-        } else if (argument == QLatin1String("-vf") || argument == QLatin1String("-af")) {
-            filtered << kindOfLetter(argument.mid(1, 1));
-        } else if (argument.startsWith(QLatin1String("-filter:"))) {
-            filtered << kindOfLetter(argument.mid(8, 1));
+            continue;
         }
+        // An output, written with the options given since the file before.
+        QStringList maps;
+        QVector<QPair<QString, QString>> codecs; // specifier ("", "a", "a:0", "1"), value
+        QSet<QString> dropped;
+        QSet<QString> filtered;
+        for (const ToolArguments::Placement::Option &option : file.options) {
+            const QString &name = option.name;
+            // "-c:a:0" is "-c" for the a:0 streams.
+            const QString &written = given.at(option.at);
+            const QString specifier = written.size() > name.size() ? written.mid(name.size() + 1) : QString();
+            if (name == QLatin1String("-map")) {
+                maps << option.value;
+            } else if (name == QLatin1String("-acodec") || name == QLatin1String("-vcodec")
+                       || name == QLatin1String("-scodec")) {
+                codecs << qMakePair(name.mid(1, 1), option.value);
+            } else if (name == QLatin1String("-c") || name == QLatin1String("-codec")) {
+                codecs << qMakePair(specifier, option.value);
+            } else if (name == QLatin1String("-vf") || name == QLatin1String("-af")) {
+                filtered << kindOfLetter(name.mid(1, 1));
+            } else if (name == QLatin1String("-filter")) {
+                filtered << kindOfSpecifier(specifier);
+            } else if (option.valueAt < 0 && name.size() == 3 && name.endsWith(QLatin1Char('n'))) {
+                dropped << kindOfLetter(name.mid(1, 1));
+            }
+        }
+        if (maps.isEmpty())
+            return false;
+        FileStreams written;
+        for (const QString &map : qAsConst(maps)) {
+            const QRegularExpressionMatch match = mapForm.match(map);
+            if (!match.hasMatch())
+                return false;
+            const int input = match.captured(1).toInt();
+            if (input >= inputs.size() || !inputs.at(input))
+                return false;
+            const QString kind = kindOfLetter(match.captured(2));
+            const int number = match.captured(3).toInt();
+            const Carried *chosen = nullptr;
+            int seen = 0;
+            for (const Carried &stream : *inputs.at(input)) {
+                if ((kind.isEmpty() || stream.kind == kind) && seen++ == number) {
+                    chosen = &stream;
+                    break;
+                }
+            }
+            if (!chosen || chosen->kind.isEmpty())
+                return false;
+            if (!dropped.contains(chosen->kind))
+                written << *chosen;
+        }
+        // Each stream keeps its origin only where the last codec option
+        // that names it says copy (ffmpeg takes the last that matches).
+        QHash<QString, int> perKind;
+        for (int j = 0; j < written.size(); ++j) {
+            Carried &stream = written[j];
+            const QString letter = stream.kind.left(1);
+            const int position = perKind[stream.kind]++;
+            QString codec;
+            for (const auto &[specifier, value] : qAsConst(codecs)) {
+                if (specifier.isEmpty() || specifier == letter
+                    || specifier == letter + QLatin1Char(':') + QString::number(position)
+                    || specifier == QString::number(j))
+                    codec = value;
+            }
+            if (codec != QLatin1String("copy") || filtered.contains(stream.kind))
+                stream.origin = -1;
+        }
+        outputs->append({QDir::cleanPath(file.path), written});
     }
     return !outputs->isEmpty();
 }
@@ -145,42 +144,47 @@ bool ffmpegCopies(const QStringList &arguments, const QHash<QString, FileStreams
 bool mkvmergeCopies(const QStringList &arguments, const QHash<QString, FileStreams> &files,
                     const QSet<QString> &numberedAsTracks, QString *output, FileStreams *written)
 {
-    QSet<QString> excluded;
-    QHash<QString, QSet<int>> chosen;
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("--track-order") || argument == QLatin1String("+")
-            || argument == QLatin1String("(") || argument.startsWith(QLatin1Char('@'))
-            || argument == QLatin1String("--append-to") || argument == QLatin1String("--split"))
+    const QStringList given = arguments.mid(1);
+    ToolArguments::Placement placement;
+    if (!ToolArguments::read(QStringLiteral("mkvmerge"), given, &placement).fullyKnown())
+        return false;
+    // A track order, appended files or parts in brackets make the tracks'
+    // order another than the files'; a split writes more than one file.
+    for (const ToolArguments::Placement::Option &option : qAsConst(placement.options)) {
+        if (option.name == QLatin1String("--track-order") || option.name == QLatin1String("--append-to")
+            || option.name == QLatin1String("--split"))
             return false;
-        if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
-            if (ResultCheck::mkvmergeTakesNoValue(argument)) {
-                if (argument == QLatin1String("-A") || argument == QLatin1String("--no-audio"))
-                    excluded << QStringLiteral("audio");
-                else if (argument == QLatin1String("-D") || argument == QLatin1String("--no-video"))
-                    excluded << QStringLiteral("video");
-                else if (argument == QLatin1String("-S") || argument == QLatin1String("--no-subtitles"))
-                    excluded << QStringLiteral("subtitle");
-                continue;
-            }
-            if (++i >= arguments.size())
-                return false;
-            const QString &value = arguments.at(i);
-            if (argument == QLatin1String("-o") || argument == QLatin1String("--output")) {
-                *output = QDir::cleanPath(value);
-                continue;
-            }
-            const QString kind = argument == QLatin1String("-a") || argument == QLatin1String("--audio-tracks")
+        if (option.name == QLatin1String("-o") || option.name == QLatin1String("--output"))
+            *output = QDir::cleanPath(option.value);
+    }
+    for (const int at : qAsConst(placement.plain)) {
+        if (given.at(at).startsWith(QLatin1Char('+')) || given.at(at) == QLatin1String("("))
+            return false;
+    }
+    for (const ToolArguments::FileArgument &file : ToolArguments::fileArguments(QStringLiteral("mkvmerge"), given)) {
+        if (file.written)
+            continue;
+        QSet<QString> excluded;
+        QHash<QString, QSet<int>> chosen;
+        for (const ToolArguments::Placement::Option &option : file.options) {
+            const QString &name = option.name;
+            if (name == QLatin1String("-A") || name == QLatin1String("--no-audio"))
+                excluded << QStringLiteral("audio");
+            else if (name == QLatin1String("-D") || name == QLatin1String("--no-video"))
+                excluded << QStringLiteral("video");
+            else if (name == QLatin1String("-S") || name == QLatin1String("--no-subtitles"))
+                excluded << QStringLiteral("subtitle");
+            const QString kind = name == QLatin1String("-a") || name == QLatin1String("--audio-tracks")
                                      ? QStringLiteral("audio")
-                                 : argument == QLatin1String("-d") || argument == QLatin1String("--video-tracks")
+                                 : name == QLatin1String("-d") || name == QLatin1String("--video-tracks")
                                      ? QStringLiteral("video")
-                                 : argument == QLatin1String("-s") || argument == QLatin1String("--subtitle-tracks")
+                                 : name == QLatin1String("-s") || name == QLatin1String("--subtitle-tracks")
                                      ? QStringLiteral("subtitle")
                                      : QString();
             if (kind.isEmpty())
                 continue;
             QSet<int> ids;
-            for (const QString &id : value.split(QLatin1Char(','))) {
+            for (const QString &id : option.value.split(QLatin1Char(','))) {
                 bool ok = false;
                 const int number = id.toInt(&ok);
                 if (!ok)
@@ -188,11 +192,9 @@ bool mkvmergeCopies(const QStringList &arguments, const QHash<QString, FileStrea
                 ids << number;
             }
             chosen.insert(kind, ids);
-            continue;
         }
-        // A file, giving the tracks its options leave it.
-        const QString file = QDir::cleanPath(argument);
-        const auto found = files.constFind(file);
+        const QString path = QDir::cleanPath(file.path);
+        const auto found = files.constFind(path);
         if (found == files.constEnd()) {
             // A file no step copied into (an encoder's): one track of the
             // one kind its options leave, where they choose one.
@@ -204,11 +206,9 @@ bool mkvmergeCopies(const QStringList &arguments, const QHash<QString, FileStrea
             if (left.size() != 1 || chosen.value(left.first()).size() != 1)
                 return false;
             *written << Carried{left.first(), -1};
-            excluded.clear();
-            chosen.clear();
             continue;
         }
-        if (!numberedAsTracks.contains(file) && found->size() != 1)
+        if (!numberedAsTracks.contains(path) && found->size() != 1)
             return false;
         for (int id = 0; id < found->size(); ++id) {
             const Carried &stream = found->at(id);
@@ -221,8 +221,6 @@ bool mkvmergeCopies(const QStringList &arguments, const QHash<QString, FileStrea
                 continue;
             *written << stream;
         }
-        excluded.clear();
-        chosen.clear();
     }
     return !output->isEmpty();
 }

@@ -615,35 +615,6 @@ QString withAudioMoved(const QString &call, int audioTrack, int milliseconds, co
     return QString();
 }
 
-QString withOutput(const QString &call, const QString &from, const QString &to)
-{
-    if (CommandText::containsOutsideQuotes(call, CommandText::chainSeparator()))
-        return QString();
-    QStringList arguments = CommandText::splitArguments(call);
-    if (arguments.isEmpty())
-        return QString();
-    // The argument the reading has the tool write as from: an input named
-    // alike stays as it is, and a call it can't read whole is never
-    // rewritten.
-    ToolArguments::Placement placement;
-    if (!ToolArguments::read(arguments.first(), arguments.mid(1), &placement).fullyKnown())
-        return QString();
-    const ToolArguments::Placement::File *output = nullptr;
-    for (const ToolArguments::Placement::File &file : qAsConst(placement.files)) {
-        if (file.use != ToolArguments::Placement::Use::Written || QDir::cleanPath(file.path) != QDir::cleanPath(from))
-            continue;
-        if (output && output->at != file.at)
-            return QString();
-        output = &file;
-    }
-    // The name ends its argument: alone, or after "--output=" or "file:".
-    QString *argument = output ? &arguments[output->at + 1] : nullptr;
-    if (!argument || !argument->endsWith(output->path))
-        return QString();
-    *argument = argument->left(argument->size() - output->path.size()) + to;
-    return recordCall(arguments);
-}
-
 int subtitleFilesRead(const QString &call)
 {
     int count = 0;

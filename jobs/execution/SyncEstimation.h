@@ -186,11 +186,6 @@ double limit(double frameRate);
 // Empty when the call does not show which input gives the track.
 QString withAudioMoved(const QString &call, int audioTrack, int milliseconds, const QStringList &streamKinds);
 
-// The muxing call writing to another file: the one argument the tool's
-// reading has the call write as from names to instead. Empty where no
-// argument, or more than one, is read so, and where the reading can't read
-// the call whole.
-QString withOutput(const QString &call, const QString &from, const QString &to);
 
 // How many subtitle files (SRT, ASS, WebVTT, PGS, VobSub, timed text) a
 // muxing call reads as tracks of its result.

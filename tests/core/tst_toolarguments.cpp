@@ -264,9 +264,6 @@ private slots:
         QTest::newRow("mkvmerge: ranges joined keep the output's name")
             << "mkvmerge" << QStringList{"-o", "/t/a.mka", "--split", "parts:00:00:01-00:00:05,+00:00:07-00:00:09", "/in.mkv"}
             << QStringList{"/t/a.mka"} << "";
-        QTest::newRow("mkvmerge: numbered parts")
-            << "mkvmerge" << QStringList{"-o", "/t/a.mkv", "--split", "size:1M", "/in.mkv"} << QStringList{"/t/a.mkv"}
-            << "--split size:1M";
         QTest::newRow("lame: several inputs, each written beside itself")
             << "lame" << QStringList{"--nogap", "/home/u/a.wav", "/home/u/b.wav"} << QStringList{"/home/u/b.wav"}
             << "--nogap";
@@ -384,6 +381,14 @@ private slots:
             << "sox" << QStringList{"--temp", "/t", "-", "/t/a.wav", "gain", "-n"} << QStringList{"/t"};
         QTest::newRow("MP4Box: parts of a split, beside the file")
             << "MP4Box" << QStringList{"-splits", "4000", "/t/film.mp4"} << QStringList{"/t"};
+        QTest::newRow("mkvmerge: numbered parts, beside the output")
+            << "mkvmerge" << QStringList{"-o", "/t/a.mkv", "--split", "size:1M", "/in.mkv"} << QStringList{"/t"};
+        QTest::newRow("mkvmerge: the program's split each N MB")
+            << "mkvmerge" << QStringList{"-o", "/t/a.mkv", "--split", "700M", "/in.mkv"} << QStringList{"/t"};
+        QTest::newRow("mkvmerge: numbered parts, joined form")
+            << "mkvmerge" << QStringList{"-o", "/t/a.mkv", "--split=duration:00:10:00", "/in.mkv"} << QStringList{"/t"};
+        QTest::newRow("mkvmerge: one range cut keeps the name")
+            << "mkvmerge" << QStringList{"-o", "/t/a.mkv", "--split", "parts:00:00:01-00:00:05", "/in.mkv"} << QStringList{};
         QTest::newRow("MP4Box: a track taken out without a name")
             << "MP4Box" << QStringList{"-raw", "1", "/home/u/film.mp4"} << QStringList{"/home/u"};
         QTest::newRow("tsMuxeR: streams taken out into a folder")

@@ -50,8 +50,6 @@ private slots:
     void theStreamsTheJobCarries();
     void copiedPacketsArePlaced_data();
     void copiedPacketsArePlaced();
-    void correctedCallWritesElsewhere_data();
-    void correctedCallWritesElsewhere();
     void labelsOfTheFinalMux_data();
     void labelsOfTheFinalMux();
     void labelsJudged_data();
@@ -665,41 +663,6 @@ void TestSyncEstimation::copiedPacketsArePlaced()
 
 // The correction's muxing call writes its result under another name: only
 // the argument the tool writes changes, never an input named alike.
-void TestSyncEstimation::correctedCallWritesElsewhere_data()
-{
-    QTest::addColumn<QString>("call");
-    QTest::addColumn<QString>("rewritten"); // empty: no call
-    QTest::newRow("mkvmerge's output") << "/usr/bin/mkvmerge -o /t/r.mkv --sync 1:200 /t/a.mka /t/v.264"
-                                       << "/usr/bin/mkvmerge -o /t/c.mkv --sync 1:200 /t/a.mka /t/v.264";
-    QTest::newRow("ffmpeg's output") << "ffmpeg -y -i /t/v.264 -itsoffset 0.2 -i /t/a.mka -c copy /t/r.mkv"
-                                     << "ffmpeg -y -i /t/v.264 -itsoffset 0.2 -i /t/a.mka -c copy /t/c.mkv";
-    QTest::newRow("an input named as the result") << "mkvmerge -o /t/other.mkv /t/r.mkv" << "";
-    QTest::newRow("ffmpeg reading the result") << "ffmpeg -y -i /t/r.mkv -c copy /t/other.mkv" << "";
-    // Read and written under one name: the output moves, the input stays.
-    QTest::newRow("ffmpeg into its input") << "ffmpeg -y -i /t/r.mkv -c copy /t/r.mkv"
-                                           << "ffmpeg -y -i /t/r.mkv -c copy /t/c.mkv";
-    QTest::newRow("mkvmerge's --output=") << "mkvmerge --output=/t/r.mkv /t/a.mka"
-                                          << "mkvmerge --output=/t/c.mkv /t/a.mka";
-    QTest::newRow("ffmpeg's file: output") << "ffmpeg -y -i /t/a.mka -c copy file:/t//r.mkv"
-                                           << "ffmpeg -y -i /t/a.mka -c copy file:/t/c.mkv";
-    QTest::newRow("written twice") << "ffmpeg -y -i /t/a.mka -c copy /t/r.mkv -c copy /t/r.mkv" << "";
-    QTest::newRow("an option no table has") << "mkvmerge --made-up -o /t/r.mkv /t/a.mka" << "";
-    QTest::newRow("a tool no table knows") << "mp4fpsmod -o /t/r.mkv /t/x.mp4" << "";
-    QTest::newRow("a chain") << "mkvmerge -o /t/r.mkv /t/a.mka | cat" << "";
-}
-
-void TestSyncEstimation::correctedCallWritesElsewhere()
-{
-    QFETCH(QString, call);
-    QFETCH(QString, rewritten);
-    const QString result = SyncEstimation::withOutput(call, QStringLiteral("/t/r.mkv"), QStringLiteral("/t/c.mkv"));
-    if (rewritten.isEmpty())
-        QVERIFY2(result.isEmpty(), qPrintable(result));
-    else
-        QCOMPARE(CommandText::splitArguments(result), CommandText::splitArguments(rewritten));
-}
-
-
 namespace {
 
 // "ger:Main:1:0" per track, joined by "|".
