@@ -640,7 +640,9 @@ void readMkvextract(Reader &reader, const QStringList &arguments)
             continue;
         }
         if (!sourceSeen) {
+            // The Matroska file it takes its tracks, chapters or tags from.
             sourceSeen = true;
+            reader.input(argument);
             continue;
         }
         if (numberedModes.contains(mode)) {
@@ -1390,7 +1392,13 @@ void readMp4Box(Reader &reader, const QStringList &arguments)
         }
         return false;
     };
-    if (files.isEmpty() || given({"-std"}))
+    if (files.isEmpty())
+        return;
+    // Its file is read where MP4Box takes from it: text or a track to
+    // standard output, parts, tracks taken out, or a file written elsewhere.
+    if (given({"-std", "-splits", "-splitz", "-split", "-splitx", "-raw", "-ttxt", "-srt", "-out"}))
+        reader.input(files.first());
+    if (given({"-std"}))
         return;
     if (given({"-splits", "-splitz", "-split", "-splitx"})
         || (given({"-raw", "-ttxt", "-srt"}) && !given({"-out"}))) {

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ResultRules {
@@ -244,20 +245,36 @@ bool mayDeleteStaleOutput(const QString &file, const QString &mainCall, const QS
     if (!target.startsWith(folder + QLatin1Char('/')))
         return false;
 
-    const QStringList arguments = CommandText::splitArguments(mainCall);
-    if (arguments.isEmpty())
+    const CommandText::Command command = CommandText::parse(mainCall);
+    if (command.program.isEmpty())
         return false;
-    const bool mp4Box = QFileInfo(arguments.first()).fileName().startsWith(QLatin1String("MP4Box"));
+    const bool mp4Box = QFileInfo(command.program).fileName().startsWith(QLatin1String("MP4Box"));
+    const ToolArguments::Reading reading = ToolArguments::read(command.program, command.arguments);
+    if (reading.knownTool) {
+        // A file the call reads stays, as does one MP4Box changes in place
+        // (its file, written without -new or -out naming it).
+        for (const QString &input : reading.inputs) {
+            if (cleaned(input) == target)
+                return false;
+        }
+        if (mp4Box) {
+            const QVector<ToolArguments::Placement::Option> named = ToolArguments::optionsNamed(
+                command.program, command.arguments, {QStringLiteral("-new"), QStringLiteral("-out")});
+            const bool namedOutput = std::any_of(named.cbegin(), named.cend(), [&target](const auto &option) {
+                return cleaned(option.value) == target;
+            });
+            for (const QString &written : reading.written) {
+                if (cleaned(written) == target && !namedOutput)
+                    return false;
+            }
+        }
+        return true;
+    }
+    // A tool no table knows: its file stays where an input option names it.
     static const QStringList inputOptions{QStringLiteral("-i"), QStringLiteral("-ai"), QStringLiteral("-if"),
                                           QStringLiteral("-add"), QStringLiteral("--input")};
-    for (int i = 1; i < arguments.size(); ++i) {
-        if (cleaned(arguments.at(i)) != target)
-            continue;
-        const QString option = arguments.at(i - 1);
-        // MP4Box changes its input in place unless told to write elsewhere.
-        if (mp4Box && option != QLatin1String("-new") && option != QLatin1String("-out"))
-            return false;
-        if (inputOptions.contains(option))
+    for (int i = 0; i < command.arguments.size(); ++i) {
+        if (cleaned(command.arguments.at(i)) == target && i > 0 && inputOptions.contains(command.arguments.at(i - 1)))
             return false;
     }
     return true;

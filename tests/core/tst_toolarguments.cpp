@@ -462,6 +462,22 @@ private slots:
             << QStringList{"-add", "/t/v.264#video:fps=25", "-add", "/t/a::b.aac#audio", "-add", "/t/c.ttxt:chap",
                            "-cat", "/t/d.mp4", "-chap", "/t/e.txt", "-new", "/o/f.mp4"}
             << QStringList{"/t/v.264", "/t/a:b.aac", "/t/c.ttxt", "/t/d.mp4", "/t/e.txt"} << QStringList{};
+        QTest::newRow("mkvextract: the file it takes tracks from")
+            << "mkvextract" << QStringList{"tracks", "/home/u/film.mkv", "2:/t/a.ac3"} << QStringList{"/home/u/film.mkv"}
+            << QStringList{};
+        QTest::newRow("mkvextract: the file first, then its mode")
+            << "mkvextract" << QStringList{"/home/u/film.mkv", "chapters", "/t/c.xml"} << QStringList{"/home/u/film.mkv"}
+            << QStringList{};
+        QTest::newRow("MP4Box: timed text to standard output reads its file")
+            << "MP4Box" << QStringList{"-ttxt", "/home/u/in.srt", "-std"} << QStringList{"/home/u/in.srt"}
+            << QStringList{};
+        QTest::newRow("MP4Box: a track taken out reads its file")
+            << "MP4Box" << QStringList{"-raw", "1", "/in/film.mp4", "-out", "/t/v.264"} << QStringList{"/in/film.mp4"}
+            << QStringList{};
+        QTest::newRow("MP4Box: parts of a split read their file")
+            << "MP4Box" << QStringList{"-splits", "4000", "/t/film.mp4"} << QStringList{"/t/film.mp4"} << QStringList{};
+        QTest::newRow("MP4Box: a file changed in place is no input")
+            << "MP4Box" << QStringList{"-hint", "/t/film.mp4"} << QStringList{} << QStringList{};
         QTest::newRow("x264: its input, standard input none")
             << "x264" << QStringList{"--qpfile", "/q.txt", "-o", "/t/o.264", "-"} << QStringList{"/q.txt"}
             << QStringList{};

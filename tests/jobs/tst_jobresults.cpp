@@ -184,6 +184,9 @@ void TestJobResults::staleOutputsBeforeTheRun_data()
         << "m.mp4" << true << "/opt/gpac/bin/MP4Box -splits 4000 %1" << false << "m_001.mp4";
     QTest::newRow("MP4Box split output") << "m.mp4" << true << "MP4Box -add %2 -splits 4000 -new %1" << true << "";
     QTest::newRow("mkvmerge split output") << "m.mkv" << true << "mkvmerge -o %1 --split size:1M %2" << true << "";
+    QTest::newRow("ffmpeg input named file:") << "v.mkv" << true << "ffmpeg -i file:%1 -y %2" << false << "";
+    QTest::newRow("mkvmerge source") << "a.mka" << true << "mkvmerge -o %2 %1" << false << "";
+    QTest::newRow("x264 input") << "v.y4m" << true << "x264 -o %2 %1" << false << "";
 }
 
 void TestJobResults::staleOutputsBeforeTheRun()
