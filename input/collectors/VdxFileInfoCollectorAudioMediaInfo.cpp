@@ -194,6 +194,10 @@ void VdxFileInfoCollector::setAudioDelay(DataNode *stream)
     const int ffmpegIndex = valueOf(stream, QStringLiteral("ffmpegID")).toInt(&numbered);
     int measured = 0;
     if (numbered && m_streamTimings.offsetAgainstVideo(ffmpegIndex, measured)) {
+        // ffprobe times a Matroska track its codec delay (Opus's pre-skip)
+        // before its first block; an extraction keeps the block's time, and
+        // players start the sound there.
+        measured += valueOf(stream, QStringLiteral("Codec delay")).toInt();
         if (measured != delay.toInt())
             sendMessage(LOG, QStringLiteral("  ")
                                  + MessageText(tr("The start offset of audio %1 against its video is %2 ms (MediaInfo: %3 ms)."))

@@ -600,6 +600,10 @@ void TestAudioQueueAdding::primingIsNoDelay_data()
     QTest::newRow("AAC in Matroska 21 ms late") << "21" << "" << false << 21 << "aac" << "48000" << "movie.mkv";
     QTest::newRow("AC-3 one AAC frame's time early") << "-21" << "" << false << -21 << "ac3" << "48000" << "movie.mkv";
     QTest::newRow("HE-AAC one frame's time early") << "-21" << "" << false << -21 << "he-aac" << "48000" << "movie.mkv";
+    // Opus names its pre-skip (the analysis counts it into the delay, where
+    // its first block lies): a lead of one AAC frame's time is its own.
+    QTest::newRow("Opus in Matroska one AAC frame's time early")
+        << "-21" << "" << false << -21 << "opus" << "48000" << "movie.mkv";
     // Elsewhere a stream may lead its picture by any time.
     QTest::newRow("AAC in MPEG-TS one frame early") << "-21" << "" << false << -21 << "aac" << "48000" << "movie.ts";
     // The file's own note counts, also where it says there is none.

@@ -96,6 +96,8 @@ private:
     QString m_lateClip;
     QString m_aacClip;
     QString m_aacMkvClip;
+    QString m_opusMkvClip;
+    QString m_opusMkvmergeClip;
     QString m_output;
     RecordingPresenter m_presenter;
     QPointer<VidraxMainWindow> m_window;
@@ -132,7 +134,30 @@ void TestUserDelay::initTestCase()
                                         SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-f",
                                         "lavfi", "-i", SyncMarkers::beeps(48000, 4), "-c:v", "libx264", "-preset",
                                         "ultrafast", "-c:a", "aac", "-b:a", "96k"});
-    QVERIFY(!m_clip.isEmpty() && !m_lateClip.isEmpty() && !m_aacClip.isEmpty() && !m_aacMkvClip.isEmpty());
+    // Opus in Matroska names its pre-skip as the track's codec delay, and
+    // ffprobe times the track that much before its first block, where
+    // players start the sound. mkvmerge puts picture and sound on one
+    // start; ffmpeg's muxer moves the picture 6.5 ms later, so ffmpeg and
+    // mplayer play its sound that much before the picture.
+    m_opusMkvClip = TestMedia::makeClip(QStringLiteral("userdelay-h264-opus.mkv"),
+                                        {"-f", "lavfi", "-i",
+                                         SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-f",
+                                         "lavfi", "-i", SyncMarkers::beeps(48000, 4), "-c:v", "libx264", "-preset",
+                                         "ultrafast", "-c:a", "libopus", "-b:a", "64k"});
+    const QString picture = TestMedia::makeClip(
+        QStringLiteral("userdelay-h264.mkv"),
+        {"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-c:v",
+         "libx264", "-preset", "ultrafast"});
+    const QString sound = TestMedia::makeClip(QStringLiteral("userdelay-beeps.opus"),
+                                              {"-f", "lavfi", "-i", SyncMarkers::beeps(48000, 4), "-c:a", "libopus"});
+    QVERIFY(!picture.isEmpty() && !sound.isEmpty());
+    m_opusMkvmergeClip = m_dir.filePath(QStringLiteral("userdelay-h264-opus-mkvmerge.mkv"));
+    QString muxProblem;
+    InputComparison::toolOutput(QStringLiteral("mkvmerge"), {"-q", "-o", m_opusMkvmergeClip, picture, sound},
+                                &muxProblem);
+    QVERIFY2(muxProblem.isEmpty(), qPrintable(muxProblem));
+    QVERIFY(!m_clip.isEmpty() && !m_lateClip.isEmpty() && !m_aacClip.isEmpty() && !m_aacMkvClip.isEmpty()
+            && !m_opusMkvClip.isEmpty());
     // No sound until the user adds it.
     const QString settingsFolder = WindowSetUp::savedDefaults(m_dir, QStringLiteral("ignore"), m_output);
     QVERIFY(!settingsFolder.isEmpty());
@@ -177,7 +202,8 @@ void TestUserDelay::theResultKeepsTheDelaySet_data()
     QTest::addColumn<QString>("picture");   // the main tab's video handling
     QTest::addColumn<QString>("container"); // of the output name typed
     QTest::addColumn<QString>("name");      // of the input, so that no result is there before
-    QTest::addColumn<QString>("source");    // "flac" in mkv (lead as given), "aac" in mp4, primed, or "aac mkv"
+    QTest::addColumn<QString>("source");    // "flac" in mkv (lead as given), "aac" in mp4, primed, "aac mkv",
+                                            // "opus mkv" (by ffmpeg) or "opus mkvmerge"
     QTest::addColumn<bool>("queued");       // the stream queued by "auto add (all)", its entry selected
     QTest::newRow("300 ms later, picture passed through, into mkv")
         << 0 << 300 << false << "passthrough" << "mkv" << "later" << "flac" << false;
@@ -202,6 +228,15 @@ void TestUserDelay::theResultKeepsTheDelaySet_data()
     // that says so: it plays with the picture, and the field shows 0.
     QTest::newRow("AAC in Matroska by ffmpeg, 300 ms later, passed through, into mkv")
         << 0 << 300 << false << "passthrough" << "mkv" << "primed mkv" << "aac mkv" << false;
+    // Opus's pre-skip is no delay: the field shows the sound as players
+    // play it (with the picture from mkvmerge, 6.5 ms before it from
+    // ffmpeg), and 300 typed plays 300 ms after the picture.
+    QTest::newRow("Opus in Matroska by mkvmerge, 300 ms later, passed through, into mkv")
+        << 0 << 300 << false << "passthrough" << "mkv" << "opus by mkvmerge" << "opus mkvmerge" << false;
+    QTest::newRow("Opus in Matroska by ffmpeg, 300 ms later, passed through, into mkv")
+        << -7 << 300 << false << "passthrough" << "mkv" << "opus by ffmpeg" << "opus mkv" << false;
+    QTest::newRow("Opus in Matroska by mkvmerge, 300 ms later, encoded to AAC, into mkv")
+        << 0 << 300 << true << "passthrough" << "mkv" << "opus to aac" << "opus mkvmerge" << false;
     // The stream queued already: its entry selected, the field changes it.
     QTest::newRow("queued AAC stream selected, 300 ms later, into mkv")
         << 0 << 300 << false << "passthrough" << "mkv" << "queued" << "aac" << true;
@@ -221,6 +256,8 @@ void TestUserDelay::theResultKeepsTheDelaySet()
     const QString input = m_dir.filePath(name + (aac ? QStringLiteral(".mp4") : QStringLiteral(".mkv")));
     QVERIFY(QFile::copy(aac                                  ? m_aacClip
                         : source == QLatin1String("aac mkv") ? m_aacMkvClip
+                        : source == QLatin1String("opus mkv") ? m_opusMkvClip
+                        : source == QLatin1String("opus mkvmerge") ? m_opusMkvmergeClip
                         : lead == 0                          ? m_clip
                                                              : m_lateClip,
                         input));
