@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QScreen>
@@ -98,6 +99,8 @@ private:
     QString m_aacMkvClip;
     QString m_opusMkvClip;
     QString m_opusMkvmergeClip;
+    QString m_opusMp4Clip;
+    QString m_opusOggClip;
     QString m_output;
     RecordingPresenter m_presenter;
     QPointer<VidraxMainWindow> m_window;
@@ -144,6 +147,18 @@ void TestUserDelay::initTestCase()
                                          SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-f",
                                          "lavfi", "-i", SyncMarkers::beeps(48000, 4), "-c:v", "libx264", "-preset",
                                          "ultrafast", "-c:a", "libopus", "-b:a", "64k"});
+    // In mp4 an edit list skips the pre-skip; Ogg counts it in its pages.
+    m_opusMp4Clip = TestMedia::makeClip(QStringLiteral("userdelay-h264-opus.mp4"),
+                                        {"-f", "lavfi", "-i",
+                                         SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-f",
+                                         "lavfi", "-i", SyncMarkers::beeps(48000, 4), "-c:v", "libx264", "-preset",
+                                         "ultrafast", "-c:a", "libopus", "-b:a", "64k"});
+    m_opusOggClip = TestMedia::makeClip(QStringLiteral("userdelay-theora-opus.ogg"),
+                                        {"-f", "lavfi", "-i",
+                                         SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-f",
+                                         "lavfi", "-i", SyncMarkers::beeps(48000, 4), "-c:v", "libtheora", "-c:a",
+                                         "libopus", "-b:a", "64k"});
+    QVERIFY(!m_opusMp4Clip.isEmpty() && !m_opusOggClip.isEmpty());
     const QString picture = TestMedia::makeClip(
         QStringLiteral("userdelay-h264.mkv"),
         {"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-c:v",
@@ -237,6 +252,10 @@ void TestUserDelay::theResultKeepsTheDelaySet_data()
         << -7 << 300 << false << "passthrough" << "mkv" << "opus by ffmpeg" << "opus mkv" << false;
     QTest::newRow("Opus in Matroska by mkvmerge, 300 ms later, encoded to AAC, into mkv")
         << 0 << 300 << true << "passthrough" << "mkv" << "opus to aac" << "opus mkvmerge" << false;
+    QTest::newRow("Opus in mp4 by ffmpeg, 300 ms later, passed through, into mkv")
+        << 0 << 300 << false << "passthrough" << "mkv" << "opus from mp4" << "opus mp4" << false;
+    QTest::newRow("Opus in Ogg by ffmpeg, 300 ms later, picture encoded with x264, into mkv")
+        << 0 << 300 << false << "x264" << "mkv" << "opus from ogg" << "opus ogg" << false;
     // The stream queued already: its entry selected, the field changes it.
     QTest::newRow("queued AAC stream selected, 300 ms later, into mkv")
         << 0 << 300 << false << "passthrough" << "mkv" << "queued" << "aac" << true;
@@ -252,15 +271,16 @@ void TestUserDelay::theResultKeepsTheDelaySet()
     QFETCH(QString, name);
     QFETCH(QString, source);
     QFETCH(bool, queued);
-    const bool aac = source == QLatin1String("aac");
-    const QString input = m_dir.filePath(name + (aac ? QStringLiteral(".mp4") : QStringLiteral(".mkv")));
-    QVERIFY(QFile::copy(aac                                  ? m_aacClip
-                        : source == QLatin1String("aac mkv") ? m_aacMkvClip
-                        : source == QLatin1String("opus mkv") ? m_opusMkvClip
-                        : source == QLatin1String("opus mkvmerge") ? m_opusMkvmergeClip
-                        : lead == 0                          ? m_clip
-                                                             : m_lateClip,
-                        input));
+    const QString clip = source == QLatin1String("aac")             ? m_aacClip
+                         : source == QLatin1String("aac mkv")       ? m_aacMkvClip
+                         : source == QLatin1String("opus mkv")      ? m_opusMkvClip
+                         : source == QLatin1String("opus mkvmerge") ? m_opusMkvmergeClip
+                         : source == QLatin1String("opus mp4")      ? m_opusMp4Clip
+                         : source == QLatin1String("opus ogg")      ? m_opusOggClip
+                         : lead == 0                                ? m_clip
+                                                                    : m_lateClip;
+    const QString input = m_dir.filePath(name + QLatin1Char('.') + QFileInfo(clip).suffix());
+    QVERIFY(QFile::copy(clip, input));
 
     VdxMainTab *mainTab = m_window->mainTab();
     clickTab(mainTab);
