@@ -123,46 +123,30 @@ void TestUserDelay::initTestCase()
     };
     m_clip = markedClip(QStringLiteral("userdelay-h264-flac.mkv"), QStringLiteral("0"));
     m_lateClip = markedClip(QStringLiteral("userdelay-h264-flac-late.mkv"), QStringLiteral("0.1"));
+    // Marked picture and sound, encoded as given.
+    const QStringList marked{"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4),
+                             "-f", "lavfi", "-i", SyncMarkers::beeps(48000, 4)};
+    const QStringList h264{"-c:v", "libx264", "-preset", "ultrafast"};
+    const QStringList aac{"-c:a", "aac", "-b:a", "96k"};
+    const QStringList opus{"-c:a", "libopus", "-b:a", "64k"};
     // ffmpeg's AAC in mp4: its first packet lies 21 ms before the picture,
     // the priming the edit list skips; players start its sound with it.
-    m_aacClip = TestMedia::makeClip(QStringLiteral("userdelay-h264-aac.mp4"),
-                                    {"-f", "lavfi", "-i",
-                                     SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-f",
-                                     "lavfi", "-i", SyncMarkers::beeps(48000, 4), "-c:v", "libx264", "-preset",
-                                     "ultrafast", "-c:a", "aac", "-b:a", "96k"});
+    m_aacClip = TestMedia::makeClip(QStringLiteral("userdelay-h264-aac.mp4"), marked + h264 + aac);
     // The same made into Matroska by ffmpeg: its first AAC packet lies one
     // frame before the picture, and no field says it is priming.
-    m_aacMkvClip = TestMedia::makeClip(QStringLiteral("userdelay-h264-aac.mkv"),
-                                       {"-f", "lavfi", "-i",
-                                        SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-f",
-                                        "lavfi", "-i", SyncMarkers::beeps(48000, 4), "-c:v", "libx264", "-preset",
-                                        "ultrafast", "-c:a", "aac", "-b:a", "96k"});
+    m_aacMkvClip = TestMedia::makeClip(QStringLiteral("userdelay-h264-aac.mkv"), marked + h264 + aac);
     // Opus in Matroska names its pre-skip as the track's codec delay, and
     // ffprobe times the track that much before its first block, where
     // players start the sound. mkvmerge puts picture and sound on one
     // start; ffmpeg's muxer moves the picture 6.5 ms later, so ffmpeg and
     // mplayer play its sound that much before the picture.
-    m_opusMkvClip = TestMedia::makeClip(QStringLiteral("userdelay-h264-opus.mkv"),
-                                        {"-f", "lavfi", "-i",
-                                         SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-f",
-                                         "lavfi", "-i", SyncMarkers::beeps(48000, 4), "-c:v", "libx264", "-preset",
-                                         "ultrafast", "-c:a", "libopus", "-b:a", "64k"});
+    m_opusMkvClip = TestMedia::makeClip(QStringLiteral("userdelay-h264-opus.mkv"), marked + h264 + opus);
     // In mp4 an edit list skips the pre-skip; Ogg counts it in its pages.
-    m_opusMp4Clip = TestMedia::makeClip(QStringLiteral("userdelay-h264-opus.mp4"),
-                                        {"-f", "lavfi", "-i",
-                                         SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-f",
-                                         "lavfi", "-i", SyncMarkers::beeps(48000, 4), "-c:v", "libx264", "-preset",
-                                         "ultrafast", "-c:a", "libopus", "-b:a", "64k"});
+    m_opusMp4Clip = TestMedia::makeClip(QStringLiteral("userdelay-h264-opus.mp4"), marked + h264 + opus);
     m_opusOggClip = TestMedia::makeClip(QStringLiteral("userdelay-theora-opus.ogg"),
-                                        {"-f", "lavfi", "-i",
-                                         SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-f",
-                                         "lavfi", "-i", SyncMarkers::beeps(48000, 4), "-c:v", "libtheora", "-c:a",
-                                         "libopus", "-b:a", "64k"});
+                                        marked + QStringList{"-c:v", "libtheora"} + opus);
     QVERIFY(!m_opusMp4Clip.isEmpty() && !m_opusOggClip.isEmpty());
-    const QString picture = TestMedia::makeClip(
-        QStringLiteral("userdelay-h264.mkv"),
-        {"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-c:v",
-         "libx264", "-preset", "ultrafast"});
+    const QString picture = TestMedia::makeClip(QStringLiteral("userdelay-h264.mkv"), marked.mid(0, 4) + h264);
     const QString sound = TestMedia::makeClip(QStringLiteral("userdelay-beeps.opus"),
                                               {"-f", "lavfi", "-i", SyncMarkers::beeps(48000, 4), "-c:a", "libopus"});
     QVERIFY(!picture.isEmpty() && !sound.isEmpty());
