@@ -100,6 +100,8 @@ private:
     QString m_opusMkvClip;
     QString m_opusMkvmergeClip;
     QString m_opusMp4Clip;
+    QString m_aacMkvmergeClip;
+    QString m_aac2112MkvmergeClip;
     QString m_opusOggClip;
     QString m_output;
     RecordingPresenter m_presenter;
@@ -155,6 +157,28 @@ void TestUserDelay::initTestCase()
     InputComparison::toolOutput(QStringLiteral("mkvmerge"), {"-q", "-o", m_opusMkvmergeClip, picture, sound},
                                 &muxProblem);
     QVERIFY2(muxProblem.isEmpty(), qPrintable(muxProblem));
+    // An mp4 whose edit list skips 2112 samples, as Apple's and Nero's AAC
+    // encoders prime (the sound made 1088 samples later, the track 1088
+    // earlier), and both mp4s made into Matroska by mkvmerge: the first
+    // block lies the priming before the picture, and nothing says so.
+    const QString padded = TestMedia::makeClip(
+        QStringLiteral("userdelay-beeps-padded.m4a"),
+        {"-f", "lavfi", "-i", SyncMarkers::beeps(48000, 4) + QStringLiteral(",adelay=1088S"), "-c:a", "aac", "-b:a",
+         "96k"});
+    QVERIFY(!padded.isEmpty());
+    const QString primedLonger =
+        TestMedia::makeClip(QStringLiteral("userdelay-h264-aac-2112.mp4"),
+                            marked.mid(0, 4) + QStringList{"-itsoffset", "-0.0226667", "-i", padded, "-map", "0",
+                                                           "-map", "1", "-c:a", "copy"}
+                                + h264);
+    QVERIFY(!primedLonger.isEmpty());
+    m_aacMkvmergeClip = m_dir.filePath(QStringLiteral("userdelay-h264-aac-mkvmerge.mkv"));
+    m_aac2112MkvmergeClip = m_dir.filePath(QStringLiteral("userdelay-h264-aac-2112-mkvmerge.mkv"));
+    InputComparison::toolOutput(QStringLiteral("mkvmerge"), {"-q", "-o", m_aacMkvmergeClip, m_aacClip}, &muxProblem);
+    QVERIFY2(muxProblem.isEmpty(), qPrintable(muxProblem));
+    InputComparison::toolOutput(QStringLiteral("mkvmerge"), {"-q", "-o", m_aac2112MkvmergeClip, primedLonger},
+                                &muxProblem);
+    QVERIFY2(muxProblem.isEmpty(), qPrintable(muxProblem));
     QVERIFY(!m_clip.isEmpty() && !m_lateClip.isEmpty() && !m_aacClip.isEmpty() && !m_aacMkvClip.isEmpty()
             && !m_opusMkvClip.isEmpty());
     // No sound until the user adds it.
@@ -202,7 +226,8 @@ void TestUserDelay::theResultKeepsTheDelaySet_data()
     QTest::addColumn<QString>("container"); // of the output name typed
     QTest::addColumn<QString>("name");      // of the input, so that no result is there before
     QTest::addColumn<QString>("source");    // "flac" in mkv (lead as given), "aac" in mp4, primed, "aac mkv",
-                                            // "opus mkv" (by ffmpeg) or "opus mkvmerge"
+                                            // "opus mkv" (by ffmpeg), "opus mkvmerge", "opus mp4", "opus ogg",
+                                            // "aac mkvmerge" or "aac 2112" (both mkv by mkvmerge)
     QTest::addColumn<bool>("queued");       // the stream queued by "auto add (all)", its entry selected
     QTest::newRow("300 ms later, picture passed through, into mkv")
         << 0 << 300 << false << "passthrough" << "mkv" << "later" << "flac" << false;
@@ -227,6 +252,12 @@ void TestUserDelay::theResultKeepsTheDelaySet_data()
     // that says so: it plays with the picture, and the field shows 0.
     QTest::newRow("AAC in Matroska by ffmpeg, 300 ms later, passed through, into mkv")
         << 0 << 300 << false << "passthrough" << "mkv" << "primed mkv" << "aac mkv" << false;
+    // An mp4's AAC made into Matroska by mkvmerge, ffmpeg's priming or a
+    // longer one: the field shows 0, as players play it.
+    QTest::newRow("AAC mp4 made into Matroska by mkvmerge, 300 ms later, passed through, into mkv")
+        << 0 << 300 << false << "passthrough" << "mkv" << "aac by mkvmerge" << "aac mkvmerge" << false;
+    QTest::newRow("AAC primed 2112 samples, by mkvmerge, 300 ms later, passed through, into mkv")
+        << 0 << 300 << false << "passthrough" << "mkv" << "aac primed longer" << "aac 2112" << false;
     // Opus's pre-skip is no delay: the field shows the sound as players
     // play it (with the picture from mkvmerge, 6.5 ms before it from
     // ffmpeg), and 300 typed plays 300 ms after the picture.
@@ -261,6 +292,8 @@ void TestUserDelay::theResultKeepsTheDelaySet()
                          : source == QLatin1String("opus mkvmerge") ? m_opusMkvmergeClip
                          : source == QLatin1String("opus mp4")      ? m_opusMp4Clip
                          : source == QLatin1String("opus ogg")      ? m_opusOggClip
+                         : source == QLatin1String("aac mkvmerge")  ? m_aacMkvmergeClip
+                         : source == QLatin1String("aac 2112")      ? m_aac2112MkvmergeClip
                          : lead == 0                                ? m_clip
                                                                     : m_lateClip;
     const QString input = m_dir.filePath(name + QLatin1Char('.') + QFileInfo(clip).suffix());
