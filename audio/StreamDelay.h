@@ -25,11 +25,12 @@ inline int packetDelayOf(const StreamNode *stream)
 // ms of priming before the stream's sound; 0 when none is known. An mp4
 // edit list says how much; Matroska has no field for it. There (and only
 // there: elsewhere a stream may lead its picture by any time), an AAC
-// stream (low complexity) whose first packet lies exactly one frame (1024
-// samples) before the picture starts with its encoder's priming: that is
+// stream (low complexity) whose first packet lies exactly one encoder's
+// priming before the picture starts with it: 1024 samples (ffmpeg's and
+// faac's encoders), 2048 (fdkaac) or 2112 (Apple's and Nero's). That is
 // how ffmpeg and mkvmerge place the priming an mp4's edit list skipped, and
-// how ffmpeg's own encoder writes it, and players, which play that frame
-// as the silence it is, start the sound with the picture.
+// how ffmpeg's own encoder writes it, and players, which play those frames
+// as the silence they are, start the sound with the picture.
 inline int primingOf(const StreamNode *stream)
 {
     if (!stream)
@@ -44,9 +45,12 @@ inline int primingOf(const StreamNode *stream)
     const int rate = stream->getValue(QStringLiteral("Sample rate")).trimmed().section(QLatin1Char(' '), 0, 0).toInt();
     if (rate < 8000)
         return 0;
-    const int frame = (1024 * 1000 + rate / 2) / rate;
     const int early = -packetDelayOf(stream);
-    return early > 0 && std::abs(early - frame) <= 1 ? early : 0;
+    for (const int samples : {1024, 2048, 2112}) {
+        if (early > 0 && std::abs(early - (samples * 1000 + rate / 2) / rate) <= 1)
+            return early;
+    }
+    return 0;
 }
 
 // ms the sound starts after the picture as players play the stream.

@@ -90,6 +90,7 @@ void MkvAnalyser::analyseData()
 {
     m_attachments.clear();
     m_chapterCount = 0;
+    m_codecDelays.clear();
     const QStringList lines = m_outData.split(QLatin1Char('\n'));
     sendMessage(ANALYSIS, QStringLiteral("mkv-Analyzer collected data"), lines);
     if (m_outData.trimmed().startsWith(QLatin1Char('{'))) {
@@ -141,6 +142,9 @@ bool MkvAnalyser::readJson(const QString &text)
                                                                     : TrackKind::Other;
         setTrackFlags(id, kind, properties.value(QStringLiteral("default_track")).toBool(),
                       properties.value(QStringLiteral("forced_track")).toBool());
+        const double codecDelay = properties.value(QStringLiteral("codec_delay")).toDouble();
+        if (kind == TrackKind::Audio && codecDelay > 0 && codecDelay < 10e9)
+            m_codecDelays.insert(mkvToolsCountTracksFromZero(m_mkvVersion) ? id + 1 : id, qint64(codecDelay));
     }
     for (const QJsonValue &entry : identification.value(QStringLiteral("attachments")).toArray()) {
         const QJsonObject attachment = entry.toObject();

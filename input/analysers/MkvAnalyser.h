@@ -2,9 +2,16 @@
 
 #include "input/analysers/Analyser.h"
 
+#include <QMap>
+
 // Runs mkvmerge's identification of a Matroska input (tool path "mkvmerge")
 // and reads which audio and which subtitle track carry the default and the
 // forced flag, and the attachments.
+//
+// codecDelays(): each audio track's codec delay in nanoseconds (Opus's
+// pre-skip), by the same track numbers, where the track names one. ffprobe
+// times such a track that much before its first block, while an extraction
+// keeps the block's time and players start the sound there.
 //
 // Today's mkvmerge identifies with "-J" (JSON: "default_track",
 // "forced_track", "attachments"); the older text form ("Track ID 1: audio
@@ -32,6 +39,7 @@ public:
     QString attachments() const { return m_attachments; }
     // How many chapters the identification lists (0 in the older form).
     int chapterCount() const { return m_chapterCount; }
+    QMap<int, qint64> codecDelays() const { return m_codecDelays; }
 
 protected:
     void analyseData() override;
@@ -54,4 +62,5 @@ private:
     QString m_mkvVersion;
     QString m_attachments;
     int m_chapterCount = 0;
+    QMap<int, qint64> m_codecDelays;
 };

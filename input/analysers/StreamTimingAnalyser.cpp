@@ -127,6 +127,8 @@ void StreamTimingAnalyser::analyseData()
         if (hex && id >= 0)
             entry.containerId = id;
         entry.title = trackTitle(stream);
+        entry.codec = stream.value(QStringLiteral("codec_name")).toString();
+        jsonNumber(stream, "start_time", entry.listedStart);
         const int index = stream.value(QStringLiteral("index")).toInt();
         known.insert(index, entry);
         const int reorder = stream.value(QStringLiteral("has_b_frames")).toInt();
@@ -257,6 +259,19 @@ bool StreamTimings::offsetAgainstVideo(int audioStream, int &milliseconds) const
     if (audio == streams.cend() || video == streams.cend() || !audio->started || !video->started)
         return false;
     milliseconds = int(std::lround((audio->start - (video->start - video->lead)) * 1000));
+    return true;
+}
+
+bool StreamTimings::soundOffsetAgainstVideo(int audioStream, int &milliseconds) const
+{
+    if (!offsetAgainstVideo(audioStream, milliseconds))
+        return false;
+    const Stream audio = streams.value(audioStream);
+    const double skipped = audio.listedStart - audio.start;
+    if (skipped > 0 && skipped < 1) {
+        const Stream video = streams.value(videoOf(audioStream));
+        milliseconds = int(std::lround((audio.listedStart - (video.start - video.lead)) * 1000));
+    }
     return true;
 }
 

@@ -58,6 +58,11 @@ struct StreamTimings
         bool attachedPicture = false; // a cover picture, no video
         int containerId = -1; // the id the container gives it (a transport stream's PID), -1 when none
         double lead = 0;  // seconds of undecodable packets before a video's start
+        QString codec;    // ffprobe's codec name
+        // Where ffprobe lists the stream to start: its first packet and what
+        // a decoder skips of it (Opus's pre-skip in Ogg or mp4); -1e9 when
+        // not listed.
+        double listedStart = -1e9;
         // A video's presentation times in milliseconds, of the packets read,
         // in reading order: the first seconds of its frame times.
         std::vector<double> packetTimes;
@@ -91,6 +96,9 @@ struct StreamTimings
     // picture of the video it is shown with (videoOf), its lead included;
     // false when either is unknown.
     bool offsetAgainstVideo(int stream, int &milliseconds) const;
+    // As offsetAgainstVideo, of where the decoded sound starts: its first
+    // packet and what the decoder skips of it.
+    bool soundOffsetAgainstVideo(int stream, int &milliseconds) const;
     // The lead of a video stream in whole milliseconds; 0 when it has none.
     int leadMilliseconds(int stream) const;
     // How long a stream lasts, from its start (a video's first picture, its

@@ -516,6 +516,9 @@ void VdxFileInfoCollector::addMkvIdToAudioStream(DataNode *file, DataNode *strea
         sendMessage(ERROR, MessageText(tr("Found no mkv id for audioID %1!")).arg(audioId));
     sendMessage(ANALYSIS, QStringLiteral("adding mkvID"), mkvId);
     addOrOverwriteValue(stream, QStringLiteral("mkvID"), mkvId);
+    const QString codecDelay = mkvId.isEmpty() ? QString() : valueOf(file, QStringLiteral("audioCodecDelay") + mkvId);
+    if (!codecDelay.isEmpty())
+        addOrOverwriteValue(stream, QStringLiteral("Codec delay"), codecDelay);
     const bool isDefault = !mkvId.isEmpty() && mkvId == valueOf(file, QStringLiteral("audioDefault"));
     const bool isForced = !mkvId.isEmpty() && mkvId == valueOf(file, QStringLiteral("audioForced"));
     sendMessage(ANALYSIS, QStringLiteral("adding default"), isDefault);

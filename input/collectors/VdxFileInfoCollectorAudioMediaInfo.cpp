@@ -185,15 +185,25 @@ void VdxFileInfoCollector::setAudioDelay(DataNode *stream)
     const QString skipped = m_delayGrabber->value(QStringLiteral("audio_sourceDelay")).trimmed();
     bool skips = false;
     const int skippedMs = skipped.toInt(&skips);
+    bool numbered = false;
+    const int ffmpegIndex = valueOf(stream, QStringLiteral("ffmpegID")).toInt(&numbered);
+    // Opus names its pre-skip in its own header: an extraction keeps it
+    // there and every decoder skips it, so the stream starts where its sound
+    // does, whatever the container, and no priming lies before it.
+    const bool skipsItself = numbered && m_streamTimings.streams.value(ffmpegIndex).codec == QLatin1String("opus");
+    skips = skips && !skipsItself;
     if (skips && skippedMs < 0 && skippedMs >= -50000)
         delay = QString::number(delay.toInt() + skippedMs);
     // The streams' own first packets, as the extraction and the decoder
     // place them, outweigh MediaInfo's summary: it misses edit lists of the
     // video track, and in some containers counts from another packet.
-    bool numbered = false;
-    const int ffmpegIndex = valueOf(stream, QStringLiteral("ffmpegID")).toInt(&numbered);
     int measured = 0;
-    if (numbered && m_streamTimings.offsetAgainstVideo(ffmpegIndex, measured)) {
+    if (numbered
+        && (skipsItself ? m_streamTimings.soundOffsetAgainstVideo(ffmpegIndex, measured)
+                        : m_streamTimings.offsetAgainstVideo(ffmpegIndex, measured))) {
+        // ffprobe times a Matroska track its codec delay (Opus's pre-skip)
+        // before its first block, where the sound starts.
+        measured += valueOf(stream, QStringLiteral("Codec delay")).toInt();
         if (measured != delay.toInt())
             sendMessage(LOG, QStringLiteral("  ")
                                  + MessageText(tr("The start offset of audio %1 against its video is %2 ms (MediaInfo: %3 ms)."))

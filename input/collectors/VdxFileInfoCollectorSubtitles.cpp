@@ -14,6 +14,8 @@
 
 #include <QDir>
 
+#include <cmath>
+
 void VdxFileInfoCollector::grabMkvDefaultForced(const QString &input)
 {
     sendMessage(ANALYSIS, QStringLiteral("grabMkvDefaultForced for"), input);
@@ -45,6 +47,11 @@ void VdxFileInfoCollector::grabMkvDefaultForcedFinished()
         addOrOverwriteValue(inputNode, flag.first, QString::number(flag.second));
         sendMessage(ANALYSIS, input + QStringLiteral(" mkv ") + flag.first, flag.second);
     }
+    // A track's codec delay (Opus's pre-skip), kept for its stream.
+    const QMap<int, qint64> codecDelays = analyser->codecDelays();
+    for (auto delay = codecDelays.cbegin(); delay != codecDelays.cend(); ++delay)
+        addOrOverwriteValue(inputNode, QStringLiteral("audioCodecDelay") + QString::number(delay.key()),
+                            QString::number(std::llround(delay.value() / 1e6)));
     addOrOverwriteValue(inputNode, QStringLiteral("Attachments"), analyser->attachments());
     sendMessage(ANALYSIS, input + QStringLiteral(" got the following attachments"), analyser->attachments());
     // Without mkvextract whether they are ordered stays unknown, as before.

@@ -597,9 +597,20 @@ void TestAudioQueueAdding::primingIsNoDelay_data()
     QTest::newRow("AAC in Matroska one frame early, 44.1 kHz, encoded")
         << "-23" << "" << true << 0 << "aac" << "44100" << "movie.mkv";
     QTest::newRow("AAC in Matroska 40 ms early") << "-40" << "" << false << -40 << "aac" << "48000" << "movie.mkv";
+    // Other encoders prime longer: 2112 samples (44 ms at 48 kHz) or 2048
+    // (46 ms at 44.1 kHz), as mkvmerge keeps an mp4's edit list.
+    QTest::newRow("AAC in Matroska 2112 samples early, 48 kHz")
+        << "-44" << "" << false << 0 << "aac" << "48000" << "movie.mkv";
+    QTest::newRow("AAC in Matroska 2048 samples early, 44.1 kHz, encoded")
+        << "-46" << "" << true << 0 << "aac" << "44100" << "movie.mkv";
+    QTest::newRow("AAC in Matroska 60 ms early") << "-60" << "" << false << -60 << "aac" << "48000" << "movie.mkv";
     QTest::newRow("AAC in Matroska 21 ms late") << "21" << "" << false << 21 << "aac" << "48000" << "movie.mkv";
     QTest::newRow("AC-3 one AAC frame's time early") << "-21" << "" << false << -21 << "ac3" << "48000" << "movie.mkv";
     QTest::newRow("HE-AAC one frame's time early") << "-21" << "" << false << -21 << "he-aac" << "48000" << "movie.mkv";
+    // Opus names its pre-skip (the analysis counts it into the delay, where
+    // its first block lies): a lead of one AAC frame's time is its own.
+    QTest::newRow("Opus in Matroska one AAC frame's time early")
+        << "-21" << "" << false << -21 << "opus" << "48000" << "movie.mkv";
     // Elsewhere a stream may lead its picture by any time.
     QTest::newRow("AAC in MPEG-TS one frame early") << "-21" << "" << false << -21 << "aac" << "48000" << "movie.ts";
     // The file's own note counts, also where it says there is none.

@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QScreen>
@@ -96,6 +97,12 @@ private:
     QString m_lateClip;
     QString m_aacClip;
     QString m_aacMkvClip;
+    QString m_opusMkvClip;
+    QString m_opusMkvmergeClip;
+    QString m_opusMp4Clip;
+    QString m_aacMkvmergeClip;
+    QString m_aac2112MkvmergeClip;
+    QString m_opusOggClip;
     QString m_output;
     RecordingPresenter m_presenter;
     QPointer<VidraxMainWindow> m_window;
@@ -118,21 +125,62 @@ void TestUserDelay::initTestCase()
     };
     m_clip = markedClip(QStringLiteral("userdelay-h264-flac.mkv"), QStringLiteral("0"));
     m_lateClip = markedClip(QStringLiteral("userdelay-h264-flac-late.mkv"), QStringLiteral("0.1"));
+    // Marked picture and sound, encoded as given.
+    const QStringList marked{"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4),
+                             "-f", "lavfi", "-i", SyncMarkers::beeps(48000, 4)};
+    const QStringList h264{"-c:v", "libx264", "-preset", "ultrafast"};
+    const QStringList aac{"-c:a", "aac", "-b:a", "96k"};
+    const QStringList opus{"-c:a", "libopus", "-b:a", "64k"};
     // ffmpeg's AAC in mp4: its first packet lies 21 ms before the picture,
     // the priming the edit list skips; players start its sound with it.
-    m_aacClip = TestMedia::makeClip(QStringLiteral("userdelay-h264-aac.mp4"),
-                                    {"-f", "lavfi", "-i",
-                                     SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-f",
-                                     "lavfi", "-i", SyncMarkers::beeps(48000, 4), "-c:v", "libx264", "-preset",
-                                     "ultrafast", "-c:a", "aac", "-b:a", "96k"});
+    m_aacClip = TestMedia::makeClip(QStringLiteral("userdelay-h264-aac.mp4"), marked + h264 + aac);
     // The same made into Matroska by ffmpeg: its first AAC packet lies one
     // frame before the picture, and no field says it is priming.
-    m_aacMkvClip = TestMedia::makeClip(QStringLiteral("userdelay-h264-aac.mkv"),
-                                       {"-f", "lavfi", "-i",
-                                        SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-f",
-                                        "lavfi", "-i", SyncMarkers::beeps(48000, 4), "-c:v", "libx264", "-preset",
-                                        "ultrafast", "-c:a", "aac", "-b:a", "96k"});
-    QVERIFY(!m_clip.isEmpty() && !m_lateClip.isEmpty() && !m_aacClip.isEmpty() && !m_aacMkvClip.isEmpty());
+    m_aacMkvClip = TestMedia::makeClip(QStringLiteral("userdelay-h264-aac.mkv"), marked + h264 + aac);
+    // Opus in Matroska names its pre-skip as the track's codec delay, and
+    // ffprobe times the track that much before its first block, where
+    // players start the sound. mkvmerge puts picture and sound on one
+    // start; ffmpeg's muxer moves the picture 6.5 ms later, so ffmpeg and
+    // mplayer play its sound that much before the picture.
+    m_opusMkvClip = TestMedia::makeClip(QStringLiteral("userdelay-h264-opus.mkv"), marked + h264 + opus);
+    // In mp4 an edit list skips the pre-skip; Ogg counts it in its pages.
+    m_opusMp4Clip = TestMedia::makeClip(QStringLiteral("userdelay-h264-opus.mp4"), marked + h264 + opus);
+    m_opusOggClip = TestMedia::makeClip(QStringLiteral("userdelay-theora-opus.ogg"),
+                                        marked + QStringList{"-c:v", "libtheora"} + opus);
+    QVERIFY(!m_opusMp4Clip.isEmpty() && !m_opusOggClip.isEmpty());
+    const QString picture = TestMedia::makeClip(QStringLiteral("userdelay-h264.mkv"), marked.mid(0, 4) + h264);
+    const QString sound = TestMedia::makeClip(QStringLiteral("userdelay-beeps.opus"),
+                                              {"-f", "lavfi", "-i", SyncMarkers::beeps(48000, 4), "-c:a", "libopus"});
+    QVERIFY(!picture.isEmpty() && !sound.isEmpty());
+    m_opusMkvmergeClip = m_dir.filePath(QStringLiteral("userdelay-h264-opus-mkvmerge.mkv"));
+    QString muxProblem;
+    InputComparison::toolOutput(QStringLiteral("mkvmerge"), {"-q", "-o", m_opusMkvmergeClip, picture, sound},
+                                &muxProblem);
+    QVERIFY2(muxProblem.isEmpty(), qPrintable(muxProblem));
+    // An mp4 whose edit list skips 2112 samples, as Apple's and Nero's AAC
+    // encoders prime (the sound made 1088 samples later, the track 1088
+    // earlier), and both mp4s made into Matroska by mkvmerge: the first
+    // block lies the priming before the picture, and nothing says so.
+    const QString padded = TestMedia::makeClip(
+        QStringLiteral("userdelay-beeps-padded.m4a"),
+        {"-f", "lavfi", "-i", SyncMarkers::beeps(48000, 4) + QStringLiteral(",adelay=1088S"), "-c:a", "aac", "-b:a",
+         "96k"});
+    QVERIFY(!padded.isEmpty());
+    const QString primedLonger =
+        TestMedia::makeClip(QStringLiteral("userdelay-h264-aac-2112.mp4"),
+                            marked.mid(0, 4) + QStringList{"-itsoffset", "-0.0226667", "-i", padded, "-map", "0",
+                                                           "-map", "1", "-c:a", "copy"}
+                                + h264);
+    QVERIFY(!primedLonger.isEmpty());
+    m_aacMkvmergeClip = m_dir.filePath(QStringLiteral("userdelay-h264-aac-mkvmerge.mkv"));
+    m_aac2112MkvmergeClip = m_dir.filePath(QStringLiteral("userdelay-h264-aac-2112-mkvmerge.mkv"));
+    InputComparison::toolOutput(QStringLiteral("mkvmerge"), {"-q", "-o", m_aacMkvmergeClip, m_aacClip}, &muxProblem);
+    QVERIFY2(muxProblem.isEmpty(), qPrintable(muxProblem));
+    InputComparison::toolOutput(QStringLiteral("mkvmerge"), {"-q", "-o", m_aac2112MkvmergeClip, primedLonger},
+                                &muxProblem);
+    QVERIFY2(muxProblem.isEmpty(), qPrintable(muxProblem));
+    QVERIFY(!m_clip.isEmpty() && !m_lateClip.isEmpty() && !m_aacClip.isEmpty() && !m_aacMkvClip.isEmpty()
+            && !m_opusMkvClip.isEmpty());
     // No sound until the user adds it.
     const QString settingsFolder = WindowSetUp::savedDefaults(m_dir, QStringLiteral("ignore"), m_output);
     QVERIFY(!settingsFolder.isEmpty());
@@ -177,7 +225,9 @@ void TestUserDelay::theResultKeepsTheDelaySet_data()
     QTest::addColumn<QString>("picture");   // the main tab's video handling
     QTest::addColumn<QString>("container"); // of the output name typed
     QTest::addColumn<QString>("name");      // of the input, so that no result is there before
-    QTest::addColumn<QString>("source");    // "flac" in mkv (lead as given), "aac" in mp4, primed, or "aac mkv"
+    QTest::addColumn<QString>("source");    // "flac" in mkv (lead as given), "aac" in mp4, primed, "aac mkv",
+                                            // "opus mkv" (by ffmpeg), "opus mkvmerge", "opus mp4", "opus ogg",
+                                            // "aac mkvmerge" or "aac 2112" (both mkv by mkvmerge)
     QTest::addColumn<bool>("queued");       // the stream queued by "auto add (all)", its entry selected
     QTest::newRow("300 ms later, picture passed through, into mkv")
         << 0 << 300 << false << "passthrough" << "mkv" << "later" << "flac" << false;
@@ -202,6 +252,25 @@ void TestUserDelay::theResultKeepsTheDelaySet_data()
     // that says so: it plays with the picture, and the field shows 0.
     QTest::newRow("AAC in Matroska by ffmpeg, 300 ms later, passed through, into mkv")
         << 0 << 300 << false << "passthrough" << "mkv" << "primed mkv" << "aac mkv" << false;
+    // An mp4's AAC made into Matroska by mkvmerge, ffmpeg's priming or a
+    // longer one: the field shows 0, as players play it.
+    QTest::newRow("AAC mp4 made into Matroska by mkvmerge, 300 ms later, passed through, into mkv")
+        << 0 << 300 << false << "passthrough" << "mkv" << "aac by mkvmerge" << "aac mkvmerge" << false;
+    QTest::newRow("AAC primed 2112 samples, by mkvmerge, 300 ms later, passed through, into mkv")
+        << 0 << 300 << false << "passthrough" << "mkv" << "aac primed longer" << "aac 2112" << false;
+    // Opus's pre-skip is no delay: the field shows the sound as players
+    // play it (with the picture from mkvmerge, 6.5 ms before it from
+    // ffmpeg), and 300 typed plays 300 ms after the picture.
+    QTest::newRow("Opus in Matroska by mkvmerge, 300 ms later, passed through, into mkv")
+        << 0 << 300 << false << "passthrough" << "mkv" << "opus by mkvmerge" << "opus mkvmerge" << false;
+    QTest::newRow("Opus in Matroska by ffmpeg, 300 ms later, passed through, into mkv")
+        << -7 << 300 << false << "passthrough" << "mkv" << "opus by ffmpeg" << "opus mkv" << false;
+    QTest::newRow("Opus in Matroska by mkvmerge, 300 ms later, encoded to AAC, into mkv")
+        << 0 << 300 << true << "passthrough" << "mkv" << "opus to aac" << "opus mkvmerge" << false;
+    QTest::newRow("Opus in mp4 by ffmpeg, 300 ms later, passed through, into mkv")
+        << 0 << 300 << false << "passthrough" << "mkv" << "opus from mp4" << "opus mp4" << false;
+    QTest::newRow("Opus in Ogg by ffmpeg, 300 ms later, picture encoded with x264, into mkv")
+        << 0 << 300 << false << "x264" << "mkv" << "opus from ogg" << "opus ogg" << false;
     // The stream queued already: its entry selected, the field changes it.
     QTest::newRow("queued AAC stream selected, 300 ms later, into mkv")
         << 0 << 300 << false << "passthrough" << "mkv" << "queued" << "aac" << true;
@@ -217,13 +286,18 @@ void TestUserDelay::theResultKeepsTheDelaySet()
     QFETCH(QString, name);
     QFETCH(QString, source);
     QFETCH(bool, queued);
-    const bool aac = source == QLatin1String("aac");
-    const QString input = m_dir.filePath(name + (aac ? QStringLiteral(".mp4") : QStringLiteral(".mkv")));
-    QVERIFY(QFile::copy(aac                                  ? m_aacClip
-                        : source == QLatin1String("aac mkv") ? m_aacMkvClip
-                        : lead == 0                          ? m_clip
-                                                             : m_lateClip,
-                        input));
+    const QString clip = source == QLatin1String("aac")             ? m_aacClip
+                         : source == QLatin1String("aac mkv")       ? m_aacMkvClip
+                         : source == QLatin1String("opus mkv")      ? m_opusMkvClip
+                         : source == QLatin1String("opus mkvmerge") ? m_opusMkvmergeClip
+                         : source == QLatin1String("opus mp4")      ? m_opusMp4Clip
+                         : source == QLatin1String("opus ogg")      ? m_opusOggClip
+                         : source == QLatin1String("aac mkvmerge")  ? m_aacMkvmergeClip
+                         : source == QLatin1String("aac 2112")      ? m_aac2112MkvmergeClip
+                         : lead == 0                                ? m_clip
+                                                                    : m_lateClip;
+    const QString input = m_dir.filePath(name + QLatin1Char('.') + QFileInfo(clip).suffix());
+    QVERIFY(QFile::copy(clip, input));
 
     VdxMainTab *mainTab = m_window->mainTab();
     clickTab(mainTab);

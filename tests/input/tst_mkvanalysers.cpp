@@ -19,7 +19,9 @@
 using DoubleMap = QMap<int, double>;
 using IntMap = QMap<int, int>;
 using TextMap = QMap<int, QString>;
+using DelayMap = QMap<int, qint64>;
 Q_DECLARE_METATYPE(DoubleMap)
+Q_DECLARE_METATYPE(DelayMap)
 Q_DECLARE_METATYPE(IntMap)
 Q_DECLARE_METATYPE(TextMap)
 
@@ -196,6 +198,8 @@ private slots:
 
     // mkvmerge
     void realMkvmergeGivesFlagsAndAttachments();
+    void realMkvmergeGivesCodecDelays_data();
+    void realMkvmergeGivesCodecDelays();
     void jsonIdentificationFakeTool_data();
     void jsonIdentificationFakeTool();
     void olderTextIdentificationFakeTool_data();
@@ -386,6 +390,47 @@ void TestMkvAnalysers::realMkvmergeGivesFlagsAndAttachments()
     QCOMPARE(analyser.forcedSubtitleTrack(), 4);
     QCOMPARE(analyser.attachments(), QStringLiteral("1:*,*:a font.ttf :*: 3:*,*:evil.ttf"));
     QCOMPARE(cache.size(), 1);
+}
+
+void TestMkvAnalysers::realMkvmergeGivesCodecDelays_data()
+{
+    QTest::addColumn<QString>("codec");     // ffmpeg's audio encoder
+    QTest::addColumn<bool>("remuxed");      // sound made apart and muxed with the picture by mkvmerge
+    QTest::addColumn<DelayMap>("expected"); // ns by track number
+    // libopus's pre-skip is 312 samples, ffmpeg's own encoder's 120.
+    QTest::newRow("libopus by ffmpeg") << "libopus" << false << DelayMap{{2, 6500000}};
+    QTest::newRow("ffmpeg's Opus encoder") << "opus" << false << DelayMap{{2, 2500000}};
+    QTest::newRow("libopus in Ogg muxed by mkvmerge") << "libopus" << true << DelayMap{{2, 6500000}};
+    QTest::newRow("FLAC names none") << "flac" << false << DelayMap{};
+    QTest::newRow("AAC names none") << "aac" << false << DelayMap{};
+}
+
+void TestMkvAnalysers::realMkvmergeGivesCodecDelays()
+{
+    REQUIRE_TOOLS("mkvmerge", "ffmpeg");
+    QFETCH(QString, codec);
+    QFETCH(bool, remuxed);
+    QFETCH(DelayMap, expected);
+    const QStringList picture{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=1"};
+    const QStringList pictureCodec{"-c:v", "libx264", "-preset", "ultrafast"};
+    const QStringList sound{"-f", "lavfi", "-i", "sine=sample_rate=48000:duration=1"};
+    const QStringList soundCodec{"-c:a", codec, "-strict", "-2"};
+    QString clip;
+    if (remuxed) {
+        const QString video = TestMedia::makeClip(QStringLiteral("codecdelay-picture.mkv"), picture + pictureCodec);
+        const QString audio = TestMedia::makeClip(QStringLiteral("codecdelay-sound.ogg"), sound + soundCodec);
+        QVERIFY(!video.isEmpty() && !audio.isEmpty());
+        clip = m_work.filePath(QStringLiteral("codecdelay-%1-remuxed.mkv").arg(codec));
+        QVERIFY(runTool(m_mkvmerge, {"-q", "-o", clip, video, audio}));
+    } else {
+        clip = TestMedia::makeClip(QStringLiteral("codecdelay-%1.mkv").arg(codec), picture + sound + pictureCodec + soundCodec);
+        QVERIFY(!clip.isEmpty());
+    }
+    MkvAnalyser analyser(nullptr, QStringLiteral("74.0.0"));
+    analyser.setToolPath(QStringLiteral("mkvmerge"), m_mkvmerge);
+    QCOMPARE(runAnalyser(analyser, clip), 1);
+    QVERIFY2(!analyser.runFailed(), qPrintable(analyser.failureReason()));
+    QCOMPARE(analyser.codecDelays(), expected);
 }
 
 void TestMkvAnalysers::jsonIdentificationFakeTool_data()

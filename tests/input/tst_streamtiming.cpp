@@ -36,6 +36,8 @@ private slots:
     void initTestCase();
     void offsetOfTheSoundAgainstItsVideo_data();
     void offsetOfTheSoundAgainstItsVideo();
+    void soundStartsAfterWhatItsDecoderSkips_data();
+    void soundStartsAfterWhatItsDecoderSkips();
     void soundBelongsToItsVideosProgram();
     void pictureStartOnTheFilesClock();
     void flagsOfEveryStream_data();
@@ -161,6 +163,43 @@ void TestStreamTiming::offsetOfTheSoundAgainstItsVideo()
     int measured = 0;
     QVERIFY(timings.offsetAgainstVideo(1, measured));
     QVERIFY2(std::abs(measured - offset) <= 15, qPrintable(QString::number(measured)));
+}
+
+void TestStreamTiming::soundStartsAfterWhatItsDecoderSkips_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("recipe");
+    QTest::addColumn<int>("packet"); // ms of the first packet against the picture
+    QTest::addColumn<int>("sound");  // ms of the decoded sound against the picture
+    // mp4's edit list and Ogg's pages make the decoder skip the pre-skip
+    // (6.5 ms), or AAC's priming, of the first packet.
+    QTest::newRow("Opus in mp4") << "opus.mp4" << split("-c:v libx264 -preset ultrafast -c:a libopus") << -7 << 0;
+    QTest::newRow("Opus in Ogg") << "opus.ogg" << split("-c:v libtheora -c:a libopus") << -7 << 0;
+    QTest::newRow("AAC in mp4") << "aac.mp4" << split("-c:v libx264 -preset ultrafast -c:a aac") << -21 << 0;
+    // Matroska's codec delay is no skip ffprobe lists (mkvmerge names it);
+    // ffmpeg's muxer moves the picture 6.5 ms later.
+    QTest::newRow("Opus in Matroska") << "opus.mkv" << split("-c:v libx264 -preset ultrafast -c:a libopus") << -14
+                                      << -14;
+    QTest::newRow("FLAC in Matroska") << "flac.mkv" << split("-c:v libx264 -preset ultrafast -c:a flac") << 0 << 0;
+}
+
+void TestStreamTiming::soundStartsAfterWhatItsDecoderSkips()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, recipe);
+    QFETCH(int, packet);
+    QFETCH(int, sound);
+    const QString clip = TestMedia::makeClip(QStringLiteral("streamtiming_skip_") + name, sources() + recipe);
+    QVERIFY(!clip.isEmpty());
+    bool failed = true;
+    const StreamTimings timings = measure(clip, &failed);
+    QVERIFY(!failed);
+    int measured = 1000;
+    QVERIFY(timings.offsetAgainstVideo(1, measured));
+    QCOMPARE(measured, packet);
+    measured = 1000;
+    QVERIFY(timings.soundOffsetAgainstVideo(1, measured));
+    QCOMPARE(measured, sound);
 }
 
 void TestStreamTiming::soundBelongsToItsVideosProgram()
