@@ -82,6 +82,8 @@ public:
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        if (user != 0)
+            OtherUser::giveTempFolder(environment, runtime);
         process.setProcessEnvironment(environment);
         const QStringList arguments{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), clip};
         if (user != 0)
@@ -97,7 +99,7 @@ public:
     QString path() const { return m_root.path(); }
 
 private:
-    QTemporaryDir m_root;
+    QTemporaryDir m_root{OtherUser::sharedFolderTemplate()};
 
 public:
     QString in = m_root.filePath(QStringLiteral("in"));

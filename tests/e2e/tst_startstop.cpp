@@ -2,6 +2,7 @@
 #include "support/EndToEndFixture.h"
 #include "support/FakeTool.h"
 #include "support/InputComparison.h"
+#include "support/OtherUser.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
@@ -261,6 +262,11 @@ struct UnattendedRun
     {
         QProcess process;
         ProgramRun::prepare(process, home + QStringLiteral("/config"), home);
+        if (!user.isEmpty()) {
+            QProcessEnvironment environment = process.processEnvironment();
+            OtherUser::giveTempFolder(environment, home);
+            process.setProcessEnvironment(environment);
+        }
         const QStringList arguments = QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"),
                                                   QStringLiteral("--")}
                                       + inputs;
@@ -708,7 +714,7 @@ void TestStartStop::readOnlySettingsFolderEndsTheRun()
     QVERIFY(account && account->pw_uid != 0);
     const uid_t user = account->pw_uid;
 
-    QTemporaryDir home;
+    QTemporaryDir home(OtherUser::sharedFolderTemplate());
     QVERIFY(home.isValid());
     const QString settings = home.filePath(QStringLiteral("config/Vidrax"));
     QVERIFY(ConversionRun::writeDefaults(settings, runShSettings(home.filePath(QStringLiteral("out")),

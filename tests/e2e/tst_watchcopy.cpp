@@ -56,6 +56,7 @@ public:
             QDir().mkpath(runtime);
             QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+            OtherUser::giveTempFolder(environment, runtime);
             m_program.setProcessEnvironment(environment);
             if (!OtherUser::chownTree(m_dir.path(), user))
                 return false;
@@ -113,7 +114,7 @@ public:
     QByteArray console;
 
 private:
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir{OtherUser::sharedFolderTemplate()};
     QProcess m_program;
 };
 

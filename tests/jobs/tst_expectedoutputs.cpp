@@ -28,7 +28,8 @@ void TestExpectedOutputs::expectedOutput_data()
         << QStringList{R"(x264 --output "/t/first.264" --output "/t/second.264" -)"} << none << "/t/second.264";
     QTest::newRow("x264 stats without output")
         << QStringList{R"(x264 --pass 1 --stats "/t/x.stats" --output NUL -)"} << none << "/t/x.stats";
-    QTest::newRow("x264 neither") << QStringList{"x264 --pass 1 -"} << none << "x264 --pass 1 -";
+    // x264 names the statistics of a pass given no file for them itself.
+    QTest::newRow("x264 neither") << QStringList{"x264 --pass 1 -"} << none << "x264_2pass.log";
     QTest::newRow("x264 escaped quote in name")
         << QStringList{R"(x264 --output "/t/say \"hi\".264" -)"} << none << R"(/t/say "hi".264)";
     QTest::newRow("ffmpeg helper then x264")
