@@ -565,6 +565,13 @@ QString ffmpegWithAudioMoved(QStringList arguments, int audioTrack, int millisec
     // The input's file gives no other stream, or the shift would move it too.
     if (std::count(mapped.cbegin(), mapped.cend(), input) != 1)
         return QString();
+    // ffmpeg's AVI muxer drops a sound's start offset: a delay can't be
+    // put into an AVI this way (a cut can).
+    bool avi = arguments.last().endsWith(QLatin1String(".avi"), Qt::CaseInsensitive);
+    for (int i = 1; i + 1 < arguments.size(); ++i)
+        avi = avi || (arguments.at(i) == QLatin1String("-f") && arguments.at(i + 1) == QLatin1String("avi"));
+    if (milliseconds > 0 && avi)
+        return QString();
     const int inputAt = inputs.at(input);
     const int optionsFrom = input == 0 ? 1 : inputs.at(input - 1) + 2;
     for (int i = optionsFrom; i + 1 < inputAt; ++i) {
