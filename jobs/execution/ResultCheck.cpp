@@ -643,11 +643,19 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
     QStringList partial;
     QStringList contradicting;
     QStringList beyond;
+    QStringList playersDiffer;
     QStringList wrong;
     QStringList asked;
     QVector<int> shifts;
     bool moving = false;
     bool withinFrame = true;
+    // An AVI gives its pictures no times of their own: ffmpeg shows them
+    // as late as the decoder holds pictures back, a player that counts the
+    // frames does not. Sound early by up to that is in sync for one of the
+    // two, and proves nothing.
+    const double heldBack = report.result.formats.contains(QStringLiteral("avi")) && report.frameRate > 0
+                                ? report.result.videoReorder / report.frameRate
+                                : 0;
     for (int track = 0; track < report.tracks.size(); ++track) {
         const ResultSyncCheck::Track &measured = report.tracks.at(track);
         const SyncEstimation::TrackVerdict &found = measured.verdict;
@@ -676,6 +684,15 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
             withinFrame = false;
             break;
         case SyncEstimation::TrackVerdict::Constant:
+            if (heldBack > 0 && found.error < -report.limit && std::abs(found.error + heldBack) <= report.limit) {
+                playersDiffer << tr("audio %1 starts %2 ms early against the picture as ffmpeg plays it, %3 ms %4 as "
+                                    "a player that counts the frames does")
+                                     .arg(track + 1)
+                                     .arg(std::lround(-found.error * 1000))
+                                     .arg(std::lround(std::abs(found.error + heldBack) * 1000))
+                                     .arg(found.error + heldBack < 0 ? tr("early") : tr("late"));
+                continue;
+            }
             withinFrame = withinFrame && std::abs(found.error) <= report.limit;
             shifts.last() = -int(std::lround(found.error * 1000));
             break;
@@ -701,6 +718,11 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
         notMeasuredParts << tr("the stretches of %1 disagree back and forth, as no drift or gap moves a sound: some "
                                "matched the wrong thing, and nothing is proven")
                                 .arg(contradicting.join(QStringLiteral(", ")));
+    if (!playersDiffer.isEmpty())
+        notMeasuredParts << tr("%1: its picture is held back %n frame(s) in decoding, which the AVI gives no time "
+                               "for, and players differ on where it shows; which is right can't be told",
+                               nullptr, report.result.videoReorder)
+                                .arg(playersDiffer.join(QStringLiteral("; ")));
     if (!beyond.isEmpty())
         notMeasuredParts << tr("the sound of audio %1 matches best at the edge of what the check can see: it may lie "
                                "further off than it looks")

@@ -163,8 +163,8 @@ QStringList ResultSyncCheck::probeArguments(int file, QVector<KeyRange> *ranges)
     // Every stream's tags, not only the length: the job's length check
     // reads the result from the same run.
     QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                          QStringLiteral("stream=index,codec_type,codec_name,avg_frame_rate,r_frame_rate,start_time,"
-                                         "duration:stream_tags:stream_disposition=attached_pic,default,forced:format=format_name,"
+                          QStringLiteral("stream=index,codec_type,codec_name,has_b_frames,avg_frame_rate,r_frame_rate,"
+                                         "start_time,duration:stream_tags:stream_disposition=attached_pic,default,forced:format=format_name,"
                                          "start_time,duration")};
     // A range that starts at a chapter is placed by the source's chapters.
     if (file == 0 && m_request.sourceStartChapter > 0)
@@ -371,8 +371,10 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
         probe.kinds << kind;
         const QString codec = stream.value(QStringLiteral("codec_name")).toString();
         if (kind == QLatin1String("video")) {
-            if (probe.streams.video++ == 0)
+            if (probe.streams.video++ == 0) {
                 probe.streams.videoCodec = codec;
+                probe.streams.videoReorder = stream.value(QStringLiteral("has_b_frames")).toInt();
+            }
         } else if (kind == QLatin1String("audio")) {
             ++probe.streams.audio;
             probe.streams.audioCodecs << codec;

@@ -105,6 +105,9 @@ public:
         int audio = 0;
         int subtitle = 0;
         QString videoCodec; // of the first picture
+        // How many pictures its decoder holds back (B-frames) before it
+        // gives the first out.
+        int videoReorder = 0;
         QStringList audioCodecs;
         // Every stream as ffprobe numbers it (attachments and cover
         // pictures too): its kind and codec; and the container's names.

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -353,8 +354,12 @@ ResultVerification::Outcome ResultVerification::firstVerdict(const ResultCheck::
     QString call;
     if (verdict.shiftMends()) {
         call = correctedCall(m_step.call, shifts, verdict.streamKinds);
+        const bool delayed =
+            std::any_of(shifts.cbegin(), shifts.cend(), [](const Shift &shift) { return shift.milliseconds > 0; });
         if (call.isEmpty())
-            problem = tr("the muxing call does not show where to correct it");
+            problem = delayed && m_step.result.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive)
+                          ? tr("an AVI keeps no delay before its sound, so muxing again can't mend it")
+                          : tr("the muxing call does not show where to correct it");
     }
     if (!call.isEmpty()) {
         m_plan.step = m_step.id;

@@ -585,6 +585,17 @@ QString ffmpegWithAudioMoved(QStringList arguments, int audioTrack, int millisec
     // The input's file gives no other stream, or the shift would move it too.
     if (std::count(mapped.cbegin(), mapped.cend(), input) != 1)
         return QString();
+    // ffmpeg's AVI muxer drops a sound's start offset: a delay can't be
+    // put into an AVI this way (a cut can).
+    bool avi = false;
+    for (const ToolArguments::FileArgument &made :
+         ToolArguments::fileArguments(arguments.first(), arguments.mid(1))) {
+        avi = avi || (made.written && made.path.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive));
+        for (const ToolArguments::Placement::Option &option : made.options)
+            avi = avi || (made.written && option.name == QLatin1String("-f") && option.value == QLatin1String("avi"));
+    }
+    if (milliseconds > 0 && avi)
+        return QString();
     const ToolArguments::FileArgument &file = inputs.at(input);
     if (const ToolArguments::Placement::Option *offset = optionOf(file.options, "-itsoffset")) {
         double seconds = 0;

@@ -777,8 +777,13 @@ void TestResultCheck::copiedStreamsKeepTheirCodec()
 void TestResultCheck::flacPassedIntoAvi_data()
 {
     QTest::addColumn<QString>("videoHandling");
-    QTest::newRow("Xvid") << "Xvid";
-    QTest::newRow("x264") << "x264";
+    QTest::addColumn<QString>("audioCodec");
+    QTest::addColumn<int>("cut"); // ms a wrapper on the final mux's ffmpeg path cuts off the sound's start
+    QTest::newRow("Xvid") << "Xvid" << "flac" << 0;
+    QTest::newRow("x264") << "x264" << "flac" << 0;
+    QTest::newRow("Xvid, MP3") << "Xvid" << "libmp3lame" << 0;
+    QTest::newRow("x264, MP3") << "x264" << "libmp3lame" << 0;
+    QTest::newRow("x264, MP3 200 ms early") << "x264" << "libmp3lame" << 200;
 }
 
 // FLAC passed through into avi, with the picture Xvid or x264 encodes:
@@ -787,19 +792,59 @@ void TestResultCheck::flacPassedIntoAvi_data()
 // decoding gave up on the empty ones, the result went unchecked). The
 // result holds the whole sound, is checked, and keeps the markers within
 // the frame that ffmpeg shows an AVI's B-frame pictures late.
+// MP3 passed through: ffmpeg shows the B-frame pictures two frames late
+// and the sound with its encoder's delay, about 60 ms early in all, where
+// mplayer, counting the frames, shows them in sync. Players differing
+// prove nothing: the job finishes with a warning saying so, and nothing is
+// muxed again. Sound a wrapper cuts 200 ms off the start of is early for
+// both: it fails at once, as no call can delay a sound in an AVI.
 void TestResultCheck::flacPassedIntoAvi()
 {
     QFETCH(QString, videoHandling);
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-flac.mkv"),
-                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
-                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
+    QFETCH(QString, audioCodec);
+    QFETCH(int, cut);
+    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-%1-%2.mkv").arg(audioCodec).arg(cut > 0 ? 6 : 4),
+                                             markedRecipe(QStringLiteral("160x120"), cut > 0 ? 6 : 4, 48000)
+                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", audioCodec});
+    QStringList settings = container("avi") + passthrough
+                           + QStringList{QStringLiteral("MainTabModel/videoHandling=") + videoHandling};
+    if (cut > 0) {
+        // The final mux reads the sound as a file of its own: the wrapper
+        // hands it a copy without its start.
+        const QString wrapper = folderPath(QStringLiteral("ffmpeg"));
+        const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
+        QVERIFY(ProgramRun::writeFile(
+            wrapper, "#!/bin/sh\ncase \"$*\" in *.avi) ;; *) exec " + real
+                         + " \"$@\" ;; esac\nc=$#; prev=; for a in \"$@\"; do case \"$prev:$a\" in -i:*.mp3) " + real
+                         + " -v error -y -i \"$a\" -ss " + QByteArray::number(cut / 1000.0)
+                         + " -c:a libmp3lame \"$a.cut.mp3\" || exit 2; a=\"$a.cut.mp3\";; esac; prev=$a; "
+                           "set -- \"$@\" \"$a\"; done; shift $c\nexec "
+                         + real + " \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        settings << QStringLiteral("GlobalDataModel/ffmpeg=") + wrapper;
+    }
     Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("lossless.mkv"),
-                    container("avi") + passthrough
-                        + QStringList{QStringLiteral("MainTabModel/videoHandling=") + videoHandling}));
-    QVERIFY2(ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console), run.console.constData());
+    QVERIFY(prepare(run, clip, QStringLiteral("lossless.mkv"), settings));
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console, {},
+                                                 cut > 0 ? ConversionRun::Start::First : ConversionRun::Start::ToolsKnown);
     const QString result = QDir(run.output).filePath(QStringLiteral("lossless.avi"));
-    QVERIFY2(QFileInfo::exists(result), run.console.constData());
+    if (cut > 0) {
+        QVERIFY2(!finished && run.console.contains("is out of sync: audio 1 starts 2")
+                     && run.console.contains("ms early") && run.console.contains("an AVI keeps no delay before its sound")
+                     && !run.console.contains("Muxing again"),
+                 run.console.constData());
+        QVERIFY(!QFileInfo::exists(result));
+        return;
+    }
+    QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
+    if (audioCodec == QLatin1String("libmp3lame")) {
+        QVERIFY2(run.console.contains("players differ on where it shows") && !run.console.contains("Muxing again")
+                     && !run.console.contains("out of sync"),
+                 run.console.constData());
+        const QString off = markerShift(run.input, result, -60, 30);
+        QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
+        return;
+    }
     QVERIFY2(!run.console.contains("not checked") && !run.console.contains("could not be checked"),
              run.console.constData());
     const auto audio = ConversionRun::streamsOf(TestMedia::probe(result), QStringLiteral("audio"));

@@ -54,6 +54,8 @@ private slots:
     void labelsOfTheFinalMux();
     void labelsJudged_data();
     void labelsJudged();
+    void playersThatDifferOnAnAvi_data();
+    void playersThatDifferOnAnAvi();
 };
 
 namespace {
@@ -831,6 +833,53 @@ void TestSyncEstimation::labelsJudged()
         if (!error.isEmpty())
             QCOMPARE(verdict.text, named);
     }
+}
+
+void TestSyncEstimation::playersThatDifferOnAnAvi_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("heldBack"); // pictures the result's decoder holds back
+    QTest::addColumn<int>("error");    // ms the sound lies later as ffmpeg plays it
+    QTest::addColumn<int>("kind");
+    using V = ResultCheck::Verdict;
+    // ffmpeg shows the pictures 80 ms late, a player counting frames not.
+    QTest::newRow("avi, early by about the frames held back") << "avi" << 2 << -60 << int(V::NotKnown);
+    QTest::newRow("avi, early by just the frames held back") << "avi" << 2 << -80 << int(V::NotKnown);
+    QTest::newRow("avi, early beyond them") << "avi" << 2 << -140 << int(V::Wrong);
+    QTest::newRow("avi, late") << "avi" << 2 << 60 << int(V::Wrong);
+    QTest::newRow("avi without B-frames") << "avi" << 0 << -60 << int(V::Wrong);
+    // Matroska keeps each picture's time: every player shows it alike.
+    QTest::newRow("mkv, early as much") << "matroska,webm" << 2 << -60 << int(V::Wrong);
+}
+
+// Where players differ on an AVI's B-frame pictures by up to the frames
+// its decoder holds back, a sound early by that much is in sync for one
+// of them: not known, never wrong. An offset beyond it, a sound late, or
+// a container that times its pictures stay wrong.
+void TestSyncEstimation::playersThatDifferOnAnAvi()
+{
+    QFETCH(QString, format);
+    QFETCH(int, heldBack);
+    QFETCH(int, error);
+    QFETCH(int, kind);
+    ResultSyncCheck::Report report;
+    report.applicable = true;
+    report.frameRate = 25;
+    report.result.read = true;
+    report.result.video = 1;
+    report.result.audio = 1;
+    report.result.formats = format.split(QLatin1Char(','));
+    report.result.videoReorder = heldBack;
+    ResultSyncCheck::Track track;
+    track.verdict.kind = SyncEstimation::TrackVerdict::Constant;
+    track.verdict.error = error / 1000.0;
+    report.tracks << track;
+    const ResultCheck::Verdict verdict = ResultCheck::judge(report, ResultCheck::Expectations());
+    QCOMPARE(int(verdict.kind), kind);
+    if (kind == ResultCheck::Verdict::NotKnown)
+        QVERIFY2(verdict.text.contains(QStringLiteral("players differ")), qPrintable(verdict.text));
+    else
+        QVERIFY(!verdict.shifts.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSyncEstimation)
