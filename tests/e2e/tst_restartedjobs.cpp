@@ -976,7 +976,12 @@ void TestRestartedJobs::killDuringTheCorrectionGoesOnWithIt()
     while (counts.hasNext())
         runs << QString::fromUtf8(readFile(counts.next()).trimmed());
     runs.sort();
-    QCOMPARE(runs, QStringList({QStringLiteral("2"), QStringLiteral("3")}));
+    // Killed while its result was checked, the corrected mux may have been
+    // whole already: then only its check runs again, and the muxer not.
+    if (inTheCheck && runs == QStringList({QStringLiteral("2"), QStringLiteral("2")}))
+        QVERIFY2(said.contains("first.mkv was muxed again with the sound moved: it is in sync"), said.constData());
+    else
+        QCOMPARE(runs, QStringList({QStringLiteral("2"), QStringLiteral("3")}));
     QCOMPARE(namesIn(m_out), QStringList({QStringLiteral("first.mkv"), QStringLiteral("second.mkv")}));
     QString problem;
     const QVector<SyncMarkers::Marker> in = SyncMarkers::read(input, 0, &problem);
