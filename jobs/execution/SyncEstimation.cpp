@@ -559,9 +559,23 @@ bool readDuration(const QString &text, double *seconds)
 QString ffmpegWithAudioMoved(QStringList arguments, int audioTrack, int milliseconds, QStringList kinds)
 {
     ToolArguments::Reading reading;
-    const QVector<ToolArguments::FileArgument> inputs = inputsOf(arguments, &reading);
+    const QVector<ToolArguments::FileArgument> files =
+        ToolArguments::fileArguments(arguments.first(), arguments.mid(1), &reading);
     if (!reading.fullyKnown())
         return QString();
+    QVector<ToolArguments::FileArgument> inputs;
+    // ffmpeg's AVI muxer drops a sound's start offset: a delay can't be
+    // put into an AVI this way (a cut can).
+    bool avi = false;
+    for (const ToolArguments::FileArgument &file : files) {
+        if (!file.written) {
+            inputs << file;
+            continue;
+        }
+        avi = avi || file.path.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive);
+        for (const ToolArguments::Placement::Option &option : file.options)
+            avi = avi || (option.name == QLatin1String("-f") && option.value == QLatin1String("avi"));
+    }
     // Every "-map" picks one stream: the k-th map is the result's k-th stream.
     QVector<int> mapped; // input of each map
     static const QRegularExpression stream(QStringLiteral("^([0-9]+):([0-9]+|[av]:[0-9]+)$"));
@@ -585,15 +599,6 @@ QString ffmpegWithAudioMoved(QStringList arguments, int audioTrack, int millisec
     // The input's file gives no other stream, or the shift would move it too.
     if (std::count(mapped.cbegin(), mapped.cend(), input) != 1)
         return QString();
-    // ffmpeg's AVI muxer drops a sound's start offset: a delay can't be
-    // put into an AVI this way (a cut can).
-    bool avi = false;
-    for (const ToolArguments::FileArgument &made :
-         ToolArguments::fileArguments(arguments.first(), arguments.mid(1))) {
-        avi = avi || (made.written && made.path.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive));
-        for (const ToolArguments::Placement::Option &option : made.options)
-            avi = avi || (made.written && option.name == QLatin1String("-f") && option.value == QLatin1String("avi"));
-    }
     if (milliseconds > 0 && avi)
         return QString();
     const ToolArguments::FileArgument &file = inputs.at(input);
