@@ -136,6 +136,12 @@ const Row rows[] = {
     {"track shown turned, passed through, mp4", "turned.mkv", "mp4", true, passedThrough},
 };
 
+// Inputs whose rows are about the pictures' times (variable rates, fields,
+// telecine): x264 encodes them as the defaults say, in two passes that each
+// read the input. The other rows are encoded in one pass.
+const char *const timedInputs[] = {"vfr.mkv",       "vfr-mp3.mkv",   "phone.mp4",      "screen.mkv",
+                                   "interlaced.ts", "telecined.mpg", "progressive.mpg"};
+
 // Rows whose result must show a picture rate, and the share of the input's
 // pictures it keeps: inverse telecine gives the film's 23.976 back, four
 // pictures of five.
@@ -356,8 +362,11 @@ void TestRealInputs::initTestCase()
     const QString problem = m_table.makeInputs(rows, [this](const QString &name) { return makeInput(name); });
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
-    for (const Row &row : rows)
-        m_table.addRun(row.name, row.input, row.container, row.settings);
+    for (const Row &row : rows) {
+        Run &run = m_table.addRun(row.name, row.input, row.container, row.settings);
+        if (!RealInputRuns::isOneOf(row.input, timedInputs))
+            run.settings << RealInputRuns::x264OnePass;
+    }
     m_table.runAll();
 }
 

@@ -117,6 +117,12 @@ const Row rows[] = {
     {"broadcast stream of two programs, mp4", "two-programs.ts", "mp4", "", "Left out of the result: "},
 };
 
+// Inputs whose rows are about the pictures' times (variable rates, fields):
+// x264 encodes them as the defaults say, in two passes that each read the
+// input. The other rows are encoded in one pass.
+const char *const timedInputs[] = {"vfr-timestamps.mkv", "vfr-late-picture.mkv", "vfr-nominal.mkv", "camera.mxf",
+                                   "camera10.mov",       "browser.webm",         "browser-long.webm"};
+
 constexpr double clipSeconds = 6;
 
 QStringList split(const char *text)
@@ -317,7 +323,10 @@ void TestRealInputs2::initTestCase()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     for (const Row &row : rows) {
         // Subtitles are left to the defaults.
-        m_table.addRun(row.name, row.input, row.container, "").subtitlesPassedThrough = false;
+        Run &run = m_table.addRun(row.name, row.input, row.container, "");
+        run.subtitlesPassedThrough = false;
+        if (!RealInputRuns::isOneOf(row.input, timedInputs))
+            run.settings << RealInputRuns::x264OnePass;
     }
     m_table.runAll();
 }

@@ -123,6 +123,8 @@ const Row rows[] = {
     {"Blu-ray stream with a PGS subtitle, mp4", "pgs.m2ts", "mp4", 1, "", "", "", false, "", true},
 };
 
+const char *const animations[] = {"animated.gif", "varying.gif", "varying.apng"};
+
 constexpr double clipSeconds = 6;
 
 QStringList split(const char *text)
@@ -306,8 +308,13 @@ void TestRealKinds::initTestCase()
         return;
     const QString problem = m_table.makeInputs(rows, [this](const QString &name) { return makeInput(name); });
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    for (const Row &row : rows)
-        m_table.addRun(row.name, row.input, row.container, row.settings);
+    for (const Row &row : rows) {
+        Run &run = m_table.addRun(row.name, row.input, row.container, row.settings);
+        // The animations' frames keep their own times through both passes
+        // the defaults run; the other rows are not about the passes.
+        if (!RealInputRuns::isOneOf(row.input, animations))
+            run.settings << RealInputRuns::x264OnePass;
+    }
     m_table.runAll();
 }
 

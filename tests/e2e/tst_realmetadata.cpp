@@ -276,6 +276,8 @@ void TestRealMetadata::initTestCase()
         return;
     const QString problem = m_table.makeInputs(rows, [this](const QString &name) { return makeInput(name); });
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // The rows are not about the encoder's two passes.
+    m_table.settings << RealInputRuns::x264OnePass;
     for (const Row &row : rows)
         m_table.addRun(row.name, row.input, row.container, "");
     m_table.runAll();

@@ -240,6 +240,8 @@ void TestRealStreams::initTestCase()
     const QString problem = m_table.makeInputs(rows, [this](const QString &name) { return makeInput(name); });
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
+    // The rows are not about the encoder's two passes.
+    m_table.settings << RealInputRuns::x264OnePass;
     for (const Row &row : rows) {
         Run &run = m_table.addRun(row.name, row.input, row.container, row.settings);
         run.fakeTool = QLatin1String(row.fakeTool);

@@ -82,6 +82,8 @@ void TestRealTiming::initTestCase()
         return;
     const QString problem = m_table.makeInputs(rows, [this](const QString &name) { return TimingInputs::make(name, m_table.inputs.path()); });
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // The rows are not about the encoder's two passes.
+    m_table.settings << RealInputRuns::x264OnePass;
     for (const Row &row : rows)
         m_table.addRun(row.name, row.input, row.container, row.settings).subtitlesPassedThrough = false;
     m_table.runAll();

@@ -12,7 +12,25 @@
 
 namespace RealInputRuns {
 
+const QString x264OnePass = QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)");
+
 namespace {
+
+// What the encoders of a run are set to beyond its row's settings, through
+// the program's own settings, where the rows are not about the encoder's
+// work: vpxenc's threads wait for each other by spinning, so on a busy
+// machine two threads burn ten times the processor time of one; x265 leaves
+// out its slowest searches (the program then asks for a faster preset).
+QStringList quickEncoders(const QStringList &settings)
+{
+    QStringList quick;
+    if (settings.contains(QStringLiteral("MainTabModel/videoHandling=VP8/9")))
+        quick << QStringLiteral("VP8Model/threads=1");
+    if (settings.contains(QStringLiteral("MainTabModel/videoHandling=x265")))
+        quick << QStringLiteral("x265Model/rectMoPart=false") << QStringLiteral("x265Model/asynMoPart=false")
+              << QStringLiteral("x265Model/earlySkip=true");
+    return quick;
+}
 
 void startRun(Run &run)
 {
@@ -27,7 +45,7 @@ void startRun(Run &run)
     if (run.subtitlesPassedThrough)
         settings << QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true");
     settings << QStringLiteral("MainTabModel/audioHandling=auto add (all)");
-    settings << run.settings << ConversionRun::runSettings(output, temp);
+    settings << run.settings << quickEncoders(run.settings) << ConversionRun::runSettings(output, temp);
     if (!ConversionRun::writeDefaults(config + QStringLiteral("/Vidrax"), settings))
         return;
     // A stand-in is found only by a run that looks for its tools.
@@ -161,7 +179,7 @@ Run &Table::addRun(const char *name, const char *input, const char *container, c
     run->input = given.value(QLatin1String(input));
     run->reference = references.value(QLatin1String(input));
     run->container = QLatin1String(container);
-    run->settings = QString::fromLatin1(settings).split(QStringLiteral("; "), Qt::SkipEmptyParts);
+    run->settings = QString::fromLatin1(settings).split(QStringLiteral("; "), Qt::SkipEmptyParts) + this->settings;
     runs.push_back(std::move(run));
     return *runs.back();
 }

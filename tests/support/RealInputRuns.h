@@ -29,6 +29,22 @@ namespace RealInputRuns {
 bool runTool(const QString &tool, const QStringList &arguments, const QProcessEnvironment &environment = {},
              const QString &standardInput = QString(), const QString &standardOutput = QString());
 
+// The x264 setting for a row that is not about the picture's times through
+// the two passes the defaults run: one pass at a constant rate factor makes
+// the same streams with one decode and one encode fewer.
+extern const QString x264OnePass;
+
+// Whether text is one of texts.
+template <size_t count>
+bool isOneOf(const char *text, const char *const (&texts)[count])
+{
+    for (const char *one : texts) {
+        if (qstrcmp(one, text) == 0)
+            return true;
+    }
+    return false;
+}
+
 // "-f lavfi -i <source>"
 QStringList lavfi(const QString &source);
 
@@ -77,6 +93,8 @@ struct Table
     QHash<QString, QString> given;      // input name -> what the program gets
     QHash<QString, QString> references; // input name -> the file the result is held against
     std::vector<std::unique_ptr<Run>> runs;
+    // Settings every run added from now on gets beyond its row's.
+    QStringList settings;
 
     // Makes the input of every row once with make (empty when it could
     // not) into given; where make has put no reference of its own, the
