@@ -19,13 +19,16 @@ namespace {
 // What the encoders of a run are set to beyond its row's settings, through
 // the program's own settings, where the rows are not about the encoder's
 // work: vpxenc's threads wait for each other by spinning, so on a busy
-// machine two threads burn ten times the processor time of one; x265 leaves
-// out its slowest searches (the program then asks for a faster preset).
+// machine two threads burn ten times the processor time of one, and it
+// works faster at a lower rate, still well above what the checks tell
+// apart; x265 leaves out its slowest searches (the program then asks for a
+// faster preset).
 QStringList quickEncoders(const QStringList &settings)
 {
     QStringList quick;
     if (settings.contains(QStringLiteral("MainTabModel/videoHandling=VP8/9")))
-        quick << QStringLiteral("VP8Model/threads=1");
+        quick << QStringLiteral("VP8Model/threads=1") << QStringLiteral("VP8Model/cpuUsed=5")
+              << QStringLiteral("VP8Model/bitrate=300");
     if (settings.contains(QStringLiteral("MainTabModel/videoHandling=x265")))
         quick << QStringLiteral("x265Model/rectMoPart=false") << QStringLiteral("x265Model/asynMoPart=false")
               << QStringLiteral("x265Model/earlySkip=true");
