@@ -94,9 +94,11 @@ void TestLongVfr::killedLongVariableRateJobIsLoadedAndFinishes()
     const QString config = dir.filePath(QStringLiteral("config"));
     const QString settings = config + QStringLiteral("/Vidrax");
     QVERIFY(QDir().mkpath(out) && QDir().mkpath(temp));
+    // A constant quantizer spares x264 the rate control's look at what
+    // comes: over 150000 frames, an eighth of the test's processor time.
     const QStringList common{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
                              QStringLiteral("MainTabModel/audioHandling=ignore"),
-                             QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)")};
+                             QStringLiteral("x264Model/encodingTyp=constant quantizer (1-pass)")};
     QVERIFY(ConversionRun::writeDefaults(settings, ConversionRun::runSettings(out, temp, false) + common));
     KnownTools::copyInto(config);
 
