@@ -18,8 +18,9 @@
 // For the end-to-end tables that convert real-shaped inputs: the tools that
 // make the inputs, and runs of the real program as a user starts it
 // ("-autoAdd addStart", offscreen, the container and audio "auto add (all)"
-// of scripts/run.sh), all started together, a few at a time, before the
-// rows are checked.
+// of scripts/run.sh; vpxenc and x265 set to spare processor time, as the
+// rows are not about their work), all started together, a few at a time,
+// before the rows are checked.
 namespace RealInputRuns {
 
 // Runs a tool to its end with stdin from standardInput (the null device when
