@@ -331,7 +331,9 @@ void TestResultCheck::aFileMovedOntoTheResultWhileItIsMuxedAgainStays()
                         + QStringList{QStringLiteral("MainTabModel/audioHandling=auto add (all)"),
                                       QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)"),
                                       QStringLiteral("GlobalDataModel/mkvmerge=") + muxer}));
-    // A tool path of its own is taken on a first start.
+    // A tool path of its own stands in the known tools as the saved
+    // defaults set it.
+    QVERIFY(KnownTools::copyInto(run.config));
     RunningProgram vidrax(folder().path());
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), run.input}));
     QVERIFY2(QTest::qWaitFor([&] { return LateMuxer::secondRunBegun(run.temp); }, TestTimeouts::ms(180000)),

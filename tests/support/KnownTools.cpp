@@ -136,7 +136,7 @@ bool copyInto(const QString &configFolder, const QMap<QString, QString> &toolsAt
     for (auto value = saved.cbegin(); value != saved.cend(); ++value) {
         const QFileInfo program(value.value());
         if (program.isAbsolute() && program.isFile() && program.isExecutable()
-            && content.contains(QStringLiteral(" name=\"%1\" path=\"").arg(value.key())))
+            && content.contains(QStringLiteral(" name=\"%1\" path=\"/").arg(value.key())))
             paths.insert(value.key(), value.value());
     }
     for (auto tool = toolsAt.cbegin(); tool != toolsAt.cend(); ++tool)
@@ -144,7 +144,8 @@ bool copyInto(const QString &configFolder, const QMap<QString, QString> &toolsAt
     if (paths.isEmpty())
         return QFile::copy(seed, target);
     for (auto tool = paths.cbegin(); tool != paths.cend(); ++tool) {
-        const QRegularExpression entry(QStringLiteral("( name=\"%1\" path=\")[^\"]*\"")
+        // Only a tool the check found: a wrapper hands its calls to it.
+        const QRegularExpression entry(QStringLiteral("( name=\"%1\" path=\")/[^\"]*\"")
                                            .arg(QRegularExpression::escape(tool.key())));
         if (content.count(entry) != 1) {
             qWarning("KnownTools: %s is not once in %s", qPrintable(tool.key()), qPrintable(seed));
