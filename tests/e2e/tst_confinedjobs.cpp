@@ -38,6 +38,7 @@
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/FakeTool.h"
+#include "support/KnownTools.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
 #include "support/TestFiles.h"
@@ -403,6 +404,7 @@ void TestConfinedJobs::storedCallsWritingOutsideTheJobsFoldersAreRefused()
     const QByteArray tempUsersBefore = readAll(QDir(temp).filePath(QStringLiteral("userfile.wav")));
 
     environment.insert(QStringLiteral("HOME"), home);
+    KnownTools::copyInto(dir.filePath(QStringLiteral("config")));
     Run run;
     QVERIFY2(ProgramRun::runUnattended(dir.path(), {clip}, &run.console, &run.exitCode, {}, 240000, environment),
              run.console.constData());
@@ -500,6 +502,7 @@ void TestConfinedJobs::hardLinkSwappedInDuringAJobIsNotWrittenThrough()
     QProcessEnvironment full = program.processEnvironment();
     full.insert(environment);
     program.setProcessEnvironment(full);
+    KnownTools::copyInto(config);
     program.start(ProgramRun::programPath(),
                   {QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input});
     QVERIFY(program.waitForStarted(TestTimeouts::ms(10000)));
@@ -714,6 +717,7 @@ void TestConfinedJobs::soxNormalisesInTheJobsFolder()
     environment.insert(QStringLiteral("TMPDIR"), privateTmp);
     QByteArray console;
     int exitCode = -1;
+    KnownTools::copyInto(dir.filePath(QStringLiteral("config")));
     QVERIFY2(ProgramRun::runUnattended(dir.path(), {clip}, &console, &exitCode,
                                        {QStringLiteral("-debugLevel"), QStringLiteral("1")}, 180000, environment),
              console.constData());
@@ -830,6 +834,7 @@ void TestConfinedJobs::storedCallsOfToolsDebianLacksAreReadFakeTools()
     // A clip of its own to convert beside them starts the queue.
     const QString clip = dir.filePath(QStringLiteral("clip.mkv"));
     QVERIFY(QFile::copy(smallClip(), clip));
+    KnownTools::copyInto(dir.filePath(QStringLiteral("config")));
     QVERIFY2(ProgramRun::runUnattended(dir.path(), {clip}, &console, &exitCode, {}, 120000, environment),
              console.constData());
     QVERIFY2(console.contains(level.toUtf8()), console.constData());

@@ -13,6 +13,7 @@
 #include "platform/FileIdentity.h"
 #include "support/EndToEndFixture.h"
 #include "support/ConversionRun.h"
+#include "support/KnownTools.h"
 #include "support/ProgramRun.h"
 #include "support/TestFiles.h"
 #include "support/TestMedia.h"
@@ -110,6 +111,7 @@ struct Run
 
 bool runProgram(const QString &home, const QStringList &inputs, Run &run)
 {
+    KnownTools::copyInto(home + QStringLiteral("/config"));
     return ProgramRun::runUnattended(home, inputs, &run.console, &run.exitCode);
 }
 

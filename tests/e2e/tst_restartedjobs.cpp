@@ -182,6 +182,9 @@ private:
     bool heldPassWaits(int pass);
     // Ends the tools the killed program left behind, with all they started.
     void endLeftTools();
+    // The known tools for a start with the tools folder first on the search
+    // path: its wrappers where such a start finds them.
+    bool knowToolsFromThePath();
     // Runs the program started again on another input until it closes at
     // the queue's end; what it printed, and whether it ended whole.
     bool runAgain(const QString &input, QByteArray *said);
@@ -254,6 +257,17 @@ bool TestRestartedJobs::writeHeldX264(int pass, bool gate)
            && QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+bool TestRestartedJobs::knowToolsFromThePath()
+{
+    QMap<QString, QString> wrappers;
+    for (const QString &name : {QStringLiteral("ffmpeg"), QStringLiteral("mkvmerge"), QStringLiteral("x264")}) {
+        const QString wrapper = QDir(m_tools).filePath(name);
+        if (QFileInfo::exists(wrapper))
+            wrappers.insert(name, wrapper);
+    }
+    return KnownTools::copyInto(folder().filePath(QStringLiteral("config")), wrappers);
+}
+
 bool TestRestartedJobs::heldPassWaits(int pass)
 {
     const QString wrapper = QDir(m_tools).filePath(QStringLiteral("x264"));
@@ -280,7 +294,7 @@ void TestRestartedJobs::queueWithTheProgram()
 bool TestRestartedJobs::queueOnly(const QString &input)
 {
     RunningProgram queueing(folder().path());
-    if (!queueing.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), input}))
+    if (!knowToolsFromThePath() || !queueing.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), input}))
         return false;
     const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
     if (!QTest::qWaitFor([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000))) {
@@ -299,6 +313,7 @@ void TestRestartedJobs::endWithOneJobInItsPass(const QStringList &inputs, int pa
     QVERIFY(writeHeldX264(pass));
     RunningProgram vidrax(folder().path());
     vidrax.putFirstOnPath(m_tools);
+    QVERIFY(knowToolsFromThePath());
     QVERIFY(vidrax.start(QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--")}
                          + inputs.mid(0, 2)));
     const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
@@ -369,6 +384,7 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
 
     RunningProgram vidrax(folder().path());
     if (pass <= 0) {
+        QVERIFY(knowToolsFromThePath());
         QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), first}));
         const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
         QVERIFY2(QTest::qWaitFor([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000)),
@@ -376,6 +392,7 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
     } else {
         QVERIFY(writeHeldX264(pass));
         vidrax.putFirstOnPath(m_tools);
+        QVERIFY(knowToolsFromThePath());
         QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
         QVERIFY2(heldPassWaits(pass), vidrax.console().constData());
         // A killed program has not looked at what x264 begins: it is held
@@ -734,6 +751,7 @@ void TestRestartedJobs::killInTheFinalMuxLeavesTheOutputFolderClean()
     QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     RunningProgram vidrax(folder().path());
     vidrax.putFirstOnPath(m_tools);
+    QVERIFY(knowToolsFromThePath());
     preloadInto(vidrax);
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
     QVERIFY2(QTest::qWaitFor(
@@ -803,6 +821,7 @@ void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck()
     }
     RunningProgram vidrax(folder().path());
     vidrax.putFirstOnPath(m_tools);
+    QVERIFY(knowToolsFromThePath());
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
     const QString wrapper = QDir(m_tools).filePath(tool);
     const auto heldCalls = [&] {
@@ -925,6 +944,7 @@ void TestRestartedJobs::killDuringTheCorrectionGoesOnWithIt()
     }
     RunningProgram vidrax(folder().path());
     vidrax.putFirstOnPath(m_tools);
+    QVERIFY(knowToolsFromThePath());
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input}));
     const auto heldProbes = [&] { return RunningProgram::processesWithCommandLine(prober).keys(); };
     QVERIFY2(QTest::qWaitFor([&] { return inTheCheck ? !heldProbes().isEmpty() : LateMuxer::secondRunBegun(m_temp); },

@@ -249,10 +249,9 @@ void TestResultCheck::aResultWithoutAStreamFails()
     }
     Run run;
     QVERIFY(prepare(run, clip, av1 ? QStringLiteral("clip.webm") : QStringLiteral("clip.mkv"), settings));
-    // A tool path of its own is taken on a first start, which checks every
-    // tool anew.
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console, {},
-                                                 wrongMuxer ? ConversionRun::Start::First : ConversionRun::Start::ToolsKnown);
+    // A tool path of its own stands in the known tools as the saved
+    // defaults set it.
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console);
     const QString result = QDir(run.output).filePath(QStringLiteral("clip.mkv"));
     if (finished && av1) {
         // Converted: the picture is there, in sync.
@@ -332,7 +331,9 @@ void TestResultCheck::aFileMovedOntoTheResultWhileItIsMuxedAgainStays()
                         + QStringList{QStringLiteral("MainTabModel/audioHandling=auto add (all)"),
                                       QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)"),
                                       QStringLiteral("GlobalDataModel/mkvmerge=") + muxer}));
-    // A tool path of its own is taken on a first start.
+    // A tool path of its own stands in the known tools as the saved
+    // defaults set it.
+    QVERIFY(KnownTools::copyInto(run.config));
     RunningProgram vidrax(folder().path());
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), run.input}));
     QVERIFY2(QTest::qWaitFor([&] { return LateMuxer::secondRunBegun(run.temp); }, TestTimeouts::ms(180000)),
@@ -428,8 +429,7 @@ void TestResultCheck::aPictureThatLostItsStartFails()
         settings << QStringLiteral("GlobalDataModel/x264=") + encoder;
     Run run;
     QVERIFY(prepare(run, clip, QStringLiteral("clip.mkv"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console, {},
-                                                 spoilt ? ConversionRun::Start::First : ConversionRun::Start::ToolsKnown);
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console);
     const QString result = QDir(run.output).filePath(QStringLiteral("clip.") + target);
     if (!spoilt) {
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
@@ -479,8 +479,7 @@ void TestResultCheck::swappedTracksFail()
     }
     Run run;
     QVERIFY(prepare(run, clip, QStringLiteral("two.mkv"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console, {},
-                                                 swapped ? ConversionRun::Start::First : ConversionRun::Start::ToolsKnown);
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console);
     const QString result = QDir(run.output).filePath(QStringLiteral("two.mkv"));
     if (!swapped) {
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
@@ -569,9 +568,7 @@ void TestResultCheck::labelsAsTheJobGaveThem()
     }
     Run run;
     QVERIFY(prepare(run, clip, QStringLiteral("named.mkv"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console, {},
-                                                 rewrite.isEmpty() ? ConversionRun::Start::ToolsKnown
-                                                                   : ConversionRun::Start::First);
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console);
     const QString result = QDir(run.output).filePath(QStringLiteral("named.") + into);
     if (named.isEmpty()) {
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
@@ -692,8 +689,7 @@ void TestResultCheck::vp8WithoutSound()
     }
     Run run;
     QVERIFY(prepare(run, clip, QStringLiteral("silent.mkv"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console, {},
-                                                 stretched ? ConversionRun::Start::First : ConversionRun::Start::ToolsKnown);
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console);
     const QString result = QDir(run.output).filePath(QStringLiteral("silent.webm"));
     if (!stretched) {
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
@@ -758,8 +754,7 @@ void TestResultCheck::copiedStreamsKeepTheirCodec()
     }
     Run run;
     QVERIFY(prepare(run, clip, QStringLiteral("copied.mkv"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console, {},
-                                                 reencoded ? ConversionRun::Start::First : ConversionRun::Start::ToolsKnown);
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console);
     const QString result = QDir(run.output).filePath(QStringLiteral("copied.") + into);
     if (named.isEmpty()) {
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
@@ -825,8 +820,7 @@ void TestResultCheck::flacPassedIntoAvi()
     }
     Run run;
     QVERIFY(prepare(run, clip, QStringLiteral("lossless.mkv"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console, {},
-                                                 cut > 0 ? ConversionRun::Start::First : ConversionRun::Start::ToolsKnown);
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console);
     const QString result = QDir(run.output).filePath(QStringLiteral("lossless.avi"));
     if (cut > 0) {
         QVERIFY2(!finished && run.console.contains("is out of sync: audio 1 starts 2")

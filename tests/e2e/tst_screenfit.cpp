@@ -31,14 +31,15 @@
 #include <QTabWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QWindow>
 #include <QtTest>
 
 #include <atomic>
 #include <cstdio>
 #include <thread>
-#include <vector>
+
+#include <pthread.h>
+#include <sched.h>
 
 namespace {
 
@@ -51,6 +52,8 @@ const char *const sessionInput = "VIDRAX_SESSION_INPUT";
 const char *const sessionShots = "VIDRAX_SESSION_SCREENSHOTS";
 const char *const sessionResize = "VIDRAX_SESSION_RESIZE";
 const char *const sessionFirstStart = "VIDRAX_SESSION_FIRST_START";
+// The one core a loaded session, its X server and its window manager run on.
+const char *const sessionCore = "VIDRAX_SESSION_CORE";
 // The window manager starts only once the window is on the screen, as on a
 // desktop whose session is still coming up: it frames a window that stands
 // there already. (Started while the window is being mapped, openbox at
@@ -470,10 +473,13 @@ void TestScreenFit::restartOnASmallerScreen()
         QVERIFY2(QFile::exists(shots.filePath(QLatin1String(name))), name);
 }
 
-// First starts on a 1280x800 screen while every core is busy beside them,
-// the window manager running before the program or starting only once the
-// window shows: each window opens with its frame inside the screen (one in
-// four opened with its top-left corner at the screen's centre).
+// First starts on a 1280x800 screen while the core they run on is busy
+// beside them, the window manager running before the program or starting
+// only once the window shows: each window opens with its frame inside the
+// screen (one in four opened with its top-left corner at the screen's
+// centre). The session, its X server and its window manager share one core
+// with a busy loop, so each gets less of a core than on a machine whose every
+// core is busy, while the other cores stay free for the rest of the suite.
 void TestScreenFit::firstStartsOnALoadedMachine_data()
 {
     QTest::addColumn<bool>("lateWindowManager");
@@ -485,20 +491,28 @@ void TestScreenFit::firstStartsOnALoadedMachine()
 {
     QFETCH(bool, lateWindowManager);
     REQUIRE_TOOLS("Xvfb", "openbox", "xwininfo", "ffmpeg", "mediainfo", "mkvmerge", "mkvextract", "x264", "mplayer");
-    // The load: a busy loop on every core, for as long as the starts last.
+    // The load: a busy loop on the first core this test may use, for as long
+    // as the starts last.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    QVERIFY(sched_getaffinity(0, sizeof allowed, &allowed) == 0);
+    int core = 0;
+    while (core < CPU_SETSIZE - 1 && !CPU_ISSET(core, &allowed))
+        ++core;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
     std::atomic<bool> busy{true};
-    std::vector<std::thread> hogs;
-    for (int i = 0; i < std::max(2, QThread::idealThreadCount()); ++i)
-        hogs.emplace_back([&busy] {
-            volatile unsigned long turns = 0;
-            while (busy.load(std::memory_order_relaxed))
-                ++turns;
-        });
+    std::thread hog([&busy] {
+        volatile unsigned long turns = 0;
+        while (busy.load(std::memory_order_relaxed))
+            ++turns;
+    });
     const auto stop = qScopeGuard([&] {
         busy = false;
-        for (std::thread &hog : hogs)
-            hog.join();
+        hog.join();
     });
+    QCOMPARE(pthread_setaffinity_np(hog.native_handle(), sizeof one, &one), 0);
     QStringList failed;
     for (int start = 1; start <= 3; ++start) {
         QTemporaryDir dir;
@@ -511,6 +525,7 @@ void TestScreenFit::firstStartsOnALoadedMachine()
         environment.insert(QLatin1String(sessionScreen), QStringLiteral("1280x800x24"));
         environment.insert(QLatin1String(sessionSettings), settings);
         environment.insert(QLatin1String(sessionFirstStart), QStringLiteral("1"));
+        environment.insert(QLatin1String(sessionCore), QString::number(core));
         if (lateWindowManager)
             environment.insert(QLatin1String(sessionLateWindowManager), QStringLiteral("1"));
         child.setProcessEnvironment(environment);
@@ -531,7 +546,19 @@ int main(int argc, char *argv[])
 {
     const QByteArray screen = qgetenv(sessionScreen);
     if (!screen.isEmpty()) {
-        // A session: its own X server of the given size.
+        // A session: its own X server of the given size, on the loaded core
+        // where one is given (what it starts inherits that).
+        bool pinned = false;
+        const int core = qEnvironmentVariableIntValue(sessionCore, &pinned);
+        if (pinned) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(core, &one);
+            if (sched_setaffinity(0, sizeof one, &one) != 0) {
+                std::perror("sched_setaffinity");
+                return 2;
+            }
+        }
         VirtualXServer server;
         QString problem;
         const bool late = qEnvironmentVariableIsSet(sessionLateWindowManager);

@@ -1,4 +1,5 @@
 #include "support/ConversionRun.h"
+#include "support/KnownTools.h"
 #include "support/EndToEndFixture.h"
 #include "support/FakeTool.h"
 #include "support/InputComparison.h"
@@ -771,6 +772,7 @@ void TestStartStop::folderWithoutMediaIsNamed()
         inputs << input;
     }
 
+    KnownTools::copyInto(home.filePath(QStringLiteral("config")));
     UnattendedRun run;
     run.run(home.path(), inputs, withClip ? 240000 : 60000);
     QVERIFY2(run.ended, shown(run.console).constData());

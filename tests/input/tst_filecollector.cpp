@@ -830,7 +830,9 @@ void TestFileCollector::stageWatchdogStopsHungTimeCodeExtractionFakeTool()
     auto *grabber = new TimeCodeGrabber(nullptr, fake.path());
     grabber->setTimeout(0); // only the collector can end it
     owner.collector->setFfmpegTimeCodeGrabber(grabber);
-    owner.collector->setStageTimeout(TestTimeouts::ms(4000));
+    // Each stage has the limit to itself: the real tools' stages of a GIF
+    // this small end far within it.
+    owner.collector->setStageTimeout(TestTimeouts::ms(2000));
     owner.run({gif});
     QCOMPARE(owner.result(30000), nullptr);
     QVERIFY(owner.lockBalanced());

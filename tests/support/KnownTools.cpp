@@ -12,8 +12,10 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 namespace KnownTools {
 
@@ -97,9 +99,25 @@ QString makeSeed()
     return seed;
 }
 
+// The values the saved defaults of a model in folder give, by field.
+QMap<QString, QString> savedDefaults(const QString &folder, const QString &model)
+{
+    QMap<QString, QString> values;
+    QFile file(folder + QLatin1Char('/') + model + QStringLiteral("Defaults.xml"));
+    if (!file.open(QIODevice::ReadOnly))
+        return values;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd() && !xml.hasError()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("VidraxData"))
+            values.insert(xml.attributes().value(QStringLiteral("name")).toString(),
+                          xml.attributes().value(QStringLiteral("value")).toString());
+    }
+    return values;
+}
+
 } // namespace
 
-bool copyInto(const QString &configFolder)
+bool copyInto(const QString &configFolder, const QMap<QString, QString> &toolsAt)
 {
     static const QString seed = makeSeed();
     if (seed.isEmpty())
@@ -107,7 +125,35 @@ bool copyInto(const QString &configFolder)
     const QString folder = configFolder + QStringLiteral("/Vidrax");
     const QString target = folder + QLatin1Char('/') + QLatin1String(fileName);
     QFile::remove(target);
-    return QDir().mkpath(folder) && QFile::copy(seed, target);
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile file(seed);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QString content = QString::fromUtf8(file.readAll());
+    QMap<QString, QString> paths;
+    const QMap<QString, QString> saved = savedDefaults(folder, QStringLiteral("GlobalDataModel"));
+    for (auto value = saved.cbegin(); value != saved.cend(); ++value) {
+        const QFileInfo program(value.value());
+        if (program.isAbsolute() && program.isFile() && program.isExecutable()
+            && content.contains(QStringLiteral(" name=\"%1\" path=\"/").arg(value.key())))
+            paths.insert(value.key(), value.value());
+    }
+    for (auto tool = toolsAt.cbegin(); tool != toolsAt.cend(); ++tool)
+        paths.insert(tool.key(), tool.value());
+    if (paths.isEmpty())
+        return QFile::copy(seed, target);
+    for (auto tool = paths.cbegin(); tool != paths.cend(); ++tool) {
+        // Only a tool the check found: a wrapper hands its calls to it.
+        const QRegularExpression entry(QStringLiteral("( name=\"%1\" path=\")/[^\"]*\"")
+                                           .arg(QRegularExpression::escape(tool.key())));
+        if (content.count(entry) != 1) {
+            qWarning("KnownTools: %s is not once in %s", qPrintable(tool.key()), qPrintable(seed));
+            return false;
+        }
+        content.replace(entry, QStringLiteral("\\1") + tool.value().toHtmlEscaped() + QLatin1Char('"'));
+    }
+    return ProgramRun::writeFile(target, content.toUtf8());
 }
 
 } // namespace KnownTools

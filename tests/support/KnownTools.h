@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 // A start of the program that finds toolInfos.xml in its settings folder
@@ -14,6 +15,13 @@ namespace KnownTools {
 // made once per build folder (in the test media folder) and again when the
 // program, its libraries or the search path change. False, with a warning,
 // when it could not be made: the run then makes the full check itself.
-bool copyInto(const QString &configFolder);
+// A tool the check found that the saved defaults there
+// (GlobalDataModelDefaults.xml) set to a program of the test's, and each
+// tool in toolsAt (by its name in the file: "x264", "mkvmerge", ...), stands
+// at that path, as a start that found it there would have written it: such a
+// program is a wrapper that hands the calls it leaves alone to the real
+// tool, whose version and abilities stand. A tool the check did not find
+// (one Debian lacks) keeps its empty entry: false if toolsAt names one.
+bool copyInto(const QString &configFolder, const QMap<QString, QString> &toolsAt = {});
 
 } // namespace KnownTools
