@@ -5,6 +5,8 @@
 #include <QMap>
 #include <QString>
 
+class QJsonArray;
+
 #include <vector>
 
 // Where each stream of a media file starts, as the tools that take it out
@@ -86,6 +88,13 @@ struct StreamTimings
     // Where the last packet of a file that stores no length ends, in
     // seconds; 0 when its end was not read.
     double end = 0;
+    // The frame times read further in along with the first seconds (see
+    // StreamTimingAnalyser::setSampleAlong): the runs FrameTimeSampler
+    // would give of that video stream for a file of that length; stream -1
+    // when none were read.
+    int sampledStream = -1;
+    double sampledSeconds = 0;
+    std::vector<std::vector<double>> sampledRuns;
 
     bool isEmpty() const { return streams.isEmpty(); }
     // The video stream a stream is shown with: the first video stream of
@@ -120,6 +129,19 @@ public:
 
     StreamTimings timings() const { return m_timings; }
 
+    // Reads, in the same run, the frame times FrameTimeSampler would read
+    // of that video stream (ffmpeg's number) of a Matroska file of that
+    // length: one tool start instead of two. The reads are told apart by a
+    // one-packet read of the file's start between them, whose byte position
+    // lies before all others; each read further in goes a second beyond the
+    // sampler's, as the packets of every stream count toward its end, and
+    // is cut where the video's own read would have stopped. Where the
+    // output does not split so by proof, mergedReadUnsplit() is true and
+    // the run fails without a report: the stage then runs today's two calls.
+    // A stream below 0 reads the first seconds only.
+    void setSampleAlong(int ffmpegIndex, double seconds);
+    bool mergedReadUnsplit() const { return m_unsplit; }
+
     // ffprobe beside the configured ffmpeg, else on the search path; empty
     // when there is none.
     static QString ffprobeFor(const QString &ffmpegPath);
@@ -129,7 +151,14 @@ protected:
     QString createCall(QString input) override;
 
 private:
+    // The packets of the reads further in, after the first seconds' ones,
+    // into the sampled runs; false when they don't split by proof.
+    bool takeSampledReads(const QJsonArray &packets, int firstMarker);
+
     StreamTimings m_timings;
     QString m_ffprobe;
     QString m_input;
+    int m_sampleStream = -1;
+    double m_sampleSeconds = 0;
+    bool m_unsplit = false;
 };

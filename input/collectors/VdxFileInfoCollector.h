@@ -118,6 +118,10 @@ public:
     void setRestrictDtsHDAnalyse(bool restrict);
     void setExtractTimeCodes(bool extract);
     void setAudioOnly(bool audioOnly);
+    // The frame times further into a Matroska file are read by the stream
+    // timing run, one ffprobe for both (true, the default), or by a run of
+    // their own (false); the analysis is the same either way.
+    void setSampleWithTimingRead(bool merged) { m_sampleWithTimingRead = merged; }
 
     // Time-code extractors made by the owner (null allowed); the collector
     // becomes their parent and deletes the one it replaces.
@@ -232,6 +236,17 @@ private:
     // What follows mkvmerge's identification of a Matroska file: the
     // sounds' runs and the frame time sampling.
     void matroskaIdentified(const QString &input, const QString &identification);
+    // mkvmerge's run started ahead has ended (exited: with an answer to
+    // read): the stream timing run, which reads the frame times further in
+    // along where the file's length is known, starts then, and its stage
+    // goes on if it waited for it.
+    void identificationEnded(const QString &input, bool exited, const QString &identification);
+    // The file's length and video stream from mkvmerge's identification:
+    // what its frame times further in are read by.
+    void takeMatroskaLength(const QString &input, const QString &identification);
+    // The stream timing stage's call for input, reading the frame times of
+    // m_sampleAlongStream along (none when it is -1).
+    PlannedCall streamTimingCall(const QString &input);
     // mplayer's listing of a file with several sounds (ids) plays one of
     // them, likely id, and then prints what that sound's own run prints.
     // Once the listing and the other sounds' runs have ended, the listing
@@ -620,6 +635,14 @@ private:
     // The length of the Matroska file analysed, from mkvmerge's
     // identification (0: unknown); the frame times are sampled by it.
     double m_containerSeconds = 0;
+    // mkvmerge's run started ahead has not ended yet: the stream timing
+    // stage waits for it (m_timingStageWaits) to know its call.
+    bool m_identificationPending = false;
+    bool m_timingStageWaits = false;
+    // The video stream (ffmpeg's number) whose frame times the stream
+    // timing run reads along; -1: none, they get a run of their own.
+    int m_sampleAlongStream = -1;
+    bool m_sampleWithTimingRead = true;
     // The grabber whose report the road waits for; reports of any other
     // (or of one released by an abort) are ignored.
     QPointer<TimeCodeGrabber> m_pendingGrabber;

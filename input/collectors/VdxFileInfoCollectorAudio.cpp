@@ -109,8 +109,16 @@ void VdxFileInfoCollector::measureStreamTimings(const QString &input)
         startAudioStage(input);
         return;
     }
+    // The call depends on mkvmerge's length of a Matroska file.
+    if (m_identificationPending) {
+        sendMessage(ANALYSIS, QStringLiteral("the stream timings wait for mkvmerge's identification of"), input);
+        m_timingStageWaits = true;
+        armWatchdog(QStringLiteral("mkvmerge"));
+        return;
+    }
     newAnalyser(m_streamTimingAnalyser, QStringLiteral("m_streamTimingAnalyser"), {QStringLiteral("ffmpeg")},
                 SLOT(streamTimingsMeasured()));
+    m_streamTimingAnalyser->setSampleAlong(m_sampleAlongStream, m_containerSeconds);
     startStage(m_streamTimingAnalyser, input, QStringLiteral("ffprobe"));
 }
 
@@ -120,6 +128,14 @@ void VdxFileInfoCollector::streamTimingsMeasured()
     if (!analyser)
         return;
     const QString input = analysedInput(analyser);
+    // Where the reads of the merged run can't be told apart, the first
+    // seconds are read again on their own, and the frame times further in
+    // by their own stage.
+    if (analyser->mergedReadUnsplit()) {
+        m_sampleAlongStream = -1;
+        measureStreamTimings(input);
+        return;
+    }
     if (analyser->runFailed())
         sendMessage(LOG, QStringLiteral(" ") + MessageText(tr("The streams' start offsets are MediaInfo's: %1"))
                                                    .arg(analyser->failureReason()));

@@ -21,6 +21,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -224,6 +228,9 @@ private slots:
     void oneSoundIsDescribedByTheListing();
     void listingStandsForTheSoundItPlays_data();
     void listingStandsForTheSoundItPlays();
+    void framesReadAlongOpenAsTheirOwnRuns_data();
+    void framesReadAlongOpenAsTheirOwnRuns();
+    void unsplitReadOpensWithTheirOwnRuns();
 };
 
 void TestAnalysisPrefetch::initTestCase()
@@ -748,6 +755,170 @@ void TestAnalysisPrefetch::listingStandsForTheSoundItPlays()
     QCOMPARE(runs[0].size(), mplayerRuns);
     QCOMPARE(runs[0].removeDuplicates(), 0);
     QCOMPARE(ownRunSaid, !ownRun.isEmpty());
+}
+
+namespace {
+
+// Small Matroska media of the kinds a user opens, long enough for frame
+// times to be read further in (or, the last, not).
+QStringList matroskaKind(const QString &kind)
+{
+    const QString picture = QStringLiteral("testsrc2=size=64x48:rate=25:duration=%1");
+    const QString sound = QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1");
+    auto sources = [&](int seconds) {
+        return QStringList{"-f", "lavfi", "-i", picture.arg(seconds), "-f", "lavfi", "-i", sound.arg(seconds)};
+    };
+    if (kind == QLatin1String("two sounds"))
+        return sources(120) + QStringList{"-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000:duration=120",
+                                          "-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v", "libx264", "-preset",
+                                          "ultrafast", "-c:a:0", "aac", "-c:a:1", "ac3"};
+    if (kind == QLatin1String("b-frames"))
+        return sources(60) + QStringList{"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "48", "-c:a", "aac"};
+    if (kind == QLatin1String("late rate change"))
+        return QStringList{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=50:duration=60", "-vf",
+                           "select='lt(t,40)*not(mod(n,2))+gte(t,40)'", "-fps_mode", "vfr", "-c:v", "libx264",
+                           "-preset", "ultrafast"};
+    if (kind == QLatin1String("sound first"))
+        return sources(60) + QStringList{"-map", "1:a", "-map", "0:v", "-c:v", "libx264", "-preset", "ultrafast",
+                                         "-c:a", "libopus"};
+    if (kind == QLatin1String("webm"))
+        return sources(45) + QStringList{"-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libopus"};
+    if (kind == QLatin1String("subtitles")) {
+        const QString srt = TestMedia::auxiliaryFile(
+            QStringLiteral("prefetch_along.srt"),
+            "1\n00:00:01,000 --> 00:00:03,000\nfirst\n\n2\n00:00:31,000 --> 00:00:33,000\nlater\n\n");
+        return sources(60) + QStringList{"-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2:s", "-c:v", "libx264",
+                                         "-preset", "ultrafast", "-c:a", "ac3", "-c:s", "srt"};
+    }
+    return sources(8) + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"};
+}
+
+// mkvmerge's copy of clip (its own clusters, cues and laced sound), made
+// once beside it; empty on failure.
+QString remuxedByMkvmerge(const QString &clip)
+{
+    const QString copy = QFileInfo(clip).dir().filePath(QStringLiteral("mkvmerge-") + QFileInfo(clip).fileName());
+    if (QFileInfo(copy).size() > 0)
+        return copy;
+    QProcess mkvmerge;
+    mkvmerge.start(tool("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), copy, clip});
+    if (!mkvmerge.waitForFinished(60000) || mkvmerge.exitCode() > 1) {
+        QFile::remove(copy);
+        return QString();
+    }
+    return copy;
+}
+
+// The tree of one opening, every value a line, and the ffprobe runs it
+// started of the timing stage and of the sampler.
+struct Opening
+{
+    QStringList values;
+    int timingRuns = 0;
+    int samplerRuns = 0;
+    QString timingCall;
+};
+
+Opening openOnce(const QString &clip, bool merged, AnalysisCache *cache = nullptr)
+{
+    Opening opening;
+    Analysis analysis(cache);
+    analysis.collector->setSampleWithTimingRead(merged);
+    DataNode *root = analysis.analyse(clip, {});
+    if (!root)
+        return opening;
+    opening.values = valuesBelow(root);
+    for (const QString &text : analysis.messages.containing(ANALYSIS, QStringLiteral("StreamTimingAnalyser calling"))) {
+        ++opening.timingRuns;
+        opening.timingCall = text;
+    }
+    opening.samplerRuns = analysis.messages.containing(ANALYSIS, QStringLiteral("FrameTimeSampler calling")).size();
+    return opening;
+}
+
+} // namespace
+
+void TestAnalysisPrefetch::framesReadAlongOpenAsTheirOwnRuns_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("byMkvmerge"); // the clip as mkvmerge writes it
+    QTest::addColumn<bool>("sampled");    // frame times are read further in
+    QTest::newRow("two sounds, 2 min") << "two sounds" << false << true;
+    QTest::newRow("two sounds, by mkvmerge") << "two sounds" << true << true;
+    QTest::newRow("B-frames, key frames every 2 s") << "b-frames" << false << true;
+    QTest::newRow("B-frames, by mkvmerge") << "b-frames" << true << true;
+    QTest::newRow("rate doubles after 40 s") << "late rate change" << false << true;
+    QTest::newRow("sound track before the video") << "sound first" << false << true;
+    QTest::newRow("webm, VP8 and Opus") << "webm" << false << true;
+    QTest::newRow("subtitles, by mkvmerge") << "subtitles" << true << true;
+    QTest::newRow("8 s, nothing further in") << "short" << false << false;
+}
+
+// Reading the frame times further in with the first seconds, one ffprobe
+// for both, opens every kind of Matroska file field for field as the two
+// runs of their own do.
+void TestAnalysisPrefetch::framesReadAlongOpenAsTheirOwnRuns()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, byMkvmerge);
+    QFETCH(bool, sampled);
+    QString clip = TestMedia::makeClip(QStringLiteral("prefetch_along_%1.%2")
+                                           .arg(QString(kind).replace(QLatin1Char(' '), QLatin1Char('_')),
+                                                kind == QLatin1String("webm") ? QStringLiteral("webm")
+                                                                              : QStringLiteral("mkv")),
+                                       matroskaKind(kind));
+    QVERIFY(!clip.isEmpty());
+    if (byMkvmerge)
+        clip = remuxedByMkvmerge(clip);
+    QVERIFY(!clip.isEmpty());
+    const Opening apart = openOnce(clip, false);
+    const Opening along = openOnce(clip, true);
+    QVERIFY(!apart.values.isEmpty());
+    QCOMPARE(along.values, apart.values);
+    QCOMPARE(along.timingRuns, 1);
+    QCOMPARE(apart.samplerRuns, sampled ? 1 : 0);
+    QCOMPARE(along.samplerRuns, 0);
+    // The one run reads there: the one-packet reads between its reads.
+    QCOMPARE(along.timingCall.contains(QLatin1String("0%+#1")), sampled);
+}
+
+// An answer of the one run whose reads can't be told apart (a marker read
+// gone, as a cache might hold it) is not used: the opening runs the two
+// calls of their own and gives the same tree.
+void TestAnalysisPrefetch::unsplitReadOpensWithTheirOwnRuns()
+{
+    const QString clip = TestMedia::makeClip(QStringLiteral("prefetch_along_b-frames.mkv"), matroskaKind("b-frames"));
+    QVERIFY(!clip.isEmpty());
+    const Opening apart = openOnce(clip, false);
+    AnalysisCache cache;
+    QVERIFY(!openOnce(clip, true, &cache).values.isEmpty());
+    QString merged;
+    QString identification;
+    for (auto entry = cache.cbegin(); entry != cache.cend(); ++entry) {
+        if (entry.key().contains(QLatin1String("0%+#1")))
+            merged = entry.key();
+        if (entry.key().contains(QLatin1String("mkvmerge")))
+            identification = entry.key();
+    }
+    QVERIFY(!merged.isEmpty());
+    // mkvmerge runs again, and the opening waits for it as the first did.
+    QVERIFY(cache.remove(identification) == 1);
+    // Without its first marker read (the video's first packet, where the
+    // video's byte position goes back) the packets of the first seconds run
+    // on into the next read.
+    QJsonObject probe = QJsonDocument::fromJson(cache.value(merged).standardOutput.toUtf8()).object();
+    QJsonArray packets = probe.value(QStringLiteral("packets")).toArray();
+    const QVector<int> markers = markerReadsOf(packets);
+    QVERIFY(!markers.isEmpty());
+    packets.removeAt(markers.constFirst());
+    probe.insert(QStringLiteral("packets"), packets);
+    cache.insert(merged, CachedToolOutput{QString::fromUtf8(QJsonDocument(probe).toJson()), QString()});
+
+    const Opening reopened = openOnce(clip, true, &cache);
+    QCOMPARE(reopened.values, apart.values);
+    // The one run's answer, then the first seconds and the sampler apart.
+    QCOMPARE(reopened.timingRuns, 2);
+    QCOMPARE(reopened.samplerRuns, 1);
 }
 
 QTEST_GUILESS_MAIN(TestAnalysisPrefetch)
