@@ -388,8 +388,9 @@ void Analyser::reportFailure(const MessageText &text)
     if (m_failureReported)
         return;
     m_failureReported = true;
-    if (m_runStopped) {
-        sendMessage(ANALYSIS, objectName() + QStringLiteral(" stopped: ") + text.toString());
+    if (m_runStopped || m_failuresUnreported) {
+        sendMessage(ANALYSIS, objectName() + (m_runStopped ? QStringLiteral(" stopped: ") : QStringLiteral(" failed: "))
+                                  + text.toString());
         return;
     }
     sendMessage(ERROR, text);

@@ -59,6 +59,42 @@ QString trackTitle(const QJsonObject &stream)
     return isMuxersHandlerName(handler) ? QString() : handler;
 }
 
+// The turn of a stream's display matrix as ffmpeg's report prints it
+// ("%.2f" degrees, counter-clockwise): from the matrix itself, as ffmpeg
+// reads it, since ffprobe's own "rotation" is cut to whole degrees. Empty
+// without a matrix or for one that turns nothing it can tell.
+QString displayRotation(const QJsonObject &stream)
+{
+    for (const QJsonValue &value : stream.value(QStringLiteral("side_data_list")).toArray()) {
+        const QJsonObject data = value.toObject();
+        if (data.value(QStringLiteral("side_data_type")).toString() != QLatin1String("Display Matrix")
+            && data.value(QStringLiteral("side_data_type")).toString() != QLatin1String("DisplayMatrix"))
+            continue;
+        // Three rows "<offset>: a b c".
+        QVector<double> matrix;
+        for (const QString &row : data.value(QStringLiteral("displaymatrix")).toString().split(QLatin1Char('\n'))) {
+            const int colon = row.indexOf(QLatin1Char(':'));
+            if (colon < 0)
+                continue;
+            for (const QString &cell : row.mid(colon + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                bool ok = false;
+                matrix << cell.toDouble(&ok) / 65536.0;
+                if (!ok)
+                    return QString();
+            }
+        }
+        if (matrix.size() != 9)
+            return QString();
+        const double scaleX = std::hypot(matrix[0], matrix[3]);
+        const double scaleY = std::hypot(matrix[1], matrix[4]);
+        if (scaleX == 0 || scaleY == 0)
+            return QString();
+        const double degrees = -std::atan2(matrix[1] / scaleY, matrix[0] / scaleX) * 180 / M_PI;
+        return QString::asprintf("%.2f", degrees);
+    }
+    return QString();
+}
+
 } // namespace
 
 StreamTimingAnalyser::StreamTimingAnalyser(QObject *parent)
@@ -113,7 +149,7 @@ QString StreamTimingAnalyser::createCall(QString input)
          QStringLiteral("-show_entries"),
          QStringLiteral("stream=index,codec_type,codec_name,id,avg_frame_rate,r_frame_rate,start_time,duration,"
                         "has_b_frames:"
-                        "stream_disposition=default,forced,attached_pic:stream_tags:"
+                        "stream_disposition=default,forced,attached_pic:stream_tags:stream_side_data_list:"
                         "program=program_id:"
                         "program_stream=index:format=format_name,start_time,duration:"
                         "packet=stream_index,pts_time,dts_time,size,flags,pos,data_hash"),
@@ -149,6 +185,8 @@ void StreamTimingAnalyser::analyseData()
         if (hex && id >= 0)
             entry.containerId = id;
         entry.title = trackTitle(stream);
+        entry.language = stream.value(QStringLiteral("tags")).toObject().value(QStringLiteral("language")).toString();
+        entry.displayRotation = displayRotation(stream);
         entry.codec = stream.value(QStringLiteral("codec_name")).toString();
         jsonNumber(stream, "start_time", entry.listedStart);
         const int index = stream.value(QStringLiteral("index")).toInt();
@@ -173,6 +211,8 @@ void StreamTimingAnalyser::analyseData()
         }
         m_timings.programCount += holdsStreams ? 1 : 0;
     }
+    m_timings.formatName = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString();
+    m_timings.errors = m_errData;
     // ffprobe prints no duration where the container names none.
     m_timings.lengthStored = probe.value(QStringLiteral("format")).toObject().contains(QStringLiteral("duration"));
     const QJsonArray packets = probe.value(QStringLiteral("packets")).toArray();

@@ -69,6 +69,10 @@ struct StreamTimings
         // in reading order: the first seconds of its frame times.
         std::vector<double> packetTimes;
         QString title;
+        QString language; // its language tag as the container has it
+        // The turn its display matrix asks for, as ffmpeg's report prints
+        // it ("-90.00", degrees counter-clockwise); empty without one.
+        QString displayRotation;
         // Where its last packet ends, in seconds, for a file that stores no
         // length (see StreamEndAnalyser); lastPacketTimes are a video's
         // presentation times in milliseconds of the packets read there.
@@ -78,6 +82,9 @@ struct StreamTimings
     };
     QMap<int, Stream> streams;
     int programCount = 0; // programs that hold streams (0 for containers without them)
+    QString formatName;   // ffprobe's name of the container ("matroska,webm", ...)
+    // What ffprobe printed on its error channel (with "-v error": errors).
+    QString errors;
     // How far into the file the packets were read, in seconds.
     static constexpr double readSeconds = 10;
     // The container names its length (a file written live names none).

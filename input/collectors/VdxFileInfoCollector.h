@@ -122,6 +122,11 @@ public:
     // timing run, one ffprobe for both (true, the default), or by a run of
     // their own (false); the analysis is the same either way.
     void setSampleWithTimingRead(bool merged) { m_sampleWithTimingRead = merged; }
+    // The stream ids of a container that names all its streams in its
+    // header come from the stream timing run's listing (true, the default)
+    // or from ffmpeg's report of a run of its own (false); the analysis is
+    // the same either way.
+    void setStreamIdsFromTimingRead(bool fromListing) { m_streamIdsFromTimingRead = fromListing; }
 
     // Time-code extractors made by the owner (null allowed); the collector
     // becomes their parent and deletes the one it replaces.
@@ -305,6 +310,12 @@ private:
 
     // ---- audio
     void checkAVIdsWithFfmpeg(const QString &input);
+    // Inputs whose stream ids the stream timing run's listing gives (see
+    // FfmpegAnalyser::mapStreamsOf): no ffmpeg report is asked for them.
+    static bool streamIdsFromListing(const QString &input, const QHash<QString, QString> &tools);
+    // The ids and mappings of ffmpeg's numbering, from an analyser that
+    // read them.
+    void takeFfmpegIdMapping(const FfmpegAnalyser *analyser, const QString &input);
     // Where the streams start and which program each belongs to (see
     // StreamTimingAnalyser); optional: without ffprobe, or when it fails,
     // the audio stage goes on without.
@@ -643,6 +654,11 @@ private:
     // timing run reads along; -1: none, they get a run of their own.
     int m_sampleAlongStream = -1;
     bool m_sampleWithTimingRead = true;
+    bool m_streamIdsFromTimingRead = true;
+    // The stream timing stage runs first and its listing gives the stream
+    // ids (m_idsFromListing); once tried, ffmpeg's report is read instead.
+    bool m_idsFromListing = false;
+    bool m_idsListingTried = false;
     // The grabber whose report the road waits for; reports of any other
     // (or of one released by an abort) are ignored.
     QPointer<TimeCodeGrabber> m_pendingGrabber;

@@ -54,8 +54,27 @@ QString keyOfValue(const QHash<QString, QString> &table, const QString &value)
 
 } // namespace
 
+bool VdxFileInfoCollector::streamIdsFromListing(const QString &input, const QHash<QString, QString> &tools)
+{
+    // By name here; mapStreamsOf holds to the container ffprobe found.
+    static const QStringList suffixes{QStringLiteral(".mkv"), QStringLiteral(".webm"), QStringLiteral(".mp4"),
+                                      QStringLiteral(".mov"), QStringLiteral(".avi")};
+    const bool named = std::any_of(suffixes.cbegin(), suffixes.cend(), [&input](const QString &suffix) {
+        return input.endsWith(suffix, Qt::CaseInsensitive);
+    });
+    return named && !StreamTimingAnalyser::ffprobeFor(tools.value(QStringLiteral("ffmpeg"))).isEmpty();
+}
+
 void VdxFileInfoCollector::checkAVIdsWithFfmpeg(const QString &input)
 {
+    if (m_streamIdsFromTimingRead && !m_idsListingTried && !m_isMpls && !isRawVideoFile(input)
+        && streamIdsFromListing(input, m_tools)) {
+        m_idsListingTried = true;
+        m_idsFromListing = true;
+        sendMessage(ANALYSIS, QStringLiteral("the stream ids come from the stream timing run of"), input);
+        measureStreamTimings(input);
+        return;
+    }
     sendMessage(LOG, QStringLiteral(" ") + tr("checking a/v ids in ffmpeg,..."));
     newAnalyser(m_ffmpegAnalyser, QStringLiteral("m_ffmpegAnalyser"), {QStringLiteral("ffmpeg")},
                 SLOT(setFFMpegIDMapping()));
@@ -73,18 +92,7 @@ void VdxFileInfoCollector::setFFMpegIDMapping()
         return;
     if (m_isMpls)
         input = m_playlistPath;
-    sendMessage(ANALYSIS, QStringLiteral("setting ffmpeg id mapping for"), input);
-    m_ffmpegIDToVideoIndex = analyser->videoIndexMapping();
-    m_ffmpegIDToMplayerID = analyser->mplayerIdMapping();
-    m_ffmpegIDToAudioIndex = analyser->audioIndexMapping();
-    m_ffmpegIDToMediaInfoIndex = analyser->mediaInfoIndexMapping();
-    m_ffmpegIDToRotation = analyser->videoRotations();
-    m_ffmpegVideoCount = analyser->ffmpegVideoCount();
-    sendMessage(ANALYSIS, QStringLiteral("ffmpegID to video index"), m_ffmpegIDToVideoIndex);
-    sendMessage(ANALYSIS, QStringLiteral("ffmpegID to mplayerID"), m_ffmpegIDToMplayerID);
-    sendMessage(ANALYSIS, QStringLiteral("ffmpegID to audio index"), m_ffmpegIDToAudioIndex);
-    sendMessage(ANALYSIS, QStringLiteral("ffmpegID to MediaInfo index"), m_ffmpegIDToMediaInfoIndex);
-    sendMessage(ANALYSIS, QStringLiteral("m_ffmpegVideoCount"), m_ffmpegVideoCount);
+    takeFfmpegIdMapping(analyser, input);
     m_rawVideo = isRawVideoFile(input);
     sendMessage(ANALYSIS, QStringLiteral("m_rawVideo"), m_rawVideo);
     if (!m_rawVideo) {
@@ -97,6 +105,22 @@ void VdxFileInfoCollector::setFFMpegIDMapping()
     m_videoIDs.clear();
     m_ffmpegOnlyVideoIds.clear();
     analyseVideo(input);
+}
+
+void VdxFileInfoCollector::takeFfmpegIdMapping(const FfmpegAnalyser *analyser, const QString &input)
+{
+    sendMessage(ANALYSIS, QStringLiteral("setting ffmpeg id mapping for"), input);
+    m_ffmpegIDToVideoIndex = analyser->videoIndexMapping();
+    m_ffmpegIDToMplayerID = analyser->mplayerIdMapping();
+    m_ffmpegIDToAudioIndex = analyser->audioIndexMapping();
+    m_ffmpegIDToMediaInfoIndex = analyser->mediaInfoIndexMapping();
+    m_ffmpegIDToRotation = analyser->videoRotations();
+    m_ffmpegVideoCount = analyser->ffmpegVideoCount();
+    sendMessage(ANALYSIS, QStringLiteral("ffmpegID to video index"), m_ffmpegIDToVideoIndex);
+    sendMessage(ANALYSIS, QStringLiteral("ffmpegID to mplayerID"), m_ffmpegIDToMplayerID);
+    sendMessage(ANALYSIS, QStringLiteral("ffmpegID to audio index"), m_ffmpegIDToAudioIndex);
+    sendMessage(ANALYSIS, QStringLiteral("ffmpegID to MediaInfo index"), m_ffmpegIDToMediaInfoIndex);
+    sendMessage(ANALYSIS, QStringLiteral("m_ffmpegVideoCount"), m_ffmpegVideoCount);
 }
 
 void VdxFileInfoCollector::measureStreamTimings(const QString &input)
@@ -119,6 +143,9 @@ void VdxFileInfoCollector::measureStreamTimings(const QString &input)
     newAnalyser(m_streamTimingAnalyser, QStringLiteral("m_streamTimingAnalyser"), {QStringLiteral("ffmpeg")},
                 SLOT(streamTimingsMeasured()));
     m_streamTimingAnalyser->setSampleAlong(m_sampleAlongStream, m_containerSeconds);
+    // Where it fails before the ids are known, ffmpeg's report is read,
+    // which says what is wrong with the file.
+    m_streamTimingAnalyser->setFailuresUnreported(m_idsFromListing);
     startStage(m_streamTimingAnalyser, input, QStringLiteral("ffprobe"));
 }
 
@@ -135,6 +162,20 @@ void VdxFileInfoCollector::streamTimingsMeasured()
         m_sampleAlongStream = -1;
         measureStreamTimings(input);
         return;
+    }
+    // The stream ids from its listing where it stands for ffmpeg's report;
+    // else that report is read, and this run's answer taken from the cache
+    // after it.
+    if (m_idsFromListing) {
+        m_idsFromListing = false;
+        FfmpegAnalyser listing;
+        if (analyser->runFailed() || !listing.mapStreamsOf(analyser->timings())) {
+            sendMessage(ANALYSIS, QStringLiteral("the stream ids come from ffmpeg's report on"), input);
+            checkAVIdsWithFfmpeg(input);
+            return;
+        }
+        takeFfmpegIdMapping(&listing, input);
+        m_rawVideo = false;
     }
     if (analyser->runFailed())
         sendMessage(LOG, QStringLiteral(" ") + MessageText(tr("The streams' start offsets are MediaInfo's: %1"))

@@ -127,7 +127,8 @@ QVector<PlannedCall> VdxFileInfoCollector::independentCalls(const QString &input
         calls << planStage<MkvAnalyser>(tools, text, {QStringLiteral("mkvmerge")}, 0, toolTimeoutMs, {}, mkvVersion);
     if (!isRawAudioFile(input))
         calls << planStage<MplayerAnalyser>(tools, text, {QStringLiteral("mplayer")}, 7, toolTimeoutMs, {});
-    calls << planStage<FfmpegAnalyser>(tools, text, {QStringLiteral("ffmpeg")}, 3, toolTimeoutMs, {});
+    if (!streamIdsFromListing(input, tools))
+        calls << planStage<FfmpegAnalyser>(tools, text, {QStringLiteral("ffmpeg")}, 3, toolTimeoutMs, {});
     // A Matroska file's timing run waits for mkvmerge's length, which
     // tells whether it reads the frame times further in as well
     // (identificationEnded).
@@ -180,6 +181,8 @@ void VdxFileInfoCollector::startPrefetch(const QString &input)
     releasePrefetch();
     m_containerSeconds = 0;
     m_sampleAlongStream = -1;
+    m_idsFromListing = false;
+    m_idsListingTried = false;
     if (!CommandText::isRepresentable(input) || isRawVideoFile(input))
         return;
     // The runs of a head start are this analysis' own when their calls are

@@ -231,6 +231,8 @@ private slots:
     void framesReadAlongOpenAsTheirOwnRuns_data();
     void framesReadAlongOpenAsTheirOwnRuns();
     void unsplitReadOpensWithTheirOwnRuns();
+    void streamIdsFromTheListingOpenAsFfmpegsReport_data();
+    void streamIdsFromTheListingOpenAsFfmpegsReport();
 };
 
 void TestAnalysisPrefetch::initTestCase()
@@ -269,7 +271,9 @@ void TestAnalysisPrefetch::identicalCallsRunOncePerAnalysis()
     // the subtitle listing; the audio streams' mplayer runs both id listings.
     QCOMPARE(calls.filter(QStringLiteral("--Full")).size(), 1);
     QCOMPARE(perProgram.value(QStringLiteral("mediainfo")), 1);
-    QCOMPARE(perProgram.value(QStringLiteral("ffmpeg")), 1);
+    // The stream ids come from ffprobe's listing (not wrapped here), which
+    // the analysis reads anyway: ffmpeg's report is not asked for.
+    QCOMPARE(perProgram.value(QStringLiteral("ffmpeg")), 0);
     QCOMPARE(perProgram.value(QStringLiteral("mkvmerge")), 1);
     // mplayer's identification, which stands for the sound it plays, and
     // the other sound's run.
@@ -470,9 +474,10 @@ void TestAnalysisPrefetch::headStartIsTakenOver()
     QVERIFY(!clip.isEmpty() && !other.isEmpty());
     QObject owner;
     QVERIFY(VdxFileInfoCollector::startHeadStart(sameInput ? clip : other, tools, QStringLiteral("74.0.0"), &owner));
-    // Started before any collector: ffmpeg, mkvmerge (mkv) or not (mp4),
-    // mplayer's identification and MediaInfo's report.
-    const int headStarts = sameInput ? 4 : 3;
+    // Started before any collector: mkvmerge (mkv) or not (mp4), mplayer's
+    // identification and MediaInfo's report. No ffmpeg: ffprobe's listing
+    // (not wrapped here) gives the stream ids of both containers.
+    const int headStarts = sameInput ? 3 : 2;
     QTRY_COMPARE_WITH_TIMEOUT(loggedStarts(wrappers).size(), headStarts, TestTimeouts::ms(20000));
 
     Analysis analysis(nullptr);
@@ -488,7 +493,7 @@ void TestAnalysisPrefetch::headStartIsTakenOver()
     for (const QString &call : loggedStarts(wrappers))
         if (call.contains(clip))
             ++ofClip[call.section(' ', 0, 0)];
-    QCOMPARE(ofClip.value(QStringLiteral("ffmpeg")), 1);
+    QCOMPARE(ofClip.value(QStringLiteral("ffmpeg")), 0);
     QCOMPARE(ofClip.value(QStringLiteral("mkvmerge")), 1);
     QCOMPARE(ofClip.value(QStringLiteral("mediainfo")), 1);
     QCOMPARE(ofClip.value(QStringLiteral("mplayer")), 2); // identification, the sound it does not play
@@ -793,20 +798,14 @@ QStringList matroskaKind(const QString &kind)
     return sources(8) + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"};
 }
 
+QString madeOf(const QString &input, const QString &name, const char *program, const QStringList &arguments);
+
 // mkvmerge's copy of clip (its own clusters, cues and laced sound), made
 // once beside it; empty on failure.
 QString remuxedByMkvmerge(const QString &clip)
 {
-    const QString copy = QFileInfo(clip).dir().filePath(QStringLiteral("mkvmerge-") + QFileInfo(clip).fileName());
-    if (QFileInfo(copy).size() > 0)
-        return copy;
-    QProcess mkvmerge;
-    mkvmerge.start(tool("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), copy, clip});
-    if (!mkvmerge.waitForFinished(60000) || mkvmerge.exitCode() > 1) {
-        QFile::remove(copy);
-        return QString();
-    }
-    return copy;
+    return madeOf(clip, QStringLiteral("mkvmerge-") + QFileInfo(clip).fileName(), "mkvmerge",
+                  {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("<out>"), QStringLiteral("<in>")});
 }
 
 // The tree of one opening, every value a line, and the ffprobe runs it
@@ -817,13 +816,17 @@ struct Opening
     int timingRuns = 0;
     int samplerRuns = 0;
     QString timingCall;
+    int reports = 0; // ffmpeg's reports on the input
 };
 
-Opening openOnce(const QString &clip, bool merged, AnalysisCache *cache = nullptr)
+// merged: the frame times further in read with the first seconds;
+// idsFromListing: the stream ids from that run's listing.
+Opening openOnce(const QString &clip, bool merged, AnalysisCache *cache = nullptr, bool idsFromListing = true)
 {
     Opening opening;
     Analysis analysis(cache);
     analysis.collector->setSampleWithTimingRead(merged);
+    analysis.collector->setStreamIdsFromTimingRead(idsFromListing);
     DataNode *root = analysis.analyse(clip, {});
     if (!root)
         return opening;
@@ -833,7 +836,27 @@ Opening openOnce(const QString &clip, bool merged, AnalysisCache *cache = nullpt
         opening.timingCall = text;
     }
     opening.samplerRuns = analysis.messages.containing(ANALYSIS, QStringLiteral("FrameTimeSampler calling")).size();
+    opening.reports = analysis.messages.containing(ANALYSIS, QStringLiteral("FFMpegAnalyser calling")).size();
     return opening;
+}
+
+// A file made of input by program, once, beside it: arguments name input
+// as "<in>" and the file as "<out>"; empty on failure.
+QString madeOf(const QString &input, const QString &name, const char *program, const QStringList &arguments)
+{
+    const QString made = QFileInfo(input).dir().filePath(name);
+    if (QFileInfo(made).size() > 0)
+        return made;
+    QStringList filled;
+    for (const QString &argument : arguments)
+        filled << (argument == QLatin1String("<in>") ? input : argument == QLatin1String("<out>") ? made : argument);
+    QProcess process;
+    process.start(tool(program), filled);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() > 1) {
+        QFile::remove(made);
+        return QString();
+    }
+    return made;
 }
 
 } // namespace
@@ -919,6 +942,90 @@ void TestAnalysisPrefetch::unsplitReadOpensWithTheirOwnRuns()
     // The one run's answer, then the first seconds and the sampler apart.
     QCOMPARE(reopened.timingRuns, 2);
     QCOMPARE(reopened.samplerRuns, 1);
+}
+
+void TestAnalysisPrefetch::streamIdsFromTheListingOpenAsFfmpegsReport_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("recipe"); // ffmpeg's arguments; empty: the made clip of the name
+    QTest::addColumn<bool>("listed");        // the listing gives the ids, no ffmpeg report is read
+
+    const QStringList picture{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=3"};
+    const QStringList sounds{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3",
+                             "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=44100:duration=3"};
+    const QStringList both = picture + sounds + QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a"};
+    const QStringList h264{"-c:v", "libx264", "-preset", "ultrafast"};
+    QTest::newRow("mkv, two sounds, subtitles, chapters") << "mkv" << QStringList() << true;
+    QTest::newRow("mp4, two sounds, subtitles") << "mp4" << QStringList() << true;
+    QTest::newRow("mp4, two sounds, tagged")
+        << "ids_two.mp4"
+        << both + h264 + QStringList{"-c:a", "aac", "-metadata:s:a:0", "language=ger", "-metadata:s:a:1", "language=fre"}
+        << true;
+    QTest::newRow("mkv turned by its roll") << "turned.mkv" << QStringList() << true;
+    QTest::newRow("mp4 turned by its display matrix") << "turned.mp4" << QStringList() << true;
+    QTest::newRow("mov, PCM") << "ids.mov" << both + h264 + QStringList{"-c:a", "pcm_s16le"} << true;
+    QTest::newRow("avi, MPEG-4 ASP and MP3")
+        << "ids.avi" << both + QStringList{"-c:v", "mpeg4", "-bf", "2", "-c:a", "libmp3lame"} << true;
+    QTest::newRow("webm, VP8 and Vorbis")
+        << "ids.webm" << both + QStringList{"-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libvorbis"} << true;
+    QTest::newRow("mkv, rate doubles after 40 s") << "vfr.mkv" << matroskaKind("late rate change") << true;
+    QTest::newRow("mkv with a cover picture") << "cover.mkv" << QStringList() << true;
+    QTest::newRow("mkv, sound only") << "ids_sound.mkv" << sounds + QStringList{"-map", "0:a", "-c:a", "flac"} << true;
+    QTest::newRow("transport stream")
+        << "ids.ts" << both + QStringList{"-c:v", "mpeg2video", "-c:a", "mp2"} << false;
+    QTest::newRow("mpeg-ps, as on a DVD")
+        << "ids.vob" << both + QStringList{"-c:v", "mpeg2video", "-c:a", "ac3", "-f", "vob"} << false;
+    QTest::newRow("ogg, Theora and Vorbis")
+        << "ids.ogg" << both + QStringList{"-c:v", "libtheora", "-c:a", "libvorbis"} << false;
+    QTest::newRow("wav") << "wav" << QStringList() << false;
+    QTest::newRow("flac") << "ids.flac" << sounds + QStringList{"-map", "0:a"} << false;
+    QTest::newRow("mp3") << "ids.mp3" << sounds + QStringList{"-map", "0:a"} << false;
+}
+
+// Where ffprobe's listing of the streams stands for ffmpeg's report (a
+// container naming every stream in its header), every field of the opening
+// is what ffmpeg's report gave, and no ffmpeg runs; elsewhere ffmpeg's report
+// is read as before. Both ways read the frame times with the first seconds.
+void TestAnalysisPrefetch::streamIdsFromTheListingOpenAsFfmpegsReport()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, recipe);
+    QFETCH(bool, listed);
+    QString clip;
+    if (name == QLatin1String("mkv"))
+        clip = TestMedia::mkvClip();
+    else if (name == QLatin1String("mp4"))
+        clip = TestMedia::mp4Clip();
+    else if (name == QLatin1String("wav"))
+        clip = TestMedia::wavClip();
+    else if (!recipe.isEmpty())
+        clip = TestMedia::makeClip(QStringLiteral("prefetch_") + name, recipe);
+    else if (name.startsWith(QLatin1String("turned"))) {
+        // Audio first, so that the video's display matrix follows another stream.
+        const QString stored = TestMedia::makeClip(
+            QStringLiteral("prefetch_stored.mkv"), {"-f", "lavfi", "-i", "sine=duration=2", "-f", "lavfi", "-i",
+                                                    "testsrc2=size=64x48:rate=25:duration=2", "-map", "0:a", "-map",
+                                                    "1:v", "-c:a", "aac", "-c:v", "libx264", "-preset", "ultrafast"});
+        clip = madeOf(stored, QStringLiteral("prefetch_turned.mkv"), "mkvmerge",
+                      {"-q", "-o", "<out>", "--projection-pose-roll", "1:-90", "<in>"});
+        if (name.endsWith(QLatin1String(".mp4")))
+            clip = madeOf(clip, QStringLiteral("prefetch_turned.mp4"), "ffmpeg",
+                          {"-v", "error", "-y", "-i", "<in>", "-c", "copy", "<out>"});
+    } else if (name == QLatin1String("cover.mkv")) {
+        const QString cover = madeOf(TestMedia::mkvClip(), QStringLiteral("prefetch_cover.jpg"), "ffmpeg",
+                                     {"-v", "error", "-y", "-i", "<in>", "-frames:v", "1", "<out>"});
+        clip = madeOf(TestMedia::mkvClip(), QStringLiteral("prefetch_cover.mkv"), "mkvmerge",
+                      {"-q", "-o", "<out>", "--attachment-mime-type", "image/jpeg", "--attachment-name", "cover.jpg",
+                       "--attach-file", cover, "<in>"});
+    }
+    QVERIFY(!clip.isEmpty());
+    const Opening before = openOnce(clip, false, nullptr, false);
+    const Opening now = openOnce(clip, true);
+    QVERIFY(!before.values.isEmpty());
+    QCOMPARE(now.values, before.values);
+    QCOMPARE(before.reports, 1);
+    QCOMPARE(now.reports, listed ? 0 : 1);
+    QCOMPARE(now.timingRuns, 1);
 }
 
 QTEST_GUILESS_MAIN(TestAnalysisPrefetch)
