@@ -35,7 +35,9 @@ class QJsonArray;
 // Beside the times it reads each stream's default and forced flags, as the
 // container marks them (whatever the container), whether a video stream is
 // an attached cover picture, and its name: the title, else (mp4) a handler
-// name that is no muxer's own.
+// name that is no muxer's own; and, for the stream ids that stand for
+// ffmpeg's report (FfmpegAnalyser::mapStreamsOf), the container's name,
+// each stream's language and display matrix, and ffprobe's errors.
 //
 // It also reads whether the container stores its length: a file written
 // live (a browser's recording) stores neither a length nor an index, and its
@@ -139,8 +141,10 @@ public:
     // Reads, in the same run, the frame times FrameTimeSampler would read
     // of that video stream (ffmpeg's number) of a Matroska file of that
     // length: one tool start instead of two. The reads are told apart by a
-    // one-packet read of the file's start between them, whose byte position
-    // lies before all others; each read further in goes a second beyond the
+    // one-packet read of the file's start between them: a seek lands on the
+    // video's first key frame, where the video's byte position goes back
+    // (a parsed sound's packets come out of order, so only the video's
+    // count); each read further in goes a second beyond the
     // sampler's, as the packets of every stream count toward its end, and
     // is cut where the video's own read would have stopped. Where the
     // output does not split so by proof, mergedReadUnsplit() is true and
