@@ -949,37 +949,42 @@ void TestAnalysisPrefetch::streamIdsFromTheListingOpenAsFfmpegsReport_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("recipe"); // ffmpeg's arguments; empty: the made clip of the name
     QTest::addColumn<bool>("listed");        // the listing gives the ids, no ffmpeg report is read
+    QTest::addColumn<int>("timingCalls");    // the timing run's calls, a cache hit after ffmpeg's report counted
 
     const QStringList picture{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=3"};
     const QStringList sounds{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3",
                              "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=44100:duration=3"};
     const QStringList both = picture + sounds + QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a"};
     const QStringList h264{"-c:v", "libx264", "-preset", "ultrafast"};
-    QTest::newRow("mkv, two sounds, subtitles, chapters") << "mkv" << QStringList() << true;
-    QTest::newRow("mp4, two sounds, subtitles") << "mp4" << QStringList() << true;
+    QTest::newRow("mkv, two sounds, subtitles, chapters") << "mkv" << QStringList() << true << 1;
+    QTest::newRow("mp4, two sounds, subtitles") << "mp4" << QStringList() << true << 1;
     QTest::newRow("mp4, two sounds, tagged")
         << "ids_two.mp4"
         << both + h264 + QStringList{"-c:a", "aac", "-metadata:s:a:0", "language=ger", "-metadata:s:a:1", "language=fre"}
-        << true;
-    QTest::newRow("mkv turned by its roll") << "turned.mkv" << QStringList() << true;
-    QTest::newRow("mp4 turned by its display matrix") << "turned.mp4" << QStringList() << true;
-    QTest::newRow("mov, PCM") << "ids.mov" << both + h264 + QStringList{"-c:a", "pcm_s16le"} << true;
+        << true << 1;
+    QTest::newRow("mkv turned by its roll") << "turned.mkv" << QStringList() << true << 1;
+    QTest::newRow("mp4 turned by its display matrix") << "turned.mp4" << QStringList() << true << 1;
+    QTest::newRow("mov, PCM") << "ids.mov" << both + h264 + QStringList{"-c:a", "pcm_s16le"} << true << 1;
     QTest::newRow("avi, MPEG-4 ASP and MP3")
-        << "ids.avi" << both + QStringList{"-c:v", "mpeg4", "-bf", "2", "-c:a", "libmp3lame"} << true;
+        << "ids.avi" << both + QStringList{"-c:v", "mpeg4", "-bf", "2", "-c:a", "libmp3lame"} << true << 1;
     QTest::newRow("webm, VP8 and Vorbis")
-        << "ids.webm" << both + QStringList{"-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libvorbis"} << true;
-    QTest::newRow("mkv, rate doubles after 40 s") << "vfr.mkv" << matroskaKind("late rate change") << true;
-    QTest::newRow("mkv with a cover picture") << "cover.mkv" << QStringList() << true;
-    QTest::newRow("mkv, sound only") << "ids_sound.mkv" << sounds + QStringList{"-map", "0:a", "-c:a", "flac"} << true;
+        << "ids.webm" << both + QStringList{"-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libvorbis"} << true << 1;
+    QTest::newRow("mkv, rate doubles after 40 s") << "vfr.mkv" << matroskaKind("late rate change") << true << 1;
+    QTest::newRow("mkv with a cover picture") << "cover.mkv" << QStringList() << true << 1;
+    QTest::newRow("mkv, sound only") << "ids_sound.mkv" << sounds + QStringList{"-map", "0:a", "-c:a", "flac"} << true << 1;
     QTest::newRow("transport stream")
-        << "ids.ts" << both + QStringList{"-c:v", "mpeg2video", "-c:a", "mp2"} << false;
+        << "ids.ts" << both + QStringList{"-c:v", "mpeg2video", "-c:a", "mp2"} << false << 1;
     QTest::newRow("mpeg-ps, as on a DVD")
-        << "ids.vob" << both + QStringList{"-c:v", "mpeg2video", "-c:a", "ac3", "-f", "vob"} << false;
+        << "ids.vob" << both + QStringList{"-c:v", "mpeg2video", "-c:a", "ac3", "-f", "vob"} << false << 1;
     QTest::newRow("ogg, Theora and Vorbis")
-        << "ids.ogg" << both + QStringList{"-c:v", "libtheora", "-c:a", "libvorbis"} << false;
-    QTest::newRow("wav") << "wav" << QStringList() << false;
-    QTest::newRow("flac") << "ids.flac" << sounds + QStringList{"-map", "0:a"} << false;
-    QTest::newRow("mp3") << "ids.mp3" << sounds + QStringList{"-map", "0:a"} << false;
+        << "ids.ogg" << both + QStringList{"-c:v", "libtheora", "-c:a", "libvorbis"} << false << 1;
+    QTest::newRow("wav") << "wav" << QStringList() << false << 1;
+    QTest::newRow("flac") << "ids.flac" << sounds + QStringList{"-map", "0:a"} << false << 1;
+    QTest::newRow("mp3") << "ids.mp3" << sounds + QStringList{"-map", "0:a"} << false << 1;
+    // The container is what ffprobe finds, not what the name says: ffmpeg's
+    // report is read after the listing, whose answer the cache then holds.
+    QTest::newRow("program stream named .avi")
+        << "ids_ps.avi" << both + QStringList{"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"} << false << 2;
 }
 
 // Where ffprobe's listing of the streams stands for ffmpeg's report (a
@@ -991,6 +996,7 @@ void TestAnalysisPrefetch::streamIdsFromTheListingOpenAsFfmpegsReport()
     QFETCH(QString, name);
     QFETCH(QStringList, recipe);
     QFETCH(bool, listed);
+    QFETCH(int, timingCalls);
     QString clip;
     if (name == QLatin1String("mkv"))
         clip = TestMedia::mkvClip();
@@ -1025,7 +1031,7 @@ void TestAnalysisPrefetch::streamIdsFromTheListingOpenAsFfmpegsReport()
     QCOMPARE(now.values, before.values);
     QCOMPARE(before.reports, 1);
     QCOMPARE(now.reports, listed ? 0 : 1);
-    QCOMPARE(now.timingRuns, 1);
+    QCOMPARE(now.timingRuns, timingCalls);
 }
 
 QTEST_GUILESS_MAIN(TestAnalysisPrefetch)
