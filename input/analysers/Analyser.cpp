@@ -310,9 +310,14 @@ void Analyser::onProcessFinished(const ToolProcess::Outcome &outcome)
         m_runStopped = true;
         failRun(outcome.text);
         break;
-    case ToolProcess::Result::Crashed:
-    case ToolProcess::Result::FailedToStart:
     case ToolProcess::Result::TimedOut:
+    case ToolProcess::Result::FailedToStart:
+        // A tool that hung or could not start is the tool's fault, not the
+        // file's: no report read in its place would say it.
+        m_failuresUnreported = false;
+        failRun(outcome.text);
+        break;
+    case ToolProcess::Result::Crashed:
         failRun(outcome.text);
         break;
     }
@@ -388,8 +393,9 @@ void Analyser::reportFailure(const MessageText &text)
     if (m_failureReported)
         return;
     m_failureReported = true;
-    if (m_runStopped) {
-        sendMessage(ANALYSIS, objectName() + QStringLiteral(" stopped: ") + text.toString());
+    if (m_runStopped || m_failuresUnreported) {
+        sendMessage(ANALYSIS, objectName() + (m_runStopped ? QStringLiteral(" stopped: ") : QStringLiteral(" failed: "))
+                                  + text.toString());
         return;
     }
     sendMessage(ERROR, text);

@@ -102,6 +102,10 @@ public:
     // ends its work instead of going on.
     bool runStopped() const { return m_runStopped; }
     bool isRunning() const { return m_running != 0; }
+    // A failure of the run is kept to the debug file, not sent as an ERROR:
+    // for a run whose creator reads another tool where it fails, and that
+    // tool reports.
+    void setFailuresUnreported(bool unreported) { m_failuresUnreported = unreported; }
 
     // Longest time a tool may stay silent (no output at all) before it is
     // killed and the run counts as failed; 0 disables the limit. Tools that
@@ -227,6 +231,7 @@ private:
     QString m_programPath;
     bool m_failed = false;
     bool m_failureReported = false;
+    bool m_failuresUnreported = false;
     bool m_runStopped = false;
     QString m_failureReason;
     QPointer<AnalysisPrefetch> m_prefetch;

@@ -11,6 +11,7 @@
 #include "input/analysers/FfmpegAnalyserCall.h"
 #include "input/analysers/FrameRateText.h"
 #include "input/analysers/PlaylistSelection.h"
+#include "input/analysers/StreamTimingAnalyser.h"
 #include "input/analysers/ToolOutputText.h"
 
 #include <QSet>
@@ -354,17 +355,8 @@ void FfmpegAnalyser::analyseData()
         grabUsableMpls(lines);
         return;
     }
-    if (m_mode == 3) {
-        sendMessage(ANALYSIS, QStringLiteral("Grabbing ffmpegs a/v id mapping,..."));
-        m_videoCount = 0;
-        videoffmpegIDToVideoIndexIdMapping.clear();
-        ffmpegIDToMplayerID.clear();
-        audioffmpegIDsToAudioIndexMapping.clear();
-        ffmpegIDToMediaInfoIndex.clear();
-        m_videoRotations.clear();
-        m_lastVideoId.clear();
-        m_audioIds.clear();
-    }
+    if (m_mode == 3)
+        clearMapping();
     QStringList reportLines;
     for (const QString &rawLine : lines) {
         QString line = rawLine.trimmed();
@@ -613,6 +605,51 @@ void FfmpegAnalyser::addAudioId(const QString &line)
 }
 
 // --- stream-id mapping --------------------------------------------------------
+
+void FfmpegAnalyser::clearMapping()
+{
+    sendMessage(ANALYSIS, QStringLiteral("Grabbing ffmpegs a/v id mapping,..."));
+    m_videoCount = 0;
+    videoffmpegIDToVideoIndexIdMapping.clear();
+    ffmpegIDToMplayerID.clear();
+    audioffmpegIDsToAudioIndexMapping.clear();
+    ffmpegIDToMediaInfoIndex.clear();
+    m_videoRotations.clear();
+    m_lastVideoId.clear();
+    m_audioIds.clear();
+}
+
+bool FfmpegAnalyser::mapStreamsOf(const StreamTimings &timings)
+{
+    static const QStringList headerNamed{QStringLiteral("matroska,webm"), QStringLiteral("mov,mp4,m4a,3gp,3g2,mj2"),
+                                         QStringLiteral("avi")};
+    if (timings.isEmpty() || !headerNamed.contains(timings.formatName) || timings.programCount > 0
+        || !timings.errors.trimmed().isEmpty())
+        return false;
+    clearMapping();
+    m_audioStreamNumber = -1;
+    m_videoStreamNumber = -1;
+    m_rawVideo = false;
+    // ffmpeg prints a stream as "Stream #0:<index>[0x<id>](<language>):
+    // <Type>: ...", the id where the container shows ids, and its display
+    // matrix on a line below it.
+    for (auto stream = timings.streams.cbegin(); stream != timings.streams.cend(); ++stream) {
+        const bool video = stream->type == QLatin1String("video");
+        if (!video && stream->type != QLatin1String("audio"))
+            continue;
+        QString line = QStringLiteral("Stream #0:") + QString::number(stream.key());
+        if (stream->containerId >= 0)
+            line += QStringLiteral("[0x") + QString::number(stream->containerId, 16) + QLatin1Char(']');
+        if (!stream->language.isEmpty())
+            line += QLatin1Char('(') + stream->language + QLatin1Char(')');
+        line += (video ? QStringLiteral(": Video: ") : QStringLiteral(": Audio: ")) + stream->codec;
+        grabMapping(line);
+        if (video && !stream->displayRotation.isEmpty())
+            grabMapping(QStringLiteral("displaymatrix: rotation of ") + stream->displayRotation
+                        + QStringLiteral(" degrees"));
+    }
+    return true;
+}
 
 void FfmpegAnalyser::grabMapping(QString line)
 {

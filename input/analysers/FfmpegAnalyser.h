@@ -26,6 +26,8 @@
 //  any other mode: the video and the audio keys.
 // ffmpeg exits with 1 after its report ("At least one output file must be
 // specified"); that is its normal analysis end and is accepted.
+struct StreamTimings;
+
 class FfmpegAnalyser : public Analyser
 {
     Q_OBJECT
@@ -42,6 +44,15 @@ public:
     QHash<QString, QString> videoRotations() const { return m_videoRotations; }
     int ffmpegVideoCount() const { return m_videoCount; }
     bool isRawVideo() const { return m_rawVideo; }
+
+    // The stream-id mapping of mode 3 without a run of its own, from the
+    // streams ffprobe listed (StreamTimingAnalyser): read from the lines
+    // ffmpeg's report gives those streams. Only for containers that name
+    // every stream in their header and group none in programs (Matroska,
+    // MP4/MOV, AVI), where both tools list the same streams in the same
+    // order; false for any other, or where ffprobe reported an error
+    // (ffmpeg's report, which may say more, is then read).
+    bool mapStreamsOf(const StreamTimings &timings);
 
 signals:
     // No video size was found in the report (every mode but 1, 4 and 10).
@@ -77,6 +88,7 @@ private:
     void addAudioId(const QString &line);
 
     // stream-id mapping (mode 3)
+    void clearMapping();
     void grabMapping(QString line);
     void countStream(bool audio, bool video, const QString &line);
     void setFFMpegMapping(const QString &idPart, bool audio, bool video);

@@ -11,8 +11,6 @@
 
 namespace {
 
-// Seconds read at each place.
-constexpr double sampleSeconds = 2;
 // The last seconds of the file, read to its end.
 constexpr double tailSeconds = 3;
 // Frames a decoder may hold back for reordering (H.264 and HEVC allow 16).
@@ -71,41 +69,59 @@ QString FrameTimeSampler::createCall(QString input)
         failRun(tr("Nothing to sample beyond the first seconds."));
         return QString();
     }
-    QStringList intervals;
-    for (int i = 0; i < positions.size(); ++i)
-        intervals << QString::number(positions.at(i), 'f', 0) + QLatin1Char('%')
-                         + (i + 1 < positions.size() ? QStringLiteral("+") + QString::number(sampleSeconds) : QString());
     // "file:" keeps a name that looks like a protocol or an option a file.
     return AnalyserTools::commandText({ffprobe, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"),
                                        QStringLiteral("csv=p=0"), QStringLiteral("-select_streams"),
                                        QString::number(m_stream), QStringLiteral("-show_entries"),
                                        QStringLiteral("packet=pts_time"), QStringLiteral("-read_intervals"),
-                                       intervals.join(QLatin1Char(',')),
+                                       readIntervals(positions).join(QLatin1Char(',')),
                                        QStringLiteral("file:") + AnalyserTools::toolInputPath(input)});
+}
+
+QStringList FrameTimeSampler::readIntervals(const QVector<double> &positions, double beyond)
+{
+    QStringList intervals;
+    for (int i = 0; i < positions.size(); ++i)
+        intervals << QString::number(positions.at(i), 'f', 0) + QLatin1Char('%')
+                         + (i + 1 < positions.size() ? QStringLiteral("+") + QString::number(sampleSeconds + beyond)
+                                                     : QString());
+    return intervals;
+}
+
+std::vector<std::vector<double>> FrameTimeSampler::runsOf(const std::vector<double> &times)
+{
+    std::vector<std::vector<double>> read(1);
+    for (const double ms : times) {
+        std::vector<double> &run = read.back();
+        if (!run.empty() && std::fabs(ms - run.back()) > runGapMs)
+            read.emplace_back();
+        read.back().push_back(ms);
+    }
+    std::vector<std::vector<double>> runs;
+    if (read.front().empty())
+        return runs;
+    // Every run begins after a seek; all but the last, which reads to the
+    // file's end, stop before it.
+    for (size_t i = 0; i < read.size(); ++i)
+        runs.push_back(usableRun(read[i], true, i + 1 < read.size()));
+    return runs;
 }
 
 void FrameTimeSampler::analyseData()
 {
-    m_runs.clear();
-    std::vector<std::vector<double>> read(1);
+    std::vector<double> times;
     const QVector<QStringRef> lines = m_outData.splitRef(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QStringRef &line : lines) {
         bool ok = false;
         const double ms = line.trimmed().toDouble(&ok) * 1000.0;
         if (!ok || !std::isfinite(ms))
             continue; // a packet without a presentation time ("N/A")
-        std::vector<double> &run = read.back();
-        if (!run.empty() && std::fabs(ms - run.back()) > runGapMs)
-            read.emplace_back();
-        read.back().push_back(ms);
+        times.push_back(ms);
     }
-    if (read.front().empty()) {
+    m_runs = runsOf(times);
+    if (m_runs.empty()) {
         failUnrecognisedOutput(QStringLiteral("ffprobe"));
         return;
     }
-    // Every run begins after a seek; all but the last, which reads to the
-    // file's end, stop before it.
-    for (size_t i = 0; i < read.size(); ++i)
-        m_runs.push_back(usableRun(read[i], true, i + 1 < read.size()));
     sendMessage(ANALYSIS, QStringLiteral("frame time runs sampled"), int(m_runs.size()));
 }

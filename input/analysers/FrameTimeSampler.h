@@ -2,6 +2,7 @@
 
 #include "input/analysers/Analyser.h"
 
+#include <QStringList>
 #include <QVector>
 
 #include <vector>
@@ -29,9 +30,19 @@ public:
 
     const std::vector<std::vector<double>> &runs() const { return m_runs; }
 
+    // Seconds read at each place but the last, which reads to the end.
+    static constexpr double sampleSeconds = 2;
+
     // Where runs start (seconds) for a file of this length; empty when the
     // first seconds the timing stage reads cover it nearly whole.
     static QVector<double> samplePositions(double duration);
+    // ffprobe's read intervals of those places, each but the last read
+    // beyond seconds longer than sampleSeconds.
+    static QStringList readIntervals(const QVector<double> &positions, double beyond = 0);
+    // The runs of the presentation times (milliseconds) read at those
+    // places one after another: split where the times jump, each cut as
+    // usableRun cuts a read after a seek.
+    static std::vector<std::vector<double>> runsOf(const std::vector<double> &times);
     // A run of presentation times (milliseconds) as ffprobe read them, in
     // showing order. Where a read began after a seek or stopped before the
     // file's end, the frames at that edge are left out: a decoder's

@@ -5,6 +5,7 @@
 #include "core/helpers/TextHelpers.h"
 #include "core/messaging/Messaging.h"
 #include "input/analysers/AnalyserTools.h"
+#include "input/analysers/FrameTimeSampler.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -23,6 +24,14 @@ using AnalyserTools::jsonNumber;
 // the first packet of every stream that starts near the others, a key frame
 // of every video, and little to read.
 const QString readSpan = QStringLiteral("%+") + QString::number(StreamTimings::readSeconds);
+// One packet of the file's start: read between the reads of a merged run,
+// its byte position, before every other, tells where each read begins.
+const QString markerRead = QStringLiteral("0%+#1");
+// How much further than the sampler's own each read of a merged run goes:
+// with every stream read, a read ends at the first packet of any stream
+// past its span from the first packet of any, and the streams of a
+// Matroska file lie within this of each other.
+constexpr double mergedReadBeyond = 1;
 
 
 // Handler names muxers write for every track ("SoundHandler", "Core Media
@@ -50,6 +59,42 @@ QString trackTitle(const QJsonObject &stream)
     return isMuxersHandlerName(handler) ? QString() : handler;
 }
 
+// The turn of a stream's display matrix as ffmpeg's report prints it
+// ("%.2f" degrees, counter-clockwise): from the matrix itself, as ffmpeg
+// reads it, since ffprobe's own "rotation" is cut to whole degrees. Empty
+// without a matrix or for one that turns nothing it can tell.
+QString displayRotation(const QJsonObject &stream)
+{
+    for (const QJsonValue &value : stream.value(QStringLiteral("side_data_list")).toArray()) {
+        const QJsonObject data = value.toObject();
+        if (data.value(QStringLiteral("side_data_type")).toString() != QLatin1String("Display Matrix")
+            && data.value(QStringLiteral("side_data_type")).toString() != QLatin1String("DisplayMatrix"))
+            continue;
+        // Three rows "<offset>: a b c".
+        QVector<double> matrix;
+        for (const QString &row : data.value(QStringLiteral("displaymatrix")).toString().split(QLatin1Char('\n'))) {
+            const int colon = row.indexOf(QLatin1Char(':'));
+            if (colon < 0)
+                continue;
+            for (const QString &cell : row.mid(colon + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                bool ok = false;
+                matrix << cell.toDouble(&ok) / 65536.0;
+                if (!ok)
+                    return QString();
+            }
+        }
+        if (matrix.size() != 9)
+            return QString();
+        const double scaleX = std::hypot(matrix[0], matrix[3]);
+        const double scaleY = std::hypot(matrix[1], matrix[4]);
+        if (scaleX == 0 || scaleY == 0)
+            return QString();
+        const double degrees = -std::atan2(matrix[1] / scaleY, matrix[0] / scaleX) * 180 / M_PI;
+        return QString::asprintf("%.2f", degrees);
+    }
+    return QString();
+}
+
 } // namespace
 
 StreamTimingAnalyser::StreamTimingAnalyser(QObject *parent)
@@ -71,9 +116,16 @@ QString StreamTimingAnalyser::ffprobeFor(const QString &ffmpegPath)
     return ffprobe;
 }
 
+void StreamTimingAnalyser::setSampleAlong(int ffmpegIndex, double seconds)
+{
+    m_sampleStream = ffmpegIndex;
+    m_sampleSeconds = seconds;
+}
+
 QString StreamTimingAnalyser::createCall(QString input)
 {
     m_running = 1;
+    m_unsplit = false;
     const QString ffprobe = ffprobeFor(toolPath(QStringLiteral("ffmpeg")));
     if (ffprobe.isEmpty()) {
         failRun(tr("No ffprobe beside ffmpeg or on the search path: where the streams start is not measured."));
@@ -81,6 +133,11 @@ QString StreamTimingAnalyser::createCall(QString input)
     }
     m_ffprobe = ffprobe;
     m_input = AnalyserTools::toolInputPath(input);
+    QString intervals = readSpan;
+    const QVector<double> positions =
+        m_sampleStream >= 0 ? FrameTimeSampler::samplePositions(m_sampleSeconds) : QVector<double>();
+    for (const QString &read : FrameTimeSampler::readIntervals(positions, mergedReadBeyond))
+        intervals += QLatin1Char(',') + markerRead + QLatin1Char(',') + read;
     // "file:" keeps a name that looks like a protocol or an option a file.
     // The listing holds what the check of a job's result reads of its
     // source besides (every stream's entries and tags, the format, each
@@ -92,17 +149,18 @@ QString StreamTimingAnalyser::createCall(QString input)
          QStringLiteral("-show_entries"),
          QStringLiteral("stream=index,codec_type,codec_name,id,avg_frame_rate,r_frame_rate,start_time,duration,"
                         "has_b_frames:"
-                        "stream_disposition=default,forced,attached_pic:stream_tags:"
+                        "stream_disposition=default,forced,attached_pic:stream_tags:stream_side_data_list:"
                         "program=program_id:"
                         "program_stream=index:format=format_name,start_time,duration:"
                         "packet=stream_index,pts_time,dts_time,size,flags,pos,data_hash"),
-         QStringLiteral("-show_data_hash"), QStringLiteral("adler32"), QStringLiteral("-read_intervals"), readSpan,
+         QStringLiteral("-show_data_hash"), QStringLiteral("adler32"), QStringLiteral("-read_intervals"), intervals,
          QStringLiteral("file:") + AnalyserTools::toolInputPath(input)});
 }
 
 void StreamTimingAnalyser::analyseData()
 {
     m_timings = StreamTimings();
+    m_unsplit = false;
     QMap<int, StreamTimings::Stream> &known = m_timings.streams;
     QJsonParseError error;
     const QJsonObject probe = QJsonDocument::fromJson(m_outData.toUtf8(), &error).object();
@@ -127,6 +185,8 @@ void StreamTimingAnalyser::analyseData()
         if (hex && id >= 0)
             entry.containerId = id;
         entry.title = trackTitle(stream);
+        entry.language = stream.value(QStringLiteral("tags")).toObject().value(QStringLiteral("language")).toString();
+        entry.displayRotation = displayRotation(stream);
         entry.codec = stream.value(QStringLiteral("codec_name")).toString();
         jsonNumber(stream, "start_time", entry.listedStart);
         const int index = stream.value(QStringLiteral("index")).toInt();
@@ -151,12 +211,48 @@ void StreamTimingAnalyser::analyseData()
         }
         m_timings.programCount += holdsStreams ? 1 : 0;
     }
+    m_timings.formatName = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString();
+    m_timings.errors = m_errData;
     // ffprobe prints no duration where the container names none.
     m_timings.lengthStored = probe.value(QStringLiteral("format")).toObject().contains(QStringLiteral("duration"));
+    const QJsonArray packets = probe.value(QStringLiteral("packets")).toArray();
+    // The first seconds' packets end where the first one-packet read of a
+    // merged run goes back to the file's start: a seek lands on the video's
+    // key frame, so that packet is the video's first, and the video's byte
+    // position goes back there. (Those of a parsed sound come out of
+    // order.)
+    const bool merged = m_sampleStream >= 0 && !FrameTimeSampler::samplePositions(m_sampleSeconds).isEmpty();
+    int firstMarker = packets.size();
+    if (merged) {
+        double before = -1;
+        for (int i = 0; i < packets.size(); ++i) {
+            const QJsonObject packet = packets.at(i).toObject();
+            if (packet.value(QStringLiteral("stream_index")).toInt(-1) != m_sampleStream)
+                continue;
+            double position = -1;
+            if (!jsonNumber(packet, "pos", position) || position < 0) {
+                firstMarker = -1;
+                break;
+            }
+            if (position < before) {
+                firstMarker = i;
+                break;
+            }
+            before = position;
+        }
+        if (firstMarker < 0 || !takeSampledReads(packets, firstMarker)) {
+            m_unsplit = true;
+            m_timings = StreamTimings();
+            failRun(QStringLiteral("the merged read does not split"));
+            sendMessage(ANALYSIS, QStringLiteral("the frame times read with the first seconds do not split by their "
+                                                 "byte positions; the reads run on their own"));
+            return;
+        }
+    }
     // A file the listing holds whole is kept for the check of a job's
     // result, which reads it then instead of probing the file again.
     double length = 0;
-    if (jsonNumber(probe.value(QStringLiteral("format")).toObject(), "duration", length) && length > 0
+    if (!merged && jsonNumber(probe.value(QStringLiteral("format")).toObject(), "duration", length) && length > 0
         && length + 1 < StreamTimings::readSeconds)
         ProbeListings::keep(m_ffprobe, m_input, ProbeListings::Listing{m_outData.toUtf8(), StreamTimings::readSeconds});
     // The time of each video's first packet before its first key frame:
@@ -174,8 +270,8 @@ void StreamTimingAnalyser::analyseData()
     double lastPosition = -1;
     double earliest = 0;
     double latest = 0;
-    for (const QJsonValue &value : probe.value(QStringLiteral("packets")).toArray()) {
-        const QJsonObject packet = value.toObject();
+    for (int i = 0; i < firstMarker; ++i) {
+        const QJsonObject packet = packets.at(i).toObject();
         const int index = packet.value(QStringLiteral("stream_index")).toInt(-1);
         const auto found = known.find(index);
         if (found == known.end())
@@ -235,6 +331,72 @@ void StreamTimingAnalyser::analyseData()
             sendMessage(ANALYSIS, QStringLiteral(" undecodable packets before its first key frame, seconds"),
                         QString::number(stream->lead, 'f', 6));
     }
+}
+
+bool StreamTimingAnalyser::takeSampledReads(const QJsonArray &packets, int firstMarker)
+{
+    const QVector<double> positions = FrameTimeSampler::samplePositions(m_sampleSeconds);
+    // Each read after its marker: the times of the sampled stream's packets,
+    // in reading order.
+    struct Read
+    {
+        std::vector<double> videoTimes;
+        bool timed = true;
+    };
+    QVector<Read> reads;
+    double before = -1;
+    for (int i = firstMarker; i < packets.size(); ++i) {
+        const QJsonObject packet = packets.at(i).toObject();
+        if (packet.value(QStringLiteral("stream_index")).toInt(-1) != m_sampleStream)
+            continue;
+        double position = -1;
+        if (!jsonNumber(packet, "pos", position) || position < 0)
+            return false;
+        const bool marker = i == firstMarker || position < before;
+        before = position;
+        if (marker) {
+            reads.append(Read());
+            continue;
+        }
+        double shown = 0;
+        // A packet without a presentation time leaves the video's read
+        // with a start or an end this one can't tell.
+        if (!jsonNumber(packet, "pts_time", shown))
+            reads.last().timed = false;
+        reads.last().videoTimes.push_back(shown * 1000.0);
+    }
+    if (reads.size() != positions.size())
+        return false;
+    // Where the video's own read would have stopped: at its first packet
+    // from the span's end on, counted from its first packet; the last read
+    // goes to the file's end in both.
+    std::vector<double> times;
+    const double spanMs = FrameTimeSampler::sampleSeconds * 1000.0;
+    for (int r = 0; r < reads.size(); ++r) {
+        const Read &read = reads.at(r);
+        if (!read.timed || read.videoTimes.empty())
+            return false;
+        const bool last = r + 1 == reads.size();
+        const double end = read.videoTimes.front() + spanMs;
+        bool stopped = last;
+        for (const double ms : read.videoTimes) {
+            if (!last && ms >= end - 0.0005) {
+                stopped = true;
+                break;
+            }
+            times.push_back(ms);
+        }
+        if (!stopped)
+            return false;
+    }
+    m_timings.sampledRuns = FrameTimeSampler::runsOf(times);
+    if (m_timings.sampledRuns.empty())
+        return false;
+    m_timings.sampledStream = m_sampleStream;
+    m_timings.sampledSeconds = m_sampleSeconds;
+    sendMessage(ANALYSIS, QStringLiteral("frame time runs read with the first seconds"),
+                int(m_timings.sampledRuns.size()));
+    return true;
 }
 
 int StreamTimings::videoOf(int stream) const

@@ -5,6 +5,8 @@
 #include <QMap>
 #include <QString>
 
+class QJsonArray;
+
 #include <vector>
 
 // Where each stream of a media file starts, as the tools that take it out
@@ -33,7 +35,9 @@
 // Beside the times it reads each stream's default and forced flags, as the
 // container marks them (whatever the container), whether a video stream is
 // an attached cover picture, and its name: the title, else (mp4) a handler
-// name that is no muxer's own.
+// name that is no muxer's own; and, for the stream ids that stand for
+// ffmpeg's report (FfmpegAnalyser::mapStreamsOf), the container's name,
+// each stream's language and display matrix, and ffprobe's errors.
 //
 // It also reads whether the container stores its length: a file written
 // live (a browser's recording) stores neither a length nor an index, and its
@@ -67,6 +71,10 @@ struct StreamTimings
         // in reading order: the first seconds of its frame times.
         std::vector<double> packetTimes;
         QString title;
+        QString language; // its language tag as the container has it
+        // The turn its display matrix asks for, as ffmpeg's report prints
+        // it ("-90.00", degrees counter-clockwise); empty without one.
+        QString displayRotation;
         // Where its last packet ends, in seconds, for a file that stores no
         // length (see StreamEndAnalyser); lastPacketTimes are a video's
         // presentation times in milliseconds of the packets read there.
@@ -76,6 +84,9 @@ struct StreamTimings
     };
     QMap<int, Stream> streams;
     int programCount = 0; // programs that hold streams (0 for containers without them)
+    QString formatName;   // ffprobe's name of the container ("matroska,webm", ...)
+    // What ffprobe printed on its error channel (with "-v error": errors).
+    QString errors;
     // How far into the file the packets were read, in seconds.
     static constexpr double readSeconds = 10;
     // The container names its length (a file written live names none).
@@ -86,6 +97,13 @@ struct StreamTimings
     // Where the last packet of a file that stores no length ends, in
     // seconds; 0 when its end was not read.
     double end = 0;
+    // The frame times read further in along with the first seconds (see
+    // StreamTimingAnalyser::setSampleAlong): the runs FrameTimeSampler
+    // would give of that video stream for a file of that length; stream -1
+    // when none were read.
+    int sampledStream = -1;
+    double sampledSeconds = 0;
+    std::vector<std::vector<double>> sampledRuns;
 
     bool isEmpty() const { return streams.isEmpty(); }
     // The video stream a stream is shown with: the first video stream of
@@ -120,6 +138,21 @@ public:
 
     StreamTimings timings() const { return m_timings; }
 
+    // Reads, in the same run, the frame times FrameTimeSampler would read
+    // of that video stream (ffmpeg's number) of a Matroska file of that
+    // length: one tool start instead of two. The reads are told apart by a
+    // one-packet read of the file's start between them: a seek lands on the
+    // video's first key frame, where the video's byte position goes back
+    // (a parsed sound's packets come out of order, so only the video's
+    // count); each read further in goes a second beyond the
+    // sampler's, as the packets of every stream count toward its end, and
+    // is cut where the video's own read would have stopped. Where the
+    // output does not split so by proof, mergedReadUnsplit() is true and
+    // the run fails without a report: the stage then runs today's two calls.
+    // A stream below 0 reads the first seconds only.
+    void setSampleAlong(int ffmpegIndex, double seconds);
+    bool mergedReadUnsplit() const { return m_unsplit; }
+
     // ffprobe beside the configured ffmpeg, else on the search path; empty
     // when there is none.
     static QString ffprobeFor(const QString &ffmpegPath);
@@ -129,7 +162,14 @@ protected:
     QString createCall(QString input) override;
 
 private:
+    // The packets of the reads further in, after the first seconds' ones,
+    // into the sampled runs; false when they don't split by proof.
+    bool takeSampledReads(const QJsonArray &packets, int firstMarker);
+
     StreamTimings m_timings;
     QString m_ffprobe;
     QString m_input;
+    int m_sampleStream = -1;
+    double m_sampleSeconds = 0;
+    bool m_unsplit = false;
 };

@@ -118,6 +118,15 @@ public:
     void setRestrictDtsHDAnalyse(bool restrict);
     void setExtractTimeCodes(bool extract);
     void setAudioOnly(bool audioOnly);
+    // The frame times further into a Matroska file are read by the stream
+    // timing run, one ffprobe for both (true, the default), or by a run of
+    // their own (false); the analysis is the same either way.
+    void setSampleWithTimingRead(bool merged) { m_sampleWithTimingRead = merged; }
+    // The stream ids of a container that names all its streams in its
+    // header come from the stream timing run's listing (true, the default)
+    // or from ffmpeg's report of a run of its own (false); the analysis is
+    // the same either way.
+    void setStreamIdsFromTimingRead(bool fromListing) { m_streamIdsFromTimingRead = fromListing; }
 
     // Time-code extractors made by the owner (null allowed); the collector
     // becomes their parent and deletes the one it replaces.
@@ -232,6 +241,17 @@ private:
     // What follows mkvmerge's identification of a Matroska file: the
     // sounds' runs and the frame time sampling.
     void matroskaIdentified(const QString &input, const QString &identification);
+    // mkvmerge's run started ahead has ended (exited: with an answer to
+    // read): the stream timing run, which reads the frame times further in
+    // along where the file's length is known, starts then, and its stage
+    // goes on if it waited for it.
+    void identificationEnded(const QString &input, bool exited, const QString &identification);
+    // The file's length and video stream from mkvmerge's identification:
+    // what its frame times further in are read by.
+    void takeMatroskaLength(const QString &input, const QString &identification);
+    // The stream timing stage's call for input, reading the frame times of
+    // m_sampleAlongStream along (none when it is -1).
+    PlannedCall streamTimingCall(const QString &input);
     // mplayer's listing of a file with several sounds (ids) plays one of
     // them, likely id, and then prints what that sound's own run prints.
     // Once the listing and the other sounds' runs have ended, the listing
@@ -290,6 +310,12 @@ private:
 
     // ---- audio
     void checkAVIdsWithFfmpeg(const QString &input);
+    // Inputs whose stream ids the stream timing run's listing gives (see
+    // FfmpegAnalyser::mapStreamsOf): no ffmpeg report is asked for them.
+    static bool streamIdsFromListing(const QString &input, const QHash<QString, QString> &tools);
+    // The ids and mappings of ffmpeg's numbering, from an analyser that
+    // read them.
+    void takeFfmpegIdMapping(const FfmpegAnalyser *analyser, const QString &input);
     // Where the streams start and which program each belongs to (see
     // StreamTimingAnalyser); optional: without ffprobe, or when it fails,
     // the audio stage goes on without.
@@ -620,6 +646,19 @@ private:
     // The length of the Matroska file analysed, from mkvmerge's
     // identification (0: unknown); the frame times are sampled by it.
     double m_containerSeconds = 0;
+    // mkvmerge's run started ahead has not ended yet: the stream timing
+    // stage waits for it (m_timingStageWaits) to know its call.
+    bool m_identificationPending = false;
+    bool m_timingStageWaits = false;
+    // The video stream (ffmpeg's number) whose frame times the stream
+    // timing run reads along; -1: none, they get a run of their own.
+    int m_sampleAlongStream = -1;
+    bool m_sampleWithTimingRead = true;
+    bool m_streamIdsFromTimingRead = true;
+    // The stream timing stage runs first and its listing gives the stream
+    // ids (m_idsFromListing); once tried, ffmpeg's report is read instead.
+    bool m_idsFromListing = false;
+    bool m_idsListingTried = false;
     // The grabber whose report the road waits for; reports of any other
     // (or of one released by an abort) are ignored.
     QPointer<TimeCodeGrabber> m_pendingGrabber;

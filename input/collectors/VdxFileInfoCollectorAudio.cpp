@@ -54,8 +54,27 @@ QString keyOfValue(const QHash<QString, QString> &table, const QString &value)
 
 } // namespace
 
+bool VdxFileInfoCollector::streamIdsFromListing(const QString &input, const QHash<QString, QString> &tools)
+{
+    // By name here; mapStreamsOf holds to the container ffprobe found.
+    static const QStringList suffixes{QStringLiteral(".mkv"), QStringLiteral(".webm"), QStringLiteral(".mp4"),
+                                      QStringLiteral(".mov"), QStringLiteral(".avi")};
+    const bool named = std::any_of(suffixes.cbegin(), suffixes.cend(), [&input](const QString &suffix) {
+        return input.endsWith(suffix, Qt::CaseInsensitive);
+    });
+    return named && !StreamTimingAnalyser::ffprobeFor(tools.value(QStringLiteral("ffmpeg"))).isEmpty();
+}
+
 void VdxFileInfoCollector::checkAVIdsWithFfmpeg(const QString &input)
 {
+    if (m_streamIdsFromTimingRead && !m_idsListingTried && !m_isMpls && !isRawVideoFile(input)
+        && streamIdsFromListing(input, m_tools)) {
+        m_idsListingTried = true;
+        m_idsFromListing = true;
+        sendMessage(ANALYSIS, QStringLiteral("the stream ids come from the stream timing run of"), input);
+        measureStreamTimings(input);
+        return;
+    }
     sendMessage(LOG, QStringLiteral(" ") + tr("checking a/v ids in ffmpeg,..."));
     newAnalyser(m_ffmpegAnalyser, QStringLiteral("m_ffmpegAnalyser"), {QStringLiteral("ffmpeg")},
                 SLOT(setFFMpegIDMapping()));
@@ -73,18 +92,7 @@ void VdxFileInfoCollector::setFFMpegIDMapping()
         return;
     if (m_isMpls)
         input = m_playlistPath;
-    sendMessage(ANALYSIS, QStringLiteral("setting ffmpeg id mapping for"), input);
-    m_ffmpegIDToVideoIndex = analyser->videoIndexMapping();
-    m_ffmpegIDToMplayerID = analyser->mplayerIdMapping();
-    m_ffmpegIDToAudioIndex = analyser->audioIndexMapping();
-    m_ffmpegIDToMediaInfoIndex = analyser->mediaInfoIndexMapping();
-    m_ffmpegIDToRotation = analyser->videoRotations();
-    m_ffmpegVideoCount = analyser->ffmpegVideoCount();
-    sendMessage(ANALYSIS, QStringLiteral("ffmpegID to video index"), m_ffmpegIDToVideoIndex);
-    sendMessage(ANALYSIS, QStringLiteral("ffmpegID to mplayerID"), m_ffmpegIDToMplayerID);
-    sendMessage(ANALYSIS, QStringLiteral("ffmpegID to audio index"), m_ffmpegIDToAudioIndex);
-    sendMessage(ANALYSIS, QStringLiteral("ffmpegID to MediaInfo index"), m_ffmpegIDToMediaInfoIndex);
-    sendMessage(ANALYSIS, QStringLiteral("m_ffmpegVideoCount"), m_ffmpegVideoCount);
+    takeFfmpegIdMapping(analyser, input);
     m_rawVideo = isRawVideoFile(input);
     sendMessage(ANALYSIS, QStringLiteral("m_rawVideo"), m_rawVideo);
     if (!m_rawVideo) {
@@ -99,6 +107,22 @@ void VdxFileInfoCollector::setFFMpegIDMapping()
     analyseVideo(input);
 }
 
+void VdxFileInfoCollector::takeFfmpegIdMapping(const FfmpegAnalyser *analyser, const QString &input)
+{
+    sendMessage(ANALYSIS, QStringLiteral("setting ffmpeg id mapping for"), input);
+    m_ffmpegIDToVideoIndex = analyser->videoIndexMapping();
+    m_ffmpegIDToMplayerID = analyser->mplayerIdMapping();
+    m_ffmpegIDToAudioIndex = analyser->audioIndexMapping();
+    m_ffmpegIDToMediaInfoIndex = analyser->mediaInfoIndexMapping();
+    m_ffmpegIDToRotation = analyser->videoRotations();
+    m_ffmpegVideoCount = analyser->ffmpegVideoCount();
+    sendMessage(ANALYSIS, QStringLiteral("ffmpegID to video index"), m_ffmpegIDToVideoIndex);
+    sendMessage(ANALYSIS, QStringLiteral("ffmpegID to mplayerID"), m_ffmpegIDToMplayerID);
+    sendMessage(ANALYSIS, QStringLiteral("ffmpegID to audio index"), m_ffmpegIDToAudioIndex);
+    sendMessage(ANALYSIS, QStringLiteral("ffmpegID to MediaInfo index"), m_ffmpegIDToMediaInfoIndex);
+    sendMessage(ANALYSIS, QStringLiteral("m_ffmpegVideoCount"), m_ffmpegVideoCount);
+}
+
 void VdxFileInfoCollector::measureStreamTimings(const QString &input)
 {
     m_streamTimings = StreamTimings();
@@ -109,8 +133,19 @@ void VdxFileInfoCollector::measureStreamTimings(const QString &input)
         startAudioStage(input);
         return;
     }
+    // The call depends on mkvmerge's length of a Matroska file.
+    if (m_identificationPending) {
+        sendMessage(ANALYSIS, QStringLiteral("the stream timings wait for mkvmerge's identification of"), input);
+        m_timingStageWaits = true;
+        armWatchdog(QStringLiteral("mkvmerge"));
+        return;
+    }
     newAnalyser(m_streamTimingAnalyser, QStringLiteral("m_streamTimingAnalyser"), {QStringLiteral("ffmpeg")},
                 SLOT(streamTimingsMeasured()));
+    m_streamTimingAnalyser->setSampleAlong(m_sampleAlongStream, m_containerSeconds);
+    // Where it fails before the ids are known, ffmpeg's report is read,
+    // which says what is wrong with the file.
+    m_streamTimingAnalyser->setFailuresUnreported(m_idsFromListing);
     startStage(m_streamTimingAnalyser, input, QStringLiteral("ffprobe"));
 }
 
@@ -120,6 +155,28 @@ void VdxFileInfoCollector::streamTimingsMeasured()
     if (!analyser)
         return;
     const QString input = analysedInput(analyser);
+    // Where the reads of the merged run can't be told apart, the first
+    // seconds are read again on their own, and the frame times further in
+    // by their own stage.
+    if (analyser->mergedReadUnsplit()) {
+        m_sampleAlongStream = -1;
+        measureStreamTimings(input);
+        return;
+    }
+    // The stream ids from its listing where it stands for ffmpeg's report;
+    // else that report is read, and this run's answer taken from the cache
+    // after it.
+    if (m_idsFromListing) {
+        m_idsFromListing = false;
+        FfmpegAnalyser listing;
+        if (analyser->runFailed() || !listing.mapStreamsOf(analyser->timings())) {
+            sendMessage(ANALYSIS, QStringLiteral("the stream ids come from ffmpeg's report on"), input);
+            checkAVIdsWithFfmpeg(input);
+            return;
+        }
+        takeFfmpegIdMapping(&listing, input);
+        m_rawVideo = false;
+    }
     if (analyser->runFailed())
         sendMessage(LOG, QStringLiteral(" ") + MessageText(tr("The streams' start offsets are MediaInfo's: %1"))
                                                    .arg(analyser->failureReason()));

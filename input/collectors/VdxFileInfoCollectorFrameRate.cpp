@@ -208,6 +208,13 @@ bool VdxFileInfoCollector::sampleFrameRateMode(const QString &input, DataNode *s
         m_sampledStream.topRate = top;
         return false;
     }
+    // Read along with the first seconds: the runs the sampler would give.
+    if (m_streamTimings.sampledStream == index && m_streamTimings.sampledSeconds == duration) {
+        std::vector<std::vector<double>> runs{m_sampledStream.firstSeconds};
+        runs.insert(runs.end(), m_streamTimings.sampledRuns.begin(), m_streamTimings.sampledRuns.end());
+        takeSampledRuns(stream, runs);
+        return false;
+    }
     newAnalyser(m_frameTimeSampler, QStringLiteral("m_frameTimeSampler"), {QStringLiteral("ffmpeg")},
                 SLOT(frameTimesSampled()));
     m_frameTimeSampler->setStream(index);

@@ -127,8 +127,13 @@ QVector<PlannedCall> VdxFileInfoCollector::independentCalls(const QString &input
         calls << planStage<MkvAnalyser>(tools, text, {QStringLiteral("mkvmerge")}, 0, toolTimeoutMs, {}, mkvVersion);
     if (!isRawAudioFile(input))
         calls << planStage<MplayerAnalyser>(tools, text, {QStringLiteral("mplayer")}, 7, toolTimeoutMs, {});
-    calls << planStage<FfmpegAnalyser>(tools, text, {QStringLiteral("ffmpeg")}, 3, toolTimeoutMs, {});
-    calls << planStage<StreamTimingAnalyser>(tools, text, {QStringLiteral("ffmpeg")}, 0, toolTimeoutMs, {});
+    if (!streamIdsFromListing(input, tools))
+        calls << planStage<FfmpegAnalyser>(tools, text, {QStringLiteral("ffmpeg")}, 3, toolTimeoutMs, {});
+    // A Matroska file's timing run waits for mkvmerge's length, which
+    // tells whether it reads the frame times further in as well
+    // (identificationEnded).
+    if (!isMatroskaFile(input) || calls.constFirst().call.isEmpty())
+        calls << planStage<StreamTimingAnalyser>(tools, text, {QStringLiteral("ffmpeg")}, 0, toolTimeoutMs, {});
     // The same report serves the video, the audio streams and the subtitles.
     calls << planStage<MediaInfoAnalyser>(tools, text, mediaInfo, int(MediaInfoAnalyser::AudioMode), toolTimeoutMs,
                                           {});
@@ -175,6 +180,9 @@ void VdxFileInfoCollector::startPrefetch(const QString &input)
 {
     releasePrefetch();
     m_containerSeconds = 0;
+    m_sampleAlongStream = -1;
+    m_idsFromListing = false;
+    m_idsListingTried = false;
     if (!CommandText::isRepresentable(input) || isRawVideoFile(input))
         return;
     // The runs of a head start are this analysis' own when their calls are
@@ -195,14 +203,48 @@ void VdxFileInfoCollector::startPrefetch(const QString &input)
     // its own would cost its tool's time for nothing. Should mplayer list
     // others, the stages start those; runs nobody takes end with the input.
     for (const PlannedCall &call : calls) {
-        if (call.tool != QLatin1String("mkvmerge") || call.call.isEmpty() || !m_prefetch->holds(call.call))
+        if (call.tool != QLatin1String("mkvmerge") || call.call.isEmpty())
             continue;
+        // An identification the cache holds gives the length at once, as
+        // when it ran.
+        if (!m_prefetch->holds(call.call)) {
+            if (m_cache && !m_cache->value(call.call).isEmpty())
+                takeMatroskaLength(input, m_cache->value(call.call).standardOutput);
+            continue;
+        }
         const QPointer<AnalysisPrefetch> runs = m_prefetch;
+        m_identificationPending = true;
         m_prefetch->whenEnded(call.call, this, [this, runs, input](const PrefetchedRun &run) {
-            if (runs && runs == m_prefetch && run.outcome.exited())
-                matroskaIdentified(input, run.standardOutput);
+            if (runs && runs == m_prefetch)
+                identificationEnded(input, run.outcome.exited(), run.standardOutput);
         });
     }
+    // Without that run to wait for, the timing run starts now.
+    if (!m_identificationPending && isMatroskaFile(input))
+        prefetchCall(streamTimingCall(input));
+}
+
+void VdxFileInfoCollector::identificationEnded(const QString &input, bool exited, const QString &identification)
+{
+    m_identificationPending = false;
+    if (exited)
+        matroskaIdentified(input, identification);
+    prefetchCall(streamTimingCall(input));
+    if (m_timingStageWaits) {
+        m_timingStageWaits = false;
+        measureStreamTimings(input);
+    }
+}
+
+PlannedCall VdxFileInfoCollector::streamTimingCall(const QString &input)
+{
+    const int stream = m_sampleAlongStream;
+    const double seconds = m_containerSeconds;
+    return planStage<StreamTimingAnalyser>(m_tools, stageInput(input), {QStringLiteral("ffmpeg")}, 0, toolTimeout(),
+                                           std::function<void(StreamTimingAnalyser &)>(
+                                               [stream, seconds](StreamTimingAnalyser &planner) {
+                                                   planner.setSampleAlong(stream, seconds);
+                                               }));
 }
 
 void VdxFileInfoCollector::matroskaIdentified(const QString &input, const QString &identification)
@@ -218,13 +260,22 @@ void VdxFileInfoCollector::matroskaIdentified(const QString &input, const QStrin
         describeSoundByListing(input, QString::number(defaultSound), ids);
     if (ids.size() > 1)
         prefetchAudioStreams(input, ids);
+    takeMatroskaLength(input, identification);
+}
+
+void VdxFileInfoCollector::takeMatroskaLength(const QString &input, const QString &identification)
+{
     // The frame times further in depend on the file's length only.
     int stream = -1;
     double seconds = 0;
-    if (matroskaVideoToSample(identification, stream, seconds)) {
-        m_containerSeconds = seconds;
+    if (!matroskaVideoToSample(identification, stream, seconds))
+        return;
+    m_containerSeconds = seconds;
+    // Read by the timing run, which starts once this is known.
+    if (m_sampleWithTimingRead && !FrameTimeSampler::samplePositions(seconds).isEmpty())
+        m_sampleAlongStream = stream;
+    else
         prefetchFrameTimeSamples(input, stream);
-    }
 }
 
 void VdxFileInfoCollector::describeSoundByListing(const QString &input, const QString &id, const QStringList &ids)
@@ -363,6 +414,8 @@ void VdxFileInfoCollector::prefetchFrameTimeSamples(const QString &input, int st
 void VdxFileInfoCollector::releasePrefetch()
 {
     m_listedSound = ListedSound();
+    m_identificationPending = false;
+    m_timingStageWaits = false;
     if (!m_prefetch)
         return;
     AnalysisPrefetch *prefetch = m_prefetch;

@@ -508,7 +508,15 @@ void TestStartStop::killInTheFirstHalfSecondLeavesEveryNextStartWorking()
 // is stopped, so the signal always finds the analysis running.
 void TestStartStop::stoppedAnalysisIsSaidOnceFakeTool()
 {
-    const QString clip = clipWithSound();
+    // A transport stream: the analysis reads its stream ids from ffmpeg's
+    // report, where the fake hangs (an mp4's come from ffprobe's listing).
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("startstop.ts"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=160x96:rate=25:duration=2"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), QStringLiteral("sine=f=440:sample_rate=48000:duration=2"), QStringLiteral("-c:v"),
+         QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-c:a"),
+         QStringLiteral("aac")});
     QVERIFY(!clip.isEmpty());
     QProcess real;
     real.start(QStringLiteral("ffmpeg"), {QStringLiteral("-buildconf")});
@@ -528,7 +536,7 @@ void TestStartStop::stoppedAnalysisIsSaidOnceFakeTool()
     QVERIFY(QDir().mkpath(tools));
     FakeTool ffmpeg(QStringLiteral("ffmpeg"), scenario, tools);
     VERIFY_FAKE_TOOL(ffmpeg);
-    const QString input = home.filePath(QStringLiteral("clip.mp4"));
+    const QString input = home.filePath(QStringLiteral("clip.ts"));
     QVERIFY(QFile::copy(clip, input));
     QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("out"))) && QDir().mkpath(home.filePath(QStringLiteral("temp"))));
     QVERIFY(ConversionRun::writeDefaults(home.filePath(QStringLiteral("config/Vidrax")),

@@ -8,9 +8,12 @@
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVector>
 
 // Writes a file into the folder; its path, or empty text when that failed.
 inline QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteArray &content)
@@ -62,4 +65,23 @@ inline QString liveRecording()
                             "-fps_mode vfr -c:v libvpx -deadline realtime -g 250 -c:a libopus -cluster_time_limit 1000 "
                             "-f webm")
             .split(QLatin1Char(' ')));
+}
+
+// The one-packet reads of the file's start in the packets of a stream
+// timing run that read the frame times of video stream 0 along: the
+// packets of that stream where its byte position goes back.
+inline QVector<int> markerReadsOf(const QJsonArray &packets)
+{
+    QVector<int> markers;
+    double before = -1;
+    for (int i = 0; i < packets.size(); ++i) {
+        const QJsonObject packet = packets.at(i).toObject();
+        if (packet.value(QStringLiteral("stream_index")).toInt() != 0)
+            continue;
+        const double position = packet.value(QStringLiteral("pos")).toString().toDouble();
+        if (position < before)
+            markers << i;
+        before = position;
+    }
+    return markers;
 }

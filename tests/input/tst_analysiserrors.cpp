@@ -150,7 +150,10 @@ void TestAnalysisErrors::failedAnalysisEndsAndTheNextInputIsAnalysedFakeTool()
     QVERIFY(!presenter()->showsBoxes());
     ErrorRig rig;
     std::unique_ptr<FakeTool> fake;
-    QString failing = m_mkv;
+    // ffmpeg's report is read of a WAV file (a Matroska file's stream ids
+    // come from ffprobe's listing).
+    QString failing = TestMedia::wavClip();
+    QVERIFY(!failing.isEmpty());
     if (ffmpegScenario.isEmpty()) {
         failing = damagedFile(rig.temp);
         QVERIFY(!failing.isEmpty());
@@ -214,10 +217,14 @@ void TestAnalysisErrors::openBoxesDoNotHoldUpTheAnalysisFakeTool()
     sendMessage(ERROR, QStringLiteral("an earlier error"));
     QVERIFY(opened.wait(TestTimeouts::ms(5000)));
 
-    FakeTool ffmpeg(QStringLiteral("ffmpeg"), QStringLiteral("err /m/x.mkv: No such file or directory\nexit 1\n"));
+    FakeTool ffmpeg(QStringLiteral("ffmpeg"), QStringLiteral("err /m/x.wav: No such file or directory\nexit 1\n"));
     VERIFY_FAKE_TOOL(ffmpeg);
     rig.setFfmpeg(ffmpeg.path());
-    rig.tab.setInput(m_mkv);
+    // A WAV file's stream ids come from ffmpeg's report (a Matroska file's
+    // from ffprobe's listing).
+    const QString failing = TestMedia::wavClip();
+    QVERIFY(!failing.isEmpty());
+    rig.tab.setInput(failing);
     QVERIFY2(rig.waitForEnd(), "the failed analysis did not end");
     rig.setFfmpeg(tool("ffmpeg"));
     rig.tab.setInput(m_mp4);
@@ -234,7 +241,7 @@ void TestAnalysisErrors::openBoxesDoNotHoldUpTheAnalysisFakeTool()
     QVERIFY(boxes.closeCurrent());
     QVERIFY(opened.wait(TestTimeouts::ms(5000)));
     const QString text = boxes.queue.currentBox()->text();
-    QVERIFY2(text.startsWith(QStringLiteral("<b>Errors while analysing %1:</b>").arg(m_mkv.toHtmlEscaped())),
+    QVERIFY2(text.startsWith(QStringLiteral("<b>Errors while analysing %1:</b>").arg(failing.toHtmlEscaped())),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("No such file or directory")), qPrintable(text));
     // One section for the one failed tool.

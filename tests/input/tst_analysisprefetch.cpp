@@ -21,6 +21,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -224,6 +228,11 @@ private slots:
     void oneSoundIsDescribedByTheListing();
     void listingStandsForTheSoundItPlays_data();
     void listingStandsForTheSoundItPlays();
+    void framesReadAlongOpenAsTheirOwnRuns_data();
+    void framesReadAlongOpenAsTheirOwnRuns();
+    void unsplitReadOpensWithTheirOwnRuns();
+    void streamIdsFromTheListingOpenAsFfmpegsReport_data();
+    void streamIdsFromTheListingOpenAsFfmpegsReport();
 };
 
 void TestAnalysisPrefetch::initTestCase()
@@ -262,7 +271,9 @@ void TestAnalysisPrefetch::identicalCallsRunOncePerAnalysis()
     // the subtitle listing; the audio streams' mplayer runs both id listings.
     QCOMPARE(calls.filter(QStringLiteral("--Full")).size(), 1);
     QCOMPARE(perProgram.value(QStringLiteral("mediainfo")), 1);
-    QCOMPARE(perProgram.value(QStringLiteral("ffmpeg")), 1);
+    // The stream ids come from ffprobe's listing (not wrapped here), which
+    // the analysis reads anyway: ffmpeg's report is not asked for.
+    QCOMPARE(perProgram.value(QStringLiteral("ffmpeg")), 0);
     QCOMPARE(perProgram.value(QStringLiteral("mkvmerge")), 1);
     // mplayer's identification, which stands for the sound it plays, and
     // the other sound's run.
@@ -463,9 +474,10 @@ void TestAnalysisPrefetch::headStartIsTakenOver()
     QVERIFY(!clip.isEmpty() && !other.isEmpty());
     QObject owner;
     QVERIFY(VdxFileInfoCollector::startHeadStart(sameInput ? clip : other, tools, QStringLiteral("74.0.0"), &owner));
-    // Started before any collector: ffmpeg, mkvmerge (mkv) or not (mp4),
-    // mplayer's identification and MediaInfo's report.
-    const int headStarts = sameInput ? 4 : 3;
+    // Started before any collector: mkvmerge (mkv) or not (mp4), mplayer's
+    // identification and MediaInfo's report. No ffmpeg: ffprobe's listing
+    // (not wrapped here) gives the stream ids of both containers.
+    const int headStarts = sameInput ? 3 : 2;
     QTRY_COMPARE_WITH_TIMEOUT(loggedStarts(wrappers).size(), headStarts, TestTimeouts::ms(20000));
 
     Analysis analysis(nullptr);
@@ -481,7 +493,7 @@ void TestAnalysisPrefetch::headStartIsTakenOver()
     for (const QString &call : loggedStarts(wrappers))
         if (call.contains(clip))
             ++ofClip[call.section(' ', 0, 0)];
-    QCOMPARE(ofClip.value(QStringLiteral("ffmpeg")), 1);
+    QCOMPARE(ofClip.value(QStringLiteral("ffmpeg")), 0);
     QCOMPARE(ofClip.value(QStringLiteral("mkvmerge")), 1);
     QCOMPARE(ofClip.value(QStringLiteral("mediainfo")), 1);
     QCOMPARE(ofClip.value(QStringLiteral("mplayer")), 2); // identification, the sound it does not play
@@ -748,6 +760,278 @@ void TestAnalysisPrefetch::listingStandsForTheSoundItPlays()
     QCOMPARE(runs[0].size(), mplayerRuns);
     QCOMPARE(runs[0].removeDuplicates(), 0);
     QCOMPARE(ownRunSaid, !ownRun.isEmpty());
+}
+
+namespace {
+
+// Small Matroska media of the kinds a user opens, long enough for frame
+// times to be read further in (or, the last, not).
+QStringList matroskaKind(const QString &kind)
+{
+    const QString picture = QStringLiteral("testsrc2=size=64x48:rate=25:duration=%1");
+    const QString sound = QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1");
+    auto sources = [&](int seconds) {
+        return QStringList{"-f", "lavfi", "-i", picture.arg(seconds), "-f", "lavfi", "-i", sound.arg(seconds)};
+    };
+    if (kind == QLatin1String("two sounds"))
+        return sources(120) + QStringList{"-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000:duration=120",
+                                          "-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v", "libx264", "-preset",
+                                          "ultrafast", "-c:a:0", "aac", "-c:a:1", "ac3"};
+    if (kind == QLatin1String("b-frames"))
+        return sources(60) + QStringList{"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "48", "-c:a", "aac"};
+    if (kind == QLatin1String("late rate change"))
+        return QStringList{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=50:duration=60", "-vf",
+                           "select='lt(t,40)*not(mod(n,2))+gte(t,40)'", "-fps_mode", "vfr", "-c:v", "libx264",
+                           "-preset", "ultrafast"};
+    if (kind == QLatin1String("sound first"))
+        return sources(60) + QStringList{"-map", "1:a", "-map", "0:v", "-c:v", "libx264", "-preset", "ultrafast",
+                                         "-c:a", "libopus"};
+    if (kind == QLatin1String("webm"))
+        return sources(45) + QStringList{"-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libopus"};
+    if (kind == QLatin1String("subtitles")) {
+        const QString srt = TestMedia::auxiliaryFile(
+            QStringLiteral("prefetch_along.srt"),
+            "1\n00:00:01,000 --> 00:00:03,000\nfirst\n\n2\n00:00:31,000 --> 00:00:33,000\nlater\n\n");
+        return sources(60) + QStringList{"-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2:s", "-c:v", "libx264",
+                                         "-preset", "ultrafast", "-c:a", "ac3", "-c:s", "srt"};
+    }
+    return sources(8) + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"};
+}
+
+QString madeOf(const QString &input, const QString &name, const char *program, const QStringList &arguments);
+
+// mkvmerge's copy of clip (its own clusters, cues and laced sound), made
+// once beside it; empty on failure.
+QString remuxedByMkvmerge(const QString &clip)
+{
+    return madeOf(clip, QStringLiteral("mkvmerge-") + QFileInfo(clip).fileName(), "mkvmerge",
+                  {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("<out>"), QStringLiteral("<in>")});
+}
+
+// The tree of one opening, every value a line, and the ffprobe runs it
+// started of the timing stage and of the sampler.
+struct Opening
+{
+    QStringList values;
+    int timingRuns = 0;
+    int samplerRuns = 0;
+    QString timingCall;
+    int reports = 0; // ffmpeg's reports on the input
+};
+
+// merged: the frame times further in read with the first seconds;
+// idsFromListing: the stream ids from that run's listing.
+Opening openOnce(const QString &clip, bool merged, AnalysisCache *cache = nullptr, bool idsFromListing = true)
+{
+    Opening opening;
+    Analysis analysis(cache);
+    analysis.collector->setSampleWithTimingRead(merged);
+    analysis.collector->setStreamIdsFromTimingRead(idsFromListing);
+    DataNode *root = analysis.analyse(clip, {});
+    if (!root)
+        return opening;
+    opening.values = valuesBelow(root);
+    for (const QString &text : analysis.messages.containing(ANALYSIS, QStringLiteral("StreamTimingAnalyser calling"))) {
+        ++opening.timingRuns;
+        opening.timingCall = text;
+    }
+    opening.samplerRuns = analysis.messages.containing(ANALYSIS, QStringLiteral("FrameTimeSampler calling")).size();
+    opening.reports = analysis.messages.containing(ANALYSIS, QStringLiteral("FFMpegAnalyser calling")).size();
+    return opening;
+}
+
+// A file made of input by program, once, beside it: arguments name input
+// as "<in>" and the file as "<out>"; empty on failure.
+QString madeOf(const QString &input, const QString &name, const char *program, const QStringList &arguments)
+{
+    const QString made = QFileInfo(input).dir().filePath(name);
+    if (QFileInfo(made).size() > 0)
+        return made;
+    QStringList filled;
+    for (const QString &argument : arguments)
+        filled << (argument == QLatin1String("<in>") ? input : argument == QLatin1String("<out>") ? made : argument);
+    QProcess process;
+    process.start(tool(program), filled);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() > 1) {
+        QFile::remove(made);
+        return QString();
+    }
+    return made;
+}
+
+} // namespace
+
+void TestAnalysisPrefetch::framesReadAlongOpenAsTheirOwnRuns_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("byMkvmerge"); // the clip as mkvmerge writes it
+    QTest::addColumn<bool>("sampled");    // frame times are read further in
+    QTest::newRow("two sounds, 2 min") << "two sounds" << false << true;
+    QTest::newRow("two sounds, by mkvmerge") << "two sounds" << true << true;
+    QTest::newRow("B-frames, key frames every 2 s") << "b-frames" << false << true;
+    QTest::newRow("B-frames, by mkvmerge") << "b-frames" << true << true;
+    QTest::newRow("rate doubles after 40 s") << "late rate change" << false << true;
+    QTest::newRow("sound track before the video") << "sound first" << false << true;
+    QTest::newRow("webm, VP8 and Opus") << "webm" << false << true;
+    QTest::newRow("subtitles, by mkvmerge") << "subtitles" << true << true;
+    QTest::newRow("8 s, nothing further in") << "short" << false << false;
+}
+
+// Reading the frame times further in with the first seconds, one ffprobe
+// for both, opens every kind of Matroska file field for field as the two
+// runs of their own do.
+void TestAnalysisPrefetch::framesReadAlongOpenAsTheirOwnRuns()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, byMkvmerge);
+    QFETCH(bool, sampled);
+    QString clip = TestMedia::makeClip(QStringLiteral("prefetch_along_%1.%2")
+                                           .arg(QString(kind).replace(QLatin1Char(' '), QLatin1Char('_')),
+                                                kind == QLatin1String("webm") ? QStringLiteral("webm")
+                                                                              : QStringLiteral("mkv")),
+                                       matroskaKind(kind));
+    QVERIFY(!clip.isEmpty());
+    if (byMkvmerge)
+        clip = remuxedByMkvmerge(clip);
+    QVERIFY(!clip.isEmpty());
+    const Opening apart = openOnce(clip, false);
+    const Opening along = openOnce(clip, true);
+    QVERIFY(!apart.values.isEmpty());
+    QCOMPARE(along.values, apart.values);
+    QCOMPARE(along.timingRuns, 1);
+    QCOMPARE(apart.samplerRuns, sampled ? 1 : 0);
+    QCOMPARE(along.samplerRuns, 0);
+    // The one run reads there: the one-packet reads between its reads.
+    QCOMPARE(along.timingCall.contains(QLatin1String("0%+#1")), sampled);
+}
+
+// An answer of the one run whose reads can't be told apart (a marker read
+// gone, as a cache might hold it) is not used: the opening runs the two
+// calls of their own and gives the same tree.
+void TestAnalysisPrefetch::unsplitReadOpensWithTheirOwnRuns()
+{
+    const QString clip = TestMedia::makeClip(QStringLiteral("prefetch_along_b-frames.mkv"), matroskaKind("b-frames"));
+    QVERIFY(!clip.isEmpty());
+    const Opening apart = openOnce(clip, false);
+    AnalysisCache cache;
+    QVERIFY(!openOnce(clip, true, &cache).values.isEmpty());
+    QString merged;
+    QString identification;
+    for (auto entry = cache.cbegin(); entry != cache.cend(); ++entry) {
+        if (entry.key().contains(QLatin1String("0%+#1")))
+            merged = entry.key();
+        if (entry.key().contains(QLatin1String("mkvmerge")))
+            identification = entry.key();
+    }
+    QVERIFY(!merged.isEmpty());
+    // mkvmerge runs again, and the opening waits for it as the first did.
+    QVERIFY(cache.remove(identification) == 1);
+    // Without its first marker read (the video's first packet, where the
+    // video's byte position goes back) the packets of the first seconds run
+    // on into the next read.
+    QJsonObject probe = QJsonDocument::fromJson(cache.value(merged).standardOutput.toUtf8()).object();
+    QJsonArray packets = probe.value(QStringLiteral("packets")).toArray();
+    const QVector<int> markers = markerReadsOf(packets);
+    QVERIFY(!markers.isEmpty());
+    packets.removeAt(markers.constFirst());
+    probe.insert(QStringLiteral("packets"), packets);
+    cache.insert(merged, CachedToolOutput{QString::fromUtf8(QJsonDocument(probe).toJson()), QString()});
+
+    const Opening reopened = openOnce(clip, true, &cache);
+    QCOMPARE(reopened.values, apart.values);
+    // The one run's answer, then the first seconds and the sampler apart.
+    QCOMPARE(reopened.timingRuns, 2);
+    QCOMPARE(reopened.samplerRuns, 1);
+}
+
+void TestAnalysisPrefetch::streamIdsFromTheListingOpenAsFfmpegsReport_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("recipe"); // ffmpeg's arguments; empty: the made clip of the name
+    QTest::addColumn<bool>("listed");        // the listing gives the ids, no ffmpeg report is read
+    QTest::addColumn<int>("timingCalls");    // the timing run's calls, a cache hit after ffmpeg's report counted
+
+    const QStringList picture{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=3"};
+    const QStringList sounds{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3",
+                             "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=44100:duration=3"};
+    const QStringList both = picture + sounds + QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a"};
+    const QStringList h264{"-c:v", "libx264", "-preset", "ultrafast"};
+    QTest::newRow("mkv, two sounds, subtitles, chapters") << "mkv" << QStringList() << true << 1;
+    QTest::newRow("mp4, two sounds, subtitles") << "mp4" << QStringList() << true << 1;
+    QTest::newRow("mp4, two sounds, tagged")
+        << "ids_two.mp4"
+        << both + h264 + QStringList{"-c:a", "aac", "-metadata:s:a:0", "language=ger", "-metadata:s:a:1", "language=fre"}
+        << true << 1;
+    QTest::newRow("mkv turned by its roll") << "turned.mkv" << QStringList() << true << 1;
+    QTest::newRow("mp4 turned by its display matrix") << "turned.mp4" << QStringList() << true << 1;
+    QTest::newRow("mov, PCM") << "ids.mov" << both + h264 + QStringList{"-c:a", "pcm_s16le"} << true << 1;
+    QTest::newRow("avi, MPEG-4 ASP and MP3")
+        << "ids.avi" << both + QStringList{"-c:v", "mpeg4", "-bf", "2", "-c:a", "libmp3lame"} << true << 1;
+    QTest::newRow("webm, VP8 and Vorbis")
+        << "ids.webm" << both + QStringList{"-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libvorbis"} << true << 1;
+    QTest::newRow("mkv, rate doubles after 40 s") << "vfr.mkv" << matroskaKind("late rate change") << true << 1;
+    QTest::newRow("mkv with a cover picture") << "cover.mkv" << QStringList() << true << 1;
+    QTest::newRow("mkv, sound only") << "ids_sound.mkv" << sounds + QStringList{"-map", "0:a", "-c:a", "flac"} << true << 1;
+    QTest::newRow("transport stream")
+        << "ids.ts" << both + QStringList{"-c:v", "mpeg2video", "-c:a", "mp2"} << false << 1;
+    QTest::newRow("mpeg-ps, as on a DVD")
+        << "ids.vob" << both + QStringList{"-c:v", "mpeg2video", "-c:a", "ac3", "-f", "vob"} << false << 1;
+    QTest::newRow("ogg, Theora and Vorbis")
+        << "ids.ogg" << both + QStringList{"-c:v", "libtheora", "-c:a", "libvorbis"} << false << 1;
+    QTest::newRow("wav") << "wav" << QStringList() << false << 1;
+    QTest::newRow("flac") << "ids.flac" << sounds + QStringList{"-map", "0:a"} << false << 1;
+    QTest::newRow("mp3") << "ids.mp3" << sounds + QStringList{"-map", "0:a"} << false << 1;
+    // The container is what ffprobe finds, not what the name says: ffmpeg's
+    // report is read after the listing, whose answer the cache then holds.
+    QTest::newRow("program stream named .avi")
+        << "ids_ps.avi" << both + QStringList{"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"} << false << 2;
+}
+
+// Where ffprobe's listing of the streams stands for ffmpeg's report (a
+// container naming every stream in its header), every field of the opening
+// is what ffmpeg's report gave, and no ffmpeg runs; elsewhere ffmpeg's report
+// is read as before. Both ways read the frame times with the first seconds.
+void TestAnalysisPrefetch::streamIdsFromTheListingOpenAsFfmpegsReport()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, recipe);
+    QFETCH(bool, listed);
+    QFETCH(int, timingCalls);
+    QString clip;
+    if (name == QLatin1String("mkv"))
+        clip = TestMedia::mkvClip();
+    else if (name == QLatin1String("mp4"))
+        clip = TestMedia::mp4Clip();
+    else if (name == QLatin1String("wav"))
+        clip = TestMedia::wavClip();
+    else if (!recipe.isEmpty())
+        clip = TestMedia::makeClip(QStringLiteral("prefetch_") + name, recipe);
+    else if (name.startsWith(QLatin1String("turned"))) {
+        // Audio first, so that the video's display matrix follows another stream.
+        const QString stored = TestMedia::makeClip(
+            QStringLiteral("prefetch_stored.mkv"), {"-f", "lavfi", "-i", "sine=duration=2", "-f", "lavfi", "-i",
+                                                    "testsrc2=size=64x48:rate=25:duration=2", "-map", "0:a", "-map",
+                                                    "1:v", "-c:a", "aac", "-c:v", "libx264", "-preset", "ultrafast"});
+        clip = madeOf(stored, QStringLiteral("prefetch_turned.mkv"), "mkvmerge",
+                      {"-q", "-o", "<out>", "--projection-pose-roll", "1:-90", "<in>"});
+        if (name.endsWith(QLatin1String(".mp4")))
+            clip = madeOf(clip, QStringLiteral("prefetch_turned.mp4"), "ffmpeg",
+                          {"-v", "error", "-y", "-i", "<in>", "-c", "copy", "<out>"});
+    } else if (name == QLatin1String("cover.mkv")) {
+        const QString cover = madeOf(TestMedia::mkvClip(), QStringLiteral("prefetch_cover.jpg"), "ffmpeg",
+                                     {"-v", "error", "-y", "-i", "<in>", "-frames:v", "1", "<out>"});
+        clip = madeOf(TestMedia::mkvClip(), QStringLiteral("prefetch_cover.mkv"), "mkvmerge",
+                      {"-q", "-o", "<out>", "--attachment-mime-type", "image/jpeg", "--attachment-name", "cover.jpg",
+                       "--attach-file", cover, "<in>"});
+    }
+    QVERIFY(!clip.isEmpty());
+    const Opening before = openOnce(clip, false, nullptr, false);
+    const Opening now = openOnce(clip, true);
+    QVERIFY(!before.values.isEmpty());
+    QCOMPARE(now.values, before.values);
+    QCOMPARE(before.reports, 1);
+    QCOMPARE(now.reports, listed ? 0 : 1);
+    QCOMPARE(now.timingRuns, timingCalls);
 }
 
 QTEST_GUILESS_MAIN(TestAnalysisPrefetch)

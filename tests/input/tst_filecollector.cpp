@@ -737,8 +737,10 @@ void TestFileCollector::failingToolFakeTool_data()
 
     const QString mkv = TestMedia::mkvClip();
     const QString wav = TestMedia::wavClip();
-    QTest::newRow("ffmpeg does not start") << "ffmpeg" << QString() << mkv << int(ERROR) << "could not be started";
-    QTest::newRow("ffmpeg crashes") << "ffmpeg" << "crash SEGV\n" << mkv << int(ERROR) << "ffmpeg crashed";
+    // A Matroska file's stream ids come from ffprobe's listing: ffmpeg's
+    // report is read of a WAV file.
+    QTest::newRow("ffmpeg does not start") << "ffmpeg" << QString() << wav << int(ERROR) << "could not be started";
+    QTest::newRow("ffmpeg crashes") << "ffmpeg" << "crash SEGV\n" << wav << int(ERROR) << "ffmpeg crashed";
     QTest::newRow("mplayer crashes") << "mplayer" << "out ID_AUDIO_ID=0\ncrash ABRT\n" << wav << int(ERROR)
                                      << "mplayer crashed";
     QTest::newRow("mplayer hangs") << "mplayer" << "hang\n" << wav << int(ERROR) << "gave no output for";

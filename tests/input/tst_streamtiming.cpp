@@ -3,6 +3,7 @@
 
 #include "core/tables/ResourceTables.h"
 #include "input/analysers/StreamEndAnalyser.h"
+#include "input/analysers/FrameTimeSampler.h"
 #include "input/analysers/StreamTimingAnalyser.h"
 #include "support/TestNeeds.h"
 #include "support/TestMedia.h"
@@ -49,6 +50,8 @@ private slots:
     void endsOfALiveRecordingFromItsLastClusters();
     void endOfAFileThatCantBeRead_data();
     void endOfAFileThatCantBeRead();
+    void framesReadAlongSplitOnlyByProof_data();
+    void framesReadAlongSplitOnlyByProof();
 
 private:
     static StreamTimings measure(const QString &file, bool *failed = nullptr);
@@ -411,6 +414,127 @@ void TestStreamTiming::endOfAFileThatCantBeRead()
     QVERIFY(analyser.runFailed());
     QVERIFY2(analyser.failureReason().contains(reason), qPrintable(analyser.failureReason()));
     QVERIFY(analyser.ends().isEmpty());
+}
+
+namespace {
+
+// The packets of a merged run's listing with a fault put in: "" none;
+// "marker" the second one-packet read gone; "short" the first read further
+// in ending before its span; "position" a video packet of it without its
+// byte position.
+QString withFault(const QString &listing, const QString &fault)
+{
+    QJsonObject probe = QJsonDocument::fromJson(listing.toUtf8()).object();
+    QJsonArray packets = probe.value(QStringLiteral("packets")).toArray();
+    const QVector<int> markers = markerReadsOf(packets);
+    if (markers.size() < 2)
+        return QString();
+    if (fault == QLatin1String("marker")) {
+        packets.removeAt(markers.at(1));
+    } else if (fault == QLatin1String("short")) {
+        // The read keeps its packets of one second.
+        const double start = packets.at(markers.at(0) + 1).toObject().value(QStringLiteral("pts_time")).toString().toDouble();
+        for (int i = markers.at(1) - 1; i > markers.at(0); --i) {
+            if (packets.at(i).toObject().value(QStringLiteral("pts_time")).toString().toDouble() >= start + 1)
+                packets.removeAt(i);
+        }
+    } else if (fault == QLatin1String("position")) {
+        QJsonObject packet = packets.at(markers.at(0) + 2).toObject();
+        packet.remove(QStringLiteral("pos"));
+        packets.replace(markers.at(0) + 2, packet);
+    }
+    probe.insert(QStringLiteral("packets"), packets);
+    return QString::fromUtf8(QJsonDocument(probe).toJson());
+}
+
+} // namespace
+
+void TestStreamTiming::framesReadAlongSplitOnlyByProof_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("as ffprobe wrote it") << QString();
+    QTest::newRow("a marker read gone") << "marker";
+    QTest::newRow("a read ending before its span") << "short";
+    QTest::newRow("a video packet without its position") << "position";
+}
+
+// One ffprobe reads the first seconds and the frame times further in: as
+// it wrote them, its reads give what the two runs of their own give; with
+// a fault that leaves a read's bounds unproven, the run fails unreported
+// and says so, so that the two runs are made.
+void TestStreamTiming::framesReadAlongSplitOnlyByProof()
+{
+    QFETCH(QString, fault);
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("streamtiming_along.mkv"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=64x48:rate=25:duration=90"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), QStringLiteral("sine=frequency=1000:sample_rate=48000:duration=90"),
+         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
+         QStringLiteral("-g"), QStringLiteral("50"), QStringLiteral("-c:a"), QStringLiteral("ac3")});
+    QVERIFY(!clip.isEmpty());
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    const double seconds = 90;
+    QVERIFY(FrameTimeSampler::samplePositions(seconds).size() >= 3);
+
+    const StreamTimings apart = measure(clip);
+    FrameTimeSampler sampler;
+    sampler.setToolPath(QStringLiteral("ffmpeg"), ffmpeg);
+    sampler.setStream(0);
+    sampler.setDuration(seconds);
+    QSignalSpy sampled(&sampler, &Analyser::finished);
+    sampler.start(clip);
+    QCOMPARE(waitForFinished(sampled), 1);
+    QVERIFY(!sampler.runFailed());
+
+    // The real run's listing, then the one with the fault, from the cache.
+    AnalysisCache cache;
+    const auto readAlong = [&](StreamTimingAnalyser &analyser) {
+        analyser.setToolPath(QStringLiteral("ffmpeg"), ffmpeg);
+        analyser.setSampleAlong(0, seconds);
+        analyser.setCache(&cache);
+        QSignalSpy finished(&analyser, &Analyser::finished);
+        analyser.start(clip);
+        return waitForFinished(finished) == 1;
+    };
+    {
+        StreamTimingAnalyser merged;
+        QVERIFY(readAlong(merged));
+        QVERIFY(!merged.runFailed());
+    }
+    QCOMPARE(cache.size(), 1);
+    const QString listing = withFault(cache.cbegin()->standardOutput, fault);
+    QVERIFY(!listing.isEmpty());
+    cache[cache.cbegin().key()] = CachedToolOutput{listing, QString()};
+    MessageRecorder messages;
+    StreamTimingAnalyser along;
+    QVERIFY(readAlong(along));
+    QVERIFY(messages.texts(ERROR).isEmpty());
+    const StreamTimings timings = along.timings();
+    if (!fault.isEmpty()) {
+        QVERIFY(along.mergedReadUnsplit());
+        QVERIFY(along.runFailed());
+        QVERIFY(timings.isEmpty());
+        return;
+    }
+    QVERIFY(!along.mergedReadUnsplit());
+    QVERIFY(!along.runFailed());
+    QCOMPARE(timings.sampledStream, 0);
+    QVERIFY(timings.sampledRuns == sampler.runs());
+    // The first seconds as their own run reads them.
+    QCOMPARE(timings.streams.keys(), apart.streams.keys());
+    for (auto stream = apart.streams.cbegin(); stream != apart.streams.cend(); ++stream) {
+        const StreamTimings::Stream &got = timings.streams[stream.key()];
+        QCOMPARE(got.type, stream->type);
+        QCOMPARE(got.started, stream->started);
+        QCOMPARE(got.start, stream->start);
+        QCOMPARE(got.lead, stream->lead);
+        QCOMPARE(got.listedStart, stream->listedStart);
+        QCOMPARE(got.codec, stream->codec);
+        QVERIFY(got.packetTimes == stream->packetTimes);
+    }
+    QCOMPARE(timings.bytesPerSecond, apart.bytesPerSecond);
+    QCOMPARE(timings.lengthStored, apart.lengthStored);
 }
 
 QTEST_GUILESS_MAIN(TestStreamTiming)
