@@ -34,6 +34,8 @@ enum class Kind {
     OptionString, // "key=value:..." of an encoder, read by the encoder's own table
     Refused, // names a file or program no call of Vidrax's may use: never read as harmless
     Filters, // a filter list: only the filters the program uses
+    SubOptions, // the player's "key=value:...", some of whose keys name a file it reads
+    Matrix, // x264's quantiser matrices: a preset ("flat", "jvt") or else a file it reads
 };
 
 using Options = QHash<QString, Kind>;
@@ -185,6 +187,11 @@ void take(Reader &reader, Kind kind, const QString &value)
     }
     case Kind::MuxSource:
         reader.input(muxSourceFile(value));
+        break;
+    case Kind::Matrix:
+        // x264 takes a value holding a preset's name anywhere for that preset.
+        if (!value.contains(QLatin1String("flat")) && !value.contains(QLatin1String("jvt")))
+            reader.input(value);
         break;
     case Kind::Output:
         reader.written(value);
@@ -367,7 +374,7 @@ const Options &x264Options()
                  "--stitchable", "--filler", "--dts-compress"},
                 Kind::Flag),
         options({"--aq-mode", "--aq-strength", "--b-adapt", "--b-bias", "--b-pyramid", "--bframes", "--bitrate",
-                 "--chroma-qp-offset", "--chromaloc", "--colormatrix", "--colorprim", "--cplxblur", "--cqm",
+                 "--chroma-qp-offset", "--chromaloc", "--colormatrix", "--colorprim", "--cplxblur",
                  "--crf", "--crf-max", "--deadzone-inter", "--deadzone-intra", "--deblock", "--demuxer", "--direct",
                  "--fps", "--frame-packing", "--frames", "--input-csp", "--input-depth",
                  "--input-range", "--input-res", "--ipratio", "--keyint", "--level", "--lookahead-threads",
@@ -383,6 +390,7 @@ const Options &x264Options()
                  "--mvrange", "--b-adapt", "--ipratio"},
                 Kind::Value),
         options({"--qpfile", "--tcfile-in", "--cqmfile"}, Kind::Input),
+        options({"--cqm"}, Kind::Matrix),
         // x264 writes the index of its input there where none is yet.
         options({"--output", "-o", "--tcfile-out", "--opencl-clbin", "--index"}, Kind::Output),
         options({"--dump-yuv"}, Kind::Refused),
@@ -941,6 +949,76 @@ const QSet<QString> &playerFilters()
     return names;
 }
 
+// The keys of the player's sub-options that name a file it reads: Xvid's
+// own quantiser matrices, key bindings and a file of commands.
+const QHash<QString, QStringList> &playerFileKeys()
+{
+    static const QHash<QString, QStringList> keys{
+        {QStringLiteral("-xvidencopts"), {QStringLiteral("quant_intra_matrix"), QStringLiteral("quant_inter_matrix")}},
+        {QStringLiteral("-input"), {QStringLiteral("conf"), QStringLiteral("file")}}};
+    return keys;
+}
+
+// "key=value:key:..." split as the player splits its sub-options: a value
+// in quotes or counted ("%<bytes>%<text>") is taken whole, colons and all.
+// False where the player would refuse the text.
+bool splitSubOptions(const QString &text, QVector<QPair<QString, QString>> *pairs)
+{
+    const QByteArray bytes = text.toUtf8();
+    int i = 0;
+    while (i < bytes.size()) {
+        int end = i;
+        while (end < bytes.size() && bytes.at(end) != ':' && bytes.at(end) != '=')
+            ++end;
+        const QString key = QString::fromUtf8(bytes.mid(i, end - i)).toLower();
+        i = end;
+        QByteArray value;
+        if (i < bytes.size() && bytes.at(i) == '=') {
+            ++i;
+            if (i < bytes.size() && bytes.at(i) == '"') {
+                const int close = bytes.indexOf('"', i + 1);
+                if (close < 0)
+                    return false;
+                value = bytes.mid(i + 1, close - i - 1);
+                i = close + 1;
+            } else if (i < bytes.size() && bytes.at(i) == '%') {
+                const int mark = bytes.indexOf('%', i + 1);
+                bool number = false;
+                const int length = mark < 0 ? -1 : bytes.mid(i + 1, mark - i - 1).toInt(&number);
+                if (!number || length < 0 || mark + 1 + length > bytes.size())
+                    return false;
+                value = bytes.mid(mark + 1, length);
+                i = mark + 1 + length;
+            } else {
+                end = bytes.indexOf(':', i);
+                if (end < 0)
+                    end = bytes.size();
+                value = bytes.mid(i, end - i);
+                i = end;
+            }
+        }
+        if (i < bytes.size() && bytes.at(i) != ':')
+            return false;
+        ++i;
+        pairs->append({key, QString::fromUtf8(value)});
+    }
+    return true;
+}
+
+void readSubOptions(Reader &reader, const QString &option, const QString &value)
+{
+    QVector<QPair<QString, QString>> pairs;
+    if (!splitSubOptions(value, &pairs)) {
+        reader.unknown(option + QLatin1Char(' ') + value, tr("sub-options the player would refuse"));
+        return;
+    }
+    const QStringList files = playerFileKeys().value(option);
+    for (const auto &pair : qAsConst(pairs)) {
+        if (files.contains(pair.first))
+            reader.input(pair.second);
+    }
+}
+
 void checkPlayerFilters(Reader &reader, const QString &option, const QString &value)
 {
     for (const QString &filter : value.split(QLatin1Char(','))) {
@@ -959,20 +1037,24 @@ const Options &playerOptions()
                  "-fixed-vo", "-noborder", "-ontop", "-fs", "-idle", "-slave", "-noquiet", "-benchmark", "-novideo",
                  "-nocolorkey", "-framedrop", "-nofontconfig", "-nokeepaspect",
                  "-keepaspect", "-correct-pts", "-v", "-hr-mp3-seek", "-noextbased",
-                 "-double", "-nodouble", "-stop-xscreensaver", "-zoom"},
+                 "-double", "-nodouble", "-stop-xscreensaver", "-zoom", "-edl-start-pts", "-embeddedfonts",
+                 "-noass"},
                 Kind::Flag),
         options({"-aid", "-channels", "-demuxer", "-dvdangle", "-endpos", "-frames", "-lavdopts", "-mc", "-msglevel", "-autosync",
                  "-speed", "-ss", "-tsprobe", "-vc", "-ac", "-afm", "-vfm", "-audio-delay", "-cache", "-chapter",
                  "-field-dominance", "-ffourcc", "-force-avi-aspect", "-info", "-lameopts", "-lavcopts", "-oac",
                  "-of", "-ofps", "-ovc", "-rawvideo", "-rawaudio", "-sid", "-srate", "-subcp", "-sws", "-vid",
-                 "-vobsuboutindex", "-xvidencopts", "-ass-force-style", "-wid", "-geometry",
+                 "-vobsuboutindex", "-ass-force-style", "-wid", "-geometry",
                  "-osdlevel", "-volume", "-aspect", "-monitoraspect", "-fps", "-delay", "-subpos", "-subfont-text-scale",
-                 "-font", "-subfont", "-vobsubid", "-slang", "-alang", "-subdelay", "-sub-bg-alpha", "-dvd-speed",
-                 "-cache-min", "-contrast", "-brightness", "-hue", "-saturation", "-edl-start-pts", "-input",
-                 "-x", "-y", "-xy", "-noass", "-embeddedfonts", "-lavfdopts", "-sub-fuzziness", "-autoq", "-sstep",
+                 "-vobsubid", "-slang", "-alang", "-subdelay", "-sub-bg-alpha", "-dvd-speed",
+                 "-cache-min", "-contrast", "-brightness", "-hue", "-saturation",
+                 "-x", "-y", "-xy", "-lavfdopts", "-sub-fuzziness", "-autoq", "-sstep",
                  "-subcc", "-skiplimit", "-mpegopts", "-lavfopts", "-loop", "-osd-fractions"},
                 Kind::Value),
-        options({"-dvd-device", "-bluray-device", "-audiofile", "-sub", "-edl", "-vobsub", "-ifo"}, Kind::Input),
+        // A font file is read where the player renders its text itself.
+        options({"-dvd-device", "-bluray-device", "-audiofile", "-sub", "-edl", "-vobsub", "-ifo", "-font", "-subfont"},
+                Kind::Input),
+        options({"-xvidencopts", "-input"}, Kind::SubOptions),
         options({"-dumpfile", "-o", "-edlout"}, Kind::Output),
         options({"-passlogfile"}, Kind::Statistics),
         options({"-vf", "-af", "-vf-add", "-af-add", "-vf-pre", "-af-pre"}, Kind::Filters),
@@ -1039,6 +1121,8 @@ void readPlayer(Reader &reader, const QString &tool, const QStringList &argument
             continue;
         if (kind == Kind::Filters)
             checkPlayerFilters(reader, argument, value);
+        else if (kind == Kind::SubOptions)
+            readSubOptions(reader, argument, value);
         else if (kind == Kind::OptionString)
             readOptionString(reader, argument, value, mencoderX264Options(), QStringLiteral("x264"), QLatin1Char(':'));
         else if (value != QLatin1String("/dev/stdout"))
@@ -1773,6 +1857,8 @@ QString kindName(Kind kind)
     case Kind::OptionString: return QStringLiteral("option string");
     case Kind::Refused: return QStringLiteral("refused");
     case Kind::Filters: return QStringLiteral("filters");
+    case Kind::SubOptions: return QStringLiteral("sub-options");
+    case Kind::Matrix: return QStringLiteral("matrix");
     }
     return QString();
 }

@@ -37,6 +37,14 @@ private slots:
                                               << QStringList{"-i", "/in.mkv", "-pass", "1", "-passlogfile", "/t/log", "-f",
                                                              "null", "-"}
                                               << QStringList{"/t/log"} << "";
+        // A count longer than the text, an unclosed quote: the player
+        // refuses them, and what it would read can't be told.
+        QTest::newRow("mencoder: Xvid's options, a matrix counted past their end")
+            << "mencoder" << QStringList{"/in.mkv", "-ovc", "xvid", "-xvidencopts", "quant_intra_matrix=%40%/m/a.txt", "-o", "/t/o.avi"}
+            << QStringList{"/t/o.avi"} << "-xvidencopts quant_intra_matrix=%40%";
+        QTest::newRow("mencoder: Xvid's options, a matrix's quote left open")
+            << "mencoder" << QStringList{"/in.mkv", "-ovc", "xvid", "-xvidencopts", "quant_inter_matrix=\"/m/a.txt", "-o", "/t/o.avi"}
+            << QStringList{"/t/o.avi"} << "-xvidencopts quant_inter_matrix=\"";
         QTest::newRow("ffmpeg: the filters the program uses")
             << "ffmpeg"
             << QStringList{"-i", "/in.mkv", "-filter_complex",
@@ -433,6 +441,24 @@ private slots:
         QTest::newRow("mplayer: the file it plays and its subtitles")
             << "mplayer" << QStringList{"-sub", "/s.srt", "/in.mkv", "-vo", "null", "-ao", "null"}
             << QStringList{"/s.srt", "/in.mkv"} << QStringList{};
+        // Values and sub-options the tools read as files.
+        QTest::newRow("mencoder: Xvid's matrix, counted with a colon in its name, and a font")
+            << "mencoder"
+            << QStringList{"/in.mkv", "-font", "/f/sans.ttf", "-ovc", "xvid", "-xvidencopts",
+                           "bitrate=800:quant_type=mpeg:QUANT_INTRA_MATRIX=%10%/m/a:b.txt:quant_inter_matrix=\"/m/c.txt\"",
+                           "-o", "/t/o.avi"}
+            << QStringList{"/in.mkv", "/f/sans.ttf", "/m/a:b.txt", "/m/c.txt"} << QStringList{};
+        QTest::newRow("mencoder: Xvid's options without a matrix read nothing")
+            << "mencoder" << QStringList{"/in.mkv", "-ovc", "xvid", "-xvidencopts", "bitrate=800:threads=2", "-o", "/t/o.avi"}
+            << QStringList{"/in.mkv"} << QStringList{};
+        QTest::newRow("mplayer: key bindings and commands from files")
+            << "mplayer" << QStringList{"-input", "nodefault-bindings:conf=/k/input.conf:file=/k/cmds", "/in.mkv"}
+            << QStringList{"/k/input.conf", "/k/cmds", "/in.mkv"} << QStringList{};
+        QTest::newRow("x264: a matrix file, where a preset's name reads none")
+            << "x264" << QStringList{"--cqm", "/m/own.cfg", "-o", "/t/o.264", "/in.y4m"}
+            << QStringList{"/m/own.cfg", "/in.y4m"} << QStringList{};
+        QTest::newRow("x264: the flat preset") << "x264" << QStringList{"--cqm", "flat", "-o", "/t/o.264", "/in.y4m"}
+                                              << QStringList{"/in.y4m"} << QStringList{};
         // Files named inside option strings and MP4Box's track forms.
         QTest::newRow("ffmpeg: an x264 key that reads a file")
             << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264-params", "cqmfile=/t/c.cqm:ref=2", "/t/o.mkv"}

@@ -3,7 +3,10 @@
 // tool left there must be one the reading names (written, a companion, or
 // in a folder named for files of its own naming), while the files each row's
 // options are to write are there. A reader that misses what its tool
-// writes, under its own name or beside it, fails here.
+// writes, under its own name or beside it, fails here. Each row's value is
+// also given as a file in a folder the test watches (inotify): a tool that
+// opens it where the reading names no file read shows a value that is in
+// truth a file, or a flag that is in truth a file's option.
 #include "core/CommandText.h"
 #include "core/process/ToolArguments.h"
 #include "core/process/ToolProcess.h"
@@ -24,6 +27,9 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +83,7 @@ player @xvid: mencoder -quiet {mkv} -frames 2 -nosound -ovc xvid -o {out}/base.a
 player @lavf: mencoder -quiet {mkv} -frames 2 -nosound -ovc copy -of lavf -o {out}/base.mkv {row}
 player @x264: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc x264 -o {out}/base.avi {row}
 player @noout: mencoder -really-quiet {row} {mkv} -frames 2 -nosound -ovc copy
+player @reads: mencoder -really-quiet -nofontconfig {mkv} -sub {in:sub.srt} -frames 2 -nosound -ovc lavc -o {out}/base.avi {row}
 player @lavc: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc lavc -o {out}/base.avi {row}
 player audio drivers: mplayer -really-quiet -vo null -frames 2 -ao {row} {mkv}
 player video drivers: mplayer -really-quiet -ao null -frames 2 -vo {row} {mkv}
@@ -446,6 +453,8 @@ player: -skiplimit @mencoder 1
 player: -lavfopts @lavf format=matroska
 player: -sub {in:sub.srt}
 player: -edl {in:edl.txt} ?
+player: -font @reads {in:font.ttf} ?
+player: -subfont @reads {in:font.ttf} ?
 player: -x264encopts @x264 bitrate=100
 player: -vobsub ! needs a VobSub pair
 player: -ifo ! needs a DVD's IFO file
@@ -476,6 +485,23 @@ segment.xml: <?xml version="1.0"?>\n<Info><SegmentFilename>x</SegmentFilename></
 timestamps.txt: # timestamp format v1\nassume 25
 sub.srt: 1\n00:00:00,000 --> 00:00:01,000\nOne
 edl.txt: 0 0.04 0
+font.ttf: not a font: the player opens it all the same
+)";
+
+// Calls in which a row makes its tool read a file by more than its plain
+// value ({watched}, a file in a folder the test watches): a key of its
+// sub-options, "<table>: <name> [@variant] <what follows the name>". Besides
+// these, every row that takes a value is run with {watched} as its value, in
+// its own call and in its table's @reads call where there is one; a tool
+// that opens the file fails the row unless the reading names it as read.
+const char *const readProbes = R"(
+player: -xvidencopts @xvid quant_type=mpeg:quant_intra_matrix={watched}
+player: -xvidencopts @xvid quant_type=mpeg:quant_inter_matrix={watched}
+player: -input conf={watched}
+player: -input file={watched}
+x264: --cqm {watched}
+player: -font @reads {watched}
+player: -subfont @reads {watched}
 )";
 
 // One line of samples.
@@ -490,9 +516,22 @@ struct RowSample
 
     static const QVector<RowSample> &all()
     {
-        static const QVector<RowSample> parsed = [] {
+        static const QVector<RowSample> parsed = parse(samples);
+        return parsed;
+    }
+
+    // The calls that try whether a row's value makes its tool read a file.
+    static const QVector<RowSample> &probes()
+    {
+        static const QVector<RowSample> parsed = parse(readProbes);
+        return parsed;
+    }
+
+    static QVector<RowSample> parse(const char *text)
+    {
+        {
             QVector<RowSample> lines;
-            for (const QString &line : QString::fromUtf8(samples).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            for (const QString &line : QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
                 const int colon = line.indexOf(QStringLiteral(": "));
                 RowSample sample;
                 sample.table = line.left(colon);
@@ -514,8 +553,7 @@ struct RowSample
                 lines.append(sample);
             }
             return lines;
-        }();
-        return parsed;
+        }
     }
 
     static const RowSample *of(const QString &table, const QString &name)
@@ -537,12 +575,29 @@ struct RowCall
     QStringList missing;  // the call with the files the row reads missing (an input's row)
     QString value;        // the row's own file or folder, as in words
     bool quietWhenMissing = false;
+    // A call whose value names {watched}: whether the tool opens that file
+    // is held against the reading; where mustOpen, the call is one that
+    // reads it, so the tool must.
+    bool probe = false;
+    bool mustOpen = false;
 };
 
 // Tables whose tool takes a long option's value only joined to it.
 bool joinedLongValues(const QString &table)
 {
     return table == QLatin1String("vpxenc");
+}
+
+// The tables of the keys of an option string, and the table whose options
+// the keys are read as, where their samples come from unless they have
+// their own.
+QString keysSourceTable(const QString &table)
+{
+    if (table == QLatin1String("ffmpeg x265 keys"))
+        return QStringLiteral("x265");
+    if (table.endsWith(QLatin1String("x264 keys")))
+        return QStringLiteral("x264");
+    return QString();
 }
 
 struct RowCalls
@@ -569,11 +624,62 @@ struct RowCalls
         return tables;
     }
 
+    static const QSet<QString> &optionKinds()
+    {
+        static const QSet<QString> kinds{"flag", "value", "input", "attachment", "track input", "output",
+                                         "statistics", "pass log", "temporary folder", "folder",
+                                         "option string", "refused", "filters", "sub-options", "matrix"};
+        return kinds;
+    }
+
+    // The row's call in the base call of variant with value after the row's
+    // name (or for a row of a list of names, in its place).
+    bool add(const ToolArguments::TableRow &row, const QString &variant, const QString &value, RowCall run)
+    {
+        static const QRegularExpression inputs(QStringLiteral("\\{(in:[^}]+|y4m|wav|mkv|png|mp3|attached|webm|yuv|pcm)\\}"));
+        const QString &table = row.table;
+        const QString call = bases().value(variant.isEmpty() ? table : table + QStringLiteral(" @") + variant);
+        if (call.isEmpty()) {
+            problems << run.label + QStringLiteral(": no call of its tool to run it in");
+            return false;
+        }
+        QString text;
+        if (!optionKinds().contains(row.kind)) {
+            text = value.isEmpty() ? row.name : value;
+        } else if (table.endsWith(QLatin1String(" keys"))) {
+            const QString key = QString(row.name).remove(QRegularExpression(QStringLiteral("^-+")));
+            text = row.kind == QLatin1String("flag") && value.isEmpty()
+                       ? key
+                       : key + QLatin1Char('=') + (value.isEmpty() ? "1" : value);
+        } else if (joinedLongValues(table) && row.name.startsWith(QLatin1String("--")) && !value.isEmpty()) {
+            text = row.name + QLatin1Char('=') + value;
+        } else if (value.startsWith(row.name)) {
+            // The option with a stream specifier or the like.
+            text = value;
+        } else {
+            text = (row.name + QLatin1Char(' ') + value).trimmed();
+        }
+        run.kind = row.kind;
+        run.value = value.section(QLatin1Char(' '), 0, 0);
+        for (const QString &word : call.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (word == QLatin1String("{row}")) {
+                const QStringList rowWords = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                run.words += rowWords;
+                for (QString rowWord : rowWords)
+                    run.missing << rowWord.replace(inputs, QStringLiteral("{out}/missing-\\1"));
+            } else {
+                run.words << word;
+                run.missing << word;
+            }
+        }
+        if (!tools.contains(run.words.first()))
+            tools << run.words.first();
+        runs.append(run);
+        return true;
+    }
+
     static RowCalls of(const QString &table)
     {
-        static const QSet<QString> optionKinds{"flag", "value", "input", "attachment", "track input", "output",
-                                               "statistics", "pass log", "temporary folder", "folder",
-                                               "option string", "refused", "filters"};
         static const QMap<QString, QString> defaults{{"flag", ""},
                                                      {"value", "1"},
                                                      {"output", "{out}/row.out"},
@@ -582,7 +688,6 @@ struct RowCalls
                                                      {"temporary folder", "{out}/rowdir"},
                                                      {"folder", "{out}/rowdir"},
                                                      {"filters", "null"}};
-        static const QRegularExpression inputs(QStringLiteral("\\{(in:[^}]+|y4m|wav|mkv|png|mp3|attached|webm|yuv|pcm)\\}"));
         RowCalls calls;
         const QMap<QString, QString> base = bases();
         for (const ToolArguments::TableRow &row : ToolArguments::tableRows()) {
@@ -590,57 +695,51 @@ struct RowCalls
                 continue;
             const QString label = row.table + QStringLiteral(": ") + row.name;
             const RowSample *sample = RowSample::of(row.table, row.name);
+            RowSample asKey;
+            // A key takes the sample of its option where that is one value.
+            if (!sample && !keysSourceTable(table).isEmpty()) {
+                const RowSample *option = RowSample::of(keysSourceTable(table), row.name);
+                if (option && (!option->skipped.isEmpty() || (!option->text.contains(QLatin1Char(' ')) && !option->text.isEmpty()))) {
+                    asKey = *option;
+                    asKey.variant.clear();
+                    sample = &asKey;
+                }
+            }
             if (sample && !sample->skipped.isEmpty())
                 continue;
             const QString variant = sample ? sample->variant : QString();
-            const QString call = base.value(variant.isEmpty() ? table : table + QStringLiteral(" @") + variant);
-            if (call.isEmpty()) {
-                calls.problems << label + QStringLiteral(": no call of its tool to run it in");
-                continue;
-            }
             QString value;
             if (sample)
                 value = sample->text;
-            else if (optionKinds.contains(row.kind) && defaults.contains(row.kind))
+            else if (optionKinds().contains(row.kind) && defaults.contains(row.kind))
                 value = defaults.value(row.kind);
-            else if (optionKinds.contains(row.kind)) {
+            else if (optionKinds().contains(row.kind)) {
                 calls.problems << label + QStringLiteral(" (") + row.kind + QStringLiteral("): no sample to run it with");
                 continue;
             }
-            QString text;
-            if (!optionKinds.contains(row.kind)) {
-                text = value.isEmpty() ? row.name : value;
-            } else if (table.endsWith(QLatin1String(" keys"))) {
-                const QString key = QString(row.name).remove(QRegularExpression(QStringLiteral("^-+")));
-                text = row.kind == QLatin1String("flag") ? key : key + QLatin1Char('=') + (value.isEmpty() ? "1" : value);
-            } else if (joinedLongValues(table) && row.name.startsWith(QLatin1String("--")) && !value.isEmpty()) {
-                text = row.name + QLatin1Char('=') + value;
-            } else if (value.startsWith(row.name)) {
-                // The option with a stream specifier or the like.
-                text = value;
-            } else {
-                text = (row.name + QLatin1Char(' ') + value).trimmed();
-            }
             RowCall run;
             run.label = label;
-            run.kind = row.kind;
-            run.value = value.section(QLatin1Char(' '), 0, 0);
             run.quietWhenMissing = sample && sample->quietWhenMissing;
-            const QStringList words = call.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            for (const QString &word : words) {
-                if (word == QLatin1String("{row}")) {
-                    const QStringList rowWords = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                    run.words += rowWords;
-                    for (QString rowWord : rowWords)
-                        run.missing << rowWord.replace(inputs, QStringLiteral("{out}/missing-\\1"));
-                } else {
-                    run.words << word;
-                    run.missing << word;
+            if (!calls.add(row, variant, value, run))
+                continue;
+            // A value that names a file may be one its tool reads: tried in
+            // the row's own call and in the call its table has for reads.
+            run.probe = true;
+            if (row.kind == QLatin1String("value")) {
+                run.label = label + QStringLiteral(" (its value naming a file)");
+                calls.add(row, variant, QStringLiteral("{watched}"), run);
+                if (variant != QLatin1String("reads") && base.contains(table + QStringLiteral(" @reads"))) {
+                    run.label = label + QStringLiteral(" (its value naming a file, @reads)");
+                    calls.add(row, QStringLiteral("reads"), QStringLiteral("{watched}"), run);
                 }
             }
-            if (!calls.tools.contains(run.words.first()))
-                calls.tools << run.words.first();
-            calls.runs.append(run);
+            for (const RowSample &probe : RowSample::probes()) {
+                if (probe.table == row.table && probe.name == row.name) {
+                    run.label = label + QStringLiteral(" (") + probe.text + QLatin1Char(')');
+                    run.mustOpen = true;
+                    calls.add(row, probe.variant, probe.text, run);
+                }
+            }
         }
         if (calls.runs.isEmpty() && calls.problems.isEmpty() && !base.contains(table))
             calls.problems << table + QStringLiteral(": no call of its tool to run its rows in");
@@ -653,10 +752,14 @@ struct RowInputs
 {
     QMap<QString, QString> files; // placeholder name → path
 
+    // The file a probe's value names, alone in a folder the test watches.
+    static QString watchedFile(const QString &scratch) { return scratch + QStringLiteral("/watched/value"); }
+
     QString resolve(QString word, const QString &scratch) const
     {
         if (word == QLatin1String("{empty}"))
             return QString();
+        word.replace(QStringLiteral("{watched}"), watchedFile(scratch));
         word.replace(QStringLiteral("{out}"), scratch);
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             word.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), it.value());
@@ -700,7 +803,38 @@ private:
         ToolArguments::Reading reading;
         bool missingPass = false;
         bool noticed = false;
+        // A probe's watch on the folder of the file its value names.
+        int watch = -1;
+        ~Run()
+        {
+            if (watch >= 0)
+                ::close(watch);
+        }
     };
+
+    // How the tool opened the file a probe names, as the watch saw it: not,
+    // for reading, or for writing.
+    enum class Opened { Not, ForReading, ForWriting };
+    static Opened openedWatched(int watch)
+    {
+        Opened opened = Opened::Not;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(watch, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                const bool ofTheFile = event->len > 0 && qstrcmp(event->name, "value") == 0;
+                if ((event->mask & IN_Q_OVERFLOW) || (ofTheFile && (event->mask & (IN_MODIFY | IN_CLOSE_WRITE))))
+                    opened = Opened::ForWriting;
+                else if (ofTheFile && (event->mask & IN_OPEN) && opened == Opened::Not)
+                    opened = Opened::ForReading;
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+        return opened;
+    }
 
     void startNext()
     {
@@ -726,7 +860,27 @@ private:
         run->arguments = words;
         run->reading = ToolArguments::read(run->program, run->arguments);
         const bool refused = run->call->kind == QLatin1String("refused");
-        if (!run->missingPass && run->reading.fullyKnown() == refused) {
+        if (run->call->probe) {
+            // The file exists, with something in it, so that a tool that
+            // looks before it opens opens it.
+            const QString watched = RowInputs::watchedFile(scratch);
+            QDir(scratch).mkpath(QFileInfo(watched).path());
+            QFile file(watched);
+            if (!file.open(QIODevice::WriteOnly) || file.write("1\n") != 2) {
+                fail(*run, QStringLiteral("could not make the file its value names"));
+                startNext();
+                return;
+            }
+            file.close();
+            run->watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            if (run->watch < 0
+                || inotify_add_watch(run->watch, QFile::encodeName(QFileInfo(watched).path()).constData(),
+                                     IN_OPEN | IN_MODIFY | IN_CLOSE_WRITE) < 0) {
+                fail(*run, QStringLiteral("could not watch the file its value names"));
+                startNext();
+                return;
+            }
+        } else if (!run->missingPass && run->reading.fullyKnown() == refused) {
             fail(*run, refused ? QStringLiteral("read whole, where the row is refused")
                                : QStringLiteral("not read whole: ") + run->reading.unknown.join(QStringLiteral("; ")));
             startNext();
@@ -771,12 +925,35 @@ private:
         }
     }
 
+    // A probe: the tool may open the file its value names only where the
+    // reading names it as read; one that must read it must open it.
+    void judgeProbe(const Run &run, const QString &output)
+    {
+        const QString watched = RowInputs::watchedFile(run.scratch->path());
+        const Opened opened = openedWatched(run.watch);
+        bool named = false;
+        for (const QString &input : run.reading.inputs)
+            named = named || QDir::cleanPath(QDir(run.scratch->path()).absoluteFilePath(input)) == watched;
+        if (opened == Opened::ForWriting)
+            fail(run, QStringLiteral("wrote the file its value names"), output);
+        else if (opened == Opened::ForReading && !named)
+            fail(run, QStringLiteral("read the file its value names, where the reading names no file read"), output);
+        else if (opened == Opened::Not && run.call->mustOpen)
+            fail(run, QStringLiteral("never opened the file the call names for reading"), output);
+        else if (opened == Opened::Not && named)
+            fail(run, QStringLiteral("the reading names a file read the tool never opened"), output);
+    }
+
     // True where the row's input is to be taken away and the call run again.
     bool judge(const Run &run, bool succeeded, const QString &output)
     {
         const QString scratch = QDir::cleanPath(run.scratch->path());
         const QDir folder(scratch);
         const QString kind = run.call->kind;
+        if (run.call->probe) {
+            judgeProbe(run, output);
+            return false;
+        }
         if (run.missingPass) {
             if (succeeded && !run.noticed && !output.contains(QLatin1String("missing-")))
                 fail(run, QStringLiteral("succeeded without the file it is to read, and never named it"));
@@ -1043,6 +1220,10 @@ private slots:
             if (!rows.contains(key) || given.contains(key))
                 stale << sample.table + QStringLiteral(": ") + sample.name;
             given.insert(key);
+        }
+        for (const RowSample &probe : RowSample::probes()) {
+            if (!rows.contains(probe.table + QLatin1Char('\t') + probe.name))
+                stale << probe.table + QStringLiteral(": ") + probe.name + QStringLiteral(" (a probe)");
         }
         for (const QString &table : RowCalls::baseTables()) {
             if (!tables.contains(table))
