@@ -457,6 +457,44 @@ const Options &vpxencOptions()
     return table;
 }
 
+Options without(Options table, std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        table.remove(QString::fromLatin1(name));
+    return table;
+}
+
+// The options of x264's command line that its library's own parser, which
+// reads the keys of an option string, does not know: its files, its input's
+// and output's handling, what it prints.
+Options x264LibraryOptions()
+{
+    return without(x264Options(),
+                   {"--output", "-o", "--index", "--tcfile-out", "--tcfile-in", "--qpfile", "--demuxer", "--muxer",
+                    "--input-fmt", "--input-res", "--input-csp", "--input-depth", "--input-range", "--output-csp",
+                    "--frames", "--seek", "--vf", "--video-filter", "--timebase", "--pulldown", "--quiet",
+                    "--verbose", "--no-progress", "--help", "--longhelp", "--fullhelp", "--version", "--log-level",
+                    "--slow-firstpass", "--dts-compress", "--output-depth", "--range"});
+}
+
+// The keys of libx264's and libx265's option strings in ffmpeg
+// (-x264-params, -x264opts, -x265-params). ffmpeg only warns of a key the
+// library refuses and encodes on, so a key outside these reads as unknown.
+const Options &ffmpegX264Keys()
+{
+    static const Options table = without(x264LibraryOptions(), {"--preset", "--tune", "--profile"});
+    return table;
+}
+
+const Options &ffmpegX265Keys()
+{
+    static const Options table =
+        without(x265Options(), {"--input", "--output", "-o", "--recon", "--input-res", "--input-depth", "--output-depth",
+                                "--y4m", "--frames", "--seek", "--dither", "--qpfile", "--zonefile", "--preset",
+                                "--tune", "--profile", "--no-progress", "--version", "--help"});
+    return table;
+}
+
 // One token of an option string as ffmpeg's dictionary parser takes it: up
 // to one of terminators outside quotes, a backslash escaping the next
 // character and quotes removed.
@@ -485,8 +523,10 @@ QString optionStringToken(const QString &text, int &i, QLatin1Char terminator, Q
 // flag turned off). A key it does not know is refused, never guessed; one
 // that writes a file names it.
 void readOptionString(Reader &reader, const QString &option, const QString &text, const Options &table,
-                      const QString &tool, QLatin1Char separator)
+                      const QString &tool, QLatin1Char separator, const QString &defaultStatistics = QString())
 {
+    bool pass = false;
+    bool statisticsNamed = false;
     for (int i = 0; i < text.size(); ++i) {
         // A flag may come without "=<value>".
         const QString bare = optionStringToken(text, i, QLatin1Char('='), separator);
@@ -509,8 +549,14 @@ void readOptionString(Reader &reader, const QString &option, const QString &text
             reader.refused(option + QLatin1Char(' ') + bare, tr("Vidrax never lets a call use it"));
             continue;
         }
+        pass = pass || name == QLatin1String("--pass");
+        statisticsNamed = statisticsNamed || *found == Kind::Statistics;
         take(reader, *found, value);
     }
+    // A pass without a name for its statistics writes them under the
+    // encoder's own.
+    if (pass && !statisticsNamed && !defaultStatistics.isEmpty())
+        take(reader, Kind::Statistics, defaultStatistics);
 }
 
 // --- mkvmerge ------------------------------------------------------------------
@@ -865,8 +911,9 @@ void readFfmpeg(Reader &reader, const QStringList &arguments)
             checkFilterGraph(reader, argument, value);
         } else if (kind == Kind::OptionString) {
             const bool x265 = name == QLatin1String("-x265-params");
-            readOptionString(reader, argument, value, x265 ? x265Options() : x264Options(),
-                             x265 ? QStringLiteral("x265") : QStringLiteral("x264"), QLatin1Char(':'));
+            readOptionString(reader, argument, value, x265 ? ffmpegX265Keys() : ffmpegX264Keys(),
+                             x265 ? QStringLiteral("x265") : QStringLiteral("x264"), QLatin1Char(':'),
+                             x265 ? QStringLiteral("x265_2pass.log") : QStringLiteral("x264_2pass.log"));
         } else if (name == QLatin1String("-i")) {
             // A lavfi input is a filter graph.
             if (format == QLatin1String("lavfi"))
@@ -1067,11 +1114,13 @@ const Options &playerOptions()
 // otherwise.
 const Options &mencoderX264Options()
 {
-    static const Options table = joined({x264Options(),
+    static const Options table = joined({x264LibraryOptions(),
                                          options({"--turbo", "--frameref", "--keyint-min", "--level-idc", "--b-pyramid",
                                                   "--weight-b", "--nr", "--global-header", "--log", "--qp-min",
                                                   "--qp-max", "--qp-step", "--ratetol", "--subq", "--me-range",
-                                                  "--psy-rd", "--b-adapt", "--8x8dct", "--threads"},
+                                                  "--psy-rd", "--b-adapt", "--8x8dct", "--threads",
+                                                  // mencoder puts its own name for the statistics in its place.
+                                                  "--stats"},
                                                  Kind::Value)});
     return table;
 }
@@ -1124,7 +1173,11 @@ void readPlayer(Reader &reader, const QString &tool, const QStringList &argument
         else if (kind == Kind::SubOptions)
             readSubOptions(reader, argument, value);
         else if (kind == Kind::OptionString)
-            readOptionString(reader, argument, value, mencoderX264Options(), QStringLiteral("x264"), QLatin1Char(':'));
+            // Without -passlogfile a pass's statistics go into mencoder's
+            // own name for them.
+            readOptionString(reader, argument, value, mencoderX264Options(), QStringLiteral("x264"), QLatin1Char(':'),
+                             arguments.contains(QStringLiteral("-passlogfile")) ? QString()
+                                                                                : QStringLiteral("divx2pass.log"));
         else if (value != QLatin1String("/dev/stdout"))
             take(reader, kind, value);
     }
@@ -1901,7 +1954,9 @@ QVector<TableRow> tableRows()
     addRows(rows, QStringLiteral("player audio drivers"), playerDrivers(true), QStringLiteral("driver"));
     addRows(rows, QStringLiteral("player video drivers"), playerDrivers(false), QStringLiteral("driver"));
     addRows(rows, QStringLiteral("player filters"), playerFilters().values(), QStringLiteral("filter"));
-    addRows(rows, QStringLiteral("mencoder x264 keys"), mencoderX264Options(), x264Options());
+    addRows(rows, QStringLiteral("mencoder x264 keys"), mencoderX264Options());
+    addRows(rows, QStringLiteral("ffmpeg x264 keys"), ffmpegX264Keys());
+    addRows(rows, QStringLiteral("ffmpeg x265 keys"), ffmpegX265Keys());
     addRows(rows, QStringLiteral("sox"), soxOptions());
     addRows(rows, QStringLiteral("sox effects"), soxEffects().values(), QStringLiteral("effect"));
     addRows(rows, QStringLiteral("lame"), lameOptions());

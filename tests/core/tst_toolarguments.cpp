@@ -155,7 +155,27 @@ private slots:
         QTest::newRow("mencoder: x264's keys")
             << "mencoder"
             << QStringList{"/in.avi", "-ovc", "x264", "-x264encopts", "bitrate=300:pass=1:turbo=1:nocabac", "-o", "/t/v.avi"}
-            << QStringList{"/t/v.avi"} << "";
+            << QStringList{"divx2pass.log", "/t/v.avi"} << "";
+        // A pass without a name for its statistics: the encoder's own.
+        QTest::newRow("ffmpeg: libx264's pass without statistics named")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264-params", "pass=1", "/t/a.mkv"}
+            << QStringList{"x264_2pass.log", "/t/a.mkv"} << "";
+        QTest::newRow("ffmpeg: libx265's pass without statistics named")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x265-params", "pass=1", "/t/a.mkv"}
+            << QStringList{"x265_2pass.log", "/t/a.mkv"} << "";
+        QTest::newRow("mencoder: x264's stats key is not where its pass writes")
+            << "mencoder"
+            << QStringList{"/in.avi", "-ovc", "x264", "-x264encopts", "pass=1:stats=/t/s.stats", "-passlogfile", "/t/p.log",
+                           "-o", "/t/v.avi"}
+            << QStringList{"/t/p.log", "/t/v.avi"} << "";
+        // Keys only x264's or x265's own command line takes: ffmpeg warns and
+        // encodes without them.
+        QTest::newRow("ffmpeg: libx265 takes no zone file")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x265-params", "zonefile=/t/z.txt", "/t/a.mkv"}
+            << QStringList{"/t/a.mkv"} << "-x265-params zonefile";
+        QTest::newRow("ffmpeg: libx264 takes no output")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264-params", "output=/t/b.264", "/t/a.mkv"}
+            << QStringList{"/t/a.mkv"} << "-x264-params output";
         QTest::newRow("mencoder: an x264 key that writes")
             << "mencoder" << QStringList{"/in.avi", "-ovc", "x264", "-x264encopts", "dump_yuv=/home/u/victim", "-o", "/t/v.avi"}
             << QStringList{"/t/v.avi"} << "-x264encopts dump_yuv";
@@ -466,10 +486,9 @@ private slots:
         QTest::newRow("ffmpeg: x264's statistics read in a second pass")
             << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264opts", "pass=2:stats=/t/s.stats", "/t/o.mkv"}
             << QStringList{"/in.mkv", "/t/s.stats"} << QStringList{};
-        QTest::newRow("ffmpeg: x265's zones and an analysis to load")
-            << "ffmpeg"
-            << QStringList{"-i", "/in.mkv", "-x265-params", "zonefile=/t/z.txt:analysis-load=/t/a.dat", "/t/o.mkv"}
-            << QStringList{"/in.mkv", "/t/z.txt", "/t/a.dat"} << QStringList{};
+        QTest::newRow("ffmpeg: x265's analysis to load")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x265-params", "analysis-load=/t/a.dat", "/t/o.mkv"}
+            << QStringList{"/in.mkv", "/t/a.dat"} << QStringList{};
         QTest::newRow("ffmpeg: a first pass reads no log")
             << "ffmpeg" << QStringList{"-i", "/in.mkv", "-pass", "1", "-passlogfile", "/t/log", "-f", "null", "-"}
             << QStringList{"/in.mkv"} << QStringList{};

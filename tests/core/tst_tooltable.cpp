@@ -89,6 +89,8 @@ player audio drivers: mplayer -really-quiet -vo null -frames 2 -ao {row} {mkv}
 player video drivers: mplayer -really-quiet -ao null -frames 2 -vo {row} {mkv}
 player filters: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc lavc -o {out}/base.avi -vf {row}
 player filters @af: mencoder -really-quiet {mkv} -frames 2 -ovc copy -oac pcm -o {out}/base.avi -af {row}
+ffmpeg x264 keys: ffmpeg -nostdin -v warning -i {mkv} -t 0.2 -map 0:v -c:v libx264 -preset ultrafast -x264-params {row} {out}/base.mkv
+ffmpeg x265 keys: ffmpeg -nostdin -v warning -i {mkv} -t 0.2 -map 0:v -c:v libx265 -preset ultrafast -x265-params {row} {out}/base.mkv
 mencoder x264 keys: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc x264 -o {out}/base.avi -x264encopts {row}
 sox: sox {row} {wav} {out}/base.wav
 sox @out: sox {wav} {row} {out}/base.wav
@@ -472,6 +474,16 @@ vpxenc: --max-q 63
 vpxenc: --profile 0
 )";
 
+// The keys of option strings, where the sample of their option won't do.
+const char *const keySamples = R"(
+ffmpeg x264 keys: --stats {out}/row.stats:pass=1
+ffmpeg x264 keys: --sar 1/1
+ffmpeg x265 keys: --stats {out}/row.stats:pass=1
+ffmpeg x265 keys: --level-idc 5.1
+mencoder x264 keys: --stats {out}/row.stats:pass=1
+mencoder x264 keys: --sar 1/1
+)";
+
 // Inputs the samples name as {in:<name>}: their content.
 const char *const inputFiles = R"(
 qp.txt: 0 I
@@ -516,7 +528,7 @@ struct RowSample
 
     static const QVector<RowSample> &all()
     {
-        static const QVector<RowSample> parsed = parse(samples);
+        static const QVector<RowSample> parsed = parse(samples) + parse(keySamples);
         return parsed;
     }
 
@@ -648,7 +660,8 @@ struct RowCalls
             text = value.isEmpty() ? row.name : value;
         } else if (table.endsWith(QLatin1String(" keys"))) {
             const QString key = QString(row.name).remove(QRegularExpression(QStringLiteral("^-+")));
-            text = row.kind == QLatin1String("flag") && value.isEmpty()
+            // ffmpeg's dictionary wants every key with a value.
+            text = row.kind == QLatin1String("flag") && value.isEmpty() && !table.startsWith(QLatin1String("ffmpeg "))
                        ? key
                        : key + QLatin1Char('=') + (value.isEmpty() ? "1" : value);
         } else if (joinedLongValues(table) && row.name.startsWith(QLatin1String("--")) && !value.isEmpty()) {
@@ -661,12 +674,23 @@ struct RowCalls
         }
         run.kind = row.kind;
         run.value = value.section(QLatin1Char(' '), 0, 0);
+        // A key's value ends at the next key, a placeholder's colon aside.
+        static const QRegularExpression keyValue(QStringLiteral("^(?:\\{[^}]*\\}|[^:])*"));
+        if (table.endsWith(QLatin1String(" keys")))
+            run.value = keyValue.match(run.value).captured(0);
         for (const QString &word : call.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (word == QLatin1String("{row}")) {
                 const QStringList rowWords = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
                 run.words += rowWords;
-                for (QString rowWord : rowWords)
-                    run.missing << rowWord.replace(inputs, QStringLiteral("{out}/missing-\\1"));
+                // The missing file's name holds no colon, which would end
+                // the value in an option string.
+                for (QString rowWord : rowWords) {
+                    QRegularExpressionMatch match;
+                    while ((match = inputs.match(rowWord)).hasMatch())
+                        rowWord.replace(match.capturedStart(), match.capturedLength(),
+                                        QStringLiteral("{out}/missing-") + match.captured(1).replace(QLatin1Char(':'), QLatin1Char('-')));
+                    run.missing << rowWord;
+                }
             } else {
                 run.words << word;
                 run.missing << word;
@@ -955,7 +979,8 @@ private:
             return false;
         }
         if (run.missingPass) {
-            if (succeeded && !run.noticed && !output.contains(QLatin1String("missing-")))
+            if (succeeded && !run.noticed
+                && (!output.contains(QLatin1String("missing-")) || output.contains(QLatin1String("Error parsing option"))))
                 fail(run, QStringLiteral("succeeded without the file it is to read, and never named it"));
             return false;
         }
@@ -982,6 +1007,12 @@ private:
         if (!succeeded) {
             fail(run, QStringLiteral("the tool failed"), output);
             return false;
+        }
+        // ffmpeg warns of a key its encoder's library refuses, and encodes
+        // on without it.
+        for (const char *ignored : {"Error parsing option", "Unknown option:", "Invalid value for"}) {
+            if (output.contains(QLatin1String(ignored)))
+                fail(run, QStringLiteral("the tool took the call without the row"), output);
         }
         if (!unnamed.isEmpty())
             fail(run, QStringLiteral("wrote what the reading doesn't name: ") + unnamed.join(QLatin1Char(' ')));
