@@ -1411,33 +1411,47 @@ void readFfmsindex(Reader &reader, const QStringList &arguments)
 
 // Each as the program calls it: its options, and its output named by an
 // option or as the second plain argument ("-" its input).
+const Options &aftenOptions()
+{
+    static const Options table =
+        options({"-v", "-pad", "-dynrng", "-dnorm", "-readtoeof", "-b", "-q"}, Kind::Value);
+    return table;
+}
+
 void readAften(Reader &reader, const QStringList &arguments)
 {
-    static const Options table = options({"-v", "-pad", "-dynrng", "-dnorm", "-readtoeof", "-b", "-q", "-s", "-w",
-                                          "-m", "-acmod", "-lfe", "-chconfig", "-bwfilter", "-dcfilter", "-lfefilter"},
-                                         Kind::Value);
-    readOptions(reader, QStringLiteral("aften"), arguments, table, inputThenOutput(QStringLiteral("aften")),
+    readOptions(reader, QStringLiteral("aften"), arguments, aftenOptions(), inputThenOutput(QStringLiteral("aften")),
                 LongValues::NextOnly);
+}
+
+const Options &dcaencOptions()
+{
+    static const Options table = joined({options({"-l", "-e", "-f"}, Kind::Flag), options({"-b", "-c"}, Kind::Value),
+                                         options({"-i"}, Kind::Input), options({"-o"}, Kind::Output)});
+    return table;
 }
 
 void readDcaenc(Reader &reader, const QStringList &arguments)
 {
-    static const Options table = joined({options({"-l", "-e", "-f"}, Kind::Flag), options({"-b", "-c"}, Kind::Value),
-                                         options({"-i"}, Kind::Input), options({"-o"}, Kind::Output)});
-    readOptions(reader, QStringLiteral("dcaenc"), arguments, table,
+    readOptions(reader, QStringLiteral("dcaenc"), arguments, dcaencOptions(),
                 [](Reader &reader, int, const QString &argument) {
                     reader.unknown(argument, tr("dcaenc takes its files by -i and -o"));
                 },
                 LongValues::NextOnly);
 }
 
-void readFlaccl(Reader &reader, const QStringList &arguments)
+const Options &flacclOptions()
 {
-    static const Options table = joined({options({"--slow-gpu", "--verify", "--no-md5", "--fast-gpu"}, Kind::Flag),
+    static const Options table = joined({options({"--slow-gpu"}, Kind::Flag),
                                          options({"--cpu-threads", "--opencl-type", "--opencl-platform"}, Kind::Value),
                                          options({"-o"}, Kind::Output)});
+    return table;
+}
+
+void readFlaccl(Reader &reader, const QStringList &arguments)
+{
     static const QRegularExpression level(QStringLiteral("^-\\d{1,2}$"));
-    readOptions(reader, QStringLiteral("FLACCL"), arguments, table,
+    readOptions(reader, QStringLiteral("FLACCL"), arguments, flacclOptions(),
                 [](Reader &reader, int, const QString &argument) {
                     // "-8": its compression level; "-": its input.
                     if (argument != QLatin1String("-") && !level.match(argument).hasMatch())
@@ -1459,40 +1473,39 @@ void readNamedOutput(Reader &reader, const QString &tool, const QStringList &arg
         reader.unknown(tool, tr("without -o it writes beside its input"));
 }
 
+const Options &aacEncoderOptions(const QString &tool)
+{
+    static const Options fhgaacenc = joined({options({"--ignorelength", "--alac", "--adts"}, Kind::Flag),
+                                             options({"--cbr", "--vbr", "--profile"}, Kind::Value)});
+    static const Options qaac =
+        joined({options({"--no-delay", "--threading", "--alac", "--adts", "--he", "--raw"}, Kind::Flag),
+                options({"--raw-channels", "--raw-rate", "--cbr", "--abr", "--cvbr", "--tvbr"}, Kind::Value),
+                options({"-o"}, Kind::Output)});
+    static const Options fdkaac = joined({options({"--adts-crc-check", "--ignorelength"}, Kind::Flag),
+                                          options({"--bitrate", "--profile", "--transport-format"}, Kind::Value),
+                                          options({"-o"}, Kind::Output)});
+    static const Options faac = joined({options({"-w"}, Kind::Flag), options({"-b", "-q", "-c"}, Kind::Value),
+                                        options({"-o"}, Kind::Output)});
+    static const Options nero = joined({options({"-lc", "-he", "-hev2", "-ignorelength"}, Kind::Flag),
+                                        options({"-br", "-q"}, Kind::Value), options({"-if"}, Kind::Input),
+                                        options({"-of"}, Kind::Output)});
+    if (tool == QLatin1String("fhgaacenc"))
+        return fhgaacenc;
+    if (tool == QLatin1String("qaac"))
+        return qaac;
+    if (tool == QLatin1String("fdkaac"))
+        return fdkaac;
+    if (tool == QLatin1String("faac"))
+        return faac;
+    return nero;
+}
+
 void readAacEncoder(Reader &reader, const QString &tool, const QStringList &arguments)
 {
-    if (tool == QLatin1String("fhgaacenc")) {
-        static const Options table = joined({options({"--ignorelength", "--alac", "--adts"}, Kind::Flag),
-                                             options({"--cbr", "--vbr", "--profile"}, Kind::Value)});
-        readOptions(reader, tool, arguments, table, inputThenOutput(tool), LongValues::NextOnly);
-    } else if (tool == QLatin1String("qaac")) {
-        static const Options table =
-            joined({options({"--no-delay", "--threading", "--alac", "--adts", "--he", "--raw", "--ignorelength",
-                             "--silent", "--quiet"},
-                            Kind::Flag),
-                    options({"--raw-channels", "--raw-rate", "--raw-format", "--cbr", "--abr", "--cvbr", "--tvbr",
-                             "--quality", "--rate"},
-                            Kind::Value),
-                    options({"-o"}, Kind::Output)});
-        readNamedOutput(reader, tool, arguments, table);
-    } else if (tool == QLatin1String("fdkaac")) {
-        static const Options table =
-            joined({options({"--adts-crc-check", "--ignorelength", "--silent", "--raw"}, Kind::Flag),
-                    options({"--bitrate", "--profile", "--transport-format", "--bitrate-mode", "--raw-channels",
-                             "--raw-rate", "--raw-format"},
-                            Kind::Value),
-                    options({"-o"}, Kind::Output)});
-        readNamedOutput(reader, tool, arguments, table);
-    } else if (tool == QLatin1String("faac")) {
-        static const Options table = joined({options({"-w"}, Kind::Flag), options({"-b", "-q", "-c"}, Kind::Value),
-                                             options({"-o"}, Kind::Output)});
-        readNamedOutput(reader, tool, arguments, table);
-    } else {
-        static const Options table = joined({options({"-lc", "-he", "-hev2", "-ignorelength"}, Kind::Flag),
-                                             options({"-br", "-q", "-cbr"}, Kind::Value), options({"-if"}, Kind::Input),
-                                             options({"-of"}, Kind::Output)});
-        readNamedOutput(reader, tool, arguments, table);
-    }
+    if (tool == QLatin1String("fhgaacenc"))
+        readOptions(reader, tool, arguments, aacEncoderOptions(tool), inputThenOutput(tool), LongValues::NextOnly);
+    else
+        readNamedOutput(reader, tool, arguments, aacEncoderOptions(tool));
 }
 
 // --- muxers Debian does not ship ------------------------------------------------
@@ -1592,11 +1605,11 @@ const Options &kvazaarOptions()
 {
     static const Options table = joined({
         options({"--aud", "--no-sao", "--no-deblock"}, Kind::Flag),
-        options({"-w", "--width", "-h", "--height", "--frames", "--ref", "--qp", "--period", "--deblock", "--sar",
-                 "--overscan", "--videoformat", "--range", "--colorprim", "--transfer", "--colormatrix", "--chromaloc"},
+        options({"-w", "-h", "--frames", "--ref", "--qp", "--period", "--deblock", "--sar", "--overscan",
+                 "--videoformat", "--range", "--colorprim", "--transfer", "--colormatrix", "--chromaloc"},
                 Kind::Value),
-        options({"-i", "--input", "--cqmfile"}, Kind::Input),
-        options({"-o", "--output"}, Kind::Output),
+        options({"-i", "--cqmfile"}, Kind::Input),
+        options({"-o"}, Kind::Output),
     });
     return table;
 }
@@ -1964,6 +1977,16 @@ QVector<TableRow> tableRows()
     addRows(rows, QStringLiteral("oggenc"), oggencOptions());
     addRows(rows, QStringLiteral("flac"), flacOptions());
     addRows(rows, QStringLiteral("ffmsindex"), ffmsindexOptions());
+    const int onDebian = rows.size();
+    addRows(rows, QStringLiteral("aften"), aftenOptions());
+    addRows(rows, QStringLiteral("dcaenc"), dcaencOptions());
+    addRows(rows, QStringLiteral("FLACCL"), flacclOptions());
+    for (const char *tool : {"fhgaacenc", "qaac", "fdkaac", "faac", "neroAacEnc"})
+        addRows(rows, QLatin1String(tool), aacEncoderOptions(QLatin1String(tool)));
+    addRows(rows, QStringLiteral("kvazaar"), kvazaarOptions());
+    addRows(rows, QStringLiteral("DivX265"), divX265Options());
+    for (int i = onDebian; i < rows.size(); ++i)
+        rows[i].debianShips = false;
     return rows;
 }
 

@@ -1212,8 +1212,11 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QSet<QString> tables;
-        for (const ToolArguments::TableRow &row : ToolArguments::tableRows())
-            tables.insert(row.table);
+        for (const ToolArguments::TableRow &row : ToolArguments::tableRows()) {
+            // The builders' calls prove those of tools Debian lacks.
+            if (row.debianShips)
+                tables.insert(row.table);
+        }
         QStringList sorted = tables.values();
         sorted.sort();
         for (const QString &table : qAsConst(sorted))
