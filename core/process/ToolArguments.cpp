@@ -1638,11 +1638,16 @@ void readNamedFiles(Reader &reader, const QString &tool, const QStringList &argu
 }
 
 // mp4fpsmod -t <time codes> [-x] -o <output> <input>.
+const Options &mp4fpsmodOptions()
+{
+    static const Options table = joined({options({"-x"}, Kind::Flag), options({"-t"}, Kind::Input),
+                                         options({"-o"}, Kind::Output)});
+    return table;
+}
+
 void readMp4fpsmod(Reader &reader, const QStringList &arguments)
 {
-    static const Options table = joined({options({"-x", "-c"}, Kind::Flag), options({"-t"}, Kind::Input),
-                                         options({"-o"}, Kind::Output)});
-    readOptions(reader, QStringLiteral("mp4fpsmod"), arguments, table,
+    readOptions(reader, QStringLiteral("mp4fpsmod"), arguments, mp4fpsmodOptions(),
                 [](Reader &reader, int n, const QString &argument) {
                     if (n == 0)
                         reader.input(argument);
@@ -1659,10 +1664,16 @@ void readMp4fpsmod(Reader &reader, const QStringList &arguments)
 // [-i] <input>. It writes its log beside its input ("<name>_log.txt"); up to
 // version 1.435 its output gets "_fixed" before the extension, which the call
 // doesn't show.
-void readDelaycut(Reader &reader, const QStringList &arguments)
+const Options &delaycutOptions()
 {
     static const Options table = joined({options({"-fixcrc", "-startcut", "-startdelay", "-start"}, Kind::Value),
                                          options({"-i"}, Kind::Input), options({"-o", "-out"}, Kind::Output)});
+    return table;
+}
+
+void readDelaycut(Reader &reader, const QStringList &arguments)
+{
+    const Options &table = delaycutOptions();
     // Older versions take the input plainly, newer ones after -i.
     const bool named = arguments.contains(QStringLiteral("-i"));
     readOptions(reader, QStringLiteral("delaycut"), arguments, table,
@@ -1689,7 +1700,7 @@ void readDelaycut(Reader &reader, const QStringList &arguments)
 
 // ImgBurn /mode build ... /src <folder> /dest <image>: its options begin with
 // "/" and are taken whatever their case.
-void readImgBurn(Reader &reader, const QStringList &arguments)
+const Options &imgBurnOptions()
 {
     static const Options table = joined({
         options({"/start", "/close", "/noimagedetails"}, Kind::Flag),
@@ -1699,6 +1710,12 @@ void readImgBurn(Reader &reader, const QStringList &arguments)
         options({"/src"}, Kind::Input),
         options({"/dest"}, Kind::Output),
     });
+    return table;
+}
+
+void readImgBurn(Reader &reader, const QStringList &arguments)
+{
+    const Options &table = imgBurnOptions();
     for (int i = 0; i < arguments.size(); ++i) {
         Kind kind;
         QString value;
@@ -1985,6 +2002,9 @@ QVector<TableRow> tableRows()
         addRows(rows, QLatin1String(tool), aacEncoderOptions(QLatin1String(tool)));
     addRows(rows, QStringLiteral("kvazaar"), kvazaarOptions());
     addRows(rows, QStringLiteral("DivX265"), divX265Options());
+    addRows(rows, QStringLiteral("delaycut"), delaycutOptions());
+    addRows(rows, QStringLiteral("mp4fpsmod"), mp4fpsmodOptions());
+    addRows(rows, QStringLiteral("ImgBurn"), imgBurnOptions());
     for (int i = onDebian; i < rows.size(); ++i)
         rows[i].debianShips = false;
     return rows;

@@ -10,6 +10,7 @@
 #include "support/CommandRun.h"
 #include "support/FakeTool.h"
 #include "support/MessageRecorder.h"
+#include "support/LackingToolCalls.h"
 
 #include <QDomDocument>
 #include <QtTest>
@@ -694,6 +695,24 @@ private slots:
                            "MP4Box -add \"/out/_JOBID_mp4Temp.mp4\" -itags " + toolTag
                                + " -tmp \"/tmp/t\" -new \"/out/_JOBID.mp4\" ### /out/_JOBID_mp4Temp.mp4",
                            "RENAME :*: /out/_JOBID.mp4 :*: /out/movie.mp4"}));
+    }
+
+    // mp4fpsmod's table holds what the mux gives it and no more: its calls
+    // for one and for several time-code files are read whole, and each
+    // option of the table is one a call gives (mp4fpsmod isn't run: Debian
+    // lacks it).
+    void mp4fpsmodTableIsWhatTheMuxGivesWithoutTheTool()
+    {
+        LackingToolCalls calls(QStringLiteral("mp4fpsmod"));
+        for (const QStringList &timecodes : {QStringList{"TIMECODE:CONVERT:/t/tc.txt"},
+                                             QStringList{"TIMECODE:/t/a b.txt", "TIMECODE:CONVERT:/t/c.txt"}}) {
+            Mux mux;
+            mux.video = QStringList{info(), QStringLiteral("/v/x.264")} + timecodes;
+            for (const QString &entry : mux.run())
+                calls.addCallText(CommandText::splitOutsideQuotes(entry, CommandText::listSeparator()).value(0));
+        }
+        const QStringList failures = calls.failures();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     }
 
     void timecodeChainVariants_data()
