@@ -1578,7 +1578,17 @@ void readTsMuxer(Reader &reader, const QStringList &arguments)
         const QStringList lines = QString::fromUtf8(metaFile.readAll()).split(QLatin1Char('\n'));
         for (const QString &line : lines) {
             const QString trimmed = line.trimmed();
-            if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("MUXOPT")))
+            if (trimmed.startsWith(QLatin1String("MUXOPT"))) {
+                // Its options ("--split-size=100MiB"), placed at the meta file.
+                const QStringList words = trimmed.mid(6).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                for (const QString &word : words) {
+                    if (reader.placement && word.startsWith(QLatin1String("--")))
+                        reader.placement->options.append({word.section(QLatin1Char('='), 0, 0), 0, 0,
+                                                          word.section(QLatin1Char('='), 1)});
+                }
+                continue;
+            }
+            if (trimmed.isEmpty())
                 continue;
             // The file is quoted (its name may hold commas) or ends at the
             // next comma.
