@@ -754,7 +754,7 @@ const QSet<QString> &ffmpegFilters()
         QStringLiteral("kerndeint"), QStringLiteral("telecine"), QStringLiteral("detelecine"),
         QStringLiteral("interlace"), QStringLiteral("tinterlace"), QStringLiteral("separatefields"),
         QStringLiteral("weave"), QStringLiteral("dejudder"), QStringLiteral("framerate"), QStringLiteral("minterpolate"),
-        QStringLiteral("hue"), QStringLiteral("eq"), QStringLiteral("lut3d"), QStringLiteral("showinfo")};
+        QStringLiteral("hue"), QStringLiteral("eq"), QStringLiteral("showinfo")};
     return names;
 }
 

@@ -39,6 +39,10 @@ private slots:
                                               << QStringList{"/t/log"} << "";
         // A count longer than the text, an unclosed quote: the player
         // refuses them, and what it would read can't be told.
+        // lut3d reads the file its first argument names; Vidrax never gives it.
+        QTest::newRow("ffmpeg: lut3d reads a file")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-vf", "lut3d=/home/u/.ssh/id_rsa", "/t/o.mkv"}
+            << QStringList{"/t/o.mkv"} << "-vf lut3d";
         QTest::newRow("mencoder: Xvid's options, a matrix counted past their end")
             << "mencoder" << QStringList{"/in.mkv", "-ovc", "xvid", "-xvidencopts", "quant_intra_matrix=%40%/m/a.txt", "-o", "/t/o.avi"}
             << QStringList{"/t/o.avi"} << "-xvidencopts quant_intra_matrix=%40%";

@@ -757,6 +757,16 @@ struct RowCalls
                     calls.add(row, QStringLiteral("reads"), QStringLiteral("{watched}"), run);
                 }
             }
+            // A filter may read a file its first argument or its file= names.
+            if (row.kind == QLatin1String("filter")) {
+                QStringList forms{QStringLiteral("%1={watched}")};
+                if (table.startsWith(QLatin1String("ffmpeg")))
+                    forms << QStringLiteral("%1=file={watched}");
+                for (const QString &form : qAsConst(forms)) {
+                    run.label = label + QStringLiteral(" (") + form.arg(row.name) + QLatin1Char(')');
+                    calls.add(row, variant, form.arg(row.name), run);
+                }
+            }
             for (const RowSample &probe : RowSample::probes()) {
                 if (probe.table == row.table && probe.name == row.name) {
                     run.label = label + QStringLiteral(" (") + probe.text + QLatin1Char(')');
