@@ -283,6 +283,9 @@ private slots:
                       {FlacclOpenCLPlatform, "NVIDIA CUDA"}}
             << "FLACCL -5 --cpu-threads 1 --opencl-type GPU --opencl-platform \"NVIDIA CUDA\" --slow-gpu -o OUT -"
             << ".flac";
+        QTest::newRow("FLACCL at the lowest level the settings offer")
+            << "FLACCL" << Values{{TargetFormat, "flac"}, {BitrateOrQuality, "0"}}
+            << "FLACCL -0 --cpu-threads 1 --slow-gpu -o OUT -" << ".flac";
 
         QTest::newRow("fhgaacenc cbr with its profile")
             << "fhgaacenc" << Values{{DtsByteSwap, "cbr"}, {AudioExtra, "high efficency v2"}}
@@ -636,6 +639,9 @@ private slots:
             << "oggenc" << Values{{EncodingMode, "quality"}, {BitrateOrQuality, "high"}};
         QTest::newRow("FLACCL: unknown platform")
             << "FLACCL" << Values{{BitrateOrQuality, "8"}, {FlacclOpenCLPlatform, "x\" --evil \""}};
+        // The settings offer levels 0 to 8: a stored 100 built "-100".
+        QTest::newRow("FLACCL: compression level 100") << "FLACCL" << Values{{BitrateOrQuality, "100"}};
+        QTest::newRow("FLACCL: compression level 9") << "FLACCL" << Values{{BitrateOrQuality, "9"}};
         QTest::newRow("FLACCL: empty thread count")
             << "FLACCL" << Values{{BitrateOrQuality, "8"}, {FlacclCpuThreads, ""}};
         QTest::newRow("opusenc: frame size off the list") << "opusenc" << Values{{OpusFrameSize, "7"}};
@@ -914,7 +920,7 @@ private slots:
         QTest::newRow("aften") << "aften" << Values{{TargetFormat, "ac3"}, {Encoder, "aften"}} << rates;
         QTest::newRow("dcaenc") << "dcaenc" << Values{{TargetFormat, "dts"}} << rates;
         QTest::newRow("FLACCL") << "FLACCL" << Values{{TargetFormat, "flac"}, {BitrateOrQuality, "5"}}
-                                << QStringList{"0", "5", "8", "11"};
+                                << QStringList{"0", "5", "8"};
         QTest::newRow("fhgaacenc") << "fhgaacenc" << Values{{DtsByteSwap, "cbr"}, {AudioExtra, "low complexity"}} << rates;
         QTest::newRow("qaac") << "qaac" << Values{{Encoder, "qaac"}} << rates;
         QTest::newRow("fdkaac") << "fdkaac" << Values{{Encoder, "FDK"}} << rates;
