@@ -996,14 +996,74 @@ const QSet<QString> &playerFilters()
     return names;
 }
 
-// The keys of the player's sub-options that name a file it reads: Xvid's
-// own quantiser matrices, key bindings and a file of commands.
-const QHash<QString, QStringList> &playerFileKeys()
+// The keys of the player's sub-options. Those of -lavcopts, -lavdopts,
+// -lavfdopts, -lavfopts, -lameopts and -mpegopts are read whole: a key
+// outside them is unknown. -xvidencopts and -input carry many keys that name
+// nothing; of theirs only those that name a file or write one are listed.
+const QHash<QString, Options> &playerSubOptionKeys()
 {
-    static const QHash<QString, QStringList> keys{
-        {QStringLiteral("-xvidencopts"), {QStringLiteral("quant_intra_matrix"), QStringLiteral("quant_inter_matrix")}},
-        {QStringLiteral("-input"), {QStringLiteral("conf"), QStringLiteral("file")}}};
+    static const QHash<QString, Options> keys{
+        {QStringLiteral("-xvidencopts"),
+         joined({options({"quant_intra_matrix", "quant_inter_matrix"}, Kind::Input),
+                 // Its per-frame figures go into "psnr_<time>.log".
+                 options({"psnr"}, Kind::Refused)})},
+        {QStringLiteral("-input"), options({"conf", "file"}, Kind::Input)},
+        {QStringLiteral("-lavcopts"),
+         joined({options({"trell", "v4mv", "autoaspect"}, Kind::Flag),
+                 options({"vcodec", "vbitrate", "vqscale", "mbd", "keyint", "vmax_b_frames", "aspect", "threads",
+                          "vpass", "acodec", "abitrate", "o"},
+                         Kind::Value),
+                 options({"psnr"}, Kind::Refused)})},
+        {QStringLiteral("-lavdopts"),
+         joined({options({"fast", "gray", "bitexact"}, Kind::Flag),
+                 options({"threads", "skipframe", "skiploopfilter", "skipidct", "lowres", "er", "ec", "bug", "idct"},
+                         Kind::Value),
+                 // Its figures go into "vstats_<time>.log".
+                 options({"vstats"}, Kind::Refused)})},
+        {QStringLiteral("-lavfdopts"), options({"probesize", "analyzeduration", "format"}, Kind::Value)},
+        {QStringLiteral("-lavfopts"), options({"format", "muxrate", "delay", "packetsize", "preload"}, Kind::Value)},
+        {QStringLiteral("-lameopts"),
+         joined({options({"cbr", "abr", "fast"}, Kind::Flag),
+                 options({"vbr", "br", "q", "aq", "mode", "vol", "preset", "highpassfreq", "lowpassfreq", "padding"},
+                         Kind::Value)})},
+        {QStringLiteral("-mpegopts"),
+         joined({options({"tsaf", "interleaving2", "drop"}, Kind::Flag),
+                 options({"format", "size", "muxrate", "vdelay", "adelay", "vaspect", "vbuf_size", "abuf_size"},
+                         Kind::Value)})}};
     return keys;
+}
+
+bool playerKeysWhole(const QString &option)
+{
+    return option != QLatin1String("-xvidencopts") && option != QLatin1String("-input");
+}
+
+// Keys whose value is held to a list: a container that writes one file and
+// a demuxer that reads the one it is given (segmenting muxers and playlist
+// demuxers name files of their own), and the encoder's generic options.
+const QHash<QString, QStringList> &playerKeyValues()
+{
+    static const QHash<QString, QStringList> values{
+        {QStringLiteral("-lavfopts format"),
+         {QStringLiteral("mkv"), QStringLiteral("matroska"), QStringLiteral("webm"), QStringLiteral("mp4"),
+          QStringLiteral("mov"), QStringLiteral("ipod"), QStringLiteral("avi"), QStringLiteral("mpeg"),
+          QStringLiteral("mpegts"), QStringLiteral("nut"), QStringLiteral("flv"), QStringLiteral("asf"),
+          QStringLiteral("wav")}},
+        {QStringLiteral("-lavfdopts format"),
+         {QStringLiteral("matroska"), QStringLiteral("webm"), QStringLiteral("mov"), QStringLiteral("mp4"),
+          QStringLiteral("avi"), QStringLiteral("mpeg"), QStringLiteral("mpegts"), QStringLiteral("flv"),
+          QStringLiteral("asf"), QStringLiteral("wav"), QStringLiteral("ogg")}},
+        // "o=<key>=<value>,...": the keys, each of these.
+        {QStringLiteral("-lavcopts o"), {QStringLiteral("compression_level")}}};
+    return values;
+}
+
+// A key that runs a pass: its statistics go into -passlogfile's file, or
+// else into mencoder's own name for them in the working folder.
+bool isPlayerPassKey(const QString &option, const QString &key)
+{
+    return (option == QLatin1String("-lavcopts") && key == QLatin1String("vpass"))
+           || (option == QLatin1String("-xvidencopts") && key == QLatin1String("pass"));
 }
 
 // "key=value:key:..." split as the player splits its sub-options: a value
@@ -1052,18 +1112,53 @@ bool splitSubOptions(const QString &text, QVector<QPair<QString, QString>> *pair
     return true;
 }
 
-void readSubOptions(Reader &reader, const QString &option, const QString &value)
+bool playerKeyValueAllowed(const QString &option, const QString &key, const QString &value)
+{
+    const auto allowed = playerKeyValues().constFind(option + QLatin1Char(' ') + key);
+    if (allowed == playerKeyValues().cend())
+        return true;
+    if (key != QLatin1String("o"))
+        return allowed->contains(value);
+    for (const QString &pair : value.split(QLatin1Char(','))) {
+        if (!allowed->contains(pair.section(QLatin1Char('='), 0, 0)))
+            return false;
+    }
+    return true;
+}
+
+void readSubOptions(Reader &reader, const QString &option, const QString &value, bool passLogNamed)
 {
     QVector<QPair<QString, QString>> pairs;
     if (!splitSubOptions(value, &pairs)) {
         reader.unknown(option + QLatin1Char(' ') + value, tr("sub-options the player would refuse"));
         return;
     }
-    const QStringList files = playerFileKeys().value(option);
+    const Options keys = playerSubOptionKeys().value(option);
+    bool pass = false;
     for (const auto &pair : qAsConst(pairs)) {
-        if (files.contains(pair.first))
+        if (pair.first.isEmpty())
+            continue;
+        pass = pass || (isPlayerPassKey(option, pair.first) && pair.second != QLatin1String("0"));
+        const auto found = keys.constFind(pair.first);
+        if (found == keys.cend()) {
+            if (playerKeysWhole(option))
+                reader.unknown(option + QLatin1Char(' ') + pair.first, tr("no key of %1 Vidrax knows").arg(option));
+            continue;
+        }
+        if (*found == Kind::Refused) {
+            reader.refused(option + QLatin1Char(' ') + pair.first, tr("Vidrax never lets a call use it"));
+            continue;
+        }
+        if (!playerKeyValueAllowed(option, pair.first, pair.second)) {
+            reader.unknown(option + QLatin1Char(' ') + pair.first + QLatin1Char('=') + pair.second,
+                           tr("no value of %1 Vidrax gives").arg(pair.first));
+            continue;
+        }
+        if (*found == Kind::Input)
             reader.input(pair.second);
     }
+    if (pass && !passLogNamed)
+        reader.statistics(QStringLiteral("divx2pass.log"));
 }
 
 void checkPlayerFilters(Reader &reader, const QString &option, const QString &value)
@@ -1087,21 +1182,22 @@ const Options &playerOptions()
                  "-double", "-nodouble", "-stop-xscreensaver", "-zoom", "-edl-start-pts", "-embeddedfonts",
                  "-noass"},
                 Kind::Flag),
-        options({"-aid", "-channels", "-demuxer", "-dvdangle", "-endpos", "-frames", "-lavdopts", "-mc", "-msglevel", "-autosync",
+        options({"-aid", "-channels", "-demuxer", "-dvdangle", "-endpos", "-frames", "-mc", "-msglevel", "-autosync",
                  "-speed", "-ss", "-tsprobe", "-vc", "-ac", "-afm", "-vfm", "-audio-delay", "-cache", "-chapter",
-                 "-field-dominance", "-ffourcc", "-force-avi-aspect", "-info", "-lameopts", "-lavcopts", "-oac",
+                 "-field-dominance", "-ffourcc", "-force-avi-aspect", "-info", "-oac",
                  "-of", "-ofps", "-ovc", "-rawvideo", "-rawaudio", "-sid", "-srate", "-subcp", "-sws", "-vid",
                  "-vobsuboutindex", "-ass-force-style", "-wid", "-geometry",
                  "-osdlevel", "-volume", "-aspect", "-monitoraspect", "-fps", "-delay", "-subpos", "-subfont-text-scale",
                  "-vobsubid", "-slang", "-alang", "-subdelay", "-sub-bg-alpha", "-dvd-speed",
                  "-cache-min", "-contrast", "-brightness", "-hue", "-saturation",
-                 "-x", "-y", "-xy", "-lavfdopts", "-sub-fuzziness", "-autoq", "-sstep",
-                 "-subcc", "-skiplimit", "-mpegopts", "-lavfopts", "-loop", "-osd-fractions"},
+                 "-x", "-y", "-xy", "-sub-fuzziness", "-autoq", "-sstep",
+                 "-subcc", "-skiplimit", "-loop", "-osd-fractions"},
                 Kind::Value),
         // A font file is read where the player renders its text itself.
         options({"-dvd-device", "-bluray-device", "-audiofile", "-sub", "-edl", "-vobsub", "-ifo", "-font", "-subfont"},
                 Kind::Input),
-        options({"-xvidencopts", "-input"}, Kind::SubOptions),
+        options({"-xvidencopts", "-input", "-lavcopts", "-lavdopts", "-lavfdopts", "-lavfopts", "-lameopts", "-mpegopts"},
+                Kind::SubOptions),
         options({"-dumpfile", "-o", "-edlout"}, Kind::Output),
         options({"-passlogfile"}, Kind::Statistics),
         options({"-vf", "-af", "-vf-add", "-af-add", "-vf-pre", "-af-pre"}, Kind::Filters),
@@ -1171,7 +1267,7 @@ void readPlayer(Reader &reader, const QString &tool, const QStringList &argument
         if (kind == Kind::Filters)
             checkPlayerFilters(reader, argument, value);
         else if (kind == Kind::SubOptions)
-            readSubOptions(reader, argument, value);
+            readSubOptions(reader, argument, value, arguments.contains(QStringLiteral("-passlogfile")));
         else if (kind == Kind::OptionString)
             // Without -passlogfile a pass's statistics go into mencoder's
             // own name for them.
@@ -1994,6 +2090,9 @@ QVector<TableRow> tableRows()
     addRows(rows, QStringLiteral("player audio drivers"), playerDrivers(true), QStringLiteral("driver"));
     addRows(rows, QStringLiteral("player video drivers"), playerDrivers(false), QStringLiteral("driver"));
     addRows(rows, QStringLiteral("player filters"), playerFilters().values(), QStringLiteral("filter"));
+    for (const char *option : {"-lavcopts", "-lavdopts", "-lavfdopts", "-lavfopts", "-lameopts", "-mpegopts"})
+        addRows(rows, QStringLiteral("player %1 keys").arg(QString::fromLatin1(option + 1)),
+                playerSubOptionKeys().value(QLatin1String(option)));
     addRows(rows, QStringLiteral("mencoder x264 keys"), mencoderX264Options());
     addRows(rows, QStringLiteral("ffmpeg x264 keys"), ffmpegX264Keys());
     addRows(rows, QStringLiteral("ffmpeg x265 keys"), ffmpegX265Keys());

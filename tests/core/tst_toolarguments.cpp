@@ -160,6 +160,41 @@ private slots:
             << "mencoder"
             << QStringList{"/in.avi", "-ovc", "x264", "-x264encopts", "bitrate=300:pass=1:turbo=1:nocabac", "-o", "/t/v.avi"}
             << QStringList{"divx2pass.log", "/t/v.avi"} << "";
+        // The player's sub-options, read key by key as the builders give them.
+        QTest::newRow("mencoder: lavc's pass without -passlogfile writes mencoder's own log")
+            << "mencoder" << QStringList{"/in.avi", "-ovc", "lavc", "-lavcopts", "vcodec=mpeg4:vpass=1", "-o", "/t/v.avi"}
+            << QStringList{"divx2pass.log", "/t/v.avi"} << "";
+        QTest::newRow("mencoder: lavc's pass with -passlogfile")
+            << "mencoder"
+            << QStringList{"/in.avi", "-ovc", "lavc", "-lavcopts", "vcodec=mpeg4:vpass=2", "-passlogfile", "/t/p.log", "-o", "/t/v.avi"}
+            << QStringList{"/t/p.log", "/t/v.avi"} << "";
+        QTest::newRow("mencoder: Xvid's pass without -passlogfile writes mencoder's own log")
+            << "mencoder" << QStringList{"/in.avi", "-ovc", "xvid", "-xvidencopts", "pass=1:bitrate=800", "-o", "/t/v.avi"}
+            << QStringList{"divx2pass.log", "/t/v.avi"} << "";
+        QTest::newRow("mencoder: the audio builders' lavc, lame and lavf keys")
+            << "mencoder"
+            << QStringList{"/in.avi", "-lavdopts", "threads=4", "-ovc", "copy", "-oac", "lavc", "-lavcopts",
+                           "acodec=flac:o=compression_level=5", "-of", "lavf", "-lavfopts", "format=mkv", "-o", "/t/a.mkv"}
+            << QStringList{"/t/a.mkv"} << "";
+        QTest::newRow("mencoder: lame at a constant rate")
+            << "mencoder" << QStringList{"/in.avi", "-oac", "mp3lame", "-lameopts", "cbr:br=128:mode=0:aq=0", "-o", "/t/a.avi"}
+            << QStringList{"/t/a.avi"} << "";
+        QTest::newRow("mplayer: key frames only") << "mplayer" << QStringList{"-lavdopts", "skipframe=nonkey", "/in.mkv"}
+                                                  << QStringList{} << "";
+        QTest::newRow("mencoder: a lavc key Vidrax never gives")
+            << "mencoder" << QStringList{"/in.avi", "-ovc", "lavc", "-lavcopts", "vcodec=mpeg4:vrc_override=1,2,3", "-o", "/t/v.avi"}
+            << QStringList{"/t/v.avi"} << "-lavcopts vrc_override";
+        // A segmenting muxer writes files of its own naming.
+        QTest::newRow("mencoder: a muxer that writes other files")
+            << "mencoder" << QStringList{"/in.avi", "-ovc", "copy", "-of", "lavf", "-lavfopts", "format=segment", "-o", "/t/v.mkv"}
+            << QStringList{"/t/v.mkv"} << "-lavfopts format=segment";
+        // A playlist demuxer reads the files its input lists.
+        QTest::newRow("mplayer: a demuxer that reads other files")
+            << "mplayer" << QStringList{"-demuxer", "lavf", "-lavfdopts", "format=concat", "/in.txt"}
+            << QStringList{} << "-lavfdopts format=concat";
+        QTest::newRow("mencoder: a generic option of lavc Vidrax never gives")
+            << "mencoder" << QStringList{"/in.avi", "-oac", "lavc", "-lavcopts", "acodec=flac:o=compression_level=5,dump_separator=x", "-o", "/t/a.avi"}
+            << QStringList{"/t/a.avi"} << "-lavcopts o=compression_level=5,dump_separator=x";
         // A pass without a name for its statistics: the encoder's own.
         QTest::newRow("ffmpeg: libx264's pass without statistics named")
             << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264-params", "pass=1", "/t/a.mkv"}
@@ -388,6 +423,13 @@ private slots:
         QTest::newRow("an x265 key that starts a program")
             << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x265-params", "recon-y4m-exec=/bin/sh", "/t/a.mkv"}
             << "-x265-params recon-y4m-exec";
+        // Each writes "<name>_<time>.log" in the working folder.
+        QTest::newRow("lavc's psnr") << "mencoder" << QStringList{"/in.avi", "-ovc", "lavc", "-lavcopts", "vcodec=mpeg4:psnr", "-o", "/t/v.avi"}
+                                     << "-lavcopts psnr: Vidrax never lets a call use it";
+        QTest::newRow("Xvid's psnr") << "mencoder" << QStringList{"/in.avi", "-ovc", "xvid", "-xvidencopts", "bitrate=800:psnr", "-o", "/t/v.avi"}
+                                     << "-xvidencopts psnr: Vidrax never lets a call use it";
+        QTest::newRow("the decoder's vstats") << "mplayer" << QStringList{"-lavdopts", "vstats", "/in.mkv"}
+                                              << "-lavdopts vstats: Vidrax never lets a call use it";
         QTest::newRow("an option merely unknown") << "ffmpeg" << QStringList{"-psnr", "-i", "/in.mkv", "/t/a.mkv"} << "";
     }
     void refusedWhateverHoldsTheTool()

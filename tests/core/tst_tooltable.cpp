@@ -92,6 +92,14 @@ player filters @af: mencoder -really-quiet {mkv} -frames 2 -ovc copy -oac pcm -o
 ffmpeg x264 keys: ffmpeg -nostdin -v warning -i {mkv} -t 0.2 -map 0:v -c:v libx264 -preset ultrafast -x264-params {row} {out}/base.mkv
 ffmpeg x265 keys: ffmpeg -nostdin -v warning -i {mkv} -t 0.2 -map 0:v -c:v libx265 -preset ultrafast -x265-params {row} {out}/base.mkv
 mencoder x264 keys: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc x264 -o {out}/base.avi -x264encopts {row}
+player lavcopts keys: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc lavc -o {out}/base.avi -lavcopts {row}
+player lavcopts keys @audio: mencoder -really-quiet {mkv} -frames 2 -ovc copy -oac lavc -o {out}/base.avi -lavcopts {row}
+player lavdopts keys: mplayer -really-quiet -vo null -ao null -frames 2 -lavdopts {row} {mkv}
+player lavfdopts keys: mplayer -really-quiet -vo null -ao null -frames 2 -demuxer lavf -lavfdopts {row} {mkv}
+player lavfopts keys: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc copy -of lavf -o {out}/base.mkv -lavfopts {row}
+player lameopts keys: mencoder -really-quiet {mkv} -frames 2 -ovc copy -oac mp3lame -o {out}/base.avi -lameopts {row}
+player mpegopts keys: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc lavc -lavcopts vcodec=mpeg2video -of mpeg -o {out}/base.mpg -mpegopts {row}
+player mpegopts keys @drop: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc lavc -lavcopts vcodec=mpeg2video -of mpeg -o {out}/base.mpg -mpegopts {row}
 sox: sox {row} {wav} {out}/base.wav
 sox @out: sox {wav} {row} {out}/base.wav
 sox @flac: sox {wav} {row} {out}/base.flac
@@ -482,6 +490,28 @@ ffmpeg x265 keys: --stats {out}/row.stats:pass=1
 ffmpeg x265 keys: --level-idc 5.1
 mencoder x264 keys: --stats {out}/row.stats:pass=1
 mencoder x264 keys: --sar 1/1
+player lavcopts keys: vcodec mpeg4
+player lavcopts keys: vbitrate 100
+player lavcopts keys: aspect 4/3
+player lavcopts keys: acodec @audio flac
+player lavcopts keys: abitrate @audio 128
+player lavcopts keys: o @audio compression_level=5
+player lavcopts keys: psnr
+player lavdopts keys: skipframe nonkey
+player lavdopts keys: skiploopfilter all
+player lavdopts keys: skipidct all
+player lavdopts keys: lowres 0
+player lavdopts keys: vstats
+player lavfdopts keys: probesize 32768
+player lavfdopts keys: format matroska
+player lavfopts keys: format mkv
+player lameopts keys: preset standard
+player mpegopts keys: format dvd
+player mpegopts keys: size 2048
+player mpegopts keys: vaspect 4/3
+player mpegopts keys: vbuf_size 224
+player mpegopts keys: abuf_size 4
+player mpegopts keys: drop @drop
 )";
 
 // Inputs the samples name as {in:<name>}: their content.
@@ -592,7 +622,29 @@ struct RowCall
     // reads it, so the tool must.
     bool probe = false;
     bool mustOpen = false;
+    // Keys run in one call, each given its own file in the watched folder
+    // ({watched:<n>}, the n-th of them): which the tool opens tells them apart.
+    QStringList watchedKeys;
 };
+
+// Tables whose keys run together, all in one call of their tool (and all
+// their values naming files in one more), since the player takes any number
+// of them at once: a key the tool refuses fails the call naming it, a file
+// written under a name of its own names the key, and each value names a
+// file of its own.
+bool keysRunTogether(const QString &table)
+{
+    return table.startsWith(QLatin1String("player ")) && table.endsWith(QLatin1String(" keys"));
+}
+
+// The text of a key of an option string as its call gives it.
+QString keyText(const QString &table, const QString &name, const QString &value)
+{
+    const QString key = QString(name).remove(QRegularExpression(QStringLiteral("^-+")));
+    // ffmpeg's dictionary wants every key with a value.
+    return value.isEmpty() && !table.startsWith(QLatin1String("ffmpeg ")) ? key
+                                                                          : key + QLatin1Char('=') + (value.isEmpty() ? "1" : value);
+}
 
 // Tables whose tool takes a long option's value only joined to it.
 bool joinedLongValues(const QString &table)
@@ -659,11 +711,7 @@ struct RowCalls
         if (!optionKinds().contains(row.kind)) {
             text = value.isEmpty() ? row.name : value;
         } else if (table.endsWith(QLatin1String(" keys"))) {
-            const QString key = QString(row.name).remove(QRegularExpression(QStringLiteral("^-+")));
-            // ffmpeg's dictionary wants every key with a value.
-            text = row.kind == QLatin1String("flag") && value.isEmpty() && !table.startsWith(QLatin1String("ffmpeg "))
-                       ? key
-                       : key + QLatin1Char('=') + (value.isEmpty() ? "1" : value);
+            text = keyText(table, row.name, value);
         } else if (joinedLongValues(table) && row.name.startsWith(QLatin1String("--")) && !value.isEmpty()) {
             text = row.name + QLatin1Char('=') + value;
         } else if (value.startsWith(row.name)) {
@@ -714,6 +762,13 @@ struct RowCalls
                                                      {"filters", "null"}};
         RowCalls calls;
         const QMap<QString, QString> base = bases();
+        // Keys that run together, by their call's variant: their texts and
+        // names, and the same with each value naming a watched file.
+        struct Together
+        {
+            QStringList texts, names, probeTexts, probeNames;
+        };
+        QMap<QString, Together> together;
         for (const ToolArguments::TableRow &row : ToolArguments::tableRows()) {
             if (row.table != table)
                 continue;
@@ -739,6 +794,16 @@ struct RowCalls
                 value = defaults.value(row.kind);
             else if (optionKinds().contains(row.kind)) {
                 calls.problems << label + QStringLiteral(" (") + row.kind + QStringLiteral("): no sample to run it with");
+                continue;
+            }
+            if (keysRunTogether(table) && (row.kind == QLatin1String("flag") || row.kind == QLatin1String("value"))) {
+                Together &keys = together[variant];
+                keys.texts << keyText(table, row.name, value);
+                keys.names << row.name;
+                if (row.kind == QLatin1String("value")) {
+                    keys.probeTexts << keyText(table, row.name, QStringLiteral("{watched:%1}").arg(keys.probeNames.size()));
+                    keys.probeNames << row.name;
+                }
                 continue;
             }
             RowCall run;
@@ -775,6 +840,20 @@ struct RowCalls
                 }
             }
         }
+        for (auto it = together.cbegin(); it != together.cend(); ++it) {
+            // Given as a row whose kind names no option: its value is the text.
+            const ToolArguments::TableRow keys{table, QString(), QStringLiteral("keys together")};
+            RowCall run;
+            run.label = table + QStringLiteral(": ") + it->names.join(QStringLiteral(", "));
+            calls.add(keys, it.key(), it->texts.join(QLatin1Char(':')), run);
+            if (it->probeNames.isEmpty())
+                continue;
+            run.label = table + QStringLiteral(": ") + it->probeNames.join(QStringLiteral(", "))
+                        + QStringLiteral(" (each value naming a file)");
+            run.probe = true;
+            run.watchedKeys = it->probeNames;
+            calls.add(keys, it.key(), it->probeTexts.join(QLatin1Char(':')), run);
+        }
         if (calls.runs.isEmpty() && calls.problems.isEmpty() && !base.contains(table))
             calls.problems << table + QStringLiteral(": no call of its tool to run its rows in");
         return calls;
@@ -794,6 +873,8 @@ struct RowInputs
         if (word == QLatin1String("{empty}"))
             return QString();
         word.replace(QStringLiteral("{watched}"), watchedFile(scratch));
+        static const QRegularExpression numbered(QStringLiteral("\\{watched:(\\d+)\\}"));
+        word.replace(numbered, watchedFile(scratch) + QStringLiteral("-\\1"));
         word.replace(QStringLiteral("{out}"), scratch);
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             word.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), it.value());
@@ -849,9 +930,9 @@ private:
     // How the tool opened the file a probe names, as the watch saw it: not,
     // for reading, or for writing.
     enum class Opened { Not, ForReading, ForWriting };
-    static Opened openedWatched(int watch)
+    static QHash<QString, Opened> openedWatched(int watch)
     {
-        Opened opened = Opened::Not;
+        QHash<QString, Opened> opened;
         alignas(inotify_event) char buffer[4096];
         for (;;) {
             const ssize_t got = ::read(watch, buffer, sizeof buffer);
@@ -859,12 +940,18 @@ private:
                 break;
             for (ssize_t at = 0; at < got;) {
                 const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                const bool ofTheFile = event->len > 0 && qstrcmp(event->name, "value") == 0;
-                if ((event->mask & IN_Q_OVERFLOW) || (ofTheFile && (event->mask & (IN_MODIFY | IN_CLOSE_WRITE))))
-                    opened = Opened::ForWriting;
-                else if (ofTheFile && (event->mask & IN_OPEN) && opened == Opened::Not)
-                    opened = Opened::ForReading;
                 at += ssize_t(sizeof(inotify_event)) + event->len;
+                // An overflow hides which file: each counts as written. An
+                // event of the folder itself names none.
+                if (event->mask & IN_Q_OVERFLOW)
+                    opened[QStringLiteral("*")] = Opened::ForWriting;
+                if (event->len == 0)
+                    continue;
+                Opened &file = opened[QString::fromLocal8Bit(event->name)];
+                if (event->mask & (IN_MODIFY | IN_CLOSE_WRITE))
+                    file = Opened::ForWriting;
+                else if ((event->mask & IN_OPEN) && file == Opened::Not)
+                    file = Opened::ForReading;
             }
         }
         return opened;
@@ -899,13 +986,14 @@ private:
             // looks before it opens opens it.
             const QString watched = RowInputs::watchedFile(scratch);
             QDir(scratch).mkpath(QFileInfo(watched).path());
-            QFile file(watched);
-            if (!file.open(QIODevice::WriteOnly) || file.write("1\n") != 2) {
-                fail(*run, QStringLiteral("could not make the file its value names"));
-                startNext();
-                return;
+            for (const QString &name : watchedNames(*run->call)) {
+                QFile file(QFileInfo(watched).dir().filePath(name));
+                if (!file.open(QIODevice::WriteOnly) || file.write("1\n") != 2) {
+                    fail(*run, QStringLiteral("could not make the file its value names"));
+                    startNext();
+                    return;
+                }
             }
-            file.close();
             run->watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
             if (run->watch < 0
                 || inotify_add_watch(run->watch, QFile::encodeName(QFileInfo(watched).path()).constData(),
@@ -961,21 +1049,38 @@ private:
 
     // A probe: the tool may open the file its value names only where the
     // reading names it as read; one that must read it must open it.
+    // The names of the files a probe's values name in the watched folder.
+    static QStringList watchedNames(const RowCall &call)
+    {
+        const QString file = QFileInfo(RowInputs::watchedFile(QString())).fileName();
+        if (call.watchedKeys.isEmpty())
+            return {file};
+        QStringList names;
+        for (int n = 0; n < call.watchedKeys.size(); ++n)
+            names << file + QLatin1Char('-') + QString::number(n);
+        return names;
+    }
+
     void judgeProbe(const Run &run, const QString &output)
     {
-        const QString watched = RowInputs::watchedFile(run.scratch->path());
-        const Opened opened = openedWatched(run.watch);
-        bool named = false;
-        for (const QString &input : run.reading.inputs)
-            named = named || QDir::cleanPath(QDir(run.scratch->path()).absoluteFilePath(input)) == watched;
-        if (opened == Opened::ForWriting)
-            fail(run, QStringLiteral("wrote the file its value names"), output);
-        else if (opened == Opened::ForReading && !named)
-            fail(run, QStringLiteral("read the file its value names, where the reading names no file read"), output);
-        else if (opened == Opened::Not && run.call->mustOpen)
-            fail(run, QStringLiteral("never opened the file the call names for reading"), output);
-        else if (opened == Opened::Not && named)
-            fail(run, QStringLiteral("the reading names a file read the tool never opened"), output);
+        const QHash<QString, Opened> opened = openedWatched(run.watch);
+        const QStringList names = watchedNames(*run.call);
+        for (int n = 0; n < names.size(); ++n) {
+            const QString watched = QFileInfo(RowInputs::watchedFile(run.scratch->path())).dir().filePath(names.at(n));
+            const Opened how = opened.contains(QStringLiteral("*")) ? Opened::ForWriting : opened.value(names.at(n), Opened::Not);
+            bool named = false;
+            for (const QString &input : run.reading.inputs)
+                named = named || QDir::cleanPath(QDir(run.scratch->path()).absoluteFilePath(input)) == watched;
+            const QString key = run.call->watchedKeys.isEmpty() ? QString() : run.call->watchedKeys.at(n) + QStringLiteral(": ");
+            if (how == Opened::ForWriting)
+                fail(run, key + QStringLiteral("wrote the file its value names"), output);
+            else if (how == Opened::ForReading && !named)
+                fail(run, key + QStringLiteral("read the file its value names, where the reading names no file read"), output);
+            else if (how == Opened::Not && run.call->mustOpen)
+                fail(run, key + QStringLiteral("never opened the file the call names for reading"), output);
+            else if (how == Opened::Not && named)
+                fail(run, key + QStringLiteral("the reading names a file read the tool never opened"), output);
+        }
     }
 
     // True where the row's input is to be taken away and the call run again.
@@ -1150,6 +1255,10 @@ private slots:
             << "mencoder -really-quiet {mkv} -nosound -ovc lavc -lavcopts vcodec=mpeg4:vpass=1 -passlogfile {out}/p.log "
                "-o {out}/m.avi"
             << QStringList{"p.log", "m.avi"};
+        // Xvid's keys are not all in a table of their own: its pass is.
+        QTest::newRow("mencoder: an Xvid pass without -passlogfile, into mencoder's own log")
+            << "mencoder -really-quiet {mkv} -frames 2 -nosound -ovc xvid -xvidencopts pass=1:bitrate=100 -o {out}/x.avi"
+            << QStringList{"divx2pass.log", "x.avi"};
         QTest::newRow("mencoder: a VobSub pair from its base")
             << "mencoder -really-quiet {vob} -nosound -ovc copy -of mpeg -o /dev/null -sid 0 -vobsubout {out}/vs "
                "-vobsuboutindex 0"
