@@ -1610,7 +1610,7 @@ void readAacEncoder(Reader &reader, const QString &tool, const QStringList &argu
 // -flat, -hint, its parts); "-add <file>#<track>:<options>" reads a file,
 // as -chap does; -raw writes a track where -out says; splitting writes parts
 // named by the file beside it.
-void readMp4Box(Reader &reader, const QStringList &arguments)
+const Options &mp4BoxOptions()
 {
     static const Options table = joined({
         options({"-ipod", "-sbr", "-mpeg4", "-flat", "-hint", "-isma", "-noprog", "-quiet", "-inter-flat", "-ttxt",
@@ -1624,8 +1624,13 @@ void readMp4Box(Reader &reader, const QStringList &arguments)
         options({"-new", "-out"}, Kind::Output),
         options({"-tmp"}, Kind::TempFolder),
     });
+    return table;
+}
+
+void readMp4Box(Reader &reader, const QStringList &arguments)
+{
     QStringList files;
-    readOptions(reader, QStringLiteral("MP4Box"), arguments, table,
+    readOptions(reader, QStringLiteral("MP4Box"), arguments, mp4BoxOptions(),
                 [&files](Reader &, int, const QString &argument) { files << argument; }, LongValues::NextOnly);
     if (files.size() > 1) {
         reader.unknown(files.at(1), tr("MP4Box takes one file"));
@@ -1656,6 +1661,17 @@ void readMp4Box(Reader &reader, const QStringList &arguments)
     }
 }
 
+// The options of tsMuxeR's meta file (its "MUXOPT" line) the program
+// writes: "--name" or "--name=<value>".
+const Options &tsMuxerOptions()
+{
+    static const Options table = joined({
+        options({"--no-pcr-on-video-pid", "--new-audio-pes", "--vbr", "--demux", "--avchd", "--blu-ray"}, Kind::Flag),
+        options({"--vbv-len", "--split-size", "--split-duration", "--cut-start", "--cut-end"}, Kind::Value),
+    });
+    return table;
+}
+
 // tsMuxeR <meta file> <output>: the meta file names what it reads; the
 // output is a file, or a folder it fills (a disc structure, streams taken
 // out) under names of its own.
@@ -1669,6 +1685,7 @@ void readTsMuxer(Reader &reader, const QStringList &arguments)
     // '<codec>, "<file>", <options>' after the "MUXOPT" line.
     const QString &meta = arguments.at(0);
     reader.input(meta);
+    bool intoFolder = false;
     QFile metaFile(meta);
     if (QFileInfo(meta).isAbsolute() && metaFile.size() < 1024 * 1024 && metaFile.open(QIODevice::ReadOnly)) {
         const QStringList lines = QString::fromUtf8(metaFile.readAll()).split(QLatin1Char('\n'));
@@ -1678,9 +1695,18 @@ void readTsMuxer(Reader &reader, const QStringList &arguments)
                 // Its options ("--split-size=100MiB"), placed at the meta file.
                 const QStringList words = trimmed.mid(6).split(QLatin1Char(' '), Qt::SkipEmptyParts);
                 for (const QString &word : words) {
-                    if (reader.placement && word.startsWith(QLatin1String("--")))
-                        reader.placement->options.append({word.section(QLatin1Char('='), 0, 0), 0, 0,
-                                                          word.section(QLatin1Char('='), 1)});
+                    const QString name = word.section(QLatin1Char('='), 0, 0);
+                    const auto found = tsMuxerOptions().constFind(name);
+                    if (found == tsMuxerOptions().cend() || (*found == Kind::Flag) == word.contains(QLatin1Char('='))) {
+                        reader.unknown(word, tr("no option of tsMuxeR's meta file Vidrax gives"));
+                        continue;
+                    }
+                    // Streams taken out and disc structures go into a folder
+                    // whatever the output's name.
+                    intoFolder = intoFolder || name == QLatin1String("--demux") || name == QLatin1String("--avchd")
+                                 || name == QLatin1String("--blu-ray");
+                    if (reader.placement)
+                        reader.placement->options.append({name, 0, 0, word.section(QLatin1Char('='), 1)});
                 }
                 continue;
             }
@@ -1698,8 +1724,9 @@ void readTsMuxer(Reader &reader, const QStringList &arguments)
     }
     const QString &output = arguments.at(1);
     const QString suffix = QFileInfo(output).suffix().toLower();
-    if (QStringList{QStringLiteral("ts"), QStringLiteral("m2ts"), QStringLiteral("mts"), QStringLiteral("iso")}
-            .contains(suffix))
+    if (!intoFolder
+        && QStringList{QStringLiteral("ts"), QStringLiteral("m2ts"), QStringLiteral("mts"), QStringLiteral("iso")}
+               .contains(suffix))
         reader.written(output);
     else
         reader.reading.folders << output;
@@ -2114,6 +2141,8 @@ QVector<TableRow> tableRows()
     addRows(rows, QStringLiteral("delaycut"), delaycutOptions());
     addRows(rows, QStringLiteral("mp4fpsmod"), mp4fpsmodOptions());
     addRows(rows, QStringLiteral("ImgBurn"), imgBurnOptions());
+    addRows(rows, QStringLiteral("MP4Box"), mp4BoxOptions());
+    addRows(rows, QStringLiteral("tsMuxeR"), tsMuxerOptions());
     for (int i = onDebian; i < rows.size(); ++i)
         rows[i].debianShips = false;
     return rows;

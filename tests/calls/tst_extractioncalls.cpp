@@ -9,6 +9,7 @@
 #include "support/MessageRecorder.h"
 #include "support/TestTimeouts.h"
 
+#include "core/process/ToolArguments.h"
 #include "core/process/ToolProcess.h"
 #include "core/tables/ResourceTables.h"
 
@@ -730,6 +731,18 @@ private slots:
                                  + QStringLiteral(" --vbr --vbv-len=500\n") + track);
         QCOMPARE(list.at(2), QStringLiteral("tsMuxeR \"%1\" \"%2\" ### %2/%3").arg(meta, temp, produced));
         QCOMPARE(list.at(3), QStringLiteral("DELETE :*: ") + meta);
+
+        // tsMuxeR's table reads the call whole with its meta file written,
+        // the streams going into the folder (tsMuxeR isn't run: Debian lacks it).
+        QTemporaryDir written;
+        const QString metaFile = written.filePath(QStringLiteral("v.meta"));
+        QFile file(metaFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(list.at(1).section(QStringLiteral(" :*: "), 2).toUtf8());
+        file.close();
+        const ToolArguments::Reading reading = ToolArguments::read(QStringLiteral("tsMuxeR"), {metaFile, temp});
+        QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join(QLatin1Char('\n'))));
+        QCOMPARE(reading.folders, QStringList{temp});
     }
 
     void tsMuxeROutputFolder_data()

@@ -607,6 +607,58 @@ private slots:
         QCOMPARE(ToolArguments::read("tsMuxeR", arguments).inputs, QStringList{meta});
     }
 
+    // The options of the meta file's MUXOPT line, read as tsMuxeR takes
+    // them: those the program writes, and what they make of the output.
+    void tsMuxerMetaOptions_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QStringList>("written");
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QString>("unknown"); // how the first unknown begins, empty for none
+        QTest::newRow("the mux's, split") << "--no-pcr-on-video-pid --new-audio-pes --vbr --vbv-len=500 --split-size=100MiB"
+                                          << "/t/film.m2ts" << QStringList{"/t/film.m2ts"} << QStringList{} << "";
+        QTest::newRow("a Blu-ray structure") << "--no-pcr-on-video-pid --new-audio-pes --blu-ray --vbr --vbv-len=500"
+                                             << "/t/disc" << QStringList{} << QStringList{"/t/disc"} << "";
+        QTest::newRow("streams taken out, cut")
+            << "--no-pcr-on-video-pid --new-audio-pes --vbr --cut-start=1250ms --cut-end=60000ms --vbv-len=500"
+            << "/t/out" << QStringList{} << QStringList{"/t/out"} << "";
+        // tsMuxeR makes the folder whatever its name says.
+        QTest::newRow("streams taken out into a name ending .ts")
+            << "--no-pcr-on-video-pid --new-audio-pes --demux --vbr --vbv-len=500" << "/home/u/a.ts" << QStringList{}
+            << QStringList{"/home/u/a.ts"} << "";
+        QTest::newRow("an option the program never writes")
+            << "--no-pcr-on-video-pid --start-time=0 --vbr" << "/t/film.m2ts" << QStringList{"/t/film.m2ts"}
+            << QStringList{} << "--start-time=0";
+        QTest::newRow("a flag given a value") << "--demux=1" << "/t/out" << QStringList{} << QStringList{"/t/out"}
+                                              << "--demux=1";
+        QTest::newRow("a value without one") << "--split-size --vbr" << "/t/film.m2ts" << QStringList{"/t/film.m2ts"}
+                                             << QStringList{} << "--split-size";
+    }
+    void tsMuxerMetaOptions()
+    {
+        QFETCH(QString, options);
+        QFETCH(QString, output);
+        QFETCH(QStringList, written);
+        QFETCH(QStringList, folders);
+        QFETCH(QString, unknown);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString meta = folder.filePath("a.meta");
+        QFile file(meta);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(("MUXOPT " + options + "\r\nA_AC3, \"/t/a.ac3\", lang=eng\r\n").toUtf8());
+        file.close();
+        const ToolArguments::Reading reading = ToolArguments::read("tsMuxeR", {meta, output});
+        QCOMPARE(reading.written, written);
+        QCOMPARE(reading.folders, folders);
+        QCOMPARE(reading.inputs, (QStringList{meta, "/t/a.ac3"}));
+        if (unknown.isEmpty())
+            QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join('\n')));
+        else
+            QVERIFY2(reading.unknown.value(0).startsWith(unknown), qPrintable(reading.unknown.join('\n')));
+    }
+
     // What a tool writes beside a file it is named, under names of its own.
     void companions_data()
     {

@@ -41,12 +41,20 @@ struct LackingToolCalls
         }
     }
 
-    // The problems, and the options of the table no call gave.
-    QStringList failures() const
+    // The calls not read whole (or none made): where the sweep holds only
+    // some of the builders that call the tool.
+    QStringList unreadCalls() const
     {
         QStringList all = problems;
         if (calls == 0)
             all << tool + QStringLiteral(": no call made");
+        return all;
+    }
+
+    // The problems, and the options of the table no call gave.
+    QStringList failures() const
+    {
+        QStringList all = unreadCalls();
         QStringList neverGiven;
         for (const ToolArguments::TableRow &row : ToolArguments::tableRows()) {
             if (row.table == tool && !given.contains(row.name))
