@@ -34,6 +34,8 @@ enum class Kind {
     OptionString, // "key=value:..." of an encoder, read by the encoder's own table
     Refused, // names a file or program no call of Vidrax's may use: never read as harmless
     Filters, // a filter list: only the filters the program uses
+    SubOptions, // the player's "key=value:...", some of whose keys name a file it reads
+    Matrix, // x264's quantiser matrices: a preset ("flat", "jvt") or else a file it reads
 };
 
 using Options = QHash<QString, Kind>;
@@ -185,6 +187,11 @@ void take(Reader &reader, Kind kind, const QString &value)
     }
     case Kind::MuxSource:
         reader.input(muxSourceFile(value));
+        break;
+    case Kind::Matrix:
+        // x264 takes a value holding a preset's name anywhere for that preset.
+        if (!value.contains(QLatin1String("flat")) && !value.contains(QLatin1String("jvt")))
+            reader.input(value);
         break;
     case Kind::Output:
         reader.written(value);
@@ -367,7 +374,7 @@ const Options &x264Options()
                  "--stitchable", "--filler", "--dts-compress"},
                 Kind::Flag),
         options({"--aq-mode", "--aq-strength", "--b-adapt", "--b-bias", "--b-pyramid", "--bframes", "--bitrate",
-                 "--chroma-qp-offset", "--chromaloc", "--colormatrix", "--colorprim", "--cplxblur", "--cqm",
+                 "--chroma-qp-offset", "--chromaloc", "--colormatrix", "--colorprim", "--cplxblur",
                  "--crf", "--crf-max", "--deadzone-inter", "--deadzone-intra", "--deblock", "--demuxer", "--direct",
                  "--fps", "--frame-packing", "--frames", "--input-csp", "--input-depth",
                  "--input-range", "--input-res", "--ipratio", "--keyint", "--level", "--lookahead-threads",
@@ -383,6 +390,7 @@ const Options &x264Options()
                  "--mvrange", "--b-adapt", "--ipratio"},
                 Kind::Value),
         options({"--qpfile", "--tcfile-in", "--cqmfile"}, Kind::Input),
+        options({"--cqm"}, Kind::Matrix),
         // x264 writes the index of its input there where none is yet.
         options({"--output", "-o", "--tcfile-out", "--opencl-clbin", "--index"}, Kind::Output),
         options({"--dump-yuv"}, Kind::Refused),
@@ -449,6 +457,44 @@ const Options &vpxencOptions()
     return table;
 }
 
+Options without(Options table, std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        table.remove(QString::fromLatin1(name));
+    return table;
+}
+
+// The options of x264's command line that its library's own parser, which
+// reads the keys of an option string, does not know: its files, its input's
+// and output's handling, what it prints.
+Options x264LibraryOptions()
+{
+    return without(x264Options(),
+                   {"--output", "-o", "--index", "--tcfile-out", "--tcfile-in", "--qpfile", "--demuxer", "--muxer",
+                    "--input-fmt", "--input-res", "--input-csp", "--input-depth", "--input-range", "--output-csp",
+                    "--frames", "--seek", "--vf", "--video-filter", "--timebase", "--pulldown", "--quiet",
+                    "--verbose", "--no-progress", "--help", "--longhelp", "--fullhelp", "--version", "--log-level",
+                    "--slow-firstpass", "--dts-compress", "--output-depth", "--range"});
+}
+
+// The keys of libx264's and libx265's option strings in ffmpeg
+// (-x264-params, -x264opts, -x265-params). ffmpeg only warns of a key the
+// library refuses and encodes on, so a key outside these reads as unknown.
+const Options &ffmpegX264Keys()
+{
+    static const Options table = without(x264LibraryOptions(), {"--preset", "--tune", "--profile"});
+    return table;
+}
+
+const Options &ffmpegX265Keys()
+{
+    static const Options table =
+        without(x265Options(), {"--input", "--output", "-o", "--recon", "--input-res", "--input-depth", "--output-depth",
+                                "--y4m", "--frames", "--seek", "--dither", "--qpfile", "--zonefile", "--preset",
+                                "--tune", "--profile", "--no-progress", "--version", "--help"});
+    return table;
+}
+
 // One token of an option string as ffmpeg's dictionary parser takes it: up
 // to one of terminators outside quotes, a backslash escaping the next
 // character and quotes removed.
@@ -477,8 +523,10 @@ QString optionStringToken(const QString &text, int &i, QLatin1Char terminator, Q
 // flag turned off). A key it does not know is refused, never guessed; one
 // that writes a file names it.
 void readOptionString(Reader &reader, const QString &option, const QString &text, const Options &table,
-                      const QString &tool, QLatin1Char separator)
+                      const QString &tool, QLatin1Char separator, const QString &defaultStatistics = QString())
 {
+    bool pass = false;
+    bool statisticsNamed = false;
     for (int i = 0; i < text.size(); ++i) {
         // A flag may come without "=<value>".
         const QString bare = optionStringToken(text, i, QLatin1Char('='), separator);
@@ -501,8 +549,14 @@ void readOptionString(Reader &reader, const QString &option, const QString &text
             reader.refused(option + QLatin1Char(' ') + bare, tr("Vidrax never lets a call use it"));
             continue;
         }
+        pass = pass || name == QLatin1String("--pass");
+        statisticsNamed = statisticsNamed || *found == Kind::Statistics;
         take(reader, *found, value);
     }
+    // A pass without a name for its statistics writes them under the
+    // encoder's own.
+    if (pass && !statisticsNamed && !defaultStatistics.isEmpty())
+        take(reader, Kind::Statistics, defaultStatistics);
 }
 
 // --- mkvmerge ------------------------------------------------------------------
@@ -700,7 +754,7 @@ const QSet<QString> &ffmpegFilters()
         QStringLiteral("kerndeint"), QStringLiteral("telecine"), QStringLiteral("detelecine"),
         QStringLiteral("interlace"), QStringLiteral("tinterlace"), QStringLiteral("separatefields"),
         QStringLiteral("weave"), QStringLiteral("dejudder"), QStringLiteral("framerate"), QStringLiteral("minterpolate"),
-        QStringLiteral("hue"), QStringLiteral("eq"), QStringLiteral("lut3d"), QStringLiteral("showinfo")};
+        QStringLiteral("hue"), QStringLiteral("eq"), QStringLiteral("showinfo")};
     return names;
 }
 
@@ -857,8 +911,9 @@ void readFfmpeg(Reader &reader, const QStringList &arguments)
             checkFilterGraph(reader, argument, value);
         } else if (kind == Kind::OptionString) {
             const bool x265 = name == QLatin1String("-x265-params");
-            readOptionString(reader, argument, value, x265 ? x265Options() : x264Options(),
-                             x265 ? QStringLiteral("x265") : QStringLiteral("x264"), QLatin1Char(':'));
+            readOptionString(reader, argument, value, x265 ? ffmpegX265Keys() : ffmpegX264Keys(),
+                             x265 ? QStringLiteral("x265") : QStringLiteral("x264"), QLatin1Char(':'),
+                             x265 ? QStringLiteral("x265_2pass.log") : QStringLiteral("x264_2pass.log"));
         } else if (name == QLatin1String("-i")) {
             // A lavfi input is a filter graph.
             if (format == QLatin1String("lavfi"))
@@ -941,6 +996,171 @@ const QSet<QString> &playerFilters()
     return names;
 }
 
+// The keys of the player's sub-options. Those of -lavcopts, -lavdopts,
+// -lavfdopts, -lavfopts, -lameopts and -mpegopts are read whole: a key
+// outside them is unknown. -xvidencopts and -input carry many keys that name
+// nothing; of theirs only those that name a file or write one are listed.
+const QHash<QString, Options> &playerSubOptionKeys()
+{
+    static const QHash<QString, Options> keys{
+        {QStringLiteral("-xvidencopts"),
+         joined({options({"quant_intra_matrix", "quant_inter_matrix"}, Kind::Input),
+                 // Its per-frame figures go into "psnr_<time>.log".
+                 options({"psnr"}, Kind::Refused)})},
+        {QStringLiteral("-input"), options({"conf", "file"}, Kind::Input)},
+        {QStringLiteral("-lavcopts"),
+         joined({options({"trell", "v4mv", "autoaspect"}, Kind::Flag),
+                 options({"vcodec", "vbitrate", "vqscale", "mbd", "keyint", "vmax_b_frames", "aspect", "threads",
+                          "vpass", "acodec", "abitrate", "o"},
+                         Kind::Value),
+                 options({"psnr"}, Kind::Refused)})},
+        {QStringLiteral("-lavdopts"),
+         joined({options({"fast", "gray", "bitexact"}, Kind::Flag),
+                 options({"threads", "skipframe", "skiploopfilter", "skipidct", "lowres", "er", "ec", "bug", "idct"},
+                         Kind::Value),
+                 // Its figures go into "vstats_<time>.log".
+                 options({"vstats"}, Kind::Refused)})},
+        {QStringLiteral("-lavfdopts"), options({"probesize", "analyzeduration", "format"}, Kind::Value)},
+        {QStringLiteral("-lavfopts"), options({"format", "muxrate", "delay", "packetsize", "preload"}, Kind::Value)},
+        {QStringLiteral("-lameopts"),
+         joined({options({"cbr", "abr", "fast"}, Kind::Flag),
+                 options({"vbr", "br", "q", "aq", "mode", "vol", "preset", "highpassfreq", "lowpassfreq", "padding"},
+                         Kind::Value)})},
+        {QStringLiteral("-mpegopts"),
+         joined({options({"tsaf", "interleaving2", "drop"}, Kind::Flag),
+                 options({"format", "size", "muxrate", "vdelay", "adelay", "vaspect", "vbuf_size", "abuf_size"},
+                         Kind::Value)})}};
+    return keys;
+}
+
+bool playerKeysWhole(const QString &option)
+{
+    return option != QLatin1String("-xvidencopts") && option != QLatin1String("-input");
+}
+
+// Keys whose value is held to a list: a container that writes one file and
+// a demuxer that reads the one it is given (segmenting muxers and playlist
+// demuxers name files of their own), and the encoder's generic options.
+const QHash<QString, QStringList> &playerKeyValues()
+{
+    static const QHash<QString, QStringList> values{
+        {QStringLiteral("-lavfopts format"),
+         {QStringLiteral("mkv"), QStringLiteral("matroska"), QStringLiteral("webm"), QStringLiteral("mp4"),
+          QStringLiteral("mov"), QStringLiteral("ipod"), QStringLiteral("avi"), QStringLiteral("mpeg"),
+          QStringLiteral("mpegts"), QStringLiteral("nut"), QStringLiteral("flv"), QStringLiteral("asf"),
+          QStringLiteral("wav")}},
+        {QStringLiteral("-lavfdopts format"),
+         {QStringLiteral("matroska"), QStringLiteral("webm"), QStringLiteral("mov"), QStringLiteral("mp4"),
+          QStringLiteral("avi"), QStringLiteral("mpeg"), QStringLiteral("mpegts"), QStringLiteral("flv"),
+          QStringLiteral("asf"), QStringLiteral("wav"), QStringLiteral("ogg")}},
+        // "o=<key>=<value>,...": the keys, each of these.
+        {QStringLiteral("-lavcopts o"), {QStringLiteral("compression_level")}}};
+    return values;
+}
+
+// A key that runs a pass: its statistics go into -passlogfile's file, or
+// else into mencoder's own name for them in the working folder.
+bool isPlayerPassKey(const QString &option, const QString &key)
+{
+    return (option == QLatin1String("-lavcopts") && key == QLatin1String("vpass"))
+           || (option == QLatin1String("-xvidencopts") && key == QLatin1String("pass"));
+}
+
+// "key=value:key:..." split as the player splits its sub-options: a value
+// in quotes or counted ("%<bytes>%<text>") is taken whole, colons and all.
+// False where the player would refuse the text.
+bool splitSubOptions(const QString &text, QVector<QPair<QString, QString>> *pairs)
+{
+    const QByteArray bytes = text.toUtf8();
+    int i = 0;
+    while (i < bytes.size()) {
+        int end = i;
+        while (end < bytes.size() && bytes.at(end) != ':' && bytes.at(end) != '=')
+            ++end;
+        const QString key = QString::fromUtf8(bytes.mid(i, end - i)).toLower();
+        i = end;
+        QByteArray value;
+        if (i < bytes.size() && bytes.at(i) == '=') {
+            ++i;
+            if (i < bytes.size() && bytes.at(i) == '"') {
+                const int close = bytes.indexOf('"', i + 1);
+                if (close < 0)
+                    return false;
+                value = bytes.mid(i + 1, close - i - 1);
+                i = close + 1;
+            } else if (i < bytes.size() && bytes.at(i) == '%') {
+                const int mark = bytes.indexOf('%', i + 1);
+                bool number = false;
+                const int length = mark < 0 ? -1 : bytes.mid(i + 1, mark - i - 1).toInt(&number);
+                if (!number || length < 0 || mark + 1 + length > bytes.size())
+                    return false;
+                value = bytes.mid(mark + 1, length);
+                i = mark + 1 + length;
+            } else {
+                end = bytes.indexOf(':', i);
+                if (end < 0)
+                    end = bytes.size();
+                value = bytes.mid(i, end - i);
+                i = end;
+            }
+        }
+        if (i < bytes.size() && bytes.at(i) != ':')
+            return false;
+        ++i;
+        pairs->append({key, QString::fromUtf8(value)});
+    }
+    return true;
+}
+
+bool playerKeyValueAllowed(const QString &option, const QString &key, const QString &value)
+{
+    const auto allowed = playerKeyValues().constFind(option + QLatin1Char(' ') + key);
+    if (allowed == playerKeyValues().cend())
+        return true;
+    if (key != QLatin1String("o"))
+        return allowed->contains(value);
+    for (const QString &pair : value.split(QLatin1Char(','))) {
+        if (!allowed->contains(pair.section(QLatin1Char('='), 0, 0)))
+            return false;
+    }
+    return true;
+}
+
+void readSubOptions(Reader &reader, const QString &option, const QString &value, bool passLogNamed)
+{
+    QVector<QPair<QString, QString>> pairs;
+    if (!splitSubOptions(value, &pairs)) {
+        reader.unknown(option + QLatin1Char(' ') + value, tr("sub-options the player would refuse"));
+        return;
+    }
+    const Options keys = playerSubOptionKeys().value(option);
+    bool pass = false;
+    for (const auto &pair : qAsConst(pairs)) {
+        if (pair.first.isEmpty())
+            continue;
+        pass = pass || (isPlayerPassKey(option, pair.first) && pair.second != QLatin1String("0"));
+        const auto found = keys.constFind(pair.first);
+        if (found == keys.cend()) {
+            if (playerKeysWhole(option))
+                reader.unknown(option + QLatin1Char(' ') + pair.first, tr("no key of %1 Vidrax knows").arg(option));
+            continue;
+        }
+        if (*found == Kind::Refused) {
+            reader.refused(option + QLatin1Char(' ') + pair.first, tr("Vidrax never lets a call use it"));
+            continue;
+        }
+        if (!playerKeyValueAllowed(option, pair.first, pair.second)) {
+            reader.unknown(option + QLatin1Char(' ') + pair.first + QLatin1Char('=') + pair.second,
+                           tr("no value of %1 Vidrax gives").arg(pair.first));
+            continue;
+        }
+        if (*found == Kind::Input)
+            reader.input(pair.second);
+    }
+    if (pass && !passLogNamed)
+        reader.statistics(QStringLiteral("divx2pass.log"));
+}
+
 void checkPlayerFilters(Reader &reader, const QString &option, const QString &value)
 {
     for (const QString &filter : value.split(QLatin1Char(','))) {
@@ -959,20 +1179,25 @@ const Options &playerOptions()
                  "-fixed-vo", "-noborder", "-ontop", "-fs", "-idle", "-slave", "-noquiet", "-benchmark", "-novideo",
                  "-nocolorkey", "-framedrop", "-nofontconfig", "-nokeepaspect",
                  "-keepaspect", "-correct-pts", "-v", "-hr-mp3-seek", "-noextbased",
-                 "-double", "-nodouble", "-stop-xscreensaver", "-zoom"},
+                 "-double", "-nodouble", "-stop-xscreensaver", "-zoom", "-edl-start-pts", "-embeddedfonts",
+                 "-noass"},
                 Kind::Flag),
-        options({"-aid", "-channels", "-demuxer", "-dvdangle", "-endpos", "-frames", "-lavdopts", "-mc", "-msglevel", "-autosync",
+        options({"-aid", "-channels", "-demuxer", "-dvdangle", "-endpos", "-frames", "-mc", "-msglevel", "-autosync",
                  "-speed", "-ss", "-tsprobe", "-vc", "-ac", "-afm", "-vfm", "-audio-delay", "-cache", "-chapter",
-                 "-field-dominance", "-ffourcc", "-force-avi-aspect", "-info", "-lameopts", "-lavcopts", "-oac",
+                 "-field-dominance", "-ffourcc", "-force-avi-aspect", "-info", "-oac",
                  "-of", "-ofps", "-ovc", "-rawvideo", "-rawaudio", "-sid", "-srate", "-subcp", "-sws", "-vid",
-                 "-vobsuboutindex", "-xvidencopts", "-ass-force-style", "-wid", "-geometry",
+                 "-vobsuboutindex", "-ass-force-style", "-wid", "-geometry",
                  "-osdlevel", "-volume", "-aspect", "-monitoraspect", "-fps", "-delay", "-subpos", "-subfont-text-scale",
-                 "-font", "-subfont", "-vobsubid", "-slang", "-alang", "-subdelay", "-sub-bg-alpha", "-dvd-speed",
-                 "-cache-min", "-contrast", "-brightness", "-hue", "-saturation", "-edl-start-pts", "-input",
-                 "-x", "-y", "-xy", "-noass", "-embeddedfonts", "-lavfdopts", "-sub-fuzziness", "-autoq", "-sstep",
-                 "-subcc", "-skiplimit", "-mpegopts", "-lavfopts", "-loop", "-osd-fractions"},
+                 "-vobsubid", "-slang", "-alang", "-subdelay", "-sub-bg-alpha", "-dvd-speed",
+                 "-cache-min", "-contrast", "-brightness", "-hue", "-saturation",
+                 "-x", "-y", "-xy", "-sub-fuzziness", "-autoq", "-sstep",
+                 "-subcc", "-skiplimit", "-loop", "-osd-fractions"},
                 Kind::Value),
-        options({"-dvd-device", "-bluray-device", "-audiofile", "-sub", "-edl", "-vobsub", "-ifo"}, Kind::Input),
+        // A font file is read where the player renders its text itself.
+        options({"-dvd-device", "-bluray-device", "-audiofile", "-sub", "-edl", "-vobsub", "-ifo", "-font", "-subfont"},
+                Kind::Input),
+        options({"-xvidencopts", "-input", "-lavcopts", "-lavdopts", "-lavfdopts", "-lavfopts", "-lameopts", "-mpegopts"},
+                Kind::SubOptions),
         options({"-dumpfile", "-o", "-edlout"}, Kind::Output),
         options({"-passlogfile"}, Kind::Statistics),
         options({"-vf", "-af", "-vf-add", "-af-add", "-vf-pre", "-af-pre"}, Kind::Filters),
@@ -985,11 +1210,13 @@ const Options &playerOptions()
 // otherwise.
 const Options &mencoderX264Options()
 {
-    static const Options table = joined({x264Options(),
+    static const Options table = joined({x264LibraryOptions(),
                                          options({"--turbo", "--frameref", "--keyint-min", "--level-idc", "--b-pyramid",
                                                   "--weight-b", "--nr", "--global-header", "--log", "--qp-min",
                                                   "--qp-max", "--qp-step", "--ratetol", "--subq", "--me-range",
-                                                  "--psy-rd", "--b-adapt", "--8x8dct", "--threads"},
+                                                  "--psy-rd", "--b-adapt", "--8x8dct", "--threads",
+                                                  // mencoder puts its own name for the statistics in its place.
+                                                  "--stats"},
                                                  Kind::Value)});
     return table;
 }
@@ -1039,8 +1266,14 @@ void readPlayer(Reader &reader, const QString &tool, const QStringList &argument
             continue;
         if (kind == Kind::Filters)
             checkPlayerFilters(reader, argument, value);
+        else if (kind == Kind::SubOptions)
+            readSubOptions(reader, argument, value, arguments.contains(QStringLiteral("-passlogfile")));
         else if (kind == Kind::OptionString)
-            readOptionString(reader, argument, value, mencoderX264Options(), QStringLiteral("x264"), QLatin1Char(':'));
+            // Without -passlogfile a pass's statistics go into mencoder's
+            // own name for them.
+            readOptionString(reader, argument, value, mencoderX264Options(), QStringLiteral("x264"), QLatin1Char(':'),
+                             arguments.contains(QStringLiteral("-passlogfile")) ? QString()
+                                                                                : QStringLiteral("divx2pass.log"));
         else if (value != QLatin1String("/dev/stdout"))
             take(reader, kind, value);
     }
@@ -1274,33 +1507,47 @@ void readFfmsindex(Reader &reader, const QStringList &arguments)
 
 // Each as the program calls it: its options, and its output named by an
 // option or as the second plain argument ("-" its input).
+const Options &aftenOptions()
+{
+    static const Options table =
+        options({"-v", "-pad", "-dynrng", "-dnorm", "-readtoeof", "-b", "-q"}, Kind::Value);
+    return table;
+}
+
 void readAften(Reader &reader, const QStringList &arguments)
 {
-    static const Options table = options({"-v", "-pad", "-dynrng", "-dnorm", "-readtoeof", "-b", "-q", "-s", "-w",
-                                          "-m", "-acmod", "-lfe", "-chconfig", "-bwfilter", "-dcfilter", "-lfefilter"},
-                                         Kind::Value);
-    readOptions(reader, QStringLiteral("aften"), arguments, table, inputThenOutput(QStringLiteral("aften")),
+    readOptions(reader, QStringLiteral("aften"), arguments, aftenOptions(), inputThenOutput(QStringLiteral("aften")),
                 LongValues::NextOnly);
+}
+
+const Options &dcaencOptions()
+{
+    static const Options table = joined({options({"-l", "-e", "-f"}, Kind::Flag), options({"-b", "-c"}, Kind::Value),
+                                         options({"-i"}, Kind::Input), options({"-o"}, Kind::Output)});
+    return table;
 }
 
 void readDcaenc(Reader &reader, const QStringList &arguments)
 {
-    static const Options table = joined({options({"-l", "-e", "-f"}, Kind::Flag), options({"-b", "-c"}, Kind::Value),
-                                         options({"-i"}, Kind::Input), options({"-o"}, Kind::Output)});
-    readOptions(reader, QStringLiteral("dcaenc"), arguments, table,
+    readOptions(reader, QStringLiteral("dcaenc"), arguments, dcaencOptions(),
                 [](Reader &reader, int, const QString &argument) {
                     reader.unknown(argument, tr("dcaenc takes its files by -i and -o"));
                 },
                 LongValues::NextOnly);
 }
 
-void readFlaccl(Reader &reader, const QStringList &arguments)
+const Options &flacclOptions()
 {
-    static const Options table = joined({options({"--slow-gpu", "--verify", "--no-md5", "--fast-gpu"}, Kind::Flag),
+    static const Options table = joined({options({"--slow-gpu"}, Kind::Flag),
                                          options({"--cpu-threads", "--opencl-type", "--opencl-platform"}, Kind::Value),
                                          options({"-o"}, Kind::Output)});
+    return table;
+}
+
+void readFlaccl(Reader &reader, const QStringList &arguments)
+{
     static const QRegularExpression level(QStringLiteral("^-\\d{1,2}$"));
-    readOptions(reader, QStringLiteral("FLACCL"), arguments, table,
+    readOptions(reader, QStringLiteral("FLACCL"), arguments, flacclOptions(),
                 [](Reader &reader, int, const QString &argument) {
                     // "-8": its compression level; "-": its input.
                     if (argument != QLatin1String("-") && !level.match(argument).hasMatch())
@@ -1322,40 +1569,39 @@ void readNamedOutput(Reader &reader, const QString &tool, const QStringList &arg
         reader.unknown(tool, tr("without -o it writes beside its input"));
 }
 
+const Options &aacEncoderOptions(const QString &tool)
+{
+    static const Options fhgaacenc = joined({options({"--ignorelength", "--alac", "--adts"}, Kind::Flag),
+                                             options({"--cbr", "--vbr", "--profile"}, Kind::Value)});
+    static const Options qaac =
+        joined({options({"--no-delay", "--threading", "--alac", "--adts", "--he", "--raw"}, Kind::Flag),
+                options({"--raw-channels", "--raw-rate", "--cbr", "--abr", "--cvbr", "--tvbr"}, Kind::Value),
+                options({"-o"}, Kind::Output)});
+    static const Options fdkaac = joined({options({"--adts-crc-check", "--ignorelength"}, Kind::Flag),
+                                          options({"--bitrate", "--profile", "--transport-format"}, Kind::Value),
+                                          options({"-o"}, Kind::Output)});
+    static const Options faac = joined({options({"-w"}, Kind::Flag), options({"-b", "-q", "-c"}, Kind::Value),
+                                        options({"-o"}, Kind::Output)});
+    static const Options nero = joined({options({"-lc", "-he", "-hev2", "-ignorelength"}, Kind::Flag),
+                                        options({"-br", "-q"}, Kind::Value), options({"-if"}, Kind::Input),
+                                        options({"-of"}, Kind::Output)});
+    if (tool == QLatin1String("fhgaacenc"))
+        return fhgaacenc;
+    if (tool == QLatin1String("qaac"))
+        return qaac;
+    if (tool == QLatin1String("fdkaac"))
+        return fdkaac;
+    if (tool == QLatin1String("faac"))
+        return faac;
+    return nero;
+}
+
 void readAacEncoder(Reader &reader, const QString &tool, const QStringList &arguments)
 {
-    if (tool == QLatin1String("fhgaacenc")) {
-        static const Options table = joined({options({"--ignorelength", "--alac", "--adts"}, Kind::Flag),
-                                             options({"--cbr", "--vbr", "--profile"}, Kind::Value)});
-        readOptions(reader, tool, arguments, table, inputThenOutput(tool), LongValues::NextOnly);
-    } else if (tool == QLatin1String("qaac")) {
-        static const Options table =
-            joined({options({"--no-delay", "--threading", "--alac", "--adts", "--he", "--raw", "--ignorelength",
-                             "--silent", "--quiet"},
-                            Kind::Flag),
-                    options({"--raw-channels", "--raw-rate", "--raw-format", "--cbr", "--abr", "--cvbr", "--tvbr",
-                             "--quality", "--rate"},
-                            Kind::Value),
-                    options({"-o"}, Kind::Output)});
-        readNamedOutput(reader, tool, arguments, table);
-    } else if (tool == QLatin1String("fdkaac")) {
-        static const Options table =
-            joined({options({"--adts-crc-check", "--ignorelength", "--silent", "--raw"}, Kind::Flag),
-                    options({"--bitrate", "--profile", "--transport-format", "--bitrate-mode", "--raw-channels",
-                             "--raw-rate", "--raw-format"},
-                            Kind::Value),
-                    options({"-o"}, Kind::Output)});
-        readNamedOutput(reader, tool, arguments, table);
-    } else if (tool == QLatin1String("faac")) {
-        static const Options table = joined({options({"-w"}, Kind::Flag), options({"-b", "-q", "-c"}, Kind::Value),
-                                             options({"-o"}, Kind::Output)});
-        readNamedOutput(reader, tool, arguments, table);
-    } else {
-        static const Options table = joined({options({"-lc", "-he", "-hev2", "-ignorelength"}, Kind::Flag),
-                                             options({"-br", "-q", "-cbr"}, Kind::Value), options({"-if"}, Kind::Input),
-                                             options({"-of"}, Kind::Output)});
-        readNamedOutput(reader, tool, arguments, table);
-    }
+    if (tool == QLatin1String("fhgaacenc"))
+        readOptions(reader, tool, arguments, aacEncoderOptions(tool), inputThenOutput(tool), LongValues::NextOnly);
+    else
+        readNamedOutput(reader, tool, arguments, aacEncoderOptions(tool));
 }
 
 // --- muxers Debian does not ship ------------------------------------------------
@@ -1364,7 +1610,7 @@ void readAacEncoder(Reader &reader, const QString &tool, const QStringList &argu
 // -flat, -hint, its parts); "-add <file>#<track>:<options>" reads a file,
 // as -chap does; -raw writes a track where -out says; splitting writes parts
 // named by the file beside it.
-void readMp4Box(Reader &reader, const QStringList &arguments)
+const Options &mp4BoxOptions()
 {
     static const Options table = joined({
         options({"-ipod", "-sbr", "-mpeg4", "-flat", "-hint", "-isma", "-noprog", "-quiet", "-inter-flat", "-ttxt",
@@ -1378,8 +1624,13 @@ void readMp4Box(Reader &reader, const QStringList &arguments)
         options({"-new", "-out"}, Kind::Output),
         options({"-tmp"}, Kind::TempFolder),
     });
+    return table;
+}
+
+void readMp4Box(Reader &reader, const QStringList &arguments)
+{
     QStringList files;
-    readOptions(reader, QStringLiteral("MP4Box"), arguments, table,
+    readOptions(reader, QStringLiteral("MP4Box"), arguments, mp4BoxOptions(),
                 [&files](Reader &, int, const QString &argument) { files << argument; }, LongValues::NextOnly);
     if (files.size() > 1) {
         reader.unknown(files.at(1), tr("MP4Box takes one file"));
@@ -1410,6 +1661,17 @@ void readMp4Box(Reader &reader, const QStringList &arguments)
     }
 }
 
+// The options of tsMuxeR's meta file (its "MUXOPT" line) the program
+// writes: "--name" or "--name=<value>".
+const Options &tsMuxerOptions()
+{
+    static const Options table = joined({
+        options({"--no-pcr-on-video-pid", "--new-audio-pes", "--vbr", "--demux", "--avchd", "--blu-ray"}, Kind::Flag),
+        options({"--vbv-len", "--split-size", "--split-duration", "--cut-start", "--cut-end"}, Kind::Value),
+    });
+    return table;
+}
+
 // tsMuxeR <meta file> <output>: the meta file names what it reads; the
 // output is a file, or a folder it fills (a disc structure, streams taken
 // out) under names of its own.
@@ -1423,12 +1685,32 @@ void readTsMuxer(Reader &reader, const QStringList &arguments)
     // '<codec>, "<file>", <options>' after the "MUXOPT" line.
     const QString &meta = arguments.at(0);
     reader.input(meta);
+    bool intoFolder = false;
     QFile metaFile(meta);
     if (QFileInfo(meta).isAbsolute() && metaFile.size() < 1024 * 1024 && metaFile.open(QIODevice::ReadOnly)) {
         const QStringList lines = QString::fromUtf8(metaFile.readAll()).split(QLatin1Char('\n'));
         for (const QString &line : lines) {
             const QString trimmed = line.trimmed();
-            if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("MUXOPT")))
+            if (trimmed.startsWith(QLatin1String("MUXOPT"))) {
+                // Its options ("--split-size=100MiB"), placed at the meta file.
+                const QStringList words = trimmed.mid(6).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                for (const QString &word : words) {
+                    const QString name = word.section(QLatin1Char('='), 0, 0);
+                    const auto found = tsMuxerOptions().constFind(name);
+                    if (found == tsMuxerOptions().cend() || (*found == Kind::Flag) == word.contains(QLatin1Char('='))) {
+                        reader.unknown(word, tr("no option of tsMuxeR's meta file Vidrax gives"));
+                        continue;
+                    }
+                    // Streams taken out and disc structures go into a folder
+                    // whatever the output's name.
+                    intoFolder = intoFolder || name == QLatin1String("--demux") || name == QLatin1String("--avchd")
+                                 || name == QLatin1String("--blu-ray");
+                    if (reader.placement)
+                        reader.placement->options.append({name, 0, 0, word.section(QLatin1Char('='), 1)});
+                }
+                continue;
+            }
+            if (trimmed.isEmpty())
                 continue;
             // The file is quoted (its name may hold commas) or ends at the
             // next comma.
@@ -1442,8 +1724,9 @@ void readTsMuxer(Reader &reader, const QStringList &arguments)
     }
     const QString &output = arguments.at(1);
     const QString suffix = QFileInfo(output).suffix().toLower();
-    if (QStringList{QStringLiteral("ts"), QStringLiteral("m2ts"), QStringLiteral("mts"), QStringLiteral("iso")}
-            .contains(suffix))
+    if (!intoFolder
+        && QStringList{QStringLiteral("ts"), QStringLiteral("m2ts"), QStringLiteral("mts"), QStringLiteral("iso")}
+               .contains(suffix))
         reader.written(output);
     else
         reader.reading.folders << output;
@@ -1455,11 +1738,11 @@ const Options &kvazaarOptions()
 {
     static const Options table = joined({
         options({"--aud", "--no-sao", "--no-deblock"}, Kind::Flag),
-        options({"-w", "--width", "-h", "--height", "--frames", "--ref", "--qp", "--period", "--deblock", "--sar",
-                 "--overscan", "--videoformat", "--range", "--colorprim", "--transfer", "--colormatrix", "--chromaloc"},
+        options({"-w", "-h", "--frames", "--ref", "--qp", "--period", "--deblock", "--sar", "--overscan",
+                 "--videoformat", "--range", "--colorprim", "--transfer", "--colormatrix", "--chromaloc"},
                 Kind::Value),
-        options({"-i", "--input", "--cqmfile"}, Kind::Input),
-        options({"-o", "--output"}, Kind::Output),
+        options({"-i", "--cqmfile"}, Kind::Input),
+        options({"-o"}, Kind::Output),
     });
     return table;
 }
@@ -1488,11 +1771,16 @@ void readNamedFiles(Reader &reader, const QString &tool, const QStringList &argu
 }
 
 // mp4fpsmod -t <time codes> [-x] -o <output> <input>.
+const Options &mp4fpsmodOptions()
+{
+    static const Options table = joined({options({"-x"}, Kind::Flag), options({"-t"}, Kind::Input),
+                                         options({"-o"}, Kind::Output)});
+    return table;
+}
+
 void readMp4fpsmod(Reader &reader, const QStringList &arguments)
 {
-    static const Options table = joined({options({"-x", "-c"}, Kind::Flag), options({"-t"}, Kind::Input),
-                                         options({"-o"}, Kind::Output)});
-    readOptions(reader, QStringLiteral("mp4fpsmod"), arguments, table,
+    readOptions(reader, QStringLiteral("mp4fpsmod"), arguments, mp4fpsmodOptions(),
                 [](Reader &reader, int n, const QString &argument) {
                     if (n == 0)
                         reader.input(argument);
@@ -1509,10 +1797,16 @@ void readMp4fpsmod(Reader &reader, const QStringList &arguments)
 // [-i] <input>. It writes its log beside its input ("<name>_log.txt"); up to
 // version 1.435 its output gets "_fixed" before the extension, which the call
 // doesn't show.
-void readDelaycut(Reader &reader, const QStringList &arguments)
+const Options &delaycutOptions()
 {
     static const Options table = joined({options({"-fixcrc", "-startcut", "-startdelay", "-start"}, Kind::Value),
                                          options({"-i"}, Kind::Input), options({"-o", "-out"}, Kind::Output)});
+    return table;
+}
+
+void readDelaycut(Reader &reader, const QStringList &arguments)
+{
+    const Options &table = delaycutOptions();
     // Older versions take the input plainly, newer ones after -i.
     const bool named = arguments.contains(QStringLiteral("-i"));
     readOptions(reader, QStringLiteral("delaycut"), arguments, table,
@@ -1539,7 +1833,7 @@ void readDelaycut(Reader &reader, const QStringList &arguments)
 
 // ImgBurn /mode build ... /src <folder> /dest <image>: its options begin with
 // "/" and are taken whatever their case.
-void readImgBurn(Reader &reader, const QStringList &arguments)
+const Options &imgBurnOptions()
 {
     static const Options table = joined({
         options({"/start", "/close", "/noimagedetails"}, Kind::Flag),
@@ -1549,6 +1843,12 @@ void readImgBurn(Reader &reader, const QStringList &arguments)
         options({"/src"}, Kind::Input),
         options({"/dest"}, Kind::Output),
     });
+    return table;
+}
+
+void readImgBurn(Reader &reader, const QStringList &arguments)
+{
+    const Options &table = imgBurnOptions();
     for (int i = 0; i < arguments.size(); ++i) {
         Kind kind;
         QString value;
@@ -1773,6 +2073,8 @@ QString kindName(Kind kind)
     case Kind::OptionString: return QStringLiteral("option string");
     case Kind::Refused: return QStringLiteral("refused");
     case Kind::Filters: return QStringLiteral("filters");
+    case Kind::SubOptions: return QStringLiteral("sub-options");
+    case Kind::Matrix: return QStringLiteral("matrix");
     }
     return QString();
 }
@@ -1815,7 +2117,12 @@ QVector<TableRow> tableRows()
     addRows(rows, QStringLiteral("player audio drivers"), playerDrivers(true), QStringLiteral("driver"));
     addRows(rows, QStringLiteral("player video drivers"), playerDrivers(false), QStringLiteral("driver"));
     addRows(rows, QStringLiteral("player filters"), playerFilters().values(), QStringLiteral("filter"));
-    addRows(rows, QStringLiteral("mencoder x264 keys"), mencoderX264Options(), x264Options());
+    for (const char *option : {"-lavcopts", "-lavdopts", "-lavfdopts", "-lavfopts", "-lameopts", "-mpegopts"})
+        addRows(rows, QStringLiteral("player %1 keys").arg(QString::fromLatin1(option + 1)),
+                playerSubOptionKeys().value(QLatin1String(option)));
+    addRows(rows, QStringLiteral("mencoder x264 keys"), mencoderX264Options());
+    addRows(rows, QStringLiteral("ffmpeg x264 keys"), ffmpegX264Keys());
+    addRows(rows, QStringLiteral("ffmpeg x265 keys"), ffmpegX265Keys());
     addRows(rows, QStringLiteral("sox"), soxOptions());
     addRows(rows, QStringLiteral("sox effects"), soxEffects().values(), QStringLiteral("effect"));
     addRows(rows, QStringLiteral("lame"), lameOptions());
@@ -1823,6 +2130,21 @@ QVector<TableRow> tableRows()
     addRows(rows, QStringLiteral("oggenc"), oggencOptions());
     addRows(rows, QStringLiteral("flac"), flacOptions());
     addRows(rows, QStringLiteral("ffmsindex"), ffmsindexOptions());
+    const int onDebian = rows.size();
+    addRows(rows, QStringLiteral("aften"), aftenOptions());
+    addRows(rows, QStringLiteral("dcaenc"), dcaencOptions());
+    addRows(rows, QStringLiteral("FLACCL"), flacclOptions());
+    for (const char *tool : {"fhgaacenc", "qaac", "fdkaac", "faac", "neroAacEnc"})
+        addRows(rows, QLatin1String(tool), aacEncoderOptions(QLatin1String(tool)));
+    addRows(rows, QStringLiteral("kvazaar"), kvazaarOptions());
+    addRows(rows, QStringLiteral("DivX265"), divX265Options());
+    addRows(rows, QStringLiteral("delaycut"), delaycutOptions());
+    addRows(rows, QStringLiteral("mp4fpsmod"), mp4fpsmodOptions());
+    addRows(rows, QStringLiteral("ImgBurn"), imgBurnOptions());
+    addRows(rows, QStringLiteral("MP4Box"), mp4BoxOptions());
+    addRows(rows, QStringLiteral("tsMuxeR"), tsMuxerOptions());
+    for (int i = onDebian; i < rows.size(); ++i)
+        rows[i].debianShips = false;
     return rows;
 }
 

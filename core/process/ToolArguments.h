@@ -118,6 +118,9 @@ struct TableRow
     QString table; // the tool ("x264"), or the tool and the list ("ffmpeg filters")
     QString name;
     QString kind;
+    // False for a tool Debian lacks: its table holds the options the
+    // program's own builders give it, proven by those.
+    bool debianShips = true;
 };
 QVector<TableRow> tableRows();
 

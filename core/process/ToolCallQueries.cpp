@@ -77,9 +77,12 @@ QVector<Placement::Option> optionsNamed(const QString &program, const QStringLis
 bool splitsIntoParts(const QString &program, const QStringList &arguments, Reading *reading)
 {
     const QVector<Placement::Option> splits =
-        optionsNamed(program, arguments, {QStringLiteral("--split"), QStringLiteral("-splits")}, reading);
+        optionsNamed(program, arguments,
+                     {QStringLiteral("--split"), QStringLiteral("-splits"), QStringLiteral("--split-size"),
+                      QStringLiteral("--split-duration")},
+                     reading);
     return std::any_of(splits.cbegin(), splits.cend(), [](const Placement::Option &option) {
-        return option.name == QLatin1String("-splits") || !option.value.startsWith(QLatin1String("parts"));
+        return option.name != QLatin1String("--split") || !option.value.startsWith(QLatin1String("parts"));
     });
 }
 

@@ -75,7 +75,11 @@ QString AudioJobCreator::createRawToFhgAac(const MainModelJobElement &mainElemen
         const QString mode = entry.at(AacMode);
         if (mode == QLatin1String("alac"))
             return true;
-        return requireNumber(name, QStringLiteral("the bitrate or preset"), entry.at(BitrateOrQuality))
+        // Without --cbr or --vbr before it fhgaacenc takes the number for its
+        // input file.
+        return requireChoice(name, QStringLiteral("the fhgaacenc rate mode"), mode,
+                             {QStringLiteral("cbr"), QStringLiteral("vbr"), QStringLiteral("alac")})
+               && requireNumber(name, QStringLiteral("the bitrate or preset"), entry.at(BitrateOrQuality))
                && (mode != QLatin1String("cbr")
                    || requireChoice(name, QStringLiteral("the AAC profile"), entry.at(AudioExtra), aacProfiles));
     };

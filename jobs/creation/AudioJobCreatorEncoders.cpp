@@ -123,7 +123,9 @@ QString AudioJobCreator::createRawToFlacCL(const MainModelJobElement &mainElemen
     flaccl.check = [&name](const QStringList &entry) {
         const QString type = entry.at(FlacclOpenCLType);
         const QString platform = entry.at(FlacclOpenCLPlatform);
-        return requireWholeNumber(name, QStringLiteral("the compression level"), entry.at(BitrateOrQuality))
+        // The levels the audio settings offer; FLACCL reads a larger number
+        // as another switch.
+        return requireWholeNumberIn(name, QStringLiteral("the compression level"), entry.at(BitrateOrQuality), 0, 8)
                && requireWholeNumber(name, QStringLiteral("the CPU thread count"), entry.at(FlacclCpuThreads))
                && (type.isEmpty() || requireChoice(name, QStringLiteral("the OpenCL type"), type, openClDeviceTypes))
                && (platform.isEmpty()

@@ -92,6 +92,17 @@ bool requireWholeNumber(const QString &builder, const QString &what, const QStri
     return false;
 }
 
+bool requireWholeNumberIn(const QString &builder, const QString &what, const QString &value, int low, int high)
+{
+    if (!requireWholeNumber(builder, what, value))
+        return false;
+    const int number = value.toInt();
+    if (number >= low && number <= high)
+        return true;
+    refuse(builder, what + QStringLiteral(" is not from %1 to %2").arg(low).arg(high), value);
+    return false;
+}
+
 bool requireNumber(const QString &builder, const QString &what, const QString &value, bool allowSign)
 {
     static const QRegularExpression number(QStringLiteral("^\\d{1,9}(\\.\\d{1,9})?$"));

@@ -78,6 +78,8 @@ QString withExtension(const QString &path, const QString &extension, ExtensionTe
 // Value checks of entry positions that become encoder arguments. Each sends
 // the ERROR "<builder>: <what> is no ... " with the value and returns false.
 bool requireWholeNumber(const QString &builder, const QString &what, const QString &value);
+// A whole number from low to high: what the settings offer.
+bool requireWholeNumberIn(const QString &builder, const QString &what, const QString &value, int low, int high);
 bool requireNumber(const QString &builder, const QString &what, const QString &value, bool allowSign = false);
 // Position 5: a whole kbit/s in bitrate mode, else a quality (signed where
 // the encoder's scale starts below 0).

@@ -298,7 +298,8 @@ void JobCommandHandler::dispatchMain(Context &c)
         connectMain(c, Tool::Mplayer, "handleMplayerOutput", kOut, QStringLiteral("connecting main to handleMplayerOutput"));
         if (!m.contains(QLatin1String("dvd://")))
             v.inputSize = fileSize(lastQuoted(m));
-        v.extraction = m.contains(QLatin1String(" -bumpaudio"));
+        // mplayer alone plays or dumps: its lines say "processed".
+        v.extraction = false;
         announce(c, tr("mplayer processing started..."));
         return;
     }
@@ -327,9 +328,16 @@ void JobCommandHandler::dispatchRow(Context &c, int index)
     QString reportLine;
     switch (row.extra) {
     case Extra::Delaycut: {
-        const int option = m.indexOf(QLatin1String(" -i \""));
-        if (option >= 0) {
-            const QString input = quotedAfter(m, option);
+        // The input named by -i (newer versions; older ones take it plainly).
+        const CommandText::Command command = CommandText::parse(m);
+        ToolArguments::Placement placement;
+        ToolArguments::read(command.program, command.arguments, &placement);
+        const auto named = std::find_if(placement.files.cbegin(), placement.files.cend(),
+                                        [](const ToolArguments::Placement::File &file) {
+                                            return file.option == QLatin1String("-i");
+                                        });
+        if (named != placement.files.cend()) {
+            const QString input = named->path;
             v.inputSize = fileSize(input);
             sendMessage(JOBS, QStringLiteral(" delay cut input"), input);
             sendMessage(JOBS, QStringLiteral(" delay input size"), qlonglong(v.inputSize));
@@ -348,9 +356,16 @@ void JobCommandHandler::dispatchRow(Context &c, int index)
         if (v.grabMode)
             reportLine = tr("subtitle conversion started...");
         break;
-    case Extra::Mencoder:
-        v.extraction = m.contains(QLatin1String(" -oac copy")) || m.contains(QLatin1String(" -ovc copy"));
+    case Extra::Mencoder: {
+        // A stream copied, not encoded: its lines say "extracted".
+        const CommandText::Command command = CommandText::parse(m);
+        const QVector<ToolArguments::Placement::Option> codecs = ToolArguments::optionsNamed(
+            command.program, command.arguments, {QStringLiteral("-oac"), QStringLiteral("-ovc")});
+        v.extraction = std::any_of(codecs.cbegin(), codecs.cend(), [](const ToolArguments::Placement::Option &codec) {
+            return codec.value == QLatin1String("copy");
+        });
         break;
+    }
     case Extra::X264:
         startText = x264Label(m);
         break;

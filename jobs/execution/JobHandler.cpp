@@ -391,8 +391,6 @@ bool JobHandler::branchForJobTyp(const QString &call)
         return true;
     }
     if (id.endsWith(QStringLiteral("_create"))) {
-        if (call.contains(QStringLiteral(" --split-size=")))
-            m_split = true;
         const QStringList parts = CommandText::splitOutsideQuotes(call, CommandText::listSeparator());
         if (parts.size() == 2 && parts.first().trimmed().endsWith(QStringLiteral(".iso"), Qt::CaseInsensitive)) {
             // The disc image is made by a process.

@@ -9,6 +9,8 @@
 #include "support/MessageRecorder.h"
 #include "support/TestTimeouts.h"
 
+#include "core/CommandText.h"
+#include "core/process/ToolArguments.h"
 #include "core/process/ToolProcess.h"
 #include "core/tables/ResourceTables.h"
 
@@ -730,6 +732,18 @@ private slots:
                                  + QStringLiteral(" --vbr --vbv-len=500\n") + track);
         QCOMPARE(list.at(2), QStringLiteral("tsMuxeR \"%1\" \"%2\" ### %2/%3").arg(meta, temp, produced));
         QCOMPARE(list.at(3), QStringLiteral("DELETE :*: ") + meta);
+
+        // tsMuxeR's table reads the call whole with its meta file written,
+        // the streams going into the folder (tsMuxeR isn't run: Debian lacks it).
+        QTemporaryDir written;
+        const QString metaFile = written.filePath(QStringLiteral("v.meta"));
+        QFile file(metaFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(list.at(1).section(QStringLiteral(" :*: "), 2).toUtf8());
+        file.close();
+        const ToolArguments::Reading reading = ToolArguments::read(QStringLiteral("tsMuxeR"), {metaFile, temp});
+        QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join(QLatin1Char('\n'))));
+        QCOMPARE(reading.folders, QStringList{temp});
     }
 
     void tsMuxeROutputFolder_data()
@@ -858,6 +872,13 @@ private slots:
         const QStringList list = generateVideoExtractionCall(source.context(), false, false, QString());
         QCOMPARE(list.size(), 2);
         QCOMPARE(list.at(1), call);
+        // MP4Box's table reads it whole, the track going where -out says
+        // (MP4Box isn't run: Debian lacks it).
+        const CommandText::Command command = CommandText::parse(call.section(QStringLiteral(" ### "), 0, 0));
+        const ToolArguments::Reading reading = ToolArguments::read(command.program, command.arguments);
+        QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join(QLatin1Char('\n'))));
+        QCOMPARE(reading.written, QStringList{call.section(QStringLiteral(" ### "), 1)});
+        QCOMPARE(reading.inputs, QStringList{"/in/my clip.mp4"});
     }
 
     void mp4BoxSplit_data()
@@ -884,6 +905,11 @@ private slots:
         source.setCut(cutStart, cutEnd);
         source.setValue(QStringLiteral("Chapter selection"), chapters);
         QCOMPARE(mp4BoxSplitOption(source.stream, VideoParameters(&source.filtering), true), option);
+        const QStringList arguments = QStringList{"-raw", "2", "/in/a.mp4"}
+                                      + option.split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                                      + QStringList{"-out", "/o/a.264"};
+        const ToolArguments::Reading reading = ToolArguments::read(QStringLiteral("MP4Box"), arguments);
+        QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join(QLatin1Char('\n'))));
     }
 
     void mp4BoxRefusesAnIdThatIsNoNumber()

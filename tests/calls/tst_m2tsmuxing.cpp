@@ -13,6 +13,7 @@
 #include "support/FakeTool.h"
 #include "support/MessageRecorder.h"
 #include "support/TestFiles.h"
+#include "support/LackingToolCalls.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -531,6 +532,25 @@ private slots:
         // Nothing in the list is a file to write whose name makes it run.
         for (const QString &entry : calls)
             QVERIFY(!entry.startsWith("GENERATE") || !entry.section(" :*: ", 1, 1).endsWith(".iso"));
+    }
+
+    // ImgBurn's table holds what the disc steps give it and no more: the
+    // image calls of each target are read whole, and each option of the
+    // table is one a call gives (ImgBurn isn't run: Debian lacks it).
+    void imgBurnTableIsWhatTheDiscStepsGiveWithoutTheTool()
+    {
+        LackingToolCalls calls(QStringLiteral("ImgBurn"));
+        QTemporaryDir out;
+        MiscModelJobElement misc = tempMisc();
+        misc.createIso = true;
+        for (const char *target : {"Blu-ray", "AVCHD", "m2ts"}) {
+            for (const QString &entry : generateM2tsMuxCall(QLatin1String(target), {information("1", "25"), "/w/v.264"},
+                                                            {}, QString(), QString(), QString(),
+                                                            out.filePath("movie.m2ts"), misc, "2.6.12"))
+                calls.addCallText(entry);
+        }
+        const QStringList failures = calls.failures();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     }
 
     // --- runs with stand-ins for tsMuxeR and ImgBurn ---

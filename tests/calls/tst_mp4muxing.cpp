@@ -10,6 +10,7 @@
 #include "support/CommandRun.h"
 #include "support/FakeTool.h"
 #include "support/MessageRecorder.h"
+#include "support/LackingToolCalls.h"
 
 #include <QDomDocument>
 #include <QtTest>
@@ -694,6 +695,76 @@ private slots:
                            "MP4Box -add \"/out/_JOBID_mp4Temp.mp4\" -itags " + toolTag
                                + " -tmp \"/tmp/t\" -new \"/out/_JOBID.mp4\" ### /out/_JOBID_mp4Temp.mp4",
                            "RENAME :*: /out/_JOBID.mp4 :*: /out/movie.mp4"}));
+    }
+
+    // Every MP4Box call the mux makes, over the settings that shape it (each
+    // setting on, video kinds, sound with names, languages and groups,
+    // subtitles of each kind, chapters, tags, time codes), is read whole by
+    // MP4Box's table: what each reads and writes is known (MP4Box isn't
+    // run: Debian lacks it).
+    void mp4BoxMuxCallsAreReadWholeWithoutTheTool()
+    {
+        LackingToolCalls calls(QStringLiteral("MP4Box"));
+        QVector<Mux> muxes;
+        for (const char *flag : {"keep", "itunes", "signalPAROne", "avcBrand", "langPassthrough", "flat", "hint",
+                                 "sample", "chapterTime", "inter=500", "split=700"}) {
+            Mux mux;
+            mux.misc = miscWith({QLatin1String(flag)});
+            mux.audio = QStringList{QStringLiteral("/a/x_lang_ger_.ac3 ### Audio;Commentary;;desc")};
+            mux.chapters = QStringLiteral("Source_1 :*: 00:00:00.000 :*: Intro :*: eng");
+            muxes << mux;
+        }
+        for (const QString &video : {QStringLiteral("/v/x.h265"), QStringLiteral("KEEP:\"/v/my film.264\"")}) {
+            Mux mux;
+            mux.video = QStringList{info({{1, "64/45"}}), video};
+            mux.audioDelayOffset = -120;
+            muxes << mux;
+        }
+        for (const bool itunes : {false, true}) {
+            Mux mux;
+            mux.misc.itunesCompatible = itunes;
+            mux.audio = QStringList{QStringLiteral("HE-AAC:KEEP:/a/x_DELAY 40ms.aac"), QStringLiteral("/a/2.ac3")};
+            mux.subtitles = QStringList{subtitleEntry("/s/b.idx", false, true), subtitleEntry("/s/a_lang_en_.srt", false, false),
+                                        "/t/job_01_lang_de_.ttxt:*,*:" + subtitleEntry("/s/c_lang_de_.srt", false, false)}
+                                .join(QStringLiteral(" ### "));
+            mux.tags = QStringLiteral("Container;Alien: Covenant;G;C;/c/cover.jpg ### Video;Second;eng;d");
+            mux.chapters = QStringLiteral("Source_1 :*: 00:00:00.000 :*: Intro :*: eng ### "
+                                          "Source_1 :*: 00:01:00.000 :*: Main :*: eng");
+            muxes << mux;
+        }
+        Mux timed;
+        timed.video << QStringLiteral("TIMECODE:CONVERT:/t/tc.txt");
+        muxes << timed;
+        Mux soundOnly;
+        soundOnly.video.clear();
+        soundOnly.audio = QStringList{QStringLiteral("/a/1.ac3")};
+        muxes << soundOnly;
+        for (const Mux &mux : qAsConst(muxes)) {
+            const QStringList list = mux.run();
+            QVERIFY(!list.isEmpty());
+            for (const QString &entry : list)
+                calls.addCallText(CommandText::splitOutsideQuotes(entry, CommandText::listSeparator()).value(0));
+        }
+        const QStringList failures = calls.unreadCalls();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    }
+
+    // mp4fpsmod's table holds what the mux gives it and no more: its calls
+    // for one and for several time-code files are read whole, and each
+    // option of the table is one a call gives (mp4fpsmod isn't run: Debian
+    // lacks it).
+    void mp4fpsmodTableIsWhatTheMuxGivesWithoutTheTool()
+    {
+        LackingToolCalls calls(QStringLiteral("mp4fpsmod"));
+        for (const QStringList &timecodes : {QStringList{"TIMECODE:CONVERT:/t/tc.txt"},
+                                             QStringList{"TIMECODE:/t/a b.txt", "TIMECODE:CONVERT:/t/c.txt"}}) {
+            Mux mux;
+            mux.video = QStringList{info(), QStringLiteral("/v/x.264")} + timecodes;
+            for (const QString &entry : mux.run())
+                calls.addCallText(CommandText::splitOutsideQuotes(entry, CommandText::listSeparator()).value(0));
+        }
+        const QStringList failures = calls.failures();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     }
 
     void timecodeChainVariants_data()

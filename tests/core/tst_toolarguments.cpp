@@ -37,6 +37,18 @@ private slots:
                                               << QStringList{"-i", "/in.mkv", "-pass", "1", "-passlogfile", "/t/log", "-f",
                                                              "null", "-"}
                                               << QStringList{"/t/log"} << "";
+        // A count longer than the text, an unclosed quote: the player
+        // refuses them, and what it would read can't be told.
+        // lut3d reads the file its first argument names; Vidrax never gives it.
+        QTest::newRow("ffmpeg: lut3d reads a file")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-vf", "lut3d=/home/u/.ssh/id_rsa", "/t/o.mkv"}
+            << QStringList{"/t/o.mkv"} << "-vf lut3d";
+        QTest::newRow("mencoder: Xvid's options, a matrix counted past their end")
+            << "mencoder" << QStringList{"/in.mkv", "-ovc", "xvid", "-xvidencopts", "quant_intra_matrix=%40%/m/a.txt", "-o", "/t/o.avi"}
+            << QStringList{"/t/o.avi"} << "-xvidencopts quant_intra_matrix=%40%";
+        QTest::newRow("mencoder: Xvid's options, a matrix's quote left open")
+            << "mencoder" << QStringList{"/in.mkv", "-ovc", "xvid", "-xvidencopts", "quant_inter_matrix=\"/m/a.txt", "-o", "/t/o.avi"}
+            << QStringList{"/t/o.avi"} << "-xvidencopts quant_inter_matrix=\"";
         QTest::newRow("ffmpeg: the filters the program uses")
             << "ffmpeg"
             << QStringList{"-i", "/in.mkv", "-filter_complex",
@@ -147,7 +159,62 @@ private slots:
         QTest::newRow("mencoder: x264's keys")
             << "mencoder"
             << QStringList{"/in.avi", "-ovc", "x264", "-x264encopts", "bitrate=300:pass=1:turbo=1:nocabac", "-o", "/t/v.avi"}
-            << QStringList{"/t/v.avi"} << "";
+            << QStringList{"divx2pass.log", "/t/v.avi"} << "";
+        // The player's sub-options, read key by key as the builders give them.
+        QTest::newRow("mencoder: lavc's pass without -passlogfile writes mencoder's own log")
+            << "mencoder" << QStringList{"/in.avi", "-ovc", "lavc", "-lavcopts", "vcodec=mpeg4:vpass=1", "-o", "/t/v.avi"}
+            << QStringList{"divx2pass.log", "/t/v.avi"} << "";
+        QTest::newRow("mencoder: lavc's pass with -passlogfile")
+            << "mencoder"
+            << QStringList{"/in.avi", "-ovc", "lavc", "-lavcopts", "vcodec=mpeg4:vpass=2", "-passlogfile", "/t/p.log", "-o", "/t/v.avi"}
+            << QStringList{"/t/p.log", "/t/v.avi"} << "";
+        QTest::newRow("mencoder: Xvid's pass without -passlogfile writes mencoder's own log")
+            << "mencoder" << QStringList{"/in.avi", "-ovc", "xvid", "-xvidencopts", "pass=1:bitrate=800", "-o", "/t/v.avi"}
+            << QStringList{"divx2pass.log", "/t/v.avi"} << "";
+        QTest::newRow("mencoder: the audio builders' lavc, lame and lavf keys")
+            << "mencoder"
+            << QStringList{"/in.avi", "-lavdopts", "threads=4", "-ovc", "copy", "-oac", "lavc", "-lavcopts",
+                           "acodec=flac:o=compression_level=5", "-of", "lavf", "-lavfopts", "format=mkv", "-o", "/t/a.mkv"}
+            << QStringList{"/t/a.mkv"} << "";
+        QTest::newRow("mencoder: lame at a constant rate")
+            << "mencoder" << QStringList{"/in.avi", "-oac", "mp3lame", "-lameopts", "cbr:br=128:mode=0:aq=0", "-o", "/t/a.avi"}
+            << QStringList{"/t/a.avi"} << "";
+        QTest::newRow("mplayer: key frames only") << "mplayer" << QStringList{"-lavdopts", "skipframe=nonkey", "/in.mkv"}
+                                                  << QStringList{} << "";
+        QTest::newRow("mencoder: a lavc key Vidrax never gives")
+            << "mencoder" << QStringList{"/in.avi", "-ovc", "lavc", "-lavcopts", "vcodec=mpeg4:vrc_override=1,2,3", "-o", "/t/v.avi"}
+            << QStringList{"/t/v.avi"} << "-lavcopts vrc_override";
+        // A segmenting muxer writes files of its own naming.
+        QTest::newRow("mencoder: a muxer that writes other files")
+            << "mencoder" << QStringList{"/in.avi", "-ovc", "copy", "-of", "lavf", "-lavfopts", "format=segment", "-o", "/t/v.mkv"}
+            << QStringList{"/t/v.mkv"} << "-lavfopts format=segment";
+        // A playlist demuxer reads the files its input lists.
+        QTest::newRow("mplayer: a demuxer that reads other files")
+            << "mplayer" << QStringList{"-demuxer", "lavf", "-lavfdopts", "format=concat", "/in.txt"}
+            << QStringList{} << "-lavfdopts format=concat";
+        QTest::newRow("mencoder: a generic option of lavc Vidrax never gives")
+            << "mencoder" << QStringList{"/in.avi", "-oac", "lavc", "-lavcopts", "acodec=flac:o=compression_level=5,dump_separator=x", "-o", "/t/a.avi"}
+            << QStringList{"/t/a.avi"} << "-lavcopts o=compression_level=5,dump_separator=x";
+        // A pass without a name for its statistics: the encoder's own.
+        QTest::newRow("ffmpeg: libx264's pass without statistics named")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264-params", "pass=1", "/t/a.mkv"}
+            << QStringList{"x264_2pass.log", "/t/a.mkv"} << "";
+        QTest::newRow("ffmpeg: libx265's pass without statistics named")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x265-params", "pass=1", "/t/a.mkv"}
+            << QStringList{"x265_2pass.log", "/t/a.mkv"} << "";
+        QTest::newRow("mencoder: x264's stats key is not where its pass writes")
+            << "mencoder"
+            << QStringList{"/in.avi", "-ovc", "x264", "-x264encopts", "pass=1:stats=/t/s.stats", "-passlogfile", "/t/p.log",
+                           "-o", "/t/v.avi"}
+            << QStringList{"/t/p.log", "/t/v.avi"} << "";
+        // Keys only x264's or x265's own command line takes: ffmpeg warns and
+        // encodes without them.
+        QTest::newRow("ffmpeg: libx265 takes no zone file")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x265-params", "zonefile=/t/z.txt", "/t/a.mkv"}
+            << QStringList{"/t/a.mkv"} << "-x265-params zonefile";
+        QTest::newRow("ffmpeg: libx264 takes no output")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264-params", "output=/t/b.264", "/t/a.mkv"}
+            << QStringList{"/t/a.mkv"} << "-x264-params output";
         QTest::newRow("mencoder: an x264 key that writes")
             << "mencoder" << QStringList{"/in.avi", "-ovc", "x264", "-x264encopts", "dump_yuv=/home/u/victim", "-o", "/t/v.avi"}
             << QStringList{"/t/v.avi"} << "-x264encopts dump_yuv";
@@ -356,6 +423,13 @@ private slots:
         QTest::newRow("an x265 key that starts a program")
             << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x265-params", "recon-y4m-exec=/bin/sh", "/t/a.mkv"}
             << "-x265-params recon-y4m-exec";
+        // Each writes "<name>_<time>.log" in the working folder.
+        QTest::newRow("lavc's psnr") << "mencoder" << QStringList{"/in.avi", "-ovc", "lavc", "-lavcopts", "vcodec=mpeg4:psnr", "-o", "/t/v.avi"}
+                                     << "-lavcopts psnr: Vidrax never lets a call use it";
+        QTest::newRow("Xvid's psnr") << "mencoder" << QStringList{"/in.avi", "-ovc", "xvid", "-xvidencopts", "bitrate=800:psnr", "-o", "/t/v.avi"}
+                                     << "-xvidencopts psnr: Vidrax never lets a call use it";
+        QTest::newRow("the decoder's vstats") << "mplayer" << QStringList{"-lavdopts", "vstats", "/in.mkv"}
+                                              << "-lavdopts vstats: Vidrax never lets a call use it";
         QTest::newRow("an option merely unknown") << "ffmpeg" << QStringList{"-psnr", "-i", "/in.mkv", "/t/a.mkv"} << "";
     }
     void refusedWhateverHoldsTheTool()
@@ -433,6 +507,24 @@ private slots:
         QTest::newRow("mplayer: the file it plays and its subtitles")
             << "mplayer" << QStringList{"-sub", "/s.srt", "/in.mkv", "-vo", "null", "-ao", "null"}
             << QStringList{"/s.srt", "/in.mkv"} << QStringList{};
+        // Values and sub-options the tools read as files.
+        QTest::newRow("mencoder: Xvid's matrix, counted with a colon in its name, and a font")
+            << "mencoder"
+            << QStringList{"/in.mkv", "-font", "/f/sans.ttf", "-ovc", "xvid", "-xvidencopts",
+                           "bitrate=800:quant_type=mpeg:QUANT_INTRA_MATRIX=%10%/m/a:b.txt:quant_inter_matrix=\"/m/c.txt\"",
+                           "-o", "/t/o.avi"}
+            << QStringList{"/in.mkv", "/f/sans.ttf", "/m/a:b.txt", "/m/c.txt"} << QStringList{};
+        QTest::newRow("mencoder: Xvid's options without a matrix read nothing")
+            << "mencoder" << QStringList{"/in.mkv", "-ovc", "xvid", "-xvidencopts", "bitrate=800:threads=2", "-o", "/t/o.avi"}
+            << QStringList{"/in.mkv"} << QStringList{};
+        QTest::newRow("mplayer: key bindings and commands from files")
+            << "mplayer" << QStringList{"-input", "nodefault-bindings:conf=/k/input.conf:file=/k/cmds", "/in.mkv"}
+            << QStringList{"/k/input.conf", "/k/cmds", "/in.mkv"} << QStringList{};
+        QTest::newRow("x264: a matrix file, where a preset's name reads none")
+            << "x264" << QStringList{"--cqm", "/m/own.cfg", "-o", "/t/o.264", "/in.y4m"}
+            << QStringList{"/m/own.cfg", "/in.y4m"} << QStringList{};
+        QTest::newRow("x264: the flat preset") << "x264" << QStringList{"--cqm", "flat", "-o", "/t/o.264", "/in.y4m"}
+                                              << QStringList{"/in.y4m"} << QStringList{};
         // Files named inside option strings and MP4Box's track forms.
         QTest::newRow("ffmpeg: an x264 key that reads a file")
             << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264-params", "cqmfile=/t/c.cqm:ref=2", "/t/o.mkv"}
@@ -440,10 +532,9 @@ private slots:
         QTest::newRow("ffmpeg: x264's statistics read in a second pass")
             << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264opts", "pass=2:stats=/t/s.stats", "/t/o.mkv"}
             << QStringList{"/in.mkv", "/t/s.stats"} << QStringList{};
-        QTest::newRow("ffmpeg: x265's zones and an analysis to load")
-            << "ffmpeg"
-            << QStringList{"-i", "/in.mkv", "-x265-params", "zonefile=/t/z.txt:analysis-load=/t/a.dat", "/t/o.mkv"}
-            << QStringList{"/in.mkv", "/t/z.txt", "/t/a.dat"} << QStringList{};
+        QTest::newRow("ffmpeg: x265's analysis to load")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x265-params", "analysis-load=/t/a.dat", "/t/o.mkv"}
+            << QStringList{"/in.mkv", "/t/a.dat"} << QStringList{};
         QTest::newRow("ffmpeg: a first pass reads no log")
             << "ffmpeg" << QStringList{"-i", "/in.mkv", "-pass", "1", "-passlogfile", "/t/log", "-f", "null", "-"}
             << QStringList{"/in.mkv"} << QStringList{};
@@ -514,6 +605,58 @@ private slots:
         QVERIFY(reading.fullyKnown());
         QVERIFY(file.remove());
         QCOMPARE(ToolArguments::read("tsMuxeR", arguments).inputs, QStringList{meta});
+    }
+
+    // The options of the meta file's MUXOPT line, read as tsMuxeR takes
+    // them: those the program writes, and what they make of the output.
+    void tsMuxerMetaOptions_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QStringList>("written");
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QString>("unknown"); // how the first unknown begins, empty for none
+        QTest::newRow("the mux's, split") << "--no-pcr-on-video-pid --new-audio-pes --vbr --vbv-len=500 --split-size=100MiB"
+                                          << "/t/film.m2ts" << QStringList{"/t/film.m2ts"} << QStringList{} << "";
+        QTest::newRow("a Blu-ray structure") << "--no-pcr-on-video-pid --new-audio-pes --blu-ray --vbr --vbv-len=500"
+                                             << "/t/disc" << QStringList{} << QStringList{"/t/disc"} << "";
+        QTest::newRow("streams taken out, cut")
+            << "--no-pcr-on-video-pid --new-audio-pes --vbr --cut-start=1250ms --cut-end=60000ms --vbv-len=500"
+            << "/t/out" << QStringList{} << QStringList{"/t/out"} << "";
+        // tsMuxeR makes the folder whatever its name says.
+        QTest::newRow("streams taken out into a name ending .ts")
+            << "--no-pcr-on-video-pid --new-audio-pes --demux --vbr --vbv-len=500" << "/home/u/a.ts" << QStringList{}
+            << QStringList{"/home/u/a.ts"} << "";
+        QTest::newRow("an option the program never writes")
+            << "--no-pcr-on-video-pid --start-time=0 --vbr" << "/t/film.m2ts" << QStringList{"/t/film.m2ts"}
+            << QStringList{} << "--start-time=0";
+        QTest::newRow("a flag given a value") << "--demux=1" << "/t/out" << QStringList{} << QStringList{"/t/out"}
+                                              << "--demux=1";
+        QTest::newRow("a value without one") << "--split-size --vbr" << "/t/film.m2ts" << QStringList{"/t/film.m2ts"}
+                                             << QStringList{} << "--split-size";
+    }
+    void tsMuxerMetaOptions()
+    {
+        QFETCH(QString, options);
+        QFETCH(QString, output);
+        QFETCH(QStringList, written);
+        QFETCH(QStringList, folders);
+        QFETCH(QString, unknown);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString meta = folder.filePath("a.meta");
+        QFile file(meta);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(("MUXOPT " + options + "\r\nA_AC3, \"/t/a.ac3\", lang=eng\r\n").toUtf8());
+        file.close();
+        const ToolArguments::Reading reading = ToolArguments::read("tsMuxeR", {meta, output});
+        QCOMPARE(reading.written, written);
+        QCOMPARE(reading.folders, folders);
+        QCOMPARE(reading.inputs, (QStringList{meta, "/t/a.ac3"}));
+        if (unknown.isEmpty())
+            QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join('\n')));
+        else
+            QVERIFY2(reading.unknown.value(0).startsWith(unknown), qPrintable(reading.unknown.join('\n')));
     }
 
     // What a tool writes beside a file it is named, under names of its own.

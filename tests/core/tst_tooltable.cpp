@@ -3,7 +3,10 @@
 // tool left there must be one the reading names (written, a companion, or
 // in a folder named for files of its own naming), while the files each row's
 // options are to write are there. A reader that misses what its tool
-// writes, under its own name or beside it, fails here.
+// writes, under its own name or beside it, fails here. Each row's value is
+// also given as a file in a folder the test watches (inotify): a tool that
+// opens it where the reading names no file read shows a value that is in
+// truth a file, or a flag that is in truth a file's option.
 #include "core/CommandText.h"
 #include "core/process/ToolArguments.h"
 #include "core/process/ToolProcess.h"
@@ -24,6 +27,9 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,12 +83,23 @@ player @xvid: mencoder -quiet {mkv} -frames 2 -nosound -ovc xvid -o {out}/base.a
 player @lavf: mencoder -quiet {mkv} -frames 2 -nosound -ovc copy -of lavf -o {out}/base.mkv {row}
 player @x264: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc x264 -o {out}/base.avi {row}
 player @noout: mencoder -really-quiet {row} {mkv} -frames 2 -nosound -ovc copy
+player @reads: mencoder -really-quiet -nofontconfig {mkv} -sub {in:sub.srt} -frames 2 -nosound -ovc lavc -o {out}/base.avi {row}
 player @lavc: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc lavc -o {out}/base.avi {row}
 player audio drivers: mplayer -really-quiet -vo null -frames 2 -ao {row} {mkv}
 player video drivers: mplayer -really-quiet -ao null -frames 2 -vo {row} {mkv}
 player filters: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc lavc -o {out}/base.avi -vf {row}
 player filters @af: mencoder -really-quiet {mkv} -frames 2 -ovc copy -oac pcm -o {out}/base.avi -af {row}
+ffmpeg x264 keys: ffmpeg -nostdin -v warning -i {mkv} -t 0.2 -map 0:v -c:v libx264 -preset ultrafast -x264-params {row} {out}/base.mkv
+ffmpeg x265 keys: ffmpeg -nostdin -v warning -i {mkv} -t 0.2 -map 0:v -c:v libx265 -preset ultrafast -x265-params {row} {out}/base.mkv
 mencoder x264 keys: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc x264 -o {out}/base.avi -x264encopts {row}
+player lavcopts keys: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc lavc -o {out}/base.avi -lavcopts {row}
+player lavcopts keys @audio: mencoder -really-quiet {mkv} -frames 2 -ovc copy -oac lavc -o {out}/base.avi -lavcopts {row}
+player lavdopts keys: mplayer -really-quiet -vo null -ao null -frames 2 -lavdopts {row} {mkv}
+player lavfdopts keys: mplayer -really-quiet -vo null -ao null -frames 2 -demuxer lavf -lavfdopts {row} {mkv}
+player lavfopts keys: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc copy -of lavf -o {out}/base.mkv -lavfopts {row}
+player lameopts keys: mencoder -really-quiet {mkv} -frames 2 -ovc copy -oac mp3lame -o {out}/base.avi -lameopts {row}
+player mpegopts keys: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc lavc -lavcopts vcodec=mpeg2video -of mpeg -o {out}/base.mpg -mpegopts {row}
+player mpegopts keys @drop: mencoder -really-quiet {mkv} -frames 2 -nosound -ovc lavc -lavcopts vcodec=mpeg2video -of mpeg -o {out}/base.mpg -mpegopts {row}
 sox: sox {row} {wav} {out}/base.wav
 sox @out: sox {wav} {row} {out}/base.wav
 sox @flac: sox {wav} {row} {out}/base.flac
@@ -446,6 +463,8 @@ player: -skiplimit @mencoder 1
 player: -lavfopts @lavf format=matroska
 player: -sub {in:sub.srt}
 player: -edl {in:edl.txt} ?
+player: -font @reads {in:font.ttf} ?
+player: -subfont @reads {in:font.ttf} ?
 player: -x264encopts @x264 bitrate=100
 player: -vobsub ! needs a VobSub pair
 player: -ifo ! needs a DVD's IFO file
@@ -463,6 +482,38 @@ vpxenc: --max-q 63
 vpxenc: --profile 0
 )";
 
+// The keys of option strings, where the sample of their option won't do.
+const char *const keySamples = R"(
+ffmpeg x264 keys: --stats {out}/row.stats:pass=1
+ffmpeg x264 keys: --sar 1/1
+ffmpeg x265 keys: --stats {out}/row.stats:pass=1
+ffmpeg x265 keys: --level-idc 5.1
+mencoder x264 keys: --stats {out}/row.stats:pass=1
+mencoder x264 keys: --sar 1/1
+player lavcopts keys: vcodec mpeg4
+player lavcopts keys: vbitrate 100
+player lavcopts keys: aspect 4/3
+player lavcopts keys: acodec @audio flac
+player lavcopts keys: abitrate @audio 128
+player lavcopts keys: o @audio compression_level=5
+player lavcopts keys: psnr
+player lavdopts keys: skipframe nonkey
+player lavdopts keys: skiploopfilter all
+player lavdopts keys: skipidct all
+player lavdopts keys: lowres 0
+player lavdopts keys: vstats
+player lavfdopts keys: probesize 32768
+player lavfdopts keys: format matroska
+player lavfopts keys: format mkv
+player lameopts keys: preset standard
+player mpegopts keys: format dvd
+player mpegopts keys: size 2048
+player mpegopts keys: vaspect 4/3
+player mpegopts keys: vbuf_size 224
+player mpegopts keys: abuf_size 4
+player mpegopts keys: drop @drop
+)";
+
 // Inputs the samples name as {in:<name>}: their content.
 const char *const inputFiles = R"(
 qp.txt: 0 I
@@ -476,6 +527,23 @@ segment.xml: <?xml version="1.0"?>\n<Info><SegmentFilename>x</SegmentFilename></
 timestamps.txt: # timestamp format v1\nassume 25
 sub.srt: 1\n00:00:00,000 --> 00:00:01,000\nOne
 edl.txt: 0 0.04 0
+font.ttf: not a font: the player opens it all the same
+)";
+
+// Calls in which a row makes its tool read a file by more than its plain
+// value ({watched}, a file in a folder the test watches): a key of its
+// sub-options, "<table>: <name> [@variant] <what follows the name>". Besides
+// these, every row that takes a value is run with {watched} as its value, in
+// its own call and in its table's @reads call where there is one; a tool
+// that opens the file fails the row unless the reading names it as read.
+const char *const readProbes = R"(
+player: -xvidencopts @xvid quant_type=mpeg:quant_intra_matrix={watched}
+player: -xvidencopts @xvid quant_type=mpeg:quant_inter_matrix={watched}
+player: -input conf={watched}
+player: -input file={watched}
+x264: --cqm {watched}
+player: -font @reads {watched}
+player: -subfont @reads {watched}
 )";
 
 // One line of samples.
@@ -490,9 +558,22 @@ struct RowSample
 
     static const QVector<RowSample> &all()
     {
-        static const QVector<RowSample> parsed = [] {
+        static const QVector<RowSample> parsed = parse(samples) + parse(keySamples);
+        return parsed;
+    }
+
+    // The calls that try whether a row's value makes its tool read a file.
+    static const QVector<RowSample> &probes()
+    {
+        static const QVector<RowSample> parsed = parse(readProbes);
+        return parsed;
+    }
+
+    static QVector<RowSample> parse(const char *text)
+    {
+        {
             QVector<RowSample> lines;
-            for (const QString &line : QString::fromUtf8(samples).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            for (const QString &line : QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
                 const int colon = line.indexOf(QStringLiteral(": "));
                 RowSample sample;
                 sample.table = line.left(colon);
@@ -514,8 +595,7 @@ struct RowSample
                 lines.append(sample);
             }
             return lines;
-        }();
-        return parsed;
+        }
     }
 
     static const RowSample *of(const QString &table, const QString &name)
@@ -537,12 +617,51 @@ struct RowCall
     QStringList missing;  // the call with the files the row reads missing (an input's row)
     QString value;        // the row's own file or folder, as in words
     bool quietWhenMissing = false;
+    // A call whose value names {watched}: whether the tool opens that file
+    // is held against the reading; where mustOpen, the call is one that
+    // reads it, so the tool must.
+    bool probe = false;
+    bool mustOpen = false;
+    // Keys run in one call, each given its own file in the watched folder
+    // ({watched:<n>}, the n-th of them): which the tool opens tells them apart.
+    QStringList watchedKeys;
 };
+
+// Tables whose keys run together, all in one call of their tool (and all
+// their values naming files in one more), since the player takes any number
+// of them at once: a key the tool refuses fails the call naming it, a file
+// written under a name of its own names the key, and each value names a
+// file of its own.
+bool keysRunTogether(const QString &table)
+{
+    return table.startsWith(QLatin1String("player ")) && table.endsWith(QLatin1String(" keys"));
+}
+
+// The text of a key of an option string as its call gives it.
+QString keyText(const QString &table, const QString &name, const QString &value)
+{
+    const QString key = QString(name).remove(QRegularExpression(QStringLiteral("^-+")));
+    // ffmpeg's dictionary wants every key with a value.
+    return value.isEmpty() && !table.startsWith(QLatin1String("ffmpeg ")) ? key
+                                                                          : key + QLatin1Char('=') + (value.isEmpty() ? "1" : value);
+}
 
 // Tables whose tool takes a long option's value only joined to it.
 bool joinedLongValues(const QString &table)
 {
     return table == QLatin1String("vpxenc");
+}
+
+// The tables of the keys of an option string, and the table whose options
+// the keys are read as, where their samples come from unless they have
+// their own.
+QString keysSourceTable(const QString &table)
+{
+    if (table == QLatin1String("ffmpeg x265 keys"))
+        return QStringLiteral("x265");
+    if (table.endsWith(QLatin1String("x264 keys")))
+        return QStringLiteral("x264");
+    return QString();
 }
 
 struct RowCalls
@@ -569,11 +688,70 @@ struct RowCalls
         return tables;
     }
 
+    static const QSet<QString> &optionKinds()
+    {
+        static const QSet<QString> kinds{"flag", "value", "input", "attachment", "track input", "output",
+                                         "statistics", "pass log", "temporary folder", "folder",
+                                         "option string", "refused", "filters", "sub-options", "matrix"};
+        return kinds;
+    }
+
+    // The row's call in the base call of variant with value after the row's
+    // name (or for a row of a list of names, in its place).
+    bool add(const ToolArguments::TableRow &row, const QString &variant, const QString &value, RowCall run)
+    {
+        static const QRegularExpression inputs(QStringLiteral("\\{(in:[^}]+|y4m|wav|mkv|png|mp3|attached|webm|yuv|pcm)\\}"));
+        const QString &table = row.table;
+        const QString call = bases().value(variant.isEmpty() ? table : table + QStringLiteral(" @") + variant);
+        if (call.isEmpty()) {
+            problems << run.label + QStringLiteral(": no call of its tool to run it in");
+            return false;
+        }
+        QString text;
+        if (!optionKinds().contains(row.kind)) {
+            text = value.isEmpty() ? row.name : value;
+        } else if (table.endsWith(QLatin1String(" keys"))) {
+            text = keyText(table, row.name, value);
+        } else if (joinedLongValues(table) && row.name.startsWith(QLatin1String("--")) && !value.isEmpty()) {
+            text = row.name + QLatin1Char('=') + value;
+        } else if (value.startsWith(row.name)) {
+            // The option with a stream specifier or the like.
+            text = value;
+        } else {
+            text = (row.name + QLatin1Char(' ') + value).trimmed();
+        }
+        run.kind = row.kind;
+        run.value = value.section(QLatin1Char(' '), 0, 0);
+        // A key's value ends at the next key, a placeholder's colon aside.
+        static const QRegularExpression keyValue(QStringLiteral("^(?:\\{[^}]*\\}|[^:])*"));
+        if (table.endsWith(QLatin1String(" keys")))
+            run.value = keyValue.match(run.value).captured(0);
+        for (const QString &word : call.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (word == QLatin1String("{row}")) {
+                const QStringList rowWords = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                run.words += rowWords;
+                // The missing file's name holds no colon, which would end
+                // the value in an option string.
+                for (QString rowWord : rowWords) {
+                    QRegularExpressionMatch match;
+                    while ((match = inputs.match(rowWord)).hasMatch())
+                        rowWord.replace(match.capturedStart(), match.capturedLength(),
+                                        QStringLiteral("{out}/missing-") + match.captured(1).replace(QLatin1Char(':'), QLatin1Char('-')));
+                    run.missing << rowWord;
+                }
+            } else {
+                run.words << word;
+                run.missing << word;
+            }
+        }
+        if (!tools.contains(run.words.first()))
+            tools << run.words.first();
+        runs.append(run);
+        return true;
+    }
+
     static RowCalls of(const QString &table)
     {
-        static const QSet<QString> optionKinds{"flag", "value", "input", "attachment", "track input", "output",
-                                               "statistics", "pass log", "temporary folder", "folder",
-                                               "option string", "refused", "filters"};
         static const QMap<QString, QString> defaults{{"flag", ""},
                                                      {"value", "1"},
                                                      {"output", "{out}/row.out"},
@@ -582,65 +760,99 @@ struct RowCalls
                                                      {"temporary folder", "{out}/rowdir"},
                                                      {"folder", "{out}/rowdir"},
                                                      {"filters", "null"}};
-        static const QRegularExpression inputs(QStringLiteral("\\{(in:[^}]+|y4m|wav|mkv|png|mp3|attached|webm|yuv|pcm)\\}"));
         RowCalls calls;
         const QMap<QString, QString> base = bases();
+        // Keys that run together, by their call's variant: their texts and
+        // names, and the same with each value naming a watched file.
+        struct Together
+        {
+            QStringList texts, names, probeTexts, probeNames;
+        };
+        QMap<QString, Together> together;
         for (const ToolArguments::TableRow &row : ToolArguments::tableRows()) {
             if (row.table != table)
                 continue;
             const QString label = row.table + QStringLiteral(": ") + row.name;
             const RowSample *sample = RowSample::of(row.table, row.name);
+            RowSample asKey;
+            // A key takes the sample of its option where that is one value.
+            if (!sample && !keysSourceTable(table).isEmpty()) {
+                const RowSample *option = RowSample::of(keysSourceTable(table), row.name);
+                if (option && (!option->skipped.isEmpty() || (!option->text.contains(QLatin1Char(' ')) && !option->text.isEmpty()))) {
+                    asKey = *option;
+                    asKey.variant.clear();
+                    sample = &asKey;
+                }
+            }
             if (sample && !sample->skipped.isEmpty())
                 continue;
             const QString variant = sample ? sample->variant : QString();
-            const QString call = base.value(variant.isEmpty() ? table : table + QStringLiteral(" @") + variant);
-            if (call.isEmpty()) {
-                calls.problems << label + QStringLiteral(": no call of its tool to run it in");
-                continue;
-            }
             QString value;
             if (sample)
                 value = sample->text;
-            else if (optionKinds.contains(row.kind) && defaults.contains(row.kind))
+            else if (optionKinds().contains(row.kind) && defaults.contains(row.kind))
                 value = defaults.value(row.kind);
-            else if (optionKinds.contains(row.kind)) {
+            else if (optionKinds().contains(row.kind)) {
                 calls.problems << label + QStringLiteral(" (") + row.kind + QStringLiteral("): no sample to run it with");
                 continue;
             }
-            QString text;
-            if (!optionKinds.contains(row.kind)) {
-                text = value.isEmpty() ? row.name : value;
-            } else if (table.endsWith(QLatin1String(" keys"))) {
-                const QString key = QString(row.name).remove(QRegularExpression(QStringLiteral("^-+")));
-                text = row.kind == QLatin1String("flag") ? key : key + QLatin1Char('=') + (value.isEmpty() ? "1" : value);
-            } else if (joinedLongValues(table) && row.name.startsWith(QLatin1String("--")) && !value.isEmpty()) {
-                text = row.name + QLatin1Char('=') + value;
-            } else if (value.startsWith(row.name)) {
-                // The option with a stream specifier or the like.
-                text = value;
-            } else {
-                text = (row.name + QLatin1Char(' ') + value).trimmed();
+            if (keysRunTogether(table) && (row.kind == QLatin1String("flag") || row.kind == QLatin1String("value"))) {
+                Together &keys = together[variant];
+                keys.texts << keyText(table, row.name, value);
+                keys.names << row.name;
+                if (row.kind == QLatin1String("value")) {
+                    keys.probeTexts << keyText(table, row.name, QStringLiteral("{watched:%1}").arg(keys.probeNames.size()));
+                    keys.probeNames << row.name;
+                }
+                continue;
             }
             RowCall run;
             run.label = label;
-            run.kind = row.kind;
-            run.value = value.section(QLatin1Char(' '), 0, 0);
             run.quietWhenMissing = sample && sample->quietWhenMissing;
-            const QStringList words = call.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            for (const QString &word : words) {
-                if (word == QLatin1String("{row}")) {
-                    const QStringList rowWords = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                    run.words += rowWords;
-                    for (QString rowWord : rowWords)
-                        run.missing << rowWord.replace(inputs, QStringLiteral("{out}/missing-\\1"));
-                } else {
-                    run.words << word;
-                    run.missing << word;
+            if (!calls.add(row, variant, value, run))
+                continue;
+            // A value that names a file may be one its tool reads: tried in
+            // the row's own call and in the call its table has for reads.
+            run.probe = true;
+            if (row.kind == QLatin1String("value")) {
+                run.label = label + QStringLiteral(" (its value naming a file)");
+                calls.add(row, variant, QStringLiteral("{watched}"), run);
+                if (variant != QLatin1String("reads") && base.contains(table + QStringLiteral(" @reads"))) {
+                    run.label = label + QStringLiteral(" (its value naming a file, @reads)");
+                    calls.add(row, QStringLiteral("reads"), QStringLiteral("{watched}"), run);
                 }
             }
-            if (!calls.tools.contains(run.words.first()))
-                calls.tools << run.words.first();
-            calls.runs.append(run);
+            // A filter may read a file its first argument or its file= names.
+            if (row.kind == QLatin1String("filter")) {
+                QStringList forms{QStringLiteral("%1={watched}")};
+                if (table.startsWith(QLatin1String("ffmpeg")))
+                    forms << QStringLiteral("%1=file={watched}");
+                for (const QString &form : qAsConst(forms)) {
+                    run.label = label + QStringLiteral(" (") + form.arg(row.name) + QLatin1Char(')');
+                    calls.add(row, variant, form.arg(row.name), run);
+                }
+            }
+            for (const RowSample &probe : RowSample::probes()) {
+                if (probe.table == row.table && probe.name == row.name) {
+                    run.label = label + QStringLiteral(" (") + probe.text + QLatin1Char(')');
+                    run.mustOpen = true;
+                    calls.add(row, probe.variant, probe.text, run);
+                }
+            }
+        }
+        for (auto it = together.cbegin(); it != together.cend(); ++it) {
+            // Given as a row whose kind names no option: its value is the text.
+            const ToolArguments::TableRow keys{table, QString(), QStringLiteral("keys together")};
+            RowCall run;
+            run.label = table + QStringLiteral(": ") + it->names.join(QStringLiteral(", "));
+            calls.add(keys, it.key(), it->texts.join(QLatin1Char(':')), run);
+            if (it->probeNames.isEmpty())
+                continue;
+            run.label = table + QStringLiteral(": ") + it->probeNames.join(QStringLiteral(", "))
+                        + QStringLiteral(" (each value naming a file)");
+            run.probe = true;
+            run.watchedKeys = it->probeNames;
+            calls.add(keys, it.key(), it->probeTexts.join(QLatin1Char(':')), run);
         }
         if (calls.runs.isEmpty() && calls.problems.isEmpty() && !base.contains(table))
             calls.problems << table + QStringLiteral(": no call of its tool to run its rows in");
@@ -653,10 +865,16 @@ struct RowInputs
 {
     QMap<QString, QString> files; // placeholder name → path
 
+    // The file a probe's value names, alone in a folder the test watches.
+    static QString watchedFile(const QString &scratch) { return scratch + QStringLiteral("/watched/value"); }
+
     QString resolve(QString word, const QString &scratch) const
     {
         if (word == QLatin1String("{empty}"))
             return QString();
+        word.replace(QStringLiteral("{watched}"), watchedFile(scratch));
+        static const QRegularExpression numbered(QStringLiteral("\\{watched:(\\d+)\\}"));
+        word.replace(numbered, watchedFile(scratch) + QStringLiteral("-\\1"));
         word.replace(QStringLiteral("{out}"), scratch);
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             word.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), it.value());
@@ -700,7 +918,44 @@ private:
         ToolArguments::Reading reading;
         bool missingPass = false;
         bool noticed = false;
+        // A probe's watch on the folder of the file its value names.
+        int watch = -1;
+        ~Run()
+        {
+            if (watch >= 0)
+                ::close(watch);
+        }
     };
+
+    // How the tool opened the file a probe names, as the watch saw it: not,
+    // for reading, or for writing.
+    enum class Opened { Not, ForReading, ForWriting };
+    static QHash<QString, Opened> openedWatched(int watch)
+    {
+        QHash<QString, Opened> opened;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(watch, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+                // An overflow hides which file: each counts as written. An
+                // event of the folder itself names none.
+                if (event->mask & IN_Q_OVERFLOW)
+                    opened[QStringLiteral("*")] = Opened::ForWriting;
+                if (event->len == 0)
+                    continue;
+                Opened &file = opened[QString::fromLocal8Bit(event->name)];
+                if (event->mask & (IN_MODIFY | IN_CLOSE_WRITE))
+                    file = Opened::ForWriting;
+                else if ((event->mask & IN_OPEN) && file == Opened::Not)
+                    file = Opened::ForReading;
+            }
+        }
+        return opened;
+    }
 
     void startNext()
     {
@@ -726,7 +981,28 @@ private:
         run->arguments = words;
         run->reading = ToolArguments::read(run->program, run->arguments);
         const bool refused = run->call->kind == QLatin1String("refused");
-        if (!run->missingPass && run->reading.fullyKnown() == refused) {
+        if (run->call->probe) {
+            // The file exists, with something in it, so that a tool that
+            // looks before it opens opens it.
+            const QString watched = RowInputs::watchedFile(scratch);
+            QDir(scratch).mkpath(QFileInfo(watched).path());
+            for (const QString &name : watchedNames(*run->call)) {
+                QFile file(QFileInfo(watched).dir().filePath(name));
+                if (!file.open(QIODevice::WriteOnly) || file.write("1\n") != 2) {
+                    fail(*run, QStringLiteral("could not make the file its value names"));
+                    startNext();
+                    return;
+                }
+            }
+            run->watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            if (run->watch < 0
+                || inotify_add_watch(run->watch, QFile::encodeName(QFileInfo(watched).path()).constData(),
+                                     IN_OPEN | IN_MODIFY | IN_CLOSE_WRITE) < 0) {
+                fail(*run, QStringLiteral("could not watch the file its value names"));
+                startNext();
+                return;
+            }
+        } else if (!run->missingPass && run->reading.fullyKnown() == refused) {
             fail(*run, refused ? QStringLiteral("read whole, where the row is refused")
                                : QStringLiteral("not read whole: ") + run->reading.unknown.join(QStringLiteral("; ")));
             startNext();
@@ -771,14 +1047,55 @@ private:
         }
     }
 
+    // A probe: the tool may open the file its value names only where the
+    // reading names it as read; one that must read it must open it.
+    // The names of the files a probe's values name in the watched folder.
+    static QStringList watchedNames(const RowCall &call)
+    {
+        const QString file = QFileInfo(RowInputs::watchedFile(QString())).fileName();
+        if (call.watchedKeys.isEmpty())
+            return {file};
+        QStringList names;
+        for (int n = 0; n < call.watchedKeys.size(); ++n)
+            names << file + QLatin1Char('-') + QString::number(n);
+        return names;
+    }
+
+    void judgeProbe(const Run &run, const QString &output)
+    {
+        const QHash<QString, Opened> opened = openedWatched(run.watch);
+        const QStringList names = watchedNames(*run.call);
+        for (int n = 0; n < names.size(); ++n) {
+            const QString watched = QFileInfo(RowInputs::watchedFile(run.scratch->path())).dir().filePath(names.at(n));
+            const Opened how = opened.contains(QStringLiteral("*")) ? Opened::ForWriting : opened.value(names.at(n), Opened::Not);
+            bool named = false;
+            for (const QString &input : run.reading.inputs)
+                named = named || QDir::cleanPath(QDir(run.scratch->path()).absoluteFilePath(input)) == watched;
+            const QString key = run.call->watchedKeys.isEmpty() ? QString() : run.call->watchedKeys.at(n) + QStringLiteral(": ");
+            if (how == Opened::ForWriting)
+                fail(run, key + QStringLiteral("wrote the file its value names"), output);
+            else if (how == Opened::ForReading && !named)
+                fail(run, key + QStringLiteral("read the file its value names, where the reading names no file read"), output);
+            else if (how == Opened::Not && run.call->mustOpen)
+                fail(run, key + QStringLiteral("never opened the file the call names for reading"), output);
+            else if (how == Opened::Not && named)
+                fail(run, key + QStringLiteral("the reading names a file read the tool never opened"), output);
+        }
+    }
+
     // True where the row's input is to be taken away and the call run again.
     bool judge(const Run &run, bool succeeded, const QString &output)
     {
         const QString scratch = QDir::cleanPath(run.scratch->path());
         const QDir folder(scratch);
         const QString kind = run.call->kind;
+        if (run.call->probe) {
+            judgeProbe(run, output);
+            return false;
+        }
         if (run.missingPass) {
-            if (succeeded && !run.noticed && !output.contains(QLatin1String("missing-")))
+            if (succeeded && !run.noticed
+                && (!output.contains(QLatin1String("missing-")) || output.contains(QLatin1String("Error parsing option"))))
                 fail(run, QStringLiteral("succeeded without the file it is to read, and never named it"));
             return false;
         }
@@ -805,6 +1122,12 @@ private:
         if (!succeeded) {
             fail(run, QStringLiteral("the tool failed"), output);
             return false;
+        }
+        // ffmpeg warns of a key its encoder's library refuses, and encodes
+        // on without it.
+        for (const char *ignored : {"Error parsing option", "Unknown option:", "Invalid value for"}) {
+            if (output.contains(QLatin1String(ignored)))
+                fail(run, QStringLiteral("the tool took the call without the row"), output);
         }
         if (!unnamed.isEmpty())
             fail(run, QStringLiteral("wrote what the reading doesn't name: ") + unnamed.join(QLatin1Char(' ')));
@@ -932,6 +1255,10 @@ private slots:
             << "mencoder -really-quiet {mkv} -nosound -ovc lavc -lavcopts vcodec=mpeg4:vpass=1 -passlogfile {out}/p.log "
                "-o {out}/m.avi"
             << QStringList{"p.log", "m.avi"};
+        // Xvid's keys are not all in a table of their own: its pass is.
+        QTest::newRow("mencoder: an Xvid pass without -passlogfile, into mencoder's own log")
+            << "mencoder -really-quiet {mkv} -frames 2 -nosound -ovc xvid -xvidencopts pass=1:bitrate=100 -o {out}/x.avi"
+            << QStringList{"divx2pass.log", "x.avi"};
         QTest::newRow("mencoder: a VobSub pair from its base")
             << "mencoder -really-quiet {vob} -nosound -ovc copy -of mpeg -o /dev/null -sid 0 -vobsubout {out}/vs "
                "-vobsuboutindex 0"
@@ -1004,8 +1331,11 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QSet<QString> tables;
-        for (const ToolArguments::TableRow &row : ToolArguments::tableRows())
-            tables.insert(row.table);
+        for (const ToolArguments::TableRow &row : ToolArguments::tableRows()) {
+            // The builders' calls prove those of tools Debian lacks.
+            if (row.debianShips)
+                tables.insert(row.table);
+        }
         QStringList sorted = tables.values();
         sorted.sort();
         for (const QString &table : qAsConst(sorted))
@@ -1043,6 +1373,10 @@ private slots:
             if (!rows.contains(key) || given.contains(key))
                 stale << sample.table + QStringLiteral(": ") + sample.name;
             given.insert(key);
+        }
+        for (const RowSample &probe : RowSample::probes()) {
+            if (!rows.contains(probe.table + QLatin1Char('\t') + probe.name))
+                stale << probe.table + QStringLiteral(": ") + probe.name + QStringLiteral(" (a probe)");
         }
         for (const QString &table : RowCalls::baseTables()) {
             if (!tables.contains(table))

@@ -7,6 +7,7 @@
 #include "encoders/divx265/DivX265Tab.h"
 #include "tests/encoders/PipedEncoderRuns.h"
 #include "support/GenericModel.h"
+#include "support/LackingToolCalls.h"
 #include "support/MessageRecorder.h"
 #include "support/ModelRuleRows.h"
 
@@ -253,6 +254,25 @@ private slots:
         MessageRecorder messages;
         tab.init(nullptr);
         QVERIFY(messages.contains(ERROR, QStringLiteral("DivX265Tab->init called with empty mediator!")));
+    }
+
+    // The table of DivX265 holds what the generator gives it and no more:
+    // every call of these settings, which between them switch on each
+    // option the generator writes, is read whole, and each option of the
+    // table is one a call gives (the tool isn't run: Debian lacks it).
+    void tableIsWhatTheGeneratorGivesWithoutTheTool()
+    {
+        const QStringList settingsOfCalls{
+            "",
+            "fixedGop=true; wavefront=false; aq=speed",
+            "aq=higher quality; videoFramerate=23.976",
+            "shortenDivX265CL=false"};
+        LackingToolCalls calls(QStringLiteral("DivX265"));
+        calls.addGenerated<DivX265Model>(settingsOfCalls, [](DivX265Model &) {},
+                               [](const DivX265Model &model, const QString &output, const QString &temp, bool noMux,
+                                  QString *refusal) { return generateDivX265Arguments(model, output, temp, noMux, refusal); });
+        const QStringList failures = calls.failures();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     }
 };
 

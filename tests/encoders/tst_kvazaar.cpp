@@ -5,6 +5,7 @@
 #include "encoders/kvazaar/KvazaarModel.h"
 #include "tests/encoders/PipedEncoderRuns.h"
 #include "support/GenericModel.h"
+#include "support/LackingToolCalls.h"
 #include "support/MessageRecorder.h"
 #include "support/ModelRuleRows.h"
 
@@ -315,6 +316,31 @@ private slots:
         const QFileInfo stream(work.filePath(QStringLiteral("a clip.265")));
         QVERIFY(stream.exists());
         QCOMPARE(stream.size(), PipedEncoderRuns::rawFrameBytes(64, 48, 3));
+    }
+
+    // The table of kvazaar holds what the generator gives it and no more:
+    // every call of these settings, which between them switch on each
+    // option the generator writes, is read whole, and each option of the
+    // table is one a call gives (the tool isn't run: Debian lacks it).
+    void tableIsWhatTheGeneratorGivesWithoutTheTool()
+    {
+        const QStringList settingsOfCalls{
+            "",
+            "minimizeCommandLine=false",
+            "useAUD=true; useDeblocking=false",
+            "useSao=false; beta=-2; tc=3",
+            "customQuantizerMatrix=/data/m.cm",
+            "vuiOverscan=true; vuiOverscanValue=crop; vuiVideoFormat=true; vuiVideoFormatValue=pal; vuiRange=true; "
+            "vuiRangeValue=pc; adjustVUIColorPrimesToInput=false; vuiColorPrimesValue=bt709; "
+            "adjustVUIColorTransferToInput=false; vuiTransferValue=smpte240m; adjustVUIColorMatrixToInput=false; "
+            "vuiColorMatrixValue=YCgCo; vuiChromaLocation=true; vuiChromaLocationValue=2",
+            "pixelAspectRatio=16:15"};
+        LackingToolCalls calls(QStringLiteral("kvazaar"));
+        calls.addGenerated<KvazaarModel>(settingsOfCalls, [](KvazaarModel &model) { followFullHd(model); },
+                               [](const KvazaarModel &model, const QString &output, const QString &temp, bool noMux,
+                                  QString *refusal) { return generateKvazaarArguments(model, output, temp, noMux, refusal); });
+        const QStringList failures = calls.failures();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     }
 };
 

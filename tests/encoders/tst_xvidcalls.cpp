@@ -1,6 +1,8 @@
 #include "encoders/EncoderAreaTestSupport.h"
 
+#include "core/CommandText.h"
 #include "core/messaging/Messaging.h"
+#include "core/process/ToolArguments.h"
 #include "core/tables/Vocabularies.h"
 #include "encoders/OtherEncoderCommandLines.h"
 #include "encoders/xvid/XvidModel.h"
@@ -179,6 +181,23 @@ private slots:
         // The matrix that disabled fields would leave is not written.
         model.setValue("quantizerType", "MPEG");
         QVERIFY(!generateXvidCommandLine(&model, QString(), work.path(), false).value(0).contains("matrix"));
+    }
+
+    // The matrix is a file the call reads, named whole however it is
+    // written, so a restored job reads the one its tab chose and no other.
+    void customMatrixIsReadByTheCall()
+    {
+        const QString matrix = QStringLiteral("/m/a:b c \"q\".cqm");
+        XvidModel model;
+        model.setValue("encodingTyp", xvidRateControlModes.at(3));
+        model.setValue("quantizerType", "Custom");
+        model.setValue("customQuantizerMatrix", matrix);
+        const QString text = generateXvidCommandLine(&model, QString(), "/t", false).value(0);
+        const CommandText::Command call =
+            CommandText::parse("mencoder \"/in.y4m\" -nosound -ovc xvid -xvidencopts " + text + " -o \"/t/movie.avi\"");
+        const ToolArguments::Reading reading = ToolArguments::read(call.program, call.arguments);
+        QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join('\n')));
+        QCOMPARE(reading.inputs, (QStringList{"/in.y4m", matrix}));
     }
 
     void unusableSettingsGiveNoText_data()

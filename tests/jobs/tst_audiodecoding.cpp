@@ -19,6 +19,7 @@
 #include "support/FakeTool.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
+#include "support/LackingToolCalls.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -313,6 +314,42 @@ private slots:
                                  || (settings.contains(QStringLiteral("27=true"))
                                      && settings.contains(QStringLiteral("4=passthrough")));
         QCOMPARE(creator.checkUseDelayCut(entry, misc), repairAgain);
+    }
+
+    // delaycut's table holds what the builder gives it and no more: the
+    // calls of old and new versions, cutting, delaying and repairing, are
+    // read whole, and each option of the table is one a call gives (delaycut
+    // isn't run: Debian lacks it).
+    void delayCutTableIsWhatTheBuilderGivesWithoutTheTool()
+    {
+        struct Scenario
+        {
+            QStringList settings;
+            double version;
+            QString jobOutput;
+        };
+        const QVector<Scenario> scenarios{{{"11=-120"}, 1.5, "/o/movie.mkv"},
+                                          {{"11=80"}, 1.5, "/o/movie.mkv"},
+                                          {{"11=-120"}, 1.4, "/o/movie.mkv"},
+                                          {{"11=-120", "35=true"}, 1.5, "/o/movie.mkv"},
+                                          {{"11=0", "27=true", "4=passthrough"}, 1.5, "/o/movie.mp4"}};
+        LackingToolCalls calls(QStringLiteral("delaycut"));
+        for (const Scenario &scenario : scenarios) {
+            AudioJobCreator creator(nullptr, 3, scenario.jobOutput, containerForExtension(scenario.jobOutput), 1);
+            AudioSubJobRecorder jobs(creator);
+            MiscModelJobElement misc = miscFor(folder());
+            misc.useDelayCut = true;
+            MainModelJobElement main;
+            main.output = scenario.jobOutput;
+            main.delaycutVersion = scenario.version;
+            QStringList entry = entryWith(scenario.settings, QStringLiteral("/w/J_02.ac3"));
+            bool deleteInput = true;
+            QString input = entry.at(Entry::Input);
+            creator.createDelayCutJob(entry, deleteInput, input, main, misc, QStringLiteral("J"));
+            calls.addCallText(jobs.text(QStringLiteral("J_04_audio")));
+        }
+        const QStringList failures = calls.failures();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     }
 
     void delayCutCleanUps_data()

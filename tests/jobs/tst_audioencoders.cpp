@@ -8,11 +8,13 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/process/ToolArguments.h"
 #include "core/tables/ResourceTables.h"
+#include "core/tables/Vocabularies.h"
 #include "jobs/creation/AudioJobCreator.h"
 #include "jobs/creation/AudioQueueEntry.h"
 #include "jobs/creation/AudioStdinEncoder.h"
 #include "support/CommandRun.h"
 #include "support/FakeTool.h"
+#include "support/LackingToolCalls.h"
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
 
@@ -281,6 +283,9 @@ private slots:
                       {FlacclOpenCLPlatform, "NVIDIA CUDA"}}
             << "FLACCL -5 --cpu-threads 1 --opencl-type GPU --opencl-platform \"NVIDIA CUDA\" --slow-gpu -o OUT -"
             << ".flac";
+        QTest::newRow("FLACCL at the lowest level the settings offer")
+            << "FLACCL" << Values{{TargetFormat, "flac"}, {BitrateOrQuality, "0"}}
+            << "FLACCL -0 --cpu-threads 1 --slow-gpu -o OUT -" << ".flac";
 
         QTest::newRow("fhgaacenc cbr with its profile")
             << "fhgaacenc" << Values{{DtsByteSwap, "cbr"}, {AudioExtra, "high efficency v2"}}
@@ -485,6 +490,11 @@ private slots:
         run.misc.hasFaac = hasFaac;
         run.misc.hasFDKAACEnc = hasFdk;
         QStringList entry = entryWith({{Encoder, encoder}, {EncodingMode, mode}});
+        // fhgaacenc's tab always names its rate mode, cbr at first.
+        if (encoder == QLatin1String("fhgaacenc")) {
+            entry[DtsByteSwap] = QStringLiteral("cbr");
+            entry[AudioExtra] = QStringLiteral("low complexity");
+        }
         bool cutApplied = false;
         const QString result =
             run.creator.createAudioJobRawToAac(encoder, run.main, entry, false, run.misc, cutApplied, parentJob);
@@ -629,11 +639,17 @@ private slots:
             << "oggenc" << Values{{EncodingMode, "quality"}, {BitrateOrQuality, "high"}};
         QTest::newRow("FLACCL: unknown platform")
             << "FLACCL" << Values{{BitrateOrQuality, "8"}, {FlacclOpenCLPlatform, "x\" --evil \""}};
+        // The settings offer levels 0 to 8: a stored 100 built "-100".
+        QTest::newRow("FLACCL: compression level 100") << "FLACCL" << Values{{BitrateOrQuality, "100"}};
+        QTest::newRow("FLACCL: compression level 9") << "FLACCL" << Values{{BitrateOrQuality, "9"}};
         QTest::newRow("FLACCL: empty thread count")
             << "FLACCL" << Values{{BitrateOrQuality, "8"}, {FlacclCpuThreads, ""}};
         QTest::newRow("opusenc: frame size off the list") << "opusenc" << Values{{OpusFrameSize, "7"}};
         QTest::newRow("fhgaacenc cbr: profile off the list")
             << "fhgaacenc" << Values{{DtsByteSwap, "cbr"}, {AudioExtra, "lc"}};
+        // It would take the bare number for its input file.
+        QTest::newRow("fhgaacenc: no rate mode") << "fhgaacenc" << Values{{DtsByteSwap, ""}};
+        QTest::newRow("fhgaacenc: qaac's abr") << "fhgaacenc" << Values{{DtsByteSwap, "abr"}, {AudioExtra, "low complexity"}};
         QTest::newRow("faac: sample rate no number") << "faac" << Values{{TargetSampleRate, "48k"}};
         QTest::newRow("dcaenc: bitrate with a fraction") << "dcaenc" << Values{{BitrateOrQuality, "1509.5"}};
         QTest::newRow("neroAacEnc: empty bitrate") << "neroAacEnc" << Values{{BitrateOrQuality, ""}};
@@ -887,6 +903,92 @@ private slots:
         const double right = peak(1);
         QVERIFY2(left > -20.0, qPrintable(QString::number(left)));
         QVERIFY2(right < -60.0 && right < left, qPrintable(QString::number(right)));
+    }
+
+    // The tables of the encoders Debian lacks hold what the builders give
+    // them and no more: over the settings that shape an encoder's call, each
+    // on its own in either rate mode and every channel layout with every
+    // downmix, every call the builder makes is read whole, its written file
+    // the stream, and each option of the tool's table is one some call gave.
+    // The tools aren't run: Debian lacks them.
+    void encoderTablesAreWhatTheBuildersGiveWithoutTheTools_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<Values>("base");
+        QTest::addColumn<QStringList>("rates"); // bitrates and qualities the tab offers
+        const QStringList rates{"1", "4", "35", "91", "100", "160", "240", "448", "1000", "1509"};
+        QTest::newRow("aften") << "aften" << Values{{TargetFormat, "ac3"}, {Encoder, "aften"}} << rates;
+        QTest::newRow("dcaenc") << "dcaenc" << Values{{TargetFormat, "dts"}} << rates;
+        QTest::newRow("FLACCL") << "FLACCL" << Values{{TargetFormat, "flac"}, {BitrateOrQuality, "5"}}
+                                << QStringList{"0", "5", "8"};
+        QTest::newRow("fhgaacenc") << "fhgaacenc" << Values{{DtsByteSwap, "cbr"}, {AudioExtra, "low complexity"}} << rates;
+        QTest::newRow("qaac") << "qaac" << Values{{Encoder, "qaac"}} << rates;
+        QTest::newRow("fdkaac") << "fdkaac" << Values{{Encoder, "FDK"}} << rates;
+        QTest::newRow("faac") << "faac" << Values{{Encoder, "FAAC"}} << rates;
+        QTest::newRow("neroAacEnc") << "neroAacEnc" << Values{{Encoder, "nero"}} << rates;
+    }
+    void encoderTablesAreWhatTheBuildersGiveWithoutTheTools()
+    {
+        QFETCH(QString, tool);
+        QFETCH(Values, base);
+        QFETCH(QStringList, rates);
+        const QVector<QPair<int, QStringList>> settings{
+            {BitrateOrQuality, rates},
+            {DtsByteSwap, {"", "cbr", "abr", "cvbr", "vbr", "hard-vbr", "alac", "true", "false"}},
+            {AudioExtra, aacProfiles + QStringList{"", "true", "false"}},
+            {QaacVersion, {"", "2.11", "2.12"}},
+            {AftenDrcSignal, aftenDrcProfiles + QStringList{"Custom Range"}},
+            {AftenDNorm, {"", "27", "31"}},
+            {FlacclOpenCLType, {"", "GPU", "CPU"}},
+            {FlacclOpenCLPlatform, {"", "NVIDIA CUDA"}},
+            {FlacclCpuThreads, {"1", "2"}},
+            {InputFormat, {"ac3", "pcm"}},
+            {TargetSampleRate, {"44100", "48000"}},
+        };
+        const QVector<QPair<QString, QString>> layouts{{"1", "C"},
+                                                       {"2", "Front: L R"},
+                                                       {"6", "Front: L C R, Side: L R, LFE"},
+                                                       {"8", "Front: L C R, Side: L R, Back: L R, LFE"}};
+        QVector<Values> entries;
+        for (const char *mode : {"bitrate", "quality"}) {
+            Values values = base;
+            values[EncodingMode] = QLatin1String(mode);
+            entries << values;
+            for (const auto &setting : settings) {
+                for (const QString &value : setting.second) {
+                    entries << values;
+                    entries.last()[setting.first] = value;
+                }
+            }
+            for (const auto &layout : layouts) {
+                for (const QString &downmix : downmixModes) {
+                    entries << values;
+                    entries.last()[Channels] = layout.first;
+                    entries.last()[ChannelMapping] = layout.second;
+                    entries.last()[Downmix] = downmix;
+                }
+            }
+        }
+        QVector<Values> withOutputs;
+        for (const Values &values : qAsConst(entries)) {
+            // A job whose output is the raw stream.
+            withOutputs << values << values;
+            withOutputs.last()[-1] = QStringLiteral("/out/movie.raw");
+        }
+        LackingToolCalls calls(tool);
+        for (Values values : qAsConst(withOutputs)) {
+            const QString rawOutput = values.take(-1);
+            Run run(rawOutput.isEmpty() ? QStringLiteral("/out/movie.mkv") : rawOutput,
+                    rawOutput.isEmpty() ? QStringLiteral("mkv") : QStringLiteral("raw"));
+            QStringList entry = entryWith(values);
+            const QString stream = run.build(tool, entry);
+            if (stream.isEmpty())
+                continue; // settings the builder refuses
+            for (const QString &job : qAsConst(run.recorder.jobs))
+                calls.addCallText(job.section(QLatin1Char(' '), 1).section(QStringLiteral(" => "), 0, 0), {stream});
+        }
+        const QStringList failures = calls.failures();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     }
 };
 

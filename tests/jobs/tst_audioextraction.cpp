@@ -3,6 +3,7 @@
 // values that must not reach a call, the job's cut applied exactly once, and
 // the calls run with the real tools (tsMuxeR and MP4Box with the fake tool).
 #include "AudioSubJobRecorder.h"
+#include "calls/muxing/M2tsMuxing.h"
 
 #include "core/CommandText.h"
 #include "core/messaging/ConsoleOutput.h"
@@ -17,6 +18,7 @@
 #include "support/FakeTool.h"
 #include "support/MessageRecorder.h"
 #include "support/InputComparison.h"
+#include "support/LackingToolCalls.h"
 #include "support/TestMedia.h"
 
 #include <QDir>
@@ -932,18 +934,65 @@ private slots:
         QCOMPARE(setup.calls.value(0).section(QLatin1Char(' '), 0, 0), tool);
     }
 
-    // The call runs the (fake) tool with the meta file and the folder it
-    // writes into; the predicted file is the one it writes.
-    void tsMuxeRFakeRun()
+    // The AC-3 track of a Blu-ray stream taken out by tsMuxeR, its meta file
+    // written as the job's first step writes it: the meta file, empty where
+    // it could not be written.
+    static QString extractWithTsMuxeR(Setup &setup)
     {
-        Setup setup;
         QStringList entry = ac3Entry(QStringLiteral("/bd/STREAM/00022.m2ts"));
         entry[TsMuxeRId] = QStringLiteral("4352");
         setup.creator->extractAudioWithTsMuxer(setup.main, entry, setup.misc, false, setup.cutApplied, false, jobId,
                                                QStringLiteral("2.6.12"));
         const QString create = setup.recorder->text("job_01_create");
         const QString meta = unquotePath(create.section(CommandText::listSeparator(), 0, 0));
-        QCOMPARE(saveTextTo(create.section(CommandText::listSeparator(), 1), meta), 0);
+        return saveTextTo(create.section(CommandText::listSeparator(), 1), meta) == 0 ? meta : QString();
+    }
+
+    // tsMuxeR's calls as the program makes them, each with its meta file
+    // written: the audio taken out whole, cut by a selection and by a
+    // chapter, and the mux's options for every target, split or not; each
+    // read whole (tsMuxeR isn't run: Debian lacks it).
+    void tsMuxerCallsAreReadWholeWithoutTheTool()
+    {
+        LackingToolCalls calls(QStringLiteral("tsMuxeR"));
+        // chapter start, cut start, cut end
+        for (const QStringList &selection : {QStringList{"1", "0", "0"}, QStringList{"1", "0", "60.5"},
+                                             QStringList{"1", "1.25", "60"}, QStringList{"2", "0", "0"}}) {
+            Setup setup;
+            setup.misc.cutSupport = selection.at(0) == QLatin1String("1");
+            setup.main.currentChapterStart = selection.at(0);
+            setup.main.cutStartTime = selection.at(1);
+            setup.main.cutEndTime = selection.at(2);
+            setup.main.selectionStart = QStringLiteral("00:00:01");
+            setup.main.selectionEnd = QStringLiteral("00:00:02");
+            QVERIFY(!extractWithTsMuxeR(setup).isEmpty());
+            calls.addCallText(setup.calls.value(0));
+        }
+        QTemporaryDir folder;
+        int n = 0;
+        for (const char *target : {"m2ts", "Blu-ray", "AVCHD"}) {
+            for (const bool split : {false, true}) {
+                MiscModelJobElement misc;
+                misc.splitOutput = split;
+                misc.splitOutputEach = QStringLiteral("700");
+                const QString options = generateM2tsMuxOptions(QLatin1String(target), misc);
+                QVERIFY2(!options.isEmpty(), target);
+                const QString meta = folder.filePath(QStringLiteral("m%1.meta").arg(n++));
+                QCOMPARE(saveTextTo(options + QStringLiteral("\r\nV_MPEG4/ISO/AVC, \"/t/v.264\", fps=25\r\n"), meta), 0);
+                calls.add(QStringLiteral("tsMuxeR"), {meta, QStringLiteral("/t/film.m2ts")});
+            }
+        }
+        const QStringList failures = calls.unreadCalls();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    }
+
+    // The call runs the (fake) tool with the meta file and the folder it
+    // writes into; the predicted file is the one it writes.
+    void tsMuxeRFakeRun()
+    {
+        Setup setup;
+        const QString meta = extractWithTsMuxeR(setup);
+        QVERIFY(!meta.isEmpty());
         FakeTool tool(QStringLiteral("tsMuxeR"),
                       QStringLiteral("[match .meta]\ntext {arg2}/00022.track_4352.ac3 demuxed\nexit 0\n"));
         VERIFY_FAKE_TOOL(tool);
@@ -968,6 +1017,10 @@ private slots:
         const QString stream =
             setup.creator->extractAudioWithMP4Box(setup.main, entry, setup.misc, setup.cutApplied, jobId);
         QCOMPARE(setup.calls, QStringList{QStringLiteral("MP4Box -raw 3 \"/media/in put.mp4\" -out ") + quotePath(output)});
+        // MP4Box's table reads the call whole (MP4Box isn't run: Debian lacks it).
+        LackingToolCalls calls(QStringLiteral("MP4Box"));
+        calls.addCallText(setup.calls.value(0), {output});
+        QVERIFY2(calls.unreadCalls().isEmpty(), qPrintable(calls.unreadCalls().join(QLatin1Char('\n'))));
         QCOMPARE(setup.workingFolders, QStringList{setup.misc.outputDir});
         QCOMPARE(setup.recorder->kinds().value(0), QStringLiteral("job_01_audio"));
         QVERIFY(!stream.contains(QLatin1Char('"')));

@@ -112,8 +112,18 @@ void TestCommandHandler::dispatch_data()
     QTest::newRow("mencoder encode") << QStringList{"mencoder \"a.avi\" -oac mp3lame -ovc lavc -o \"b.avi\""} << false
                                      << "handleMencoderOutput" << "out" << "mencoder extraction processing started"
                                      << "mencoder/mplayer started..." << "";
+    // mplayer has no -bumpaudio: a call with it fails, so it says nothing
+    // of what mplayer does.
     QTest::newRow("MPlayer single") << QStringList{"MPlayer \"dvd://1\" -dumpstream -bumpaudio"} << false
-                                    << "handleMplayerOutput" << "out" << "mplayer processing started..." << "" << "e";
+                                    << "handleMplayerOutput" << "out" << "mplayer processing started..." << "" << "";
+    QTest::newRow("mencoder copying the video alone")
+        << QStringList{"mencoder \"in.vob\" -nosound -ovc copy -of lavf -o \"v.avi\""} << false
+        << "handleMencoderOutput" << "out" << "mencoder extraction processing started"
+        << "mencoder/mplayer started..." << "e";
+    QTest::newRow("mencoder encoding, a copy named in its title")
+        << QStringList{"mencoder \"a.avi\" -info \"name= -ovc copy\" -oac mp3lame -ovc lavc -o \"b.avi\""} << false
+        << "handleMencoderOutput" << "out" << "mencoder extraction processing started"
+        << "mencoder/mplayer started..." << "";
     QTest::newRow("mplayer first with file only sets size")
         << QStringList{"mplayer \"in.vob\" -dumpaudio -dumpfile -", "NamedPipe PIPE_PLACEHOLDER neroAacEnc -if PIPE_PLACEHOLDER"}
         << false << "" << "" << "" << "" << "n";
@@ -280,6 +290,10 @@ void TestCommandHandler::inputSizeComesFromTheNamedFile_data()
     QTest::newRow("mplayer alone on a dvd keeps size") << "mplayer \"dvd://1\" -dumpfile \"%1\"" << 1 << qint64(777);
     QTest::newRow("delaycut input") << "delaycut -o \"%2\" -i \"%1\" -delay 40" << 1 << qint64(1234);
     QTest::newRow("delaycut without -i keeps size") << "delaycut -o \"%1\" \"%2\"" << 1 << qint64(777);
+    // As the builder makes them: a name -i can't be told from is no input.
+    QTest::newRow("delaycut's new call") << "delaycut -startcut 120 -o \"%2\" -i \"%1\"" << 1 << qint64(1234);
+    QTest::newRow("delaycut's output named like -i") << "delaycut -startcut 120 -o \"%2 -i \" -i \"%1\"" << 1
+                                                    << qint64(1234);
     QTest::newRow("ffmpeg keeps size") << "ffmpeg -i \"%1\" \"%2\"" << 1 << qint64(777);
 }
 

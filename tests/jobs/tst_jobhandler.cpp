@@ -72,6 +72,8 @@ private slots:
     void fakeToolOutputElsewhereIsTheJobsToCleanUp();
     void fakeMuxerSplitFlag_data();
     void fakeMuxerSplitFlag();
+    void fakeTsMuxerSplitFlagFromItsMetaFile_data();
+    void fakeTsMuxerSplitFlagFromItsMetaFile();
 };
 
 void TestJobHandler::listWithNothingToRun()
@@ -613,6 +615,41 @@ void TestJobHandler::fakeMuxerSplitFlag()
     VERIFY_FAKE_TOOL(muxer);
     ParentRun run(dir.path(), {{tool, muxer.path()}});
     run.add(kind, call.arg(q(QDir(dir.path()).filePath(tool == QLatin1String("MP4Box") ? "m.mp4" : "m.mkv"))));
+    run.startOnly();
+    QCOMPARE(run.handler.splitsOutput(), split);
+    run.handler.abort(QStringLiteral("P"));
+}
+
+// tsMuxeR splits by the MUXOPT line of the meta file the step before wrote;
+// the name of a stream it reads says nothing (tsMuxeR is played by the fake
+// tool: Debian lacks it).
+void TestJobHandler::fakeTsMuxerSplitFlagFromItsMetaFile_data()
+{
+    QTest::addColumn<QString>("meta");
+    QTest::addColumn<bool>("split");
+    const QString stream = QStringLiteral("V_MPEG4/ISO/AVC, \"/t/v.264\", fps=25\n");
+    QTest::newRow("split by size") << "MUXOPT --no-pcr-on-video-pid --vbr --split-size=700MiB\n" + stream << true;
+    QTest::newRow("split by duration") << "MUXOPT --vbr --split-duration=60s\n" + stream << true;
+    QTest::newRow("no split") << "MUXOPT --no-pcr-on-video-pid --vbr --vbv-len=500\n" + stream << false;
+    QTest::newRow("a stream named like the option")
+        << "MUXOPT --vbr\nV_MPEG4/ISO/AVC, \"/t/ --split-size=700MiB.264\", fps=25\n" << false;
+}
+
+void TestJobHandler::fakeTsMuxerSplitFlagFromItsMetaFile()
+{
+    QFETCH(QString, meta);
+    QFETCH(bool, split);
+    QTemporaryDir dir;
+    const QString metaFile = QDir(dir.path()).filePath(QStringLiteral("m.meta"));
+    QFile file(metaFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(meta.toUtf8());
+    file.close();
+    FakeTool muxer(QStringLiteral("tsMuxeR"), QStringLiteral("hang\n"));
+    VERIFY_FAKE_TOOL(muxer);
+    ParentRun run(dir.path(), {{QStringLiteral("tsMuxeR"), muxer.path()}});
+    run.add(QStringLiteral("muxing"),
+            QStringLiteral("tsMuxeR %1 %2").arg(q(metaFile), q(QDir(dir.path()).filePath(QStringLiteral("m.m2ts")))));
     run.startOnly();
     QCOMPARE(run.handler.splitsOutput(), split);
     run.handler.abort(QStringLiteral("P"));

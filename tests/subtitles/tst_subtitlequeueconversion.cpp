@@ -5,6 +5,7 @@
 #include "calls/records/JobElements.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/process/ToolArguments.h"
 #include "support/CommandRun.h"
 #include "support/TestMedia.h"
 #include "support/TestNeeds.h"
@@ -143,6 +144,18 @@ void SubtitleQueueConversionTest::decisions()
     QTEST(map.value("GENERATE"), "generate");
     QTEST(map.value("SUBQUEUE"), "subQueue");
     QVERIFY(map.contains("SUBQUEUE"));
+    // MP4Box's table reads each of its calls whole, the source read (MP4Box
+    // isn't run: Debian lacks it).
+    for (const QString &generate : map.value("GENERATE")) {
+        const QStringList parts = CommandText::splitOutsideQuotes(generate, CommandText::listSeparator());
+        const CommandText::Command command = CommandText::parse(parts.value(1));
+        if (command.program != QLatin1String("MP4Box"))
+            continue;
+        const ToolArguments::Reading reading = ToolArguments::read(command.program, command.arguments);
+        QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join('\n')));
+        QCOMPARE(reading.inputs, QStringList{command.arguments.value(2)});
+        QVERIFY(reading.written.isEmpty());
+    }
 }
 
 void SubtitleQueueConversionTest::onlyBurnedInGivesEmptyQueue()
