@@ -9,8 +9,8 @@
 // window keeps only the files its next steps read, until it is reset or
 // removed; a job killed while its result is checked is checked when the
 // program runs again; a job stopped while its result is muxed again to
-// mend its sync keeps its first result, the job's still; and one killed
-// then goes on with that correction when the program runs again.
+// mend its sync keeps its first result, the job's still; and one killed or
+// closed then goes on with that correction when the program runs again.
 #include "core/messaging/ConsoleOutput.h"
 #include "gui/VidraxMainWindow.h"
 #include "jobs/execution/JobFileRecord.h"
@@ -889,19 +889,25 @@ void TestRestartedJobs::stopDuringTheSecondMuxLeavesTheFirstResult()
 void TestRestartedJobs::killDuringTheCorrectionGoesOnWithIt_data()
 {
     QTest::addColumn<bool>("inTheCheck"); // killed while what was muxed again is checked, else while it is muxed
-    QTest::newRow("SIGKILL during the second mux") << false;
-    QTest::newRow("SIGKILL while the second mux's result is checked") << true;
+    QTest::addColumn<int>("signal");      // what ends the program
+    QTest::newRow("SIGKILL during the second mux") << false << int(SIGKILL);
+    QTest::newRow("SIGKILL while the second mux's result is checked") << true << int(SIGKILL);
+    // Closed as at a logout: the job is saved as a kill leaves it.
+    QTest::newRow("SIGTERM during the second mux") << false << int(SIGTERM);
+    QTest::newRow("SIGTERM while the second mux's result is checked") << true << int(SIGTERM);
 }
 
 // A marked input converted with a muxer that puts the sound 400 ms late:
 // the check finds it and the job muxes again with the sound moved, and the
-// program is killed while it does, or while what it muxed again is probed.
-// The saved list carries the plan; started again, the program goes on with
-// the correction (the muxer runs once more, no earlier step does), and the
-// result is in sync at every marker, the first result kept until then.
+// program is killed (or closed) while it does, or while what it muxed again
+// is probed. The saved list carries the plan; started again, the program
+// goes on with the correction (the muxer runs once more, no earlier step
+// does), and the result is in sync at every marker, the first result kept
+// until then.
 void TestRestartedJobs::killDuringTheCorrectionGoesOnWithIt()
 {
     QFETCH(bool, inTheCheck);
+    QFETCH(int, signal);
     const QString input = folder().filePath(QStringLiteral("first.mkv"));
     const QString clip = markedClip();
     QVERIFY(!clip.isEmpty() && QFile::copy(clip, input));
@@ -941,10 +947,15 @@ void TestRestartedJobs::killDuringTheCorrectionGoesOnWithIt()
             parent = Job::parentIdOf(JobListText::idAtHead(record));
     }
     QVERIFY(!parent.isEmpty());
-    vidrax.signal(SIGKILL);
+    vidrax.signal(signal);
     QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
     killGroupsOf(heldProbes());
     endLeftTools();
+    // Killed or closed, the saved list shows the muxing step under way
+    // with its plan, and the first result is in place.
+    QCOMPARE(savedStateOf(autosave, QStringLiteral("_muxing")), STARTED);
+    QVERIFY(readFile(autosave).contains("correctionShifts=0:-"));
+    QVERIFY(QFileInfo(result).isFile());
     // The next run takes the tools where this one found them.
     if (inTheCheck)
         QVERIFY(wrap(QStringLiteral("ffprobe"), QByteArray()));
