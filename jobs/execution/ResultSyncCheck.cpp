@@ -3,6 +3,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/process/ProbeListings.h"
 #include "core/process/ToolProcess.h"
+#include "jobs/execution/ResultCheckFolder.h"
 
 #include <QFile>
 #include <QFutureWatcher>
@@ -998,8 +999,10 @@ void ResultSyncCheck::startDecoding()
     // machine has the cores for it, else one for both (ffmpeg decodes its
     // inputs one after the other). Each output goes to a file of its own,
     // read when the tool has ended (a few hundred kilobytes).
-    m_outputs = std::make_unique<QTemporaryDir>();
-    if (!m_outputs->isValid()) {
+    QString problem;
+    m_outputs = ResultCheckFolder::make(&problem);
+    if (!m_outputs) {
+        sendMessage(JOBS, QStringLiteral("no folder for the sync check"), problem);
         m_failed = true;
         m_failure = tr("no temporary folder for the decoded streams");
         decoded();

@@ -187,10 +187,13 @@ private:
     bool runAgain(const QString &input, QByteArray *said);
     void preloadInto(RunningProgram &program) const
     {
-        if (m_preload.isEmpty())
+        if (m_preload.isEmpty() && m_programTemp.isEmpty())
             return;
         QProcessEnvironment environment = program.process().processEnvironment();
-        environment.insert(QStringLiteral("LD_PRELOAD"), m_preload);
+        if (!m_preload.isEmpty())
+            environment.insert(QStringLiteral("LD_PRELOAD"), m_preload);
+        if (!m_programTemp.isEmpty())
+            environment.insert(QStringLiteral("TMPDIR"), m_programTemp);
         program.process().setProcessEnvironment(environment);
     }
     // Each result of the queue, by name, holds its streams whole.
@@ -203,6 +206,8 @@ private:
     QString m_go;
     // A library preloaded into every run of the program; empty for none.
     QString m_preload;
+    // The TMPDIR every run of the program is given; empty: the test's own.
+    QString m_programTemp;
 };
 
 void TestRestartedJobs::initTestCase()
@@ -221,6 +226,7 @@ void TestRestartedJobs::init()
     m_tools = folder().filePath(QStringLiteral("tools"));
     m_go = folder().filePath(QStringLiteral("go"));
     m_preload.clear();
+    m_programTemp.clear();
     QVERIFY(QDir().mkpath(m_out) && QDir().mkpath(m_temp) && QDir().mkpath(m_tools));
 }
 
@@ -801,8 +807,13 @@ void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck()
         QVERIFY(ProgramRun::writeFile(wrapper, script));
         QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }
+    // The program's temporary path is watched: what the check leaves there
+    // when it is killed goes at the next start.
+    m_programTemp = folder().filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(m_programTemp));
     RunningProgram vidrax(folder().path());
     vidrax.putFirstOnPath(m_tools);
+    preloadInto(vidrax);
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
     const QString wrapper = QDir(m_tools).filePath(tool);
     const auto heldCalls = [&] {
@@ -830,6 +841,12 @@ void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck()
     endLeftTools();
     QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("ffmpeg"))));
     QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("ffprobe"))));
+    // Killed while it decodes, the check leaves its folder; a stranger's
+    // folder of that name pattern stays whatever becomes of it.
+    const QStringList left = namesIn(m_programTemp).filter(QStringLiteral("vidrax-check-"));
+    QCOMPARE(left.size(), tool == QLatin1String("ffmpeg") ? 1 : 0);
+    const QString stranger = QDir(m_programTemp).filePath(QStringLiteral("vidrax-check-abcdef"));
+    QVERIFY(QDir().mkpath(stranger) && ProgramRun::writeFile(QDir(stranger).filePath(QStringLiteral("a0")), "mine"));
 
     QByteArray said;
     QVERIFY2(runAgain(second, &said), said.constData());
@@ -837,6 +854,8 @@ void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck()
     QVERIFY2(!said.contains("Refusing"), said.constData());
     checkResults({QStringLiteral("first.mkv"), QStringLiteral("second.mkv")}, said);
     QVERIFY2(filesBeneath(m_temp).isEmpty(), qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
+    QCOMPARE(namesIn(m_programTemp).filter(QStringLiteral("vidrax-check-")), QStringList{QStringLiteral("vidrax-check-abcdef")});
+    QCOMPARE(readFile(QDir(stranger).filePath(QStringLiteral("a0"))), QByteArray("mine"));
 }
 
 void TestRestartedJobs::stopDuringTheSecondMuxLeavesTheFirstResult_data()

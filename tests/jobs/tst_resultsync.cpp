@@ -4,7 +4,9 @@
 #include "input/analysers/StreamTimingAnalyser.h"
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/ResultCheck.h"
+#include "jobs/execution/ResultCheckFolder.h"
 #include "jobs/execution/ResultVerification.h"
+#include "platform/ProcessControl.h"
 #include "support/InputComparison.h"
 #include "support/MessageRecorder.h"
 #include "support/SyncMarkers.h"
@@ -65,6 +67,8 @@ private slots:
     void correctionPlanInTheRecord();
     void copiesPlacedWithoutARecordedLength_data();
     void copiesPlacedWithoutARecordedLength();
+    void foldersLeftByAnEndedCheck_data();
+    void foldersLeftByAnEndedCheck();
 
 private:
     // A job of a video step reading source (its length as recorded) and a
@@ -1402,6 +1406,114 @@ void TestResultSync::correctionPlanInTheRecord()
     QCOMPARE(read.shifts, plan.shifts);
     QCOMPARE(read.figures, plan.figures);
     QCOMPARE(ResultCheck::expectationsFrom(again).audio, 2);
+}
+
+void TestResultSync::foldersLeftByAnEndedCheck_data()
+{
+    // In a temporary path of its own: one folder, made as given ("<gone>"
+    // in the note the id of a process that has ended, "<me>" this one's,
+    // "<run>" what tells this run apart), and whether the next start
+    // removes it. A live check's folder is made by the check's own rule.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("note");    // empty: none; "live": made by a check that runs
+    QTest::addColumn<QStringList>("files"); // beside the note; "dir/" a folder
+    QTest::addColumn<QString>("shape");   // "", "link": the folder is a link, "linked note": its note is
+    QTest::addColumn<bool>("removed");
+    const QString gone = QStringLiteral("Vidrax result check\n<gone>\n<run>\n");
+    QTest::newRow("left by a check whose process ended")
+        << "vidrax-check-a1B2c3" << gone << QStringList{"a0", "v0", "a1", "v1"} << "" << true;
+    QTest::newRow("left empty by a check whose process ended") << "vidrax-check-Zz9yY8" << gone << QStringList() << ""
+                                                                << true;
+    // The id runs again, as another process: the maker is gone.
+    QTest::newRow("its id now another process's")
+        << "vidrax-check-Q1w2E3" << "Vidrax result check\n<me>\nanother-boot/17\n" << QStringList{"v1"} << "" << true;
+    QTest::newRow("of a check that runs") << "" << "live" << QStringList{"a0"} << "" << false;
+    QTest::newRow("without a note") << "vidrax-check-a1B2c3" << "" << QStringList{"a0"} << "" << false;
+    QTest::newRow("holding a file no check writes")
+        << "vidrax-check-a1B2c3" << gone << QStringList{"a0", "notes.txt"} << "" << false;
+    QTest::newRow("holding a folder") << "vidrax-check-a1B2c3" << gone << QStringList{"dir/"} << "" << false;
+    QTest::newRow("a note of another form")
+        << "vidrax-check-a1B2c3" << "Some other tool\n<gone>\n<run>\n" << QStringList{"a0"} << "" << false;
+    QTest::newRow("a note without its run") << "vidrax-check-a1B2c3" << "Vidrax result check\n<gone>\n\n"
+                                            << QStringList{"a0"} << "" << false;
+    QTest::newRow("a name not of a check's making") << "vidrax-check-mine" << gone << QStringList{"a0"} << "" << false;
+    QTest::newRow("a link by a check's name") << "vidrax-check-a1B2c3" << gone << QStringList{"a0"} << "link" << false;
+    QTest::newRow("its note a link") << "vidrax-check-a1B2c3" << gone << QStringList{"a0"} << "linked note" << false;
+}
+
+// What a check left in the temporary path when its program was killed goes
+// at the next start, and only what is proven a check's of a process that
+// has ended: a live check's folder, a stranger's of the same name pattern
+// and whatever is not the check's making stay as they are.
+void TestResultSync::foldersLeftByAnEndedCheck()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, note);
+    QFETCH(QStringList, files);
+    QFETCH(QString, shape);
+    QFETCH(bool, removed);
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    // An ended process's id.
+    QProcess ended;
+    ended.start(QStandardPaths::findExecutable(QStringLiteral("true")), QStringList());
+    QVERIFY(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    QVERIFY(!Platform::processExists(endedPid));
+    const qint64 me = QCoreApplication::applicationPid();
+    std::unique_ptr<QTemporaryDir> live;
+    QString folder;
+    if (note == QLatin1String("live")) {
+        const QByteArray saved = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(base.path()));
+        QString problem;
+        live = ResultCheckFolder::make(&problem);
+        qputenv("TMPDIR", saved);
+        QVERIFY2(live, qPrintable(problem));
+        folder = live->path();
+        QCOMPARE(QFileInfo(folder).path(), base.path());
+    } else {
+        // A link's folder lies elsewhere in the temporary path.
+        folder = base.filePath(shape == QLatin1String("link") ? QStringLiteral("elsewhere") : name);
+        QVERIFY(QDir().mkpath(folder));
+        if (!note.isEmpty()) {
+            const QString text = QString(note)
+                                     .replace(QStringLiteral("<gone>"), QString::number(endedPid))
+                                     .replace(QStringLiteral("<me>"), QString::number(me))
+                                     .replace(QStringLiteral("<run>"), Platform::processInstance(me));
+            const QString written = shape == QLatin1String("linked note") ? base.filePath(QStringLiteral("note")) : QDir(folder).filePath(QStringLiteral("made-by"));
+            QFile file(written);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) > 0);
+            file.close();
+            if (shape == QLatin1String("linked note"))
+                QVERIFY(QFile::link(written, QDir(folder).filePath(QStringLiteral("made-by"))));
+        }
+        if (shape == QLatin1String("link"))
+            QVERIFY(QFile::link(folder, base.filePath(name)));
+    }
+    for (const QString &file : qAsConst(files)) {
+        if (file.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir(folder).mkdir(file.chopped(1)));
+            continue;
+        }
+        QFile made(QDir(folder).filePath(file));
+        QVERIFY(made.open(QIODevice::WriteOnly) && made.write("decoded") > 0);
+    }
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList gone = ResultCheckFolder::removeLeft(base.path());
+    if (removed) {
+        QCOMPARE(gone, QStringList{base.filePath(name)});
+        QVERIFY(!QFileInfo::exists(folder));
+    } else {
+        QVERIFY2(gone.isEmpty(), qPrintable(gone.join(QLatin1Char(' '))));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    }
+    // A check that ends takes its folder along.
+    if (live) {
+        live.reset();
+        QVERIFY(!QFileInfo::exists(folder));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestResultSync)
