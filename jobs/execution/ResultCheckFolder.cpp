@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <unistd.h>
 
@@ -70,8 +69,11 @@ std::unique_ptr<QTemporaryDir> make(QString *problem)
         return nullptr;
     }
     const qint64 pid = QCoreApplication::applicationPid();
-    QSaveFile note(folder->filePath(noteName));
-    if (!note.open(QIODevice::WriteOnly) || note.write(noteOf(pid, Platform::processInstance(pid))) < 0 || !note.commit()) {
+    // Written plainly, not synced to disk: a note cut short proves nothing,
+    // and its folder stays.
+    QFile note(folder->filePath(noteName));
+    const QByteArray text = noteOf(pid, Platform::processInstance(pid));
+    if (!note.open(QIODevice::WriteOnly | QIODevice::NewOnly) || note.write(text) != text.size() || !note.flush()) {
         *problem = note.errorString();
         return nullptr;
     }
