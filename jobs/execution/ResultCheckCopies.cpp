@@ -40,12 +40,27 @@ QString kindOfSpecifier(const QString &specifier)
     return kindOfLetter(specifier.section(QLatin1Char(':'), 0, 0));
 }
 
+// The one stream of that kind a file holds: its place; -1 where it holds
+// none or several.
+int onlyOfKind(const FileStreams &streams, const QString &kind)
+{
+    int found = -1;
+    for (int i = 0; i < streams.size(); ++i) {
+        if (streams.at(i).kind != kind)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = i;
+    }
+    return found;
+}
+
 // What an ffmpeg call writes into each of its outputs (a call may write
 // several, one after another), where its inputs are known, every stream is
 // chosen by a -map, and no filter graph mixes them. False where the call
 // can't be read so.
 bool ffmpegCopies(const QStringList &arguments, const QHash<QString, FileStreams> &files,
-                  QVector<QPair<QString, FileStreams>> *outputs)
+                  const QSet<QString> &numberedInTurn, QVector<QPair<QString, FileStreams>> *outputs)
 {
     const QStringList given = arguments.mid(1);
     ToolArguments::Reading reading;
@@ -54,6 +69,7 @@ bool ffmpegCopies(const QStringList &arguments, const QHash<QString, FileStreams
     if (!reading.fullyKnown())
         return false;
     QVector<const FileStreams *> inputs;
+    QVector<bool> inTurn;
     static const QRegularExpression mapForm(QStringLiteral("^(\\d+):(?:([vas]):)?(\\d+)$"));
     for (const ToolArguments::FileArgument &file : fileArguments) {
         // A graph joining streams leaves none of them as it was.
@@ -64,6 +80,7 @@ bool ffmpegCopies(const QStringList &arguments, const QHash<QString, FileStreams
         if (!file.written) {
             const auto found = file.path.isEmpty() ? files.constEnd() : files.constFind(QDir::cleanPath(file.path));
             inputs << (found == files.constEnd() ? nullptr : &found.value());
+            inTurn << (found != files.constEnd() && numberedInTurn.contains(found.key()));
             continue;
         }
         // An output, written with the options given since the file before.
@@ -103,6 +120,10 @@ bool ffmpegCopies(const QStringList &arguments, const QHash<QString, FileStreams
                 return false;
             const QString kind = kindOfLetter(match.captured(2));
             const int number = match.captured(3).toInt();
+            // Of a file whose streams are numbered as a reader comes upon
+            // them, only the one stream of its kind is known by its number.
+            if (inTurn.at(input) && (kind.isEmpty() || onlyOfKind(*inputs.at(input), kind) < 0))
+                return false;
             const Carried *chosen = nullptr;
             int seen = 0;
             for (const Carried &stream : *inputs.at(input)) {
@@ -225,6 +246,49 @@ bool mkvmergeCopies(const QStringList &arguments, const QHash<QString, FileStrea
     return !output->isEmpty();
 }
 
+// What mplayer dumps: one stream of a file it reads, as it is, into a file
+// of its own. Which stream, where its numbers (-aid, -vid) are mplayer's
+// own, is known only where the file holds one of that kind; else the dump
+// is a stream of unknown origin.
+bool mplayerCopies(const QStringList &arguments, const QHash<QString, FileStreams> &files, QString *output,
+                   FileStreams *written)
+{
+    const QStringList given = arguments.mid(1);
+    const bool video = given.contains(QStringLiteral("-dumpvideo"));
+    const bool audio = given.contains(QStringLiteral("-dumpaudio"));
+    if (video == audio || given.contains(QStringLiteral("-dumpstream")))
+        return false;
+    ToolArguments::Reading reading;
+    const QVector<ToolArguments::FileArgument> fileArguments =
+        ToolArguments::fileArguments(QStringLiteral("mplayer"), given, &reading);
+    if (!reading.fullyKnown())
+        return false;
+    const QVector<ToolArguments::Placement::Option> dumps =
+        ToolArguments::optionsNamed(QStringLiteral("mplayer"), given, {QStringLiteral("-dumpfile")});
+    if (dumps.size() != 1)
+        return false;
+    *output = QDir::cleanPath(dumps.first().value);
+    const FileStreams *input = nullptr;
+    for (const ToolArguments::FileArgument &file : fileArguments) {
+        if (file.written)
+            continue;
+        // A subtitle or sound file an option gives beside it is none of
+        // the dump's.
+        const auto found = files.constFind(QDir::cleanPath(file.path));
+        if (found == files.constEnd() || file.startAt != file.at)
+            continue;
+        if (input)
+            return false;
+        input = &found.value();
+    }
+    if (!input || dumps.first().value.isEmpty())
+        return false;
+    const QString kind = video ? QStringLiteral("video") : QStringLiteral("audio");
+    const int only = onlyOfKind(*input, kind);
+    *written << (only >= 0 ? input->at(only) : Carried{kind, -1});
+    return true;
+}
+
 // mkvextract's tracks, each into a file of its own.
 void mkvextractCopies(const QStringList &arguments, const QHash<QString, FileStreams> &files,
                       const QSet<QString> &numberedAsTracks, QHash<QString, FileStreams> *written)
@@ -260,15 +324,15 @@ void mkvextractCopies(const QStringList &arguments, const QHash<QString, FileStr
 QVector<int> ResultCheck::copiedOrigins(const QStringList &calls, const QString &source,
                                         const QStringList &sourceKinds, SourceNumbering numbering)
 {
-    // Where the source's streams are numbered as each reader comes upon
-    // them (MPEG program and transport streams), no call's number is
-    // known to be the check's: nothing is traced.
-    if (numbering == SourceNumbering::AsFound)
-        return {};
     const bool sourceMatroska = numbering == SourceNumbering::Matroska;
     QHash<QString, FileStreams> files;
     // Files whose mkvmerge track ids are their stream numbers.
     QSet<QString> numberedAsTracks;
+    // Where the source's streams are numbered as each reader comes upon
+    // them (MPEG program and transport streams), no call's number is
+    // known to be the check's: only a stream that is the one of its kind
+    // is known by it.
+    QSet<QString> numberedInTurn;
     FileStreams original;
     for (int i = 0; i < sourceKinds.size(); ++i)
         original << Carried{sourceKinds.at(i), i};
@@ -276,6 +340,8 @@ QVector<int> ResultCheck::copiedOrigins(const QStringList &calls, const QString 
     files.insert(input, original);
     if (sourceMatroska)
         numberedAsTracks << input;
+    if (numbering == SourceNumbering::AsFound)
+        numberedInTurn << input;
     FileStreams last;
     for (const QString &call : calls) {
         last.clear();
@@ -299,8 +365,12 @@ QVector<int> ResultCheck::copiedOrigins(const QStringList &calls, const QString 
         }
         QVector<QPair<QString, FileStreams>> outputs;
         if (program == QLatin1String("ffmpeg")) {
-            if (!ffmpegCopies(arguments, files, &outputs))
+            if (!ffmpegCopies(arguments, files, numberedInTurn, &outputs))
                 continue;
+        } else if (program == QLatin1String("mplayer")) {
+            if (!mplayerCopies(arguments, files, &output, &written))
+                continue;
+            outputs.append({output, written});
         } else if (program == QLatin1String("mkvmerge")) {
             if (!mkvmergeCopies(arguments, files, numberedAsTracks, &output, &written))
                 continue;

@@ -65,6 +65,8 @@ private slots:
     void vp8WithoutSound();
     void copiedStreamsKeepTheirCodec_data();
     void copiedStreamsKeepTheirCodec();
+    void copiedOutOfAProgramStream_data();
+    void copiedOutOfAProgramStream();
     void flacPassedIntoAvi_data();
     void flacPassedIntoAvi();
 
@@ -772,6 +774,59 @@ void TestResultCheck::copiedStreamsKeepTheirCodec()
     QVERIFY2(!finished, run.console.constData());
     QVERIFY2(run.console.contains(named.toUtf8()), run.console.constData());
     QVERIFY(!QFileInfo::exists(result));
+}
+
+void TestResultCheck::copiedOutOfAProgramStream_data()
+{
+    QTest::addColumn<bool>("reencoded"); // a wrapper on the final muxer's path codes the dumped sound anew
+    QTest::newRow("the sound coded anew by the muxer") << true;
+    QTest::newRow("copied") << false;
+}
+
+// An MPEG program stream passed through into mkv: mplayer dumps its one
+// picture and its one sound, mkvmerge muxes the dumps. A reader numbers
+// such a file's streams as it comes upon them, yet the one stream of its
+// kind is known by its kind: the result's codecs are the source's, and a
+// final mux that codes the sound anew (a wrapper on the program's mkvmerge
+// path turns the MP2 dump into AC-3) fails the job naming them.
+void TestResultCheck::copiedOutOfAProgramStream()
+{
+    QFETCH(bool, reencoded);
+    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-program.mpg"),
+                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
+                                                 + QStringList{"-c:v", "mpeg2video", "-b:v", "1M", "-c:a", "mp2",
+                                                               "-f", "vob"});
+    QStringList settings = container("mkv") + passthrough + QStringList{QStringLiteral("MainTabModel/videoHandling=passthrough")};
+    if (reencoded) {
+        const QString wrapper = folderPath(QStringLiteral("mkvmerge"));
+        const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8();
+        const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
+        QVERIFY(ProgramRun::writeFile(wrapper, "#!/bin/sh\nc=$#; for a in \"$@\"; do case \"$a\" in *.mp2) " + ffmpeg
+                                                   + " -v error -y -i \"$a\" -c:a ac3 \"$a.ac3\" || exit 2; a=\"$a.ac3\";; "
+                                                     "esac; set -- \"$@\" \"$a\"; done; shift $c\nexec "
+                                                   + real + " \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        settings << QStringLiteral("GlobalDataModel/mkvmerge=") + wrapper;
+    }
+    Run run;
+    QVERIFY(prepare(run, clip, QStringLiteral("program.mpg"), settings));
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console, {},
+                                                 reencoded ? ConversionRun::Start::First : ConversionRun::Start::ToolsKnown);
+    const QStringList results = QDir(run.output).entryList({QStringLiteral("*.mkv")}, QDir::Files);
+    if (!reencoded) {
+        QVERIFY2(finished && results.size() == 1, run.console.constData());
+        const QString result = QDir(run.output).filePath(results.first());
+        const QJsonObject probe = TestMedia::probe(result);
+        QCOMPARE(ConversionRun::describe(probe, QStringLiteral("audio")).value(0).section(':', 0, 0), QStringLiteral("mp2"));
+        QCOMPARE(ConversionRun::describe(probe, QStringLiteral("video")).value(0).section(':', 0, 0),
+                 QStringLiteral("mpeg2video"));
+        const QString off = markerShift(run.input, result, 0);
+        QVERIFY2(off.isEmpty(), qPrintable(off));
+        return;
+    }
+    QVERIFY2(!finished, run.console.constData());
+    QVERIFY2(run.console.contains("audio 1 is AC-3 where the job copied MP2"), run.console.constData());
+    QVERIFY2(results.isEmpty(), qPrintable(results.join(QLatin1Char(' '))));
 }
 
 void TestResultCheck::flacPassedIntoAvi_data()

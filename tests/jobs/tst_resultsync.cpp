@@ -63,6 +63,8 @@ private slots:
     void theSourceIsTheAnalysedInput();
     void copiesOfTheSource_data();
     void copiesOfTheSource();
+    void copiesOfASourceNumberedInTurn_data();
+    void copiesOfASourceNumberedInTurn();
     void correctionPlanInTheRecord_data();
     void correctionPlanInTheRecord();
     void copiesPlacedWithoutARecordedLength_data();
@@ -1361,6 +1363,65 @@ void TestResultSync::copiesOfTheSource()
     QFETCH(QString, format);
     QFETCH(QVector<int>, origins);
     QCOMPARE(ResultCheck::copiedOrigins(calls, QStringLiteral("/s"), {"video", "audio", "audio", "subtitle"},
+                                        ResultCheck::numberingOf(format.split(QLatin1Char(',')))),
+             origins);
+}
+
+void TestResultSync::copiesOfASourceNumberedInTurn_data()
+{
+    QTest::addColumn<QStringList>("calls");   // as above
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("kinds");   // the source's streams
+    QTest::addColumn<QVector<int>>("origins");
+    // As the program passes an MPEG program stream's picture and sound
+    // through: mplayer dumps each, mkvmerge muxes the dumps.
+    const QString dumpVideo = QStringLiteral("mplayer -nosound -dumpvideo -dumpfile /t/v.m2v /s");
+    const QString dumpAudio = QStringLiteral("mplayer -v -mc 0 -vc dummy -nocorrect-pts -vc null -vo null -nocache "
+                                             "-hardframedrop -aid 128 -dumpaudio -dumpfile /t/a.ac3 /s");
+    const QString mux = QStringLiteral("mkvmerge -o /o/r.mkv -d 0 --no-audio --no-subtitles /t/v.m2v -a 0 --no-video "
+                                       "--no-subtitles --no-chapters /t/a.ac3");
+    const QStringList one{"video", "audio"};
+    const QStringList two{"video", "audio", "audio"};
+    QTest::newRow("program stream: each the one of its kind") << QStringList{dumpAudio, dumpVideo, mux} << "mpeg" << one
+                                                              << QVector<int>{0, 1};
+    // mplayer's -aid is its own number: which of two sounds is not known.
+    QTest::newRow("program stream: one of two sounds") << QStringList{dumpAudio, dumpVideo, mux} << "mpeg" << two
+                                                       << QVector<int>{0, -1};
+    QTest::newRow("transport stream: one of two sounds")
+        << QStringList{dumpAudio, dumpVideo, mux} << "mpegts" << two << QVector<int>{0, -1};
+    QTest::newRow("Matroska: one of two sounds") << QStringList{dumpAudio, dumpVideo, mux} << "matroska,webm" << two
+                                                 << QVector<int>{0, -1};
+    // A sound file played beside the input is not what is dumped.
+    QTest::newRow("a sound file beside the input")
+        << QStringList{QString(dumpAudio).replace(" /s", " -audiofile /t/other.mp2 /s"), dumpVideo, mux} << "mpeg"
+        << one << QVector<int>{0, 1};
+    // The whole stream dumped is no one stream.
+    QTest::newRow("the whole stream dumped")
+        << QStringList{QString(dumpAudio).replace("-dumpaudio", "-dumpstream"), dumpVideo, mux} << "mpeg" << one
+        << QVector<int>{0, -1};
+    // ffmpeg numbers a transport stream's streams as it finds them: a map
+    // by number proves nothing, one of the one sound by its kind does.
+    const QString byNumber = QStringLiteral("ffmpeg -y -i /s -map 0:1 -vn -acodec copy /t/a.ac3");
+    QTest::newRow("transport stream: ffmpeg maps the sound by number")
+        << QStringList{byNumber, dumpVideo, mux} << "mpegts" << one << QVector<int>{0, -1};
+    QTest::newRow("transport stream: ffmpeg maps the one sound by its kind")
+        << QStringList{QString(byNumber).replace("0:1", "0:a:0"), dumpVideo, mux} << "mpegts" << one
+        << QVector<int>{0, 1};
+    QTest::newRow("transport stream: ffmpeg maps one of two sounds by its kind")
+        << QStringList{QString(byNumber).replace("0:1", "0:a:0"), dumpVideo, mux} << "mpegts" << two
+        << QVector<int>{0, -1};
+}
+
+// Of a source whose streams a reader numbers as it comes upon them, a copy
+// is traced only where the stream it takes is the one of its kind; mplayer's
+// dumps are traced alike in every container.
+void TestResultSync::copiesOfASourceNumberedInTurn()
+{
+    QFETCH(QStringList, calls);
+    QFETCH(QString, format);
+    QFETCH(QStringList, kinds);
+    QFETCH(QVector<int>, origins);
+    QCOMPARE(ResultCheck::copiedOrigins(calls, QStringLiteral("/s"), kinds,
                                         ResultCheck::numberingOf(format.split(QLatin1Char(',')))),
              origins);
 }
