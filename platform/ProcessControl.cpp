@@ -258,6 +258,16 @@ QString processInstance(qint64 pid)
     return QString::fromLatin1(boot).trimmed() + QLatin1Char('/') + QString::number(stat.startTicks);
 }
 
+QString processIdSpace()
+{
+    char target[128];
+    const ssize_t length = ::readlink("/proc/self/ns/pid", target, sizeof target - 1);
+    if (length <= 0)
+        return QString();
+    target[length] = '\0';
+    return QString::fromLatin1(target);
+}
+
 QString processCommandName(qint64 pid)
 {
     if (!isSingleProcessId(pid))

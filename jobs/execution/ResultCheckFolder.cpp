@@ -18,11 +18,11 @@ const QString folderPrefix = QStringLiteral("vidrax-check-");
 const QString noteName = QStringLiteral("made-by");
 const QByteArray noteHead = QByteArrayLiteral("Vidrax result check");
 
-// Who made a folder: its first line, then the process id and what tells
-// that run of it apart.
-QByteArray noteOf(qint64 pid, const QString &instance)
+// Who made a folder: its first line, then the process id, what tells that
+// run of it apart, and the namespace its id is one of.
+QByteArray noteOf(qint64 pid, const QString &instance, const QString &idSpace)
 {
-    return noteHead + '\n' + QByteArray::number(pid) + '\n' + instance.toLatin1() + '\n';
+    return noteHead + '\n' + QByteArray::number(pid) + '\n' + instance.toLatin1() + '\n' + idSpace.toLatin1() + '\n';
 }
 
 // The note in folder names a process that is gone; false where it is no
@@ -37,7 +37,12 @@ bool madeByEndedProcess(const QString &folder)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.size() != 4 || lines.at(0) != noteHead || !lines.at(3).isEmpty() || lines.at(2).isEmpty())
+    if (lines.size() != 5 || lines.at(0) != noteHead || !lines.at(4).isEmpty() || lines.at(2).isEmpty())
+        return false;
+    // An id another namespace gave (a program in a container sharing the
+    // folder) says nothing of the processes seen from here.
+    const QString idSpace = Platform::processIdSpace();
+    if (idSpace.isEmpty() || QString::fromLatin1(lines.at(3)) != idSpace)
         return false;
     bool numeric = false;
     const qint64 pid = lines.at(1).toLongLong(&numeric);
@@ -72,7 +77,7 @@ std::unique_ptr<QTemporaryDir> make(QString *problem)
     // Written plainly, not synced to disk: a note cut short proves nothing,
     // and its folder stays.
     QFile note(folder->filePath(noteName));
-    const QByteArray text = noteOf(pid, Platform::processInstance(pid));
+    const QByteArray text = noteOf(pid, Platform::processInstance(pid), Platform::processIdSpace());
     if (!note.open(QIODevice::WriteOnly | QIODevice::NewOnly) || note.write(text) != text.size() || !note.flush()) {
         *problem = note.errorString();
         return nullptr;

@@ -1473,30 +1473,35 @@ void TestResultSync::foldersLeftByAnEndedCheck_data()
 {
     // In a temporary path of its own: one folder, made as given ("<gone>"
     // in the note the id of a process that has ended, "<me>" this one's,
-    // "<run>" what tells this run apart), and whether the next start
-    // removes it. A live check's folder is made by the check's own rule.
+    // "<run>" what tells this run apart, "<ns>" the namespace of this
+    // process's ids), and whether the next start removes it. A live check's folder is made by the check's own rule.
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("note");    // empty: none; "live": made by a check that runs
     QTest::addColumn<QStringList>("files"); // beside the note; "dir/" a folder
     QTest::addColumn<QString>("shape");   // "", "link": the folder is a link, "linked note": its note is
     QTest::addColumn<bool>("removed");
-    const QString gone = QStringLiteral("Vidrax result check\n<gone>\n<run>\n");
+    const QString gone = QStringLiteral("Vidrax result check\n<gone>\n<run>\n<ns>\n");
     QTest::newRow("left by a check whose process ended")
         << "vidrax-check-a1B2c3" << gone << QStringList{"a0", "v0", "a1", "v1"} << "" << true;
     QTest::newRow("left empty by a check whose process ended") << "vidrax-check-Zz9yY8" << gone << QStringList() << ""
                                                                 << true;
     // The id runs again, as another process: the maker is gone.
     QTest::newRow("its id now another process's")
-        << "vidrax-check-Q1w2E3" << "Vidrax result check\n<me>\nanother-boot/17\n" << QStringList{"v1"} << "" << true;
+        << "vidrax-check-Q1w2E3" << "Vidrax result check\n<me>\nanother-boot/17\n<ns>\n" << QStringList{"v1"} << "" << true;
     QTest::newRow("of a check that runs") << "" << "live" << QStringList{"a0"} << "" << false;
     QTest::newRow("without a note") << "vidrax-check-a1B2c3" << "" << QStringList{"a0"} << "" << false;
     QTest::newRow("holding a file no check writes")
         << "vidrax-check-a1B2c3" << gone << QStringList{"a0", "notes.txt"} << "" << false;
     QTest::newRow("holding a folder") << "vidrax-check-a1B2c3" << gone << QStringList{"dir/"} << "" << false;
     QTest::newRow("a note of another form")
-        << "vidrax-check-a1B2c3" << "Some other tool\n<gone>\n<run>\n" << QStringList{"a0"} << "" << false;
-    QTest::newRow("a note without its run") << "vidrax-check-a1B2c3" << "Vidrax result check\n<gone>\n\n"
+        << "vidrax-check-a1B2c3" << "Some other tool\n<gone>\n<run>\n<ns>\n" << QStringList{"a0"} << "" << false;
+    QTest::newRow("a note without its run") << "vidrax-check-a1B2c3" << "Vidrax result check\n<gone>\n\n<ns>\n"
                                             << QStringList{"a0"} << "" << false;
+    // Its id is another namespace's: whether that process runs can't be
+    // told from here.
+    QTest::newRow("made in a container of its own")
+        << "vidrax-check-a1B2c3" << "Vidrax result check\n<gone>\n<run>\npid:[1]\n" << QStringList{"a0"} << ""
+        << false;
     QTest::newRow("a name not of a check's making") << "vidrax-check-mine" << gone << QStringList{"a0"} << "" << false;
     QTest::newRow("a link by a check's name") << "vidrax-check-a1B2c3" << gone << QStringList{"a0"} << "link" << false;
     QTest::newRow("its note a link") << "vidrax-check-a1B2c3" << gone << QStringList{"a0"} << "linked note" << false;
@@ -1542,7 +1547,8 @@ void TestResultSync::foldersLeftByAnEndedCheck()
             const QString text = QString(note)
                                      .replace(QStringLiteral("<gone>"), QString::number(endedPid))
                                      .replace(QStringLiteral("<me>"), QString::number(me))
-                                     .replace(QStringLiteral("<run>"), Platform::processInstance(me));
+                                     .replace(QStringLiteral("<run>"), Platform::processInstance(me))
+                                     .replace(QStringLiteral("<ns>"), Platform::processIdSpace());
             const QString written = shape == QLatin1String("linked note") ? base.filePath(QStringLiteral("note")) : QDir(folder).filePath(QStringLiteral("made-by"));
             QFile file(written);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) > 0);
