@@ -140,11 +140,17 @@ JobManager::~JobManager()
     // The aborts below report back through our signals; nobody may start
     // or show jobs of a manager that is going away.
     blockSignals(true);
-    // A job saved to go on with its correction at the next start keeps
-    // what it has.
-    QStringList going = m_parentClients.keys();
-    for (const QString &parentId : qAsConst(m_closedInCorrection))
-        going.removeAll(parentId);
+    // A job the user stopped, or one stopped for the end while it muxed
+    // its result again, keeps what it wrote for its next start, as the
+    // saved queue has it (its first result too); the others end here.
+    QStringList going;
+    for (auto it = m_parentClients.cbegin(); it != m_parentClients.cend(); ++it) {
+        bool kept = m_closedInCorrection.contains(it.key());
+        for (const QString &id : subJobIds(it.key()))
+            kept = kept || (job(id)->state() == STOPPED && !m_stoppedForClosing.contains(it.key()));
+        if (!kept)
+            going << it.key();
+    }
     abortJobs(going);
     // A write of the queue under way holds its own copy of the records.
     delete m_writer;

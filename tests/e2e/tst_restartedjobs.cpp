@@ -869,7 +869,8 @@ void TestRestartedJobs::stopDuringTheSecondMuxLeavesTheFirstResult_data()
 // The job the real program queued from a marked input runs in the queue of
 // a main window, with a muxer that puts the sound 400 ms late: the check
 // finds it and the job muxes again, and is stopped while it does. The first
-// result stays in place as it was, whole; removed, the job takes it along.
+// result stays in place as it was, whole, also once the window is gone;
+// removed, the job takes it along.
 void TestRestartedJobs::stopDuringTheSecondMuxLeavesTheFirstResult()
 {
     QFETCH(QString, then);
@@ -903,6 +904,10 @@ void TestRestartedJobs::stopDuringTheSecondMuxLeavesTheFirstResult()
         QVERIFY2(namesIn(m_out).isEmpty(), qPrintable(namesIn(m_out).join(QLatin1Char(' '))));
     }
     window.reset();
+    // The window gone, the stopped job is kept for the next start as it
+    // was: its first result stays.
+    if (then.isEmpty())
+        QVERIFY(readFile(result) == first);
 }
 
 void TestRestartedJobs::killDuringTheCorrectionGoesOnWithIt_data()
