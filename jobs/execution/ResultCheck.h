@@ -127,7 +127,7 @@ public:
     static SourceNumbering numberingOf(const QStringList &formats);
     static QVector<int> copiedOrigins(const QStringList &calls, const QString &source, const QStringList &sourceKinds,
                                       SourceNumbering numbering);
-    // Where a picture or sound of the result that is a copy (origins as
+    // Where a picture, sound or subtitle of the result that is a copy (origins as
     // above) is of another codec than the source stream it copies, each
     // named; empty where they agree (or nothing is proven copied).
     static QStringList codecErrors(const ResultSyncCheck::Report &report, const QVector<int> &origins);

@@ -413,10 +413,17 @@ ResultCheck::SourceNumbering ResultCheck::numberingOf(const QStringList &formats
 namespace {
 
 // A codec as ffprobe names it, in the form that does not change while it
-// is copied: PCM of any layout, AAC from LATM, and MPEG audio of any layer
-// in the mov family (which stores them under one type, read back as MP3).
+// is copied: PCM of any layout, AAC from LATM, MPEG audio of any layer in
+// the mov family (which stores them under one type, read back as MP3), SRT
+// stored as plain text (Matroska's ASCII id, which mkvmerge writes as
+// UTF-8) and SSA read as ASS. Timed text is no such form: the program makes
+// it of SRT on purpose, in calls that say so.
 QString copiedForm(const QString &codec, bool movFamily)
 {
+    if (codec == QLatin1String("text"))
+        return QStringLiteral("subrip");
+    if (codec == QLatin1String("ssa"))
+        return QStringLiteral("ass");
     if (codec.startsWith(QLatin1String("pcm_")))
         return QStringLiteral("pcm");
     if (codec == QLatin1String("aac_latm"))
@@ -433,7 +440,9 @@ QString codecName(const QString &codec)
         {"aac", "AAC"},      {"mp3", "MP3"},     {"mp2", "MP2"},       {"flac", "FLAC"},
         {"opus", "Opus"},    {"vorbis", "Vorbis"}, {"h264", "H.264"},  {"hevc", "HEVC"},
         {"mpeg2video", "MPEG-2"}, {"mpeg4", "MPEG-4"}, {"vp8", "VP8"}, {"vp9", "VP9"},
-        {"av1", "AV1"}};
+        {"av1", "AV1"}, {"subrip", "SubRip"}, {"text", "SubRip"}, {"ass", "ASS"}, {"ssa", "SSA"},
+        {"mov_text", "timed text"}, {"webvtt", "WebVTT"}, {"hdmv_pgs_subtitle", "PGS"},
+        {"dvd_subtitle", "VobSub"}, {"dvb_subtitle", "DVB"}};
     return names.value(codec, codec);
 }
 
@@ -462,15 +471,16 @@ QStringList ResultCheck::codecErrors(const ResultSyncCheck::Report &report, cons
         const QString kind = kinds.at(tracks.at(j));
         const int number = ++perKind[kind];
         const int origin = origins.at(j);
-        if (origin < 0 || origin >= report.source.kindsByIndex.size() || report.source.kindsByIndex.at(origin) != kind
-            || (kind != QLatin1String("video") && kind != QLatin1String("audio")))
+        if (origin < 0 || origin >= report.source.kindsByIndex.size() || report.source.kindsByIndex.at(origin) != kind)
             continue;
         const QString copied = report.source.codecsByIndex.at(origin);
         const QString found = report.result.codecsByIndex.at(tracks.at(j));
         if (copied.isEmpty() || found.isEmpty() || copiedForm(copied, mov) == copiedForm(found, mov))
             continue;
         errors << tr("%1 %2 is %3 where the job copied %4")
-                      .arg(kind == QLatin1String("video") ? tr("video") : tr("audio"))
+                      .arg(kind == QLatin1String("video")   ? tr("video")
+                           : kind == QLatin1String("audio") ? tr("audio")
+                                                            : tr("subtitle"))
                       .arg(number)
                       .arg(codecName(found), codecName(copied));
     }

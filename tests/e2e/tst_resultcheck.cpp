@@ -717,10 +717,13 @@ void TestResultCheck::copiedStreamsKeepTheirCodec_data()
     QTest::addColumn<QString>("into");
     QTest::addColumn<bool>("reencoded"); // a wrapper on the final muxer's path codes the copied sound anew
     QTest::addColumn<QString>("named");
-    QTest::newRow("into mkv, the sound coded anew by the muxer") << "mkv" << true << "audio 1 is AC-3 where the job copied AAC";
-    QTest::newRow("into mkv, copied") << "mkv" << false << "";
-    QTest::newRow("into mp4, the sound coded anew by the muxer") << "mp4" << true << "audio 1 is AC-3 where the job copied AAC";
-    QTest::newRow("into mp4, copied") << "mp4" << false << "";
+    QTest::addColumn<bool>("subtitled"); // the source carries an ASS subtitle, passed through; the wrapper makes it SubRip
+    QTest::newRow("into mkv, the sound coded anew by the muxer") << "mkv" << true << "audio 1 is AC-3 where the job copied AAC" << false;
+    QTest::newRow("into mkv, copied") << "mkv" << false << "" << true;
+    QTest::newRow("into mp4, the sound coded anew by the muxer") << "mp4" << true << "audio 1 is AC-3 where the job copied AAC" << false;
+    QTest::newRow("into mp4, copied") << "mp4" << false << "" << false;
+    QTest::newRow("into mkv, the subtitle made SubRip by the muxer")
+        << "mkv" << true << "subtitle 1 is SubRip where the job copied ASS" << true;
 }
 
 // Picture and sound passed through: every step copies them, so the result
@@ -734,12 +737,36 @@ void TestResultCheck::copiedStreamsKeepTheirCodec()
     QFETCH(QString, into);
     QFETCH(bool, reencoded);
     QFETCH(QString, named);
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-aac.mkv"),
-                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
-                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
+    QFETCH(bool, subtitled);
+    QStringList recipe = markedRecipe(QStringLiteral("160x120"), subtitled ? 3 : 4, 48000);
+    if (subtitled) {
+        const QString ass = TestMedia::auxiliaryFile(
+            QStringLiteral("resultcheck.ass"),
+            "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize\nStyle: Default,Sans,20\n\n"
+            "[Events]\nFormat: Layer, Start, End, Style, Text\nDialogue: 0,0:00:00.50,0:00:01.50,Default,One\n");
+        QVERIFY(!ass.isEmpty());
+        recipe += QStringList{"-i", ass, "-map", "0:v", "-map", "1:a", "-map", "2", "-c:s", "copy"};
+    }
+    const QString clip = TestMedia::makeClip(subtitled ? QStringLiteral("resultcheck-aac-ass.mkv")
+                                                       : QStringLiteral("resultcheck-aac.mkv"),
+                                             recipe + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
     QStringList settings = container(qPrintable(into)) + passthrough
                            + QStringList{QStringLiteral("MainTabModel/videoHandling=passthrough")};
-    if (reencoded) {
+    if (subtitled)
+        settings << QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true");
+    if (reencoded && subtitled) {
+        // The wrapper makes the ASS it is given SubRip, beside the sound
+        // file in the job's folder.
+        const QString wrapper = folderPath(QStringLiteral("mkvmerge"));
+        const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8();
+        const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
+        QVERIFY(ProgramRun::writeFile(wrapper, "#!/bin/sh\nc=$#; for a in \"$@\"; do case \"$a\" in *.mka) d=${a%/*};; *.ass) "
+                                                   + ffmpeg + " -v error -y -i \"$a\" \"$d/s.srt\" || exit 2; a=\"$d/s.srt\";; "
+                                                     "esac; set -- \"$@\" \"$a\"; done; shift $c\nexec "
+                                                   + real + " \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        settings << QStringLiteral("GlobalDataModel/mkvmerge=") + wrapper;
+    } else if (reencoded) {
         const bool mp4 = into == QLatin1String("mp4");
         const QString tool = mp4 ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge");
         const QString wrapper = folderPath(tool);
@@ -767,6 +794,9 @@ void TestResultCheck::copiedStreamsKeepTheirCodec()
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
         QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("audio")).value(0).section(':', 0, 0),
                  QStringLiteral("aac"));
+        if (subtitled)
+            QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("subtitle")).value(0).section(':', 0, 0),
+                     QStringLiteral("ass"));
         const QString off = markerShift(run.input, result, 0);
         QVERIFY2(off.isEmpty(), qPrintable(off));
         return;

@@ -63,6 +63,8 @@ private slots:
     void theSourceIsTheAnalysedInput();
     void copiesOfTheSource_data();
     void copiesOfTheSource();
+    void codecsOfCopies_data();
+    void codecsOfCopies();
     void copiesOfASourceNumberedInTurn_data();
     void copiesOfASourceNumberedInTurn();
     void correctionPlanInTheRecord_data();
@@ -1353,6 +1355,63 @@ void TestResultSync::copiesOfTheSource_data()
     QTest::newRow("the source an MPEG program stream")
         << QStringList{"ffmpeg -i /s -map 0:v:0 -map 0:a:0 -c copy /o/r.mkv"} << "mpeg" << QVector<int>();
     QTest::newRow("ffmpeg without maps") << QStringList{"ffmpeg -i /s -c copy /o/r.mkv"} << "mov,mp4,m4a,3gp,3g2,mj2" << QVector<int>();
+    // Subtitles are traced as the picture and sound are.
+    QTest::newRow("the subtitle taken out and muxed")
+        << QStringList{"mkvextract tracks /s 3:/t/s.ass", audio, video,
+                       QString(mkvMux) + " --default-track 0:no --no-video --no-audio --sub-charset 0:UTF-8 /t/s.ass"}
+        << "matroska,webm" << QVector<int>{0, 1, 3};
+    QTest::newRow("ffmpeg: the subtitle copied")
+        << QStringList{"ffmpeg -i /s -map 0:v:0 -map 0:s:0 -c copy /o/r.mkv"} << "avi" << QVector<int>{0, 3};
+    // Timed text made of it on purpose is no copy.
+    QTest::newRow("ffmpeg: the subtitle made timed text")
+        << QStringList{"ffmpeg -i /s -map 0:v:0 -map 0:s:0 -c copy -c:s mov_text /o/r.mp4"} << "avi"
+        << QVector<int>{0, -1};
+    QTest::newRow("ffmpeg: subtitles left out")
+        << QStringList{"ffmpeg -i /s -map 0:v:0 -map 0:s:0 -c copy -sn /o/r.mkv"} << "avi" << QVector<int>{0};
+    // A subtitle file no step made: how many tracks it gives is not known.
+    QTest::newRow("a subtitle file of the user's")
+        << QStringList{audio, video, QString(mkvMux) + " --no-video --no-audio /home/u/s.srt"} << "matroska,webm"
+        << QVector<int>();
+}
+
+void TestResultSync::codecsOfCopies_data()
+{
+    QTest::addColumn<QString>("copied"); // the source's subtitle, as ffprobe names it
+    QTest::addColumn<QString>("found");  // the result's
+    QTest::addColumn<int>("origin");     // the source stream the result's subtitle is proven a copy of
+    QTest::addColumn<QString>("error");  // empty: kept
+    QTest::newRow("ASS made SubRip") << "ass" << "subrip" << 2 << "subtitle 1 is SubRip where the job copied ASS";
+    QTest::newRow("PGS made text") << "hdmv_pgs_subtitle" << "subrip" << 2 << "subtitle 1 is SubRip where the job copied PGS";
+    QTest::newRow("VobSub made text") << "dvd_subtitle" << "ass" << 2 << "subtitle 1 is ASS where the job copied VobSub";
+    QTest::newRow("SubRip made timed text") << "subrip" << "mov_text" << 2
+                                            << "subtitle 1 is timed text where the job copied SubRip";
+    QTest::newRow("PGS kept") << "hdmv_pgs_subtitle" << "hdmv_pgs_subtitle" << 2 << "";
+    // Matroska's ASCII text, which mkvmerge writes as UTF-8; SSA read as ASS.
+    QTest::newRow("plain text read back as SubRip") << "text" << "subrip" << 2 << "";
+    QTest::newRow("SSA read back as ASS") << "ssa" << "ass" << 2 << "";
+    // Made of it on purpose, no copy: nothing to compare.
+    QTest::newRow("SubRip made timed text by the job") << "subrip" << "mov_text" << -1 << "";
+}
+
+// A subtitle copied all the way is of the codec it was copied from; a
+// container's other name for the same codec is no change.
+void TestResultSync::codecsOfCopies()
+{
+    QFETCH(QString, copied);
+    QFETCH(QString, found);
+    QFETCH(int, origin);
+    QFETCH(QString, error);
+    ResultSyncCheck::Report report;
+    report.source.read = true;
+    report.source.kindsByIndex = QStringList{"video", "audio", "subtitle"};
+    report.source.codecsByIndex = QStringList{"h264", "aac", copied};
+    report.source.formats = QStringList{"matroska", "webm"};
+    report.result.read = true;
+    report.result.kindsByIndex = report.source.kindsByIndex;
+    report.result.codecsByIndex = QStringList{"h264", "aac", found};
+    report.result.formats = QStringList{"mov", "mp4", "m4a", "3gp", "3g2", "mj2"};
+    const QStringList errors = ResultCheck::codecErrors(report, {0, 1, origin});
+    QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList{error});
 }
 
 // Which of the result's tracks are the source's own, copied by every step
