@@ -20,6 +20,9 @@ struct Carried
 {
     QString kind;
     int origin = -1;
+    // The source's stream id (a transport stream's PID, a program stream's
+    // stream id) as ffprobe gives it; empty for any other file's stream.
+    QString id;
 };
 using FileStreams = QVector<Carried>;
 
@@ -55,6 +58,23 @@ int onlyOfKind(const FileStreams &streams, const QString &kind)
     return found;
 }
 
+// The streams of a file a step wrote: a stream id is the source's only.
+FileStreams withoutSourceIds(FileStreams streams)
+{
+    for (Carried &stream : streams)
+        stream.id.clear();
+    return streams;
+}
+
+// A stream id as ffmpeg reads it in a specifier and ffprobe prints it
+// ("0x1c1", "449"); -1 where it is none.
+qint64 streamId(const QString &text)
+{
+    bool ok = false;
+    const qint64 id = text.toLongLong(&ok, 0);
+    return ok && id >= 0 ? id : -1;
+}
+
 // What an ffmpeg call writes into each of its outputs (a call may write
 // several, one after another), where its inputs are known, every stream is
 // chosen by a -map, and no filter graph mixes them. False where the call
@@ -71,6 +91,8 @@ bool ffmpegCopies(const QStringList &arguments, const QHash<QString, FileStreams
     QVector<const FileStreams *> inputs;
     QVector<bool> inTurn;
     static const QRegularExpression mapForm(QStringLiteral("^(\\d+):(?:([vas]):)?(\\d+)$"));
+    // By stream id: "0:i:0x1c1", "0:a:#449".
+    static const QRegularExpression idForm(QStringLiteral("^(\\d+):(?:([vas]):)?(?:i:|#)(\\w+)$"));
     for (const ToolArguments::FileArgument &file : fileArguments) {
         // A graph joining streams leaves none of them as it was.
         for (const ToolArguments::Placement::Option &option : file.options) {
@@ -112,6 +134,30 @@ bool ffmpegCopies(const QStringList &arguments, const QHash<QString, FileStreams
             return false;
         FileStreams written;
         for (const QString &map : qAsConst(maps)) {
+            const QRegularExpressionMatch byId = idForm.match(map);
+            if (byId.hasMatch()) {
+                // ffmpeg finds the stream by the id ffprobe gave the check,
+                // however it numbers the file's streams: proven where one
+                // stream of the file has it.
+                const int input = byId.captured(1).toInt();
+                const qint64 id = streamId(byId.captured(3));
+                if (input >= inputs.size() || !inputs.at(input) || id < 0)
+                    return false;
+                const QString kind = kindOfLetter(byId.captured(2));
+                const Carried *chosen = nullptr;
+                for (const Carried &stream : *inputs.at(input)) {
+                    if (streamId(stream.id) != id)
+                        continue;
+                    if (chosen)
+                        return false;
+                    chosen = &stream;
+                }
+                if (!chosen || chosen->kind.isEmpty() || (!kind.isEmpty() && chosen->kind != kind))
+                    return false;
+                if (!dropped.contains(chosen->kind))
+                    written << *chosen;
+                continue;
+            }
             const QRegularExpressionMatch match = mapForm.match(map);
             if (!match.hasMatch())
                 return false;
@@ -322,7 +368,8 @@ void mkvextractCopies(const QStringList &arguments, const QHash<QString, FileStr
 } // namespace
 
 QVector<int> ResultCheck::copiedOrigins(const QStringList &calls, const QString &source,
-                                        const QStringList &sourceKinds, SourceNumbering numbering)
+                                        const QStringList &sourceKinds, SourceNumbering numbering,
+                                        const QStringList &sourceIds)
 {
     const bool sourceMatroska = numbering == SourceNumbering::Matroska;
     QHash<QString, FileStreams> files;
@@ -335,7 +382,7 @@ QVector<int> ResultCheck::copiedOrigins(const QStringList &calls, const QString 
     QSet<QString> numberedInTurn;
     FileStreams original;
     for (int i = 0; i < sourceKinds.size(); ++i)
-        original << Carried{sourceKinds.at(i), i};
+        original << Carried{sourceKinds.at(i), i, sourceIds.value(i)};
     const QString input = QDir::cleanPath(source);
     files.insert(input, original);
     if (sourceMatroska)
@@ -359,7 +406,7 @@ QVector<int> ResultCheck::copiedOrigins(const QStringList &calls, const QString 
             mkvextractCopies(arguments, files, numberedAsTracks, &extracted);
             for (auto it = extracted.cbegin(); it != extracted.cend(); ++it) {
                 if (it.key() != input)
-                    files.insert(it.key(), it.value());
+                    files.insert(it.key(), withoutSourceIds(it.value()));
             }
             continue;
         }
@@ -381,7 +428,7 @@ QVector<int> ResultCheck::copiedOrigins(const QStringList &calls, const QString 
         for (const auto &[file, streams] : qAsConst(outputs)) {
             if (file == input)
                 continue;
-            files.insert(file, streams);
+            files.insert(file, withoutSourceIds(streams));
             // What mkvmerge writes is Matroska; ffmpeg's stream order is its
             // maps', which mkvmerge numbers alike only in Matroska.
             if (program == QLatin1String("mkvmerge") || file.endsWith(QLatin1String(".mkv"))

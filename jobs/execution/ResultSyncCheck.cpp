@@ -164,7 +164,7 @@ QStringList ResultSyncCheck::probeArguments(int file, QVector<KeyRange> *ranges)
     // Every stream's tags, not only the length: the job's length check
     // reads the result from the same run.
     QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                          QStringLiteral("stream=index,codec_type,codec_name,has_b_frames,avg_frame_rate,r_frame_rate,"
+                          QStringLiteral("stream=index,id,codec_type,codec_name,has_b_frames,avg_frame_rate,r_frame_rate,"
                                          "start_time,duration:stream_tags:stream_disposition=attached_pic,default,forced:format=format_name,"
                                          "start_time,duration")};
     // A range that starts at a chapter is placed by the source's chapters.
@@ -356,6 +356,7 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
             while (probe.streams.kindsByIndex.size() <= numbered) {
                 probe.streams.kindsByIndex << QString();
                 probe.streams.codecsByIndex << QString();
+                probe.streams.idsByIndex << QString();
             }
             // A cover picture is no track a muxer places in time.
             probe.streams.kindsByIndex[numbered] =
@@ -363,6 +364,7 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
                     ? QStringLiteral("attachment")
                     : kind;
             probe.streams.codecsByIndex[numbered] = stream.value(QStringLiteral("codec_name")).toString();
+            probe.streams.idsByIndex[numbered] = stream.value(QStringLiteral("id")).toString();
         }
         // Attachments and cover pictures are no tracks a muxer places in time.
         if (kind == QLatin1String("attachment")

@@ -67,6 +67,10 @@ private slots:
     void codecsOfCopies();
     void copiesOfASourceNumberedInTurn_data();
     void copiesOfASourceNumberedInTurn();
+    void copiesTakenByTheirStreamId_data();
+    void copiesTakenByTheirStreamId();
+    void secondSoundTakenByItsPid_data();
+    void secondSoundTakenByItsPid();
     void correctionPlanInTheRecord_data();
     void correctionPlanInTheRecord();
     void copiesPlacedWithoutARecordedLength_data();
@@ -1374,6 +1378,18 @@ void TestResultSync::copiesOfTheSource_data()
         << QVector<int>();
 }
 
+// Which of the result's tracks are the source's own, copied by every step
+// on their way, read from the steps' calls as the job gives them.
+void TestResultSync::copiesOfTheSource()
+{
+    QFETCH(QStringList, calls);
+    QFETCH(QString, format);
+    QFETCH(QVector<int>, origins);
+    QCOMPARE(ResultCheck::copiedOrigins(calls, QStringLiteral("/s"), {"video", "audio", "audio", "subtitle"},
+                                        ResultCheck::numberingOf(format.split(QLatin1Char(',')))),
+             origins);
+}
+
 void TestResultSync::codecsOfCopies_data()
 {
     QTest::addColumn<QString>("copied"); // the source's subtitle, as ffprobe names it
@@ -1412,18 +1428,6 @@ void TestResultSync::codecsOfCopies()
     report.result.formats = QStringList{"mov", "mp4", "m4a", "3gp", "3g2", "mj2"};
     const QStringList errors = ResultCheck::codecErrors(report, {0, 1, origin});
     QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList{error});
-}
-
-// Which of the result's tracks are the source's own, copied by every step
-// on their way, read from the steps' calls as the job gives them.
-void TestResultSync::copiesOfTheSource()
-{
-    QFETCH(QStringList, calls);
-    QFETCH(QString, format);
-    QFETCH(QVector<int>, origins);
-    QCOMPARE(ResultCheck::copiedOrigins(calls, QStringLiteral("/s"), {"video", "audio", "audio", "subtitle"},
-                                        ResultCheck::numberingOf(format.split(QLatin1Char(',')))),
-             origins);
 }
 
 void TestResultSync::copiesOfASourceNumberedInTurn_data()
@@ -1483,6 +1487,110 @@ void TestResultSync::copiesOfASourceNumberedInTurn()
     QCOMPARE(ResultCheck::copiedOrigins(calls, QStringLiteral("/s"), kinds,
                                         ResultCheck::numberingOf(format.split(QLatin1Char(',')))),
              origins);
+}
+
+void TestResultSync::copiesTakenByTheirStreamId_data()
+{
+    QTest::addColumn<QString>("map");    // how the call that takes the sound out names it
+    QTest::addColumn<QString>("format"); // the source's
+    QTest::addColumn<QStringList>("ids"); // ffprobe's id of each of its streams: a picture, two sounds
+    QTest::addColumn<QVector<int>>("origins");
+    const QStringList pids{"0x100", "0x101", "0x102"};
+    const QStringList streamIds{"0x1e0", "0x1c0", "0x1c1"};
+    // A stream id is the file's own, however a reader numbers its streams:
+    // the second of two sounds is known by it.
+    QTest::newRow("transport stream: the second sound by its PID") << "0:i:0x102" << "mpegts" << pids << QVector<int>{0, 2};
+    QTest::newRow("transport stream: the PID in decimal") << "0:i:258" << "mpegts" << pids << QVector<int>{0, 2};
+    QTest::newRow("program stream: by its stream id") << "0:#0x1c1" << "mpeg" << streamIds << QVector<int>{0, 2};
+    QTest::newRow("program stream: by kind and stream id") << "0:a:i:0x1c1" << "mpeg" << streamIds << QVector<int>{0, 2};
+    QTest::newRow("the first sound by its id") << "0:i:0x1c0" << "mpeg" << streamIds << QVector<int>{0, 1};
+    // What is not proven traces nothing.
+    QTest::newRow("the picture's id under the sound's kind") << "0:a:i:0x1e0" << "mpeg" << streamIds << QVector<int>{0, -1};
+    QTest::newRow("an id no stream has") << "0:i:0x1ff" << "mpegts" << pids << QVector<int>{0, -1};
+    QTest::newRow("two streams of that id") << "0:i:0x101" << "mpegts" << QStringList{"0x100", "0x101", "0x101"}
+                                            << QVector<int>{0, -1};
+    QTest::newRow("no ids read") << "0:i:0x102" << "mpegts" << QStringList() << QVector<int>{0, -1};
+    // The source's ids are no other file's: a copy of the copy by that id
+    // proves nothing.
+    QTest::newRow("the id used again on the sound taken out")
+        << "0:i:0x102 -vn -acodec copy /t/x.mka\nffmpeg -y -i /t/x.mka -map 0:i:0x102" << "mpegts" << pids
+        << QVector<int>{0, -1};
+}
+
+// ffmpeg takes a stream by the id ffprobe gave the check: proven whatever
+// order the file's streams come in, where one stream has that id.
+void TestResultSync::copiesTakenByTheirStreamId()
+{
+    QFETCH(QString, map);
+    QFETCH(QString, format);
+    QFETCH(QStringList, ids);
+    QFETCH(QVector<int>, origins);
+    QStringList calls = QStringLiteral("ffmpeg -y -i /s -map %1 -vn -acodec copy /t/a.mka").arg(map).split('\n');
+    calls << QStringLiteral("mplayer -nosound -dumpvideo -dumpfile /t/v.m2v /s")
+          << QStringLiteral("mkvmerge -o /o/r.mkv -d 0 --no-audio --no-subtitles /t/v.m2v -a 0 --no-video "
+                            "--no-subtitles --no-chapters /t/a.mka");
+    QCOMPARE(ResultCheck::copiedOrigins(calls, QStringLiteral("/s"), {"video", "audio", "audio"},
+                                        ResultCheck::numberingOf(format.split(QLatin1Char(','))), ids),
+             origins);
+}
+
+void TestResultSync::secondSoundTakenByItsPid_data()
+{
+    QTest::addColumn<bool>("misread"); // a wrapper on the ffmpeg path takes the first sound where the call names the second
+    QTest::newRow("taken as the call names it") << false;
+    QTest::newRow("the first sound taken instead") << true;
+}
+
+// A transport stream with an MP2 and an AC-3 sound: the job takes the
+// second by its PID, as ffprobe gave it, and muxes it with the picture.
+// The result's sound is the AC-3 it copied; where a reader took the first
+// sound instead, the result's MP2 fails the job naming both.
+void TestResultSync::secondSoundTakenByItsPid()
+{
+    QFETCH(bool, misread);
+    const QString source = TestMedia::makeClip(
+        QStringLiteral("sync-source-two-sounds.ts"),
+        {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=160x120:rate=25:duration=6"), "-f", "lavfi", "-i",
+         SyncMarkers::speechLike(48000, 6), "-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6, QStringLiteral("0.3")),
+         "-map", "0", "-map", "1", "-map", "2", "-c:v", "mpeg2video", "-b:v", "1M", "-c:a:0", "mp2", "-c:a:1", "ac3",
+         "-streamid", "2:0x102", "-streamid", "1:0x101", "-streamid", "0:0x100", "-f", "mpegts"});
+    QVERIFY(!source.isEmpty());
+    QTemporaryDir temp;
+    QTemporaryDir out;
+    QString ffmpeg = m_ffmpeg;
+    if (misread) {
+        ffmpeg = temp.filePath(QStringLiteral("tools/ffmpeg"));
+        QVERIFY(QDir().mkpath(temp.filePath(QStringLiteral("tools"))));
+        QFile wrapper(ffmpeg);
+        QVERIFY(wrapper.open(QIODevice::WriteOnly));
+        wrapper.write("#!/bin/sh\nc=$#; for a in \"$@\"; do [ \"$a\" = 0:i:0x102 ] && a=0:i:0x101; set -- \"$@\" \"$a\"; "
+                      "done; shift $c\nexec " + QFile::encodeName(m_ffmpeg) + " \"$@\"\n");
+        wrapper.close();
+        QVERIFY(wrapper.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    const QString result = out.filePath(QStringLiteral("P.mkv"));
+    const QString sound = temp.filePath(QStringLiteral("a.mka"));
+    const QString picture = temp.filePath(QStringLiteral("v.mkv"));
+    ParentJobRun job(temp.path(), out.path(), {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), ffmpeg}});
+    job.add(QStringLiteral("audio"), QStringLiteral("ffmpeg -y -i ") + quoted(source) + QStringLiteral(" -map 0:i:0x102 -vn -acodec copy ")
+                                         + quoted(sound));
+    job.add(QStringLiteral("video"),
+            QStringLiteral("ffmpeg -y -i ") + quoted(source) + QStringLiteral(" -map 0:v:0 -c copy ") + quoted(picture));
+    Job &step = job.add(QStringLiteral("muxing"), QStringLiteral("mkvmerge -o ") + quoted(result) + QLatin1Char(' ')
+                                                      + quoted(picture) + QLatin1Char(' ') + quoted(sound));
+    step.setOutput(result);
+    MessageRecorder messages;
+    QVERIFY(job.run(120000));
+    const QString texts = saidOf(job, messages, QStringLiteral("P_03_muxing"));
+    if (!misread) {
+        QVERIFY2(job.lastState(QStringLiteral("P_03_muxing")) == JobState::FINISHED,
+                 qPrintable(texts.section(QLatin1String("checking the sync of"), 1)));
+        QVERIFY(QFileInfo::exists(result));
+        return;
+    }
+    QVERIFY2(job.lastState(QStringLiteral("P_03_muxing")) != JobState::FINISHED, qPrintable(texts));
+    QVERIFY2(texts.contains(QStringLiteral("audio 1 is MP2 where the job copied AC-3")), qPrintable(texts));
+    QVERIFY(!QFileInfo::exists(result));
 }
 
 void TestResultSync::correctionPlanInTheRecord_data()
