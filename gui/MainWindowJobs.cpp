@@ -37,6 +37,7 @@
 #include "jobs/creation/OutputReservations.h"
 #include "jobs/creation/SelectionHelper.h"
 #include "jobs/execution/JobFolders.h"
+#include "jobs/execution/ResultCheckFolder.h"
 #include "jobs/queue/JobListAutosave.h"
 #include "jobs/queue/JobManager.h"
 #include "jobs/execution/LocalClient.h"
@@ -458,6 +459,11 @@ QString VidraxMainWindow::autosavePath() const
 void VidraxMainWindow::loadAutosavedJobs()
 {
     m_startTime = QTime::currentTime();
+    // What a result check of a run that was killed left in the temporary
+    // path goes.
+    for (const QString &folder : ResultCheckFolder::removeLeft(QDir::tempPath()))
+        sendMessage(LOG, MessageText(tr("Removed %1: a result check of a Vidrax run that ended left it."))
+                             .arg(QDir::toNativeSeparators(folder)));
     // Empty files an earlier version left to hold names go.
     if (!m_settingsFolderInUse && !m_settingsFolder.isEmpty())
         OutputReservations::removeFilesListedIn(

@@ -95,6 +95,7 @@ struct ProcessStat
     char state = 0;
     qint64 group = 0;
     quint64 cpuTicks = 0; // utime, stime, cutime and cstime
+    quint64 startTicks = 0; // since boot
 };
 
 bool readProcessStat(const char *path, ProcessStat *stat)
@@ -110,12 +111,15 @@ bool readProcessStat(const char *path, ProcessStat *stat)
     fields += 2;
     stat->state = fields[0];
     const char *at = fields;
-    // Field 3 is the state, 5 the process group; utime to cstime are 14 to 17.
-    for (int field = 3; field <= 17 && at && *at; ++field) {
+    // Field 3 is the state, 5 the process group; utime to cstime are 14 to
+    // 17, the start 22.
+    for (int field = 3; field <= 22 && at && *at; ++field) {
         if (field == 5)
             stat->group = std::strtoll(at, nullptr, 10);
-        else if (field >= 14)
+        else if (field >= 14 && field <= 17)
             stat->cpuTicks += std::strtoull(at, nullptr, 10);
+        else if (field == 22)
+            stat->startTicks = std::strtoull(at, nullptr, 10);
         at = std::strchr(at, ' ');
         if (at)
             ++at;
@@ -242,6 +246,26 @@ bool processExists(qint64 pid)
     if (!isSingleProcessId(pid))
         return false;
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+QString processInstance(qint64 pid)
+{
+    ProcessStat stat;
+    char boot[64];
+    if (!isSingleProcessId(pid) || !readProcessStat(pid, &stat) || stat.startTicks == 0
+        || readProcFile("/proc/sys/kernel/random/boot_id", boot, sizeof boot) <= 0)
+        return QString();
+    return QString::fromLatin1(boot).trimmed() + QLatin1Char('/') + QString::number(stat.startTicks);
+}
+
+QString processIdSpace()
+{
+    char target[128];
+    const ssize_t length = ::readlink("/proc/self/ns/pid", target, sizeof target - 1);
+    if (length <= 0)
+        return QString();
+    target[length] = '\0';
+    return QString::fromLatin1(target);
 }
 
 QString processCommandName(qint64 pid)

@@ -44,6 +44,13 @@ bool processGroupAlive(qint64 pgid);
 
 // Whether a process of that id runs (of any user; a zombie counts).
 bool processExists(qint64 pid);
+// What tells this run of the process apart from every other that had or
+// will have its id, also after a restart of the machine (the boot and its
+// start since then); empty when it is gone.
+QString processInstance(qint64 pid);
+// The process id namespace this process sees ids in (a container has one
+// of its own); empty where it can't be read.
+QString processIdSpace();
 // The name the process runs under (its command name, at most 15
 // characters); empty when it is gone.
 QString processCommandName(qint64 pid);

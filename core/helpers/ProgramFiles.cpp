@@ -140,4 +140,12 @@ bool canRemake(const QString &path)
     return !remakeCalls().value(key(path)).isEmpty();
 }
 
+QString madeBy(const QString &path)
+{
+    if (!contains(path))
+        return QString();
+    const QMutexLocker locker(&mutex());
+    return remakeCalls().value(key(path));
+}
+
 } // namespace ProgramFiles

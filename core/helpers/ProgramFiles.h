@@ -40,5 +40,8 @@ QString remakeCall(const QString &path);
 // True when a call that makes the file again is known, whether or not the
 // file is there now.
 bool canRemake(const QString &path);
+// The call that wrote the file, while it is still as the program wrote it;
+// empty otherwise.
+QString madeBy(const QString &path);
 
 } // namespace ProgramFiles

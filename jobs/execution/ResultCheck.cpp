@@ -594,7 +594,7 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
     if (!expected.stepCalls.isEmpty() && !expected.stepsSource.isEmpty()) {
         const QStringList codecs = codecErrors(
             report, copiedOrigins(expected.stepCalls, expected.stepsSource, report.source.kindsByIndex,
-                                  numberingOf(report.source.formats)));
+                                  numberingOf(report.source.formats), report.source.idsByIndex));
         if (!codecs.isEmpty()) {
             verdict.kind = Verdict::Wrong;
             verdict.incomplete = true;

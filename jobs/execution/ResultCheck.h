@@ -113,7 +113,8 @@ public:
     // them copies it (mkvextract, mkvmerge, ffmpeg with "copy" for it);
     // -1 where it is not, or that is not proven. Empty where the last call's
     // tracks are not known. sourceKinds: the source's streams' kinds by
-    // number.
+    // number; sourceIds their stream ids as ffprobe gives them (empty where
+    // the container has none), by which ffmpeg may take a stream.
     enum class SourceNumbering {
         // Matroska: mkvmerge's and mkvextract's track ids are ffprobe's
         // stream numbers.
@@ -126,8 +127,8 @@ public:
     };
     static SourceNumbering numberingOf(const QStringList &formats);
     static QVector<int> copiedOrigins(const QStringList &calls, const QString &source, const QStringList &sourceKinds,
-                                      SourceNumbering numbering);
-    // Where a picture or sound of the result that is a copy (origins as
+                                      SourceNumbering numbering, const QStringList &sourceIds = QStringList());
+    // Where a picture, sound or subtitle of the result that is a copy (origins as
     // above) is of another codec than the source stream it copies, each
     // named; empty where they agree (or nothing is proven copied).
     static QStringList codecErrors(const ResultSyncCheck::Report &report, const QVector<int> &origins);

@@ -20,6 +20,9 @@ struct Carried
 {
     QString kind;
     int origin = -1;
+    // The source's stream id (a transport stream's PID, a program stream's
+    // stream id) as ffprobe gives it; empty for any other file's stream.
+    QString id;
 };
 using FileStreams = QVector<Carried>;
 
@@ -40,12 +43,44 @@ QString kindOfSpecifier(const QString &specifier)
     return kindOfLetter(specifier.section(QLatin1Char(':'), 0, 0));
 }
 
+// The one stream of that kind a file holds: its place; -1 where it holds
+// none or several.
+int onlyOfKind(const FileStreams &streams, const QString &kind)
+{
+    int found = -1;
+    for (int i = 0; i < streams.size(); ++i) {
+        if (streams.at(i).kind != kind)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = i;
+    }
+    return found;
+}
+
+// The streams of a file a step wrote: a stream id is the source's only.
+FileStreams withoutSourceIds(FileStreams streams)
+{
+    for (Carried &stream : streams)
+        stream.id.clear();
+    return streams;
+}
+
+// A stream id as ffmpeg reads it in a specifier and ffprobe prints it
+// ("0x1c1", "449"); -1 where it is none.
+qint64 streamId(const QString &text)
+{
+    bool ok = false;
+    const qint64 id = text.toLongLong(&ok, 0);
+    return ok && id >= 0 ? id : -1;
+}
+
 // What an ffmpeg call writes into each of its outputs (a call may write
 // several, one after another), where its inputs are known, every stream is
 // chosen by a -map, and no filter graph mixes them. False where the call
 // can't be read so.
 bool ffmpegCopies(const QStringList &arguments, const QHash<QString, FileStreams> &files,
-                  QVector<QPair<QString, FileStreams>> *outputs)
+                  const QSet<QString> &numberedInTurn, QVector<QPair<QString, FileStreams>> *outputs)
 {
     const QStringList given = arguments.mid(1);
     ToolArguments::Reading reading;
@@ -54,7 +89,10 @@ bool ffmpegCopies(const QStringList &arguments, const QHash<QString, FileStreams
     if (!reading.fullyKnown())
         return false;
     QVector<const FileStreams *> inputs;
+    QVector<bool> inTurn;
     static const QRegularExpression mapForm(QStringLiteral("^(\\d+):(?:([vas]):)?(\\d+)$"));
+    // By stream id: "0:i:0x1c1", "0:a:#449".
+    static const QRegularExpression idForm(QStringLiteral("^(\\d+):(?:([vas]):)?(?:i:|#)(\\w+)$"));
     for (const ToolArguments::FileArgument &file : fileArguments) {
         // A graph joining streams leaves none of them as it was.
         for (const ToolArguments::Placement::Option &option : file.options) {
@@ -64,6 +102,7 @@ bool ffmpegCopies(const QStringList &arguments, const QHash<QString, FileStreams
         if (!file.written) {
             const auto found = file.path.isEmpty() ? files.constEnd() : files.constFind(QDir::cleanPath(file.path));
             inputs << (found == files.constEnd() ? nullptr : &found.value());
+            inTurn << (found != files.constEnd() && numberedInTurn.contains(found.key()));
             continue;
         }
         // An output, written with the options given since the file before.
@@ -95,6 +134,30 @@ bool ffmpegCopies(const QStringList &arguments, const QHash<QString, FileStreams
             return false;
         FileStreams written;
         for (const QString &map : qAsConst(maps)) {
+            const QRegularExpressionMatch byId = idForm.match(map);
+            if (byId.hasMatch()) {
+                // ffmpeg finds the stream by the id ffprobe gave the check,
+                // however it numbers the file's streams: proven where one
+                // stream of the file has it.
+                const int input = byId.captured(1).toInt();
+                const qint64 id = streamId(byId.captured(3));
+                if (input >= inputs.size() || !inputs.at(input) || id < 0)
+                    return false;
+                const QString kind = kindOfLetter(byId.captured(2));
+                const Carried *chosen = nullptr;
+                for (const Carried &stream : *inputs.at(input)) {
+                    if (streamId(stream.id) != id)
+                        continue;
+                    if (chosen)
+                        return false;
+                    chosen = &stream;
+                }
+                if (!chosen || chosen->kind.isEmpty() || (!kind.isEmpty() && chosen->kind != kind))
+                    return false;
+                if (!dropped.contains(chosen->kind))
+                    written << *chosen;
+                continue;
+            }
             const QRegularExpressionMatch match = mapForm.match(map);
             if (!match.hasMatch())
                 return false;
@@ -103,6 +166,10 @@ bool ffmpegCopies(const QStringList &arguments, const QHash<QString, FileStreams
                 return false;
             const QString kind = kindOfLetter(match.captured(2));
             const int number = match.captured(3).toInt();
+            // Of a file whose streams are numbered as a reader comes upon
+            // them, only the one stream of its kind is known by its number.
+            if (inTurn.at(input) && (kind.isEmpty() || onlyOfKind(*inputs.at(input), kind) < 0))
+                return false;
             const Carried *chosen = nullptr;
             int seen = 0;
             for (const Carried &stream : *inputs.at(input)) {
@@ -225,6 +292,49 @@ bool mkvmergeCopies(const QStringList &arguments, const QHash<QString, FileStrea
     return !output->isEmpty();
 }
 
+// What mplayer dumps: one stream of a file it reads, as it is, into a file
+// of its own. Which stream, where its numbers (-aid, -vid) are mplayer's
+// own, is known only where the file holds one of that kind; else the dump
+// is a stream of unknown origin.
+bool mplayerCopies(const QStringList &arguments, const QHash<QString, FileStreams> &files, QString *output,
+                   FileStreams *written)
+{
+    const QStringList given = arguments.mid(1);
+    const bool video = given.contains(QStringLiteral("-dumpvideo"));
+    const bool audio = given.contains(QStringLiteral("-dumpaudio"));
+    if (video == audio || given.contains(QStringLiteral("-dumpstream")))
+        return false;
+    ToolArguments::Reading reading;
+    const QVector<ToolArguments::FileArgument> fileArguments =
+        ToolArguments::fileArguments(QStringLiteral("mplayer"), given, &reading);
+    if (!reading.fullyKnown())
+        return false;
+    const QVector<ToolArguments::Placement::Option> dumps =
+        ToolArguments::optionsNamed(QStringLiteral("mplayer"), given, {QStringLiteral("-dumpfile")});
+    if (dumps.size() != 1)
+        return false;
+    *output = QDir::cleanPath(dumps.first().value);
+    const FileStreams *input = nullptr;
+    for (const ToolArguments::FileArgument &file : fileArguments) {
+        if (file.written)
+            continue;
+        // A subtitle or sound file an option gives beside it is none of
+        // the dump's.
+        const auto found = files.constFind(QDir::cleanPath(file.path));
+        if (found == files.constEnd() || file.startAt != file.at)
+            continue;
+        if (input)
+            return false;
+        input = &found.value();
+    }
+    if (!input || dumps.first().value.isEmpty())
+        return false;
+    const QString kind = video ? QStringLiteral("video") : QStringLiteral("audio");
+    const int only = onlyOfKind(*input, kind);
+    *written << (only >= 0 ? input->at(only) : Carried{kind, -1});
+    return true;
+}
+
 // mkvextract's tracks, each into a file of its own.
 void mkvextractCopies(const QStringList &arguments, const QHash<QString, FileStreams> &files,
                       const QSet<QString> &numberedAsTracks, QHash<QString, FileStreams> *written)
@@ -258,24 +368,27 @@ void mkvextractCopies(const QStringList &arguments, const QHash<QString, FileStr
 } // namespace
 
 QVector<int> ResultCheck::copiedOrigins(const QStringList &calls, const QString &source,
-                                        const QStringList &sourceKinds, SourceNumbering numbering)
+                                        const QStringList &sourceKinds, SourceNumbering numbering,
+                                        const QStringList &sourceIds)
 {
-    // Where the source's streams are numbered as each reader comes upon
-    // them (MPEG program and transport streams), no call's number is
-    // known to be the check's: nothing is traced.
-    if (numbering == SourceNumbering::AsFound)
-        return {};
     const bool sourceMatroska = numbering == SourceNumbering::Matroska;
     QHash<QString, FileStreams> files;
     // Files whose mkvmerge track ids are their stream numbers.
     QSet<QString> numberedAsTracks;
+    // Where the source's streams are numbered as each reader comes upon
+    // them (MPEG program and transport streams), no call's number is
+    // known to be the check's: only a stream that is the one of its kind
+    // is known by it.
+    QSet<QString> numberedInTurn;
     FileStreams original;
     for (int i = 0; i < sourceKinds.size(); ++i)
-        original << Carried{sourceKinds.at(i), i};
+        original << Carried{sourceKinds.at(i), i, sourceIds.value(i)};
     const QString input = QDir::cleanPath(source);
     files.insert(input, original);
     if (sourceMatroska)
         numberedAsTracks << input;
+    if (numbering == SourceNumbering::AsFound)
+        numberedInTurn << input;
     FileStreams last;
     for (const QString &call : calls) {
         last.clear();
@@ -293,14 +406,18 @@ QVector<int> ResultCheck::copiedOrigins(const QStringList &calls, const QString 
             mkvextractCopies(arguments, files, numberedAsTracks, &extracted);
             for (auto it = extracted.cbegin(); it != extracted.cend(); ++it) {
                 if (it.key() != input)
-                    files.insert(it.key(), it.value());
+                    files.insert(it.key(), withoutSourceIds(it.value()));
             }
             continue;
         }
         QVector<QPair<QString, FileStreams>> outputs;
         if (program == QLatin1String("ffmpeg")) {
-            if (!ffmpegCopies(arguments, files, &outputs))
+            if (!ffmpegCopies(arguments, files, numberedInTurn, &outputs))
                 continue;
+        } else if (program == QLatin1String("mplayer")) {
+            if (!mplayerCopies(arguments, files, &output, &written))
+                continue;
+            outputs.append({output, written});
         } else if (program == QLatin1String("mkvmerge")) {
             if (!mkvmergeCopies(arguments, files, numberedAsTracks, &output, &written))
                 continue;
@@ -311,7 +428,7 @@ QVector<int> ResultCheck::copiedOrigins(const QStringList &calls, const QString 
         for (const auto &[file, streams] : qAsConst(outputs)) {
             if (file == input)
                 continue;
-            files.insert(file, streams);
+            files.insert(file, withoutSourceIds(streams));
             // What mkvmerge writes is Matroska; ffmpeg's stream order is its
             // maps', which mkvmerge numbers alike only in Matroska.
             if (program == QLatin1String("mkvmerge") || file.endsWith(QLatin1String(".mkv"))
@@ -343,10 +460,17 @@ ResultCheck::SourceNumbering ResultCheck::numberingOf(const QStringList &formats
 namespace {
 
 // A codec as ffprobe names it, in the form that does not change while it
-// is copied: PCM of any layout, AAC from LATM, and MPEG audio of any layer
-// in the mov family (which stores them under one type, read back as MP3).
+// is copied: PCM of any layout, AAC from LATM, MPEG audio of any layer in
+// the mov family (which stores them under one type, read back as MP3), SRT
+// stored as plain text (Matroska's ASCII id, which mkvmerge writes as
+// UTF-8) and SSA read as ASS. Timed text is no such form: the program makes
+// it of SRT on purpose, in calls that say so.
 QString copiedForm(const QString &codec, bool movFamily)
 {
+    if (codec == QLatin1String("text"))
+        return QStringLiteral("subrip");
+    if (codec == QLatin1String("ssa"))
+        return QStringLiteral("ass");
     if (codec.startsWith(QLatin1String("pcm_")))
         return QStringLiteral("pcm");
     if (codec == QLatin1String("aac_latm"))
@@ -363,7 +487,9 @@ QString codecName(const QString &codec)
         {"aac", "AAC"},      {"mp3", "MP3"},     {"mp2", "MP2"},       {"flac", "FLAC"},
         {"opus", "Opus"},    {"vorbis", "Vorbis"}, {"h264", "H.264"},  {"hevc", "HEVC"},
         {"mpeg2video", "MPEG-2"}, {"mpeg4", "MPEG-4"}, {"vp8", "VP8"}, {"vp9", "VP9"},
-        {"av1", "AV1"}};
+        {"av1", "AV1"}, {"subrip", "SubRip"}, {"text", "SubRip"}, {"ass", "ASS"}, {"ssa", "SSA"},
+        {"mov_text", "timed text"}, {"webvtt", "WebVTT"}, {"hdmv_pgs_subtitle", "PGS"},
+        {"dvd_subtitle", "VobSub"}, {"dvb_subtitle", "DVB"}};
     return names.value(codec, codec);
 }
 
@@ -392,15 +518,16 @@ QStringList ResultCheck::codecErrors(const ResultSyncCheck::Report &report, cons
         const QString kind = kinds.at(tracks.at(j));
         const int number = ++perKind[kind];
         const int origin = origins.at(j);
-        if (origin < 0 || origin >= report.source.kindsByIndex.size() || report.source.kindsByIndex.at(origin) != kind
-            || (kind != QLatin1String("video") && kind != QLatin1String("audio")))
+        if (origin < 0 || origin >= report.source.kindsByIndex.size() || report.source.kindsByIndex.at(origin) != kind)
             continue;
         const QString copied = report.source.codecsByIndex.at(origin);
         const QString found = report.result.codecsByIndex.at(tracks.at(j));
         if (copied.isEmpty() || found.isEmpty() || copiedForm(copied, mov) == copiedForm(found, mov))
             continue;
         errors << tr("%1 %2 is %3 where the job copied %4")
-                      .arg(kind == QLatin1String("video") ? tr("video") : tr("audio"))
+                      .arg(kind == QLatin1String("video")   ? tr("video")
+                           : kind == QLatin1String("audio") ? tr("audio")
+                                                            : tr("subtitle"))
                       .arg(number)
                       .arg(codecName(found), codecName(copied));
     }

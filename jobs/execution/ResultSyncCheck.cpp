@@ -3,6 +3,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/process/ProbeListings.h"
 #include "core/process/ToolProcess.h"
+#include "jobs/execution/ResultCheckFolder.h"
 
 #include <QFile>
 #include <QFutureWatcher>
@@ -163,7 +164,7 @@ QStringList ResultSyncCheck::probeArguments(int file, QVector<KeyRange> *ranges)
     // Every stream's tags, not only the length: the job's length check
     // reads the result from the same run.
     QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                          QStringLiteral("stream=index,codec_type,codec_name,has_b_frames,avg_frame_rate,r_frame_rate,"
+                          QStringLiteral("stream=index,id,codec_type,codec_name,has_b_frames,avg_frame_rate,r_frame_rate,"
                                          "start_time,duration:stream_tags:stream_disposition=attached_pic,default,forced:format=format_name,"
                                          "start_time,duration")};
     // A range that starts at a chapter is placed by the source's chapters.
@@ -355,6 +356,7 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
             while (probe.streams.kindsByIndex.size() <= numbered) {
                 probe.streams.kindsByIndex << QString();
                 probe.streams.codecsByIndex << QString();
+                probe.streams.idsByIndex << QString();
             }
             // A cover picture is no track a muxer places in time.
             probe.streams.kindsByIndex[numbered] =
@@ -362,6 +364,7 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
                     ? QStringLiteral("attachment")
                     : kind;
             probe.streams.codecsByIndex[numbered] = stream.value(QStringLiteral("codec_name")).toString();
+            probe.streams.idsByIndex[numbered] = stream.value(QStringLiteral("id")).toString();
         }
         // Attachments and cover pictures are no tracks a muxer places in time.
         if (kind == QLatin1String("attachment")
@@ -998,8 +1001,10 @@ void ResultSyncCheck::startDecoding()
     // machine has the cores for it, else one for both (ffmpeg decodes its
     // inputs one after the other). Each output goes to a file of its own,
     // read when the tool has ended (a few hundred kilobytes).
-    m_outputs = std::make_unique<QTemporaryDir>();
-    if (!m_outputs->isValid()) {
+    QString problem;
+    m_outputs = ResultCheckFolder::make(&problem);
+    if (!m_outputs) {
+        sendMessage(JOBS, QStringLiteral("no folder for the sync check"), problem);
         m_failed = true;
         m_failure = tr("no temporary folder for the decoded streams");
         decoded();

@@ -113,6 +113,8 @@ public:
         // pictures too): its kind and codec; and the container's names.
         QStringList kindsByIndex;
         QStringList codecsByIndex;
+        // Stream ids (PIDs, program stream ids) where the container has them.
+        QStringList idsByIndex;
         QStringList formats;
         // Per sound and subtitle track, in order.
         QVector<Label> audioLabels;

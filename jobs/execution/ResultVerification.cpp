@@ -2,6 +2,7 @@
 
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/ProgramFiles.h"
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/process/ToolCallQueries.h"
@@ -215,7 +216,17 @@ bool ResultVerification::prepare(const Step &step, bool probedByCaller)
     // subtitle files the muxing reads are tracks it was to carry too.
     request.expected = ResultCheck::expectationsFrom(step.options);
     // The calls up to the step's own (as it runs: a correction's moves the
-    // sound only), which tell what it copies from the source.
+    // sound only), which tell what it copies from the source. A subtitle
+    // the program took out of the source while it analysed it is no step's
+    // output: the call that took it out stands first, where the file is
+    // still as that call wrote it.
+    for (const CommandText::Command &command : ToolArguments::chainCommands(step.call)) {
+        for (const ToolArguments::FileArgument &file : ToolArguments::fileArguments(command.program, command.arguments)) {
+            const QString made = file.written ? QString() : ProgramFiles::madeBy(file.path);
+            if (!made.isEmpty() && !request.expected.stepCalls.contains(made))
+                request.expected.stepCalls << made;
+        }
+    }
     for (const auto &[id, call] : qAsConst(m_stepCalls)) {
         if (id == step.id)
             break;

@@ -140,7 +140,18 @@ JobManager::~JobManager()
     // The aborts below report back through our signals; nobody may start
     // or show jobs of a manager that is going away.
     blockSignals(true);
-    abortJobs(m_parentClients.keys());
+    // A job the user stopped, or one stopped for the end while it muxed
+    // its result again, keeps what it wrote for its next start, as the
+    // saved queue has it (its first result too); the others end here.
+    QStringList going;
+    for (auto it = m_parentClients.cbegin(); it != m_parentClients.cend(); ++it) {
+        bool kept = m_closedInCorrection.contains(it.key());
+        for (const QString &id : subJobIds(it.key()))
+            kept = kept || (job(id)->state() == STOPPED && !m_stoppedForClosing.contains(it.key()));
+        if (!kept)
+            going << it.key();
+    }
+    abortJobs(going);
     // A write of the queue under way holds its own copy of the records.
     delete m_writer;
     m_writer = nullptr;
@@ -1049,6 +1060,7 @@ void JobManager::resetJobs(const QStringList &parentIDs, bool onlyIfNeeded)
         else
             sendMessage(JOBS, QStringLiteral(" -> nothing to do, found no client for clientID"));
         m_stoppedForClosing.remove(parentId);
+        m_closedInCorrection.remove(parentId);
     }
     emit queueChanged();
 }
@@ -1155,6 +1167,7 @@ void JobManager::removeJobs(const QStringList &parentIDs)
         deleteRecords(ids);
         m_parentClients.remove(parentId);
         m_stoppedForClosing.remove(parentId);
+        m_closedInCorrection.remove(parentId);
         m_fromStoredList.remove(parentId);
         m_analysedInputs.remove(parentId);
         emit removeJobs(parentId);
@@ -1204,6 +1217,26 @@ bool isRunningState(JobState state)
     return state == STARTED || state == PAUSED;
 }
 
+// The muxing step that runs again with its plan to mend the result's sync,
+// every step before it finished: its index, -1 where the job corrects none.
+int correctedStep(const QList<Job> &records)
+{
+    int running = -1;
+    for (int i = 0; i < records.size(); ++i) {
+        if (isRunningState(records.at(i).state())) {
+            if (running >= 0)
+                return -1;
+            running = i;
+        } else if (running < 0 && records.at(i).state() != FINISHED) {
+            return -1;
+        }
+    }
+    if (running < 0 || !records.at(running).id().endsWith(QLatin1String("_muxing"))
+        || !ResultVerification::planOf(records.at(running).id(), records.at(running).options()).active())
+        return -1;
+    return running;
+}
+
 } // namespace
 
 JobListSnapshot JobManager::snapshot() const
@@ -1217,7 +1250,10 @@ JobListSnapshot JobManager::snapshot() const
         const Entry &entry = item.second;
         if (closing && m_stoppedForClosing.contains(Job::parentIdOf(item.first))) {
             Job waiting = entry.record ? *entry.record : Job(QString::fromUtf8(entry.text));
-            makeWaiting(waiting);
+            if (!m_closedInCorrection.contains(Job::parentIdOf(item.first)))
+                makeWaiting(waiting);
+            else if (waiting.state() == STOPPED)
+                waiting.setState(STARTED);
             *out++ = waiting.toString().toUtf8();
         } else if (entry.record) {
             *out++ = entry.record->toString().toUtf8();
@@ -1291,6 +1327,16 @@ void JobManager::stopForClosing(const QStringList &parentIDs)
 {
     for (const QString &parentId : parentIDs) {
         m_stoppedForClosing.insert(parentId);
+        // A job muxing its result again to mend its sync is saved as a
+        // kill would leave it, its files kept: at the next start it goes
+        // on with the correction, its first result the job's until then.
+        QList<Job> records;
+        for (const QString &id : subJobIds(parentId))
+            records << *job(id);
+        if (correctedStep(records) >= 0) {
+            m_closedInCorrection.insert(parentId);
+            continue;
+        }
         if (!m_stoppedToDiscard.contains(parentId))
             m_stoppedToDiscard << parentId;
     }
@@ -1711,28 +1757,17 @@ void JobManager::settleReads(JobFileRecord &written, const QList<Job> &records, 
 
 bool JobManager::resumeCorrection(QList<Job> &records, JobFileRecord &written)
 {
-    // Killed while its result was muxed again, or that was checked: every
-    // step before the muxing finished, and the first result is the job's as
-    // it left it. The muxing runs again with its plan; only what the
-    // correction had begun (its files not yet whole) goes, never a part of
-    // the first result.
-    int running = -1;
-    for (int i = 0; i < records.size(); ++i) {
-        if (isRunningState(records.at(i).state())) {
-            if (running >= 0)
-                return false;
-            running = i;
-        } else if (running < 0 && records.at(i).state() != FINISHED) {
-            return false;
-        }
-    }
+    // Killed while its result was muxed again, or that was checked (or
+    // closed then, which saves it so): every step before the muxing
+    // finished, and the first result is the job's as it left it. The
+    // muxing runs again with its plan; only what the correction had begun
+    // (its files not yet whole) goes, never a part of the first result.
+    const int running = correctedStep(records);
     if (running < 0)
         return false;
     Job &muxing = records[running];
-    if (!muxing.id().endsWith(QLatin1String("_muxing")))
-        return false;
     const ResultVerification::CorrectionPlan plan = ResultVerification::planOf(muxing.id(), muxing.options());
-    if (!plan.active() || !written.owns(plan.result))
+    if (!written.owns(plan.result))
         return false;
     const QString result = JobFiles::resolvedPath(plan.result);
     const QString id = muxing.id();

@@ -81,7 +81,8 @@ public:
     QStringList runningParents() const;
     // Stops them for good: the program is closing. Their tools are stopped,
     // and from now on the job lists written hold them as waiting jobs, so
-    // they run again after a restart, from their start.
+    // they run again after a restart, from their start; one that was
+    // muxing its result again to mend its sync goes on with that instead.
     void stopForClosing(const QStringList &parentIDs);
     // Once those tools have ended: their handlers remove what the jobs wrote
     // (half-written or intermediate, and written anew when the jobs run
@@ -321,6 +322,9 @@ private:
     QSet<QString> m_stoppedForClosing;
     // Of those, the ones whose files are still to go.
     QStringList m_stoppedToDiscard;
+    // Of those, the ones stopped while they muxed their result again to
+    // mend its sync: written as a kill leaves them, to go on with it.
+    QSet<QString> m_closedInCorrection;
     // Parent id -> the record of the files the job brought into being (the
     // text of a JobFileRecord), as its handler last said it.
     CarriedTexts m_writtenFiles{&JobListText::writtenFilesRecord};

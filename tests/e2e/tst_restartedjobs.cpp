@@ -9,8 +9,8 @@
 // window keeps only the files its next steps read, until it is reset or
 // removed; a job killed while its result is checked is checked when the
 // program runs again; a job stopped while its result is muxed again to
-// mend its sync keeps its first result, the job's still; and one killed
-// then goes on with that correction when the program runs again.
+// mend its sync keeps its first result, the job's still; and one killed or
+// closed then goes on with that correction when the program runs again.
 #include "core/messaging/ConsoleOutput.h"
 #include "gui/VidraxMainWindow.h"
 #include "jobs/execution/JobFileRecord.h"
@@ -190,10 +190,13 @@ private:
     bool runAgain(const QString &input, QByteArray *said);
     void preloadInto(RunningProgram &program) const
     {
-        if (m_preload.isEmpty())
+        if (m_preload.isEmpty() && m_programTemp.isEmpty())
             return;
         QProcessEnvironment environment = program.process().processEnvironment();
-        environment.insert(QStringLiteral("LD_PRELOAD"), m_preload);
+        if (!m_preload.isEmpty())
+            environment.insert(QStringLiteral("LD_PRELOAD"), m_preload);
+        if (!m_programTemp.isEmpty())
+            environment.insert(QStringLiteral("TMPDIR"), m_programTemp);
         program.process().setProcessEnvironment(environment);
     }
     // Each result of the queue, by name, holds its streams whole.
@@ -206,6 +209,8 @@ private:
     QString m_go;
     // A library preloaded into every run of the program; empty for none.
     QString m_preload;
+    // The TMPDIR every run of the program is given; empty: the test's own.
+    QString m_programTemp;
 };
 
 void TestRestartedJobs::initTestCase()
@@ -224,6 +229,7 @@ void TestRestartedJobs::init()
     m_tools = folder().filePath(QStringLiteral("tools"));
     m_go = folder().filePath(QStringLiteral("go"));
     m_preload.clear();
+    m_programTemp.clear();
     QVERIFY(QDir().mkpath(m_out) && QDir().mkpath(m_temp) && QDir().mkpath(m_tools));
 }
 
@@ -819,9 +825,14 @@ void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck()
         QVERIFY(ProgramRun::writeFile(wrapper, script));
         QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }
+    // The program's temporary path is watched: what the check leaves there
+    // when it is killed goes at the next start.
+    m_programTemp = folder().filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(m_programTemp));
     RunningProgram vidrax(folder().path());
     vidrax.putFirstOnPath(m_tools);
     QVERIFY(knowToolsFromThePath());
+    preloadInto(vidrax);
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
     const QString wrapper = QDir(m_tools).filePath(tool);
     const auto heldCalls = [&] {
@@ -849,6 +860,12 @@ void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck()
     endLeftTools();
     QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("ffmpeg"))));
     QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("ffprobe"))));
+    // Killed while it decodes, the check leaves its folder; a stranger's
+    // folder of that name pattern stays whatever becomes of it.
+    const QStringList left = namesIn(m_programTemp).filter(QStringLiteral("vidrax-check-"));
+    QCOMPARE(left.size(), tool == QLatin1String("ffmpeg") ? 1 : 0);
+    const QString stranger = QDir(m_programTemp).filePath(QStringLiteral("vidrax-check-abcdef"));
+    QVERIFY(QDir().mkpath(stranger) && ProgramRun::writeFile(QDir(stranger).filePath(QStringLiteral("a0")), "mine"));
 
     QByteArray said;
     QVERIFY2(runAgain(second, &said), said.constData());
@@ -856,6 +873,8 @@ void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck()
     QVERIFY2(!said.contains("Refusing"), said.constData());
     checkResults({QStringLiteral("first.mkv"), QStringLiteral("second.mkv")}, said);
     QVERIFY2(filesBeneath(m_temp).isEmpty(), qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
+    QCOMPARE(namesIn(m_programTemp).filter(QStringLiteral("vidrax-check-")), QStringList{QStringLiteral("vidrax-check-abcdef")});
+    QCOMPARE(readFile(QDir(stranger).filePath(QStringLiteral("a0"))), QByteArray("mine"));
 }
 
 void TestRestartedJobs::stopDuringTheSecondMuxLeavesTheFirstResult_data()
@@ -869,7 +888,8 @@ void TestRestartedJobs::stopDuringTheSecondMuxLeavesTheFirstResult_data()
 // The job the real program queued from a marked input runs in the queue of
 // a main window, with a muxer that puts the sound 400 ms late: the check
 // finds it and the job muxes again, and is stopped while it does. The first
-// result stays in place as it was, whole; removed, the job takes it along.
+// result stays in place as it was, whole, also once the window is gone;
+// removed, the job takes it along.
 void TestRestartedJobs::stopDuringTheSecondMuxLeavesTheFirstResult()
 {
     QFETCH(QString, then);
@@ -903,24 +923,34 @@ void TestRestartedJobs::stopDuringTheSecondMuxLeavesTheFirstResult()
         QVERIFY2(namesIn(m_out).isEmpty(), qPrintable(namesIn(m_out).join(QLatin1Char(' '))));
     }
     window.reset();
+    // The window gone, the stopped job is kept for the next start as it
+    // was: its first result stays.
+    if (then.isEmpty())
+        QVERIFY(readFile(result) == first);
 }
 
 void TestRestartedJobs::killDuringTheCorrectionGoesOnWithIt_data()
 {
     QTest::addColumn<bool>("inTheCheck"); // killed while what was muxed again is checked, else while it is muxed
-    QTest::newRow("SIGKILL during the second mux") << false;
-    QTest::newRow("SIGKILL while the second mux's result is checked") << true;
+    QTest::addColumn<int>("signal");      // what ends the program
+    QTest::newRow("SIGKILL during the second mux") << false << int(SIGKILL);
+    QTest::newRow("SIGKILL while the second mux's result is checked") << true << int(SIGKILL);
+    // Closed as at a logout: the job is saved as a kill leaves it.
+    QTest::newRow("SIGTERM during the second mux") << false << int(SIGTERM);
+    QTest::newRow("SIGTERM while the second mux's result is checked") << true << int(SIGTERM);
 }
 
 // A marked input converted with a muxer that puts the sound 400 ms late:
 // the check finds it and the job muxes again with the sound moved, and the
-// program is killed while it does, or while what it muxed again is probed.
-// The saved list carries the plan; started again, the program goes on with
-// the correction (the muxer runs once more, no earlier step does), and the
-// result is in sync at every marker, the first result kept until then.
+// program is killed (or closed) while it does, or while what it muxed again
+// is probed. The saved list carries the plan; started again, the program
+// goes on with the correction (the muxer runs once more, no earlier step
+// does), and the result is in sync at every marker, the first result kept
+// until then.
 void TestRestartedJobs::killDuringTheCorrectionGoesOnWithIt()
 {
     QFETCH(bool, inTheCheck);
+    QFETCH(int, signal);
     const QString input = folder().filePath(QStringLiteral("first.mkv"));
     const QString clip = markedClip();
     QVERIFY(!clip.isEmpty() && QFile::copy(clip, input));
@@ -961,10 +991,15 @@ void TestRestartedJobs::killDuringTheCorrectionGoesOnWithIt()
             parent = Job::parentIdOf(JobListText::idAtHead(record));
     }
     QVERIFY(!parent.isEmpty());
-    vidrax.signal(SIGKILL);
+    vidrax.signal(signal);
     QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
     killGroupsOf(heldProbes());
     endLeftTools();
+    // Killed or closed, the saved list shows the muxing step under way
+    // with its plan, and the first result is in place.
+    QCOMPARE(savedStateOf(autosave, QStringLiteral("_muxing")), STARTED);
+    QVERIFY(readFile(autosave).contains("correctionShifts=0:-"));
+    QVERIFY(QFileInfo(result).isFile());
     // The next run takes the tools where this one found them.
     if (inTheCheck)
         QVERIFY(wrap(QStringLiteral("ffprobe"), QByteArray()));

@@ -65,6 +65,8 @@ private slots:
     void vp8WithoutSound();
     void copiedStreamsKeepTheirCodec_data();
     void copiedStreamsKeepTheirCodec();
+    void copiedOutOfAProgramStream_data();
+    void copiedOutOfAProgramStream();
     void flacPassedIntoAvi_data();
     void flacPassedIntoAvi();
 
@@ -711,10 +713,13 @@ void TestResultCheck::copiedStreamsKeepTheirCodec_data()
     QTest::addColumn<QString>("into");
     QTest::addColumn<bool>("reencoded"); // a wrapper on the final muxer's path codes the copied sound anew
     QTest::addColumn<QString>("named");
-    QTest::newRow("into mkv, the sound coded anew by the muxer") << "mkv" << true << "audio 1 is AC-3 where the job copied AAC";
-    QTest::newRow("into mkv, copied") << "mkv" << false << "";
-    QTest::newRow("into mp4, the sound coded anew by the muxer") << "mp4" << true << "audio 1 is AC-3 where the job copied AAC";
-    QTest::newRow("into mp4, copied") << "mp4" << false << "";
+    QTest::addColumn<bool>("subtitled"); // the source carries an ASS subtitle, passed through; the wrapper makes it SubRip
+    QTest::newRow("into mkv, the sound coded anew by the muxer") << "mkv" << true << "audio 1 is AC-3 where the job copied AAC" << false;
+    QTest::newRow("into mkv, copied") << "mkv" << false << "" << true;
+    QTest::newRow("into mp4, the sound coded anew by the muxer") << "mp4" << true << "audio 1 is AC-3 where the job copied AAC" << false;
+    QTest::newRow("into mp4, copied") << "mp4" << false << "" << false;
+    QTest::newRow("into mkv, the subtitle made SubRip by the muxer")
+        << "mkv" << true << "subtitle 1 is SubRip where the job copied ASS" << true;
 }
 
 // Picture and sound passed through: every step copies them, so the result
@@ -728,12 +733,36 @@ void TestResultCheck::copiedStreamsKeepTheirCodec()
     QFETCH(QString, into);
     QFETCH(bool, reencoded);
     QFETCH(QString, named);
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-aac.mkv"),
-                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
-                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
+    QFETCH(bool, subtitled);
+    QStringList recipe = markedRecipe(QStringLiteral("160x120"), subtitled ? 3 : 4, 48000);
+    if (subtitled) {
+        const QString ass = TestMedia::auxiliaryFile(
+            QStringLiteral("resultcheck.ass"),
+            "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize\nStyle: Default,Sans,20\n\n"
+            "[Events]\nFormat: Layer, Start, End, Style, Text\nDialogue: 0,0:00:00.50,0:00:01.50,Default,One\n");
+        QVERIFY(!ass.isEmpty());
+        recipe += QStringList{"-i", ass, "-map", "0:v", "-map", "1:a", "-map", "2", "-c:s", "copy"};
+    }
+    const QString clip = TestMedia::makeClip(subtitled ? QStringLiteral("resultcheck-aac-ass.mkv")
+                                                       : QStringLiteral("resultcheck-aac.mkv"),
+                                             recipe + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
     QStringList settings = container(qPrintable(into)) + passthrough
                            + QStringList{QStringLiteral("MainTabModel/videoHandling=passthrough")};
-    if (reencoded) {
+    if (subtitled)
+        settings << QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true");
+    if (reencoded && subtitled) {
+        // The wrapper makes the ASS it is given SubRip, beside the sound
+        // file in the job's folder.
+        const QString wrapper = folderPath(QStringLiteral("mkvmerge"));
+        const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8();
+        const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
+        QVERIFY(ProgramRun::writeFile(wrapper, "#!/bin/sh\nc=$#; for a in \"$@\"; do case \"$a\" in *.mka) d=${a%/*};; *.ass) "
+                                                   + ffmpeg + " -v error -y -i \"$a\" \"$d/s.srt\" || exit 2; a=\"$d/s.srt\";; "
+                                                     "esac; set -- \"$@\" \"$a\"; done; shift $c\nexec "
+                                                   + real + " \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        settings << QStringLiteral("GlobalDataModel/mkvmerge=") + wrapper;
+    } else if (reencoded) {
         const bool mp4 = into == QLatin1String("mp4");
         const QString tool = mp4 ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge");
         const QString wrapper = folderPath(tool);
@@ -760,6 +789,9 @@ void TestResultCheck::copiedStreamsKeepTheirCodec()
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
         QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("audio")).value(0).section(':', 0, 0),
                  QStringLiteral("aac"));
+        if (subtitled)
+            QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("subtitle")).value(0).section(':', 0, 0),
+                     QStringLiteral("ass"));
         const QString off = markerShift(run.input, result, 0);
         QVERIFY2(off.isEmpty(), qPrintable(off));
         return;
@@ -767,6 +799,59 @@ void TestResultCheck::copiedStreamsKeepTheirCodec()
     QVERIFY2(!finished, run.console.constData());
     QVERIFY2(run.console.contains(named.toUtf8()), run.console.constData());
     QVERIFY(!QFileInfo::exists(result));
+}
+
+void TestResultCheck::copiedOutOfAProgramStream_data()
+{
+    QTest::addColumn<bool>("reencoded"); // a wrapper on the final muxer's path codes the dumped sound anew
+    QTest::newRow("the sound coded anew by the muxer") << true;
+    QTest::newRow("copied") << false;
+}
+
+// An MPEG program stream passed through into mkv: mplayer dumps its one
+// picture and its one sound, mkvmerge muxes the dumps. A reader numbers
+// such a file's streams as it comes upon them, yet the one stream of its
+// kind is known by its kind: the result's codecs are the source's, and a
+// final mux that codes the sound anew (a wrapper on the program's mkvmerge
+// path turns the MP2 dump into AC-3) fails the job naming them.
+void TestResultCheck::copiedOutOfAProgramStream()
+{
+    QFETCH(bool, reencoded);
+    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-program.mpg"),
+                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
+                                                 + QStringList{"-c:v", "mpeg2video", "-b:v", "1M", "-c:a", "mp2",
+                                                               "-f", "vob"});
+    QStringList settings = container("mkv") + passthrough + QStringList{QStringLiteral("MainTabModel/videoHandling=passthrough")};
+    if (reencoded) {
+        const QString wrapper = folderPath(QStringLiteral("mkvmerge"));
+        const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8();
+        const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
+        QVERIFY(ProgramRun::writeFile(wrapper, "#!/bin/sh\nc=$#; for a in \"$@\"; do case \"$a\" in *.mp2) " + ffmpeg
+                                                   + " -v error -y -i \"$a\" -c:a ac3 \"$a.ac3\" || exit 2; a=\"$a.ac3\";; "
+                                                     "esac; set -- \"$@\" \"$a\"; done; shift $c\nexec "
+                                                   + real + " \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        settings << QStringLiteral("GlobalDataModel/mkvmerge=") + wrapper;
+    }
+    Run run;
+    QVERIFY(prepare(run, clip, QStringLiteral("program.mpg"), settings));
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console, {},
+                                                 reencoded ? ConversionRun::Start::First : ConversionRun::Start::ToolsKnown);
+    const QStringList results = QDir(run.output).entryList({QStringLiteral("*.mkv")}, QDir::Files);
+    if (!reencoded) {
+        QVERIFY2(finished && results.size() == 1, run.console.constData());
+        const QString result = QDir(run.output).filePath(results.first());
+        const QJsonObject probe = TestMedia::probe(result);
+        QCOMPARE(ConversionRun::describe(probe, QStringLiteral("audio")).value(0).section(':', 0, 0), QStringLiteral("mp2"));
+        QCOMPARE(ConversionRun::describe(probe, QStringLiteral("video")).value(0).section(':', 0, 0),
+                 QStringLiteral("mpeg2video"));
+        const QString off = markerShift(run.input, result, 0);
+        QVERIFY2(off.isEmpty(), qPrintable(off));
+        return;
+    }
+    QVERIFY2(!finished, run.console.constData());
+    QVERIFY2(run.console.contains("audio 1 is AC-3 where the job copied MP2"), run.console.constData());
+    QVERIFY2(results.isEmpty(), qPrintable(results.join(QLatin1Char(' '))));
 }
 
 void TestResultCheck::flacPassedIntoAvi_data()

@@ -4,7 +4,9 @@
 #include "input/analysers/StreamTimingAnalyser.h"
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/ResultCheck.h"
+#include "jobs/execution/ResultCheckFolder.h"
 #include "jobs/execution/ResultVerification.h"
+#include "platform/ProcessControl.h"
 #include "support/InputComparison.h"
 #include "support/MessageRecorder.h"
 #include "support/SyncMarkers.h"
@@ -61,10 +63,20 @@ private slots:
     void theSourceIsTheAnalysedInput();
     void copiesOfTheSource_data();
     void copiesOfTheSource();
+    void codecsOfCopies_data();
+    void codecsOfCopies();
+    void copiesOfASourceNumberedInTurn_data();
+    void copiesOfASourceNumberedInTurn();
+    void copiesTakenByTheirStreamId_data();
+    void copiesTakenByTheirStreamId();
+    void secondSoundTakenByItsPid_data();
+    void secondSoundTakenByItsPid();
     void correctionPlanInTheRecord_data();
     void correctionPlanInTheRecord();
     void copiesPlacedWithoutARecordedLength_data();
     void copiesPlacedWithoutARecordedLength();
+    void foldersLeftByAnEndedCheck_data();
+    void foldersLeftByAnEndedCheck();
 
 private:
     // A job of a video step reading source (its length as recorded) and a
@@ -1347,6 +1359,23 @@ void TestResultSync::copiesOfTheSource_data()
     QTest::newRow("the source an MPEG program stream")
         << QStringList{"ffmpeg -i /s -map 0:v:0 -map 0:a:0 -c copy /o/r.mkv"} << "mpeg" << QVector<int>();
     QTest::newRow("ffmpeg without maps") << QStringList{"ffmpeg -i /s -c copy /o/r.mkv"} << "mov,mp4,m4a,3gp,3g2,mj2" << QVector<int>();
+    // Subtitles are traced as the picture and sound are.
+    QTest::newRow("the subtitle taken out and muxed")
+        << QStringList{"mkvextract tracks /s 3:/t/s.ass", audio, video,
+                       QString(mkvMux) + " --default-track 0:no --no-video --no-audio --sub-charset 0:UTF-8 /t/s.ass"}
+        << "matroska,webm" << QVector<int>{0, 1, 3};
+    QTest::newRow("ffmpeg: the subtitle copied")
+        << QStringList{"ffmpeg -i /s -map 0:v:0 -map 0:s:0 -c copy /o/r.mkv"} << "avi" << QVector<int>{0, 3};
+    // Timed text made of it on purpose is no copy.
+    QTest::newRow("ffmpeg: the subtitle made timed text")
+        << QStringList{"ffmpeg -i /s -map 0:v:0 -map 0:s:0 -c copy -c:s mov_text /o/r.mp4"} << "avi"
+        << QVector<int>{0, -1};
+    QTest::newRow("ffmpeg: subtitles left out")
+        << QStringList{"ffmpeg -i /s -map 0:v:0 -map 0:s:0 -c copy -sn /o/r.mkv"} << "avi" << QVector<int>{0};
+    // A subtitle file no step made: how many tracks it gives is not known.
+    QTest::newRow("a subtitle file of the user's")
+        << QStringList{audio, video, QString(mkvMux) + " --no-video --no-audio /home/u/s.srt"} << "matroska,webm"
+        << QVector<int>();
 }
 
 // Which of the result's tracks are the source's own, copied by every step
@@ -1359,6 +1388,209 @@ void TestResultSync::copiesOfTheSource()
     QCOMPARE(ResultCheck::copiedOrigins(calls, QStringLiteral("/s"), {"video", "audio", "audio", "subtitle"},
                                         ResultCheck::numberingOf(format.split(QLatin1Char(',')))),
              origins);
+}
+
+void TestResultSync::codecsOfCopies_data()
+{
+    QTest::addColumn<QString>("copied"); // the source's subtitle, as ffprobe names it
+    QTest::addColumn<QString>("found");  // the result's
+    QTest::addColumn<int>("origin");     // the source stream the result's subtitle is proven a copy of
+    QTest::addColumn<QString>("error");  // empty: kept
+    QTest::newRow("ASS made SubRip") << "ass" << "subrip" << 2 << "subtitle 1 is SubRip where the job copied ASS";
+    QTest::newRow("PGS made text") << "hdmv_pgs_subtitle" << "subrip" << 2 << "subtitle 1 is SubRip where the job copied PGS";
+    QTest::newRow("VobSub made text") << "dvd_subtitle" << "ass" << 2 << "subtitle 1 is ASS where the job copied VobSub";
+    QTest::newRow("SubRip made timed text") << "subrip" << "mov_text" << 2
+                                            << "subtitle 1 is timed text where the job copied SubRip";
+    QTest::newRow("PGS kept") << "hdmv_pgs_subtitle" << "hdmv_pgs_subtitle" << 2 << "";
+    // Matroska's ASCII text, which mkvmerge writes as UTF-8; SSA read as ASS.
+    QTest::newRow("plain text read back as SubRip") << "text" << "subrip" << 2 << "";
+    QTest::newRow("SSA read back as ASS") << "ssa" << "ass" << 2 << "";
+    // Made of it on purpose, no copy: nothing to compare.
+    QTest::newRow("SubRip made timed text by the job") << "subrip" << "mov_text" << -1 << "";
+}
+
+// A subtitle copied all the way is of the codec it was copied from; a
+// container's other name for the same codec is no change.
+void TestResultSync::codecsOfCopies()
+{
+    QFETCH(QString, copied);
+    QFETCH(QString, found);
+    QFETCH(int, origin);
+    QFETCH(QString, error);
+    ResultSyncCheck::Report report;
+    report.source.read = true;
+    report.source.kindsByIndex = QStringList{"video", "audio", "subtitle"};
+    report.source.codecsByIndex = QStringList{"h264", "aac", copied};
+    report.source.formats = QStringList{"matroska", "webm"};
+    report.result.read = true;
+    report.result.kindsByIndex = report.source.kindsByIndex;
+    report.result.codecsByIndex = QStringList{"h264", "aac", found};
+    report.result.formats = QStringList{"mov", "mp4", "m4a", "3gp", "3g2", "mj2"};
+    const QStringList errors = ResultCheck::codecErrors(report, {0, 1, origin});
+    QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList{error});
+}
+
+void TestResultSync::copiesOfASourceNumberedInTurn_data()
+{
+    QTest::addColumn<QStringList>("calls");   // as above
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("kinds");   // the source's streams
+    QTest::addColumn<QVector<int>>("origins");
+    // As the program passes an MPEG program stream's picture and sound
+    // through: mplayer dumps each, mkvmerge muxes the dumps.
+    const QString dumpVideo = QStringLiteral("mplayer -nosound -dumpvideo -dumpfile /t/v.m2v /s");
+    const QString dumpAudio = QStringLiteral("mplayer -v -mc 0 -vc dummy -nocorrect-pts -vc null -vo null -nocache "
+                                             "-hardframedrop -aid 128 -dumpaudio -dumpfile /t/a.ac3 /s");
+    const QString mux = QStringLiteral("mkvmerge -o /o/r.mkv -d 0 --no-audio --no-subtitles /t/v.m2v -a 0 --no-video "
+                                       "--no-subtitles --no-chapters /t/a.ac3");
+    const QStringList one{"video", "audio"};
+    const QStringList two{"video", "audio", "audio"};
+    QTest::newRow("program stream: each the one of its kind") << QStringList{dumpAudio, dumpVideo, mux} << "mpeg" << one
+                                                              << QVector<int>{0, 1};
+    // mplayer's -aid is its own number: which of two sounds is not known.
+    QTest::newRow("program stream: one of two sounds") << QStringList{dumpAudio, dumpVideo, mux} << "mpeg" << two
+                                                       << QVector<int>{0, -1};
+    QTest::newRow("transport stream: one of two sounds")
+        << QStringList{dumpAudio, dumpVideo, mux} << "mpegts" << two << QVector<int>{0, -1};
+    QTest::newRow("Matroska: one of two sounds") << QStringList{dumpAudio, dumpVideo, mux} << "matroska,webm" << two
+                                                 << QVector<int>{0, -1};
+    // A sound file played beside the input is not what is dumped.
+    QTest::newRow("a sound file beside the input")
+        << QStringList{QString(dumpAudio).replace(" /s", " -audiofile /t/other.mp2 /s"), dumpVideo, mux} << "mpeg"
+        << one << QVector<int>{0, 1};
+    // The whole stream dumped is no one stream.
+    QTest::newRow("the whole stream dumped")
+        << QStringList{QString(dumpAudio).replace("-dumpaudio", "-dumpstream"), dumpVideo, mux} << "mpeg" << one
+        << QVector<int>{0, -1};
+    // ffmpeg numbers a transport stream's streams as it finds them: a map
+    // by number proves nothing, one of the one sound by its kind does.
+    const QString byNumber = QStringLiteral("ffmpeg -y -i /s -map 0:1 -vn -acodec copy /t/a.ac3");
+    QTest::newRow("transport stream: ffmpeg maps the sound by number")
+        << QStringList{byNumber, dumpVideo, mux} << "mpegts" << one << QVector<int>{0, -1};
+    QTest::newRow("transport stream: ffmpeg maps the one sound by its kind")
+        << QStringList{QString(byNumber).replace("0:1", "0:a:0"), dumpVideo, mux} << "mpegts" << one
+        << QVector<int>{0, 1};
+    QTest::newRow("transport stream: ffmpeg maps one of two sounds by its kind")
+        << QStringList{QString(byNumber).replace("0:1", "0:a:0"), dumpVideo, mux} << "mpegts" << two
+        << QVector<int>{0, -1};
+}
+
+// Of a source whose streams a reader numbers as it comes upon them, a copy
+// is traced only where the stream it takes is the one of its kind; mplayer's
+// dumps are traced alike in every container.
+void TestResultSync::copiesOfASourceNumberedInTurn()
+{
+    QFETCH(QStringList, calls);
+    QFETCH(QString, format);
+    QFETCH(QStringList, kinds);
+    QFETCH(QVector<int>, origins);
+    QCOMPARE(ResultCheck::copiedOrigins(calls, QStringLiteral("/s"), kinds,
+                                        ResultCheck::numberingOf(format.split(QLatin1Char(',')))),
+             origins);
+}
+
+void TestResultSync::copiesTakenByTheirStreamId_data()
+{
+    QTest::addColumn<QString>("map");    // how the call that takes the sound out names it
+    QTest::addColumn<QString>("format"); // the source's
+    QTest::addColumn<QStringList>("ids"); // ffprobe's id of each of its streams: a picture, two sounds
+    QTest::addColumn<QVector<int>>("origins");
+    const QStringList pids{"0x100", "0x101", "0x102"};
+    const QStringList streamIds{"0x1e0", "0x1c0", "0x1c1"};
+    // A stream id is the file's own, however a reader numbers its streams:
+    // the second of two sounds is known by it.
+    QTest::newRow("transport stream: the second sound by its PID") << "0:i:0x102" << "mpegts" << pids << QVector<int>{0, 2};
+    QTest::newRow("transport stream: the PID in decimal") << "0:i:258" << "mpegts" << pids << QVector<int>{0, 2};
+    QTest::newRow("program stream: by its stream id") << "0:#0x1c1" << "mpeg" << streamIds << QVector<int>{0, 2};
+    QTest::newRow("program stream: by kind and stream id") << "0:a:i:0x1c1" << "mpeg" << streamIds << QVector<int>{0, 2};
+    QTest::newRow("the first sound by its id") << "0:i:0x1c0" << "mpeg" << streamIds << QVector<int>{0, 1};
+    // What is not proven traces nothing.
+    QTest::newRow("the picture's id under the sound's kind") << "0:a:i:0x1e0" << "mpeg" << streamIds << QVector<int>{0, -1};
+    QTest::newRow("an id no stream has") << "0:i:0x1ff" << "mpegts" << pids << QVector<int>{0, -1};
+    QTest::newRow("two streams of that id") << "0:i:0x101" << "mpegts" << QStringList{"0x100", "0x101", "0x101"}
+                                            << QVector<int>{0, -1};
+    QTest::newRow("no ids read") << "0:i:0x102" << "mpegts" << QStringList() << QVector<int>{0, -1};
+    // The source's ids are no other file's: a copy of the copy by that id
+    // proves nothing.
+    QTest::newRow("the id used again on the sound taken out")
+        << "0:i:0x102 -vn -acodec copy /t/x.mka\nffmpeg -y -i /t/x.mka -map 0:i:0x102" << "mpegts" << pids
+        << QVector<int>{0, -1};
+}
+
+// ffmpeg takes a stream by the id ffprobe gave the check: proven whatever
+// order the file's streams come in, where one stream has that id.
+void TestResultSync::copiesTakenByTheirStreamId()
+{
+    QFETCH(QString, map);
+    QFETCH(QString, format);
+    QFETCH(QStringList, ids);
+    QFETCH(QVector<int>, origins);
+    QStringList calls = QStringLiteral("ffmpeg -y -i /s -map %1 -vn -acodec copy /t/a.mka").arg(map).split('\n');
+    calls << QStringLiteral("mplayer -nosound -dumpvideo -dumpfile /t/v.m2v /s")
+          << QStringLiteral("mkvmerge -o /o/r.mkv -d 0 --no-audio --no-subtitles /t/v.m2v -a 0 --no-video "
+                            "--no-subtitles --no-chapters /t/a.mka");
+    QCOMPARE(ResultCheck::copiedOrigins(calls, QStringLiteral("/s"), {"video", "audio", "audio"},
+                                        ResultCheck::numberingOf(format.split(QLatin1Char(','))), ids),
+             origins);
+}
+
+void TestResultSync::secondSoundTakenByItsPid_data()
+{
+    QTest::addColumn<bool>("misread"); // a wrapper on the ffmpeg path takes the first sound where the call names the second
+    QTest::newRow("taken as the call names it") << false;
+    QTest::newRow("the first sound taken instead") << true;
+}
+
+// A transport stream with an MP2 and an AC-3 sound: the job takes the
+// second by its PID, as ffprobe gave it, and muxes it with the picture.
+// The result's sound is the AC-3 it copied; where a reader took the first
+// sound instead, the result's MP2 fails the job naming both.
+void TestResultSync::secondSoundTakenByItsPid()
+{
+    QFETCH(bool, misread);
+    const QString source = TestMedia::makeClip(
+        QStringLiteral("sync-source-two-sounds.ts"),
+        {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=160x120:rate=25:duration=6"), "-f", "lavfi", "-i",
+         SyncMarkers::speechLike(48000, 6), "-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6, QStringLiteral("0.3")),
+         "-map", "0", "-map", "1", "-map", "2", "-c:v", "mpeg2video", "-b:v", "1M", "-c:a:0", "mp2", "-c:a:1", "ac3",
+         "-streamid", "2:0x102", "-streamid", "1:0x101", "-streamid", "0:0x100", "-f", "mpegts"});
+    QVERIFY(!source.isEmpty());
+    QTemporaryDir temp;
+    QTemporaryDir out;
+    QString ffmpeg = m_ffmpeg;
+    if (misread) {
+        ffmpeg = temp.filePath(QStringLiteral("tools/ffmpeg"));
+        QVERIFY(QDir().mkpath(temp.filePath(QStringLiteral("tools"))));
+        QFile wrapper(ffmpeg);
+        QVERIFY(wrapper.open(QIODevice::WriteOnly));
+        wrapper.write("#!/bin/sh\nc=$#; for a in \"$@\"; do [ \"$a\" = 0:i:0x102 ] && a=0:i:0x101; set -- \"$@\" \"$a\"; "
+                      "done; shift $c\nexec " + QFile::encodeName(m_ffmpeg) + " \"$@\"\n");
+        wrapper.close();
+        QVERIFY(wrapper.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    const QString result = out.filePath(QStringLiteral("P.mkv"));
+    const QString sound = temp.filePath(QStringLiteral("a.mka"));
+    const QString picture = temp.filePath(QStringLiteral("v.mkv"));
+    ParentJobRun job(temp.path(), out.path(), {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), ffmpeg}});
+    job.add(QStringLiteral("audio"), QStringLiteral("ffmpeg -y -i ") + quoted(source) + QStringLiteral(" -map 0:i:0x102 -vn -acodec copy ")
+                                         + quoted(sound));
+    job.add(QStringLiteral("video"),
+            QStringLiteral("ffmpeg -y -i ") + quoted(source) + QStringLiteral(" -map 0:v:0 -c copy ") + quoted(picture));
+    Job &step = job.add(QStringLiteral("muxing"), QStringLiteral("mkvmerge -o ") + quoted(result) + QLatin1Char(' ')
+                                                      + quoted(picture) + QLatin1Char(' ') + quoted(sound));
+    step.setOutput(result);
+    MessageRecorder messages;
+    QVERIFY(job.run(120000));
+    const QString texts = saidOf(job, messages, QStringLiteral("P_03_muxing"));
+    if (!misread) {
+        QVERIFY2(job.lastState(QStringLiteral("P_03_muxing")) == JobState::FINISHED,
+                 qPrintable(texts.section(QLatin1String("checking the sync of"), 1)));
+        QVERIFY(QFileInfo::exists(result));
+        return;
+    }
+    QVERIFY2(job.lastState(QStringLiteral("P_03_muxing")) != JobState::FINISHED, qPrintable(texts));
+    QVERIFY2(texts.contains(QStringLiteral("audio 1 is MP2 where the job copied AC-3")), qPrintable(texts));
+    QVERIFY(!QFileInfo::exists(result));
 }
 
 void TestResultSync::correctionPlanInTheRecord_data()
@@ -1402,6 +1634,120 @@ void TestResultSync::correctionPlanInTheRecord()
     QCOMPARE(read.shifts, plan.shifts);
     QCOMPARE(read.figures, plan.figures);
     QCOMPARE(ResultCheck::expectationsFrom(again).audio, 2);
+}
+
+void TestResultSync::foldersLeftByAnEndedCheck_data()
+{
+    // In a temporary path of its own: one folder, made as given ("<gone>"
+    // in the note the id of a process that has ended, "<me>" this one's,
+    // "<run>" what tells this run apart, "<ns>" the namespace of this
+    // process's ids), and whether the next start removes it. A live check's folder is made by the check's own rule.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("note");    // empty: none; "live": made by a check that runs
+    QTest::addColumn<QStringList>("files"); // beside the note; "dir/" a folder
+    QTest::addColumn<QString>("shape");   // "", "link": the folder is a link, "linked note": its note is
+    QTest::addColumn<bool>("removed");
+    const QString gone = QStringLiteral("Vidrax result check\n<gone>\n<run>\n<ns>\n");
+    QTest::newRow("left by a check whose process ended")
+        << "vidrax-check-a1B2c3" << gone << QStringList{"a0", "v0", "a1", "v1"} << "" << true;
+    QTest::newRow("left empty by a check whose process ended") << "vidrax-check-Zz9yY8" << gone << QStringList() << ""
+                                                                << true;
+    // The id runs again, as another process: the maker is gone.
+    QTest::newRow("its id now another process's")
+        << "vidrax-check-Q1w2E3" << "Vidrax result check\n<me>\nanother-boot/17\n<ns>\n" << QStringList{"v1"} << "" << true;
+    QTest::newRow("of a check that runs") << "" << "live" << QStringList{"a0"} << "" << false;
+    QTest::newRow("without a note") << "vidrax-check-a1B2c3" << "" << QStringList{"a0"} << "" << false;
+    QTest::newRow("holding a file no check writes")
+        << "vidrax-check-a1B2c3" << gone << QStringList{"a0", "notes.txt"} << "" << false;
+    QTest::newRow("holding a folder") << "vidrax-check-a1B2c3" << gone << QStringList{"dir/"} << "" << false;
+    QTest::newRow("a note of another form")
+        << "vidrax-check-a1B2c3" << "Some other tool\n<gone>\n<run>\n<ns>\n" << QStringList{"a0"} << "" << false;
+    QTest::newRow("a note without its run") << "vidrax-check-a1B2c3" << "Vidrax result check\n<gone>\n\n<ns>\n"
+                                            << QStringList{"a0"} << "" << false;
+    // Its id is another namespace's: whether that process runs can't be
+    // told from here.
+    QTest::newRow("made in a container of its own")
+        << "vidrax-check-a1B2c3" << "Vidrax result check\n<gone>\n<run>\npid:[1]\n" << QStringList{"a0"} << ""
+        << false;
+    QTest::newRow("a name not of a check's making") << "vidrax-check-mine" << gone << QStringList{"a0"} << "" << false;
+    QTest::newRow("a link by a check's name") << "vidrax-check-a1B2c3" << gone << QStringList{"a0"} << "link" << false;
+    QTest::newRow("its note a link") << "vidrax-check-a1B2c3" << gone << QStringList{"a0"} << "linked note" << false;
+}
+
+// What a check left in the temporary path when its program was killed goes
+// at the next start, and only what is proven a check's of a process that
+// has ended: a live check's folder, a stranger's of the same name pattern
+// and whatever is not the check's making stay as they are.
+void TestResultSync::foldersLeftByAnEndedCheck()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, note);
+    QFETCH(QStringList, files);
+    QFETCH(QString, shape);
+    QFETCH(bool, removed);
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    // An ended process's id.
+    QProcess ended;
+    ended.start(QStandardPaths::findExecutable(QStringLiteral("true")), QStringList());
+    QVERIFY(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    QVERIFY(!Platform::processExists(endedPid));
+    const qint64 me = QCoreApplication::applicationPid();
+    std::unique_ptr<QTemporaryDir> live;
+    QString folder;
+    if (note == QLatin1String("live")) {
+        const QByteArray saved = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(base.path()));
+        QString problem;
+        live = ResultCheckFolder::make(&problem);
+        qputenv("TMPDIR", saved);
+        QVERIFY2(live, qPrintable(problem));
+        folder = live->path();
+        QCOMPARE(QFileInfo(folder).path(), base.path());
+    } else {
+        // A link's folder lies elsewhere in the temporary path.
+        folder = base.filePath(shape == QLatin1String("link") ? QStringLiteral("elsewhere") : name);
+        QVERIFY(QDir().mkpath(folder));
+        if (!note.isEmpty()) {
+            const QString text = QString(note)
+                                     .replace(QStringLiteral("<gone>"), QString::number(endedPid))
+                                     .replace(QStringLiteral("<me>"), QString::number(me))
+                                     .replace(QStringLiteral("<run>"), Platform::processInstance(me))
+                                     .replace(QStringLiteral("<ns>"), Platform::processIdSpace());
+            const QString written = shape == QLatin1String("linked note") ? base.filePath(QStringLiteral("note")) : QDir(folder).filePath(QStringLiteral("made-by"));
+            QFile file(written);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) > 0);
+            file.close();
+            if (shape == QLatin1String("linked note"))
+                QVERIFY(QFile::link(written, QDir(folder).filePath(QStringLiteral("made-by"))));
+        }
+        if (shape == QLatin1String("link"))
+            QVERIFY(QFile::link(folder, base.filePath(name)));
+    }
+    for (const QString &file : qAsConst(files)) {
+        if (file.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir(folder).mkdir(file.chopped(1)));
+            continue;
+        }
+        QFile made(QDir(folder).filePath(file));
+        QVERIFY(made.open(QIODevice::WriteOnly) && made.write("decoded") > 0);
+    }
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList gone = ResultCheckFolder::removeLeft(base.path());
+    if (removed) {
+        QCOMPARE(gone, QStringList{base.filePath(name)});
+        QVERIFY(!QFileInfo::exists(folder));
+    } else {
+        QVERIFY2(gone.isEmpty(), qPrintable(gone.join(QLatin1Char(' '))));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    }
+    // A check that ends takes its folder along.
+    if (live) {
+        live.reset();
+        QVERIFY(!QFileInfo::exists(folder));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestResultSync)

@@ -174,6 +174,7 @@ void TestProcessControl::refusedProcessIds()
     QVERIFY(!Platform::setProcessPriority(pid, Platform::ProcessPriority::Idle));
     QVERIFY(!Platform::suspendProcess(pid));
     QVERIFY(!Platform::resumeProcess(pid));
+    QVERIFY(Platform::processInstance(pid).isEmpty());
 
     QCOMPARE(::getpriority(PRIO_PROCESS, 0), ownNice);
     QCOMPARE(processNice(child->processId()), ownNice);
@@ -186,7 +187,14 @@ void TestProcessControl::endedProcess()
     auto child = startSleeper();
     QVERIFY(child);
     const qint64 pid = child->processId();
+    // While it runs, its run is told apart from this one's, the same each
+    // time it is read; once it has ended, there is none.
+    const QString instance = Platform::processInstance(pid);
+    QVERIFY(!instance.isEmpty());
+    QCOMPARE(Platform::processInstance(pid), instance);
+    QVERIFY(instance != Platform::processInstance(QCoreApplication::applicationPid()));
     stopSleeper(*child);
+    QVERIFY(Platform::processInstance(pid).isEmpty());
     QVERIFY(!Platform::setProcessPriority(pid, Platform::ProcessPriority::Idle));
     QVERIFY(!Platform::suspendProcess(pid));
     QVERIFY(!Platform::resumeProcess(pid));
