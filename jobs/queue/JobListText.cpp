@@ -325,7 +325,43 @@ void Reader::readRecord(const QString &text)
         job = m_jobOf.insert(parentId, m_parsed.jobs.size());
         m_parsed.jobs.append(QVector<ParsedRecord>());
     }
+    if (m_packing && job.value() != m_openJob) {
+        packJob(m_openJob);
+        // A job whose records don't stand together takes its pack apart.
+        unpackJob(job.value());
+        m_openJob = job.value();
+        m_openOutput = record.output();
+    }
     m_parsed.jobs[job.value()].append(ParsedRecord{record.id(), keptText(text)});
+}
+
+void Reader::packJob(int job)
+{
+    if (job < 0 || job >= m_parsed.jobs.size() || m_parsed.jobs.at(job).isEmpty())
+        return;
+    if (m_parsed.packs.size() <= job)
+        m_parsed.packs.resize(job + 1);
+    QVector<QByteArray> texts;
+    QVector<ParsedRecord> &records = m_parsed.jobs[job];
+    texts.reserve(records.size());
+    for (ParsedRecord &record : records)
+        texts << std::exchange(record.text, QByteArray());
+    // The other ids are in the texts.
+    records.resize(1);
+    records.squeeze();
+    m_parsed.packs[job] = RecordPack::makeLater(texts, m_openOutput);
+}
+
+void Reader::unpackJob(int job)
+{
+    const std::shared_ptr<const RecordPack> pack = m_parsed.packOf(job);
+    if (!pack)
+        return;
+    QVector<ParsedRecord> &records = m_parsed.jobs[job];
+    records.clear();
+    for (const QByteArray &text : pack->texts())
+        records << ParsedRecord{idAtHead(QString::fromUtf8(text)), text};
+    m_parsed.packs[job] = QFuture<std::shared_ptr<const RecordPack>>();
 }
 
 void Reader::noteParent(const QString &parentId)
@@ -370,24 +406,62 @@ void Reader::refuseParent(const QString &parentId, const QString &reason)
 
 Parsed Reader::takeParsed()
 {
+    if (m_packing) {
+        packJob(m_openJob);
+        m_openJob = -1;
+        m_parsed.packs.resize(m_parsed.jobs.size());
+    }
     if (!m_parsed.refusedParents.isEmpty()) {
         for (const QString &parentId : qAsConst(m_parsed.refusedParents)) {
             const auto job = m_jobOf.constFind(parentId);
             if (job != m_jobOf.cend())
                 m_parsed.jobs[job.value()].clear();
         }
-        m_parsed.jobs.erase(std::remove_if(m_parsed.jobs.begin(), m_parsed.jobs.end(),
-                                           [](const QVector<ParsedRecord> &job) { return job.isEmpty(); }),
-                            m_parsed.jobs.end());
+        int kept = 0;
+        for (int job = 0; job < m_parsed.jobs.size(); ++job) {
+            if (m_parsed.jobs.at(job).isEmpty())
+                continue;
+            m_parsed.jobs[kept] = std::move(m_parsed.jobs[job]);
+            if (m_packing)
+                m_parsed.packs[kept] = m_parsed.packs.at(job);
+            ++kept;
+        }
+        m_parsed.jobs.resize(kept);
+        if (m_packing)
+            m_parsed.packs.resize(kept);
     }
     return std::move(m_parsed);
+}
+
+std::shared_ptr<const RecordPack> Parsed::packOf(int job) const
+{
+    const QFuture<std::shared_ptr<const RecordPack>> pack = packs.value(job);
+    // One never started (none made) reads as cancelled.
+    return pack.isCanceled() ? nullptr : pack.result();
+}
+
+QVector<QByteArray> Parsed::textsOf(int job) const
+{
+    if (const std::shared_ptr<const RecordPack> pack = packOf(job))
+        return pack->texts();
+    QVector<QByteArray> texts;
+    for (const ParsedRecord &record : jobs.value(job))
+        texts << record.text;
+    return texts;
 }
 
 QVector<ParsedRecord> Parsed::records() const
 {
     QVector<ParsedRecord> all;
-    for (const QVector<ParsedRecord> &job : jobs)
-        all += job;
+    for (int job = 0; job < jobs.size(); ++job) {
+        const std::shared_ptr<const RecordPack> pack = packOf(job);
+        if (!pack) {
+            all += jobs.at(job);
+            continue;
+        }
+        for (const QByteArray &text : pack->texts())
+            all << ParsedRecord{idAtHead(QString::fromUtf8(text)), text};
+    }
     return all;
 }
 

@@ -2,13 +2,17 @@
 
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/CarriedTexts.h"
+#include "jobs/queue/RecordPack.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <memory>
 
 // The text form of the whole job queue, used for ".jobs" files and for the
 // autosaved queue: the records' own text forms in id order, joined by
@@ -53,6 +57,13 @@ struct Parsed
     // parent job: the jobs in the order they first appear, each job's
     // records in file order.
     QVector<QVector<ParsedRecord>> jobs;
+    // From a reader that packs (Reader::setPacking), the texts of jobs[i]
+    // deflated together; jobs[i] then holds only its first record's id.
+    QVector<QFuture<std::shared_ptr<const RecordPack>>> packs;
+    // The pack of jobs[i], once made; null where it has none.
+    std::shared_ptr<const RecordPack> packOf(int job) const;
+    // The texts of the records of jobs[i].
+    QVector<QByteArray> textsOf(int job) const;
     // All of them in that order.
     QVector<ParsedRecord> records() const;
     // One text per parent job left out (and per record that names none):
@@ -85,6 +96,10 @@ class Reader
 {
 public:
     explicit Reader(const QSet<QString> &knownTools);
+    // A job's records are packed once a record of another job follows
+    // them (see Parsed::packs): a list of thousands of jobs is held at a
+    // fraction of its size while it comes in.
+    void setPacking(bool packing) { m_packing = packing; }
     // More of the text; finish says no more comes.
     void append(const QString &text);
     void finish();
@@ -114,6 +129,8 @@ private:
     void noteParent(const QString &parentId);
     void startSkipping();
     void endSkipping();
+    void packJob(int job);
+    void unpackJob(int job);
 
     QString m_text;
     QSet<QString> m_knownTools;
@@ -140,6 +157,10 @@ private:
     bool m_sealedListSeen = false;
     // Where each parent job's records go in m_parsed.jobs.
     QHash<QString, int> m_jobOf;
+    bool m_packing = false;
+    // The job the last record went to: the one still to be packed.
+    int m_openJob = -1;
+    QString m_openOutput;
 };
 
 // The sub-job id at the head of a record text, when it can be read and
