@@ -76,7 +76,36 @@ struct JobManager::ListLoad
     // The records grouped by parent, the parents in file order.
     QVector<QVector<JobListText::ParsedRecord>> jobs;
     int nextJob = 0;
+    // Made ahead of the jobs taken in, on the packs' threads: the texts of
+    // a job's records and its file record as its seals prove it.
+    struct Ahead
+    {
+        QVector<QByteArray> texts;
+        JobFileRecord written;
+        QStringList unproven;
+    };
+    QHash<int, QFuture<Ahead>> ahead;
+    void readAhead(int job);
 };
+
+void JobManager::ListLoad::readAhead(int job)
+{
+    if (job >= jobs.size() || ahead.contains(job))
+        return;
+    QVector<QByteArray> texts;
+    const QFuture<std::shared_ptr<const RecordPack>> pack = parsed.packs.value(job);
+    for (const JobListText::ParsedRecord &record : qAsConst(jobs.at(job)))
+        texts << record.text;
+    const QString written = parsed.writtenFiles.value(Job::parentIdOf(jobs.at(job).first().id));
+    const QString list = sealedFor;
+    ahead.insert(job, RecordPack::run([pack, texts, written, list] {
+        Ahead made;
+        // Earlier work of the same threads: it is made, or being made.
+        made.texts = pack.isCanceled() ? texts : pack.result()->texts();
+        made.written = JobFileRecord::fromText(written, &made.unproven, list);
+        return made;
+    }));
+}
 
 namespace {
 
@@ -99,6 +128,8 @@ constexpr qint64 continuedStepMs = 15;
 constexpr qint64 longestStepMs = 20;
 // Records read between two looks at the clock.
 constexpr int readBatch = 64;
+// Jobs made ready ahead of the one taken in.
+constexpr int readAheadJobs = 48;
 
 } // namespace
 
@@ -1554,6 +1585,9 @@ bool JobManager::loadStep(int budget)
     while (budget > 0 && load.nextJob < load.jobs.size() && timeLeft()) {
         // Its folders are looked at once while it is taken in.
         const JobFiles::ResolvedFolders resolvedOnce;
+        for (int next = load.nextJob; next < load.nextJob + readAheadJobs; ++next)
+            load.readAhead(next);
+        const ListLoad::Ahead ahead = load.ahead.take(load.nextJob).result();
         const QVector<JobListText::ParsedRecord> texts = std::move(load.jobs[load.nextJob]);
         load.jobs[load.nextJob] = QVector<JobListText::ParsedRecord>();
         const std::shared_ptr<const RecordPack> pack = load.parsed.packOf(load.nextJob);
@@ -1586,25 +1620,19 @@ bool JobManager::loadStep(int budget)
         // are filed, so a long list is never held twice.
         setAnalysedInputs(parentId, load.parsed.analysedInputs.take(parentId));
         m_fromStoredList.insert(parentId);
-        QVector<QByteArray> kept;
-        if (pack) {
-            kept = pack->texts();
-        } else {
-            for (const JobListText::ParsedRecord &text : texts)
-                kept << text.text;
-        }
+        const QVector<QByteArray> &kept = ahead.texts;
         QList<Job> records;
         records.reserve(kept.size());
         for (const QByteArray &text : qAsConst(kept))
             records << Job(QString::fromUtf8(text));
         // A list from elsewhere never says what may be deleted.
-        const QString writtenFiles = load.parsed.writtenFiles.take(parentId);
+        load.parsed.writtenFiles.remove(parentId);
         bool reset = load.restoring
-                     && resetInterrupted(records, writtenFiles, load.sealedFor, load.readsRecorded, &load.unproven);
+                     && resetInterrupted(records, ahead.written, ahead.unproven, load.readsRecorded, &load.unproven);
         if (!load.restoring) {
             // What its job reads, under this program's seal, holds for it
             // all the same: the user's own chosen files go on being read.
-            JobFileRecord reads = JobFileRecord::fromText(writtenFiles, nullptr, load.sealedFor).onlyReads();
+            JobFileRecord reads = ahead.written.onlyReads();
             reads.keepOnlyJob(parentId);
             settleReads(reads, records, load.readsRecorded);
             if (!reads.isEmpty())
@@ -1877,7 +1905,7 @@ bool JobManager::resumeCorrection(QList<Job> &records, JobFileRecord &written)
     return true;
 }
 
-bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFiles, const QString &sealedFor,
+bool JobManager::resetInterrupted(QList<Job> &records, JobFileRecord written, const QStringList &unproven,
                                   bool readsRecorded, QStringList *unprovenFiles)
 {
     bool interrupted = false;
@@ -1885,8 +1913,6 @@ bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFil
         interrupted = interrupted || isRunningState(record.state());
     const QString parentId = Job::parentIdOf(records.first().id());
     // The queue keeps of the record what it proves, sealed for its own lists.
-    QStringList unproven;
-    JobFileRecord written = JobFileRecord::fromText(writtenFiles, &unproven, sealedFor);
     written.keepOnlyJob(parentId);
     settleReads(written, records, readsRecorded);
     // An interrupted job's record goes straight to the removal of what it

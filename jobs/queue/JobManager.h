@@ -247,10 +247,10 @@ private:
     // file, made only where nothing stands).
     static void holdNameOf(const QList<Job> &records);
     // The record of the job's files is taken as far as the seals for the
-    // list it came from (sealedFor) prove it; the files it names that they
-    // don't are added to unprovenFiles. A job stopped after steps whose
+    // list it came from prove it (written, read so); the files it names
+    // that they don't (unproven) are added to unprovenFiles. A job stopped after steps whose
     // files nothing proves is one as well: it runs again from its start.
-    bool resetInterrupted(QList<Job> &records, const QString &writtenFiles, const QString &sealedFor,
+    bool resetInterrupted(QList<Job> &records, JobFileRecord written, const QStringList &unproven,
                           bool readsRecorded, QStringList *unprovenFiles);
     // An interrupted job that was muxing its result again to mend its sync
     // goes on with that (see there): false where it is no such job.

@@ -13,15 +13,6 @@ namespace {
 // queue's load waits for every job's pack.
 constexpr int packLevel = 1;
 
-QThreadPool *packingThreads()
-{
-    static QThreadPool *pool = [] {
-        auto *created = new QThreadPool;
-        created->setMaxThreadCount(qBound(1, QThread::idealThreadCount() - 1, 2));
-        return created;
-    }();
-    return pool;
-}
 
 } // namespace
 
@@ -63,10 +54,20 @@ std::shared_ptr<const RecordPack> RecordPack::make(const QVector<QByteArray> &te
     return pack;
 }
 
+QThreadPool *RecordPack::threads()
+{
+    static QThreadPool *pool = [] {
+        auto *created = new QThreadPool;
+        created->setMaxThreadCount(qBound(1, QThread::idealThreadCount() - 1, 2));
+        return created;
+    }();
+    return pool;
+}
+
 QFuture<std::shared_ptr<const RecordPack>> RecordPack::makeLater(const QVector<QByteArray> &texts,
                                                                   const QString &output)
 {
-    return QtConcurrent::run(packingThreads(), [texts, output] { return make(texts, output); });
+    return run([texts, output] { return make(texts, output); });
 }
 
 QByteArray RecordPack::joined() const

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QtConcurrent>
 #include <QString>
 #include <QVector>
 
@@ -22,6 +23,13 @@ public:
     // would hold the GUI thread for seconds).
     static QFuture<std::shared_ptr<const RecordPack>> makeLater(const QVector<QByteArray> &texts,
                                                                  const QString &output);
+    // Other work of a long list's load on those threads, in turn with the
+    // packs.
+    template <typename Work>
+    static auto run(Work work) -> QFuture<decltype(work())>
+    {
+        return QtConcurrent::run(threads(), work);
+    }
 
     int count() const { return m_ends.size(); }
     // The texts as they went in.
@@ -42,6 +50,8 @@ public:
     bool holdsWaiting() const { return m_holdsWaiting; }
 
 private:
+    static QThreadPool *threads();
+
     QByteArray m_deflated;
     // Where each text ends in the joined text.
     QVector<int> m_ends;
