@@ -59,6 +59,13 @@ public:
         item.deflated = RecordPack::deflate(bytes);
         m_items.insert(parentId, item);
     }
+    // A text deflated as RecordPack deflates (UTF-8), without a record.
+    void insertDeflated(const QString &parentId, const QByteArray &deflatedText)
+    {
+        Item item;
+        item.deflated = deflatedText;
+        m_items.insert(parentId, item);
+    }
     void remove(const QString &parentId) { m_items.remove(parentId); }
     bool contains(const QString &parentId) const { return m_items.contains(parentId); }
     bool isEmpty() const { return m_items.isEmpty(); }

@@ -111,6 +111,9 @@ bool mayBelongTo(const QString &head, const QString &parentId)
     return head.isEmpty() || head.startsWith(prefix) || prefix.startsWith(head);
 }
 
+// Carried texts deflated in one piece of work.
+constexpr int carriedBatch = 64;
+
 } // namespace
 
 QByteArray keptText(const QString &text)
@@ -292,7 +295,7 @@ void Reader::readRecord(const QString &text)
         QString check;
         QString readsCheck;
         if (readWrittenFilesRecord(record, &parentId, &files)) {
-            m_parsed.writtenFiles.insert(parentId, files);
+            carry(&m_parsed.writtenFiles, parentId, files);
         } else if (readSealedListRecord(record, &parentId, &check, &readsCheck)) {
             // Two identities leave the seals bound to neither.
             const bool first = !m_sealedListSeen;
@@ -301,7 +304,7 @@ void Reader::readRecord(const QString &text)
             m_parsed.sealedListCheck = first ? check : QString();
             m_parsed.sealedListReadsCheck = first ? readsCheck : QString();
         } else if (AnalysedInputs::readCarrierRecord(record, &parentId, &files))
-            m_parsed.analysedInputs.insert(parentId, files);
+            carry(&m_parsed.analysedInputs, parentId, files);
         else
             sendMessage(JOBS, QStringLiteral("Created empty job, which is now ignored!"));
         return;
@@ -333,6 +336,39 @@ void Reader::readRecord(const QString &text)
         m_openOutput = record.output();
     }
     m_parsed.jobs[job.value()].append(ParsedRecord{record.id(), keptText(text)});
+}
+
+void Reader::carry(CarriedTexts *texts, const QString &parentId, const QString &text)
+{
+    if (!m_packing)
+        return texts->insert(parentId, text);
+    // Deflated in batches on the packs' threads, taken in at the end in
+    // the order read (the last text of a parent counts).
+    m_carrying << Carried{texts, parentId, text.toUtf8()};
+    if (m_carrying.size() >= carriedBatch)
+        deflateCarried();
+}
+
+void Reader::deflateCarried()
+{
+    if (m_carrying.isEmpty())
+        return;
+    QVector<Carried> batch = std::exchange(m_carrying, QVector<Carried>());
+    m_deflating << RecordPack::run([batch]() mutable {
+        for (Carried &carried : batch)
+            carried.text = RecordPack::deflate(carried.text);
+        return batch;
+    });
+}
+
+void Reader::takeCarried()
+{
+    deflateCarried();
+    for (const QFuture<QVector<Carried>> &batch : qAsConst(m_deflating)) {
+        for (const Carried &carried : batch.result())
+            carried.texts->insertDeflated(carried.parentId, carried.text);
+    }
+    m_deflating.clear();
 }
 
 void Reader::packJob(int job)
@@ -407,6 +443,7 @@ void Reader::refuseParent(const QString &parentId, const QString &reason)
 Parsed Reader::takeParsed()
 {
     if (m_packing) {
+        takeCarried();
         packJob(m_openJob);
         m_openJob = -1;
         m_parsed.packs.resize(m_parsed.jobs.size());

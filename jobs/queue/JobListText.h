@@ -131,6 +131,10 @@ private:
     void endSkipping();
     void packJob(int job);
     void unpackJob(int job);
+    // A carried text read, to go into texts.
+    void carry(CarriedTexts *texts, const QString &parentId, const QString &text);
+    void deflateCarried();
+    void takeCarried();
 
     QString m_text;
     QSet<QString> m_knownTools;
@@ -158,6 +162,15 @@ private:
     // Where each parent job's records go in m_parsed.jobs.
     QHash<QString, int> m_jobOf;
     bool m_packing = false;
+    struct Carried
+    {
+        CarriedTexts *texts;
+        QString parentId;
+        // UTF-8; once the batch is done, deflated.
+        QByteArray text;
+    };
+    QVector<Carried> m_carrying;
+    QVector<QFuture<QVector<Carried>>> m_deflating;
     // The job the last record went to: the one still to be packed.
     int m_openJob = -1;
     QString m_openOutput;

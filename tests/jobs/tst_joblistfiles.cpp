@@ -1,3 +1,4 @@
+#include "jobs/execution/AnalysedInputs.h"
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/queue/JobListAutosave.h"
 #include "jobs/queue/JobListText.h"
@@ -603,6 +604,18 @@ void TestJobListFiles::packedReadingMatchesPlainReading_data()
     QTest::newRow("a packed job refused by a later record") << listBytes({video, mux, other, unknownTool, otherMux});
     QTest::newRow("damage between two jobs")
         << listBytes({video, mux}) + "**:::**%%zz :*: broken**:::**" + listBytes({other, otherMux}).mid(3);
+    // More jobs than go into one batch of carried texts, one carried twice
+    // (the later one counts).
+    QList<Job> many;
+    QByteArray carried;
+    for (int number = 1; number <= 70; ++number) {
+        const QString parent = QStringLiteral("M%1").arg(number);
+        many << record(parent + QStringLiteral("_01_video"), WAITING, ffmpegCall());
+        carried += "**:::**" + JobListText::writtenFilesRecord(parent, QStringLiteral("[\"%1 Ü\"]").arg(number)).toUtf8()
+                   + "**:::**" + AnalysedInputs::carrierRecord(parent, QStringLiteral("[%1]").arg(number)).toUtf8();
+    }
+    carried += "**:::**" + JobListText::writtenFilesRecord(QStringLiteral("M3"), QStringLiteral("[\"again\"]")).toUtf8();
+    QTest::newRow("jobs with carried records") << listBytes(many) + carried;
 }
 
 void TestJobListFiles::packedReadingMatchesPlainReading()
@@ -635,6 +648,12 @@ void TestJobListFiles::packedReadingMatchesPlainReading()
         QCOMPARE(packed.textsOf(job), texts);
         QCOMPARE(packed.jobs.at(job).first().id, plain.jobs.at(job).first().id);
     }
+    QCOMPARE(packed.writtenFiles.keys().size(), plain.writtenFiles.keys().size());
+    for (const QString &parent : plain.writtenFiles.keys())
+        QCOMPARE(packed.writtenFiles.value(parent), plain.writtenFiles.value(parent));
+    QCOMPARE(packed.analysedInputs.keys().size(), plain.analysedInputs.keys().size());
+    for (const QString &parent : plain.analysedInputs.keys())
+        QCOMPARE(packed.analysedInputs.value(parent), plain.analysedInputs.value(parent));
     const QVector<JobListText::ParsedRecord> all = packed.records();
     const QVector<JobListText::ParsedRecord> plainAll = plain.records();
     QCOMPARE(all.size(), plainAll.size());
