@@ -359,16 +359,19 @@ void Reader::deflateCarried()
             carried.text = RecordPack::deflate(carried.text);
         return batch;
     });
+    // Those done are taken in as the list comes in, not all at its end.
+    takeCarried(false);
 }
 
-void Reader::takeCarried()
+void Reader::takeCarried(bool all)
 {
-    deflateCarried();
-    for (const QFuture<QVector<Carried>> &batch : qAsConst(m_deflating)) {
-        for (const Carried &carried : batch.result())
+    if (all)
+        deflateCarried();
+    while (!m_deflating.isEmpty() && (all || m_deflating.first().isFinished())) {
+        for (const Carried &carried : m_deflating.first().result())
             carried.texts->insertDeflated(carried.parentId, carried.text);
+        m_deflating.removeFirst();
     }
-    m_deflating.clear();
 }
 
 void Reader::packJob(int job)
@@ -443,7 +446,7 @@ void Reader::refuseParent(const QString &parentId, const QString &reason)
 Parsed Reader::takeParsed()
 {
     if (m_packing) {
-        takeCarried();
+        takeCarried(true);
         packJob(m_openJob);
         m_openJob = -1;
         m_parsed.packs.resize(m_parsed.jobs.size());

@@ -134,7 +134,8 @@ private:
     // A carried text read, to go into texts.
     void carry(CarriedTexts *texts, const QString &parentId, const QString &text);
     void deflateCarried();
-    void takeCarried();
+    // Those deflated by now (all: every one, waiting for them).
+    void takeCarried(bool all);
 
     QString m_text;
     QSet<QString> m_knownTools;
@@ -170,7 +171,7 @@ private:
         QByteArray text;
     };
     QVector<Carried> m_carrying;
-    QVector<QFuture<QVector<Carried>>> m_deflating;
+    QList<QFuture<QVector<Carried>>> m_deflating;
     // The job the last record went to: the one still to be packed.
     int m_openJob = -1;
     QString m_openOutput;
