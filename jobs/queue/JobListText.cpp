@@ -118,9 +118,9 @@ constexpr int carriedBatch = 64;
 
 QByteArray keptText(const QString &text)
 {
-    QByteArray bytes = text.toUtf8();
-    bytes.squeeze();
-    return bytes;
+    // Copied to its size, not shrunk in place (see RecordPack::deflate).
+    const QByteArray bytes = text.toUtf8();
+    return QByteArray(bytes.constData(), bytes.size());
 }
 
 QString separator()
@@ -344,7 +344,7 @@ void Reader::carry(CarriedTexts *texts, const QString &parentId, const QString &
         return texts->insert(parentId, text);
     // Deflated in batches on the packs' threads, taken in at the end in
     // the order read (the last text of a parent counts).
-    m_carrying << Carried{texts, parentId, text.toUtf8()};
+    m_carrying << Carried{texts, parentId, keptText(text)};
     if (m_carrying.size() >= carriedBatch)
         deflateCarried();
 }

@@ -18,9 +18,11 @@ constexpr int packLevel = 1;
 
 QByteArray RecordPack::deflate(const QByteArray &text)
 {
-    QByteArray deflated = qCompress(text, packLevel);
-    deflated.squeeze();
-    return deflated;
+    // Copied to its size rather than shrunk in place: a shrunk buffer leaves
+    // the room it gave up between the packs, where nothing as large as the
+    // next job's text fits, and a long list's packs would spread over it.
+    const QByteArray deflated = qCompress(text, packLevel);
+    return QByteArray(deflated.constData(), deflated.size());
 }
 
 QByteArray RecordPack::inflate(const QByteArray &deflated)
