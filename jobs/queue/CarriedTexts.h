@@ -28,7 +28,7 @@ public:
         const auto it = m_items.constFind(parentId);
         if (it == m_items.cend())
             return QString();
-        const QByteArray bytes = RecordPack::inflate(it->deflated);
+        const QByteArray bytes = it->isDeflated ? RecordPack::inflate(it->kept) : it->kept;
         if (it->at >= 0)
             return QString::fromUtf8(bytes.constData() + it->at, it->size);
         return QString::fromUtf8(bytes);
@@ -54,16 +54,20 @@ public:
                 bytes = record;
             } else {
                 item.record = RecordPack::deflate(record);
+                item.recordDeflated = true;
             }
         }
-        item.deflated = RecordPack::deflate(bytes);
+        item.isDeflated = RecordPack::worthPacking(bytes.size());
+        item.kept = item.isDeflated ? RecordPack::deflate(bytes) : QByteArray(bytes.constData(), bytes.size());
         m_items.insert(parentId, item);
     }
-    // A text deflated as RecordPack deflates (UTF-8), without a record.
-    void insertDeflated(const QString &parentId, const QByteArray &deflatedText)
+    // A text (UTF-8) deflated as RecordPack deflates, or as it is where
+    // that is not worth it, without a record.
+    void insertDeflated(const QString &parentId, const QByteArray &text, bool deflated)
     {
         Item item;
-        item.deflated = deflatedText;
+        item.kept = text;
+        item.isDeflated = deflated;
         m_items.insert(parentId, item);
     }
     void remove(const QString &parentId) { m_items.remove(parentId); }
@@ -77,7 +81,9 @@ public:
         const auto it = m_items.constFind(parentId);
         if (it == m_items.cend())
             return JobListPiece();
-        return JobListPiece::ofDeflated(it->at >= 0 ? it->deflated : it->record);
+        if (it->at < 0)
+            return it->recordDeflated ? JobListPiece::ofDeflated(it->record) : JobListPiece(it->record);
+        return it->isDeflated ? JobListPiece::ofDeflated(it->kept) : JobListPiece(it->kept);
     }
 
 private:
@@ -85,8 +91,11 @@ private:
     {
         // The record holding the text (at, size), or else the text alone,
         // with the record beside it.
-        QByteArray deflated;
+        QByteArray kept;
         QByteArray record;
+        // Each kept as it is where it is too short to be worth deflating.
+        bool isDeflated = false;
+        bool recordDeflated = false;
         int at = -1;
         int size = 0;
     };

@@ -189,6 +189,21 @@ Reader::Reader(const QSet<QString> &knownTools)
 {
 }
 
+Reader::~Reader()
+{
+    // What its threads still deflate ends with it (the program may be
+    // ending).
+    for (QFuture<QVector<Carried>> &batch : m_deflating)
+        batch.waitForFinished();
+    m_parsed.waitForPacks();
+}
+
+void Parsed::waitForPacks()
+{
+    for (QFuture<std::shared_ptr<const RecordPack>> &pack : packs)
+        pack.waitForFinished();
+}
+
 void Reader::append(const QString &text)
 {
     // The part already read goes first, so the text kept stays small.
@@ -333,7 +348,9 @@ void Reader::readRecord(const QString &text)
         // A job whose records don't stand together takes its pack apart.
         unpackJob(job.value());
         m_openJob = job.value();
-        m_openOutput = record.output();
+        // The output the pack tells is its first record's.
+        const QVector<ParsedRecord> &open = m_parsed.jobs.at(m_openJob);
+        m_openOutput = open.isEmpty() ? record.output() : Job(QString::fromUtf8(open.first().text)).output();
     }
     m_parsed.jobs[job.value()].append(ParsedRecord{record.id(), keptText(text)});
 }
@@ -355,8 +372,11 @@ void Reader::deflateCarried()
         return;
     QVector<Carried> batch = std::exchange(m_carrying, QVector<Carried>());
     m_deflating << RecordPack::run([batch]() mutable {
-        for (Carried &carried : batch)
-            carried.text = RecordPack::deflate(carried.text);
+        for (Carried &carried : batch) {
+            carried.deflated = RecordPack::worthPacking(carried.text.size());
+            if (carried.deflated)
+                carried.text = RecordPack::deflate(carried.text);
+        }
         return batch;
     });
     // Those done are taken in as the list comes in, not all at its end.
@@ -369,7 +389,7 @@ void Reader::takeCarried(bool all)
         deflateCarried();
     while (!m_deflating.isEmpty() && (all || m_deflating.first().isFinished())) {
         for (const Carried &carried : m_deflating.first().result())
-            carried.texts->insertDeflated(carried.parentId, carried.text);
+            carried.texts->insertDeflated(carried.parentId, carried.text, carried.deflated);
         m_deflating.removeFirst();
     }
 }
@@ -377,6 +397,11 @@ void Reader::takeCarried(bool all)
 void Reader::packJob(int job)
 {
     if (job < 0 || job >= m_parsed.jobs.size() || m_parsed.jobs.at(job).isEmpty())
+        return;
+    qsizetype size = 0;
+    for (const ParsedRecord &record : qAsConst(m_parsed.jobs.at(job)))
+        size += record.text.size();
+    if (!RecordPack::worthPacking(size))
         return;
     if (m_parsed.packs.size() <= job)
         m_parsed.packs.resize(job + 1);

@@ -64,6 +64,8 @@ struct Parsed
     std::shared_ptr<const RecordPack> packOf(int job) const;
     // The texts of the records of jobs[i].
     QVector<QByteArray> textsOf(int job) const;
+    // Returns once every pack is made.
+    void waitForPacks();
     // All of them in that order.
     QVector<ParsedRecord> records() const;
     // One text per parent job left out (and per record that names none):
@@ -96,6 +98,9 @@ class Reader
 {
 public:
     explicit Reader(const QSet<QString> &knownTools);
+    ~Reader();
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
     // A job's records are packed once a record of another job follows
     // them (see Parsed::packs): a list of thousands of jobs is held at a
     // fraction of its size while it comes in.
@@ -167,8 +172,9 @@ private:
     {
         CarriedTexts *texts;
         QString parentId;
-        // UTF-8; once the batch is done, deflated.
+        // UTF-8; once the batch is done, deflated where that is worth it.
         QByteArray text;
+        bool deflated = false;
     };
     QVector<Carried> m_carrying;
     QList<QFuture<QVector<Carried>>> m_deflating;

@@ -86,6 +86,15 @@ struct JobManager::ListLoad
     };
     QHash<int, QFuture<Ahead>> ahead;
     void readAhead(int job);
+
+    ~ListLoad()
+    {
+        // Its work on the packs' threads ends with it (the program may be
+        // ending).
+        for (QFuture<Ahead> &made : ahead)
+            made.waitForFinished();
+        parsed.waitForPacks();
+    }
 };
 
 void JobManager::ListLoad::readAhead(int job)
@@ -98,6 +107,14 @@ void JobManager::ListLoad::readAhead(int job)
         texts << record.text;
     const QString written = parsed.writtenFiles.value(Job::parentIdOf(jobs.at(job).first().id));
     const QString list = sealedFor;
+    if (pack.isCanceled() && written.isEmpty()) {
+        // Nothing worth the threads' while.
+        QFutureInterface<Ahead> made(QFutureInterfaceBase::Started);
+        made.reportResult(Ahead{texts, JobFileRecord(), QStringList()});
+        made.reportFinished();
+        ahead.insert(job, made.future());
+        return;
+    }
     ahead.insert(job, RecordPack::run([pack, texts, written, list] {
         Ahead made;
         // Earlier work of the same threads: it is made, or being made.
@@ -178,6 +195,9 @@ JobManager::~JobManager()
     const Store jobs = std::move(m_jobs);
     m_jobs.clear();
     m_recordsOfParent.clear();
+    m_load.reset();
+    for (LaterPack &later : m_laterPacks)
+        later.pack.waitForFinished();
 }
 
 // ------------------------------------------------------------- wiring
@@ -351,6 +371,20 @@ void JobManager::packJob(const QString &parentId)
         const Entry &entry = m_jobs.at(id);
         texts << (entry.record ? JobListText::keptText(entry.record->toString()) : keptTextOf(entry));
     }
+    qsizetype size = 0;
+    for (const QByteArray &text : qAsConst(texts))
+        size += text.size();
+    if (!RecordPack::worthPacking(size)) {
+        // Kept as texts.
+        for (int i = 0; i < ids.size(); ++i) {
+            Entry &entry = m_jobs.at(ids.at(i));
+            entry.record.reset();
+            entry.pack.reset();
+            entry.packIndex = -1;
+            entry.text = texts.at(i);
+        }
+        return;
+    }
     const Entry &first = m_jobs.at(ids.value(0));
     const QString output = first.record ? first.record->output() : Job(QString::fromUtf8(texts.value(0))).output();
     const std::shared_ptr<const RecordPack> pack = RecordPack::make(texts, output);
@@ -369,12 +403,16 @@ void JobManager::packJobLater(const QString &parentId)
     later.ids = subJobIds(parentId);
     if (later.ids.isEmpty())
         return;
+    qsizetype size = 0;
     for (const QString &id : qAsConst(later.ids)) {
         const Entry &entry = m_jobs.at(id);
         if (entry.record || entry.pack)
             return packJob(parentId);
         later.texts << entry.text;
+        size += entry.text.size();
     }
+    if (!RecordPack::worthPacking(size))
+        return;
     later.pack = RecordPack::makeLater(later.texts, Job(QString::fromUtf8(later.texts.first())).output());
     m_laterPacks << later;
 }

@@ -42,6 +42,9 @@ public:
     static QByteArray inflate(const QByteArray &deflated);
     // Texts deflated the same way.
     static QByteArray deflate(const QByteArray &text);
+    // Texts shorter than this together are kept as they are: deflating them
+    // saves little and costs the setting up of a deflater each time.
+    static bool worthPacking(qsizetype size) { return size >= 2048; }
 
     // What the queue asks of every job without reading its records: the
     // output its first record names (every record of a job names it), and
