@@ -57,7 +57,7 @@ public:
                 item.recordDeflated = true;
             }
         }
-        item.isDeflated = RecordPack::worthPacking(bytes.size());
+        item.isDeflated = RecordPack::worthDeflating(bytes.size());
         item.kept = item.isDeflated ? RecordPack::deflate(bytes) : QByteArray(bytes.constData(), bytes.size());
         m_items.insert(parentId, item);
     }

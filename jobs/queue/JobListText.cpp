@@ -373,7 +373,7 @@ void Reader::deflateCarried()
     QVector<Carried> batch = std::exchange(m_carrying, QVector<Carried>());
     m_deflating << RecordPack::run([batch]() mutable {
         for (Carried &carried : batch) {
-            carried.deflated = RecordPack::worthPacking(carried.text.size());
+            carried.deflated = RecordPack::worthDeflating(carried.text.size());
             if (carried.deflated)
                 carried.text = RecordPack::deflate(carried.text);
         }

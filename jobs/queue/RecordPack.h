@@ -45,6 +45,9 @@ public:
     // Texts shorter than this together are kept as they are: deflating them
     // saves little and costs the setting up of a deflater each time.
     static bool worthPacking(qsizetype size) { return size >= 2048; }
+    // The same for a text kept on its own (a job's file record): a few
+    // hundred bytes of paths and seals.
+    static bool worthDeflating(qsizetype size) { return size >= 512; }
 
     // What the queue asks of every job without reading its records: the
     // output its first record names (every record of a job names it), and
