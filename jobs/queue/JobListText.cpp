@@ -474,7 +474,6 @@ Parsed Reader::takeParsed()
         takeCarried(true);
         packJob(m_openJob);
         m_openJob = -1;
-        m_parsed.packs.resize(m_parsed.jobs.size());
     }
     if (!m_parsed.refusedParents.isEmpty()) {
         for (const QString &parentId : qAsConst(m_parsed.refusedParents)) {
@@ -487,12 +486,14 @@ Parsed Reader::takeParsed()
             if (m_parsed.jobs.at(job).isEmpty())
                 continue;
             m_parsed.jobs[kept] = std::move(m_parsed.jobs[job]);
-            if (m_packing)
-                m_parsed.packs[kept] = m_parsed.packs.at(job);
+            // Packs stand only as far as the last job that has one: a list
+            // of short jobs has none, and holds no empty ones either.
+            if (kept < m_parsed.packs.size())
+                m_parsed.packs[kept] = m_parsed.packs.value(job);
             ++kept;
         }
         m_parsed.jobs.resize(kept);
-        if (m_packing)
+        if (m_parsed.packs.size() > kept)
             m_parsed.packs.resize(kept);
     }
     return std::move(m_parsed);
