@@ -2,6 +2,7 @@
 
 #include "core/helpers/EscapedText.h"
 #include "core/helpers/TextHelpers.h"
+#include "core/messaging/MessageConsumers.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "platform/Paths.h"
@@ -117,7 +118,10 @@ void Job::read(const QString &text)
             return;
         }
     }
-    sendMessage(JOBS, QStringLiteral("jobString count"), fieldCount);
+    // A trace only, made only when traces are shown: a restored queue reads
+    // hundreds of thousands of records.
+    if (ConsoleConsumer::tracesShown())
+        sendMessage(JOBS, QStringLiteral("jobString count"), fieldCount);
     m_id = values[0];
     m_progress = values[1];
     m_length = values[2];

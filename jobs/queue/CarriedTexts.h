@@ -1,13 +1,15 @@
 #pragma once
 
+#include "jobs/queue/RecordPack.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
 // Per parent job, a text the queue saves with its list in a carrier record
-// (a job's file record, its analysed inputs), kept in UTF-8 as the queue
-// keeps its other records. Given the way to make that record, the record's
+// (a job's file record, its analysed inputs), kept in UTF-8 and deflated, as
+// the queue keeps the records of jobs nothing works on. Given the way to make that record, the record's
 // UTF-8 text is made once, whenever the text changes: a save of a queue of
 // thousands of jobs then shares the records instead of building them all on
 // the GUI thread, and a text the record holds as it is is kept only there.
@@ -26,9 +28,10 @@ public:
         const auto it = m_items.constFind(parentId);
         if (it == m_items.cend())
             return QString();
+        const QByteArray bytes = it->isDeflated ? RecordPack::inflate(it->kept) : it->kept;
         if (it->at >= 0)
-            return QString::fromUtf8(it->record.constData() + it->at, it->size);
-        return QString::fromUtf8(it->text);
+            return QString::fromUtf8(bytes.constData() + it->at, it->size);
+        return QString::fromUtf8(bytes);
     }
     QString take(const QString &parentId)
     {
@@ -38,18 +41,33 @@ public:
     }
     void insert(const QString &parentId, const QString &text)
     {
+        // Kept deflated, the record where there is one (it holds the text
+        // as it is, or the text beside it): a file record repeats its job's
+        // paths entry by entry.
         Item item;
-        item.text = text.toUtf8();
+        QByteArray bytes = text.toUtf8();
         if (m_makeRecord) {
-            item.record = m_makeRecord(parentId, text).toUtf8();
-            item.record.squeeze();
-            item.at = item.record.indexOf(item.text);
+            const QByteArray record = m_makeRecord(parentId, text).toUtf8();
+            item.at = record.indexOf(bytes);
             if (item.at >= 0) {
-                item.size = item.text.size();
-                item.text.clear();
+                item.size = bytes.size();
+                bytes = record;
+            } else {
+                item.record = RecordPack::deflate(record);
+                item.recordDeflated = true;
             }
         }
-        item.text.squeeze();
+        item.isDeflated = RecordPack::worthDeflating(bytes.size());
+        item.kept = item.isDeflated ? RecordPack::deflate(bytes) : QByteArray(bytes.constData(), bytes.size());
+        m_items.insert(parentId, item);
+    }
+    // A text (UTF-8) deflated as RecordPack deflates, or as it is where
+    // that is not worth it, without a record.
+    void insertDeflated(const QString &parentId, const QByteArray &text, bool deflated)
+    {
+        Item item;
+        item.kept = text;
+        item.isDeflated = deflated;
         m_items.insert(parentId, item);
     }
     void remove(const QString &parentId) { m_items.remove(parentId); }
@@ -57,16 +75,27 @@ public:
     bool isEmpty() const { return m_items.isEmpty(); }
     QStringList keys() const { return m_items.keys(); }
     // The carrier record of the parent's text, as the list holds it (with a
-    // way to make it).
-    QByteArray record(const QString &parentId) const { return m_items.value(parentId).record; }
+    // way to make it), deflated.
+    JobListPiece record(const QString &parentId) const
+    {
+        const auto it = m_items.constFind(parentId);
+        if (it == m_items.cend())
+            return JobListPiece();
+        if (it->at < 0)
+            return it->recordDeflated ? JobListPiece::ofDeflated(it->record) : JobListPiece(it->record);
+        return it->isDeflated ? JobListPiece::ofDeflated(it->kept) : JobListPiece(it->kept);
+    }
 
 private:
     struct Item
     {
+        // The record holding the text (at, size), or else the text alone,
+        // with the record beside it.
+        QByteArray kept;
         QByteArray record;
-        // The text where the record does not hold it as it is; otherwise
-        // where in the record it stands.
-        QByteArray text;
+        // Each kept as it is where it is too short to be worth deflating.
+        bool isDeflated = false;
+        bool recordDeflated = false;
         int at = -1;
         int size = 0;
     };

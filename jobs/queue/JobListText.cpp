@@ -111,13 +111,16 @@ bool mayBelongTo(const QString &head, const QString &parentId)
     return head.isEmpty() || head.startsWith(prefix) || prefix.startsWith(head);
 }
 
+// Carried texts deflated in one piece of work.
+constexpr int carriedBatch = 64;
+
 } // namespace
 
 QByteArray keptText(const QString &text)
 {
-    QByteArray bytes = text.toUtf8();
-    bytes.squeeze();
-    return bytes;
+    // Copied to its size, not shrunk in place (see RecordPack::deflate).
+    const QByteArray bytes = text.toUtf8();
+    return QByteArray(bytes.constData(), bytes.size());
 }
 
 QString separator()
@@ -184,6 +187,21 @@ QString recordRefusal(const Job &record, const QSet<QString> &knownTools)
 Reader::Reader(const QSet<QString> &knownTools)
     : m_knownTools(knownTools)
 {
+}
+
+Reader::~Reader()
+{
+    // What its threads still deflate ends with it (the program may be
+    // ending).
+    for (QFuture<QVector<Carried>> &batch : m_deflating)
+        batch.waitForFinished();
+    m_parsed.waitForPacks();
+}
+
+void Parsed::waitForPacks()
+{
+    for (QFuture<std::shared_ptr<const RecordPack>> &pack : packs)
+        pack.waitForFinished();
 }
 
 void Reader::append(const QString &text)
@@ -292,7 +310,7 @@ void Reader::readRecord(const QString &text)
         QString check;
         QString readsCheck;
         if (readWrittenFilesRecord(record, &parentId, &files)) {
-            m_parsed.writtenFiles.insert(parentId, files);
+            carry(&m_parsed.writtenFiles, parentId, files);
         } else if (readSealedListRecord(record, &parentId, &check, &readsCheck)) {
             // Two identities leave the seals bound to neither.
             const bool first = !m_sealedListSeen;
@@ -301,7 +319,7 @@ void Reader::readRecord(const QString &text)
             m_parsed.sealedListCheck = first ? check : QString();
             m_parsed.sealedListReadsCheck = first ? readsCheck : QString();
         } else if (AnalysedInputs::readCarrierRecord(record, &parentId, &files))
-            m_parsed.analysedInputs.insert(parentId, files);
+            carry(&m_parsed.analysedInputs, parentId, files);
         else
             sendMessage(JOBS, QStringLiteral("Created empty job, which is now ignored!"));
         return;
@@ -325,7 +343,89 @@ void Reader::readRecord(const QString &text)
         job = m_jobOf.insert(parentId, m_parsed.jobs.size());
         m_parsed.jobs.append(QVector<ParsedRecord>());
     }
+    if (m_packing && job.value() != m_openJob) {
+        packJob(m_openJob);
+        // A job whose records don't stand together takes its pack apart.
+        unpackJob(job.value());
+        m_openJob = job.value();
+        // The output the pack tells is its first record's.
+        const QVector<ParsedRecord> &open = m_parsed.jobs.at(m_openJob);
+        m_openOutput = open.isEmpty() ? record.output() : Job(QString::fromUtf8(open.first().text)).output();
+    }
     m_parsed.jobs[job.value()].append(ParsedRecord{record.id(), keptText(text)});
+}
+
+void Reader::carry(CarriedTexts *texts, const QString &parentId, const QString &text)
+{
+    if (!m_packing)
+        return texts->insert(parentId, text);
+    // Deflated in batches on the packs' threads, taken in at the end in
+    // the order read (the last text of a parent counts).
+    m_carrying << Carried{texts, parentId, keptText(text)};
+    if (m_carrying.size() >= carriedBatch)
+        deflateCarried();
+}
+
+void Reader::deflateCarried()
+{
+    if (m_carrying.isEmpty())
+        return;
+    QVector<Carried> batch = std::exchange(m_carrying, QVector<Carried>());
+    m_deflating << RecordPack::run([batch]() mutable {
+        for (Carried &carried : batch) {
+            carried.deflated = RecordPack::worthDeflating(carried.text.size());
+            if (carried.deflated)
+                carried.text = RecordPack::deflate(carried.text);
+        }
+        return batch;
+    });
+    // Those done are taken in as the list comes in, not all at its end.
+    takeCarried(false);
+}
+
+void Reader::takeCarried(bool all)
+{
+    if (all)
+        deflateCarried();
+    while (!m_deflating.isEmpty() && (all || m_deflating.first().isFinished())) {
+        for (const Carried &carried : m_deflating.first().result())
+            carried.texts->insertDeflated(carried.parentId, carried.text, carried.deflated);
+        m_deflating.removeFirst();
+    }
+}
+
+void Reader::packJob(int job)
+{
+    if (job < 0 || job >= m_parsed.jobs.size() || m_parsed.jobs.at(job).isEmpty())
+        return;
+    qsizetype size = 0;
+    for (const ParsedRecord &record : qAsConst(m_parsed.jobs.at(job)))
+        size += record.text.size();
+    if (!RecordPack::worthPacking(size))
+        return;
+    if (m_parsed.packs.size() <= job)
+        m_parsed.packs.resize(job + 1);
+    QVector<QByteArray> texts;
+    QVector<ParsedRecord> &records = m_parsed.jobs[job];
+    texts.reserve(records.size());
+    for (ParsedRecord &record : records)
+        texts << std::exchange(record.text, QByteArray());
+    // The other ids are in the texts.
+    records.resize(1);
+    records.squeeze();
+    m_parsed.packs[job] = RecordPack::makeLater(texts, m_openOutput);
+}
+
+void Reader::unpackJob(int job)
+{
+    const std::shared_ptr<const RecordPack> pack = m_parsed.packOf(job);
+    if (!pack)
+        return;
+    QVector<ParsedRecord> &records = m_parsed.jobs[job];
+    records.clear();
+    for (const QByteArray &text : pack->texts())
+        records << ParsedRecord{idAtHead(QString::fromUtf8(text)), text};
+    m_parsed.packs[job] = QFuture<std::shared_ptr<const RecordPack>>();
 }
 
 void Reader::noteParent(const QString &parentId)
@@ -370,24 +470,64 @@ void Reader::refuseParent(const QString &parentId, const QString &reason)
 
 Parsed Reader::takeParsed()
 {
+    if (m_packing) {
+        takeCarried(true);
+        packJob(m_openJob);
+        m_openJob = -1;
+    }
     if (!m_parsed.refusedParents.isEmpty()) {
         for (const QString &parentId : qAsConst(m_parsed.refusedParents)) {
             const auto job = m_jobOf.constFind(parentId);
             if (job != m_jobOf.cend())
                 m_parsed.jobs[job.value()].clear();
         }
-        m_parsed.jobs.erase(std::remove_if(m_parsed.jobs.begin(), m_parsed.jobs.end(),
-                                           [](const QVector<ParsedRecord> &job) { return job.isEmpty(); }),
-                            m_parsed.jobs.end());
+        int kept = 0;
+        for (int job = 0; job < m_parsed.jobs.size(); ++job) {
+            if (m_parsed.jobs.at(job).isEmpty())
+                continue;
+            m_parsed.jobs[kept] = std::move(m_parsed.jobs[job]);
+            // Packs stand only as far as the last job that has one: a list
+            // of short jobs has none, and holds no empty ones either.
+            if (kept < m_parsed.packs.size())
+                m_parsed.packs[kept] = m_parsed.packs.value(job);
+            ++kept;
+        }
+        m_parsed.jobs.resize(kept);
+        if (m_parsed.packs.size() > kept)
+            m_parsed.packs.resize(kept);
     }
     return std::move(m_parsed);
+}
+
+std::shared_ptr<const RecordPack> Parsed::packOf(int job) const
+{
+    const QFuture<std::shared_ptr<const RecordPack>> pack = packs.value(job);
+    // One never started (none made) reads as cancelled.
+    return pack.isCanceled() ? nullptr : pack.result();
+}
+
+QVector<QByteArray> Parsed::textsOf(int job) const
+{
+    if (const std::shared_ptr<const RecordPack> pack = packOf(job))
+        return pack->texts();
+    QVector<QByteArray> texts;
+    for (const ParsedRecord &record : jobs.value(job))
+        texts << record.text;
+    return texts;
 }
 
 QVector<ParsedRecord> Parsed::records() const
 {
     QVector<ParsedRecord> all;
-    for (const QVector<ParsedRecord> &job : jobs)
-        all += job;
+    for (int job = 0; job < jobs.size(); ++job) {
+        const std::shared_ptr<const RecordPack> pack = packOf(job);
+        if (!pack) {
+            all += jobs.at(job);
+            continue;
+        }
+        for (const QByteArray &text : pack->texts())
+            all << ParsedRecord{idAtHead(QString::fromUtf8(text)), text};
+    }
     return all;
 }
 

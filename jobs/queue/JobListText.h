@@ -2,13 +2,17 @@
 
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/CarriedTexts.h"
+#include "jobs/queue/RecordPack.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <memory>
 
 // The text form of the whole job queue, used for ".jobs" files and for the
 // autosaved queue: the records' own text forms in id order, joined by
@@ -53,6 +57,15 @@ struct Parsed
     // parent job: the jobs in the order they first appear, each job's
     // records in file order.
     QVector<QVector<ParsedRecord>> jobs;
+    // From a reader that packs (Reader::setPacking), the texts of jobs[i]
+    // deflated together; jobs[i] then holds only its first record's id.
+    QVector<QFuture<std::shared_ptr<const RecordPack>>> packs;
+    // The pack of jobs[i], once made; null where it has none.
+    std::shared_ptr<const RecordPack> packOf(int job) const;
+    // The texts of the records of jobs[i].
+    QVector<QByteArray> textsOf(int job) const;
+    // Returns once every pack is made.
+    void waitForPacks();
     // All of them in that order.
     QVector<ParsedRecord> records() const;
     // One text per parent job left out (and per record that names none):
@@ -85,6 +98,13 @@ class Reader
 {
 public:
     explicit Reader(const QSet<QString> &knownTools);
+    ~Reader();
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+    // A job's records are packed once a record of another job follows
+    // them (see Parsed::packs): a list of thousands of jobs is held at a
+    // fraction of its size while it comes in.
+    void setPacking(bool packing) { m_packing = packing; }
     // More of the text; finish says no more comes.
     void append(const QString &text);
     void finish();
@@ -114,6 +134,13 @@ private:
     void noteParent(const QString &parentId);
     void startSkipping();
     void endSkipping();
+    void packJob(int job);
+    void unpackJob(int job);
+    // A carried text read, to go into texts.
+    void carry(CarriedTexts *texts, const QString &parentId, const QString &text);
+    void deflateCarried();
+    // Those deflated by now (all: every one, waiting for them).
+    void takeCarried(bool all);
 
     QString m_text;
     QSet<QString> m_knownTools;
@@ -140,6 +167,20 @@ private:
     bool m_sealedListSeen = false;
     // Where each parent job's records go in m_parsed.jobs.
     QHash<QString, int> m_jobOf;
+    bool m_packing = false;
+    struct Carried
+    {
+        CarriedTexts *texts;
+        QString parentId;
+        // UTF-8; once the batch is done, deflated where that is worth it.
+        QByteArray text;
+        bool deflated = false;
+    };
+    QVector<Carried> m_carrying;
+    QList<QFuture<QVector<Carried>>> m_deflating;
+    // The job the last record went to: the one still to be packed.
+    int m_openJob = -1;
+    QString m_openOutput;
 };
 
 // The sub-job id at the head of a record text, when it can be read and

@@ -168,7 +168,7 @@ bool JobListWriter::writeGuarded(const QString &path, const JobListSnapshot &rec
     for (int i = 0; i < records.size(); ++i) {
         if (i > 0)
             piece += separator;
-        piece += records.at(i);
+        piece += records.at(i).text();
         if (piece.size() >= pieceSize && !flush())
             return false;
     }

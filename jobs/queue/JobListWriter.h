@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jobs/queue/RecordPack.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -14,8 +16,9 @@ class QFutureWatcher;
 
 // A job list as it is written: the records' text forms in UTF-8, in id
 // order. The texts are shared with the queue, so taking one costs the GUI
-// thread no copy of the records.
-using JobListSnapshot = QVector<QByteArray>;
+// thread no copy of the records; those the queue keeps deflated are
+// inflated by the writer.
+using JobListSnapshot = QVector<JobListPiece>;
 
 // Writes job list files off the GUI thread. One write runs at a time, in
 // the order asked for; while one runs, of the writes one requester waits for

@@ -76,7 +76,53 @@ struct JobManager::ListLoad
     // The records grouped by parent, the parents in file order.
     QVector<QVector<JobListText::ParsedRecord>> jobs;
     int nextJob = 0;
+    // Made ahead of the jobs taken in, on the packs' threads: the texts of
+    // a job's records and its file record as its seals prove it.
+    struct Ahead
+    {
+        QVector<QByteArray> texts;
+        JobFileRecord written;
+        QStringList unproven;
+    };
+    QHash<int, QFuture<Ahead>> ahead;
+    void readAhead(int job);
+
+    ~ListLoad()
+    {
+        // Its work on the packs' threads ends with it (the program may be
+        // ending).
+        for (QFuture<Ahead> &made : ahead)
+            made.waitForFinished();
+        parsed.waitForPacks();
+    }
 };
+
+void JobManager::ListLoad::readAhead(int job)
+{
+    if (job >= jobs.size() || ahead.contains(job))
+        return;
+    QVector<QByteArray> texts;
+    const QFuture<std::shared_ptr<const RecordPack>> pack = parsed.packs.value(job);
+    for (const JobListText::ParsedRecord &record : qAsConst(jobs.at(job)))
+        texts << record.text;
+    const QString written = parsed.writtenFiles.value(Job::parentIdOf(jobs.at(job).first().id));
+    const QString list = sealedFor;
+    if (pack.isCanceled() && written.isEmpty()) {
+        // Nothing worth the threads' while.
+        QFutureInterface<Ahead> made(QFutureInterfaceBase::Started);
+        made.reportResult(Ahead{texts, JobFileRecord(), QStringList()});
+        made.reportFinished();
+        ahead.insert(job, made.future());
+        return;
+    }
+    ahead.insert(job, RecordPack::run([pack, texts, written, list] {
+        Ahead made;
+        // Earlier work of the same threads: it is made, or being made.
+        made.texts = pack.isCanceled() ? texts : pack.result()->texts();
+        made.written = JobFileRecord::fromText(written, &made.unproven, list);
+        return made;
+    }));
+}
 
 namespace {
 
@@ -99,6 +145,8 @@ constexpr qint64 continuedStepMs = 15;
 constexpr qint64 longestStepMs = 20;
 // Records read between two looks at the clock.
 constexpr int readBatch = 64;
+// Jobs made ready ahead of the one taken in.
+constexpr int readAheadJobs = 48;
 
 } // namespace
 
@@ -158,6 +206,9 @@ JobManager::~JobManager()
     const Store jobs = std::move(m_jobs);
     m_jobs.clear();
     m_recordsOfParent.clear();
+    m_load.reset();
+    for (LaterPack &later : m_laterPacks)
+        later.pack.waitForFinished();
 }
 
 // ------------------------------------------------------------- wiring
@@ -300,24 +351,108 @@ Job *JobManager::job(const QString &jobId) const
 Job *JobManager::expanded(Entry &entry) const
 {
     if (!entry.record) {
-        entry.record = std::make_unique<Job>(QString::fromUtf8(entry.text));
+        entry.record = std::make_unique<Job>(QString::fromUtf8(keptTextOf(entry)));
         entry.record->setTools(m_tools);
         entry.text.clear();
+        entry.pack.reset();
+        entry.packIndex = -1;
     }
     return entry.record.get();
+}
+
+QByteArray JobManager::keptTextOf(const Entry &entry) const
+{
+    if (!entry.pack)
+        return entry.text;
+    if (m_inflatedPack.lock() != entry.pack) {
+        m_inflatedTexts = entry.pack->texts();
+        m_inflatedPack = entry.pack;
+    }
+    return m_inflatedTexts.value(entry.packIndex);
+}
+
+void JobManager::packJob(const QString &parentId)
+{
+    const QStringList ids = subJobIds(parentId);
+    if (ids.isEmpty())
+        return;
+    QVector<QByteArray> texts;
+    texts.reserve(ids.size());
+    for (const QString &id : ids) {
+        const Entry &entry = m_jobs.at(id);
+        texts << (entry.record ? JobListText::keptText(entry.record->toString()) : keptTextOf(entry));
+    }
+    qsizetype size = 0;
+    for (const QByteArray &text : qAsConst(texts))
+        size += text.size();
+    if (!RecordPack::worthPacking(size)) {
+        // Kept as texts.
+        for (int i = 0; i < ids.size(); ++i) {
+            Entry &entry = m_jobs.at(ids.at(i));
+            entry.record.reset();
+            entry.pack.reset();
+            entry.packIndex = -1;
+            entry.text = texts.at(i);
+        }
+        return;
+    }
+    const Entry &first = m_jobs.at(ids.value(0));
+    const QString output = first.record ? first.record->output() : Job(QString::fromUtf8(texts.value(0))).output();
+    const std::shared_ptr<const RecordPack> pack = RecordPack::make(texts, output);
+    for (int i = 0; pack && i < ids.size(); ++i) {
+        Entry &entry = m_jobs.at(ids.at(i));
+        entry.record.reset();
+        entry.text.clear();
+        entry.pack = pack;
+        entry.packIndex = i;
+    }
+}
+
+void JobManager::packJobLater(const QString &parentId)
+{
+    LaterPack later;
+    later.ids = subJobIds(parentId);
+    if (later.ids.isEmpty())
+        return;
+    qsizetype size = 0;
+    for (const QString &id : qAsConst(later.ids)) {
+        const Entry &entry = m_jobs.at(id);
+        if (entry.record || entry.pack)
+            return packJob(parentId);
+        later.texts << entry.text;
+        size += entry.text.size();
+    }
+    if (!RecordPack::worthPacking(size))
+        return;
+    later.pack = RecordPack::makeLater(later.texts, Job(QString::fromUtf8(later.texts.first())).output());
+    m_laterPacks << later;
+}
+
+void JobManager::takeMadePacks(bool wait)
+{
+    while (!m_laterPacks.isEmpty() && (wait || m_laterPacks.first().pack.isFinished())) {
+        const LaterPack later = m_laterPacks.takeFirst();
+        const std::shared_ptr<const RecordPack> pack = later.pack.result();
+        // Only records kept as the very texts packed take it.
+        bool same = pack && later.ids == subJobIds(Job::parentIdOf(later.ids.first()));
+        for (int i = 0; same && i < later.ids.size(); ++i) {
+            const Entry &entry = m_jobs.at(later.ids.at(i));
+            same = !entry.record && !entry.pack && entry.text.constData() == later.texts.at(i).constData();
+        }
+        for (int i = 0; same && i < later.ids.size(); ++i) {
+            Entry &entry = m_jobs.at(later.ids.at(i));
+            entry.text.clear();
+            entry.pack = pack;
+            entry.packIndex = i;
+        }
+    }
 }
 
 void JobManager::compact(const QString &parentId)
 {
     if (m_parentClients.contains(parentId))
         return;
-    for (const QString &id : subJobIds(parentId)) {
-        Entry &entry = m_jobs.at(id);
-        if (!entry.record)
-            continue;
-        entry.text = JobListText::keptText(entry.record->toString());
-        entry.record.reset();
-    }
+    packJob(parentId);
 }
 
 void JobManager::deleteRecords(const QStringList &ids)
@@ -351,7 +486,9 @@ QSet<QString> JobManager::queuedOutputs() const
             continue;
         lastParent = parent;
         const Entry &entry = item.second;
-        const QString output = entry.record ? entry.record->output() : Job(QString::fromUtf8(entry.text)).output();
+        const QString output = entry.record ? entry.record->output()
+                               : entry.pack ? entry.pack->output()
+                                            : Job(QString::fromUtf8(entry.text)).output();
         for (const QString &file : splitExpectedOutputs(output)) {
             if (!file.trimmed().isEmpty())
                 outputs.insert(QDir::cleanPath(file.trimmed()));
@@ -366,7 +503,9 @@ bool JobManager::hasWaitingJobs() const
                                        + CommandText::fieldSeparator())
                                           .toUtf8();
     for (const auto &entry : m_jobs) {
-        if (entry.second.record ? entry.second.record->state() == WAITING : entry.second.text.contains(waiting))
+        const Entry &kept = entry.second;
+        if (kept.record ? kept.record->state() == WAITING
+                        : kept.pack ? kept.pack->holdsWaiting() : kept.text.contains(waiting))
             return true;
     }
     return false;
@@ -571,6 +710,8 @@ void JobManager::fileRecord(Job &record, bool keepRecord)
     Entry &entry = entryFor(record.id());
     if (keepRecord) {
         entry.text.clear();
+        entry.pack.reset();
+        entry.packIndex = -1;
         entry.record = std::make_unique<Job>(record);
         emit updateJob(entry.record.get());
         return;
@@ -583,6 +724,8 @@ void JobManager::fileRecord(Job &record, const QByteArray &text)
     record.setTools(m_tools);
     Entry &entry = entryFor(record.id());
     entry.record.reset();
+    entry.pack.reset();
+    entry.packIndex = -1;
     entry.text = text;
     // Receivers read the record at once and keep no pointer to it.
     emit updateJob(&record);
@@ -613,7 +756,7 @@ void JobManager::sendRecords(const QStringList &ids)
             continue;
         }
         // A record kept as text stays so: it is shown from a copy.
-        Job copy(QString::fromUtf8(it->second.text));
+        Job copy(QString::fromUtf8(keptTextOf(it->second)));
         copy.setTools(m_tools);
         emit updateJob(&copy);
     }
@@ -1217,6 +1360,18 @@ bool isRunningState(JobState state)
     return state == STARTED || state == PAUSED;
 }
 
+// The records from item on are those of its pack, in the pack's order.
+template <typename Iterator>
+bool packFollows(Iterator item, Iterator end)
+{
+    const auto pack = item->second.pack;
+    for (int index = 0; index < pack->count(); ++index, ++item) {
+        if (item == end || item->second.pack != pack || item->second.packIndex != index)
+            return false;
+    }
+    return true;
+}
+
 // The muxing step that runs again with its plan to mend the result's sync,
 // every step before it finished: its index, -1 where the job corrects none.
 int correctedStep(const QList<Job> &records)
@@ -1244,23 +1399,29 @@ JobListSnapshot JobManager::snapshot() const
     // Shares every text kept as such: no record is written out here, so a
     // queue of a hundred thousand jobs costs one pass over its entries.
     JobListSnapshot records(int(m_jobs.size()));
-    QByteArray *out = records.data();
+    JobListPiece *out = records.data();
     const bool closing = !m_stoppedForClosing.isEmpty();
-    for (const auto &item : m_jobs) {
-        const Entry &entry = item.second;
-        if (closing && m_stoppedForClosing.contains(Job::parentIdOf(item.first))) {
-            Job waiting = entry.record ? *entry.record : Job(QString::fromUtf8(entry.text));
-            if (!m_closedInCorrection.contains(Job::parentIdOf(item.first)))
+    for (auto item = m_jobs.cbegin(); item != m_jobs.cend(); ++item) {
+        const Entry &entry = item->second;
+        if (closing && m_stoppedForClosing.contains(Job::parentIdOf(item->first))) {
+            Job waiting = entry.record ? *entry.record : Job(QString::fromUtf8(keptTextOf(entry)));
+            if (!m_closedInCorrection.contains(Job::parentIdOf(item->first)))
                 makeWaiting(waiting);
             else if (waiting.state() == STOPPED)
                 waiting.setState(STARTED);
             *out++ = waiting.toString().toUtf8();
         } else if (entry.record) {
             *out++ = entry.record->toString().toUtf8();
+        } else if (entry.pack && entry.packIndex == 0 && packFollows(item, m_jobs.cend())) {
+            // A job's records stand together in id order as its pack holds
+            // them: the pack is written as it is kept.
+            *out++ = JobListPiece::ofDeflated(entry.pack->deflated());
+            std::advance(item, entry.pack->count() - 1);
         } else {
-            *out++ = entry.text;
+            *out++ = keptTextOf(entry);
         }
     }
+    records.resize(int(out - records.data()));
     // What the running jobs have written so far, so that after a crash it
     // can go again (and nothing else).
     for (const QString &parentId : queuedParents(m_writtenFiles.keys()))
@@ -1281,10 +1442,10 @@ QString JobManager::jobListText()
     const JobListSnapshot records = snapshot();
     const QByteArray separator = JobListText::separator().toUtf8();
     QByteArray text;
-    for (const QByteArray &record : records) {
+    for (const JobListPiece &record : records) {
         if (!text.isEmpty())
             text += separator;
-        text += record;
+        text += record.text();
     }
     return QString::fromUtf8(text);
 }
@@ -1436,6 +1597,7 @@ bool JobManager::beginLoad(const QString &path, bool restoring)
     auto load = std::make_unique<ListLoad>(JobListText::knownToolNames(m_tools));
     load->path = path;
     load->restoring = restoring;
+    load->reader.setPacking(true);
     const QString resolved = relativeToAbsolutePath(unquotePath(path));
     load->file.setFileName(resolved);
     if (!load->file.exists())
@@ -1452,6 +1614,7 @@ bool JobManager::beginLoad(const QString &path, bool restoring)
 bool JobManager::loadStep(int budget)
 {
     const QScopedValueRollback<bool> stepping(m_stepping, true);
+    takeMadePacks(false);
     ListLoad &load = *m_load;
     QElapsedTimer clock;
     clock.start();
@@ -1506,8 +1669,14 @@ bool JobManager::loadStep(int budget)
     while (budget > 0 && load.nextJob < load.jobs.size() && timeLeft()) {
         // Its folders are looked at once while it is taken in.
         const JobFiles::ResolvedFolders resolvedOnce;
+        for (int next = load.nextJob; next < load.nextJob + readAheadJobs; ++next)
+            load.readAhead(next);
+        const ListLoad::Ahead ahead = load.ahead.take(load.nextJob).result();
         const QVector<JobListText::ParsedRecord> texts = std::move(load.jobs[load.nextJob]);
         load.jobs[load.nextJob] = QVector<JobListText::ParsedRecord>();
+        const std::shared_ptr<const RecordPack> pack = load.parsed.packOf(load.nextJob);
+        if (pack)
+            load.parsed.packs[load.nextJob] = QFuture<std::shared_ptr<const RecordPack>>();
         ++load.nextJob;
         const QString parentId = Job::parentIdOf(texts.first().id);
         m_takenIn = TakenIn{parentId, QString(), JobFileRecord()};
@@ -1535,18 +1704,19 @@ bool JobManager::loadStep(int budget)
         // are filed, so a long list is never held twice.
         setAnalysedInputs(parentId, load.parsed.analysedInputs.take(parentId));
         m_fromStoredList.insert(parentId);
+        const QVector<QByteArray> &kept = ahead.texts;
         QList<Job> records;
-        records.reserve(texts.size());
-        for (const JobListText::ParsedRecord &text : texts)
-            records << text.toJob();
+        records.reserve(kept.size());
+        for (const QByteArray &text : qAsConst(kept))
+            records << Job(QString::fromUtf8(text));
         // A list from elsewhere never says what may be deleted.
-        const QString writtenFiles = load.parsed.writtenFiles.take(parentId);
+        load.parsed.writtenFiles.remove(parentId);
         bool reset = load.restoring
-                     && resetInterrupted(records, writtenFiles, load.sealedFor, load.readsRecorded, &load.unproven);
+                     && resetInterrupted(records, ahead.written, ahead.unproven, load.readsRecorded, &load.unproven);
         if (!load.restoring) {
             // What its job reads, under this program's seal, holds for it
             // all the same: the user's own chosen files go on being read.
-            JobFileRecord reads = JobFileRecord::fromText(writtenFiles, nullptr, load.sealedFor).onlyReads();
+            JobFileRecord reads = ahead.written.onlyReads();
             reads.keepOnlyJob(parentId);
             settleReads(reads, records, load.readsRecorded);
             if (!reads.isEmpty())
@@ -1557,6 +1727,7 @@ bool JobManager::loadStep(int budget)
         load.reset = load.reset || reset;
         if (load.restoring)
             claimFilesMadeForJob(parentId);
+        bool allUnchanged = true;
         for (int i = 0; i < records.size(); ++i) {
             Job &record = records[i];
             const JobState state = record.state();
@@ -1564,7 +1735,23 @@ bool JobManager::loadStep(int budget)
             prepareLoadedRecord(record);
             // The text as read stands for the record while nothing changed.
             const bool unchanged = record.state() == state && record.progress() == progress && !reset;
-            fileRecord(record, unchanged ? texts.at(i).text : JobListText::keptText(record.toString()));
+            allUnchanged = allUnchanged && unchanged;
+            fileRecord(record, unchanged ? kept.at(i) : JobListText::keptText(record.toString()));
+        }
+        // Kept together, deflated, until one of them is needed: as read,
+        // where nothing of it changed and its records stand in id order.
+        QStringList packOrder;
+        for (const Job &record : qAsConst(records))
+            packOrder << record.id();
+        if (pack && allUnchanged && packOrder == subJobIds(parentId)) {
+            for (int i = 0; i < packOrder.size(); ++i) {
+                Entry &entry = m_jobs.at(packOrder.at(i));
+                entry.text.clear();
+                entry.pack = pack;
+                entry.packIndex = i;
+            }
+        } else {
+            packJobLater(parentId);
         }
         // A trace only, made only when traces are shown: a list of
         // thousands would flood the log and cost its time.
@@ -1791,7 +1978,7 @@ bool JobManager::resumeCorrection(QList<Job> &records, JobFileRecord &written)
     return true;
 }
 
-bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFiles, const QString &sealedFor,
+bool JobManager::resetInterrupted(QList<Job> &records, JobFileRecord written, const QStringList &unproven,
                                   bool readsRecorded, QStringList *unprovenFiles)
 {
     bool interrupted = false;
@@ -1799,8 +1986,6 @@ bool JobManager::resetInterrupted(QList<Job> &records, const QString &writtenFil
         interrupted = interrupted || isRunningState(record.state());
     const QString parentId = Job::parentIdOf(records.first().id());
     // The queue keeps of the record what it proves, sealed for its own lists.
-    QStringList unproven;
-    JobFileRecord written = JobFileRecord::fromText(writtenFiles, &unproven, sealedFor);
     written.keepOnlyJob(parentId);
     settleReads(written, records, readsRecorded);
     // An interrupted job's record goes straight to the removal of what it
@@ -1964,6 +2149,7 @@ void JobManager::keepWrittenFiles(const QString &parentId, const JobFileRecord &
 void JobManager::endLoad(bool accepted)
 {
     const std::unique_ptr<ListLoad> load = std::move(m_load);
+    takeMadePacks(true);
     emit loadingJobs(false);
     const bool whole = load->parsed.refusals.isEmpty();
     // A crash may have left a job's data file without its job (removed, or

@@ -6,6 +6,7 @@
 #include "jobs/queue/CarriedTexts.h"
 #include "jobs/queue/JobListText.h"
 #include "jobs/queue/JobListWriter.h"
+#include "jobs/queue/RecordPack.h"
 
 #include <QHash>
 #include <QMap>
@@ -208,18 +209,29 @@ private:
     void addLocalClient(const QString &settingsFolder, int parallelCount, bool local,
                         const QString &defaultColor, bool noOverwriting);
     Client *clientFor(const QString &parentId) const;
-    // A record kept as its text form, or as the record itself while
-    // something works on it.
+    // A record kept as its text form, as the record itself while something
+    // works on it, or as its text in the pack of its job's records.
     struct Entry
     {
         QByteArray text;
         std::unique_ptr<Job> record;
+        std::shared_ptr<const RecordPack> pack;
+        int packIndex = -1;
     };
     using Store = std::map<QString, Entry>;
     Job *expanded(Entry &entry) const;
+    // The text of a record kept as text (packed or not).
+    QByteArray keptTextOf(const Entry &entry) const;
+    // The records of a parent nothing works on go into one pack; later: once
+    // made on the packs' thread, where they are still as they were.
+    void packJob(const QString &parentId);
+    void packJobLater(const QString &parentId);
+    // The packs made since, in place; with wait, also those still made.
+    void takeMadePacks(bool wait);
     // The entry of an id, made when there is none (and counted).
     Entry &entryFor(const QString &id);
-    // Keeps the records of a parent as texts again, once nothing works on them.
+    // Keeps the records of a parent as texts again (packed), once nothing
+    // works on them.
     void compact(const QString &parentId);
     // Files a record (replacing one of the same id) and announces it; kept
     // as its text unless keepRecord.
@@ -236,10 +248,10 @@ private:
     // file, made only where nothing stands).
     static void holdNameOf(const QList<Job> &records);
     // The record of the job's files is taken as far as the seals for the
-    // list it came from (sealedFor) prove it; the files it names that they
-    // don't are added to unprovenFiles. A job stopped after steps whose
+    // list it came from prove it (written, read so); the files it names
+    // that they don't (unproven) are added to unprovenFiles. A job stopped after steps whose
     // files nothing proves is one as well: it runs again from its start.
-    bool resetInterrupted(QList<Job> &records, const QString &writtenFiles, const QString &sealedFor,
+    bool resetInterrupted(QList<Job> &records, JobFileRecord written, const QStringList &unproven,
                           bool readsRecorded, QStringList *unprovenFiles);
     // An interrupted job that was muxing its result again to mend its sync
     // goes on with that (see there): false where it is no such job.
@@ -306,6 +318,16 @@ private:
     void startLoad(const QString &path, bool restoring);
     // The map keeps the ids in their case-sensitive order, which is the id order.
     mutable Store m_jobs;
+    // The pack last read, as texts: a job's records are read together.
+    mutable std::weak_ptr<const RecordPack> m_inflatedPack;
+    mutable QVector<QByteArray> m_inflatedTexts;
+    struct LaterPack
+    {
+        QStringList ids;
+        QVector<QByteArray> texts;
+        QFuture<std::shared_ptr<const RecordPack>> pack;
+    };
+    QList<LaterPack> m_laterPacks;
     // Parent id -> how many records of m_jobs it is the parent of: whether a
     // parent is queued, without a search in m_jobs.
     QHash<QString, int> m_recordsOfParent;

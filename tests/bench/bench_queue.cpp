@@ -5,7 +5,8 @@
 // off the GUI thread). A heartbeat timer on the GUI thread measures the
 // longest time it could not run: the longest the window would freeze while
 // the list is loaded and shown, and while it is saved. The peak memory of
-// the process during each round is read after it.
+// the process during each round is read after it, and once the list is in
+// (with what the process holds then).
 //
 // "--records": the jobs as a restart finds them, in the shape the program
 // itself gives them. The program of this build (offscreen, settings of its
@@ -493,6 +494,20 @@ qint64 threadCpuMs()
     return Bench::usageCpuMs(RUSAGE_THREAD);
 }
 
+// A memory figure of the process's status in MiB: VmHWM (its peak resident
+// memory so far) or VmRSS (what it holds now).
+qint64 memoryMiB(const QByteArray &field = QByteArrayLiteral("VmHWM:"))
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong() / 1024;
+    }
+    return -1;
+}
+
 struct Round
 {
     qint64 loadMs = -1;
@@ -501,6 +516,9 @@ struct Round
     qint64 saveMs = -1;
     qint64 longestLoadBlockMs = -1;
     qint64 longestSaveBlockMs = -1;
+    // The peak memory once the list is in, and what is held then.
+    qint64 loadedPeakMiB = -1;
+    qint64 loadedResidentMiB = -1;
     int rows = 0;
 };
 
@@ -531,6 +549,8 @@ Round runRound(const QString &listPath, const QString &savedPath, const QHash<QS
     QObject::connect(&manager, &JobManager::jobListLoaded, &loaded, [&](const QString &, bool accepted) {
         round.loadMs = accepted ? clock.elapsed() : -1;
         round.loadCpuMs = threadCpuMs() - cpuAtStart;
+        round.loadedPeakMiB = memoryMiB();
+        round.loadedResidentMiB = memoryMiB(QByteArrayLiteral("VmRSS:"));
         loaded.quit();
     });
     QTimer::singleShot(0, [&] {
@@ -569,21 +589,6 @@ Round runRound(const QString &listPath, const QString &savedPath, const QHash<QS
     round.longestSaveBlockMs = heartbeat.longestMs();
     return round;
 }
-
-// A memory figure of the process's status in MiB: VmHWM (its peak resident
-// memory so far) or VmRSS (what it holds now).
-qint64 memoryMiB(const QByteArray &field = QByteArrayLiteral("VmHWM:"))
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong() / 1024;
-    }
-    return -1;
-}
-
 
 // Reads the text in parts of the queue's size; the time in milliseconds.
 double readingMs(const QString &text, const QSet<QString> &tools, int *records)
@@ -700,7 +705,7 @@ int main(int argc, char *argv[])
         const Round round = runRound(listPath, savedPath, tools, withRecords);
         out << QStringLiteral("round %1: load %2 ms (GUI thread CPU %8 ms), %3 rows shown, save %4 ms, GUI thread "
                               "blocked at most %5 ms while loading and showing, %6 ms while saving, peak memory %7 MiB "
-                              "(%9 MiB at its start)\n")
+                              "(%9 MiB at its start; %10 MiB at most until the list was in, %11 MiB held then)\n")
                    .arg(number)
                    .arg(round.loadMs)
                    .arg(round.rows)
@@ -709,7 +714,9 @@ int main(int argc, char *argv[])
                    .arg(round.longestSaveBlockMs)
                    .arg(memoryMiB())
                    .arg(round.loadCpuMs)
-                   .arg(residentAtStart);
+                   .arg(residentAtStart)
+                   .arg(round.loadedPeakMiB)
+                   .arg(round.loadedResidentMiB);
         out.flush();
         if (round.rows != jobs || round.loadMs < 0 || round.saveMs < 0)
             return 1;

@@ -1,3 +1,4 @@
+#include "jobs/execution/AnalysedInputs.h"
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/queue/JobListAutosave.h"
 #include "jobs/queue/JobListText.h"
@@ -74,6 +75,18 @@ QByteArray listBytes(const QList<Job> &records)
     return byteOrderMark + texts.join(JobListText::separator()).toUtf8();
 }
 
+// The texts of a list's job records, without the records that carry what
+// the jobs wrote and read.
+QStringList recordsOf(const QByteArray &list)
+{
+    QStringList texts;
+    for (const QString &text : QString::fromUtf8(list.mid(byteOrderMark.size())).split(JobListText::separator())) {
+        if (Job(text).id() != QLatin1String("UNINITIALIZED"))
+            texts << text;
+    }
+    return texts;
+}
+
 void compareFields(const Job &loaded, const Job &original)
 {
     QCOMPARE(loaded.id(), original.id());
@@ -116,6 +129,9 @@ private slots:
     void missingFileIsReported();
     void readingInPartsMatchesWholeReading_data();
     void readingInPartsMatchesWholeReading();
+    void packedReadingMatchesPlainReading_data();
+    void packedReadingMatchesPlainReading();
+    void packedJobsAreWrittenBackAsTheyCame();
     void longListComesInStepsWholeAndInFileOrder();
     void savingDuringLoadKeepsEveryJob();
     void receiverOfALoadMayAskForLists();
@@ -568,6 +584,130 @@ void TestJobListFiles::readingInPartsMatchesWholeReading()
     QCOMPARE(inParts.size(), whole.size());
     for (int i = 0; i < inParts.size(); ++i)
         compareFields(inParts.at(i).toJob(), whole.at(i).toJob());
+}
+
+void TestJobListFiles::packedReadingMatchesPlainReading_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const Job video = record(QStringLiteral("J1_01_video"), WAITING, ffmpegCall());
+    const Job mux = record(QStringLiteral("J1_02_muxing"), WAITING, QStringLiteral("mkvmerge -o a.mkv b.264"));
+    Job other = record(QStringLiteral("J2_01_video"), FINISHED, ffmpegCall());
+    // A value that must be escaped, and one beyond Latin-1.
+    other.setOutput(QStringLiteral("/out/Ürlaub **:::** 夏.mkv"));
+    const Job otherMux = record(QStringLiteral("J2_02_muxing"), FINISHED, QStringLiteral("mkvmerge -o c.mkv d.264"));
+    const Job unknownTool = record(QStringLiteral("J1_03_video"), WAITING, QStringLiteral("notatool -i x"));
+    QTest::newRow("each job's records together") << listBytes({video, mux, other, otherMux});
+    // The first job's pack is taken apart again for its later record.
+    QTest::newRow("two jobs' records between each other") << listBytes({video, other, mux, otherMux});
+    QTest::newRow("a job's records out of id order") << listBytes({mux, video, otherMux, other});
+    // Its first records were packed when a record refuses the whole job.
+    QTest::newRow("a packed job refused by a later record") << listBytes({video, mux, other, unknownTool, otherMux});
+    QTest::newRow("damage between two jobs")
+        << listBytes({video, mux}) + "**:::**%%zz :*: broken**:::**" + listBytes({other, otherMux}).mid(3);
+    // More jobs than go into one batch of carried texts, one carried twice
+    // (the later one counts).
+    QList<Job> many;
+    QByteArray carried;
+    for (int number = 1; number <= 70; ++number) {
+        const QString parent = QStringLiteral("M%1").arg(number);
+        many << record(parent + QStringLiteral("_01_video"), WAITING, ffmpegCall());
+        carried += "**:::**" + JobListText::writtenFilesRecord(parent, QStringLiteral("[\"%1 Ü\"]").arg(number)).toUtf8()
+                   + "**:::**" + AnalysedInputs::carrierRecord(parent, QStringLiteral("[%1]").arg(number)).toUtf8();
+    }
+    carried += "**:::**" + JobListText::writtenFilesRecord(QStringLiteral("M3"), QStringLiteral("[\"again\"]")).toUtf8();
+    QTest::newRow("jobs with carried records") << listBytes(many) + carried;
+}
+
+void TestJobListFiles::packedReadingMatchesPlainReading()
+{
+    // A queue's reader keeps each job's records deflated while the list
+    // comes in: what it gives is what plain reading gives.
+    QFETCH(QByteArray, bytes);
+    const QString text = QString::fromUtf8(bytes.mid(byteOrderMark.size()));
+    const QSet<QString> tools = JobListText::knownToolNames({});
+    MessageRecorder messages;
+    const JobListText::Parsed plain = JobListText::parse(text, tools);
+    JobListText::Reader reader(tools);
+    reader.setPacking(true);
+    // In parts that cut records, as the queue reads a file.
+    for (int at = 0; at < text.size(); at += 97) {
+        reader.append(text.mid(at, 97));
+        reader.read(2);
+    }
+    reader.finish();
+    while (!reader.read(2)) {
+    }
+    const JobListText::Parsed packed = reader.takeParsed();
+    QCOMPARE(packed.refusals, plain.refusals);
+    QCOMPARE(packed.refusedParents, plain.refusedParents);
+    QCOMPARE(packed.jobs.size(), plain.jobs.size());
+    for (int job = 0; job < plain.jobs.size(); ++job) {
+        QVector<QByteArray> texts;
+        for (const JobListText::ParsedRecord &parsed : plain.jobs.at(job))
+            texts << parsed.text;
+        QCOMPARE(packed.textsOf(job), texts);
+        QCOMPARE(packed.jobs.at(job).first().id, plain.jobs.at(job).first().id);
+    }
+    QCOMPARE(packed.writtenFiles.keys().size(), plain.writtenFiles.keys().size());
+    for (const QString &parent : plain.writtenFiles.keys())
+        QCOMPARE(packed.writtenFiles.value(parent), plain.writtenFiles.value(parent));
+    QCOMPARE(packed.analysedInputs.keys().size(), plain.analysedInputs.keys().size());
+    for (const QString &parent : plain.analysedInputs.keys())
+        QCOMPARE(packed.analysedInputs.value(parent), plain.analysedInputs.value(parent));
+    const QVector<JobListText::ParsedRecord> all = packed.records();
+    const QVector<JobListText::ParsedRecord> plainAll = plain.records();
+    QCOMPARE(all.size(), plainAll.size());
+    for (int i = 0; i < all.size(); ++i) {
+        QCOMPARE(all.at(i).id, plainAll.at(i).id);
+        QCOMPARE(all.at(i).text, plainAll.at(i).text);
+    }
+}
+
+void TestJobListFiles::packedJobsAreWrittenBackAsTheyCame()
+{
+    // Jobs of a list are kept packed until a record of theirs is needed:
+    // written back, read for what the queue asks of every job, or changed,
+    // they are the records the list held.
+    QList<Job> records;
+    for (int number = 1; number <= 3; ++number) {
+        const QString parent = QStringLiteral("J%1").arg(number);
+        for (int step = 1; step <= 3; ++step) {
+            Job job = record(parent + QLatin1Char('_') + Job::subJobNumber(step) + QStringLiteral("_video"),
+                             number == 2 ? WAITING : FINISHED, ffmpegCall());
+            job.setOutput(QStringLiteral("/out/Ürlaub %1 :*: 夏.mkv").arg(number));
+            job.setProgress(number == 2 ? QStringLiteral("0") : QStringLiteral("100"));
+            records << job;
+        }
+    }
+    const QString path = QDir(m_folder.path()).filePath(QStringLiteral("packed.jobs"));
+    const QByteArray listed = listBytes(records);
+    QVERIFY(writeFile(path, listed));
+    auto manager = newManager();
+    QVERIFY(manager->loadJobList(path));
+    const QString saved = QDir(m_folder.path()).filePath(QStringLiteral("saved.jobs"));
+    QVERIFY(manager->saveJobList(saved));
+    // The jobs' records first, byte for byte.
+    QVERIFY(readFile(saved).startsWith(listed + JobListText::separator().toUtf8()));
+    QCOMPARE(recordsOf(readFile(saved)), recordsOf(listed));
+    QCOMPARE(recordsOf(byteOrderMark + manager->jobListText().toUtf8()), recordsOf(listed));
+    QVERIFY(manager->hasWaitingJobs());
+    QCOMPARE(manager->queuedOutputs(), (QSet<QString>{QStringLiteral("/out/Ürlaub 1 :*: 夏.mkv"),
+                                                      QStringLiteral("/out/Ürlaub 2 :*: 夏.mkv"),
+                                                      QStringLiteral("/out/Ürlaub 3 :*: 夏.mkv")}));
+
+    // One record of a job read and changed: that job's others stay as they were.
+    for (const int changed : {4, 0}) {
+        records[changed].setOptions(QStringLiteral("changed %1").arg(changed));
+        manager->job(records.at(changed).id())->setOptions(records.at(changed).options());
+        QVERIFY(manager->saveJobList(saved));
+        QCOMPARE(recordsOf(readFile(saved)), recordsOf(listBytes(records)));
+    }
+    for (int i = 0; i < records.size(); ++i)
+        compareFields(*manager->job(records.at(i).id()), records.at(i));
+
+    // The waiting job gone, no record waits.
+    manager->removeJobs(QStringList{QStringLiteral("J2")});
+    QVERIFY(!manager->hasWaitingJobs());
 }
 
 void TestJobListFiles::longListComesInStepsWholeAndInFileOrder()

@@ -1,5 +1,7 @@
 #include "jobs/execution/JobRecord.h"
 
+#include "core/messaging/MessageConsumers.h"
+
 #include "platform/Paths.h"
 #include "support/MessageRecorder.h"
 
@@ -75,6 +77,7 @@ private slots:
     void wrongFieldCountIsInvalid_data();
     void wrongFieldCountIsInvalid();
     void canonicalTextRoundTrips();
+    void readingTracesOnlyWhenTracesAreShown();
     void anyFieldValueSurvivesSaveAndReload_data();
     void anyFieldValueSurvivesSaveAndReload();
     void savedRecordsNeverBreakTheJobList();
@@ -202,6 +205,22 @@ void TestJobRecord::canonicalTextRoundTrips()
     QVERIFY(job.isValid());
     QCOMPARE(job.toString(), text);
     QVERIFY(messages.contains(JOBS, QStringLiteral("jobString count: 12")));
+}
+
+void TestJobRecord::readingTracesOnlyWhenTracesAreShown()
+{
+    // At the default debug level a record read says nothing: a restored
+    // queue reads hundreds of thousands.
+    const QString text = joined(canonicalFields());
+    ConsoleConsumer::setTracesShown(false);
+    const auto shownAgain = qScopeGuard([] { ConsoleConsumer::setTracesShown(true); });
+    MessageRecorder messages;
+    const Job job(text);
+    QVERIFY(job.isValid());
+    QVERIFY(!messages.contains(JOBS, QStringLiteral("jobString count")));
+    // What is wrong with a record is still said.
+    const Job broken(QStringLiteral("garbage"));
+    QVERIFY(messages.contains(LOG, QStringLiteral("Ignored, old job")));
 }
 
 void TestJobRecord::anyFieldValueSurvivesSaveAndReload_data()
