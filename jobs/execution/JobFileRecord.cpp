@@ -835,6 +835,16 @@ bool JobFileRecord::owns(const QString &path) const
     return isOwn(entry, Platform::fileIdentity(entry.path));
 }
 
+bool JobFileRecord::ownsAsRecorded(const QString &path) const
+{
+    const int at = indexOf(JobFiles::resolvedPath(path));
+    if (at < 0)
+        return false;
+    const Entry &entry = m_entries.at(at);
+    const Platform::FileIdentity identity = Platform::fileIdentity(entry.path);
+    return entry.stamped ? isOwn(entry, identity) : identity.isRegularFile && isSeenFile(entry, identity);
+}
+
 bool JobFileRecord::bornSince(const Platform::FileIdentity &identity, qint64 sinceMs)
 {
     return identity.exists && identity.bornNs >= sinceMs * 1000000LL - clockSlackNs;

@@ -239,6 +239,10 @@ public:
     // Still the file the job left there (stamped and unchanged), or one a
     // step of it was writing.
     bool owns(const QString &path) const;
+    // The file the job left there as its identity was taken (stamped, or
+    // seen coming into being): not merely one born under the name since a
+    // step began, which another program may have put there.
+    bool ownsAsRecorded(const QString &path) const;
 
     // JSON; empty for an empty record. What it says of a file's identity is
     // sealed with the program's key, bound to the lists this run writes

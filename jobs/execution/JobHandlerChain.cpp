@@ -399,7 +399,7 @@ QStringList JobHandler::redirectOutputs(const QStringList &files)
         const Platform::FileIdentity identity = Platform::fileIdentity(file);
         // A file of the job's own (a pass's statistics, a result measured
         // again) is written where it is: its rule holds that one file.
-        if (identity.exists && !OutputReservations::mayWriteOver(file) && m_written.owns(file) && !corrected) {
+        if (identity.exists && !OutputReservations::mayWriteOver(file) && m_written.ownsAsRecorded(file) && !corrected) {
             inPlace << file;
             continue;
         }
@@ -471,9 +471,11 @@ QString JobHandler::placeOutputs()
             // through, so a file linked there is left as it is. Anything else
             // put there while the job ran (another program's result, a link
             // to a file of the user's) stays, and the result goes beside it
-            // under a free name.
+            // under a free name. The step wrote into its working folder, so
+            // a file born under the name since it began is no proof: only
+            // the identity the job recorded is.
             const bool replace = there.exists && !there.isLink && there.isRegularFile
-                                 && (m_written.owns(to) || OutputReservations::mayWriteOver(to));
+                                 && (m_written.ownsAsRecorded(to) || OutputReservations::mayWriteOver(to));
             QString target = (there.exists || there.isLink) && !replace ? freeFileName(to) : to;
             int moved = -1;
             for (int attempt = 0; attempt < 100; ++attempt) {

@@ -2,6 +2,7 @@
 #include "support/EndToEndFixture.h"
 #include "support/KnownTools.h"
 #include "support/ProgramRun.h"
+#include "support/RunningProgram.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
@@ -39,6 +40,7 @@ public:
 private slots:
     void twoProgramsAtOnceKeepBothResults();
     void namesOfJobsNeverRunGoAtTheEnd();
+    void aResultPutThereWhileTheMuxRunsStays();
 };
 
 // Two programs started at once on the same input and output folder each
@@ -170,6 +172,88 @@ void TestOutputNames::namesOfJobsNeverRunGoAtTheEnd()
     console += program.readAll();
     QVERIFY2(program.exitStatus() == QProcess::NormalExit, console.constData());
     QCOMPARE(QDir(outputFolder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
+
+// Another program's result put under the job's output name while the job
+// muxes (as a second program converting an input of the same name does) is
+// no file of the job's, though it came into being after the step began: it
+// stays as it was, and the job's result goes beside it.
+void TestOutputNames::aResultPutThereWhileTheMuxRunsStays()
+{
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("outputnames1s.mkv"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=160x96:rate=25:duration=1"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), QStringLiteral("sine=f=440:sample_rate=48000:duration=1"), QStringLiteral("-c:v"),
+         QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-c:a"),
+         QStringLiteral("aac")});
+    QVERIFY(!clip.isEmpty());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString output = dir.filePath(QStringLiteral("out"));
+    const QString temp = dir.filePath(QStringLiteral("temp"));
+    const QString input = dir.filePath(QStringLiteral("in/clip.mkv"));
+    QVERIFY(QDir().mkpath(output) && QDir().mkpath(temp) && QDir().mkpath(dir.filePath(QStringLiteral("in"))));
+    QVERIFY(QFile::copy(clip, input));
+    const QString theirs = QDir(output).filePath(QStringLiteral("clip.mkv"));
+    const QByteArray theirText = "the result of another program";
+    // The muxer waits until the other result is there (another program puts
+    // it there, not the confined tool), then writes its own.
+    const QString wrapper = dir.filePath(QStringLiteral("mkvmerge"));
+    const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8();
+    QFile script(wrapper);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ncase \" $* \" in *\" -o \"*) n=0; while [ ! -e '" + QFile::encodeName(theirs)
+                 + "' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done;; esac\nexec '" + real + "' \"$@\"\n");
+    script.close();
+    QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString config = dir.filePath(QStringLiteral("config"));
+    QVERIFY(ConversionRun::writeDefaults(
+        config + QStringLiteral("/Vidrax"),
+        ConversionRun::runSettings(output, temp)
+            + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
+                          QStringLiteral("MainTabModel/videoHandling=x264"),
+                          QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)"),
+                          QStringLiteral("MainTabModel/audioHandling=passthrough all"),
+                          QStringLiteral("GlobalDataModel/mkvmerge=") + wrapper}));
+    QVERIFY(KnownTools::copyInto(config, {{QStringLiteral("mkvmerge"), wrapper}}));
+    QProcess program;
+    ProgramRun::prepare(program, config, dir.path());
+    program.start(ProgramRun::programPath(),
+                  {QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input});
+    QVERIFY(program.waitForStarted(TestTimeouts::ms(10000)));
+    const bool muxing = QTest::qWaitFor(
+        [&] {
+            for (const QString &commandLine : RunningProgram::processesNaming(wrapper)) {
+                if (commandLine.contains(QLatin1String(" -o ")))
+                    return true;
+            }
+            return false;
+        },
+        TestTimeouts::ms(60000));
+    {
+        QFile other(theirs);
+        QVERIFY(other.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        other.write(theirText);
+    }
+    const bool ended = program.waitForFinished(TestTimeouts::ms(120000));
+    if (!ended)
+        program.kill();
+    program.waitForFinished(TestTimeouts::ms(10000));
+    const QByteArray console = program.readAll();
+    QVERIFY2(muxing && ended && program.exitCode() == 0 && console.contains(" finished!"), console.constData());
+    QFile kept(theirs);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY2(kept.readAll() == theirText, console.constData());
+    const QString beside = QDir(output).filePath(QStringLiteral("clip_new.mkv"));
+    QVERIFY2(console.contains("is there now and is no file of job") && console.contains(QFile::encodeName(beside)),
+             console.constData());
+    const QJsonObject probe = TestMedia::probe(beside);
+    QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
+    QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("audio")).size(), 1);
+    QCOMPARE(QDir(output).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{QStringLiteral("clip.mkv"), QStringLiteral("clip_new.mkv")}));
 }
 
 QTEST_GUILESS_MAIN(TestOutputNames)
