@@ -189,20 +189,9 @@ Reader::Reader(const QSet<QString> &knownTools)
 {
 }
 
-Reader::~Reader()
-{
-    // What its threads still deflate ends with it (the program may be
-    // ending).
-    for (QFuture<QVector<Carried>> &batch : m_deflating)
-        batch.waitForFinished();
-    m_parsed.waitForPacks();
-}
-
-void Parsed::waitForPacks()
-{
-    for (QFuture<std::shared_ptr<const RecordPack>> &pack : packs)
-        pack.waitForFinished();
-}
+// The work it left on the packs' threads holds copies of what it works on
+// and ends by itself: nothing waits for it.
+Reader::~Reader() = default;
 
 void Reader::append(const QString &text)
 {

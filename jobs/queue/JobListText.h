@@ -64,8 +64,6 @@ struct Parsed
     std::shared_ptr<const RecordPack> packOf(int job) const;
     // The texts of the records of jobs[i].
     QVector<QByteArray> textsOf(int job) const;
-    // Returns once every pack is made.
-    void waitForPacks();
     // All of them in that order.
     QVector<ParsedRecord> records() const;
     // One text per parent job left out (and per record that names none):

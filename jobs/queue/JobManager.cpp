@@ -87,14 +87,8 @@ struct JobManager::ListLoad
     QHash<int, QFuture<Ahead>> ahead;
     void readAhead(int job);
 
-    ~ListLoad()
-    {
-        // Its work on the packs' threads ends with it (the program may be
-        // ending).
-        for (QFuture<Ahead> &made : ahead)
-            made.waitForFinished();
-        parsed.waitForPacks();
-    }
+    // Its work left on the packs' threads holds copies of what it works on
+    // and ends by itself: nothing waits for it.
 };
 
 void JobManager::ListLoad::readAhead(int job)
@@ -207,8 +201,6 @@ JobManager::~JobManager()
     m_jobs.clear();
     m_recordsOfParent.clear();
     m_load.reset();
-    for (LaterPack &later : m_laterPacks)
-        later.pack.waitForFinished();
 }
 
 // ------------------------------------------------------------- wiring

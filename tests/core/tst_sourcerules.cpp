@@ -53,14 +53,7 @@ private slots:
         QTest::newRow("tools start only in core/process")
             << processPattern << QStringList();
         QTest::newRow("nothing waits for a tool")
-            << waitPattern
-            << QStringList{// A restored list's deflating and reading ahead on the
-                           // program's own threads, ended with the load (the
-                           // program may be ending): no tool is waited for.
-                           QStringLiteral("jobs/queue/JobListText.cpp: batch.waitForFinished();"),
-                           QStringLiteral("jobs/queue/JobListText.cpp: pack.waitForFinished();"),
-                           QStringLiteral("jobs/queue/JobManager.cpp: made.waitForFinished();"),
-                           QStringLiteral("jobs/queue/JobManager.cpp: later.pack.waitForFinished();")};
+            << waitPattern << QStringList();
         QTest::newRow("no nested event loop")
             << nestedLoopPattern
             << QStringList{// The applications' own event loops.
