@@ -1,6 +1,7 @@
-// A two-pass x264 job that takes sound and a subtitle from its Matroska input
-// (the subtitle taken out while the input was analysed), through the real
-// program with the real tools: whatever ended the program while the job
+// An x264 job in two passes (one where a case is about the mux or the check)
+// that takes sound and a subtitle from its Matroska input (the subtitle
+// taken out while the input was analysed), through the real program with
+// the real tools: whatever ended the program while the job
 // waited or ran (SIGTERM as at a logout, SIGKILL at two moments, or an end
 // before it ran), the program started again on the same settings runs it to
 // its end with the subtitle inside, and the temporary folder is left empty;
@@ -33,6 +34,7 @@
 #include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -76,23 +78,40 @@ QStringList filesBeneath(const QString &temp)
     return names;
 }
 
+// Waits until the predicate holds, looking every 50 ms: a look that lists
+// every process or reads the saved queue costs milliseconds itself, and each
+// state waited for here lasts until the test ends it.
+template <typename Predicate>
+bool waitUntil(Predicate predicate, int limitMs)
+{
+    QDeadlineTimer deadline(limitMs);
+    while (!predicate()) {
+        if (deadline.hasExpired())
+            return predicate();
+        QTest::qWait(50);
+    }
+    return true;
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Four seconds of small pictures, sound and two subtitles in Matroska.
+// Two seconds of small pictures, sound and two subtitles in Matroska: the
+// held encoder reads one of them, and each job costs its tools' starts more
+// than its length.
 QString subtitledClip()
 {
     const QString subtitles = TestMedia::auxiliaryFile(QStringLiteral("restart.srt"),
-                                                       "1\n00:00:00,500 --> 00:00:01,500\nFirst line\n\n"
-                                                       "2\n00:00:02,000 --> 00:00:03,500\nSecond line\n");
+                                                       "1\n00:00:00,200 --> 00:00:00,900\nFirst line\n\n"
+                                                       "2\n00:00:01,100 --> 00:00:01,800\nSecond line\n");
     if (subtitles.isEmpty())
         return QString();
     return TestMedia::makeClip(QStringLiteral("restartedjobs.mkv"),
-                               {"-f", "lavfi", "-i", "testsrc2=size=160x96:rate=25:duration=4", "-f", "lavfi", "-i",
-                                "sine=frequency=440:sample_rate=48000:duration=4", "-i", subtitles, "-map", "0:v",
+                               {"-f", "lavfi", "-i", "testsrc2=size=160x96:rate=25:duration=2", "-f", "lavfi", "-i",
+                                "sine=frequency=440:sample_rate=48000:duration=2", "-i", subtitles, "-map", "0:v",
                                 "-map", "1:a", "-map", "2:s", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
                                 "-c:s", "srt"});
 }
@@ -211,6 +230,9 @@ private:
     QString m_preload;
     // The TMPDIR every run of the program is given; empty: the test's own.
     QString m_programTemp;
+    // x264 in one pass, for cases about the mux and the check rather than
+    // the passes: two encoder starts fewer a job, on every run of the case.
+    bool m_onePass = false;
 };
 
 void TestRestartedJobs::initTestCase()
@@ -230,20 +252,24 @@ void TestRestartedJobs::init()
     m_go = folder().filePath(QStringLiteral("go"));
     m_preload.clear();
     m_programTemp.clear();
+    m_onePass = false;
     QVERIFY(QDir().mkpath(m_out) && QDir().mkpath(m_temp) && QDir().mkpath(m_tools));
 }
 
 bool TestRestartedJobs::writeSettings(bool closeWhenDone)
 {
+    const QStringList encoding =
+        m_onePass ? QStringList{QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)")}
+                  : QStringList{QStringLiteral("x264Model/encodingTyp=specific filesize/bitrate (2-pass)"),
+                                QStringLiteral("x264Model/preferBitrate=false"),
+                                QStringLiteral("x264Model/preferTargetSize=true"),
+                                QStringLiteral("x264Model/targetSize=1")};
     return ConversionRun::writeDefaults(
         m_settings, ConversionRun::runSettings(m_out, m_temp, closeWhenDone)
                         + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
                                       QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"),
-                                      QStringLiteral("MainTabModel/audioHandling=auto add (all)"),
-                                      QStringLiteral("x264Model/encodingTyp=specific filesize/bitrate (2-pass)"),
-                                      QStringLiteral("x264Model/preferBitrate=false"),
-                                      QStringLiteral("x264Model/preferTargetSize=true"),
-                                      QStringLiteral("x264Model/targetSize=1")});
+                                      QStringLiteral("MainTabModel/audioHandling=auto add (all)")}
+                        + encoding);
 }
 
 bool TestRestartedJobs::writeHeldX264(int pass, bool gate)
@@ -278,7 +304,7 @@ bool TestRestartedJobs::heldPassWaits(int pass)
 {
     const QString wrapper = QDir(m_tools).filePath(QStringLiteral("x264"));
     const QString option = QStringLiteral("--pass %1").arg(pass);
-    return QTest::qWaitFor(
+    return waitUntil(
         [&] {
             for (const QString &commandLine : RunningProgram::processesNaming(wrapper)) {
                 if (commandLine.contains(option))
@@ -303,7 +329,7 @@ bool TestRestartedJobs::queueOnly(const QString &input)
     if (!knowToolsFromThePath() || !queueing.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), input}))
         return false;
     const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
-    if (!QTest::qWaitFor([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000))) {
+    if (!waitUntil([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000))) {
         qWarning("%s", queueing.console().constData());
         return false;
     }
@@ -324,12 +350,12 @@ void TestRestartedJobs::endWithOneJobInItsPass(const QStringList &inputs, int pa
                          + inputs.mid(0, 2)));
     const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
     QVERIFY2(heldPassWaits(pass), vidrax.console().constData());
-    QVERIFY2(QTest::qWaitFor([&] { return readFile(autosave).count("analysedInputsOf") == 2; }, TestTimeouts::ms(120000)),
+    QVERIFY2(waitUntil([&] { return readFile(autosave).count("analysedInputsOf") == 2; }, TestTimeouts::ms(120000)),
              vidrax.console().constData());
     if (begun) {
         const QString written = pass == 1 ? QStringLiteral(".stats.temp") : QStringLiteral(".264");
         QVERIFY(ProgramRun::writeFile(m_go, ""));
-        QVERIFY2(QTest::qWaitFor([&] { return !filesBeneath(m_temp).filter(written).isEmpty(); }, TestTimeouts::ms(60000)),
+        QVERIFY2(waitUntil([&] { return !filesBeneath(m_temp).filter(written).isEmpty(); }, TestTimeouts::ms(60000)),
                  qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
     }
     vidrax.signal(signal);
@@ -393,7 +419,7 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
         QVERIFY(knowToolsFromThePath());
         QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), first}));
         const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
-        QVERIFY2(QTest::qWaitFor([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000)),
+        QVERIFY2(waitUntil([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000)),
                  vidrax.console().constData());
     } else {
         QVERIFY(writeHeldX264(pass));
@@ -406,7 +432,7 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
         if (signal == SIGKILL)
             QVERIFY(vidrax.stop());
         QVERIFY(ProgramRun::writeFile(m_go, ""));
-        QVERIFY2(QTest::qWaitFor(
+        QVERIFY2(waitUntil(
                      [&] {
                          for (const QString &name : filesBeneath(m_temp)) {
                              if (name.endsWith(begun))
@@ -479,7 +505,7 @@ void TestRestartedJobs::checkResults(const QStringList &names, const QByteArray 
         QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
         QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("audio")).size(), 1);
         QCOMPARE(ConversionRun::describe(probe, QStringLiteral("subtitle")).size(), 1);
-        QVERIFY2(qAbs(ConversionRun::formatDuration(probe) - 4.0) < 0.1, said.constData());
+        QVERIFY2(qAbs(ConversionRun::formatDuration(probe) - 2.0) < 0.1, said.constData());
     }
 }
 
@@ -728,6 +754,7 @@ void TestRestartedJobs::killInTheFinalMuxLeavesTheOutputFolderClean_data()
 // same.
 void TestRestartedJobs::killInTheFinalMuxLeavesTheOutputFolderClean()
 {
+    m_onePass = true;
     QFETCH(bool, begun);
     QFETCH(bool, noRenameFlags);
     if (noRenameFlags) {
@@ -760,7 +787,7 @@ void TestRestartedJobs::killInTheFinalMuxLeavesTheOutputFolderClean()
     QVERIFY(knowToolsFromThePath());
     preloadInto(vidrax);
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
-    QVERIFY2(QTest::qWaitFor(
+    QVERIFY2(waitUntil(
                  [&] {
                      for (const QString &commandLine : RunningProgram::processesNaming(wrapper)) {
                          if (commandLine.contains(QLatin1String(" -o ")))
@@ -804,6 +831,7 @@ void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck_data()
 // the job ends; nothing of the first run is in the way.
 void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck()
 {
+    m_onePass = true;
     QFETCH(QString, tool);
     QFETCH(QString, pattern);
     const QString first = folder().filePath(QStringLiteral("first.mkv"));
@@ -844,13 +872,13 @@ void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck()
         }
         return found;
     };
-    QVERIFY2(QTest::qWaitFor([&] { return !heldCalls().isEmpty(); }, TestTimeouts::ms(180000)),
+    QVERIFY2(waitUntil([&] { return !heldCalls().isEmpty(); }, TestTimeouts::ms(180000)),
              vidrax.console().constData());
     // The result stands in place while it is checked; the list on disk
     // shows its step running.
     QVERIFY(QFileInfo::exists(QDir(m_out).filePath(QStringLiteral("first.mkv"))));
     const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
-    QVERIFY2(QTest::qWaitFor([&] { return savedStateOf(autosave, QStringLiteral("_muxing")) == STARTED; },
+    QVERIFY2(waitUntil([&] { return savedStateOf(autosave, QStringLiteral("_muxing")) == STARTED; },
                              TestTimeouts::ms(10000)),
              qPrintable(jobStateName(savedStateOf(autosave, QStringLiteral("_muxing")))));
     vidrax.signal(SIGKILL);
@@ -892,6 +920,7 @@ void TestRestartedJobs::stopDuringTheSecondMuxLeavesTheFirstResult_data()
 // removed, the job takes it along.
 void TestRestartedJobs::stopDuringTheSecondMuxLeavesTheFirstResult()
 {
+    m_onePass = true;
     QFETCH(QString, then);
     const QString input = folder().filePath(QStringLiteral("first.mkv"));
     const QString clip = markedClip();
@@ -949,6 +978,7 @@ void TestRestartedJobs::killDuringTheCorrectionGoesOnWithIt_data()
 // until then.
 void TestRestartedJobs::killDuringTheCorrectionGoesOnWithIt()
 {
+    m_onePass = true;
     QFETCH(bool, inTheCheck);
     QFETCH(int, signal);
     const QString input = folder().filePath(QStringLiteral("first.mkv"));
@@ -977,11 +1007,11 @@ void TestRestartedJobs::killDuringTheCorrectionGoesOnWithIt()
     QVERIFY(knowToolsFromThePath());
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input}));
     const auto heldProbes = [&] { return RunningProgram::processesWithCommandLine(prober).keys(); };
-    QVERIFY2(QTest::qWaitFor([&] { return inTheCheck ? !heldProbes().isEmpty() : LateMuxer::secondRunBegun(m_temp); },
+    QVERIFY2(waitUntil([&] { return inTheCheck ? !heldProbes().isEmpty() : LateMuxer::secondRunBegun(m_temp); },
                              TestTimeouts::ms(180000)),
              vidrax.console().constData());
     const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
-    QVERIFY2(QTest::qWaitFor([&] { return readFile(autosave).contains("correctionShifts=0:-"); }, TestTimeouts::ms(10000)),
+    QVERIFY2(waitUntil([&] { return readFile(autosave).contains("correctionShifts=0:-"); }, TestTimeouts::ms(10000)),
              vidrax.console().constData());
     const QString result = QDir(m_out).filePath(QStringLiteral("first.mkv"));
     QVERIFY(QFileInfo(result).isFile());
