@@ -183,9 +183,9 @@ private slots:
 private:
     // The settings of the runs; closeWhenDone for the run that finishes.
     bool writeSettings(bool closeWhenDone);
-    // An x264 whose pass of that number reads a second of its pictures and
-    // then waits for ever, once the file go is there (at once without
-    // gate); every other call goes to the real x264.
+    // An x264 whose pass of that number (0: its one pass) reads a second of
+    // its pictures and then waits for ever, once the file go is there (at
+    // once without gate); every other call goes to the real x264.
     bool writeHeldX264(int pass, bool gate = true);
     // Runs the program on the first two of three copies of the clip until
     // the first job waits in that pass (begun: x264 has begun writing) and
@@ -277,9 +277,11 @@ bool TestRestartedJobs::writeHeldX264(int pass, bool gate)
     const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("x264")));
     const QString wrapper = QDir(m_tools).filePath(QStringLiteral("x264"));
     const QByteArray go = gate ? QFile::encodeName(m_go) : QByteArray("/");
+    // With the tools known, the job's encoding calls are the only ones.
+    const QByteArray held = pass > 0 ? "*\" --pass " + QByteArray::number(pass) + " \"*)\n" : QByteArray("*)\n");
     return ProgramRun::writeFile(wrapper, "#!/bin/sh\n"
                                           "case \" $* \" in\n"
-                                          "*\" --pass " + QByteArray::number(pass) + " \"*)\n"
+                                          + held +
                                           "  while [ ! -e '" + go + "' ]; do sleep 0.05; done\n"
                                           "  { head -c " + QByteArray::number(heldInputBytes) + "; exec sleep 100000; } | '"
                                           + real + "' \"$@\"\n"
@@ -303,7 +305,7 @@ bool TestRestartedJobs::knowToolsFromThePath()
 bool TestRestartedJobs::heldPassWaits(int pass)
 {
     const QString wrapper = QDir(m_tools).filePath(QStringLiteral("x264"));
-    const QString option = QStringLiteral("--pass %1").arg(pass);
+    const QString option = pass > 0 ? QStringLiteral("--pass %1").arg(pass) : QString();
     return waitUntil(
         [&] {
             for (const QString &commandLine : RunningProgram::processesNaming(wrapper)) {
@@ -529,7 +531,9 @@ void TestRestartedJobs::restoredJobsFinishWhateverBecameOfTheKey()
     QFETCH(QString, reason);
     const QStringList inputs{folder().filePath(QStringLiteral("first.mkv")), folder().filePath(QStringLiteral("second.mkv")),
                              folder().filePath(QStringLiteral("third.mkv"))};
-    endWithOneJobInItsPass(inputs, 1, false);
+    // The seals are the case, not the passes: x264 encodes in one.
+    m_onePass = true;
+    endWithOneJobInItsPass(inputs, 0, false);
     if (QTest::currentTestFailed())
         return;
     QMap<QString, QByteArray> left;
