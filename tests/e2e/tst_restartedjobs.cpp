@@ -1,10 +1,11 @@
-// An x264 job in two passes (one where a case is about the mux or the check)
-// that takes sound and a subtitle from its Matroska input (the subtitle
-// taken out while the input was analysed), through the real program with
-// the real tools: whatever ended the program while the job
-// waited or ran (SIGTERM as at a logout, SIGKILL at two moments, or an end
-// before it ran), the program started again on the same settings runs it to
-// its end with the subtitle inside, and the temporary folder is left empty;
+// An x264 job in two passes (one where a case is about the mux, the
+// correction or the seals) that takes sound and a subtitle from its
+// Matroska input (the subtitle taken out while the input was analysed),
+// through the real program with the real tools: whatever ended the program
+// while the job waited or ran (SIGTERM as at a logout, SIGKILL at two
+// moments, or an end before it ran), the program started again on the same
+// settings runs it to its end with the subtitle inside, and the temporary
+// folder is left empty;
 // whatever became of the key that seals the saved queue, every restored job
 // still finishes; and the job queued by the program and stopped in a main
 // window keeps only the files its next steps read, until it is reset or
@@ -230,8 +231,9 @@ private:
     QString m_preload;
     // The TMPDIR every run of the program is given; empty: the test's own.
     QString m_programTemp;
-    // x264 in one pass, for cases about the mux and the check rather than
-    // the passes: two encoder starts fewer a job, on every run of the case.
+    // x264 in one pass, for cases about the mux, the correction or the
+    // seals rather than the passes: two tool starts fewer a job, on every
+    // run of the case.
     bool m_onePass = false;
 };
 
@@ -496,7 +498,12 @@ bool TestRestartedJobs::runAgain(const QString &input, QByteArray *said)
     const bool ended =
         again.runToItsEnd({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input}, 240000);
     *said = again.console();
-    return ended && again.process().exitCode() == 0;
+    if (ended && again.process().exitStatus() == QProcess::NormalExit && again.process().exitCode() == 0)
+        return true;
+    // A failure message is cut short; its console's end says why.
+    qWarning("the program started again %s (exit code %d):\n%s", ended ? "ended" : "did not end", again.process().exitCode(),
+             said->right(6000).constData());
+    return false;
 }
 
 void TestRestartedJobs::checkResults(const QStringList &names, const QByteArray &said)
@@ -835,7 +842,6 @@ void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck_data()
 // the job ends; nothing of the first run is in the way.
 void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck()
 {
-    m_onePass = true;
     QFETCH(QString, tool);
     QFETCH(QString, pattern);
     const QString first = folder().filePath(QStringLiteral("first.mkv"));
