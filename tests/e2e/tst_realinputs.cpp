@@ -102,9 +102,11 @@ const Row rows[] = {
     {"PAL DVD", "paldvd", "mkv", true, anyDvdTitle},
     {"progressive NTSC DVD, mkv", "ntscdvd", "mkv", true, anyDvdTitle},
     {"progressive NTSC DVD, mp4", "ntscdvd", "mp4", true, anyDvdTitle},
+    // Without alternate reference frames: they cost vpxenc a third of its
+    // time on the title's 21 s, and nothing checked here depends on them.
     {"PAL DVD to VP9", "paldvd", "mkv", true,
      "GlobalDataModel/dvdTitleMinimumLength=0; MainTabModel/videoHandling=VP8/9; VP8Model/codec=vp9; "
-     "VP8Model/codecChoice=VP9"},
+     "VP8Model/codecChoice=VP9; VP8Model/autoAltRef=false"},
     {"avi with mp3", "clip.avi", "mkv", true, ""},
     {"mov with 44.1 kHz aac", "clip.mov", "mp4", true, ""},
     {"webm with opus", "clip.webm", "mkv", true, ""},
@@ -138,7 +140,13 @@ const Row rows[] = {
 
 // Inputs whose rows are about the pictures' times (variable rates, fields,
 // telecine): x264 encodes them as the defaults say, in two passes that each
-// read the input. The other rows are encoded in one pass.
+// read the input. The other rows are encoded in one pass, with the quickest
+// motion search: at the rate factor they keep, the pictures still match the
+// input's far within what the checks tell apart, at under half the time
+// (the DVD titles' 21 s are most of x264's work here).
+const QStringList quickMotionSearch{QStringLiteral("x264Model/subPixelPrecision=1: sad + 1pass quarterpixel"),
+                                     QStringLiteral("x264Model/fullPixelPrecision=diamond"),
+                                     QStringLiteral("x264Model/maxReferences=1")};
 const char *const timedInputs[] = {"vfr.mkv",       "vfr-mp3.mkv",   "phone.mp4",      "screen.mkv",
                                    "interlaced.ts", "telecined.mpg", "progressive.mpg"};
 
@@ -365,7 +373,7 @@ void TestRealInputs::initTestCase()
     for (const Row &row : rows) {
         Run &run = m_table.addRun(row.name, row.input, row.container, row.settings);
         if (!RealInputRuns::isOneOf(row.input, timedInputs))
-            run.settings << RealInputRuns::x264OnePass;
+            run.settings << RealInputRuns::x264OnePass << quickMotionSearch;
     }
     m_table.runAll();
 }
