@@ -9,8 +9,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -61,9 +59,10 @@ private:
     // A private folder with the settings (run settings plus extra) and a copy
     // of clip named inputName.
     static bool prepare(Run &run, const QString &clip, const QString &inputName, const QStringList &extra);
-    static QJsonObject onlyStream(const QJsonObject &probe, const QString &type);
+    // The one stream of the type; none (index -1) unless there is exactly one.
+    static InputComparison::StreamFacts onlyStream(const InputComparison::MediaFacts &facts, const QString &type);
     // Empty when output shows, lasts and sounds as input does.
-    static QString differences(const QString &input, const QString &output);
+    static QString differences(const InputComparison::MediaFacts &input, const InputComparison::MediaFacts &output);
 };
 
 namespace {
@@ -125,12 +124,6 @@ QStringList withTwoSubtitles(QStringList recipe)
                                 QStringLiteral("3:s"), QStringLiteral("-c:s"), QStringLiteral("srt")};
 }
 
-int intValue(const QJsonObject &stream, const char *key)
-{
-    const QJsonValue value = stream.value(QLatin1String(key));
-    return value.isString() ? value.toString().toInt() : value.toInt();
-}
-
 } // namespace
 
 bool TestRealAudio::prepare(Run &run, const QString &clip, const QString &inputName, const QStringList &extra)
@@ -146,16 +139,15 @@ bool TestRealAudio::prepare(Run &run, const QString &clip, const QString &inputN
                                            ConversionRun::runSettings(run.output, run.temp) + extra);
 }
 
-QString TestRealAudio::differences(const QString &input, const QString &output)
+QString TestRealAudio::differences(const InputComparison::MediaFacts &input, const InputComparison::MediaFacts &output)
 {
-    return InputComparison::differences(InputComparison::read(input), InputComparison::read(output))
-        .join(QStringLiteral("; "));
+    return InputComparison::differences(input, output).join(QStringLiteral("; "));
 }
 
-QJsonObject TestRealAudio::onlyStream(const QJsonObject &probe, const QString &type)
+InputComparison::StreamFacts TestRealAudio::onlyStream(const InputComparison::MediaFacts &facts, const QString &type)
 {
-    const QList<QJsonObject> streams = ConversionRun::streamsOf(probe, type);
-    return streams.size() == 1 ? streams.first() : QJsonObject();
+    const QList<InputComparison::StreamFacts> streams = facts.ofType(type);
+    return streams.size() == 1 ? streams.first() : InputComparison::StreamFacts();
 }
 
 void TestRealAudio::firstSoundWhereTheInputHasIt_data()
@@ -249,21 +241,20 @@ void TestRealAudio::firstSoundWhereTheInputHasIt()
                             ? QStringLiteral(".mp4")
                             : QStringLiteral(".mkv");
     const QString output = QDir(run.output).filePath(QFileInfo(inputName).completeBaseName() + mp4);
-    const QJsonObject in = TestMedia::probe(run.input);
-    const QJsonObject out = TestMedia::probe(output);
-    const QJsonObject inAudio = onlyStream(in, QStringLiteral("audio"));
-    const QJsonObject outAudio = onlyStream(out, QStringLiteral("audio"));
-    QVERIFY2(!outAudio.isEmpty(), qPrintable(QDir(run.output).entryList(QDir::Files).join(QStringLiteral(", "))));
-    QCOMPARE(outAudio.value(QStringLiteral("codec_name")).toString(), codec);
+    const InputComparison::MediaFacts in = InputComparison::read(run.input);
+    const InputComparison::MediaFacts out = InputComparison::read(output);
+    const InputComparison::StreamFacts inAudio = onlyStream(in, QStringLiteral("audio"));
+    const InputComparison::StreamFacts outAudio = onlyStream(out, QStringLiteral("audio"));
+    QVERIFY2(outAudio.index >= 0, qPrintable(QDir(run.output).entryList(QDir::Files).join(QStringLiteral(", "))));
+    QCOMPARE(outAudio.codec, codec);
     if (sameHeader) {
         // As the input's header says: plain AAC-LC at 8 kHz stays AAC-LC,
         // no SBR stream of 16 kHz stereo.
-        QCOMPARE(intValue(outAudio, "sample_rate"), intValue(inAudio, "sample_rate"));
-        QCOMPARE(intValue(outAudio, "channels"), intValue(inAudio, "channels"));
-        QCOMPARE(outAudio.value(QStringLiteral("profile")).toString(),
-                 inAudio.value(QStringLiteral("profile")).toString());
+        QCOMPARE(outAudio.sampleRate, inAudio.sampleRate);
+        QCOMPARE(outAudio.channels, inAudio.channels);
+        QCOMPARE(outAudio.profile, inAudio.profile);
     }
-    const QString differ = differences(run.input, output);
+    const QString differ = differences(in, out);
     QVERIFY2(differ.isEmpty(), qPrintable(differ));
 }
 
@@ -294,13 +285,15 @@ void TestRealAudio::signalledSbrIsKept()
     QVERIFY(prepare(run, clip, QStringLiteral("signalled.mkv"), container("mkv") + passthrough + onePass));
     QByteArray console;
     QVERIFY2(ConversionRun::convert(run.dir.path(), run.config, run.input, 120000, console), console.constData());
-    const QJsonObject in = onlyStream(TestMedia::probe(run.input), QStringLiteral("audio"));
-    const QJsonObject out =
-        onlyStream(TestMedia::probe(QDir(run.output).filePath(QStringLiteral("signalled.mkv"))), QStringLiteral("audio"));
-    QCOMPARE(intValue(in, "sample_rate"), 48000);
-    QCOMPARE(intValue(out, "sample_rate"), intValue(in, "sample_rate"));
-    QCOMPARE(intValue(out, "channels"), intValue(in, "channels"));
-    const QString differ = differences(run.input, QDir(run.output).filePath(QStringLiteral("signalled.mkv")));
+    const InputComparison::MediaFacts input = InputComparison::read(run.input);
+    const InputComparison::MediaFacts output =
+        InputComparison::read(QDir(run.output).filePath(QStringLiteral("signalled.mkv")));
+    const InputComparison::StreamFacts in = onlyStream(input, QStringLiteral("audio"));
+    const InputComparison::StreamFacts out = onlyStream(output, QStringLiteral("audio"));
+    QCOMPARE(in.sampleRate, 48000);
+    QCOMPARE(out.sampleRate, in.sampleRate);
+    QCOMPARE(out.channels, in.channels);
+    const QString differ = differences(input, output);
     QVERIFY2(differ.isEmpty(), qPrintable(differ));
 }
 
@@ -332,11 +325,10 @@ void TestRealAudio::mp4TakesOpusAndFlac()
     QByteArray console;
     QVERIFY2(ConversionRun::convert(run.dir.path(), run.config, run.input, 120000, console), console.constData());
     const QString output = QDir(run.output).filePath(QFileInfo(inputName).completeBaseName() + QStringLiteral(".mp4"));
-    const QJsonObject probe = TestMedia::probe(output);
-    QCOMPARE(onlyStream(probe, QStringLiteral("audio")).value(QStringLiteral("codec_name")).toString(), codec);
-    QCOMPARE(onlyStream(probe, QStringLiteral("video")).value(QStringLiteral("codec_name")).toString(),
-             QStringLiteral("h264"));
-    const QString differ = differences(run.input, output);
+    const InputComparison::MediaFacts result = InputComparison::read(output);
+    QCOMPARE(onlyStream(result, QStringLiteral("audio")).codec, codec);
+    QCOMPARE(onlyStream(result, QStringLiteral("video")).codec, QStringLiteral("h264"));
+    const QString differ = differences(InputComparison::read(run.input), result);
     QVERIFY2(differ.isEmpty(), qPrintable(differ));
 }
 
