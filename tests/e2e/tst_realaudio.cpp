@@ -3,6 +3,7 @@
 #include "support/InputComparison.h"
 #include "support/KnownTools.h"
 #include "support/ProgramRun.h"
+#include "support/RealInputRuns.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QVector>
@@ -254,19 +254,6 @@ QVector<SoundRow> soundRows()
     return rows;
 }
 
-// "Job <id> started: <...>/fileName" and "Job <id> finished!" in a run's console.
-bool jobFinished(const QByteArray &console, const QString &fileName)
-{
-    static const QRegularExpression started(QStringLiteral("Job (\\S+) started: (.+)$"),
-                                            QRegularExpression::MultilineOption);
-    for (auto match = started.globalMatch(QString::fromUtf8(console)); match.hasNext();) {
-        const QRegularExpressionMatch line = match.next();
-        if (QFileInfo(line.captured(2).trimmed()).fileName() == fileName)
-            return console.contains(QStringLiteral("Job %1 finished!").arg(line.captured(1)).toUtf8());
-    }
-    return false;
-}
-
 } // namespace
 
 void TestRealAudio::firstSoundWhereTheInputHasIt_data()
@@ -362,7 +349,7 @@ void TestRealAudio::firstSoundWhereTheInputHasIt()
                             : QStringLiteral(".mkv");
     const QString output = QDir(run.output).filePath(QFileInfo(inputName).completeBaseName() + mp4);
     // The run closed by itself, and this input's own job finished.
-    QVERIFY2(group->closed && jobFinished(group->console, QFileInfo(output).fileName()),
+    QVERIFY2(group->closed && RealInputRuns::jobFinished(group->console, QFileInfo(output).fileName()),
              group->console.right(3000).constData());
     const InputComparison::MediaFacts in = InputComparison::read(input);
     const InputComparison::MediaFacts out = InputComparison::read(output);

@@ -29,7 +29,8 @@
 // screen recording), turned tracks, interlaced, telecined and progressive
 // NTSC, DVD folders, subtitled clips, and the common containers. The
 // program runs of all rows start together, a few at a time, before the rows
-// are checked.
+// are checked; rows of the same container and settings on files of
+// different names share one start, each checking its own job and result.
 class TestRealInputs : public EndToEndFixture
 {
     Q_OBJECT
@@ -368,6 +369,7 @@ void TestRealInputs::initTestCase()
     if (!prepare())
         return;
     const QString problem = m_table.makeInputs(rows, [this](const QString &name) { return makeInput(name); });
+    m_table.shareStarts = true;
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
     for (const Row &row : rows) {
@@ -393,7 +395,7 @@ void TestRealInputs::comesOutAsItWentIn()
     QFETCH(bool, framesKept);
     QVERIFY(size_t(index) < m_table.runs.size());
     const Run &run = *m_table.runs.at(size_t(index));
-    QVERIFY2(run.closed() && run.console.contains(" finished!"), run.console.right(3000).constData());
+    QVERIFY2(run.closed() && run.jobFinished(), run.console.right(3000).constData());
     const QString output = run.output();
     QVERIFY2(!output.isEmpty(), run.console.right(3000).constData());
     // The interlacing check, where it runs, is asked for the stream it was
