@@ -1,7 +1,9 @@
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/InputComparison.h"
+#include "support/KnownTools.h"
 #include "support/ProgramRun.h"
+#include "support/RealInputRuns.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
@@ -9,14 +11,16 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonObject>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QVector>
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
+#include <vector>
 
 // Audio as users have it, through the real program ("-autoAdd addStart",
 // offscreen) and the real tools: passed through or re-encoded at several
@@ -61,9 +65,24 @@ private:
     // A private folder with the settings (run settings plus extra) and a copy
     // of clip named inputName.
     static bool prepare(Run &run, const QString &clip, const QString &inputName, const QStringList &extra);
-    static QJsonObject onlyStream(const QJsonObject &probe, const QString &type);
+    // One program start on the inputs of several rows of the same settings.
+    struct SoundRun
+    {
+        Run run;
+        QStringList settings;
+        QStringList inputs;
+        std::unique_ptr<QProcess> process;
+        bool closed = false; // by itself, in time
+        QByteArray console;
+    };
+    void convertSoundRows();
+    bool m_soundRunsMade = false;
+    std::vector<std::unique_ptr<SoundRun>> m_soundRuns;
+    QHash<QString, SoundRun *> m_soundRunOfRow; // by row name
+    // The one stream of the type; none (index -1) unless there is exactly one.
+    static InputComparison::StreamFacts onlyStream(const InputComparison::MediaFacts &facts, const QString &type);
     // Empty when output shows, lasts and sounds as input does.
-    static QString differences(const QString &input, const QString &output);
+    static QString differences(const InputComparison::MediaFacts &input, const InputComparison::MediaFacts &output);
 };
 
 namespace {
@@ -125,12 +144,6 @@ QStringList withTwoSubtitles(QStringList recipe)
                                 QStringLiteral("3:s"), QStringLiteral("-c:s"), QStringLiteral("srt")};
 }
 
-int intValue(const QJsonObject &stream, const char *key)
-{
-    const QJsonValue value = stream.value(QLatin1String(key));
-    return value.isString() ? value.toString().toInt() : value.toInt();
-}
-
 } // namespace
 
 bool TestRealAudio::prepare(Run &run, const QString &clip, const QString &inputName, const QStringList &extra)
@@ -146,84 +159,173 @@ bool TestRealAudio::prepare(Run &run, const QString &clip, const QString &inputN
                                            ConversionRun::runSettings(run.output, run.temp) + extra);
 }
 
-QString TestRealAudio::differences(const QString &input, const QString &output)
+QString TestRealAudio::differences(const InputComparison::MediaFacts &input, const InputComparison::MediaFacts &output)
 {
-    return InputComparison::differences(InputComparison::read(input), InputComparison::read(output))
-        .join(QStringLiteral("; "));
+    return InputComparison::differences(input, output).join(QStringLiteral("; "));
 }
 
-QJsonObject TestRealAudio::onlyStream(const QJsonObject &probe, const QString &type)
+InputComparison::StreamFacts TestRealAudio::onlyStream(const InputComparison::MediaFacts &facts, const QString &type)
 {
-    const QList<QJsonObject> streams = ConversionRun::streamsOf(probe, type);
-    return streams.size() == 1 ? streams.first() : QJsonObject();
+    const QList<InputComparison::StreamFacts> streams = facts.ofType(type);
+    return streams.size() == 1 ? streams.first() : InputComparison::StreamFacts();
 }
 
-void TestRealAudio::firstSoundWhereTheInputHasIt_data()
-{
-    QTest::addColumn<QString>("inputName");
-    QTest::addColumn<QStringList>("audio"); // ffmpeg's audio arguments for the input
-    QTest::addColumn<QStringList>("settings");
-    QTest::addColumn<QString>("codec");   // of the result's audio
-    QTest::addColumn<bool>("sameHeader"); // passed through: rate and channels as the input's
+namespace {
 
-    const auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
+// One row of firstSoundWhereTheInputHasIt.
+struct SoundRow
+{
+    QString name;
+    QString inputName;
+    QStringList audio;    // ffmpeg's audio arguments for the input
+    QStringList settings; // beyond the run's own
+    QString codec;        // of the result's audio
+    bool sameHeader;      // passed through: rate and channels as the input's
+};
+
+QVector<SoundRow> soundRows()
+{
+    QVector<SoundRow> rows;
     // ffmpeg's AAC encoder primes with 1024 samples: at 8 kHz the sound
     // starts 128 ms into the stream, which starts 128 ms before the video.
-    row("8 kHz mono AAC-LC passed into mkv")
-        << "lowrate.mkv" << audioArguments("aac", 8000, "mono") << container("mkv") + passthrough << "aac" << true;
-    row("8 kHz mono AAC-LC passed into mp4")
-        << "lowrate.mkv" << audioArguments("aac", 8000, "mono") << container("mp4") + passthrough << "aac" << true;
-    row("44.1 kHz mono AAC from mov passed into mp4")
-        << "camera.mov" << audioArguments("aac", 44100, "mono") << container("mp4") + passthrough << "aac" << true;
-    row("22.05 kHz stereo AAC from mp4 passed into mkv")
-        << "phone.mp4" << audioArguments("aac", 22050, "stereo") << container("mkv") + passthrough << "aac" << true;
+    rows.push_back({QStringLiteral("8 kHz mono AAC-LC passed into mkv"), QStringLiteral("lowrate.mkv"),
+                    audioArguments("aac", 8000, "mono"),
+                    container("mkv") + passthrough, QStringLiteral("aac"), true});
+    rows.push_back({QStringLiteral("8 kHz mono AAC-LC passed into mp4"), QStringLiteral("lowrate.mkv"),
+                    audioArguments("aac", 8000, "mono"),
+                    container("mp4") + passthrough, QStringLiteral("aac"), true});
+    rows.push_back({QStringLiteral("44.1 kHz mono AAC from mov passed into mp4"), QStringLiteral("camera.mov"),
+                    audioArguments("aac", 44100, "mono"),
+                    container("mp4") + passthrough, QStringLiteral("aac"), true});
+    rows.push_back({QStringLiteral("22.05 kHz stereo AAC from mp4 passed into mkv"), QStringLiteral("phone.mp4"),
+                    audioArguments("aac", 22050, "stereo"),
+                    container("mkv") + passthrough, QStringLiteral("aac"), true});
     // Taken out by ffmpeg.
-    row("44.1 kHz stereo MP3 from avi passed into mkv")
-        << "music.avi" << audioArguments("libmp3lame", 44100, "stereo") << container("mkv") + passthrough << "mp3"
-        << true;
-    row("48 kHz 5.1 AC-3 from ts passed into mp4")
-        << "broadcast.ts" << audioArguments("ac3", 48000, "5.1") << container("mp4") + passthrough << "ac3" << true;
-    row("48 kHz stereo AAC to aac in mp4")
-        << "film.mkv" << audioArguments("aac", 48000, "stereo") << container("mp4") + reencode("aac") << "aac"
-        << false;
-    row("22.05 kHz mono FLAC to mp3 by lame in mkv")
-        << "speech.mkv" << audioArguments("flac", 22050, "mono")
-        << container("mkv") + reencode("mp3", {QStringLiteral("AudioModel/useLame=true")}) << "mp3" << false;
-    row("48 kHz stereo AC-3 to mp3 by ffmpeg in mp4")
-        << "film.mkv" << audioArguments("ac3", 48000, "stereo") << container("mp4") + reencode("mp3") << "mp3"
-        << false;
-    row("96 kHz 7.1 FLAC to flac in mkv")
-        << "studio.mkv" << audioArguments("flac", 96000, "7.1") << container("mkv") + reencode("flac") << "flac"
-        << false;
-    row("44.1 kHz stereo AAC to opus in mkv")
-        << "music.mkv" << audioArguments("aac", 44100, "stereo") << container("mkv") + reencode("opus") << "opus"
-        << false;
-    row("48 kHz 5.1 AAC to ac3 in mp4")
-        << "surround.mkv" << audioArguments("aac", 48000, "5.1") << container("mp4") + reencode("ac3") << "ac3"
-        << false;
+    rows.push_back({QStringLiteral("44.1 kHz stereo MP3 from avi passed into mkv"), QStringLiteral("music.avi"),
+                    audioArguments("libmp3lame", 44100, "stereo"),
+                    container("mkv") + passthrough, QStringLiteral("mp3"), true});
+    rows.push_back({QStringLiteral("48 kHz 5.1 AC-3 from ts passed into mp4"), QStringLiteral("broadcast.ts"),
+                    audioArguments("ac3", 48000, "5.1"),
+                    container("mp4") + passthrough, QStringLiteral("ac3"), true});
+    rows.push_back({QStringLiteral("48 kHz stereo AAC to aac in mp4"), QStringLiteral("film.mkv"),
+                    audioArguments("aac", 48000, "stereo"),
+                    container("mp4") + reencode("aac"), QStringLiteral("aac"), false});
+    rows.push_back({QStringLiteral("22.05 kHz mono FLAC to mp3 by lame in mkv"), QStringLiteral("speech.mkv"),
+                    audioArguments("flac", 22050, "mono"),
+                    container("mkv") + reencode("mp3", {QStringLiteral("AudioModel/useLame=true")}),
+                    QStringLiteral("mp3"), false});
+    rows.push_back({QStringLiteral("48 kHz stereo AC-3 to mp3 by ffmpeg in mp4"), QStringLiteral("film.mkv"),
+                    audioArguments("ac3", 48000, "stereo"),
+                    container("mp4") + reencode("mp3"), QStringLiteral("mp3"), false});
+    rows.push_back({QStringLiteral("96 kHz 7.1 FLAC to flac in mkv"), QStringLiteral("studio.mkv"),
+                    audioArguments("flac", 96000, "7.1"),
+                    container("mkv") + reencode("flac"), QStringLiteral("flac"), false});
+    rows.push_back({QStringLiteral("44.1 kHz stereo AAC to opus in mkv"), QStringLiteral("music.mkv"),
+                    audioArguments("aac", 44100, "stereo"),
+                    container("mkv") + reencode("opus"), QStringLiteral("opus"), false});
+    rows.push_back({QStringLiteral("48 kHz 5.1 AAC to ac3 in mp4"), QStringLiteral("surround.mkv"),
+                    audioArguments("aac", 48000, "5.1"),
+                    container("mp4") + reencode("ac3"), QStringLiteral("ac3"), false});
 
     // Re-encoded at 48 kHz into mkv as well: the sound stays where it was in
     // the input, where an encoder's delay (12 ms for AAC, 26 ms for mp3, 27 ms
     // for AC-3) would put it out of sync.
-    row("48 kHz stereo AAC to aac in mkv")
-        << "film.mkv" << audioArguments("aac", 48000, "stereo") << container("mkv") + reencode("aac") << "aac"
-        << false;
-    row("48 kHz stereo AC-3 to mp3 by ffmpeg in mkv")
-        << "film.mkv" << audioArguments("ac3", 48000, "stereo") << container("mkv") + reencode("mp3") << "mp3"
-        << false;
-    row("48 kHz 5.1 AAC to ac3 in mkv")
-        << "surround.mkv" << audioArguments("aac", 48000, "5.1") << container("mkv") + reencode("ac3") << "ac3"
-        << false;
+    rows.push_back({QStringLiteral("48 kHz stereo AAC to aac in mkv"), QStringLiteral("film.mkv"),
+                    audioArguments("aac", 48000, "stereo"),
+                    container("mkv") + reencode("aac"), QStringLiteral("aac"), false});
+    rows.push_back({QStringLiteral("48 kHz stereo AC-3 to mp3 by ffmpeg in mkv"), QStringLiteral("film.mkv"),
+                    audioArguments("ac3", 48000, "stereo"),
+                    container("mkv") + reencode("mp3"), QStringLiteral("mp3"), false});
+    rows.push_back({QStringLiteral("48 kHz 5.1 AAC to ac3 in mkv"), QStringLiteral("surround.mkv"),
+                    audioArguments("aac", 48000, "5.1"),
+                    container("mkv") + reencode("ac3"), QStringLiteral("ac3"), false});
 
     // Studio rates and 7.1 other than FLAC.
-    row("96 kHz stereo AAC passed into mp4")
-        << "studio.mkv" << audioArguments("aac", 96000, "stereo") << container("mp4") + passthrough << "aac" << true;
-    row("96 kHz stereo FLAC to aac in mp4")
-        << "studio.mkv" << audioArguments("flac", 96000, "stereo") << container("mp4") + reencode("aac") << "aac"
-        << false;
-    row("48 kHz 7.1 PCM to aac in mkv")
-        << "camera.mkv" << audioArguments("pcm_s16le", 48000, "7.1") << container("mkv") + reencode("aac") << "aac"
-        << false;
+    rows.push_back({QStringLiteral("96 kHz stereo AAC passed into mp4"), QStringLiteral("studio.mkv"),
+                    audioArguments("aac", 96000, "stereo"),
+                    container("mp4") + passthrough, QStringLiteral("aac"), true});
+    rows.push_back({QStringLiteral("96 kHz stereo FLAC to aac in mp4"), QStringLiteral("studio.mkv"),
+                    audioArguments("flac", 96000, "stereo"),
+                    container("mp4") + reencode("aac"), QStringLiteral("aac"), false});
+    rows.push_back({QStringLiteral("48 kHz 7.1 PCM to aac in mkv"), QStringLiteral("camera.mkv"),
+                    audioArguments("pcm_s16le", 48000, "7.1"),
+                    container("mkv") + reencode("aac"), QStringLiteral("aac"), false});
+
+    return rows;
+}
+
+} // namespace
+
+void TestRealAudio::firstSoundWhereTheInputHasIt_data()
+{
+    QTest::addColumn<QString>("inputName");
+    QTest::addColumn<QStringList>("audio");
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<bool>("sameHeader");
+    for (const SoundRow &row : soundRows())
+        QTest::newRow(qPrintable(row.name)) << row.inputName << row.audio << row.settings << row.codec
+                                            << row.sameHeader;
+}
+
+// The rows' inputs converted by as few program starts as their settings
+// allow: one start takes the inputs of every row of the same settings (a
+// name once), as a user hands several files to one unattended run, and a
+// start costs the sanitized program more than a two-second job. A few
+// starts run at a time.
+void TestRealAudio::convertSoundRows()
+{
+    m_soundRunsMade = true;
+    for (const SoundRow &row : soundRows()) {
+        SoundRun *group = nullptr;
+        for (const std::unique_ptr<SoundRun> &each : m_soundRuns) {
+            if (each->settings == row.settings && !each->inputs.contains(each->run.dir.filePath(row.inputName)))
+                group = each.get();
+        }
+        // avi as people have it: MPEG-4 video as Xvid writes it (H.264 in avi
+        // carries no picture times).
+        const QString videoCodec =
+            row.inputName.endsWith(QLatin1String(".avi")) ? QStringLiteral("mpeg4") : QStringLiteral("libx264");
+        const QString clip =
+            TestMedia::makeClip(QStringLiteral("realaudio_") + row.inputName, clipRecipe(row.audio, 2, videoCodec));
+        if (!group) {
+            m_soundRuns.push_back(std::make_unique<SoundRun>());
+            group = m_soundRuns.back().get();
+            group->settings = row.settings;
+            if (!prepare(group->run, clip, row.inputName, row.settings + onePass)) {
+                m_soundRuns.pop_back();
+                continue;
+            }
+            KnownTools::copyInto(group->run.config);
+            group->inputs << group->run.input;
+        } else if (!clip.isEmpty() && QFile::copy(clip, group->run.dir.filePath(row.inputName))) {
+            group->inputs << group->run.dir.filePath(row.inputName);
+        }
+        m_soundRunOfRow.insert(row.name, group);
+    }
+    const size_t parallel = 2;
+    size_t next = 0;
+    std::vector<SoundRun *> running;
+    while (next < m_soundRuns.size() || !running.empty()) {
+        while (next < m_soundRuns.size() && running.size() < parallel) {
+            SoundRun &group = *m_soundRuns.at(next++);
+            group.process = std::make_unique<QProcess>();
+            ProgramRun::prepare(*group.process, group.run.config, group.run.dir.path());
+            const QStringList options{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--")};
+            group.process->start(ProgramRun::programPath(), options + group.inputs);
+            group.process->waitForStarted(TestTimeouts::ms(10000));
+            running.push_back(&group);
+        }
+        SoundRun &group = *running.front();
+        running.erase(running.begin());
+        group.closed = group.process->waitForFinished(TestTimeouts::ms(240000));
+        if (!group.closed) {
+            group.process->kill();
+            group.process->waitForFinished(TestTimeouts::ms(10000));
+        }
+        group.console = group.process->readAll();
+        group.process.reset();
+    }
 }
 
 void TestRealAudio::firstSoundWhereTheInputHasIt()
@@ -234,36 +336,35 @@ void TestRealAudio::firstSoundWhereTheInputHasIt()
     QFETCH(QString, codec);
     QFETCH(bool, sameHeader);
 
-    // avi as people have it: MPEG-4 video as Xvid writes it (H.264 in avi
-    // carries no picture times).
-    const QString videoCodec =
-        inputName.endsWith(QLatin1String(".avi")) ? QStringLiteral("mpeg4") : QStringLiteral("libx264");
-    const QString clip =
-        TestMedia::makeClip(QStringLiteral("realaudio_") + inputName, clipRecipe(audio, 2, videoCodec));
-    Run run;
-    QVERIFY(prepare(run, clip, inputName, settings + onePass));
-    QByteArray console;
-    QVERIFY2(ConversionRun::convert(run.dir.path(), run.config, run.input, 120000, console), console.constData());
-
+    Q_UNUSED(audio)
+    if (!m_soundRunsMade)
+        convertSoundRows();
+    const SoundRun *group = m_soundRunOfRow.value(QString::fromUtf8(QTest::currentDataTag()));
+    QVERIFY(group);
+    const Run &run = group->run;
+    const QString input = run.dir.filePath(inputName);
+    QVERIFY2(group->inputs.contains(input), qPrintable(input));
     const QString mp4 = settings.contains(QStringLiteral("GlobalDataModel/defaultContainer=mp4"))
                             ? QStringLiteral(".mp4")
                             : QStringLiteral(".mkv");
     const QString output = QDir(run.output).filePath(QFileInfo(inputName).completeBaseName() + mp4);
-    const QJsonObject in = TestMedia::probe(run.input);
-    const QJsonObject out = TestMedia::probe(output);
-    const QJsonObject inAudio = onlyStream(in, QStringLiteral("audio"));
-    const QJsonObject outAudio = onlyStream(out, QStringLiteral("audio"));
-    QVERIFY2(!outAudio.isEmpty(), qPrintable(QDir(run.output).entryList(QDir::Files).join(QStringLiteral(", "))));
-    QCOMPARE(outAudio.value(QStringLiteral("codec_name")).toString(), codec);
+    // The run closed by itself, and this input's own job finished.
+    QVERIFY2(group->closed && RealInputRuns::jobFinished(group->console, QFileInfo(output).fileName()),
+             group->console.right(3000).constData());
+    const InputComparison::MediaFacts in = InputComparison::read(input);
+    const InputComparison::MediaFacts out = InputComparison::read(output);
+    const InputComparison::StreamFacts inAudio = onlyStream(in, QStringLiteral("audio"));
+    const InputComparison::StreamFacts outAudio = onlyStream(out, QStringLiteral("audio"));
+    QVERIFY2(outAudio.index >= 0, qPrintable(QDir(run.output).entryList(QDir::Files).join(QStringLiteral(", "))));
+    QCOMPARE(outAudio.codec, codec);
     if (sameHeader) {
         // As the input's header says: plain AAC-LC at 8 kHz stays AAC-LC,
         // no SBR stream of 16 kHz stereo.
-        QCOMPARE(intValue(outAudio, "sample_rate"), intValue(inAudio, "sample_rate"));
-        QCOMPARE(intValue(outAudio, "channels"), intValue(inAudio, "channels"));
-        QCOMPARE(outAudio.value(QStringLiteral("profile")).toString(),
-                 inAudio.value(QStringLiteral("profile")).toString());
+        QCOMPARE(outAudio.sampleRate, inAudio.sampleRate);
+        QCOMPARE(outAudio.channels, inAudio.channels);
+        QCOMPARE(outAudio.profile, inAudio.profile);
     }
-    const QString differ = differences(run.input, output);
+    const QString differ = differences(in, out);
     QVERIFY2(differ.isEmpty(), qPrintable(differ));
 }
 
@@ -294,13 +395,15 @@ void TestRealAudio::signalledSbrIsKept()
     QVERIFY(prepare(run, clip, QStringLiteral("signalled.mkv"), container("mkv") + passthrough + onePass));
     QByteArray console;
     QVERIFY2(ConversionRun::convert(run.dir.path(), run.config, run.input, 120000, console), console.constData());
-    const QJsonObject in = onlyStream(TestMedia::probe(run.input), QStringLiteral("audio"));
-    const QJsonObject out =
-        onlyStream(TestMedia::probe(QDir(run.output).filePath(QStringLiteral("signalled.mkv"))), QStringLiteral("audio"));
-    QCOMPARE(intValue(in, "sample_rate"), 48000);
-    QCOMPARE(intValue(out, "sample_rate"), intValue(in, "sample_rate"));
-    QCOMPARE(intValue(out, "channels"), intValue(in, "channels"));
-    const QString differ = differences(run.input, QDir(run.output).filePath(QStringLiteral("signalled.mkv")));
+    const InputComparison::MediaFacts input = InputComparison::read(run.input);
+    const InputComparison::MediaFacts output =
+        InputComparison::read(QDir(run.output).filePath(QStringLiteral("signalled.mkv")));
+    const InputComparison::StreamFacts in = onlyStream(input, QStringLiteral("audio"));
+    const InputComparison::StreamFacts out = onlyStream(output, QStringLiteral("audio"));
+    QCOMPARE(in.sampleRate, 48000);
+    QCOMPARE(out.sampleRate, in.sampleRate);
+    QCOMPARE(out.channels, in.channels);
+    const QString differ = differences(input, output);
     QVERIFY2(differ.isEmpty(), qPrintable(differ));
 }
 
@@ -332,11 +435,10 @@ void TestRealAudio::mp4TakesOpusAndFlac()
     QByteArray console;
     QVERIFY2(ConversionRun::convert(run.dir.path(), run.config, run.input, 120000, console), console.constData());
     const QString output = QDir(run.output).filePath(QFileInfo(inputName).completeBaseName() + QStringLiteral(".mp4"));
-    const QJsonObject probe = TestMedia::probe(output);
-    QCOMPARE(onlyStream(probe, QStringLiteral("audio")).value(QStringLiteral("codec_name")).toString(), codec);
-    QCOMPARE(onlyStream(probe, QStringLiteral("video")).value(QStringLiteral("codec_name")).toString(),
-             QStringLiteral("h264"));
-    const QString differ = differences(run.input, output);
+    const InputComparison::MediaFacts result = InputComparison::read(output);
+    QCOMPARE(onlyStream(result, QStringLiteral("audio")).codec, codec);
+    QCOMPARE(onlyStream(result, QStringLiteral("video")).codec, QStringLiteral("h264"));
+    const QString differ = differences(InputComparison::read(run.input), result);
     QVERIFY2(differ.isEmpty(), qPrintable(differ));
 }
 
@@ -394,24 +496,22 @@ void TestRealAudio::inputCutShortDuringItsJobFails()
                                               QStringLiteral("--"), run.input});
     QVERIFY(program.waitForStarted(TestTimeouts::ms(10000)));
 
-    // The first pass: an x264 with "--pass 1" below the program.
+    // The first pass: an x264 with "--pass 1" started by the program, found
+    // among the children of its threads rather than by reading every process.
     const auto firstPass = [&program]() -> qint64 {
-        QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-        while (processes.hasNext()) {
-            const QString folder = processes.next();
-            QFile commandLine(folder + QStringLiteral("/cmdline"));
-            QFile status(folder + QStringLiteral("/status"));
-            if (!commandLine.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+        QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(program.processId()), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (tasks.hasNext()) {
+            QFile children(tasks.next() + QStringLiteral("/children"));
+            if (!children.open(QIODevice::ReadOnly))
                 continue;
-            const QList<QByteArray> arguments = commandLine.readAll().split('\0');
-            if (arguments.isEmpty() || !arguments.first().endsWith("x264") || !arguments.contains("1")
-                || !arguments.contains("--pass"))
-                continue;
-            const QByteArray state = status.readAll();
-            const int at = state.indexOf("PPid:");
-            if (at >= 0 && state.mid(at + 5, state.indexOf('\n', at) - at - 5).trimmed().toLongLong()
-                               == program.processId())
-                return QFileInfo(folder).fileName().toLongLong();
+            for (const QByteArray &child : children.readAll().simplified().split(' ')) {
+                QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(child)));
+                if (child.isEmpty() || !commandLine.open(QIODevice::ReadOnly))
+                    continue;
+                const QList<QByteArray> arguments = commandLine.readAll().split('\0');
+                if (arguments.first().endsWith("x264") && arguments.contains("1") && arguments.contains("--pass"))
+                    return child.toLongLong();
+            }
         }
         return 0;
     };

@@ -29,7 +29,8 @@
 // screen recording), turned tracks, interlaced, telecined and progressive
 // NTSC, DVD folders, subtitled clips, and the common containers. The
 // program runs of all rows start together, a few at a time, before the rows
-// are checked.
+// are checked; rows of the same container and settings on files of
+// different names share one start, each checking its own job and result.
 class TestRealInputs : public EndToEndFixture
 {
     Q_OBJECT
@@ -102,9 +103,11 @@ const Row rows[] = {
     {"PAL DVD", "paldvd", "mkv", true, anyDvdTitle},
     {"progressive NTSC DVD, mkv", "ntscdvd", "mkv", true, anyDvdTitle},
     {"progressive NTSC DVD, mp4", "ntscdvd", "mp4", true, anyDvdTitle},
+    // Without alternate reference frames: they cost vpxenc a third of its
+    // time on the title's 21 s, and nothing checked here depends on them.
     {"PAL DVD to VP9", "paldvd", "mkv", true,
      "GlobalDataModel/dvdTitleMinimumLength=0; MainTabModel/videoHandling=VP8/9; VP8Model/codec=vp9; "
-     "VP8Model/codecChoice=VP9"},
+     "VP8Model/codecChoice=VP9; VP8Model/autoAltRef=false"},
     {"avi with mp3", "clip.avi", "mkv", true, ""},
     {"mov with 44.1 kHz aac", "clip.mov", "mp4", true, ""},
     {"webm with opus", "clip.webm", "mkv", true, ""},
@@ -138,7 +141,13 @@ const Row rows[] = {
 
 // Inputs whose rows are about the pictures' times (variable rates, fields,
 // telecine): x264 encodes them as the defaults say, in two passes that each
-// read the input. The other rows are encoded in one pass.
+// read the input. The other rows are encoded in one pass, with the quickest
+// motion search: at the rate factor they keep, the pictures still match the
+// input's far within what the checks tell apart, at under half the time
+// (the DVD titles' 21 s are most of x264's work here).
+const QStringList quickMotionSearch{QStringLiteral("x264Model/subPixelPrecision=1: sad + 1pass quarterpixel"),
+                                     QStringLiteral("x264Model/fullPixelPrecision=diamond"),
+                                     QStringLiteral("x264Model/maxReferences=1")};
 const char *const timedInputs[] = {"vfr.mkv",       "vfr-mp3.mkv",   "phone.mp4",      "screen.mkv",
                                    "interlaced.ts", "telecined.mpg", "progressive.mpg"};
 
@@ -360,12 +369,13 @@ void TestRealInputs::initTestCase()
     if (!prepare())
         return;
     const QString problem = m_table.makeInputs(rows, [this](const QString &name) { return makeInput(name); });
+    m_table.shareStarts = true;
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
     for (const Row &row : rows) {
         Run &run = m_table.addRun(row.name, row.input, row.container, row.settings);
         if (!RealInputRuns::isOneOf(row.input, timedInputs))
-            run.settings << RealInputRuns::x264OnePass;
+            run.settings << RealInputRuns::x264OnePass << quickMotionSearch;
     }
     m_table.runAll();
 }
@@ -385,7 +395,7 @@ void TestRealInputs::comesOutAsItWentIn()
     QFETCH(bool, framesKept);
     QVERIFY(size_t(index) < m_table.runs.size());
     const Run &run = *m_table.runs.at(size_t(index));
-    QVERIFY2(run.closed() && run.console.contains(" finished!"), run.console.right(3000).constData());
+    QVERIFY2(run.closed() && run.jobFinished(), run.console.right(3000).constData());
     const QString output = run.output();
     QVERIFY2(!output.isEmpty(), run.console.right(3000).constData());
     // The interlacing check, where it runs, is asked for the stream it was

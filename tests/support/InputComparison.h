@@ -130,6 +130,7 @@ struct StreamFacts
     // audio
     int sampleRate = 0;
     int channels = 0;
+    QString profile; // as ffprobe names it: "LC", "HE-AAC", ...
     // subtitles: the time of the first packet that holds a text or picture;
     // negative when none does
     double firstCue = -1;
@@ -302,6 +303,7 @@ inline MediaFacts read(const QString &path)
         facts_.fieldOrder = stream.value(QStringLiteral("field_order")).toString();
         facts_.sampleRate = int(Detail::number(stream.value(QStringLiteral("sample_rate"))));
         facts_.channels = stream.value(QStringLiteral("channels")).toInt();
+        facts_.profile = stream.value(QStringLiteral("profile")).toString();
         facts.streams << facts_;
     }
     // Streams are listed by index from 0; the packet spans rely on it.

@@ -7,6 +7,8 @@
 #include "support/TestTimeouts.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -37,7 +39,7 @@ QStringList quickEncoders(const QStringList &settings)
 
 void startRun(Run &run)
 {
-    run.dir = std::make_unique<QTemporaryDir>();
+    run.dir = std::make_shared<QTemporaryDir>();
     const QString output = run.dir->filePath(QStringLiteral("out"));
     const QString temp = run.dir->filePath(QStringLiteral("temp"));
     const QString config = run.dir->filePath(QStringLiteral("config"));
@@ -66,9 +68,31 @@ void startRun(Run &run)
         environment.insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
         run.process->setProcessEnvironment(environment);
     }
+    QStringList inputs{run.input};
+    for (Run *sharer : run.sharers) {
+        sharer->dir = run.dir;
+        inputs << sharer->input;
+    }
     run.process->start(ProgramRun::programPath(),
-                       {QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), run.input});
+                       QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--")} + inputs);
     run.process->waitForStarted(TestTimeouts::ms(10000));
+}
+
+// Whether run may join the start of first: the same program settings, files
+// of different names (the outputs are named after them).
+bool canShare(const Run &first, const Run &run)
+{
+    const auto baseName = [](const Run &each) { return QFileInfo(each.input).completeBaseName(); };
+    if (first.container != run.container || first.settings != run.settings
+        || first.subtitlesPassedThrough != run.subtitlesPassedThrough || !first.fakeTool.isEmpty()
+        || !run.fakeTool.isEmpty() || !QFileInfo(first.input).isFile() || !QFileInfo(run.input).isFile()
+        || baseName(first) == baseName(run))
+        return false;
+    for (const Run *sharer : first.sharers) {
+        if (baseName(*sharer) == baseName(run))
+            return false;
+    }
+    return true;
 }
 
 void finishRun(Run &run, int limitMs)
@@ -83,6 +107,11 @@ void finishRun(Run &run, int limitMs)
     run.exitCode = run.ended ? run.process->exitCode() : -1;
     run.console = run.process->readAll();
     run.process.reset();
+    for (Run *sharer : run.sharers) {
+        sharer->ended = run.ended;
+        sharer->exitCode = run.exitCode;
+        sharer->console = run.console;
+    }
 }
 
 } // namespace
@@ -170,9 +199,30 @@ QString Table::makeInputs(const QStringList &names, const std::function<QString(
 
 QString Run::output() const
 {
-    const QStringList found =
-        QDir(dir->filePath(QStringLiteral("out"))).entryList({QStringLiteral("*.") + container}, QDir::Files);
+    if (!dir)
+        return QString();
+    const QString own = QFileInfo(input).completeBaseName() + QLatin1Char('.') + container;
+    const QStringList found = QDir(dir->filePath(QStringLiteral("out")))
+                                  .entryList({sharedStart ? own : QStringLiteral("*.") + container}, QDir::Files);
     return found.size() == 1 ? dir->filePath(QStringLiteral("out/") + found.first()) : QString();
+}
+
+bool jobFinished(const QByteArray &console, const QString &fileName)
+{
+    static const QRegularExpression started(QStringLiteral("Job (\\S+) started: (.+)$"),
+                                            QRegularExpression::MultilineOption);
+    for (auto match = started.globalMatch(QString::fromUtf8(console)); match.hasNext();) {
+        const QRegularExpressionMatch line = match.next();
+        if (!fileName.isEmpty() && QFileInfo(line.captured(2).trimmed()).fileName() == fileName)
+            return console.contains(QStringLiteral("Job %1 finished!").arg(line.captured(1)).toUtf8());
+    }
+    return false;
+}
+
+bool Run::jobFinished() const
+{
+    return sharedStart ? RealInputRuns::jobFinished(console, QFileInfo(output()).fileName())
+                       : console.contains(" finished!");
 }
 
 Run &Table::addRun(const char *name, const char *input, const char *container, const char *settings)
@@ -191,12 +241,26 @@ void Table::runAll()
 {
     // A few programs at a time; each waits for its own tools most of the time.
     const int parallel = qBound(2, QThread::idealThreadCount() / 2, 4);
+    std::vector<Run *> starts;
+    for (const std::unique_ptr<Run> &run : runs) {
+        Run *first = nullptr;
+        for (Run *start : starts) {
+            if (shareStarts && !first && canShare(*start, *run))
+                first = start;
+        }
+        if (!first) {
+            starts.push_back(run.get());
+            continue;
+        }
+        first->sharers.push_back(run.get());
+        first->sharedStart = run->sharedStart = true;
+    }
     size_t next = 0;
     std::vector<Run *> running;
-    while (next < runs.size() || !running.empty()) {
-        while (next < runs.size() && int(running.size()) < parallel) {
-            startRun(*runs.at(next));
-            running.push_back(runs.at(next).get());
+    while (next < starts.size() || !running.empty()) {
+        while (next < starts.size() && int(running.size()) < parallel) {
+            startRun(*starts.at(next));
+            running.push_back(starts.at(next));
             ++next;
         }
         finishRun(*running.front(), TestTimeouts::ms(180000));

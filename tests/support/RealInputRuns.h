@@ -61,6 +61,11 @@ QString beep(int sampleRate, double seconds);
 QStringList markedResultDifferences(const InputComparison::MediaFacts &expected,
                                     const InputComparison::MediaFacts &result);
 
+// The job of a program run whose output is named fileName reported its
+// end: "Job <id> started: …/<fileName>" and "Job <id> finished!" in the
+// run's console.
+bool jobFinished(const QByteArray &console, const QString &fileName);
+
 struct Run
 {
     QString name;
@@ -72,7 +77,9 @@ struct Run
     QString fakeTool; // a stand-in put first on the search path
     QString fakeScenario;
 
-    std::unique_ptr<QTemporaryDir> dir;
+    std::shared_ptr<QTemporaryDir> dir; // the folder of the program start, shared where the start is
+    bool sharedStart = false;           // one program start converts this run's input and others'
+    std::vector<Run *> sharers;         // the other runs this run's start converts
     std::unique_ptr<FakeTool> fake;
     std::unique_ptr<QProcess> process;
     bool ended = false; // closed by itself in time, without crashing
@@ -82,8 +89,12 @@ struct Run
     // Closed by itself with 0.
     bool closed() const { return ended && exitCode == 0; }
     // The one result of the run's container in its output folder; empty
-    // when there is none or more than one.
+    // when there is none or more than one. Where the start is shared, the
+    // one named after the run's input.
     QString output() const;
+    // This run's own job reported its end (where the start is not shared,
+    // a job did).
+    bool jobFinished() const;
 };
 
 // What a table keeps from its set-up for its rows: the inputs it made and
@@ -96,6 +107,11 @@ struct Table
     std::vector<std::unique_ptr<Run>> runs;
     // Settings every run added from now on gets beyond its row's.
     QStringList settings;
+    // Runs of the same container and settings on files of different names
+    // share one program start, which takes all their inputs as a user hands
+    // several files to one unattended run: a start of the sanitized program
+    // costs about as much as a short job.
+    bool shareStarts = false;
 
     // Makes the input of every row once with make (empty when it could
     // not) into given; where make has put no reference of its own, the

@@ -34,10 +34,18 @@ inline std::unique_ptr<VidraxMainWindow> makeTestMainWindow(QTime &startTime, co
 // start-up that found them gives them.
 inline void useRealToolVersions(VidraxMainWindow &window, const QStringList &tools)
 {
+    // A tool's version stays what it was for the test process: asked once
+    // per tool, not again for every window a test makes.
+    static QHash<QString, QString> known;
     QHash<QString, QString> versions;
     for (const QString &tool : tools) {
         const QString path = QStandardPaths::findExecutable(tool);
         window.globalModel()->setValue(tool, path);
+        const QString key = tool + QLatin1Char('\0') + path;
+        if (known.contains(key)) {
+            versions.insert(tool, known.value(key));
+            continue;
+        }
         const CommandRun::Result run = CommandRun::run(CommandText::join({path, QStringLiteral("--version")}));
         QString version = analyseToolOutput(tool, run.standardOutput + run.standardError).version;
         // A tool that names its version only where the tool check asks
@@ -48,6 +56,7 @@ inline void useRealToolVersions(VidraxMainWindow &window, const QStringList &too
             version = analyseToolOutput(tool, asked.standardOutput + asked.standardError).version;
         }
         versions.insert(tool, version);
+        known.insert(key, version);
     }
     bool bluray = false;
     window.applyToolVersions(versions, bluray);
