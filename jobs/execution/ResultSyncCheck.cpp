@@ -1015,8 +1015,12 @@ void ResultSyncCheck::startDecoding()
     // One thread for the filters too: by default ffmpeg starts a pool of
     // a thread per core for them (and for each raw output's encoder below),
     // whose start and hand-overs cost more than 8x8 pictures do.
+    // Its progress every 10 s tells the silence watch that a long
+    // decoding (both files of a 4K film, one after the other) still moves.
     const QStringList prefix{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                             QStringLiteral("-copyts"), QStringLiteral("-filter_complex_threads"), QStringLiteral("1")};
+                             QStringLiteral("-stats_period"), QStringLiteral("10"), QStringLiteral("-progress"),
+                             QStringLiteral("pipe:1"), QStringLiteral("-copyts"), QStringLiteral("-filter_complex_threads"),
+                             QStringLiteral("1")};
     QStringList inputs;
     QStringList graph;
     QStringList outputs;
