@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-#include <QThread>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -995,12 +994,11 @@ void ResultSyncCheck::startDecoding()
     const int soundStreams[2] = {qMin(maxSourceStreams, m_sourceProbe.audioDurations.size()),
                                  m_resultProbe.audioDurations.size()};
     // Starting ffmpeg (its 200 libraries) costs 80 ms CPU, more than
-    // decoding the few seconds of a short result: one ffmpeg decodes both
-    // files of a result decoded whole. Of a longer one, an ffmpeg per file
-    // decodes its sound and pictures, the two side by side where the
-    // machine has the cores for it, else one for both (ffmpeg decodes its
-    // inputs one after the other). Each output goes to a file of its own,
-    // read when the tool has ended (a few hundred kilobytes).
+    // decoding the few seconds of a window: one ffmpeg decodes both files,
+    // short or long. Two side by side would end sooner on a free machine
+    // but cost that start twice, beside the job's own tools. Each output
+    // goes to a file of its own, read when the tool has ended (a few
+    // hundred kilobytes).
     QString problem;
     m_outputs = ResultCheckFolder::make(&problem);
     if (!m_outputs) {
@@ -1010,7 +1008,6 @@ void ResultSyncCheck::startDecoding()
         decoded();
         return;
     }
-    const bool sideBySide = QThread::idealThreadCount() >= 4 && !m_whole;
     // What the packets placed is not decoded.
     const bool decodePictures = m_copiedPicture.isEmpty();
     const bool decodeSound =
@@ -1018,8 +1015,12 @@ void ResultSyncCheck::startDecoding()
     // One thread for the filters too: by default ffmpeg starts a pool of
     // a thread per core for them (and for each raw output's encoder below),
     // whose start and hand-overs cost more than 8x8 pictures do.
+    // Its progress every 10 s tells the silence watch that a long
+    // decoding (both files of a 4K film, one after the other) still moves.
     const QStringList prefix{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                             QStringLiteral("-copyts"), QStringLiteral("-filter_complex_threads"), QStringLiteral("1")};
+                             QStringLiteral("-stats_period"), QStringLiteral("10"), QStringLiteral("-progress"),
+                             QStringLiteral("pipe:1"), QStringLiteral("-copyts"), QStringLiteral("-filter_complex_threads"),
+                             QStringLiteral("1")};
     QStringList inputs;
     QStringList graph;
     QStringList outputs;
@@ -1075,7 +1076,7 @@ void ResultSyncCheck::startDecoding()
                     << (sound ? QStringLiteral("s16le") : QStringLiteral("rawvideo")) << QStringLiteral("-y")
                     << m_outputs->filePath(name);
         }
-        if ((!sideBySide && file == 0) || inputs.isEmpty())
+        if (file == 0 || inputs.isEmpty())
             continue;
         ToolProcess *tool = newTool();
         decoders << tool;

@@ -13,6 +13,8 @@
 //   a 5 s clip:        5 s 640x360, x264 CRF 20
 //   a pass-through:    the 5 s clip with its picture and sound passed on
 //   a remux:           the 5 s clip as mp4, everything passed on into mkv
+//   a DVD's picture:   5 s 720x576 MPEG-2 with MP2 in a program stream,
+//                      x264 CRF 20
 //
 // With --batch it times a batch instead: 8 clips of 5 s (640x360 H.264 and
 // AAC, the sound passed on, x264 CRF 20 into mkv) in one unattended run of
@@ -186,10 +188,21 @@ int timeCases(int rounds, QTextStream &out)
         return 1;
     const QString passed = folder.filePath(QStringLiteral("passed.mkv"));
     QFile::copy(short360, passed);
+    const QString dvd = folder.filePath(QStringLiteral("dvd.mpg"));
+    out << "making a 5 s 720x576 MPEG-2 program stream with MP2 sound\n";
+    if (!Bench::runTool(QStringLiteral("ffmpeg"),
+                        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                         QStringLiteral("-i"), QStringLiteral("testsrc2=size=720x576:rate=25:duration=5"),
+                         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), speech.arg(5),
+                         QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-b:v"),
+                         QStringLiteral("6M"), QStringLiteral("-bf"), QStringLiteral("2"), QStringLiteral("-c:a"),
+                         QStringLiteral("mp2"), QStringLiteral("-f"), QStringLiteral("vob"), dvd}))
+        return 1;
     const QVector<Case> cases{{QStringLiteral("the encode (20 s 1280x720)"), long720, QString(), 20},
                               {QStringLiteral("a 5 s clip (640x360)"), short360, QString(), 5},
                               {QStringLiteral("a pass-through (5 s)"), passed, QStringLiteral("passthrough"), 5},
-                              {QStringLiteral("a remux (5 s mp4 into mkv)"), short360mp4, QStringLiteral("passthrough"), 0}};
+                              {QStringLiteral("a remux (5 s mp4 into mkv)"), short360mp4, QStringLiteral("passthrough"), 0},
+                              {QStringLiteral("a DVD's picture (5 s 720x576 MPEG-2)"), dvd, QString(), 5}};
     for (const Case &item : cases) {
         const QString base = QFileInfo(item.input).completeBaseName();
         const QString config = folder.filePath(base + QStringLiteral("-config"));
