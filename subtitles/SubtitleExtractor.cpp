@@ -516,7 +516,9 @@ void SubtitleExtractor::startTool(const QString &tool, const QStringList &argume
     m_process->setCommand(toolPath(tool), arguments);
     // The tool writes the files it is to make, and nothing else: those its
     // call names, and those it names itself that this run expects.
-    QStringList written = ToolArguments::writtenFiles(toolPath(tool), arguments) + m_renames.keys();
+    const ToolArguments::Reading reading = ToolArguments::read(toolPath(tool), arguments);
+    m_outputBeside = reading.companions;
+    QStringList written = reading.written + reading.companions + m_renames.keys();
     if (!m_currentOutput.isEmpty() && !QFileInfo(m_currentOutput).isDir())
         written << m_currentOutput;
     // A file's rule needs its folder: one still to be made (an output base
@@ -589,6 +591,11 @@ void SubtitleExtractor::extractorFinished(const ToolProcess::Outcome *outcome)
     if (endedForItsSilence(outcome))
         return;
     const bool toolFailed = outcome && !outcome->succeeded();
+    // A text export of an older MP4Box lies beside the name asked for.
+    for (int i = 0; outcome && i < m_outputBeside.size() && !QFileInfo::exists(m_currentOutput); ++i) {
+        if (m_outputBeside.at(i).endsWith(QFileInfo(m_currentOutput).suffix()) && QFileInfo::exists(m_outputBeside.at(i)))
+            m_currentOutput = m_outputBeside.at(i);
+    }
     // What the tool wrote decides as well as how it ended: mencoder may
     // abort on its way out after writing a whole VobSub pair, and it writes
     // an index even for a stream it did not find.
@@ -954,9 +961,6 @@ void SubtitleExtractor::extractFileSubtitle(StreamNode *stream, const QString &f
     const QString folder = m_intermediateFolder.isEmpty() ? outputFolderOf(output) : m_intermediateFolder;
     const QString target = inFolder(folder, name + flags + suffix);
     m_currentOutput = target;
-    if (isMp4 && !suffix.isEmpty())
-        m_currentOutput =
-            inFolder(folder, name + QLatin1Char('_') + m_subtitleId + QStringLiteral("_text") + flags + suffix);
 
     if (isTs && type == QLatin1String("Teletext")) {
         extractTeletextSubtitle(stream, m_subtitleId, target);

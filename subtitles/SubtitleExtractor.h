@@ -148,6 +148,9 @@ private:
     QPointer<ToolProcess> m_process;
     QString m_tempFile;
     QString m_currentOutput;
+    // Names the running tool may give the output instead, beside it (an
+    // older MP4Box names a text export after its track).
+    QStringList m_outputBeside;
     SelectionHelper *m_selection;
     QString m_subtitleId;
     int m_mkvVersion = 0;

@@ -1608,18 +1608,15 @@ void readAacEncoder(Reader &reader, const QString &tool, const QStringList &argu
 
 // MP4Box [options] <file>: the file it makes or changes in place (and with
 // -flat, -hint, its parts); "-add <file>#<track>:<options>" reads a file,
-// as -chap does; -raw writes a track where -out says; splitting writes parts
-// named by the file beside it.
+// as -chap does; -raw writes a track where -out says; -srt and -ttxt
+// followed by a track number export that text track, otherwise they convert
+// the file; splitting writes parts named by the file beside it.
 const Options &mp4BoxOptions()
 {
     static const Options table = joined({
-        options({"-ipod", "-sbr", "-mpeg4", "-flat", "-hint", "-isma", "-noprog", "-quiet", "-inter-flat", "-ttxt",
-                 "-srt", "-std"},
-                Kind::Flag),
-        options({"-par", "-brand", "-inter", "-fps", "-lang", "-delay", "-name", "-raw", "-splits", "-splitz", "-split",
-                 "-splitx", "-itags"},
-                Kind::Value),
-        options({"-add", "-cat"}, Kind::MuxSource),
+        options({"-ipod", "-sbr", "-mpeg4", "-flat", "-hint", "-quiet", "-ttxt", "-srt", "-std"}, Kind::Flag),
+        options({"-par", "-brand", "-inter", "-raw", "-splits", "-splitz", "-splitx", "-itags"}, Kind::Value),
+        options({"-add"}, Kind::MuxSource),
         options({"-chap"}, Kind::Input),
         options({"-new", "-out"}, Kind::Output),
         options({"-tmp"}, Kind::TempFolder),
@@ -1630,8 +1627,20 @@ const Options &mp4BoxOptions()
 void readMp4Box(Reader &reader, const QStringList &arguments)
 {
     QStringList files;
+    // The track a text export takes ("-srt 3"), by its argument.
+    int exportedTrack = -1;
     readOptions(reader, QStringLiteral("MP4Box"), arguments, mp4BoxOptions(),
-                [&files](Reader &, int, const QString &argument) { files << argument; }, LongValues::NextOnly);
+                [&files, &exportedTrack, &arguments](Reader &reader, int, const QString &argument) {
+                    const QString before = reader.at > 0 ? arguments.at(reader.at - 1) : QString();
+                    static const QRegularExpression track(QStringLiteral("^[0-9]{1,9}$"));
+                    if ((before == QLatin1String("-srt") || before == QLatin1String("-ttxt"))
+                        && track.match(argument).hasMatch() && exportedTrack < 0) {
+                        exportedTrack = reader.at;
+                        return;
+                    }
+                    files << argument;
+                },
+                LongValues::NextOnly);
     if (files.size() > 1) {
         reader.unknown(files.at(1), tr("MP4Box takes one file"));
         return;
@@ -1647,12 +1656,22 @@ void readMp4Box(Reader &reader, const QStringList &arguments)
         return;
     // Its file is read where MP4Box takes from it: text or a track to
     // standard output, parts, tracks taken out, or a file written elsewhere.
-    if (given({"-std", "-splits", "-splitz", "-split", "-splitx", "-raw", "-ttxt", "-srt", "-out"}))
+    if (given({"-std", "-splits", "-splitz", "-splitx", "-raw", "-ttxt", "-srt", "-out"}))
         reader.input(files.first());
     if (given({"-std"}))
         return;
-    if (given({"-splits", "-splitz", "-split", "-splitx"})
-        || (given({"-raw", "-ttxt", "-srt"}) && !given({"-out"}))) {
+    const int out = arguments.indexOf(QStringLiteral("-out"));
+    if (exportedTrack >= 0 && out >= 0 && out + 1 < arguments.size()) {
+        // A text track exported: to the name -out gives; older MP4Box
+        // releases put "_<track>_text" before its extension instead.
+        const QString &name = arguments.at(out + 1);
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot > name.lastIndexOf(QLatin1Char('/')))
+            reader.companion(name.left(dot) + QLatin1Char('_') + arguments.at(exportedTrack) + QStringLiteral("_text")
+                             + name.mid(dot));
+        return;
+    }
+    if (given({"-splits", "-splitz", "-splitx"}) || (given({"-raw", "-ttxt", "-srt"}) && !given({"-out"}))) {
         // Parts, tracks and text named from the file, in its folder.
         reader.reading.folders << QFileInfo(files.first()).path();
     } else if (!given({"-raw", "-ttxt", "-srt", "-out"})) {
@@ -1667,7 +1686,7 @@ const Options &tsMuxerOptions()
 {
     static const Options table = joined({
         options({"--no-pcr-on-video-pid", "--new-audio-pes", "--vbr", "--demux", "--avchd", "--blu-ray"}, Kind::Flag),
-        options({"--vbv-len", "--split-size", "--split-duration", "--cut-start", "--cut-end"}, Kind::Value),
+        options({"--vbv-len", "--split-size", "--cut-start", "--cut-end", "--custom-chapters"}, Kind::Value),
     });
     return table;
 }

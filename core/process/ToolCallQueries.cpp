@@ -78,8 +78,7 @@ bool splitsIntoParts(const QString &program, const QStringList &arguments, Readi
 {
     const QVector<Placement::Option> splits =
         optionsNamed(program, arguments,
-                     {QStringLiteral("--split"), QStringLiteral("-splits"), QStringLiteral("--split-size"),
-                      QStringLiteral("--split-duration")},
+                     {QStringLiteral("--split"), QStringLiteral("-splits"), QStringLiteral("--split-size")},
                      reading);
     return std::any_of(splits.cbegin(), splits.cend(), [](const Placement::Option &option) {
         return option.name != QLatin1String("--split") || !option.value.startsWith(QLatin1String("parts"));
@@ -119,7 +118,7 @@ QStringList madeFiles(const QString &program, const QStringList &arguments, Read
             passes = option.value;
         else if (option.name == QLatin1String("--pass"))
             pass = option.value;
-        for (const char *split : {"-split", "-splits", "-splitx", "-splitz"})
+        for (const char *split : {"-splits", "-splitx", "-splitz"})
             splits = splits || option.name == QLatin1String(split);
     }
     const bool firstOfTwo = passes == QLatin1String("2") && pass == QLatin1String("1");

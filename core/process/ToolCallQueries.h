@@ -44,7 +44,7 @@ QVector<Placement::Option> optionsNamed(const QString &program, const QStringLis
 // Whether the call writes what it makes in parts named from one file:
 // mkvmerge's --split by size, duration, timestamps, frames or chapters (by
 // "parts" it writes that one file), MP4Box's -splits by size, tsMuxeR's
-// --split-size or --split-duration in the MUXOPT line of its meta file.
+// --split-size in the MUXOPT line of its meta file.
 bool splitsIntoParts(const QString &program, const QStringList &arguments, Reading *reading = nullptr);
 
 // What a call makes, for the check after it that its files are there: the

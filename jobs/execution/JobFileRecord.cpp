@@ -1049,6 +1049,11 @@ QString JobFileRecord::readsSeal(const QString &parentId, const QStringList &rea
 
 QString JobFileRecord::toText() const
 {
+    return toText(listIdentity());
+}
+
+QString JobFileRecord::toText(const QString &list) const
+{
     if (isEmpty())
         return QString();
     // Written as QJsonDocument writes the array compactly (its objects' keys
@@ -1063,12 +1068,12 @@ QString JobFileRecord::toText() const
         JsonObjectWriter reads(text);
         reads.add("reads", m_reads);
         reads.add("readsOf", m_readsOf);
-        reads.add("seal", readsSeal(m_readsOf, m_reads, listIdentity()));
+        reads.add("seal", readsSeal(m_readsOf, m_reads, list));
         reads.end();
     } else if (m_readsUnproven) {
         JsonObjectWriter unproven(text);
         unproven.add("readsOf", m_readsOf);
-        unproven.add("seal", readsSeal(m_readsOf, {}, listIdentity(), true));
+        unproven.add("seal", readsSeal(m_readsOf, {}, list, true));
         unproven.add("unproven", QStringLiteral("reads"));
         unproven.end();
     }
@@ -1094,7 +1099,7 @@ QString JobFileRecord::toText() const
         // without its seal stays without one: written again, it still
         // proves nothing.
         if (entry.notedHere || entry.claimed || entry.stamped || entry.seen)
-            file.add("seal", seal(entry, listIdentity()));
+            file.add("seal", seal(entry, list));
         file.add("since", QString::number(entry.sinceMs));
         if (entry.stamped)
             file.add("size", QString::number(entry.size));
@@ -1104,6 +1109,12 @@ QString JobFileRecord::toText() const
     }
     text += ']';
     return QString::fromUtf8(text);
+}
+
+bool JobFileRecord::mayHoldReads(const QString &text)
+{
+    // Its key, whole, as in mayHoldMadeForJob.
+    return text.contains(QLatin1String("\"readsOf\""));
 }
 
 bool JobFileRecord::mayHoldMadeForJob(const QString &text)

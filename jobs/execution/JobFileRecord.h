@@ -249,6 +249,8 @@ public:
     // (listIdentity), so that an entry copied into another list proves
     // nothing there.
     QString toText() const;
+    // As a list of that identity holds it (a list an earlier run wrote).
+    QString toText(const QString &list) const;
     // Entries that can't be read are left out (a record from a file is
     // outside input); an empty record for a text that is no record. An
     // identity without this program's seal for the list it comes from
@@ -266,6 +268,10 @@ public:
     // identity.
     static QString listIdentity();
     static QString listIdentityCheck(const QString &identity);
+    // False when a record's text (as toText writes it) holds no sealed
+    // reads element, nor one saying the reads are unproven, without reading
+    // the record: only releases that seal their lists write those.
+    static bool mayHoldReads(const QString &text);
     // The proof that a list of that identity records what each of its jobs
     // reads: a job of it without a sealed reads element reads nothing
     // outside its folders.

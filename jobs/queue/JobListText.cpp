@@ -299,6 +299,7 @@ void Reader::readRecord(const QString &text)
         QString check;
         QString readsCheck;
         if (readWrittenFilesRecord(record, &parentId, &files)) {
+            m_parsed.readsSealed = m_parsed.readsSealed || JobFileRecord::mayHoldReads(files);
             carry(&m_parsed.writtenFiles, parentId, files);
         } else if (readSealedListRecord(record, &parentId, &check, &readsCheck)) {
             // Two identities leave the seals bound to neither.

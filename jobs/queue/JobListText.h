@@ -82,6 +82,9 @@ struct Parsed
     // Its proof that it records what each of its jobs reads (lists of older
     // releases don't).
     QString sealedListReadsCheck;
+    // A job's record of its files holds sealed reads: only releases that
+    // write the record of the sealed list write those.
+    bool readsSealed = false;
 };
 
 // Reads every record of a job list text. Empty records (a trailing separator)

@@ -1657,6 +1657,7 @@ bool JobManager::loadStep(int budget)
                              && load.parsed.sealedListReadsCheck == JobFileRecord::listReadsCheck(load.sealedFor);
         load.jobs = std::move(load.parsed.jobs);
         load.parsed.jobs.clear();
+        refuseUnsealedList(load);
     }
     while (budget > 0 && load.nextJob < load.jobs.size() && timeLeft()) {
         // Its folders are looked at once while it is taken in.
@@ -1899,6 +1900,26 @@ bool JobManager::followTempPathChange(QList<Job> &records)
                                        .arg(parentId, QDir::toNativeSeparators(fresh)));
     }
     return changed;
+}
+
+void JobManager::refuseUnsealedList(ListLoad &load)
+{
+    // A release that records its jobs' reads writes the list's sealed
+    // record with them; a list that holds such reads without that record
+    // (or with two) was changed since, never an older release's: its jobs
+    // are refused, and nothing it records proves anything.
+    if (!load.parsed.sealedList.isEmpty() || !load.parsed.readsSealed)
+        return;
+    for (const QVector<JobListText::ParsedRecord> &job : qAsConst(load.jobs)) {
+        const QString parentId = Job::parentIdOf(job.first().id);
+        load.parsed.refusals << tr("job %1: the saved queue was written by a release that seals its records, but its "
+                                   "seal is missing; the job is not loaded")
+                                    .arg(parentId);
+        load.parsed.refusedParents.insert(parentId);
+    }
+    load.jobs.clear();
+    load.sealedFor.clear();
+    load.readsRecorded = false;
 }
 
 void JobManager::holdNameOf(const QList<Job> &records)

@@ -309,6 +309,9 @@ private:
     // it may.
     QString loadedRecordRefusal(const Job &record) const;
     struct ListLoad;
+    // A list whose records show a release that seals its lists wrote it,
+    // without the list's sealed record: every job of it refused as damaged.
+    static void refuseUnsealedList(ListLoad &load);
     // Reads the file and starts its load; false when there is nothing to load.
     bool beginLoad(const QString &path, bool restoring);
     // One step of the load; true when the load has ended.

@@ -551,8 +551,11 @@ private slots:
         QTest::newRow("MP4Box: the files of its tracks, a doubled colon in a name")
             << "MP4Box"
             << QStringList{"-add", "/t/v.264#video:fps=25", "-add", "/t/a::b.aac#audio", "-add", "/t/c.ttxt:chap",
-                           "-cat", "/t/d.mp4", "-chap", "/t/e.txt", "-new", "/o/f.mp4"}
-            << QStringList{"/t/v.264", "/t/a:b.aac", "/t/c.ttxt", "/t/d.mp4", "/t/e.txt"} << QStringList{};
+                           "-chap", "/t/e.txt", "-new", "/o/f.mp4"}
+            << QStringList{"/t/v.264", "/t/a:b.aac", "/t/c.ttxt", "/t/e.txt"} << QStringList{};
+        QTest::newRow("MP4Box: a text track exported reads its file, the track no file")
+            << "MP4Box" << QStringList{"/in/film.mp4", "-srt", "3", "-out", "/t/s.srt"} << QStringList{"/in/film.mp4"}
+            << QStringList{};
         QTest::newRow("mkvextract: the file it takes tracks from")
             << "mkvextract" << QStringList{"tracks", "/home/u/film.mkv", "2:/t/a.ac3"} << QStringList{"/home/u/film.mkv"}
             << QStringList{};
@@ -627,9 +630,14 @@ private slots:
         QTest::newRow("streams taken out into a name ending .ts")
             << "--no-pcr-on-video-pid --new-audio-pes --demux --vbr --vbv-len=500" << "/home/u/a.ts" << QStringList{}
             << QStringList{"/home/u/a.ts"} << "";
+        QTest::newRow("a disc's chapters") << "--no-pcr-on-video-pid --blu-ray --vbr --custom-chapters=00:00:00;00:12:31"
+                                           << "/t/disc" << QStringList{} << QStringList{"/t/disc"} << "";
         QTest::newRow("an option the program never writes")
             << "--no-pcr-on-video-pid --start-time=0 --vbr" << "/t/film.m2ts" << QStringList{"/t/film.m2ts"}
             << QStringList{} << "--start-time=0";
+        QTest::newRow("a split by duration, which the program never writes")
+            << "--vbr --split-duration=60s" << "/t/film.m2ts" << QStringList{"/t/film.m2ts"} << QStringList{}
+            << "--split-duration=60s";
         QTest::newRow("a flag given a value") << "--demux=1" << "/t/out" << QStringList{} << QStringList{"/t/out"}
                                               << "--demux=1";
         QTest::newRow("a value without one") << "--split-size --vbr" << "/t/film.m2ts" << QStringList{"/t/film.m2ts"}
@@ -697,6 +705,13 @@ private slots:
         QTest::newRow("delaycut: its log and an older version's cut file")
             << "delaycut" << QStringList{"-o", "/t/cut.ac3", "-i", "/w/in.ac3"}
             << QStringList{"/w/in_log.txt", "/t/cut_fixed.ac3"};
+        // A text track exported goes where -out says; older releases put
+        // "_<track>_text" before the extension instead.
+        QTest::newRow("MP4Box: a text track's export as older releases name it")
+            << "MP4Box" << QStringList{"/in/film.mp4", "-srt", "3", "-out", "/t/s_lang_eng.srt"}
+            << QStringList{"/t/s_lang_eng_3_text.srt"};
+        QTest::newRow("MP4Box: a timed-text export in a folder with a dot")
+            << "MP4Box" << QStringList{"/in/film.mp4", "-ttxt", "12", "-out", "/t.d/s"} << QStringList{};
         QTest::newRow("a tool Vidrax reads by its common options")
             << "/opt/foo" << QStringList{"--stats", "/t/a.stats"} << statistics("/t/a.stats");
     }

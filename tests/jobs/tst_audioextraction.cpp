@@ -2,6 +2,7 @@
 // MP4Box, mplayer and mencoder calls an entry gives, the sub-jobs around them,
 // values that must not reach a call, the job's cut applied exactly once, and
 // the calls run with the real tools (tsMuxeR and MP4Box with the fake tool).
+#include "AudioExtractionSetup.h"
 #include "AudioSubJobRecorder.h"
 #include "calls/muxing/M2tsMuxing.h"
 
@@ -36,33 +37,7 @@ using namespace AudioQueueEntry;
 
 namespace {
 
-const QString jobId = QStringLiteral("job");
-
-// An AC-3 pass-through entry of the test clip's second audio stream.
-QStringList ac3Entry(const QString &input)
-{
-    return audioEntry({{Input, input},
-                       {AudioId, QStringLiteral("2")},
-                       {TargetFormat, QStringLiteral("ac3")},
-                       {Channels, QStringLiteral("2")},
-                       {EncodingMode, AudioJobCreator::passthroughText()},
-                       {BitrateOrQuality, QStringLiteral("96")},
-                       {InputSampleRate, QStringLiteral("48000")},
-                       {Language, QStringLiteral("ger")},
-                       {Delay, QStringLiteral("0")},
-                       {Length, QStringLiteral("2")},
-                       {InputFormat, QStringLiteral("ac3")},
-                       {StreamIndex, QStringLiteral("1")},
-                       {FFmpegId, QStringLiteral("2")},
-                       {TargetSampleRate, QStringLiteral("48000")},
-                       {MkvId, QStringLiteral("3")},
-                       {Stretch, QStringLiteral("1/1")},
-                       {InternalId, QStringLiteral("7")},
-                       {Gain, QStringLiteral("0")},
-                       {Downmix, QStringLiteral("don't change")},
-                       {DrcMode, QStringLiteral("None")},
-                       {Latm, QStringLiteral("false")}});
-}
+using namespace AudioExtractionSetup;
 
 // Sets "position=value" pairs of a table row.
 void apply(QStringList &entry, const QStringList &changes)
@@ -98,48 +73,6 @@ QString trackTarget(const QString &argument)
 {
     return argument.mid(argument.indexOf(QLatin1Char(':')) + 1);
 }
-
-// A creator with its folders in a private temporary folder and a recorder
-// of every sub-job it emits.
-struct Setup
-{
-    explicit Setup(const QString &jobOutputName = QStringLiteral("movie.mkv"), const QString &container = QStringLiteral("mkv"))
-    {
-        QDir(dir.path()).mkpath(QStringLiteral("temp"));
-        QDir(dir.path()).mkpath(QStringLiteral("out"));
-        misc.defaultTempPath = dir.filePath(QStringLiteral("temp"));
-        misc.outputDir = dir.filePath(QStringLiteral("out"));
-        main.output = QDir(misc.outputDir).filePath(jobOutputName);
-        main.mkvmergeVersion = QStringLiteral("74.0.0");
-        main.chapterCount = QStringLiteral("1");
-        main.currentChapterStart = QStringLiteral("1");
-        main.currentChapterEnd = QStringLiteral("1");
-        main.selectionStart = QStringLiteral("0");
-        main.selectionEnd = QStringLiteral("2");
-        creator = std::make_unique<AudioJobCreator>(nullptr, 0, main.output, container, 1);
-        recorder = std::make_unique<AudioSubJobRecorder>(*creator);
-        QObject::connect(creator.get(), &AudioJobCreator::newAudioJob,
-                         [this](const QString &call, const QString &, const QString &, const QString &working,
-                                const QString &, const QString &, const QStringList &) {
-                             calls << call;
-                             workingFolders << working;
-                         });
-    }
-    // The name an extraction step gets when it is the next sub-job.
-    QString nextExtractionName(const QStringList &entry) const
-    {
-        return creator->generateAudioOutputName(entry, misc, true, jobId, false);
-    }
-
-    QTemporaryDir dir;
-    MainModelJobElement main;
-    MiscModelJobElement misc;
-    std::unique_ptr<AudioJobCreator> creator;
-    std::unique_ptr<AudioSubJobRecorder> recorder;
-    QStringList calls;
-    QStringList workingFolders;
-    bool cutApplied = false;
-};
 
 // Runs one call with the real tools and gives the probe of the file it wrote.
 QJsonObject runAndProbe(const QString &call, const QString &output, const QString &folder)
@@ -934,20 +867,6 @@ private slots:
         QCOMPARE(setup.calls.value(0).section(QLatin1Char(' '), 0, 0), tool);
     }
 
-    // The AC-3 track of a Blu-ray stream taken out by tsMuxeR, its meta file
-    // written as the job's first step writes it: the meta file, empty where
-    // it could not be written.
-    static QString extractWithTsMuxeR(Setup &setup)
-    {
-        QStringList entry = ac3Entry(QStringLiteral("/bd/STREAM/00022.m2ts"));
-        entry[TsMuxeRId] = QStringLiteral("4352");
-        setup.creator->extractAudioWithTsMuxer(setup.main, entry, setup.misc, false, setup.cutApplied, false, jobId,
-                                               QStringLiteral("2.6.12"));
-        const QString create = setup.recorder->text("job_01_create");
-        const QString meta = unquotePath(create.section(CommandText::listSeparator(), 0, 0));
-        return saveTextTo(create.section(CommandText::listSeparator(), 1), meta) == 0 ? meta : QString();
-    }
-
     // tsMuxeR's calls as the program makes them, each with its meta file
     // written: the audio taken out whole, cut by a selection and by a
     // chapter, and the mux's options for every target, split or not; each
@@ -955,19 +874,7 @@ private slots:
     void tsMuxerCallsAreReadWholeWithoutTheTool()
     {
         LackingToolCalls calls(QStringLiteral("tsMuxeR"));
-        // chapter start, cut start, cut end
-        for (const QStringList &selection : {QStringList{"1", "0", "0"}, QStringList{"1", "0", "60.5"},
-                                             QStringList{"1", "1.25", "60"}, QStringList{"2", "0", "0"}}) {
-            Setup setup;
-            setup.misc.cutSupport = selection.at(0) == QLatin1String("1");
-            setup.main.currentChapterStart = selection.at(0);
-            setup.main.cutStartTime = selection.at(1);
-            setup.main.cutEndTime = selection.at(2);
-            setup.main.selectionStart = QStringLiteral("00:00:01");
-            setup.main.selectionEnd = QStringLiteral("00:00:02");
-            QVERIFY(!extractWithTsMuxeR(setup).isEmpty());
-            calls.addCallText(setup.calls.value(0));
-        }
+        addTsMuxerCallsOfAudioExtraction(calls);
         QTemporaryDir folder;
         int n = 0;
         for (const char *target : {"m2ts", "Blu-ray", "AVCHD"}) {

@@ -146,6 +146,8 @@ private slots:
     void readsProveOnlyUnderTheirSeal();
     void restoredJobsReadsAreWhatItsListProves_data();
     void restoredJobsReadsAreWhatItsListProves();
+    void listWithoutItsSealIsRefusedAsDamaged_data();
+    void listWithoutItsSealIsRefusedAsDamaged();
 
 private:
     Platform::RecordingPowerControl m_power;
@@ -1466,14 +1468,17 @@ void TestJobFileRecord::restoredJobsReadsAreWhatItsListProves()
                                    + CommandText::quote(QDir(folders.user).filePath("notes.srt")),
                                folders)
                             .toString());
+    // An earlier release's identity is bare hexadecimal; a list naming none
+    // comes from a release that recorded no reads.
+    const QString identity =
+        list == QLatin1String("this") ? JobFileRecord::listIdentity() : QStringLiteral("00112233445566778899aabbccddeeff");
     JobFileRecord reads;
     reads.noteReads(QStringLiteral("J1"), {input});
-    if (edit != QLatin1String("removed"))
-        texts << JobListText::writtenFilesRecord(QStringLiteral("J1"), reads.toText());
+    if (edit != QLatin1String("removed") && list != QLatin1String("unsealed"))
+        texts << JobListText::writtenFilesRecord(QStringLiteral("J1"), reads.toText(identity));
     if (edit == QLatin1String("forged"))
         texts << JobListText::writtenFilesRecord(QStringLiteral("J2"),
                                                  QStringLiteral("[{\"readsOf\":\"J2\",\"seal\":\"00ff\",\"unproven\":\"reads\"}]"));
-    const QString identity = JobFileRecord::listIdentity();
     if (list == QLatin1String("this"))
         texts << JobListText::sealedListRecord();
     else if (list == QLatin1String("older"))
@@ -1500,6 +1505,93 @@ void TestJobFileRecord::restoredJobsReadsAreWhatItsListProves()
         QCOMPARE(parsed.sealedListReadsCheck, JobFileRecord::listReadsCheck(parsed.sealedList));
     }
 }
+
+void TestJobFileRecord::listWithoutItsSealIsRefusedAsDamaged_data()
+{
+    // What the list holds beside its job's record.
+    QTest::addColumn<QString>("seal"); // "whole", "stripped", "unchecked" (no reads check), "doubled", "earlier"
+    QTest::addColumn<QString>("files"); // the job's record of its files: "reads", "earlier" (an earlier release's), ""
+    // "refused", or what the restored job's record says of its reads:
+    // "known", "none" (nothing outside its folders), "unproven".
+    QTest::addColumn<QString>("ends");
+    QTest::newRow("this release's list") << "whole" << "reads" << "known";
+    QTest::newRow("this release's list, its sealed record stripped") << "stripped" << "reads" << "refused";
+    QTest::newRow("this release's list with a second sealed record") << "doubled" << "reads" << "refused";
+    // Lists of earlier releases, as they wrote them: the list's record
+    // sealed with another key, or none; a file's sealed stamp; and a list
+    // whose jobs' reads are sealed but which doesn't say it records every
+    // job's (as a release between the two wrote it).
+    QTest::newRow("an earlier release's sealed list") << "earlier" << "earlier" << "unproven";
+    QTest::newRow("an earlier release's list naming no list") << "stripped" << "earlier" << "unproven";
+    QTest::newRow("an earlier release's list with sealed reads, without its reads check") << "unchecked" << "reads"
+                                                                                          << "known";
+    QTest::newRow("an earlier release's list without its reads check, the job's reads not there") << "unchecked" << ""
+                                                                                                 << "unproven";
+}
+
+// A list whose jobs' records hold their reads sealed was written by a
+// release that writes the list's sealed record with them: without that
+// record it was changed since, and is refused as damaged, never read as an
+// earlier release's list (whose jobs' reads nothing proves). Lists of
+// earlier releases restore as before.
+void TestJobFileRecord::listWithoutItsSealIsRefusedAsDamaged()
+{
+    QFETCH(QString, seal);
+    QFETCH(QString, files);
+    QFETCH(QString, ends);
+    const bool loaded = ends != QLatin1String("refused");
+    Folders folders;
+    QVERIFY(folders.make());
+    const QString input = JobFiles::resolvedPath(QDir(folders.user).filePath(QStringLiteral("in.mkv")));
+    QStringList texts{record(QStringLiteral("J1_01_muxing"), WAITING,
+                             QStringLiteral("mkvmerge -o ") + CommandText::quote(QDir(folders.temp).filePath("J1.mkv"))
+                                 + QLatin1Char(' ') + CommandText::quote(input),
+                             folders)
+                          .toString()};
+    if (files == QLatin1String("reads")) {
+        JobFileRecord reads;
+        reads.noteReads(QStringLiteral("J1"), {input});
+        texts << JobListText::writtenFilesRecord(QStringLiteral("J1"), reads.toText());
+    } else if (files == QLatin1String("earlier")) {
+        texts << JobListText::writtenFilesRecord(
+            QStringLiteral("J1"),
+            QStringLiteral("[{\"born\":\"1767139200000000000\",\"by\":\"J1_01_muxing\",\"device\":\"2049\","
+                           "\"inode\":\"131\",\"modified\":\"1767139201000000000\",\"path\":\"%1\","
+                           "\"seal\":\"9f2c41d07a\",\"since\":\"1767139199000\",\"size\":\"4096\"}]")
+                .arg(QDir(folders.temp).filePath(QStringLiteral("J1.mkv"))));
+    }
+    const QString identity = JobFileRecord::listIdentity();
+    if (seal == QLatin1String("whole") || seal == QLatin1String("doubled"))
+        texts << JobListText::sealedListRecord();
+    if (seal == QLatin1String("doubled"))
+        texts << JobListText::sealedListRecord(QStringLiteral("ffeeddccbbaa99887766554433221100"),
+                                               QStringLiteral("00ff"));
+    if (seal == QLatin1String("unchecked"))
+        texts << JobListText::sealedListRecord(identity, JobFileRecord::listIdentityCheck(identity));
+    if (seal == QLatin1String("earlier"))
+        texts << JobListText::sealedListRecord(QStringLiteral("00112233445566778899aabbccddeeff"),
+                                               QStringLiteral("5be1a7"));
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    QSignalSpy damaged(&manager, &JobManager::jobListDamaged);
+    const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
+    QVERIFY(restore(manager, path, texts.join(JobListText::separator())));
+    QCOMPARE(manager.jobIds().size(), loaded ? 1 : 0);
+    QCOMPARE(damaged.size(), loaded ? 0 : 1);
+    if (!loaded) {
+        const QStringList refusals = damaged.first().at(1).toStringList();
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY2(refusals.first().startsWith(QLatin1String("job J1: "))
+                     && refusals.first().contains(QLatin1String("its seal is missing")),
+                 qPrintable(refusals.first()));
+        return;
+    }
+    const JobListText::Parsed saved = JobListText::parse(manager.jobListText(), {QStringLiteral("mkvmerge")});
+    const JobFileRecord kept = JobFileRecord::fromText(saved.writtenFiles.value(QStringLiteral("J1")));
+    QCOMPARE(kept.readsKnown() ? QStringLiteral("known")
+                               : kept.readsUnproven() ? QStringLiteral("unproven") : QStringLiteral("none"),
+             ends);
+}
+
 
 QTEST_MAIN(TestJobFileRecord)
 // What the calls of a job queued in this run read is sealed into the job's

@@ -629,7 +629,8 @@ void TestJobHandler::fakeTsMuxerSplitFlagFromItsMetaFile_data()
     QTest::addColumn<bool>("split");
     const QString stream = QStringLiteral("V_MPEG4/ISO/AVC, \"/t/v.264\", fps=25\n");
     QTest::newRow("split by size") << "MUXOPT --no-pcr-on-video-pid --vbr --split-size=700MiB\n" + stream << true;
-    QTest::newRow("split by duration") << "MUXOPT --vbr --split-duration=60s\n" + stream << true;
+    QTest::newRow("a disc's chapters split nothing")
+        << "MUXOPT --vbr --blu-ray --custom-chapters=00:00:00;00:12:31\n" + stream << false;
     QTest::newRow("no split") << "MUXOPT --no-pcr-on-video-pid --vbr --vbv-len=500\n" + stream << false;
     QTest::newRow("a stream named like the option")
         << "MUXOPT --vbr\nV_MPEG4/ISO/AVC, \"/t/ --split-size=700MiB.264\", fps=25\n" << false;

@@ -43,6 +43,7 @@ private slots:
     void withoutTsMuxeRBlurayGoesToTheJobAndUnknownIsNamed();
     void subtitleLeftToTheJob_data();
     void subtitleLeftToTheJob();
+    void fakeMp4BoxTrack_data();
     void fakeMp4BoxTrack();
     void fakeTelxccTeletext();
     void fakeMkvextractFaults_data();
@@ -241,14 +242,27 @@ void SubtitleExtractionFakeTest::subtitleLeftToTheJob()
     ProgramFiles::setRemakeCall(copy, QString());
 }
 
+void SubtitleExtractionFakeTest::fakeMp4BoxTrack_data()
+{
+    // Where the fake MP4Box writes the export, and the file reported.
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("reported");
+    // MP4Box writes a text export under the name -out gives it.
+    QTest::newRow("under the name -out gives") << "{after:-out}" << "base_lang_eng.srt";
+    // Older releases put "_<track>_text" before the extension.
+    QTest::newRow("named after the track, as older releases name it") << "base_lang_eng_3_text.srt"
+                                                                     << "base_lang_eng_3_text.srt";
+}
+
 void SubtitleExtractionFakeTest::fakeMp4BoxTrack()
 {
+    QFETCH(QString, written);
+    QFETCH(QString, reported);
     QTemporaryDir dir;
     const QString input = dir.filePath("clip.mp4");
     touch(input);
-    // MP4Box names its text export after the track.
     FakeTool mp4Box("MP4Box", "errraw Media Export: |=====     | (45/100)\\r\n"
-                              "text " + dir.filePath("base_lang_eng_3_text.srt") + " 1\n");
+                              "text " + (written.startsWith('{') ? written : dir.filePath(written)) + " 1\n");
     VERIFY_FAKE_TOOL(mp4Box);
     auto node = subtitleStream(input, {{"SubtitleID", "3"}, {"Typ", "tx3g"}, {"Language", "eng"}});
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
@@ -256,7 +270,8 @@ void SubtitleExtractionFakeTest::fakeMp4BoxTrack()
     QSignalSpy extracted(&extractor, QOverload<QString, bool>::of(&SubtitleExtraction::subtitleExtracted));
     extractor.extractSubtitle(node.get(), false, "25", 0, dir.filePath("base"), false, QString(), false);
     QVERIFY(extracted.wait(TestTimeouts::ms(20000)));
-    QCOMPARE(extracted.first().first().toString(), dir.filePath("base_lang_eng_3_text.srt"));
+    QCOMPARE(extracted.first().first().toString(), dir.filePath(reported));
+    QVERIFY(QFileInfo(dir.filePath(reported)).isFile());
     QCOMPARE(mp4Box.invocations().first().arguments,
              (QStringList{input, "-srt", "3", "-out", dir.filePath("base_lang_eng.srt")}));
 }

@@ -512,7 +512,7 @@ void SubtitleExtractorTest::mp4TextTrackByFFmpeg_data()
     QTest::addColumn<QString>("written"); // in the output folder; empty: aborted
     // The test clip's tracks: video 1, audio 2 and 3, timed text 4.
     // The track's default flag ends the name, as for every container.
-    QTest::newRow("the timed-text track") << "4" << "base_lang_eng_4_text_default.srt";
+    QTest::newRow("the timed-text track") << "4" << "base_lang_eng_default.srt";
     QTest::newRow("a track the file lacks") << "9" << "";
 }
 

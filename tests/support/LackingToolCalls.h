@@ -41,6 +41,14 @@ struct LackingToolCalls
         }
     }
 
+    // Every command of the tool in a builder's list, whose entries hold a
+    // call before the list separator ("<call> ### <files>") or an action.
+    void addCallList(const QStringList &list)
+    {
+        for (const QString &entry : list)
+            addCallText(CommandText::splitOutsideQuotes(entry, CommandText::listSeparator()).value(0));
+    }
+
     // The calls not read whole (or none made): where the sweep holds only
     // some of the builders that call the tool.
     QStringList unreadCalls() const
