@@ -424,6 +424,9 @@ void Reader::packJob(int job)
     records.resize(1);
     records.squeeze();
     m_parsed.packs[job] = RecordPack::makeLater(texts, m_openOutput);
+    while (!m_packsMade.isEmpty() && m_packsMade.first().isFinished())
+        m_packsMade.removeFirst();
+    m_packsMade << m_parsed.packs[job];
 }
 
 void Reader::unpackJob(int job)
@@ -478,6 +481,17 @@ void Reader::refuseParent(const QString &parentId, const QString &reason)
     m_parsed.refusals << tr("job %1: %2").arg(parentId, reason);
 }
 
+bool Reader::keepsUp(int allowed, QFuture<void> *pending)
+{
+    while (!m_packsMade.isEmpty() && m_packsMade.first().isFinished())
+        m_packsMade.removeFirst();
+    takeCarried(false);
+    if (m_packsMade.size() + m_deflating.size() <= allowed)
+        return true;
+    *pending = m_packsMade.isEmpty() ? QFuture<void>(m_deflating.first()) : QFuture<void>(m_packsMade.first());
+    return false;
+}
+
 bool Reader::carriedTaken(QFuture<void> *pending)
 {
     deflateCarried();
@@ -494,6 +508,8 @@ Parsed Reader::takeParsed()
         takeCarried(true);
         packJob(m_openJob);
         m_openJob = -1;
+        // The reading is done: nothing waits for them any more.
+        m_packsMade.clear();
     }
     if (!m_parsed.refusedParents.isEmpty()) {
         for (const QString &parentId : qAsConst(m_parsed.refusedParents)) {

@@ -117,6 +117,11 @@ public:
     // True while the record being read is too long to be kept: its text is
     // passed over until the next separator, so more text is welcome.
     bool isSkipping() const { return m_skipping; }
+    // The work the reading left on the packs' threads (packs, carried
+    // texts): false while more than allowed of it is still to be done
+    // (pending is then the oldest of it). A reader that keeps no further
+    // ahead of those threads holds no more text than they take.
+    bool keepsUp(int allowed, QFuture<void> *pending);
     // The carried texts read are deflated in the background: false while
     // some still are (pending is then one of them), and takeParsed would
     // wait for them.
@@ -188,6 +193,8 @@ private:
     };
     QVector<Carried> m_carrying;
     QList<QFuture<QVector<Carried>>> m_deflating;
+    // The packs made while the text is read, from the oldest unfinished on.
+    QList<QFuture<std::shared_ptr<const RecordPack>>> m_packsMade;
     // The job the last record went to: the one still to be packed.
     int m_openJob = -1;
     QString m_openOutput;

@@ -122,6 +122,10 @@ struct JobManager::ListLoad
     // The load's first step makes its jobs itself and waits for what it
     // needs: a short list is in before that step returns.
     bool firstStep = true;
+    // The jobs before this one are made or being made ahead; of those not
+    // taken in yet, so many have packs.
+    int scheduled = 0;
+    int packedAhead = 0;
 
     // Its work left on the packs' threads holds copies of what it works on
     // and ends by itself: nothing waits for it.
@@ -225,8 +229,11 @@ constexpr qint64 continuedStepMs = 15;
 constexpr qint64 longestStepMs = 20;
 // Records read between two looks at the clock.
 constexpr int readBatch = 64;
-// Jobs made ready ahead of the one taken in.
+// Jobs made ready ahead of the one taken in: so many of those whose records
+// are packed (restored jobs of a dozen records and their file records),
+// more of short ones, so that the threads keep ahead of the taking in.
 constexpr int readAheadJobs = 48;
+constexpr int readAheadShortJobs = 512;
 
 } // namespace
 
@@ -252,9 +259,9 @@ JobManager::JobManager(QObject *parent, const QString &settingsFolder, int paral
     connect(m_loadTimer, &QTimer::timeout, this, &JobManager::continueLoad);
     m_loadWatch = new QFutureWatcher<void>(this);
     connect(m_loadWatch, &QFutureWatcher<void>::finished, this, [this] {
-        if (!std::exchange(m_loadWaits, false))
-            return;
-        continueLoad();
+        // The load goes on as from its timer, in turn with the window's own.
+        if (std::exchange(m_loadWaits, false))
+            m_loadTimer->start();
     });
     m_packWatch = new QFutureWatcher<void>(this);
     connect(m_packWatch, &QFutureWatcher<void>::finished, this, [this] { takeMadePacks(); });
@@ -1712,6 +1719,15 @@ bool JobManager::loadStep(int budget)
     const bool timed = budget != std::numeric_limits<int>::max();
     const auto timeLeft = [&clock, timed] { return !timed || clock.elapsed() < longestStepMs; };
     while (!load.read && budget > 0 && timeLeft()) {
+        // From the event loop the reading waits for the packs' threads
+        // where it is far ahead of them, so that the text it holds stays
+        // small whatever else the machine runs.
+        QFuture<void> pending;
+        if (timed && !load.reader.keepsUp(readAheadJobs, &pending)) {
+            m_loadWaits = true;
+            m_loadWatch->setFuture(pending);
+            return false;
+        }
         // The next part only once the records read so far are used up, so
         // the text held stays small.
         if (load.wantsText && load.file.isOpen()) {
@@ -1772,10 +1788,13 @@ bool JobManager::loadStep(int budget)
             const QString parentId = Job::parentIdOf(load.jobs.at(job).first().id);
             return !m_parentClients.contains(parentId) && queuedParents({parentId}).isEmpty();
         };
-        const int aheadEnd = first ? 0 : qMin(load.nextJob + readAheadJobs, int(load.jobs.size()));
-        for (int next = load.nextJob + 1; next < aheadEnd; ++next) {
-            if (!load.ahead.contains(next))
-                load.readAhead(next, mayDecide(next));
+        const auto packed = [&load](int job) { return !load.parsed.packs.value(job).isCanceled(); };
+        load.scheduled = qMax(load.scheduled, load.nextJob + 1);
+        while (!first && load.scheduled < load.jobs.size() && load.scheduled - load.nextJob <= readAheadShortJobs
+               && load.packedAhead < readAheadJobs) {
+            const int job = load.scheduled++;
+            load.packedAhead += packed(job) ? 1 : 0;
+            load.readAhead(job, mayDecide(job));
         }
         // From the event loop the step ends while the next job is still
         // being made, and the load goes on once it is.
@@ -1785,9 +1804,11 @@ bool JobManager::loadStep(int budget)
             m_loadWatch->setFuture(QFuture<void>(next));
             return false;
         }
-        std::shared_ptr<ListLoad::Ahead> taken = load.ahead.contains(load.nextJob)
-                                                     ? load.ahead.take(load.nextJob).result()
-                                                     : load.madeNow(load.nextJob, mayDecide(load.nextJob));
+        const bool madeBefore = load.ahead.contains(load.nextJob);
+        if (madeBefore && packed(load.nextJob))
+            --load.packedAhead;
+        std::shared_ptr<ListLoad::Ahead> taken = madeBefore ? load.ahead.take(load.nextJob).result()
+                                                            : load.madeNow(load.nextJob, mayDecide(load.nextJob));
         // What is left of it once the job is in (thousands of records'
         // texts in a long list) is freed on the packs' threads.
         const auto freed = qScopeGuard([&taken] { RecordPack::run([gone = std::move(taken)]() mutable { gone.reset(); }); });
