@@ -8,6 +8,7 @@
 
 #include <QTextDocument>
 
+#include <atomic>
 #include <cmath>
 
 MessageConsumer::MessageConsumer(QObject *parent)
@@ -29,7 +30,9 @@ StringConsumer::StringConsumer(QObject *parent)
 }
 
 namespace {
-bool consoleTraces = true;
+// Asked also by work on other threads (a record read there traces only when
+// traces are shown).
+std::atomic<bool> consoleTraces{true};
 } // namespace
 
 ConsoleConsumer::ConsoleConsumer(QObject *parent)

@@ -47,7 +47,25 @@ void ProgressDispatcher::dispatch(double percent, const QString &message)
 
 namespace {
 int quietDepth = 0;
+thread_local CollectedMessages *collector = nullptr;
 } // namespace
+
+CollectedMessages::CollectedMessages()
+    : m_outer(collector)
+{
+    collector = this;
+}
+
+CollectedMessages::~CollectedMessages()
+{
+    collector = m_outer;
+}
+
+void CollectedMessages::send(const QVector<Message> &messages)
+{
+    for (const Message &message : messages)
+        sendMessage(message.types, message.text);
+}
 
 QuietMessages::QuietMessages()
 {
@@ -61,6 +79,11 @@ QuietMessages::~QuietMessages()
 
 void sendMessage(MessageTypes types, const QString &text)
 {
+    // Quiet or not is judged where they are sent at last.
+    if (collector) {
+        collector->m_messages << CollectedMessages::Message{types, text};
+        return;
+    }
     if (quietDepth > 0)
         types &= ~MessageTypes(ERROR | INFO | POPUP | LOG | REPORT | STATUS | TITLE | SYSTEM | CONSOLE);
     MessageDispatcher::instance()->dispatch(types, text);

@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <utility>
 
 class QWidget;
 
@@ -69,6 +72,32 @@ public:
     ~QuietMessages();
     QuietMessages(const QuietMessages &) = delete;
     QuietMessages &operator=(const QuietMessages &) = delete;
+};
+
+// While one lives on a thread, what that thread sends is kept in it instead
+// of sent: work done on another thread for the GUI thread collects its
+// words there, and the GUI thread says them, in order, once it takes the
+// work's result (send). Collectors nest; the innermost one keeps.
+class CollectedMessages
+{
+public:
+    struct Message
+    {
+        MessageTypes types;
+        QString text;
+    };
+    CollectedMessages();
+    ~CollectedMessages();
+    CollectedMessages(const CollectedMessages &) = delete;
+    CollectedMessages &operator=(const CollectedMessages &) = delete;
+    QVector<Message> take() { return std::exchange(m_messages, QVector<Message>()); }
+    // Sends them as they were sent to the collector.
+    static void send(const QVector<Message> &messages);
+
+private:
+    friend void sendMessage(MessageTypes types, const QString &text);
+    QVector<Message> m_messages;
+    CollectedMessages *m_outer = nullptr;
 };
 
 void sendProgress(double percent, const QString &message);

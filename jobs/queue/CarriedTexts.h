@@ -23,15 +23,11 @@ public:
     {
     }
 
+    struct Item;
     QString value(const QString &parentId) const
     {
         const auto it = m_items.constFind(parentId);
-        if (it == m_items.cend())
-            return QString();
-        const QByteArray bytes = it->isDeflated ? RecordPack::inflate(it->kept) : it->kept;
-        if (it->at >= 0)
-            return QString::fromUtf8(bytes.constData() + it->at, it->size);
-        return QString::fromUtf8(bytes);
+        return it == m_items.cend() ? QString() : textOf(*it);
     }
     QString take(const QString &parentId)
     {
@@ -39,28 +35,14 @@ public:
         m_items.remove(parentId);
         return text;
     }
-    void insert(const QString &parentId, const QString &text)
-    {
-        // Kept deflated, the record where there is one (it holds the text
-        // as it is, or the text beside it): a file record repeats its job's
-        // paths entry by entry.
-        Item item;
-        QByteArray bytes = text.toUtf8();
-        if (m_makeRecord) {
-            const QByteArray record = m_makeRecord(parentId, text).toUtf8();
-            item.at = record.indexOf(bytes);
-            if (item.at >= 0) {
-                item.size = bytes.size();
-                bytes = record;
-            } else {
-                item.record = RecordPack::deflate(record);
-                item.recordDeflated = true;
-            }
-        }
-        item.isDeflated = RecordPack::worthDeflating(bytes.size());
-        item.kept = item.isDeflated ? RecordPack::deflate(bytes) : QByteArray(bytes.constData(), bytes.size());
-        m_items.insert(parentId, item);
-    }
+    void insert(const QString &parentId, const QString &text) { m_items.insert(parentId, made(m_makeRecord, parentId, text)); }
+    // What insert keeps, made where that costs the GUI thread nothing, and
+    // kept as made.
+    static Item made(MakeRecord makeRecord, const QString &parentId, const QString &text);
+    void insertMade(const QString &parentId, const Item &item) { m_items.insert(parentId, item); }
+    // A parent's text as it is kept (none: empty), and its text.
+    Item item(const QString &parentId) const;
+    static QString textOf(const Item &item);
     // A text (UTF-8) deflated as RecordPack deflates, or as it is where
     // that is not worth it, without a record.
     void insertDeflated(const QString &parentId, const QByteArray &text, bool deflated)
@@ -86,7 +68,6 @@ public:
         return it->isDeflated ? JobListPiece::ofDeflated(it->kept) : JobListPiece(it->kept);
     }
 
-private:
     struct Item
     {
         // The record holding the text (at, size), or else the text alone,
@@ -100,6 +81,43 @@ private:
         int size = 0;
     };
 
+private:
     MakeRecord m_makeRecord;
     QHash<QString, Item> m_items;
 };
+
+inline CarriedTexts::Item CarriedTexts::made(MakeRecord makeRecord, const QString &parentId, const QString &text)
+{
+    // Kept deflated, the record where there is one (it holds the text as it
+    // is, or the text beside it): a file record repeats its job's paths
+    // entry by entry.
+    Item item;
+    QByteArray bytes = text.toUtf8();
+    if (makeRecord) {
+        const QByteArray record = makeRecord(parentId, text).toUtf8();
+        item.at = record.indexOf(bytes);
+        if (item.at >= 0) {
+            item.size = bytes.size();
+            bytes = record;
+        } else {
+            item.record = RecordPack::deflate(record);
+            item.recordDeflated = true;
+        }
+    }
+    item.isDeflated = RecordPack::worthDeflating(bytes.size());
+    item.kept = item.isDeflated ? RecordPack::deflate(bytes) : QByteArray(bytes.constData(), bytes.size());
+    return item;
+}
+
+inline CarriedTexts::Item CarriedTexts::item(const QString &parentId) const
+{
+    return m_items.value(parentId);
+}
+
+inline QString CarriedTexts::textOf(const Item &item)
+{
+    const QByteArray bytes = item.isDeflated ? RecordPack::inflate(item.kept) : item.kept;
+    if (item.at >= 0)
+        return QString::fromUtf8(bytes.constData() + item.at, item.size);
+    return QString::fromUtf8(bytes);
+}

@@ -294,24 +294,18 @@ void Reader::readRecord(const QString &text)
         return;
     }
     if (record.id() == QLatin1String("UNINITIALIZED")) {
-        QString parentId;
-        QString files;
-        QString check;
-        QString readsCheck;
-        if (readWrittenFilesRecord(record, &parentId, &files)) {
-            m_parsed.readsSealed = m_parsed.readsSealed || JobFileRecord::mayHoldReads(files);
-            carry(&m_parsed.writtenFiles, parentId, files);
-        } else if (readSealedListRecord(record, &parentId, &check, &readsCheck)) {
-            // Two identities leave the seals bound to neither.
-            const bool first = !m_sealedListSeen;
-            m_sealedListSeen = true;
-            m_parsed.sealedList = first ? parentId : QString();
-            m_parsed.sealedListCheck = first ? check : QString();
-            m_parsed.sealedListReadsCheck = first ? readsCheck : QString();
-        } else if (AnalysedInputs::readCarrierRecord(record, &parentId, &files))
-            carry(&m_parsed.analysedInputs, parentId, files);
-        else
-            sendMessage(JOBS, QStringLiteral("Created empty job, which is now ignored!"));
+        Carried carried;
+        carried.record = record;
+        if (!m_packing) {
+            readCarried(carried);
+            takeIn(carried);
+            return;
+        }
+        // Read, and deflated, in batches on the packs' threads; taken in at
+        // the end in the order read (the last text of a parent counts).
+        m_carrying << carried;
+        if (m_carrying.size() >= carriedBatch)
+            deflateCarried();
         return;
     }
     const QString refusal = recordRefusal(record, m_knownTools);
@@ -345,15 +339,47 @@ void Reader::readRecord(const QString &text)
     m_parsed.jobs[job.value()].append(ParsedRecord{record.id(), keptText(text)});
 }
 
-void Reader::carry(CarriedTexts *texts, const QString &parentId, const QString &text)
+void Reader::readCarried(Carried &carried)
 {
-    if (!m_packing)
-        return texts->insert(parentId, text);
-    // Deflated in batches on the packs' threads, taken in at the end in
-    // the order read (the last text of a parent counts).
-    m_carrying << Carried{texts, parentId, keptText(text)};
-    if (m_carrying.size() >= carriedBatch)
-        deflateCarried();
+    QString text;
+    if (readWrittenFilesRecord(carried.record, &carried.parentId, &text)) {
+        carried.kind = Carried::WrittenFiles;
+        carried.holdsReads = JobFileRecord::mayHoldReads(text);
+    }
+    else if (readSealedListRecord(carried.record, &carried.parentId, &carried.check, &carried.readsCheck))
+        carried.kind = Carried::SealedList;
+    else if (AnalysedInputs::readCarrierRecord(carried.record, &carried.parentId, &text))
+        carried.kind = Carried::AnalysedInputs;
+    carried.record = Job();
+    carried.text = keptText(text);
+    carried.deflated = RecordPack::worthDeflating(carried.text.size());
+    if (carried.deflated)
+        carried.text = RecordPack::deflate(carried.text);
+}
+
+void Reader::takeIn(const Carried &carried)
+{
+    switch (carried.kind) {
+    case Carried::WrittenFiles:
+        m_parsed.readsSealed = m_parsed.readsSealed || carried.holdsReads;
+        m_parsed.writtenFiles.insertDeflated(carried.parentId, carried.text, carried.deflated);
+        break;
+    case Carried::AnalysedInputs:
+        m_parsed.analysedInputs.insertDeflated(carried.parentId, carried.text, carried.deflated);
+        break;
+    case Carried::SealedList: {
+        // Two identities leave the seals bound to neither.
+        const bool first = !m_sealedListSeen;
+        m_sealedListSeen = true;
+        m_parsed.sealedList = first ? carried.parentId : QString();
+        m_parsed.sealedListCheck = first ? carried.check : QString();
+        m_parsed.sealedListReadsCheck = first ? carried.readsCheck : QString();
+        break;
+    }
+    case Carried::Nothing:
+        sendMessage(JOBS, QStringLiteral("Created empty job, which is now ignored!"));
+        break;
+    }
 }
 
 void Reader::deflateCarried()
@@ -362,11 +388,8 @@ void Reader::deflateCarried()
         return;
     QVector<Carried> batch = std::exchange(m_carrying, QVector<Carried>());
     m_deflating << RecordPack::run([batch]() mutable {
-        for (Carried &carried : batch) {
-            carried.deflated = RecordPack::worthDeflating(carried.text.size());
-            if (carried.deflated)
-                carried.text = RecordPack::deflate(carried.text);
-        }
+        for (Carried &carried : batch)
+            readCarried(carried);
         return batch;
     });
     // Those done are taken in as the list comes in, not all at its end.
@@ -379,7 +402,7 @@ void Reader::takeCarried(bool all)
         deflateCarried();
     while (!m_deflating.isEmpty() && (all || m_deflating.first().isFinished())) {
         for (const Carried &carried : m_deflating.first().result())
-            carried.texts->insertDeflated(carried.parentId, carried.text, carried.deflated);
+            takeIn(carried);
         m_deflating.removeFirst();
     }
 }
@@ -404,6 +427,9 @@ void Reader::packJob(int job)
     records.resize(1);
     records.squeeze();
     m_parsed.packs[job] = RecordPack::makeLater(texts, m_openOutput);
+    while (!m_packsMade.isEmpty() && m_packsMade.first().isFinished())
+        m_packsMade.removeFirst();
+    m_packsMade << m_parsed.packs[job];
 }
 
 void Reader::unpackJob(int job)
@@ -458,12 +484,35 @@ void Reader::refuseParent(const QString &parentId, const QString &reason)
     m_parsed.refusals << tr("job %1: %2").arg(parentId, reason);
 }
 
+bool Reader::keepsUp(int allowed, QFuture<void> *pending)
+{
+    while (!m_packsMade.isEmpty() && m_packsMade.first().isFinished())
+        m_packsMade.removeFirst();
+    takeCarried(false);
+    if (m_packsMade.size() + m_deflating.size() <= allowed)
+        return true;
+    *pending = m_packsMade.isEmpty() ? QFuture<void>(m_deflating.first()) : QFuture<void>(m_packsMade.first());
+    return false;
+}
+
+bool Reader::carriedTaken(QFuture<void> *pending)
+{
+    deflateCarried();
+    takeCarried(false);
+    if (m_deflating.isEmpty())
+        return true;
+    *pending = QFuture<void>(m_deflating.first());
+    return false;
+}
+
 Parsed Reader::takeParsed()
 {
     if (m_packing) {
         takeCarried(true);
         packJob(m_openJob);
         m_openJob = -1;
+        // The reading is done: nothing waits for them any more.
+        m_packsMade.clear();
     }
     if (!m_parsed.refusedParents.isEmpty()) {
         for (const QString &parentId : qAsConst(m_parsed.refusedParents)) {

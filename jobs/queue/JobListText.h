@@ -120,6 +120,15 @@ public:
     // True while the record being read is too long to be kept: its text is
     // passed over until the next separator, so more text is welcome.
     bool isSkipping() const { return m_skipping; }
+    // The work the reading left on the packs' threads (packs, carried
+    // texts): false while more than allowed of it is still to be done
+    // (pending is then the oldest of it). A reader that keeps no further
+    // ahead of those threads holds no more text than they take.
+    bool keepsUp(int allowed, QFuture<void> *pending);
+    // The carried texts read are deflated in the background: false while
+    // some still are (pending is then one of them), and takeParsed would
+    // wait for them.
+    bool carriedTaken(QFuture<void> *pending);
     Parsed takeParsed();
     // The parent job's records are used: what was kept to group them goes
     // now, a little at a time, not all at once at the end.
@@ -137,8 +146,13 @@ private:
     void endSkipping();
     void packJob(int job);
     void unpackJob(int job);
-    // A carried text read, to go into texts.
-    void carry(CarriedTexts *texts, const QString &parentId, const QString &text);
+    struct Carried;
+    // What a record of the default id carries (a job's file record or
+    // analysed inputs, the list's seal, or nothing), found from its record:
+    // with packing on the packs' threads, in batches.
+    static void readCarried(Carried &carried);
+    // Taken into what was read, in the order read.
+    void takeIn(const Carried &carried);
     void deflateCarried();
     // Those deflated by now (all: every one, waiting for them).
     void takeCarried(bool all);
@@ -171,14 +185,21 @@ private:
     bool m_packing = false;
     struct Carried
     {
-        CarriedTexts *texts;
+        Job record;
+        enum Kind { Nothing, WrittenFiles, AnalysedInputs, SealedList } kind = Nothing;
         QString parentId;
-        // UTF-8; once the batch is done, deflated where that is worth it.
+        // UTF-8, deflated where that is worth it.
         QByteArray text;
         bool deflated = false;
+        // A file record that holds sealed reads (see Parsed::readsSealed).
+        bool holdsReads = false;
+        QString check;
+        QString readsCheck;
     };
     QVector<Carried> m_carrying;
     QList<QFuture<QVector<Carried>>> m_deflating;
+    // The packs made while the text is read, from the oldest unfinished on.
+    QList<QFuture<std::shared_ptr<const RecordPack>>> m_packsMade;
     // The job the last record went to: the one still to be packed.
     int m_openJob = -1;
     QString m_openOutput;

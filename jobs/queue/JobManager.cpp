@@ -29,6 +29,7 @@
 #include <QTextCodec>
 #include <QTimer>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sys/stat.h>
@@ -77,45 +78,134 @@ struct JobManager::ListLoad
     QVector<QVector<JobListText::ParsedRecord>> jobs;
     int nextJob = 0;
     // Made ahead of the jobs taken in, on the packs' threads: the texts of
-    // a job's records and its file record as its seals prove it.
+    // a job's records, the records read from them, and its file record as
+    // its seals prove it; of a restored job also what its checks decide, of
+    // another its reads as the queue keeps them.
     struct Ahead
     {
         QVector<QByteArray> texts;
+        QList<Job> records;
         JobFileRecord written;
         QStringList unproven;
+        bool decided = false;
+        Restored restored;
+        QString readsText;
+        // The carried texts as the queue keeps them (made where there are
+        // texts): its file record (that of restored, or readsText) and its
+        // analysed inputs.
+        CarriedTexts::Item writtenItem;
+        CarriedTexts::Item analysedItem;
+        bool analysed = false;
+        // The texts its records are kept as, once read as from a file
+        // (restored), and whether they are all as read; for the temporary
+        // path set in Config when they were made, and whether that path
+        // may move the job's folders (moveIntoOwnFolder,
+        // followTempPathChange).
+        QVector<QByteArray> keptTexts;
+        bool allUnchanged = false;
+        bool looked = false;
+        QString configured;
+        bool mayMoveFolders = true;
+        // Its words, said once it is taken in.
+        QVector<CollectedMessages::Message> messages;
     };
-    QHash<int, QFuture<Ahead>> ahead;
-    void readAhead(int job);
+    QHash<int, QFuture<std::shared_ptr<Ahead>>> ahead;
+    // decide: the restored job's checks may be made ahead (no job of its id
+    // is queued); otherwise they are made as it is taken in.
+    void readAhead(int job, bool decide);
+    // The same made here and now.
+    std::shared_ptr<Ahead> madeNow(int job, bool decide);
+    std::function<std::shared_ptr<Ahead>()> work(int job, bool decide) const;
+    static Ahead made(const QFuture<std::shared_ptr<const RecordPack>> &pack, const QVector<QByteArray> &texts,
+                      const CarriedTexts::Item &written, const CarriedTexts::Item &analysed, const QString &list,
+                      const QString &parentId, bool restore, bool recorded, bool decide);
+    // The load's first step makes its jobs itself and waits for what it
+    // needs: a short list is in before that step returns.
+    bool firstStep = true;
+    // The jobs before this one are made or being made ahead; of those not
+    // taken in yet, so many have packs.
+    int scheduled = 0;
+    int packedAhead = 0;
 
     // Its work left on the packs' threads holds copies of what it works on
     // and ends by itself: nothing waits for it.
 };
 
-void JobManager::ListLoad::readAhead(int job)
+void JobManager::ListLoad::readAhead(int job, bool decide)
 {
-    if (job >= jobs.size() || ahead.contains(job))
-        return;
+    if (job < jobs.size() && !ahead.contains(job))
+        ahead.insert(job, RecordPack::run(work(job, decide)));
+}
+
+std::shared_ptr<JobManager::ListLoad::Ahead> JobManager::ListLoad::madeNow(int job, bool decide)
+{
+    return work(job, decide)();
+}
+
+std::function<std::shared_ptr<JobManager::ListLoad::Ahead>()> JobManager::ListLoad::work(int job, bool decide) const
+{
+    // Copies of what it reads: the load may be gone before it runs.
     QVector<QByteArray> texts;
     const QFuture<std::shared_ptr<const RecordPack>> pack = parsed.packs.value(job);
     for (const JobListText::ParsedRecord &record : qAsConst(jobs.at(job)))
         texts << record.text;
-    const QString written = parsed.writtenFiles.value(Job::parentIdOf(jobs.at(job).first().id));
+    const QString parentId = Job::parentIdOf(jobs.at(job).first().id);
+    const CarriedTexts::Item written = parsed.writtenFiles.item(parentId);
+    const CarriedTexts::Item analysed = parsed.analysedInputs.item(parentId);
     const QString list = sealedFor;
-    if (pack.isCanceled() && written.isEmpty()) {
-        // Nothing worth the threads' while.
-        QFutureInterface<Ahead> made(QFutureInterfaceBase::Started);
-        made.reportResult(Ahead{texts, JobFileRecord(), QStringList()});
-        made.reportFinished();
-        ahead.insert(job, made.future());
-        return;
+    const bool restore = restoring;
+    const bool recorded = readsRecorded;
+    return [pack, texts, written, analysed, list, parentId, restore, recorded, decide] {
+        return std::make_shared<Ahead>(made(pack, texts, written, analysed, list, parentId, restore, recorded, decide));
+    };
+}
+
+JobManager::ListLoad::Ahead JobManager::ListLoad::made(const QFuture<std::shared_ptr<const RecordPack>> &pack,
+                                                        const QVector<QByteArray> &texts,
+                                                        const CarriedTexts::Item &written,
+                                                        const CarriedTexts::Item &analysed, const QString &list,
+                                                        const QString &parentId, bool restore, bool recorded,
+                                                        bool decide)
+{
+    // Its folders are looked at once while it is read.
+    const JobFiles::ResolvedFolders resolvedOnce;
+    CollectedMessages said;
+    Ahead made;
+    // Earlier work of the same threads: it is made, or being made.
+    made.texts = pack.isCanceled() ? texts : pack.result()->texts();
+    made.records.reserve(made.texts.size());
+    for (const QByteArray &text : qAsConst(made.texts))
+        made.records << Job(QString::fromUtf8(text));
+    made.written = JobFileRecord::fromText(CarriedTexts::textOf(written), &made.unproven, list);
+    const QString analysedText = CarriedTexts::textOf(analysed);
+    made.analysed = !analysedText.isEmpty();
+    if (made.analysed)
+        made.analysedItem = CarriedTexts::made(&AnalysedInputs::carrierRecord, parentId, analysedText);
+    if (restore && decide) {
+        made.restored = restoredJob(std::exchange(made.records, QList<Job>()), made.written, made.unproven, recorded);
+        made.decided = true;
+        if (!made.restored.writtenText.isEmpty())
+            made.writtenItem = CarriedTexts::made(&JobListText::writtenFilesRecord, parentId, made.restored.writtenText);
+    } else if (!restore) {
+        // What its job reads, under this program's seal, holds for it all
+        // the same: the user's own chosen files go on being read.
+        JobFileRecord reads = made.written.onlyReads();
+        reads.keepOnlyJob(parentId);
+        settleReads(reads, made.records, recorded);
+        if (!reads.isEmpty()) {
+            made.readsText = reads.toText();
+            made.writtenItem = CarriedTexts::made(&JobListText::writtenFilesRecord, parentId, made.readsText);
+        }
     }
-    ahead.insert(job, RecordPack::run([pack, texts, written, list] {
-        Ahead made;
-        // Earlier work of the same threads: it is made, or being made.
-        made.texts = pack.isCanceled() ? texts : pack.result()->texts();
-        made.written = JobFileRecord::fromText(written, &made.unproven, list);
-        return made;
-    }));
+    if (made.decided || !restore) {
+        const QList<Job> &records = restore ? made.restored.records : made.records;
+        made.looked = true;
+        made.configured = JobFolders::configuredTempPath();
+        made.mayMoveFolders = mayMoveFolders(records, made.configured);
+        made.keptTexts = keptTextsOf(records, made.texts, restore && made.restored.reset, &made.allUnchanged);
+    }
+    made.messages = said.take();
+    return made;
 }
 
 namespace {
@@ -139,8 +229,11 @@ constexpr qint64 continuedStepMs = 15;
 constexpr qint64 longestStepMs = 20;
 // Records read between two looks at the clock.
 constexpr int readBatch = 64;
-// Jobs made ready ahead of the one taken in.
+// Jobs made ready ahead of the one taken in: so many of those whose records
+// are packed (restored jobs of a dozen records and their file records),
+// more of short ones, so that the threads keep ahead of the taking in.
 constexpr int readAheadJobs = 48;
+constexpr int readAheadShortJobs = 512;
 
 } // namespace
 
@@ -164,6 +257,14 @@ JobManager::JobManager(QObject *parent, const QString &settingsFolder, int paral
     m_loadTimer->setSingleShot(true);
     m_loadTimer->setInterval(0);
     connect(m_loadTimer, &QTimer::timeout, this, &JobManager::continueLoad);
+    m_loadWatch = new QFutureWatcher<void>(this);
+    connect(m_loadWatch, &QFutureWatcher<void>::finished, this, [this] {
+        // The load goes on as from its timer, in turn with the window's own.
+        if (std::exchange(m_loadWaits, false))
+            m_loadTimer->start();
+    });
+    m_packWatch = new QFutureWatcher<void>(this);
+    connect(m_packWatch, &QFutureWatcher<void>::finished, this, [this] { takeMadePacks(); });
     m_writer = new JobListWriter(this);
     connect(m_writer, &JobListWriter::written, this,
             [this](const QString &path, bool ok, const QString &error, const QObject *requester) {
@@ -420,9 +521,9 @@ void JobManager::packJobLater(const QString &parentId)
     m_laterPacks << later;
 }
 
-void JobManager::takeMadePacks(bool wait)
+void JobManager::takeMadePacks()
 {
-    while (!m_laterPacks.isEmpty() && (wait || m_laterPacks.first().pack.isFinished())) {
+    while (!m_laterPacks.isEmpty() && m_laterPacks.first().pack.isFinished()) {
         const LaterPack later = m_laterPacks.takeFirst();
         const std::shared_ptr<const RecordPack> pack = later.pack.result();
         // Only records kept as the very texts packed take it.
@@ -438,6 +539,9 @@ void JobManager::takeMadePacks(bool wait)
             entry.packIndex = i;
         }
     }
+    // The others are taken in as they are made.
+    if (!m_laterPacks.isEmpty())
+        m_packWatch->setFuture(QFuture<void>(m_laterPacks.first().pack));
 }
 
 void JobManager::compact(const QString &parentId)
@@ -1542,7 +1646,7 @@ void JobManager::startLoad(const QString &path, bool restoring)
         emit jobListLoaded(path, false);
         return;
     }
-    if (!loadStep(stepBudget))
+    if (!loadStep(stepBudget) && !m_loadWaits)
         m_loadTimer->start();
 }
 
@@ -1556,8 +1660,8 @@ void JobManager::continueLoad()
         bool ended = false;
         do {
             ended = loadStep(continuedStepBudget);
-        } while (!ended && clock.elapsed() < continuedStepMs);
-        if (!ended)
+        } while (!ended && !m_loadWaits && clock.elapsed() < continuedStepMs);
+        if (!ended && !m_loadWaits)
             m_loadTimer->start();
     } else if (!m_waitingLoads.isEmpty()) {
         const QPair<QString, bool> next = m_waitingLoads.takeFirst();
@@ -1606,13 +1710,24 @@ bool JobManager::beginLoad(const QString &path, bool restoring)
 bool JobManager::loadStep(int budget)
 {
     const QScopedValueRollback<bool> stepping(m_stepping, true);
-    takeMadePacks(false);
+    takeMadePacks();
+    m_loadWaits = false;
     ListLoad &load = *m_load;
+    const bool first = std::exchange(load.firstStep, false);
     QElapsedTimer clock;
     clock.start();
     const bool timed = budget != std::numeric_limits<int>::max();
     const auto timeLeft = [&clock, timed] { return !timed || clock.elapsed() < longestStepMs; };
     while (!load.read && budget > 0 && timeLeft()) {
+        // From the event loop the reading waits for the packs' threads
+        // where it is far ahead of them, so that the text it holds stays
+        // small whatever else the machine runs.
+        QFuture<void> pending;
+        if (timed && !load.reader.keepsUp(readAheadJobs, &pending)) {
+            m_loadWaits = true;
+            m_loadWatch->setFuture(pending);
+            return false;
+        }
         // The next part only once the records read so far are used up, so
         // the text held stays small.
         if (load.wantsText && load.file.isOpen()) {
@@ -1646,6 +1761,12 @@ bool JobManager::loadStep(int budget)
     if (!load.read)
         return false;
     if (!load.grouped) {
+        QFuture<void> pending;
+        if (timed && !first && !load.reader.carriedTaken(&pending)) {
+            m_loadWaits = true;
+            m_loadWatch->setFuture(pending);
+            return false;
+        }
         load.grouped = true;
         load.parsed = load.reader.takeParsed();
         // The seals of the list prove something only for a list this
@@ -1662,9 +1783,37 @@ bool JobManager::loadStep(int budget)
     while (budget > 0 && load.nextJob < load.jobs.size() && timeLeft()) {
         // Its folders are looked at once while it is taken in.
         const JobFiles::ResolvedFolders resolvedOnce;
-        for (int next = load.nextJob; next < load.nextJob + readAheadJobs; ++next)
-            load.readAhead(next);
-        const ListLoad::Ahead ahead = load.ahead.take(load.nextJob).result();
+        // A restored job's checks are made ahead only where no job of its
+        // id is queued: one that is stays as it is, or is replaced whole.
+        const auto mayDecide = [this, &load](int job) {
+            const QString parentId = Job::parentIdOf(load.jobs.at(job).first().id);
+            return !m_parentClients.contains(parentId) && queuedParents({parentId}).isEmpty();
+        };
+        const auto packed = [&load](int job) { return !load.parsed.packs.value(job).isCanceled(); };
+        load.scheduled = qMax(load.scheduled, load.nextJob + 1);
+        while (!first && load.scheduled < load.jobs.size() && load.scheduled - load.nextJob <= readAheadShortJobs
+               && load.packedAhead < readAheadJobs) {
+            const int job = load.scheduled++;
+            load.packedAhead += packed(job) ? 1 : 0;
+            load.readAhead(job, mayDecide(job));
+        }
+        // From the event loop the step ends while the next job is still
+        // being made, and the load goes on once it is.
+        const QFuture<std::shared_ptr<ListLoad::Ahead>> next = load.ahead.value(load.nextJob);
+        if (timed && load.ahead.contains(load.nextJob) && !next.isFinished()) {
+            m_loadWaits = true;
+            m_loadWatch->setFuture(QFuture<void>(next));
+            return false;
+        }
+        const bool madeBefore = load.ahead.contains(load.nextJob);
+        if (madeBefore && packed(load.nextJob))
+            --load.packedAhead;
+        std::shared_ptr<ListLoad::Ahead> taken = madeBefore ? load.ahead.take(load.nextJob).result()
+                                                            : load.madeNow(load.nextJob, mayDecide(load.nextJob));
+        // What is left of it once the job is in (thousands of records'
+        // texts in a long list) is freed on the packs' threads.
+        const auto freed = qScopeGuard([&taken] { RecordPack::run([gone = std::move(taken)]() mutable { gone.reset(); }); });
+        ListLoad::Ahead &ahead = *taken;
         const QVector<JobListText::ParsedRecord> texts = std::move(load.jobs[load.nextJob]);
         load.jobs[load.nextJob] = QVector<JobListText::ParsedRecord>();
         const std::shared_ptr<const RecordPack> pack = load.parsed.packOf(load.nextJob);
@@ -1695,42 +1844,60 @@ bool JobManager::loadStep(int budget)
         m_writtenFiles.remove(parentId);
         // Taken, not copied: the texts of the parsed list go as their jobs
         // are filed, so a long list is never held twice.
-        setAnalysedInputs(parentId, load.parsed.analysedInputs.take(parentId));
+        load.parsed.analysedInputs.remove(parentId);
+        if (ahead.analysed)
+            m_analysedInputs.insertMade(parentId, ahead.analysedItem);
+        else
+            m_analysedInputs.remove(parentId);
         m_fromStoredList.insert(parentId);
         const QVector<QByteArray> &kept = ahead.texts;
-        QList<Job> records;
-        records.reserve(kept.size());
-        for (const QByteArray &text : qAsConst(kept))
-            records << Job(QString::fromUtf8(text));
+        CollectedMessages::send(ahead.messages);
         // A list from elsewhere never says what may be deleted.
         load.parsed.writtenFiles.remove(parentId);
-        bool reset = load.restoring
-                     && resetInterrupted(records, ahead.written, ahead.unproven, load.readsRecorded, &load.unproven);
-        if (!load.restoring) {
-            // What its job reads, under this program's seal, holds for it
-            // all the same: the user's own chosen files go on being read.
-            JobFileRecord reads = ahead.written.onlyReads();
-            reads.keepOnlyJob(parentId);
-            settleReads(reads, records, load.readsRecorded);
-            if (!reads.isEmpty())
-                m_writtenFiles.insert(parentId, reads.toText());
+        if (load.restoring && !ahead.decided) {
+            ahead.restored = restoredJob(ahead.records, ahead.written, ahead.unproven, load.readsRecorded);
+            if (!ahead.restored.writtenText.isEmpty())
+                ahead.writtenItem = CarriedTexts::made(&JobListText::writtenFilesRecord, parentId,
+                                                       ahead.restored.writtenText);
         }
-        reset = moveIntoOwnFolder(records) || reset;
-        reset = followTempPathChange(records) || reset;
+        QList<Job> &records = load.restoring ? ahead.restored.records : ahead.records;
+        bool reset = false;
+        if (load.restoring) {
+            reset = ahead.restored.reset;
+            if (!ahead.restored.writtenText.isEmpty()) {
+                m_writtenFiles.insertMade(parentId, ahead.writtenItem);
+                m_takenIn.text = ahead.restored.writtenText;
+                m_takenIn.record = ahead.restored.written;
+            }
+            for (const QString &path : qAsConst(ahead.restored.unprovenThere)) {
+                if (!load.unproven.contains(path))
+                    load.unproven << path;
+            }
+        } else if (!ahead.readsText.isEmpty()) {
+            m_writtenFiles.insertMade(parentId, ahead.writtenItem);
+        }
+        // What was made ahead holds while the temporary path set in Config
+        // is the one it was made for.
+        const bool madeAhead = ahead.looked && ahead.configured == JobFolders::configuredTempPath();
+        bool moved = false;
+        if (!madeAhead || ahead.mayMoveFolders) {
+            moved = moveIntoOwnFolder(records);
+            moved = followTempPathChange(records) || moved;
+        }
+        reset = moved || reset;
         load.reset = load.reset || reset;
         if (load.restoring)
-            claimFilesMadeForJob(parentId);
-        bool allUnchanged = true;
-        for (int i = 0; i < records.size(); ++i) {
-            Job &record = records[i];
-            const JobState state = record.state();
-            const QString progress = record.progress();
-            prepareLoadedRecord(record);
-            // The text as read stands for the record while nothing changed.
-            const bool unchanged = record.state() == state && record.progress() == progress && !reset;
-            allUnchanged = allUnchanged && unchanged;
-            fileRecord(record, unchanged ? kept.at(i) : JobListText::keptText(record.toString()));
+            claimFilesMadeForJob(ahead.restored.claims);
+        bool allUnchanged = ahead.allUnchanged;
+        QVector<QByteArray> keptTexts = ahead.keptTexts;
+        if (!madeAhead || moved) {
+            keptTexts = keptTextsOf(records, kept, reset, &allUnchanged);
+        } else {
+            for (Job &record : records)
+                prepareLoadedRecord(record);
         }
+        for (int i = 0; i < records.size(); ++i)
+            fileRecord(records[i], keptTexts.at(i));
         // Kept together, deflated, until one of them is needed: as read,
         // where nothing of it changed and its records stand in id order.
         QStringList packOrder;
@@ -1780,8 +1947,7 @@ bool JobManager::moveIntoOwnFolder(QList<Job> &records)
         const auto seen = known.constFind(path);
         if (seen != known.cend())
             return seen.value();
-        const QString folder = unquotePath(path.trimmed());
-        const bool in = !folder.isEmpty() && QDir::isAbsolutePath(folder) && JobFiles::resolvedPath(folder) == root;
+        const bool in = namesTempPathItself(path, root);
         known.insert(path, in);
         return in;
     };
@@ -1850,9 +2016,8 @@ bool JobManager::followTempPathChange(QList<Job> &records)
     bool changed = false;
     QStringList earlier;
     for (const Job &record : qAsConst(records)) {
-        const QString folder = QDir::cleanPath(unquotePath(record.tempPath().trimmed()));
-        if (!folder.isEmpty() && QDir::isAbsolutePath(folder) && JobFolders::isJobFolderName(QFileInfo(folder).fileName())
-            && JobFiles::resolvedPath(QFileInfo(folder).path()) != root && !earlier.contains(folder))
+        const QString folder = earlierJobFolder(record.tempPath(), root);
+        if (!folder.isEmpty() && !earlier.contains(folder))
             earlier << folder;
     }
     const JobFileRecord written = writtenFilesOf(parentId);
@@ -1991,9 +2156,60 @@ bool JobManager::resumeCorrection(QList<Job> &records, JobFileRecord &written)
     return true;
 }
 
-bool JobManager::resetInterrupted(QList<Job> &records, JobFileRecord written, const QStringList &unproven,
-                                  bool readsRecorded, QStringList *unprovenFiles)
+QVector<QByteArray> JobManager::keptTextsOf(QList<Job> records, const QVector<QByteArray> &read, bool reset,
+                                            bool *allUnchanged)
 {
+    QVector<QByteArray> texts;
+    texts.reserve(records.size());
+    *allUnchanged = true;
+    for (int i = 0; i < records.size(); ++i) {
+        Job &record = records[i];
+        const JobState state = record.state();
+        const QString progress = record.progress();
+        prepareLoadedRecord(record);
+        // The text as read stands for the record while nothing changed.
+        const bool unchanged = record.state() == state && record.progress() == progress && !reset;
+        *allUnchanged = *allUnchanged && unchanged;
+        texts << (unchanged ? read.at(i) : JobListText::keptText(record.toString()));
+    }
+    return texts;
+}
+
+bool JobManager::namesTempPathItself(const QString &tempPath, const QString &root)
+{
+    const QString folder = unquotePath(tempPath.trimmed());
+    return !folder.isEmpty() && QDir::isAbsolutePath(folder) && JobFiles::resolvedPath(folder) == root;
+}
+
+QString JobManager::earlierJobFolder(const QString &tempPath, const QString &root)
+{
+    const QString folder = QDir::cleanPath(unquotePath(tempPath.trimmed()));
+    if (!folder.isEmpty() && QDir::isAbsolutePath(folder) && JobFolders::isJobFolderName(QFileInfo(folder).fileName())
+        && JobFiles::resolvedPath(QFileInfo(folder).path()) != root)
+        return folder;
+    return QString();
+}
+
+bool JobManager::mayMoveFolders(const QList<Job> &records, const QString &configured)
+{
+    if (configured.isEmpty())
+        return false;
+    const QString root = JobFiles::resolvedPath(configured);
+    QSet<QString> seen;
+    for (const Job &record : records) {
+        if (seen.contains(record.tempPath()))
+            continue;
+        seen.insert(record.tempPath());
+        if (namesTempPathItself(record.tempPath(), root) || !earlierJobFolder(record.tempPath(), root).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+JobManager::Restored JobManager::restoredJob(QList<Job> records, JobFileRecord written, const QStringList &unproven,
+                                             bool readsRecorded)
+{
+    Restored restored;
     bool interrupted = false;
     for (const Job &record : qAsConst(records))
         interrupted = interrupted || isRunningState(record.state());
@@ -2001,13 +2217,23 @@ bool JobManager::resetInterrupted(QList<Job> &records, JobFileRecord written, co
     // The queue keeps of the record what it proves, sealed for its own lists.
     written.keepOnlyJob(parentId);
     settleReads(written, records, readsRecorded);
-    // An interrupted job's record goes straight to the removal of what it
-    // wrote.
-    if (!written.isEmpty() && !interrupted)
-        keepWrittenFiles(parentId, written);
+    // The record as the queue keeps it once this returns; an interrupted
+    // job's record goes straight to the removal of what it wrote.
+    const auto keep = [&restored, &records, &written](bool reset) {
+        restored.records = records;
+        restored.reset = reset;
+        if (!written.isEmpty()) {
+            restored.written = written;
+            restored.writtenText = written.toText();
+            // Most restored jobs have nothing made for them.
+            if (JobFileRecord::mayHoldMadeForJob(restored.writtenText))
+                restored.claims = filesToClaim(written);
+        }
+        return restored;
+    };
     for (const QString &path : qAsConst(unproven)) {
-        if ((QFileInfo::exists(path) || QFileInfo(path).isSymLink()) && !unprovenFiles->contains(path))
-            *unprovenFiles << path;
+        if ((QFileInfo::exists(path) || QFileInfo(path).isSymLink()) && !restored.unprovenThere.contains(path))
+            restored.unprovenThere << path;
     }
     // A stopped job goes on from its stopped step with what its finished
     // steps left, unless nothing shows those files are the job's: it runs
@@ -2020,7 +2246,7 @@ bool JobManager::resetInterrupted(QList<Job> &records, JobFileRecord written, co
         for (const Job &record : qAsConst(records))
             toRun = toRun || (record.state() != FINISHED && record.state() != CRASHED);
         if (!toRun)
-            return false;
+            return keep(false);
         const QStringList outputs = splitExpectedOutputs(records.last().output());
         for (const Job &record : qAsConst(records)) {
             if (record.state() != FINISHED)
@@ -2034,15 +2260,10 @@ bool JobManager::resetInterrupted(QList<Job> &records, JobFileRecord written, co
             }
         }
         if (!unprovenSteps)
-            return false;
+            return keep(false);
     }
-    if (interrupted && resumeCorrection(records, written)) {
-        if (written.isEmpty())
-            m_writtenFiles.remove(parentId);
-        else
-            keepWrittenFiles(parentId, written);
-        return true;
-    }
+    if (interrupted && resumeCorrection(records, written))
+        return keep(true);
     // It runs again from its start: what it had written goes, as far as the
     // job recorded it as its own.
     for (const QString &path : qAsConst(unproven)) {
@@ -2050,7 +2271,7 @@ bool JobManager::resetInterrupted(QList<Job> &records, JobFileRecord written, co
             sendMessage(LOG, MessageText(tr("Refusing to delete: %1: nothing shows this program wrote it, it is left as it is"))
                                  .arg(QDir::toNativeSeparators(path)));
     }
-    QStringList removed = interrupted ? removeWrittenFiles(parentId, written, records) : removeWrittenFiles(parentId, records);
+    QStringList removed = removeOwnFiles(parentId, written, records, QStringList());
     for (Job &record : records)
         makeWaiting(record);
     const QString text = interrupted ? tr("Job %1 was running when Vidrax ended; it waits to run again.").arg(parentId)
@@ -2059,13 +2280,13 @@ bool JobManager::resetInterrupted(QList<Job> &records, JobFileRecord written, co
                                            .arg(parentId);
     if (removed.isEmpty()) {
         sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(text));
-        return true;
+        return keep(true);
     }
     for (QString &file : removed)
         file = QDir::toNativeSeparators(file);
     sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1 %2"))
                                    .arg(text, tr("Removed what it had written: %1").arg(removed.join(QStringLiteral(", ")))));
-    return true;
+    return keep(true);
 }
 
 QStringList JobManager::removeWrittenFiles(const QString &parentId, const QList<Job> &records,
@@ -2079,6 +2300,15 @@ QStringList JobManager::removeWrittenFiles(const QString &parentId, const QList<
 
 QStringList JobManager::removeWrittenFiles(const QString &parentId, JobFileRecord written, const QList<Job> &records,
                                            const QStringList &alsoGo)
+{
+    const QStringList removed = removeOwnFiles(parentId, written, records, alsoGo);
+    if (!written.isEmpty())
+        keepWrittenFiles(parentId, written);
+    return removed;
+}
+
+QStringList JobManager::removeOwnFiles(const QString &parentId, JobFileRecord &written, const QList<Job> &records,
+                                       const QStringList &alsoGo)
 {
     written.keepOnlyJob(parentId);
     const QStringList filesThatGo = JobFiles::filesOfFinishedStepsThatGo(records);
@@ -2105,8 +2335,6 @@ QStringList JobManager::removeWrittenFiles(const QString &parentId, JobFileRecor
         sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
     // What the program made for the job stays the job's, for its next run.
     written.keepOnlyMadeForJob();
-    if (!written.isEmpty())
-        keepWrittenFiles(parentId, written);
     return removed;
 }
 
@@ -2122,22 +2350,25 @@ QStringList JobManager::filesMadeForJobThatGo(const QString &parentId) const
     return files;
 }
 
-void JobManager::claimFilesMadeForJob(const QString &parentId)
+QStringList JobManager::filesToClaim(const JobFileRecord &written)
 {
     // What an earlier run made for a restored job is the program's again, as
-    // far as the job's record proves it; each job that uses it holds it.
-    const QString text = m_writtenFiles.value(parentId);
-    // Most restored jobs have nothing made for them: their seals need no
-    // second check.
-    if (!JobFileRecord::mayHoldMadeForJob(text))
-        return;
-    const JobFileRecord written = writtenFilesOf(parentId);
+    // far as the job's record proves it.
+    QStringList files;
     for (const JobFileRecord::Entry &entry : written.entries()) {
-        if (!entry.madeForJob || JobFiles::isCarriedDataEntry(entry.subJobId, entry.path) || !written.owns(entry.path))
-            continue;
-        if (!ProgramFiles::contains(entry.path))
-            ProgramFiles::add(entry.path);
-        ProgramFiles::claim(entry.path);
+        if (entry.madeForJob && !JobFiles::isCarriedDataEntry(entry.subJobId, entry.path) && written.owns(entry.path))
+            files << entry.path;
+    }
+    return files;
+}
+
+void JobManager::claimFilesMadeForJob(const QStringList &files)
+{
+    // Each job that uses such a file holds it.
+    for (const QString &path : files) {
+        if (!ProgramFiles::contains(path))
+            ProgramFiles::add(path);
+        ProgramFiles::claim(path);
     }
 }
 
@@ -2162,7 +2393,8 @@ void JobManager::keepWrittenFiles(const QString &parentId, const JobFileRecord &
 void JobManager::endLoad(bool accepted)
 {
     const std::unique_ptr<ListLoad> load = std::move(m_load);
-    takeMadePacks(true);
+    m_loadWaits = false;
+    takeMadePacks();
     emit loadingJobs(false);
     const bool whole = load->parsed.refusals.isEmpty();
     // A crash may have left a job's data file without its job (removed, or

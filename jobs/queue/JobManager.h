@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/messaging/Messaging.h"
 #include "jobs/execution/AnalysedInputs.h"
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobRecord.h"
@@ -8,6 +9,7 @@
 #include "jobs/queue/JobListWriter.h"
 #include "jobs/queue/RecordPack.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QMap>
 #include <QObject>
@@ -226,8 +228,8 @@ private:
     // made on the packs' thread, where they are still as they were.
     void packJob(const QString &parentId);
     void packJobLater(const QString &parentId);
-    // The packs made since, in place; with wait, also those still made.
-    void takeMadePacks(bool wait);
+    // The packs made since, in place; the others once they are made.
+    void takeMadePacks();
     // The entry of an id, made when there is none (and counted).
     Entry &entryFor(const QString &id);
     // Keeps the records of a parent as texts again (packed), once nothing
@@ -247,15 +249,44 @@ private:
     // A job still to run holds the name of its final output again (an empty
     // file, made only where nothing stands).
     static void holdNameOf(const QList<Job> &records);
+    // What the checks of a restored job decided: its records as they go
+    // into the queue, the record of its files the queue keeps (none when
+    // empty), and the files it names that nothing proves are its own and
+    // still stand.
+    struct Restored
+    {
+        QList<Job> records;
+        bool reset = false;
+        JobFileRecord written;
+        QString writtenText;
+        QStringList unprovenThere;
+        // The files made for it to hold again (filesToClaim).
+        QStringList claims;
+    };
     // The record of the job's files is taken as far as the seals for the
-    // list it came from prove it (written, read so); the files it names
-    // that they don't (unproven) are added to unprovenFiles. A job stopped after steps whose
-    // files nothing proves is one as well: it runs again from its start.
-    bool resetInterrupted(QList<Job> &records, JobFileRecord written, const QStringList &unproven,
-                          bool readsRecorded, QStringList *unprovenFiles);
+    // list it came from prove it (written, read so; unproven: the files it
+    // names that they don't). A job stopped after steps whose files nothing
+    // proves is one as well: it runs again from its start. It looks at the
+    // file system and the job alone, never at the queue, so it runs on the
+    // packs' threads ahead of the job's taking in.
+    static Restored restoredJob(QList<Job> records, JobFileRecord written, const QStringList &unproven,
+                                bool readsRecorded);
+    // The texts a loaded job's records are kept as (the text read where
+    // nothing of the record changed), made as prepareLoadedRecord leaves
+    // the records; allUnchanged: all of them as read.
+    static QVector<QByteArray> keptTextsOf(QList<Job> records, const QVector<QByteArray> &read, bool reset,
+                                           bool *allUnchanged);
+    // A record's temporary folder as moveIntoOwnFolder and
+    // followTempPathChange judge it, against the temporary path set in
+    // Config (resolved: root): that path itself, or a folder the program
+    // made beneath another (empty where it is none); and whether a job's
+    // records have either.
+    static bool namesTempPathItself(const QString &tempPath, const QString &root);
+    static QString earlierJobFolder(const QString &tempPath, const QString &root);
+    static bool mayMoveFolders(const QList<Job> &records, const QString &configured);
     // An interrupted job that was muxing its result again to mend its sync
     // goes on with that (see there): false where it is no such job.
-    bool resumeCorrection(QList<Job> &records, JobFileRecord &written);
+    static bool resumeCorrection(QList<Job> &records, JobFileRecord &written);
     // A job whose records name the temporary path set in Config itself as
     // its temporary folder (as an earlier release queued every job) gets a
     // folder of its own beneath it, the files its steps write there named in
@@ -278,12 +309,17 @@ private:
     // The same with the job's record at hand (not kept in the queue).
     QStringList removeWrittenFiles(const QString &parentId, JobFileRecord written, const QList<Job> &records,
                                    const QStringList &alsoGo = QStringList());
+    // The removal itself, the queue left as it is: written is left with
+    // what stays the job's.
+    static QStringList removeOwnFiles(const QString &parentId, JobFileRecord &written, const QList<Job> &records,
+                                      const QStringList &alsoGo);
     // The files the program made for a job that leaves the queue that no
     // other queued job uses: their claims of the job are given up.
     QStringList filesMadeForJobThatGo(const QString &parentId) const;
     // The files made for a restored job that its record proves are the
-    // program's again, held for it as when it was queued.
-    void claimFilesMadeForJob(const QString &parentId);
+    // program's again (filesToClaim), held for it as when it was queued.
+    static QStringList filesToClaim(const JobFileRecord &written);
+    void claimFilesMadeForJob(const QStringList &files);
     // The record of the files the job brought into being, as the queue
     // keeps it, and keeping a new one.
     JobFileRecord writtenFilesOf(const QString &parentId) const;
@@ -374,6 +410,13 @@ private:
     QSet<QString> m_fromStoredList;
     JobListWriter *m_writer = nullptr;
     QTimer *m_loadTimer = nullptr;
+    // The load waits for work on the packs' threads (what is made ahead of
+    // the next job, the carried texts deflated): it goes on once that is
+    // done, never holding the window meanwhile.
+    QFutureWatcher<void> *m_loadWatch = nullptr;
+    bool m_loadWaits = false;
+    // The same for the packs made later.
+    QFutureWatcher<void> *m_packWatch = nullptr;
     bool m_lastLoadAccepted = false;
     // The key of the seals, and why seals of earlier runs prove nothing now
     // (empty when the key of the settings folder was used).

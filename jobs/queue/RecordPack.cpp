@@ -60,7 +60,10 @@ QThreadPool *RecordPack::threads()
 {
     static QThreadPool *pool = [] {
         auto *created = new QThreadPool;
-        created->setMaxThreadCount(qBound(1, QThread::idealThreadCount() - 1, 2));
+        // A restored job's checks (its seals, its files looked at and
+        // removed) cost these threads more than its taking in costs the GUI
+        // thread: three keep up with it, one core left to the window.
+        created->setMaxThreadCount(qBound(1, QThread::idealThreadCount() - 1, 3));
         return created;
     }();
     return pool;

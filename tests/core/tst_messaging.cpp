@@ -1,6 +1,7 @@
 #include "core/messaging/Messaging.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 class TestMessaging : public QObject
@@ -13,6 +14,7 @@ private slots:
     void progressRoundsHalfUp_data();
     void progressRoundsHalfUp();
     void checkedConnectReportsRefusal();
+    void collectedMessagesAreSentWhereTheyAreTaken();
 };
 
 using Sender = void (*)();
@@ -103,4 +105,48 @@ void TestMessaging::checkedConnectReportsRefusal()
 }
 
 QTEST_MAIN(TestMessaging)
+void TestMessaging::collectedMessagesAreSentWhereTheyAreTaken()
+{
+    QVector<QPair<MessageTypes, QString>> seen;
+    QVector<QThread *> senders;
+    const auto connection = connect(MessageDispatcher::instance(), &MessageDispatcher::messageSignal,
+                                    [&](MessageTypes types, const QString &text) {
+                                        seen.append({types, text});
+                                        senders.append(QThread::currentThread());
+                                    });
+    // Work on another thread says nothing there: its words come back with it.
+    QVector<CollectedMessages::Message> collected;
+    QThread *worker = QThread::create([&collected] {
+        CollectedMessages outer;
+        sendMessage(LOG, QStringLiteral("first"));
+        {
+            CollectedMessages inner;
+            sendMessage(ERROR, QStringLiteral("kept apart"));
+        }
+        sendMessage(LOG | STATUS, QStringLiteral("line"), 7);
+        collected = outer.take();
+    });
+    worker->start();
+    QVERIFY(worker->wait(30000));
+    delete worker;
+    QVERIFY(seen.isEmpty());
+    QCOMPARE(collected.size(), 2);
+    CollectedMessages::send(collected);
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.at(0).second, QStringLiteral("first"));
+    QCOMPARE(seen.at(1).first, MessageTypes(LOG | STATUS));
+    QCOMPARE(seen.at(1).second, QStringLiteral("line: 7"));
+    QCOMPARE(senders, (QVector<QThread *>{QThread::currentThread(), QThread::currentThread()}));
+    // Whether they are quiet is judged as they are sent at last.
+    {
+        const QuietMessages quiet;
+        CollectedMessages::send(collected);
+    }
+    QCOMPARE(seen.size(), 2);
+    // Without a collector a message goes out at once, as before.
+    sendMessage(LOG, QStringLiteral("at once"));
+    QCOMPARE(seen.last().second, QStringLiteral("at once"));
+    disconnect(connection);
+}
+
 #include "tst_messaging.moc"

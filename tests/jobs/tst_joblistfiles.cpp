@@ -141,6 +141,7 @@ private slots:
     void writeOutlivesItsManager();
     void programEndWaitsForAWriteOfAWriterGone();
     void restoredRunningJobWaitsAndItsPartialFilesGo();
+    void longRestoredListDecidesEachJobAsAlone();
     void damagedAutosaveIsMovedAsideAndTheRestLoads();
     void autosaveFollowsEveryChange();
     void autosaveWaitsForItsRestore();
@@ -951,6 +952,87 @@ void TestJobListFiles::restoredRunningJobWaitsAndItsPartialFilesGo()
     QVERIFY(manager->loadJobList(list));
     QCOMPARE(manager->job(QStringLiteral("J5_01_video"))->state(), ABORTED);
     QVERIFY(QFile::exists(folder.filePath(QStringLiteral("half.mkv"))));
+}
+
+void TestJobListFiles::longRestoredListDecidesEachJobAsAlone()
+{
+    // Far more jobs than a step takes in or than are made ready ahead of the
+    // one taken in: most are checked on other threads, in no set order.
+    const int jobs = 400;
+    const QDir folder(m_folder.path());
+    const auto call = [&folder](const QString &name) {
+        return QStringLiteral("ffmpeg -y -i \"in.mkv\" \"%1\"").arg(folder.filePath(name));
+    };
+    const auto parentOf = [](int number) { return QStringLiteral("J%1").arg(number, 4, 10, QLatin1Char('0')); };
+    // Every third job waited; the others were running, each with the file
+    // its running step recorded as its own and that of its finished step,
+    // which nothing records.
+    const auto running = [](int number) { return number % 3 != 0; };
+    QList<Job> records;
+    QByteArray carried;
+    for (int number = 1; number <= jobs; ++number) {
+        const QString parent = parentOf(number);
+        Job first = record(parent + QStringLiteral("_01_video"), running(number) ? FINISHED : WAITING,
+                           call(QStringLiteral("first %1.mkv").arg(number)));
+        Job second = record(parent + QStringLiteral("_02_video"), running(number) ? STARTED : WAITING,
+                            call(QStringLiteral("half %1.mkv").arg(number)));
+        for (Job *job : {&first, &second}) {
+            job->setTempPath(folder.path());
+            job->setOutput(folder.filePath(QStringLiteral("result %1.mkv").arg(number)));
+            records << *job;
+        }
+        const QString half = folder.filePath(QStringLiteral("half %1.mkv").arg(number));
+        JobFileRecord written;
+        QVERIFY(written.noteCreating(second.id(), half, QDateTime::currentMSecsSinceEpoch()));
+        QVERIFY(writeFile(half, "data"));
+        QVERIFY(written.observe(JobFiles::Folders()));
+        QVERIFY(writeFile(folder.filePath(QStringLiteral("first %1.mkv").arg(number)), "data"));
+        carried += JobListText::separator().toUtf8()
+                   + JobListText::writtenFilesRecord(parent, written.toText()).toUtf8();
+    }
+    const QString path = folder.filePath(QStringLiteral("autosavedJobs.xml"));
+    QVERIFY(writeFile(path, listBytes(records) + carried + JobListText::separator().toUtf8()
+                                + JobListText::sealedListRecord().toUtf8()));
+
+    auto manager = newManager();
+    // A queued job of a restored job's id is replaced by it, its checks made
+    // as it is taken in.
+    const int queued = 5;
+    manager->addJob(record(parentOf(queued) + QStringLiteral("_01_video"), WAITING, ffmpegCall()).toString());
+    QSignalSpy loaded(manager.get(), &JobManager::jobListLoaded);
+    MessageRecorder messages;
+    manager->restoreJobList(path);
+    // It comes in from the event loop.
+    QVERIFY(loaded.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestTimeouts::ms(60000));
+    QCOMPARE(loaded.first(), (QList<QVariant>{path, true}));
+    QCOMPARE(manager->jobIds().size(), 2 * jobs);
+
+    // Each job decided as it would be alone, and said so in the list's order.
+    QStringList told;
+    QStringList expected;
+    for (const QString &text : messages.containing(LOG, QStringLiteral("was running when Vidrax ended")))
+        told << text.section(QLatin1Char(' '), 1, 1);
+    for (int number = 1; number <= jobs; ++number) {
+        const QString parent = parentOf(number);
+        const QString half = folder.filePath(QStringLiteral("half %1.mkv").arg(number));
+        QVERIFY2(QFile::exists(folder.filePath(QStringLiteral("first %1.mkv").arg(number))), qPrintable(parent));
+        QCOMPARE(manager->job(parent + QStringLiteral("_01_video"))->call(),
+                 call(QStringLiteral("first %1.mkv").arg(number)));
+        for (const QString &id : {parent + QStringLiteral("_01_video"), parent + QStringLiteral("_02_video")})
+            QCOMPARE(manager->job(id)->state(), WAITING);
+        if (running(number)) {
+            expected << parent;
+            QVERIFY2(!QFile::exists(half), qPrintable(half));
+        } else {
+            // A job that waited wrote nothing yet that goes.
+            QVERIFY2(QFile::exists(half), qPrintable(half));
+        }
+    }
+    QCOMPARE(told, expected);
+    for (const QString &text : messages.containing(LOG, QStringLiteral("was running when Vidrax ended")))
+        QVERIFY2(text.contains(QStringLiteral("half %1.mkv").arg(text.section(QLatin1Char(' '), 1, 1).mid(1).toInt())),
+                 qPrintable(text));
 }
 
 void TestJobListFiles::damagedAutosaveIsMovedAsideAndTheRestLoads()
