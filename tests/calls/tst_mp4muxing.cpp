@@ -48,7 +48,7 @@ MiscModelJobElement baseMisc()
 }
 
 // Settings switched on by name, so that one table column states a case.
-MiscModelJobElement miscWith(const QStringList &flags)
+MiscModelJobElement mp4MiscWith(const QStringList &flags)
 {
     MiscModelJobElement misc = baseMisc();
     for (const QString &flag : flags) {
@@ -200,7 +200,7 @@ private slots:
         QFETCH(QStringList, flags);
         QFETCH(QStringList, expected);
         Mux mux;
-        mux.misc = miscWith(flags);
+        mux.misc = mp4MiscWith(flags);
         QCOMPARE(mux.run(), expected);
     }
 
@@ -220,7 +220,7 @@ private slots:
         QFETCH(double, duration);
         QFETCH(QStringList, sample);
         Mux mux;
-        mux.misc = miscWith({"sample", "flat"});
+        mux.misc = mp4MiscWith({"sample", "flat"});
         mux.duration = duration;
         MessageRecorder messages;
         const QStringList list = mux.run();
@@ -285,7 +285,7 @@ private slots:
         QFETCH(QString, options);
         Mux mux;
         mux.video = video;
-        mux.misc = miscWith(flags);
+        mux.misc = mp4MiscWith(flags);
         mux.audioDelayOffset = audioDelayOffset;
         const QString call = mainCall(mux.run());
         QCOMPARE(call.section(QStringLiteral(" -itags"), 0, 0), QStringLiteral("MP4Box") + options);
@@ -431,7 +431,7 @@ private slots:
             mux.video.clear();
         mux.audio = audio;
         mux.tags = tags;
-        mux.misc = miscWith(flags);
+        mux.misc = mp4MiscWith(flags);
         const QStringList list = mux.run();
         const QString call = mainCall(list);
         const QString videoPart = withVideo ? QStringLiteral(" -add \"/v/x.264\"#video:fps=25") : QString();
@@ -500,7 +500,7 @@ private slots:
         mux.video = QStringList{info(), QStringLiteral("KEEP:/v/x.264")};
         mux.subtitles = queue.join(QStringLiteral(" ### "));
         mux.tags = tags;
-        mux.misc = miscWith(flags);
+        mux.misc = mp4MiscWith(flags);
         const QStringList list = mux.run();
         QString call = mainCall(list).section(QStringLiteral(" -itags"), 0, 0);
         call.remove(QStringLiteral(" -ipod"));
@@ -709,7 +709,7 @@ private slots:
         for (const char *flag : {"keep", "itunes", "signalPAROne", "avcBrand", "langPassthrough", "flat", "hint",
                                  "sample", "chapterTime", "inter=500", "split=700"}) {
             Mux mux;
-            mux.misc = miscWith({QLatin1String(flag)});
+            mux.misc = mp4MiscWith({QLatin1String(flag)});
             mux.audio = QStringList{QStringLiteral("/a/x_lang_ger_.ac3 ### Audio;Commentary;;desc")};
             mux.chapters = QStringLiteral("Source_1 :*: 00:00:00.000 :*: Intro :*: eng");
             muxes << mux;
@@ -817,7 +817,7 @@ private slots:
         Mux mux;
         mux.video = QStringList{info(), QStringLiteral("/v/x.264"), firstTimecode,
                                 QStringLiteral("TIMECODE:CONVERT:\"/t/b.txt\"")};
-        mux.misc = miscWith(flags);
+        mux.misc = mp4MiscWith(flags);
         mux.audioDelayOffset = audioDelayOffset;
         mux.tags = tags;
         const QStringList list = mux.run();
@@ -991,7 +991,7 @@ private slots:
         mux.subtitles = subtitleEntry(QStringLiteral("/s/a:b_lang_en_.srt"), false, true);
         mux.chapters = QStringLiteral("Source_1 :*: 00:00:00.000 :*: Intro\" -new x :*: eng");
         mux.tags = QStringLiteral("Container;T:cover=/etc/passwd;;;");
-        mux.misc = miscWith({"itunes", "flat", "hint", "sample"});
+        mux.misc = mp4MiscWith({"itunes", "flat", "hint", "sample"});
         mux.duration = 600.0;
         const QStringList list = mux.run();
         QVERIFY(!list.isEmpty());
