@@ -32,6 +32,39 @@ function(vidrax_reuse_library_pch target)
   endif()
 endfunction()
 
+# The test build compiles a library's sources eight to one translation unit:
+# each source's share of the headers and of their inline code is then paid
+# once per batch, a good part of a clean build on a small CI machine. The
+# sources below define file-local helpers under a name another source of their
+# library defines too, so they are compiled on their own.
+option(VIDRAX_UNITY_LIBRARIES "Compile the libraries' sources in batches" ${VIDRAX_SHARED})
+set(vidrax_unity_lone_sources
+    audio/AudioQueueAdding.cpp
+    avisynth/sections/AvisynthFieldMatching.cpp avisynth/sections/AvisynthFrameRateChange.cpp
+    calls/extraction/MplayerDumpCalls.cpp calls/extraction/TsMuxeRExtractionCalls.cpp
+    calls/extraction/VideoExtractionCalls.cpp calls/ffmpeg/FFmpegExtractionCalls.cpp
+    calls/ffmpeg/FFmpegFilterOptions.cpp calls/mencoder/MencoderCutSelection.cpp
+    calls/mencoder/MencoderFilterChain.cpp calls/mencoder/MplayerFilterFragments.cpp
+    calls/muxing/FFmpegMuxing.cpp calls/muxing/Mp4Muxing.cpp
+    chapters/tags/TagModelMediator.cpp
+    core/model/VidraxModel.cpp
+    encoders/cuda/cudaH264LogicService.cpp encoders/vpx/VdxVP8Tab.cpp encoders/x264/AVCLevel.cpp
+    encoders/x264/VdxX264Tab.cpp encoders/x264/X264DeviceRules.cpp encoders/x264/X264LookaheadRules.cpp
+    encoders/x264/X264RateRules.cpp encoders/xvid/XvidInternalLogicService.cpp
+    gui/MainWindowChapterArea.cpp gui/MainWindowEncoderAreas.cpp gui/MainWindowHub.cpp
+    gui/preview/PreviewCommand.cpp gui/preview/PreviewControls.cpp gui/preview/PreviewWindow.cpp
+    input/analysers/StreamTimingAnalyser.cpp input/analysers/TimeCodeGrabber.cpp
+    input/collectors/VdxDVDInfoCollector.cpp input/interlacing/InterlacingVerdict.cpp
+    input/maintab/MainTabMediator.cpp input/maintab/VdxMainTabAnalysis.cpp input/maintab/VdxMainTabInput.cpp
+    jobs/checks/DecoderMemoryChecks.cpp jobs/checks/PassthroughRules.cpp jobs/checks/PreJobChecks.cpp
+    jobs/checks/VideoChecks.cpp jobs/creation/JobGeneration.cpp jobs/creation/VideoJobCreatorExtraction.cpp
+    jobs/execution/ExpectedOutputs.cpp jobs/execution/FFmpegExtractionJoins.cpp
+    jobs/execution/JobFileRecord.cpp jobs/execution/JobHandlerChain.cpp jobs/queue/VdxJobManagerTab.cpp
+    jobs/queue/VdxJobManagerTabActions.cpp
+    subtitles/SubtitleExtractor.cpp subtitles/SubtitleMediator.cpp)
+list(TRANSFORM vidrax_unity_lone_sources PREPEND "${CMAKE_SOURCE_DIR}/")
+set_property(SOURCE ${vidrax_unity_lone_sources} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+
 # vidrax_add_library(<folder> <link dependencies...>)
 # Builds the library "vidrax_<folder>" from every source below <folder>/: static
 # for the program, shared when VIDRAX_SHARED is on. The test build is shared,
@@ -70,6 +103,9 @@ function(vidrax_add_library folder)
     target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${deps})
     set_target_properties(${target} PROPERTIES AUTOUIC_SEARCH_PATHS "${CMAKE_SOURCE_DIR}/${folder}")
+    if(VIDRAX_UNITY_LIBRARIES)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
     vidrax_reuse_library_pch(${target})
   else()
     add_library(${target} INTERFACE)

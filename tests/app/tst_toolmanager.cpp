@@ -27,7 +27,7 @@
 
 namespace {
 
-const QString programVersion = QStringLiteral("2014.02.25.2");
+const QString programVersionText = QStringLiteral("2014.02.25.2");
 using JobToolTable = QHash<QString, QString>;
 
 // What one start of the program holds for its tools.
@@ -67,7 +67,7 @@ StartResult runStartToolCheck(Session &session, const QString &settings, const Q
     sequence.setMainModel(&session.mainTab);
     QSignalSpy finished(&sequence, &ToolCheckSequence::finished);
     QSignalSpy probes(&session.manager, &ToolManager::probeStarted);
-    sequence.start(settings, programVersion, {});
+    sequence.start(settings, programVersionText, {});
     StartResult result;
     result.finished = (finished.count() == 1 || finished.wait(TestTimeouts::ms(60000))) && finished.count() == 1;
     result.usedCache = sequence.usedCache();
@@ -75,7 +75,7 @@ StartResult runStartToolCheck(Session &session, const QString &settings, const Q
     return result;
 }
 
-QByteArray cacheText(const QString &body, const QString &version = programVersion)
+QByteArray cacheText(const QString &body, const QString &version = programVersionText)
 {
     return QStringLiteral("<VidraxToolInfos version=\"%1\">\n%2\n</VidraxToolInfos>\n").arg(version, body).toUtf8();
 }
@@ -153,7 +153,7 @@ void TestToolManager::noCacheMeansFullCheck()
     Session session;
     QStringList missingPath, missingVersion;
     m_messages->clear();
-    QVERIFY(!session.manager.loadToolInfos(m_settings, programVersion, {}, &missingPath, &missingVersion,
+    QVERIFY(!session.manager.loadToolInfos(m_settings, programVersionText, {}, &missingPath, &missingVersion,
                                            &session.versions));
     QCOMPARE(m_messages->texts(TOOLS),
              QStringList({" checking for tool infos,...", "  no toolInfos.xml -> doing full check"}));
@@ -177,7 +177,7 @@ void TestToolManager::unusableCacheChangesNothing()
     QVERIFY(writeFile(ToolManager::toolInfosPath(m_settings), content));
     Session session;
     QStringList missingPath, missingVersion;
-    QVERIFY(!session.manager.loadToolInfos(m_settings, programVersion, {}, &missingPath, &missingVersion,
+    QVERIFY(!session.manager.loadToolInfos(m_settings, programVersionText, {}, &missingPath, &missingVersion,
                                            &session.versions));
     QCOMPARE(session.global.getString(QStringLiteral("lame")), QString());
     QVERIFY(session.versions.isEmpty());
@@ -207,7 +207,7 @@ void TestToolManager::cacheEntriesAreTakenOver()
     Session session;
     session.additions.x264SupportOpenCL = true;
     QStringList missingPath, missingVersion;
-    QVERIFY(session.manager.loadToolInfos(m_settings, programVersion, {"sox"}, &missingPath, &missingVersion,
+    QVERIFY(session.manager.loadToolInfos(m_settings, programVersionText, {"sox"}, &missingPath, &missingVersion,
                                           &session.versions));
     // A tool without a version of its own: path taken, empty version, not listed.
     QCOMPARE(session.global.getString("aften"), QDir(tools).filePath("aften"));
@@ -236,14 +236,14 @@ void TestToolManager::cacheEntriesAreTakenOver()
 void TestToolManager::saveWithoutToolsWritesRootOnly()
 {
     Session session;
-    QVERIFY(session.manager.saveToolInfos(m_settings, programVersion, {}));
+    QVERIFY(session.manager.saveToolInfos(m_settings, programVersionText, {}));
     QFile file(ToolManager::toolInfosPath(m_settings));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QDomDocument document;
     QVERIFY(document.setContent(&file));
     const QDomElement root = document.documentElement();
     QCOMPARE(root.tagName(), QStringLiteral("VidraxToolInfos"));
-    QCOMPARE(root.attribute("version"), programVersion);
+    QCOMPARE(root.attribute("version"), programVersionText);
     QVERIFY(!root.hasChildNodes());
 }
 
@@ -257,11 +257,11 @@ void TestToolManager::saveAndLoadRoundTrip()
         session.versions.insert(QStringLiteral("x264"), QStringLiteral("3095"));
         session.additions.x264SupportAdaptive3 = true;
         session.additions.vpxencHasVP9 = true;
-        QVERIFY(session.manager.saveToolInfos(m_settings, programVersion, session.global.toolPaths()->keys()));
+        QVERIFY(session.manager.saveToolInfos(m_settings, programVersionText, session.global.toolPaths()->keys()));
     }
     Session session;
     QStringList missingPath, missingVersion;
-    QVERIFY(session.manager.loadToolInfos(m_settings, programVersion, {}, &missingPath, &missingVersion,
+    QVERIFY(session.manager.loadToolInfos(m_settings, programVersionText, {}, &missingPath, &missingVersion,
                                           &session.versions));
     QCOMPARE(session.global.getString(QStringLiteral("x264")), x264);
     QCOMPARE(session.versions.value(QStringLiteral("x264")), QStringLiteral("3095"));
@@ -281,7 +281,7 @@ void TestToolManager::unchangedCacheIsNotWrittenAgain()
     session.global.setValue(QStringLiteral("x264"), x264);
     session.versions.insert(QStringLiteral("x264"), QStringLiteral("3095"));
     const QStringList names = session.global.toolPaths()->keys();
-    QVERIFY(session.manager.saveToolInfos(m_settings, programVersion, names));
+    QVERIFY(session.manager.saveToolInfos(m_settings, programVersionText, names));
     const QString path = ToolManager::toolInfosPath(m_settings);
     const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-3600);
     const auto setOld = [&path, &old] {
@@ -292,15 +292,15 @@ void TestToolManager::unchangedCacheIsNotWrittenAgain()
     QVERIFY(setOld());
     const qint64 size = QFileInfo(path).size();
 
-    QVERIFY(session.manager.saveToolInfos(m_settings, programVersion, names));
+    QVERIFY(session.manager.saveToolInfos(m_settings, programVersionText, names));
     QCOMPARE(modified(), old);
     QCOMPARE(QFileInfo(path).size(), size);
 
     session.versions.insert(QStringLiteral("x264"), QStringLiteral("3100"));
-    QVERIFY(session.manager.saveToolInfos(m_settings, programVersion, names));
+    QVERIFY(session.manager.saveToolInfos(m_settings, programVersionText, names));
     QVERIFY(modified() > old);
     Session reader;
-    QVERIFY(reader.manager.loadToolInfos(m_settings, programVersion, {}, nullptr, nullptr, &reader.versions));
+    QVERIFY(reader.manager.loadToolInfos(m_settings, programVersionText, {}, nullptr, nullptr, &reader.versions));
     QCOMPARE(reader.versions.value(QStringLiteral("x264")), QStringLiteral("3100"));
 }
 
@@ -313,7 +313,7 @@ void TestToolManager::failedWriteIsReportedAndTheRunGoesOn()
     Session session;
     QSignalSpy failed(&session.manager, &ToolManager::settingsWriteFailed);
     const QString settings = blocker + QStringLiteral("/settings");
-    QVERIFY(!session.manager.saveToolInfos(settings, programVersion, {"x264"}));
+    QVERIFY(!session.manager.saveToolInfos(settings, programVersionText, {"x264"}));
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.first().first().toString(), ToolManager::toolInfosPath(settings));
     QCOMPARE(m_messages->texts(ERROR).filter(QStringLiteral("Couldn't save the tool information to")).size(), 1);
@@ -324,7 +324,7 @@ void TestToolManager::deleteToolInfosTellsTheUser()
     Session session;
     session.manager.deleteToolInfos(m_settings);
     QVERIFY(m_messages->texts(POPUP).contains(QStringLiteral("There are no cached tool infos, closing Vidrax!")));
-    QVERIFY(session.manager.saveToolInfos(m_settings, programVersion, {}));
+    QVERIFY(session.manager.saveToolInfos(m_settings, programVersionText, {}));
     session.manager.deleteToolInfos(m_settings);
     QVERIFY(!QFile::exists(ToolManager::toolInfosPath(m_settings)));
     QVERIFY(m_messages->contains(POPUP, QStringLiteral("Deleted cached tool infos")));

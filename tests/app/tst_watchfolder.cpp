@@ -25,7 +25,7 @@ namespace {
 
 const int recheckMs = 100;
 
-bool writeFile(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)
+bool watchWriteFile(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)
 {
     QFile file(path);
     return file.open(mode) && file.write(bytes) == bytes.size();
@@ -95,7 +95,7 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QString, message);
 
-        QVERIFY(writeFile(m_folder + QStringLiteral("/a.mkv"), "video"));
+        QVERIFY(watchWriteFile(m_folder + QStringLiteral("/a.mkv"), "video"));
         folder.replace(QLatin1Char('@'), m_folder);
         create(folder, mode);
         m_monitoring->setupMonitoring(m_miscTab.get());
@@ -111,8 +111,8 @@ private slots:
     // nothing new leave the input tab (and so the user's queues) alone.
     void handsEachNewFileOverOnce()
     {
-        QVERIFY(writeFile(m_folder + QStringLiteral("/a.mkv"), "video"));
-        QVERIFY(writeFile(m_folder + QStringLiteral("/notes.txt"), "text"));
+        QVERIFY(watchWriteFile(m_folder + QStringLiteral("/a.mkv"), "video"));
+        QVERIFY(watchWriteFile(m_folder + QStringLiteral("/notes.txt"), "text"));
         startWatching(QStringLiteral("addStart"));
         QCOMPARE(m_miscTab->shownFolders, QStringList{m_folder});
 
@@ -124,7 +124,7 @@ private slots:
             QStringLiteral("Detected new files for processing:\r\n %1/a.mkv").arg(m_folder)));
 
         // A second file: only it is new.
-        QVERIFY(writeFile(m_folder + QStringLiteral("/b.mkv"), "more video"));
+        QVERIFY(watchWriteFile(m_folder + QStringLiteral("/b.mkv"), "more video"));
         QVERIFY(waitForInputs(2));
         QCOMPARE(m_inputs->size(), 2);
         QCOMPARE(m_inputs->at(1).at(0).toString(), m_folder + QStringLiteral("/b.mkv"));
@@ -132,7 +132,7 @@ private slots:
         // Changes that bring nothing new: an ignored file, a removal, and a
         // job writing its log next to the inputs.
         const int seen = m_messages->count();
-        QVERIFY(writeFile(m_folder + QStringLiteral("/job.log"), "log"));
+        QVERIFY(watchWriteFile(m_folder + QStringLiteral("/job.log"), "log"));
         QVERIFY(waitForMessage(*m_messages, QStringLiteral(" -> no new files"), seen) >= 0);
         const int afterLog = m_messages->count();
         QVERIFY(QFile::remove(m_folder + QStringLiteral("/notes.txt")));
@@ -143,7 +143,7 @@ private slots:
     void onlySupportedExtensionsIgnoreNothing()
     {
         m_inputModel->setValue(QStringLiteral("onlySupportInputExtensions"), QStringLiteral("mkv;mp4"));
-        QVERIFY(writeFile(m_folder + QStringLiteral("/notes.txt"), "text"));
+        QVERIFY(watchWriteFile(m_folder + QStringLiteral("/notes.txt"), "text"));
         startWatching(QStringLiteral("add"));
         QVERIFY(waitForInputs(1));
         QCOMPARE(m_inputs->at(0).at(0).toString(), m_folder + QStringLiteral("/notes.txt"));
@@ -152,9 +152,9 @@ private slots:
     void configuredExtensionsAreIgnored()
     {
         m_inputModel->setValue(QStringLiteral("ignoreInputExtensions"), QStringLiteral("part;tmp"));
-        QVERIFY(writeFile(m_folder + QStringLiteral("/a.part"), "partial"));
-        QVERIFY(writeFile(m_folder + QStringLiteral("/b.TMP"), "scratch"));
-        QVERIFY(writeFile(m_folder + QStringLiteral("/c.mkv"), "video"));
+        QVERIFY(watchWriteFile(m_folder + QStringLiteral("/a.part"), "partial"));
+        QVERIFY(watchWriteFile(m_folder + QStringLiteral("/b.TMP"), "scratch"));
+        QVERIFY(watchWriteFile(m_folder + QStringLiteral("/c.mkv"), "video"));
         startWatching(QStringLiteral("add"));
         QVERIFY(waitForInputs(1));
         QCOMPARE(m_inputs->at(0).at(0).toString(), m_folder + QStringLiteral("/c.mkv"));
@@ -163,8 +163,8 @@ private slots:
     // Files the main window made jobs for are known, and stay known.
     void reportedFilesAreNotHandedOverAgain()
     {
-        QVERIFY(writeFile(m_folder + QStringLiteral("/done.mkv"), "video"));
-        QVERIFY(writeFile(m_folder + QStringLiteral("/new.mkv"), "video"));
+        QVERIFY(watchWriteFile(m_folder + QStringLiteral("/done.mkv"), "video"));
+        QVERIFY(watchWriteFile(m_folder + QStringLiteral("/new.mkv"), "video"));
         create(m_folder, QStringLiteral("add"));
         m_monitoring->setProcessedFiles({m_folder + QStringLiteral("/done.mkv")});
         m_monitoring->setProcessedFiles({});
@@ -175,7 +175,7 @@ private slots:
 
         // Later checks still know both.
         const int seen = m_messages->count();
-        QVERIFY(writeFile(m_folder + QStringLiteral("/readme.nfo"), "info"));
+        QVERIFY(watchWriteFile(m_folder + QStringLiteral("/readme.nfo"), "info"));
         QVERIFY(waitForMessage(*m_messages, QStringLiteral(" -> no new files"), seen) >= 0);
         QCOMPARE(m_inputs->size(), 1);
     }
@@ -184,13 +184,13 @@ private slots:
     void aReplacedFileIsNewAgain()
     {
         const QString path = m_folder + QStringLiteral("/a.mkv");
-        QVERIFY(writeFile(path, "first"));
+        QVERIFY(watchWriteFile(path, "first"));
         startWatching(QStringLiteral("add"));
         QVERIFY(waitForInputs(1));
 
         // Replaced the way copy tools do it: written beside, renamed over.
         const QString beside = m_dir->filePath(QStringLiteral("a.mkv.new"));
-        QVERIFY(writeFile(beside, "the second, longer version"));
+        QVERIFY(watchWriteFile(beside, "the second, longer version"));
         QVERIFY(QFile::remove(path));
         QVERIFY(QFile::rename(beside, path));
         QVERIFY(waitForInputs(2));
@@ -207,13 +207,13 @@ private slots:
         m_monitoring->setupMonitoring(m_miscTab.get());
 
         const QString path = m_folder + QStringLiteral("/growing.mkv");
-        QVERIFY(writeFile(path, QByteArray(100, 'a')));
+        QVERIFY(watchWriteFile(path, QByteArray(100, 'a')));
         int seen = 0;
         for (int round = 0; round < 3; ++round) {
             seen = waitForMessage(*m_messages, QStringLiteral(" -> still being written: ") + path, seen);
             QVERIFY(seen >= 0);
             ++seen;
-            QVERIFY(writeFile(path, QByteArray(100, 'b'), QIODevice::Append));
+            QVERIFY(watchWriteFile(path, QByteArray(100, 'b'), QIODevice::Append));
         }
         QCOMPARE(m_inputs->size(), 0);
         QVERIFY(waitForInputs(1));
@@ -225,13 +225,13 @@ private slots:
     // files reported meanwhile are not handed over again.
     void noCheckWhileJobsAreCreated()
     {
-        QVERIFY(writeFile(m_folder + QStringLiteral("/a.mkv"), "video"));
+        QVERIFY(watchWriteFile(m_folder + QStringLiteral("/a.mkv"), "video"));
         startWatching(QStringLiteral("addStart"));
         QVERIFY(waitForInputs(1));
 
         m_monitoring->setCreatingJobs(true);
         const int seen = m_messages->count();
-        QVERIFY(writeFile(m_folder + QStringLiteral("/b.mkv"), "video"));
+        QVERIFY(watchWriteFile(m_folder + QStringLiteral("/b.mkv"), "video"));
         const QString skipped = QStringLiteral(" -> jobs are being created, checking again later");
         const int first = waitForMessage(*m_messages, skipped, seen);
         QVERIFY(first >= 0);
@@ -249,9 +249,9 @@ private slots:
     {
         const QString bad = QStringLiteral("bad\nname.mkv");
         const QString joined = QStringLiteral("x :*: y.mkv");
-        QVERIFY(writeFile(m_folder + QLatin1Char('/') + bad, "video"));
-        QVERIFY(writeFile(m_folder + QLatin1Char('/') + joined, "video"));
-        QVERIFY(writeFile(m_folder + QStringLiteral("/good.mkv"), "video"));
+        QVERIFY(watchWriteFile(m_folder + QLatin1Char('/') + bad, "video"));
+        QVERIFY(watchWriteFile(m_folder + QLatin1Char('/') + joined, "video"));
+        QVERIFY(watchWriteFile(m_folder + QStringLiteral("/good.mkv"), "video"));
         startWatching(QStringLiteral("add"));
 
         QVERIFY(waitForInputs(1));
@@ -274,7 +274,7 @@ private slots:
         const auto removal = qScopeGuard([raw] { ::unlink(raw.constData()); });
         QVERIFY(::write(descriptor, "video", 5) == 5);
         ::close(descriptor);
-        QVERIFY(writeFile(m_folder + QStringLiteral("/good.mkv"), "video"));
+        QVERIFY(watchWriteFile(m_folder + QStringLiteral("/good.mkv"), "video"));
         startWatching(QStringLiteral("add"));
 
         QVERIFY(waitForInputs(1));
@@ -294,10 +294,10 @@ private slots:
     void aFileWrittenOnAfterItWasTakenIsTakenAgainByItself()
     {
         const QString path = m_folder + QStringLiteral("/clip.mkv");
-        QVERIFY(writeFile(path, QByteArray(100, 'a')));
+        QVERIFY(watchWriteFile(path, QByteArray(100, 'a')));
         startWatching(QStringLiteral("addStart"));
         QVERIFY(waitForInputs(1));
-        QVERIFY(writeFile(path, QByteArray(100, 'b'), QIODevice::Append));
+        QVERIFY(watchWriteFile(path, QByteArray(100, 'b'), QIODevice::Append));
         QVERIFY(waitForInputs(2));
         QCOMPARE(m_inputs->at(1).at(0).toString(), path);
         QCOMPARE(m_inputs->size(), 2);
@@ -308,7 +308,7 @@ private slots:
     void aFileReopenedWithinTheQuietTimeIsTakenWhole()
     {
         const QString path = m_folder + QStringLiteral("/copied.mkv");
-        QVERIFY(writeFile(path, QByteArray(1000, 'a')));
+        QVERIFY(watchWriteFile(path, QByteArray(1000, 'a')));
         create(m_folder, QStringLiteral("addStart"));
         m_monitoring->setQuietTime(2000);
         m_monitoring->setupMonitoring(m_miscTab.get());
@@ -317,7 +317,7 @@ private slots:
         const QString waiting = QStringLiteral(" -> still being written: ") + path;
         QTRY_VERIFY_WITH_TIMEOUT(m_messages->containing(GUI, waiting).size() >= 3, TestTimeouts::ms(5000));
         QCOMPARE(m_inputs->size(), 0);
-        QVERIFY(writeFile(path, QByteArray(2000, 'b'), QIODevice::Append));
+        QVERIFY(watchWriteFile(path, QByteArray(2000, 'b'), QIODevice::Append));
         QVERIFY(waitForInputs(1));
         QCOMPARE(QFileInfo(path).size(), qint64(3000));
         QCOMPARE(m_inputs->size(), 1);
@@ -333,7 +333,7 @@ private slots:
 
     void withoutInputModelChecksNothing()
     {
-        QVERIFY(writeFile(m_folder + QStringLiteral("/a.mkv"), "video"));
+        QVERIFY(watchWriteFile(m_folder + QStringLiteral("/a.mkv"), "video"));
         m_monitoring.reset(new Monitoring(nullptr, m_folder, nullptr, m_inputTab.get(), QStringLiteral("add")));
         m_messages->clear();
         m_monitoring->checkMonitoredFolder();
@@ -383,12 +383,12 @@ private slots:
     void aFileChangedAfterItWasTakenIsTakenAgain()
     {
         const QString path = m_folder + QStringLiteral("/clip.mkv");
-        QVERIFY(writeFile(path, QByteArray(100, 'a')));
+        QVERIFY(watchWriteFile(path, QByteArray(100, 'a')));
         startWatching(QStringLiteral("addStart"));
         QVERIFY(waitForInputs(1));
 
         m_monitoring->setCreatingJobs(true);
-        QVERIFY(writeFile(path, QByteArray(100, 'b'), QIODevice::Append));
+        QVERIFY(watchWriteFile(path, QByteArray(100, 'b'), QIODevice::Append));
         m_monitoring->setProcessedFiles({path});
         m_monitoring->setCreatingJobs(false);
         m_monitoring->checkMonitoredFolder();

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kMovie = QStringLiteral("/media/in put/movie.mkv");
+const QString kQueuedMovie = QStringLiteral("/media/in put/movie.mkv");
 
 using Settings = QList<QPair<QString, QVariant>>;
 
@@ -34,7 +34,7 @@ QString pinned(const QStringList &entry, int number)
     return values.join(QLatin1Char(';'));
 }
 
-QString tool(const char *name)
+QString queueTool(const char *name)
 {
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
@@ -189,7 +189,7 @@ void TestAudioQueueAdding::entriesForChoices()
     QFETCH(Settings, settings);
     QFETCH(QString, expected);
     AudioArea area;
-    auto container = makeContainer(kMovie, {ac3Facts(), aacFacts()});
+    auto container = makeContainer(kQueuedMovie, {ac3Facts(), aacFacts()});
     area.mediator.setAVContainer(container.get());
     area.mediator.setValue(QStringLiteral("currentAudio"), area.model.getElements(QStringLiteral("currentAudio")).value(stream - 1));
     area.mediator.adjustToCurrentAudio();
@@ -239,7 +239,7 @@ void TestAudioQueueAdding::hostileMetadataKeepsPositions()
 void TestAudioQueueAdding::duplicateIsIgnoredButCounted()
 {
     AudioArea area;
-    auto container = makeContainer(kMovie, {ac3Facts()});
+    auto container = makeContainer(kQueuedMovie, {ac3Facts()});
     area.mediator.setAVContainer(container.get());
     area.mediator.setValue(QStringLiteral("reencodeAudio"), true);
     const int first = AudioModelMediator::nextEntryNumber();
@@ -266,7 +266,7 @@ void TestAudioQueueAdding::passthroughBesideReencoded()
 {
     QFETCH(bool, before);
     AudioArea area;
-    auto container = makeContainer(kMovie, {ac3Facts()});
+    auto container = makeContainer(kQueuedMovie, {ac3Facts()});
     area.mediator.setAVContainer(container.get());
     area.mediator.setValue(QStringLiteral("reencodeAudio"), true);
     area.mediator.setValue(QStringLiteral("autoAddPassthrough"), true);
@@ -296,7 +296,7 @@ void TestAudioQueueAdding::ac3BitrateTooLowForChannels()
     QFETCH(QString, downMix);
     QFETCH(bool, added);
     AudioArea area;
-    auto container = makeContainer(kMovie, {ac3Facts()});
+    auto container = makeContainer(kQueuedMovie, {ac3Facts()});
     area.mediator.setAVContainer(container.get());
     area.mediator.setValue(QStringLiteral("reencodeAudio"), true);
     area.mediator.setValue(QStringLiteral("audioTargetFormat"), QStringLiteral("ac3"));
@@ -360,7 +360,7 @@ void TestAudioQueueAdding::encoderDelay()
     QFETCH(QString, asSet);
     QFETCH(QString, mkvFix);
     AudioArea area;
-    auto container = makeContainer(kMovie, {withFact(ac3Facts(), QStringLiteral("Video delay"), QString())});
+    auto container = makeContainer(kQueuedMovie, {withFact(ac3Facts(), QStringLiteral("Video delay"), QString())});
     area.mediator.setAVContainer(container.get());
     area.mediator.setQaacVersion(qaacVersion);
     area.mediator.setValue(QStringLiteral("reencodeAudio"), true);
@@ -380,7 +380,7 @@ void TestAudioQueueAdding::encoderDelay()
 void TestAudioQueueAdding::unknownOutputRateSkipsCompensation()
 {
     AudioArea area;
-    auto container = makeContainer(kMovie, {withFact(ac3Facts(), QStringLiteral("Sample rate"), QStringLiteral("0"))});
+    auto container = makeContainer(kQueuedMovie, {withFact(ac3Facts(), QStringLiteral("Sample rate"), QStringLiteral("0"))});
     area.mediator.setAVContainer(container.get());
     area.mediator.setValue(QStringLiteral("reencodeAudio"), true);
     area.mediator.setValue(QStringLiteral("keepInputSampleRate"), true);
@@ -396,7 +396,7 @@ void TestAudioQueueAdding::unknownOutputRateSkipsCompensation()
 void TestAudioQueueAdding::missingAacEncoderAddsNothing()
 {
     AudioArea area;
-    auto container = makeContainer(kMovie, {ac3Facts()});
+    auto container = makeContainer(kQueuedMovie, {ac3Facts()});
     area.mediator.setAVContainer(container.get());
     area.mediator.setValue(QStringLiteral("reencodeAudio"), true);
     area.mediator.setValue(QStringLiteral("useNeroAAC"), false);
@@ -412,7 +412,7 @@ void TestAudioQueueAdding::missingAacEncoderAddsNothing()
 void TestAudioQueueAdding::matroskaPassthroughWithoutTrackId()
 {
     AudioArea area;
-    auto container = makeContainer(kMovie, {withFact(ac3Facts(), QStringLiteral("mkvID"), QString())});
+    auto container = makeContainer(kQueuedMovie, {withFact(ac3Facts(), QStringLiteral("mkvID"), QString())});
     area.mediator.setAVContainer(container.get());
     MessageRecorder messages;
     area.mediator.addCurrentPassthroughAudioToList();
@@ -423,7 +423,7 @@ void TestAudioQueueAdding::matroskaPassthroughWithoutTrackId()
 void TestAudioQueueAdding::addAllKeepsToChosenLanguages()
 {
     AudioArea area;
-    auto container = makeContainer(kMovie, {ac3Facts(), aacFacts(), withFact(aacFacts(), QStringLiteral("Language"), QString())});
+    auto container = makeContainer(kQueuedMovie, {ac3Facts(), aacFacts(), withFact(aacFacts(), QStringLiteral("Language"), QString())});
     area.mediator.setAVContainer(container.get());
     area.mediator.setValue(QStringLiteral("limitAudioAllLang"),
                            QStringLiteral("German (ger/deu - de):true ### English (eng - en):false"));
@@ -442,8 +442,8 @@ void TestAudioQueueAdding::defaultFlagPerInput()
     AudioArea area;
     const QString other = QStringLiteral("/media/other.mkv");
     auto first = makeContainer(other, {ac3Facts()});
-    auto second = makeContainer(kMovie, {ac3Facts()});
-    area.mediator.setValue(QStringLiteral("multiInput"), other + QLatin1String(" :*: ") + kMovie);
+    auto second = makeContainer(kQueuedMovie, {ac3Facts()});
+    area.mediator.setValue(QStringLiteral("multiInput"), other + QLatin1String(" :*: ") + kQueuedMovie);
     area.mediator.setValue(QStringLiteral("mkvDefault"), true);
     area.mediator.setValue(QStringLiteral("currentSource"), 1);
     area.mediator.setValue(QStringLiteral("main_audioHandling"), QStringLiteral("custom"));
@@ -462,7 +462,7 @@ void TestAudioQueueAdding::defaultFlagPerInput()
     QCOMPARE(area.entries().size(), 3);
     QCOMPARE(area.entry(0).at(AudioQueue::DefaultTrack), QStringLiteral("true"));
     QCOMPARE(area.entry(1).at(AudioQueue::DefaultTrack), QStringLiteral("false"));
-    QCOMPARE(area.entry(2).at(AudioQueue::Input), kMovie);
+    QCOMPARE(area.entry(2).at(AudioQueue::Input), kQueuedMovie);
     QCOMPARE(area.entry(2).at(AudioQueue::DefaultTrack), QStringLiteral("true"));
 }
 
@@ -489,7 +489,7 @@ void TestAudioQueueAdding::trueHdCore()
     AudioArea area;
     Facts facts = withFact(ac3Facts(), QStringLiteral("Format"), QStringLiteral("truehd / ac-3"));
     facts = withFact(facts, QStringLiteral("ffmpegID"), ffmpegId);
-    auto container = makeContainer(kMovie, {facts});
+    auto container = makeContainer(kQueuedMovie, {facts});
     area.mediator.setAVContainer(container.get());
     area.mediator.setValue(QStringLiteral("downsampleTrueHDtoAC3"), core);
     area.mediator.setValue(QStringLiteral("fixInputStreamWithDelayCut"), true);
@@ -520,8 +520,8 @@ void TestAudioQueueAdding::streamChoiceAddressesStream()
     QFETCH(QString, audioId);
     QFETCH(QString, index);
     AudioArea area;
-    auto container = makeContainer(kMovie, {ac3Facts(), withFact(aacFacts(), QStringLiteral("Language"), QString()),
-                                            withFact(aacFacts(), QStringLiteral("AudioID"), QStringLiteral("4"))});
+    auto container = makeContainer(kQueuedMovie, {ac3Facts(), withFact(aacFacts(), QStringLiteral("Language"), QString()),
+                                                  withFact(aacFacts(), QStringLiteral("AudioID"), QStringLiteral("4"))});
     area.mediator.setAVContainer(container.get());
     QCOMPARE(area.model.getElements(QStringLiteral("currentAudio")),
              (QStringList{QStringLiteral("1 - eng"), QStringLiteral("2"), QStringLiteral("3 - ger")}));
@@ -542,7 +542,7 @@ void TestAudioQueueAdding::analysedClipEntries()
     QVERIFY(!clip.isEmpty());
     AudioArea area;
     QSignalSpy analysing(&area.mediator, &AudioModelMediator::analyzingSeparateAudio);
-    area.mediator.analyseInput(clip, tool("mplayer"), tool("mediainfo"), tool("ffmpeg"), tool("mkvmerge"));
+    area.mediator.analyseInput(clip, queueTool("mplayer"), queueTool("mediainfo"), queueTool("ffmpeg"), queueTool("mkvmerge"));
     QVERIFY(analysing.wait(TestTimeouts::ms(60000)) || analysing.size() == 2);
     if (analysing.size() < 2)
         QVERIFY(analysing.wait(TestTimeouts::ms(60000)));
@@ -760,7 +760,7 @@ void TestAudioQueueAdding::selectedEntryShowsItsRateAndChannels()
     QFETCH(bool, bitrate);
     QFETCH(QString, mix);
     AudioArea area;
-    auto container = makeContainer(kMovie, {ac3Facts()});
+    auto container = makeContainer(kQueuedMovie, {ac3Facts()});
     area.mediator.setAVContainer(container.get());
     area.mediator.adjustToCurrentAudio();
     area.mediator.setValue(QStringLiteral("reencodeAudio"), true);

@@ -21,7 +21,7 @@ const QStringList interFrameLoads{plugin("svpflow1.dll"), plugin("svpflow2.dll")
 const QStringList salFpsLoads{plugin("Motion_12Dec05.dll"), plugin("mt_masktools-26.dll"), import("SalFPS3.avs")};
 const QString salFps = QStringLiteral("SalFPS3(FPS=25,mode=1,protection=80,protection2=20,iterate=2,reset=50,"
                                       "initialise=6)");
-const Flags interlaced{false, "4:2:2", false, "Source"};
+const Flags rateInterlaced{false, "4:2:2", false, "Source"};
 
 } // namespace
 
@@ -80,7 +80,7 @@ void TestFrameRate::restore_data()
         << Flags{true, "4:2:2", true, ""}
         << withLoads(restoreLoads, {"# removing ghosting", "srestore(omode=6," + restoreTail}) << true << "";
     QTest::newRow("interlaced named clip: bob, srestore, conversion, decimate")
-        << Settings{{"useRestore", true}, {"sRestoreBob", true}, {"sRestoreDecimate", true}} << interlaced
+        << Settings{{"useRestore", true}, {"sRestoreBob", true}, {"sRestoreDecimate", true}} << rateInterlaced
         << withLoads(QStringList(restoreLoads.mid(0, 5)) + QStringList{plugin("decomb.dll")} + restoreLoads.mid(5),
                      {"# removing ghosting", mt2, "Source = Source.bob()", "Source = Source.srestore(omode=6," + restoreTail,
                       "Source = Source.ConvertToYv12(interlaced=false)", "Source = Source.decimate(cycle=5,quality=0)"})
@@ -161,7 +161,7 @@ void TestFrameRate::frameRateChange_data()
         << with(interFrame, {{"interFrameGpu", true}, {"interFramePreset", "Fast"}, {"interFrameFps", 50},
                              {"interFrameInputType", "SBS"}, {"interFrameOAlg", "strong"}, {"interFrameOA", 100},
                              {"mtModeThreads", 6}})
-        << eightCores << interlaced
+        << eightCores << rateInterlaced
         << withLoads(interFrameLoads,
                      {mt2, "Source = Source.ConvertToYv12(interlaced=false)",
                       "Source = Source.InterFrame(GPU=true,Preset=\"Fast\",NewNum=5000000,NewDen=100000,InputType=\"SBS\","

@@ -11,7 +11,7 @@
 namespace {
 
 const QString weave = QStringLiteral("AssumeTFF().SeparateFields().SelectEvery(4, 0, 3).Weave()");
-const QStringList head{"SetMemoryMax(512)", "FFVideoSource(\"in.mkv\")"};
+const QStringList reinterlaceHead{"SetMemoryMax(512)", "FFVideoSource(\"in.mkv\")"};
 
 } // namespace
 
@@ -32,18 +32,18 @@ void TestReinterlace::reinterlacing_data()
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("off: nothing") << false << false << "" << head << head;
-    QTest::newRow("off in the dual view: nothing") << false << true << "" << head << head;
+    QTest::newRow("off: nothing") << false << false << "" << reinterlaceHead << reinterlaceHead;
+    QTest::newRow("off in the dual view: nothing") << false << true << "" << reinterlaceHead << reinterlaceHead;
     QTest::newRow("implicit clip: comment and bare weave")
-        << true << false << "" << head << head + QStringList{"# reinterlace", weave};
-    QTest::newRow("named clip") << true << false << "Clip" << head
-                                << head + QStringList{"# reinterlace", "Clip = Clip." + weave};
+        << true << false << "" << reinterlaceHead << reinterlaceHead + QStringList{"# reinterlace", weave};
+    QTest::newRow("named clip") << true << false << "Clip" << reinterlaceHead
+                                << reinterlaceHead + QStringList{"# reinterlace", "Clip = Clip." + weave};
     QTest::newRow("dual view: both clips under one comment, the given clip ignored")
-        << true << true << "Other" << head
-        << head + QStringList{"# reinterlace", "Source = Source." + weave, "SourceFiltered = SourceFiltered." + weave};
+        << true << true << "Other" << reinterlaceHead
+        << reinterlaceHead + QStringList{"# reinterlace", "Source = Source." + weave, "SourceFiltered = SourceFiltered." + weave};
     QTest::newRow("a comment with nothing behind it gives way")
-        << true << false << "" << head + QStringList{"# logo adding"}
-        << head + QStringList{"# reinterlace", weave};
+        << true << false << "" << reinterlaceHead + QStringList{"# logo adding"}
+        << reinterlaceHead + QStringList{"# reinterlace", weave};
 }
 
 void TestReinterlace::reinterlacing()

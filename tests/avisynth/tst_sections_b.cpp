@@ -61,7 +61,7 @@ QString load(const QString &file)
 {
     return QStringLiteral("LoadPlugin(\"%P/") + file + QStringLiteral("\")");
 }
-QString import(const QString &file)
+QString importLine(const QString &file)
 {
     return QStringLiteral("Import(\"%P/") + file + QStringLiteral("\")");
 }
@@ -253,7 +253,7 @@ void TestSectionsB::deblocking_data()
 {
     addColumns();
     const QStringList qedLoads = {load("mt_masktools-26.dll"), load("DctFilter.dll"), load("deblock.dll"),
-                                  import("Deblock_QED.avs")};
+                                  importLine("Deblock_QED.avs")};
     QTest::newRow("off") << QVariantHash{} << "" << startScript << false;
     QTest::newRow("Deblock_QED defaults")
         << QVariantHash{{"useDeblocker", true}} << ""
@@ -297,8 +297,8 @@ void TestSectionsB::deringing_data()
     addColumns();
     const QStringList hqLoads = {load("LoadDll.dll"),       load("mt_masktools-26.dll"), load("RemoveGrainSSE2.dll"),
                                  load("RemoveGrainHDS.dll"), load("dither.dll"),          load("RepairSSE2.dll"),
-                                 load("dfttest.dll"),        loadDll("libfftw3f-3.dll"),  import("dither.avsi"),
-                                 import("HQDeringmod_v1.0.avsi")};
+                                 load("dfttest.dll"),        loadDll("libfftw3f-3.dll"),  importLine("dither.avsi"),
+                                 importLine("HQDeringmod_v1.0.avsi")};
     QTest::newRow("off") << QVariantHash{} << "" << startScript << false;
     QTest::newRow("MosquitoNR defaults")
         << QVariantHash{{"avsDeRinging", true}} << ""
@@ -349,7 +349,7 @@ void TestSectionsB::edgeCleaner_data()
 {
     addColumns();
     const QStringList loads = {load("Deen.dll"),           load("RepairSSE2.dll"), load("RemoveGrainSSE2.dll"),
-                               load("mt_masktools-26.dll"), load("aWarpSharp.dll"), import("EdgeCleaner.avs")};
+                               load("mt_masktools-26.dll"), load("aWarpSharp.dll"), importLine("EdgeCleaner.avs")};
     QTest::newRow("off") << QVariantHash{} << "" << startScript << false;
     // The edge cleaner writes no comment of its own: the block's comment stays.
     QTest::newRow("defaults")
@@ -388,7 +388,7 @@ void TestSectionsB::grainHandling_data()
     const QStringList temporalLoads = {
         load("LoadDll.dll"),         load("hqdn3d.dll"),       load("FFT3dGPU.dll"),      load("FFT3DFilter.dll"),
         load("mt_masktools-26.dll"), load("mvtools2.dll"),     load("RemoveGrainSSE2.dll"), load("RepairSSE2.dll"),
-        loadDll("fftw3.dll"),        loadDll("libfftw3f-3.dll"), import("TemporalDegrain.avs")};
+        loadDll("fftw3.dll"),        loadDll("libfftw3f-3.dll"), importLine("TemporalDegrain.avs")};
     QTest::newRow("off") << QVariantHash{} << "" << startScript << false;
     QTest::newRow("Removegrain defaults")
         << QVariantHash{{"handleGrain", true}} << ""
@@ -409,13 +409,13 @@ void TestSectionsB::grainHandling_data()
         << true;
     QTest::newRow("SPresso writes no MT line")
         << QVariantHash{{"handleGrain", true}, {"grainHandling", "SPresso"}} << ""
-        << QStringList{load("mt_masktools-26.dll"), load("RemoveGrainSSE2.dll"), import("SPresso.avs"),
+        << QStringList{load("mt_masktools-26.dll"), load("RemoveGrainSSE2.dll"), importLine("SPresso.avs"),
                        "# grain handling", "SPresso(limit=2,bias=25,RGmode=4)"}
         << true;
     QTest::newRow("STPresso converts before its MT line")
         << QVariantHash{{"handleGrain", true}, {"grainHandling", "STPresso"}, {"stpressoTthres", 20}} << "rgb"
         << QStringList{load("mt_masktools-26.dll"), load("RemoveGrainSSE2.dll"), load("FluxSmooth.dll"),
-                       import("STpresso.avs"), "# grain handling", "ConvertToYv12(interlaced=false)", mtLine,
+                       importLine("STpresso.avs"), "# grain handling", "ConvertToYv12(interlaced=false)", mtLine,
                        "STPresso(limit=2,bias=25,RGmode=4,tthr=20,tlimit=3,tbias=49,back=1)"}
         << true;
     QTest::newRow("TemporalDegrain defaults")
@@ -505,7 +505,7 @@ void TestSectionsB::antiAliasing_data()
 {
     addColumns();
     const QStringList maa2Loads = {load("mt_masktools-26.dll"), load("SangNom2.dll"), load("fturn-26.dll"),
-                                   import("maa2.avsi")};
+                                   importLine("maa2.avsi")};
     const QStringList nediLoads = {load("mt_masktools-26.dll"), load("fturn-26.dll"), load("nnedi3.dll")};
     const QString pass =
         "FTurnLeft().nnedi3(field=1,nsize=4,dh=true).FTurnRight().BicubicResize(width,height,0,0,0.5,0)";
@@ -513,16 +513,16 @@ void TestSectionsB::antiAliasing_data()
     QTest::newRow("daa")
         << QVariantHash{{"useAntiAliasing", true}} << ""
         << QStringList{load("mt_masktools-26.dll"), load("nnedi3.dll"), load("RepairSSE2.dll"),
-                       load("RemoveGrainSSE2.dll"), import("daa.avs"), "# anti-aliasing", mtLine, "daa()"}
+                       load("RemoveGrainSSE2.dll"), importLine("daa.avs"), "# anti-aliasing", mtLine, "daa()"}
         << true;
     QTest::newRow("ediaa, preview clip")
         << QVariantHash{{"useAntiAliasing", true}, {"antiAliasingTyp", "ediaa"}} << "dual"
-        << QStringList{load("EEDI2.dll"), load("fturn-26.dll"), import("ediaa.avs"), "# anti-aliasing", mtLine,
+        << QStringList{load("EEDI2.dll"), load("fturn-26.dll"), importLine("ediaa.avs"), "# anti-aliasing", mtLine,
                        "SourceFiltered = SourceFiltered.ediaa()"}
         << true;
     QTest::newRow("faa")
         << QVariantHash{{"useAntiAliasing", true}, {"antiAliasingTyp", "faa"}} << "noMT"
-        << QStringList{load("mt_masktools-26.dll"), load("SangNom2.dll"), load("fturn-26.dll"), import("faa.avs"),
+        << QStringList{load("mt_masktools-26.dll"), load("SangNom2.dll"), load("fturn-26.dll"), importLine("faa.avs"),
                        "# anti-aliasing", "FAA()"}
         << true;
     QTest::newRow("nediaa")
@@ -573,14 +573,14 @@ void TestSectionsB::antiAliasing_data()
         << true;
     QTest::newRow("EdgeSmoothFast defaults")
         << QVariantHash{{"useAntiAliasing", true}, {"antiAliasingTyp", "EdgeSmoothFast"}} << ""
-        << QStringList{load("SangNom2.dll"), load("fturn-26.dll"), import("EdgeSmoothFast.avs"), "# anti-aliasing",
+        << QStringList{load("SangNom2.dll"), load("fturn-26.dll"), importLine("EdgeSmoothFast.avs"), "# anti-aliasing",
                        mtLine, "EdgeSmoothFast()"}
         << true;
     QTest::newRow("EdgeSmoothFast values, preview clip")
         << QVariantHash{{"useAntiAliasing", true}, {"antiAliasingTyp", "EdgeSmoothFast"},
                         {"EdgeSmoothFastStrength", 100}, {"EdgeSmoothFastHiQ", true}, {"EdgeSmoothFastTwoWay", true}}
         << "dual"
-        << QStringList{load("SangNom2.dll"), load("fturn-26.dll"), import("EdgeSmoothFast.avs"), "# anti-aliasing",
+        << QStringList{load("SangNom2.dll"), load("fturn-26.dll"), importLine("EdgeSmoothFast.avs"), "# anti-aliasing",
                        mtLine, "SourceFiltered = SourceFiltered.EdgeSmoothFast(strength=100,hiQ=true,twoway=true)"}
         << true;
 }
@@ -605,7 +605,7 @@ void TestSectionsB::lineDarkening_data()
         << toonLoads + QStringList{"# line darkening", mtLine, "SourceFiltered = SourceFiltered.Toon(0.1)"} << true;
     QTest::newRow("Hysteria defaults")
         << QVariantHash{{"useLineDarken", true}, {"lineDarken", "Hysteria"}} << ""
-        << QStringList{load("mt_masktools-26.dll"), import("Hysteria.avsi"), "# line darkening", mtLine,
+        << QStringList{load("mt_masktools-26.dll"), importLine("Hysteria.avsi"), "# line darkening", mtLine,
                        "Hysteria(lowthresh=6,highthresh=20,showmask=false,strength=1,usemask=true,luma_cap=192,"
                        "maxchg=255,minchg=0)"}
         << true;
@@ -615,14 +615,14 @@ void TestSectionsB::lineDarkening_data()
                         {"hysteriaMask", false}, {"hysteriaLuma", 200},      {"hysteriaMaxChange", 100},
                         {"hysteriaMinChange", 1}}
         << "rgb"
-        << QStringList{load("mt_masktools-26.dll"), import("Hysteria.avsi"), "# line darkening", mtLine,
+        << QStringList{load("mt_masktools-26.dll"), importLine("Hysteria.avsi"), "# line darkening", mtLine,
                        "ConvertToYv12(interlaced=false)",
                        "Hysteria(lowthresh=10,highthresh=30,showmask=true,strength=2.5,usemask=false,luma_cap=200,"
                        "maxchg=100,minchg=1)"}
         << true;
     QTest::newRow("FastLineDarkenMOD")
         << QVariantHash{{"useLineDarken", true}, {"lineDarken", "FastLineDarken"}} << ""
-        << QStringList{load("mt_masktools-26.dll"), load("RemoveGrainSSE2.dll"), import("FastLineDarkenMod.avs"),
+        << QStringList{load("mt_masktools-26.dll"), load("RemoveGrainSSE2.dll"), importLine("FastLineDarkenMod.avs"),
                        "# line darkening", mtLine,
                        "FastLineDarkenMOD(strength=48,luma_cap=192,threshold=4,thinning=24)"}
         << true;
@@ -689,13 +689,13 @@ void TestSectionsB::debanding_data()
         << true;
     QTest::newRow("f3kdb on an interlaced clip is wrapped")
         << QVariantHash{{"useDeband", true}, {"deBandFilter", "Flash3k deband"}} << "interlaced"
-        << QStringList{load("flash3kyuu_deband.dll"), import("ApplyInterlacedFilter.avs"), "# debanding", mtLine,
+        << QStringList{load("flash3kyuu_deband.dll"), importLine("ApplyInterlacedFilter.avs"), "# debanding", mtLine,
                        "ApplyInterlacedFilter(\"\"\"" + f3kdbDefaults + "\"\"\")"}
         << true;
     QTest::newRow("f3kdb on an interlaced preview clip")
         << QVariantHash{{"useDeband", true}, {"deBandFilter", "Flash3k deband"}, {"flash3kdbSMode", "no dither"}}
         << "interlaced dual rgb"
-        << QStringList{load("flash3kyuu_deband.dll"), import("ApplyInterlacedFilter.avs"), "# debanding", mtLine,
+        << QStringList{load("flash3kyuu_deband.dll"), importLine("ApplyInterlacedFilter.avs"), "# debanding", mtLine,
                        "SourceFiltered = SourceFiltered.ConvertToYv12(interlaced=true)",
                        "SourceFiltered = SourceFiltered.ApplyInterlacedFilter(\"\"\"f3kdb(range=15,sample_mode=0,"
                        "blur_first=true,keep_tv_range=false)\"\"\")"}
@@ -872,7 +872,7 @@ void TestSectionsB::missingPluginLeavesOnlyItsLoadLineOut()
     const bool result = run(Operation::Deblocking, script, "");
     QVERIFY(writeFile(path));
     QVERIFY(result);
-    QCOMPARE(script, golden({load("mt_masktools-26.dll"), load("deblock.dll"), import("Deblock_QED.avs"),
+    QCOMPARE(script, golden({load("mt_masktools-26.dll"), load("deblock.dll"), importLine("Deblock_QED.avs"),
                              "# deblocking", mtLine,
                              "Deblock_QED(quant1=24,quant2=26,aOff1=1,bOff1=1,aOff2=2,bOff2=2,uv=3)"}));
     QCOMPARE(messages.texts(ERROR), QStringList{"LoadPlugin-Error: " + path + " does not exist!"});
@@ -896,7 +896,7 @@ void TestSectionsB::sectionsShareTheirLoadLinesAndMTLine()
     QCOMPARE(script,
              golden({load("mt_masktools-26.dll"), load("DctFilter.dll"), load("deblock.dll"),
                      load("RemoveGrainSSE2.dll"), load("fturn-26.dll"), load("nnedi3.dll"), load("gradfun2db.dll"),
-                     import("Deblock_QED.avs"), import("SPresso.avs"), "# deblocking", mtLine,
+                     importLine("Deblock_QED.avs"), importLine("SPresso.avs"), "# deblocking", mtLine,
                      "Deblock_QED(quant1=24,quant2=26,aOff1=1,bOff1=1,aOff2=2,bOff2=2,uv=3)", "# grain handling",
                      "SPresso(limit=2,bias=25,RGmode=4)", "# anti-aliasing",
                      "FTurnleft().nnedi3(field=1,nsize=4,dh=true).FTurnRight().BicubicResize(width,height,0,0,0.5,0)",

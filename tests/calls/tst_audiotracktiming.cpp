@@ -43,7 +43,7 @@ private slots:
 namespace {
 
 // What the Matroska muxer reads of the video: 50 frames at 25 fps of x264.
-QString infoEntry()
+QString timingInfoEntry()
 {
     return muxInformation({{CallInfo::AspectRatio, QStringLiteral("1")},
                            {CallInfo::FrameCountAndRate, QStringLiteral("50/25")},
@@ -111,7 +111,7 @@ void TestAudioTrackTiming::muxCallMovesTheOtherTracks()
 {
     MessageRecorder messages;
     const QString call = mkvmergeCall(generateMkvMuxCall(
-        {infoEntry(), QStringLiteral("/t/v.264")},
+        {timingInfoEntry(), QStringLiteral("/t/v.264")},
         {QStringLiteral("/t/a_DELAY_-128ms_1.aac"), QStringLiteral("/t/b_DELAY_40ms_2.ac3"),
          QStringLiteral("/t/c_DELAY_-128ms__VdxMkvStretch_25-24V_3.ac3")},
         {}, QString(), QString(), QString(), QStringLiteral("/o/film.mkv"), misc(), 2));
@@ -174,7 +174,7 @@ void TestAudioTrackTiming::realMkvmergeKeepsEveryAudioFrame()
     const QString h264 = work.filePath(QStringLiteral("film_03.264"));
     QVERIFY(QFile::copy(adts, audio) && QFile::copy(video, h264));
     const QString output = work.filePath(QStringLiteral("film.mkv"));
-    const QString call = mkvmergeCall(generateMkvMuxCall({infoEntry(), quotePath(h264)}, {quotePath(audio)}, {},
+    const QString call = mkvmergeCall(generateMkvMuxCall({timingInfoEntry(), quotePath(h264)}, {quotePath(audio)}, {},
                                                          QString(), QString(), QString(), output,
                                                          misc(work.path(), work.path()), 2),
                                       true);
@@ -229,7 +229,7 @@ void TestAudioTrackTiming::flacIntoMp4IsExperimentalForFFmpeg()
     QFETCH(QString, audio);
     QFETCH(QString, output);
     QFETCH(bool, experimental);
-    const QStringList calls = generateFFmpegMuxCall({infoEntry(), QStringLiteral("/t/v.264")}, {audio}, QString(),
+    const QStringList calls = generateFFmpegMuxCall({timingInfoEntry(), QStringLiteral("/t/v.264")}, {audio}, QString(),
                                                     QString(), QString(), output, misc(), 2);
     QString call;
     for (const QString &entry : calls) {

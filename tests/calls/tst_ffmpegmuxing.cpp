@@ -21,8 +21,8 @@
 
 namespace {
 
-QString information(const QString &handling = QStringLiteral("x264"), const QString &fourcc = QStringLiteral("XVID"),
-                    const QString &par = QStringLiteral("1"), const QString &rate = QStringLiteral("25/25"))
+QString ffmpegInformation(const QString &handling = QStringLiteral("x264"), const QString &fourcc = QStringLiteral("XVID"),
+                          const QString &par = QStringLiteral("1"), const QString &rate = QStringLiteral("25/25"))
 {
     QStringList fields;
     for (int i = 0; i < CallInfo::Count; ++i)
@@ -37,7 +37,7 @@ QString information(const QString &handling = QStringLiteral("x264"), const QStr
     return fields.join(CommandText::listSeparator());
 }
 
-QString containerTag(const QString &title, const QString &genre, const QString &comment)
+QString ffmpegContainerTag(const QString &title, const QString &genre, const QString &comment)
 {
     return QStringLiteral("Container;%1;%2;%3;").arg(title, genre, comment);
 }
@@ -198,7 +198,7 @@ void TestFFmpegMuxing::renameShortcut()
     QFETCH(QString, video);
     QFETCH(QString, output);
     QFETCH(QStringList, expected);
-    const QStringList calls = generateFFmpegMuxCall({information(), video}, {}, QString(), QString(), QString(),
+    const QStringList calls = generateFFmpegMuxCall({ffmpegInformation(), video}, {}, QString(), QString(), QString(),
                                                     output, MiscModelJobElement(), 0);
     QCOMPARE(calls.size(), 1);
     QCOMPARE(recordFields(calls.first()), expected);
@@ -221,7 +221,7 @@ void TestFFmpegMuxing::videoOffsetFromFirstAudioDelay()
 {
     QFETCH(QStringList, audio);
     QFETCH(QStringList, offsets);
-    const Call call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v1.mkv", "/t/v2.mkv"}, audio, QString(),
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall({ffmpegInformation(), "/t/v1.mkv", "/t/v2.mkv"}, audio, QString(),
                                                          QString(), QString(), "/out/o.avi", MiscModelJobElement(), 0));
     QCOMPARE(valuesOf(call.arguments, "-itsoffset"), offsets);
     // Each offset belongs to the video input right after it.
@@ -236,7 +236,7 @@ void TestFFmpegMuxing::videoOffsetFromFirstAudioDelay()
 void TestFFmpegMuxing::movAudioKeepsItsOwnDelay()
 {
     const Call call = ffmpegCallOf(generateFFmpegMuxCall(
-        {information(), "/t/v.mkv"}, {"/t/a_DELAY_0ms.ac3", "/t/b_DELAY_120ms.aac", "/t/c_DELAY_40ms.ac3"}, QString(),
+        {ffmpegInformation(), "/t/v.mkv"}, {"/t/a_DELAY_0ms.ac3", "/t/b_DELAY_120ms.aac", "/t/c_DELAY_40ms.ac3"}, QString(),
         QString(), QString(), "/out/o.mp4", MiscModelJobElement(), 0));
     QCOMPARE(valuesOf(call.arguments, "-itsoffset"), (QStringList{"00:00:00.120", "00:00:00.040"}));
     QCOMPARE(call.arguments.at(call.arguments.indexOf("/t/b_DELAY_120ms.aac") - 3), QStringLiteral("-itsoffset"));
@@ -249,7 +249,7 @@ void TestFFmpegMuxing::movSoundBeforeThePictureDelaysThePicture()
     // The sound that starts 40 ms before the picture keeps its beginning:
     // the picture and every other sound start 40 ms later instead.
     const Call call = ffmpegCallOf(generateFFmpegMuxCall(
-        {information(), "/t/v.mkv"}, {"/t/a_DELAY_0ms.ac3", "/t/b_DELAY_120ms.aac", "/t/c_DELAY_-40ms.ac3"}, QString(),
+        {ffmpegInformation(), "/t/v.mkv"}, {"/t/a_DELAY_0ms.ac3", "/t/b_DELAY_120ms.aac", "/t/c_DELAY_-40ms.ac3"}, QString(),
         QString(), QString(), "/out/o.mp4", MiscModelJobElement(), 0));
     QCOMPARE(valuesOf(call.arguments, "-itsoffset"), (QStringList{"00:00:00.040", "00:00:00.040", "00:00:00.160"}));
     QCOMPARE(call.arguments.at(call.arguments.indexOf("/t/v.mkv") - 3), QStringLiteral("-itsoffset"));
@@ -270,7 +270,7 @@ void TestFFmpegMuxing::rawH264MovesTheAudioInstead()
 {
     QFETCH(QString, delayedAudio);
     QFETCH(QString, offset);
-    const Call call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v.264"}, {"/t/a.ac3", delayedAudio},
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall({ffmpegInformation(), "/t/v.264"}, {"/t/a.ac3", delayedAudio},
                                                          QString(), QString(), QString(), "/out/o.avi",
                                                          MiscModelJobElement(), 0));
     QCOMPARE(valuesOf(call.arguments, "-itsoffset"), (QStringList{offset, offset}));
@@ -286,7 +286,7 @@ void TestFFmpegMuxing::streamMaps_data()
     QTest::addColumn<QString>("output");
     QTest::addColumn<QStringList>("maps");
 
-    QTest::newRow("video and two audio") << QStringList{information(), "/t/v.mkv"}
+    QTest::newRow("video and two audio") << QStringList{ffmpegInformation(), "/t/v.mkv"}
                                          << QStringList{"/t/a.ac3", "/t/b.aac"} << QStringLiteral("/out/o.avi")
                                          << QStringList{"0:0", "1:0", "2:0"};
     // Without a video input ffmpeg's own stream choice applies.
@@ -295,7 +295,7 @@ void TestFFmpegMuxing::streamMaps_data()
     // mp4 keeps every audio track, with or without a video.
     QTest::newRow("audio only into mp4") << QStringList{} << QStringList{"/t/a.ac3", "/t/b.aac"}
                                          << QStringLiteral("/out/o.mp4") << QStringList{"0:0", "1:0"};
-    QTest::newRow("video and two audio into mp4") << QStringList{information(), "/t/v.mkv"}
+    QTest::newRow("video and two audio into mp4") << QStringList{ffmpegInformation(), "/t/v.mkv"}
                                                   << QStringList{"/t/a.ac3", "/t/b.aac"} << QStringLiteral("/out/o.mp4")
                                                   << QStringList{"0:0", "1:0", "2:0"};
 }
@@ -317,7 +317,7 @@ void TestFFmpegMuxing::streamMaps()
 void TestFFmpegMuxing::cleanUpKeepsTheUsersFiles()
 {
     const Call call = ffmpegCallOf(generateFFmpegMuxCall(
-        {information(), "KEEP:/home/u/v.mkv", "/t/v2.264"},
+        {ffmpegInformation(), "KEEP:/home/u/v.mkv", "/t/v2.264"},
         {"KEEP:/home/u/a.ac3 ### Audio;x", "DEFAULT:/t/b.aac ### Audio;y"}, QString(), QString(), QString(),
         "/out/o.avi", MiscModelJobElement(), 0));
     QCOMPARE(call.cleanUp, (QStringList{"/t/v2.264", "/t/b.aac"}));
@@ -347,7 +347,7 @@ void TestFFmpegMuxing::fourccTag()
     QFETCH(QString, handling);
     QFETCH(QStringList, tags);
     QFETCH(QString, output);
-    const Call call = ffmpegCallOf(generateFFmpegMuxCall({information(handling, "XVID", "1"), file}, {}, QString(),
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall({ffmpegInformation(handling, "XVID", "1"), file}, {}, QString(),
                                                          QString(), QString(), output, MiscModelJobElement(), 0));
     QCOMPARE(valuesOf(call.arguments, "-vtag"), tags);
     const QStringList aspect = valuesOf(call.arguments, "-aspect");
@@ -375,7 +375,7 @@ void TestFFmpegMuxing::turnOfAPassedThroughTrack()
 {
     QFETCH(QString, turn);
     QFETCH(QString, output);
-    QStringList fields = splitCallInfos(information());
+    QStringList fields = splitCallInfos(ffmpegInformation());
     fields[CallInfo::DisplayRotation] = turn;
     const Call call = ffmpegCallOf(generateFFmpegMuxCall({joinCallInfos(fields), "KEEP:/t/v.mkv"}, {}, QString(),
                                                          QString(), QString(), output, MiscModelJobElement(), 0));
@@ -387,8 +387,8 @@ void TestFFmpegMuxing::metadataFromContainerAndAdditions()
     MiscModelJobElement misc;
     misc.tagAdditionValue = QStringLiteral("Title <> Other ### Artist <> Me ### Genre <> Rock ### NoValue");
     const Call call = ffmpegCallOf(generateFFmpegMuxCall(
-        {information(), "/t/v.mkv"}, {}, QString(), QString(),
-        QStringLiteral("Video;x ### ") + containerTag("My Title", "", "Nice"), "/out/o.mov", misc, 0));
+        {ffmpegInformation(), "/t/v.mkv"}, {}, QString(), QString(),
+        QStringLiteral("Video;x ### ") + ffmpegContainerTag("My Title", "", "Nice"), "/out/o.mov", misc, 0));
     QCOMPARE(valuesOf(call.arguments, "-metadata"),
              (QStringList{"title=My Title", "comment=Nice", "artist=Me", "genre=Rock",
                           "handler_name=Vidrax 2014.02.25.2"}));
@@ -399,8 +399,8 @@ void TestFFmpegMuxing::metadataValuesStayOneArgument()
     MiscModelJobElement misc;
     misc.tagAdditionValue = QStringLiteral("Album <> a\" -i /etc/passwd \"b");
     const QString title = QStringLiteral("Say \"hi\" -y -f null | rm x");
-    const Call call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v.mkv"}, {}, QString(), QString(),
-                                                         containerTag(title, "", ""), "/out/o.mov", misc, 0));
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall({ffmpegInformation(), "/t/v.mkv"}, {}, QString(), QString(),
+                                                         ffmpegContainerTag(title, "", ""), "/out/o.mov", misc, 0));
     QCOMPARE(valuesOf(call.arguments, "-metadata").mid(0, 2),
              (QStringList{"title=" + title, "album=a\" -i /etc/passwd \"b"}));
     QCOMPARE(valuesOf(call.arguments, "-i"), QStringList{"/t/v.mkv"});
@@ -426,8 +426,8 @@ void TestFFmpegMuxing::unsafeTagsRefuseTheCall()
     MessageRecorder messages;
     MiscModelJobElement misc;
     misc.tagAdditionValue = additions;
-    const QStringList calls = generateFFmpegMuxCall({information(), "/t/v.mkv"}, {}, QString(),
-                                                    "/t/s.srt:*,*:false", containerTag(title, "", ""), "/out/o.mov",
+    const QStringList calls = generateFFmpegMuxCall({ffmpegInformation(), "/t/v.mkv"}, {}, QString(),
+                                                    "/t/s.srt:*,*:false", ffmpegContainerTag(title, "", ""), "/out/o.mov",
                                                     misc, 0);
     QVERIFY2(calls.isEmpty(), qPrintable(calls.join('\n')));
     QVERIFY(!messages.texts(ERROR).isEmpty());
@@ -449,7 +449,7 @@ void TestFFmpegMuxing::formatOptionsStandBeforeTheOutput()
 {
     QFETCH(QString, output);
     QFETCH(QStringList, tail);
-    const Call call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v.mkv"}, {"/t/a.ac3"}, QString(),
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall({ffmpegInformation(), "/t/v.mkv"}, {"/t/a.ac3"}, QString(),
                                                          QString(), QString(), output, MiscModelJobElement(), 0));
     QCOMPARE(call.arguments.mid(call.arguments.size() - tail.size()), tail);
 }
@@ -460,7 +460,7 @@ void TestFFmpegMuxing::subtitlesAreCopiedBesideTheOutput()
                                          "/s/b.srt:*,*:true:*,*:utf8 ### "
                                          "\"/s/c ### d.SUP\":*,*:false");
     MessageRecorder messages;
-    const QStringList calls = generateFFmpegMuxCall({information(), "/t/v.mkv"}, {}, "Source_1 :*: 00:00:00.000",
+    const QStringList calls = generateFFmpegMuxCall({ffmpegInformation(), "/t/v.mkv"}, {}, "Source_1 :*: 00:00:00.000",
                                                     queue, QString(), "/out/film.avi", MiscModelJobElement(), 0);
     QCOMPARE(calls.size(), 3);
     QCOMPARE(recordFields(calls.at(0)), (QStringList{"COPY", "/out/film_2.sup", "/s/c ### d.SUP"}));
@@ -473,7 +473,7 @@ void TestFFmpegMuxing::subtitlesAreCopiedBesideTheOutput()
 void TestFFmpegMuxing::vobSubGoesBesideTheOutputWithItsPictures()
 {
     const QString queue = QStringLiteral("/t/TITLE_1_0_lang_en.idx:*,*:false");
-    const QStringList calls = generateFFmpegMuxCall({information(), "/t/v.mkv"}, {}, QString(), queue, QString(),
+    const QStringList calls = generateFFmpegMuxCall({ffmpegInformation(), "/t/v.mkv"}, {}, QString(), queue, QString(),
                                                     "/out/film.mp4", MiscModelJobElement(), 0);
     QCOMPARE(calls.size(), 3);
     QCOMPARE(recordFields(calls.at(0)), (QStringList{"COPY", "/out/film_0_en.idx", "/t/TITLE_1_0_lang_en.idx"}));
@@ -499,7 +499,7 @@ void TestFFmpegMuxing::subtitleMarkedForDeletionGoesOnceCopied()
     MiscModelJobElement misc;
     misc.mp4FFmpegMuxing = true;
     const QStringList calls =
-        generateFFmpegMuxCall({information(), "/t/v.mkv"}, {}, QString(), queue, QString(), output, misc, 0);
+        generateFFmpegMuxCall({ffmpegInformation(), "/t/v.mkv"}, {}, QString(), queue, QString(), output, misc, 0);
     // The VobSub index goes with its pictures.
     QCOMPARE(calls.size(), 5);
     QCOMPARE(recordFields(calls.at(1)).mid(2), QStringList{QStringLiteral("/t/pic tures.sub")});
@@ -544,7 +544,7 @@ void TestFFmpegMuxing::copyOnTheInputsClockGoesBesideAgainstThePicture()
     MiscModelJobElement misc;
     misc.mp4FFmpegMuxing = true;
     const QStringList calls =
-        generateFFmpegMuxCall({information(), "/t/v.mkv"}, audio, QString(), queue, QString(), output, misc, 0);
+        generateFFmpegMuxCall({ffmpegInformation(), "/t/v.mkv"}, audio, QString(), queue, QString(), output, misc, 0);
     const QString target = QStringLiteral("/out/film_0_eng.sup");
     if (offset.isEmpty()) {
         QCOMPARE(calls.size(), 2);
@@ -576,7 +576,7 @@ void TestFFmpegMuxing::textSubtitlesAndChaptersGoIntoMp4()
     const QString tags =
         QStringLiteral("Subtitle;%1;ger;/home/u/mine.ass:*,*:false:*,*:utf8:*,*:true:*,*:false:*,*:/in/f.mkv:*,*:false")
             .arg(hostile);
-    QStringList info = information().split(CommandText::listSeparator());
+    QStringList info = ffmpegInformation().split(CommandText::listSeparator());
     info[CallInfo::SourceTitle] = QStringLiteral("Source_1");
     info[CallInfo::ChapterSelection] = QStringLiteral("0-0");
     const QString chapters = QStringLiteral("Source_1 :*: 00:00:00.000 :*: Opening ### Source_1 :*: 00:00:02.500 :*: "
@@ -623,7 +623,7 @@ void TestFFmpegMuxing::audioNamesAndFlagsGoIntoMp4()
 {
     const QStringList audio{"/t/a.aac ### Audio;English Stereo;eng", "DEFAULT:/t/b.ac3 ### Audio;Español 5.1;spa",
                             "FORCED:/t/c.ac3"};
-    Call call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v.mkv"}, audio, QString(), QString(),
+    Call call = ffmpegCallOf(generateFFmpegMuxCall({ffmpegInformation(), "/t/v.mkv"}, audio, QString(), QString(),
                                                    QString(), "/out/o.mp4", MiscModelJobElement(), 0));
     QCOMPARE(valuesOf(call.arguments, "-metadata:s:a:0"),
              (QStringList{"language=eng", "title=English Stereo", "handler_name=English Stereo"}));
@@ -633,7 +633,7 @@ void TestFFmpegMuxing::audioNamesAndFlagsGoIntoMp4()
     QCOMPARE(valuesOf(call.arguments, "-disposition:a:0"), QStringList{"0"});
     QCOMPARE(valuesOf(call.arguments, "-disposition:a:1"), QStringList{"default"});
     QCOMPARE(valuesOf(call.arguments, "-disposition:a:2"), QStringList{"forced"});
-    call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v.mkv"}, {"/t/a.aac", "/t/b.ac3"}, QString(),
+    call = ffmpegCallOf(generateFFmpegMuxCall({ffmpegInformation(), "/t/v.mkv"}, {"/t/a.aac", "/t/b.ac3"}, QString(),
                                               QString(), QString(), "/out/o.mp4", MiscModelJobElement(), 0));
     QCOMPARE(valuesOf(call.arguments, "-disposition:a:0"), QStringList{"default"});
     QCOMPARE(valuesOf(call.arguments, "-disposition:a:1"), QStringList{"0"});
@@ -645,7 +645,7 @@ void TestFFmpegMuxing::videoNameAndLanguageGoIntoMp4()
 {
     const QString hostile = QStringLiteral("Main \"cut\" -map 0 $(x)");
     const QString tags = QStringLiteral("Video;%1;de;/in/f.mkv ### Audio;Stereo;eng;/t/a.aac").arg(hostile);
-    Call call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v.mkv"}, {"/t/a.aac"}, QString(), QString(),
+    Call call = ffmpegCallOf(generateFFmpegMuxCall({ffmpegInformation(), "/t/v.mkv"}, {"/t/a.aac"}, QString(), QString(),
                                                    tags, "/out/o.mp4", MiscModelJobElement(), 0));
     QCOMPARE(valuesOf(call.arguments, "-metadata:s:v:0"),
              (QStringList{"language=ger", "title=" + hostile, "handler_name=" + hostile}));
@@ -653,11 +653,11 @@ void TestFFmpegMuxing::videoNameAndLanguageGoIntoMp4()
              (QStringList{"language=eng", "title=Stereo", "handler_name=Stereo"}));
     QVERIFY(!call.arguments.contains("$(x)"));
     // Without a video tag, and outside the mov family, the video takes none.
-    call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v.mkv"}, {"/t/a.aac"}, QString(), QString(),
+    call = ffmpegCallOf(generateFFmpegMuxCall({ffmpegInformation(), "/t/v.mkv"}, {"/t/a.aac"}, QString(), QString(),
                                               QStringLiteral("Audio;Stereo;eng;/t/a.aac"), "/out/o.mp4",
                                               MiscModelJobElement(), 0));
     QCOMPARE(valuesOf(call.arguments, "-metadata:s:v:0"), QStringList());
-    call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v.mkv"}, {"/t/a.aac"}, QString(), QString(), tags,
+    call = ffmpegCallOf(generateFFmpegMuxCall({ffmpegInformation(), "/t/v.mkv"}, {"/t/a.aac"}, QString(), QString(), tags,
                                               "/out/o.avi", MiscModelJobElement(), 0));
     QCOMPARE(valuesOf(call.arguments, "-metadata:s:v:0"), QStringList());
 }
@@ -689,7 +689,7 @@ void TestFFmpegMuxing::splitRecordComesLast()
     misc.splitOutput = true;
     misc.splitOutputEach = QStringLiteral("700");
     misc.createSampleFile = true;
-    const QStringList calls = generateFFmpegMuxCall({information(), "/t/v.mkv"}, {"/t/a.ac3"}, QString(), QString(),
+    const QStringList calls = generateFFmpegMuxCall({ffmpegInformation(), "/t/v.mkv"}, {"/t/a.ac3"}, QString(), QString(),
                                                     QString(), "/out/o.avi", misc, 300);
     QCOMPARE(calls.size(), 3);
     QVERIFY(calls.at(0).startsWith("ffmpeg -y "));
@@ -698,7 +698,7 @@ void TestFFmpegMuxing::splitRecordComesLast()
 
     misc.splitOutputEach = QStringLiteral("700 -y");
     MessageRecorder messages;
-    QVERIFY(generateFFmpegMuxCall({information(), "/t/v.mkv"}, {}, QString(), QString(), QString(), "/out/o.avi",
+    QVERIFY(generateFFmpegMuxCall({ffmpegInformation(), "/t/v.mkv"}, {}, QString(), QString(), QString(), "/out/o.avi",
                                   misc, 0)
                 .isEmpty());
     QVERIFY(!messages.texts(ERROR).isEmpty());
@@ -706,7 +706,7 @@ void TestFFmpegMuxing::splitRecordComesLast()
 
 void TestFFmpegMuxing::timecodeFileIsNoInput()
 {
-    const Call call = ffmpegCallOf(generateFFmpegMuxCall({information(), "/t/v.264", "TIMECODE:/t/v.tc.txt"}, {},
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall({ffmpegInformation(), "/t/v.264", "TIMECODE:/t/v.tc.txt"}, {},
                                                          QString(), QString(), QString(), "/out/o.avi",
                                                          MiscModelJobElement(), 0));
     QCOMPARE(valuesOf(call.arguments, "-i"), QStringList{"/t/v.264"});
@@ -717,7 +717,7 @@ void TestFFmpegMuxing::namesWithSeparatorsStayWhole()
 {
     const QString video = QStringLiteral("/t/v ### x :*: y \" | z.mkv");
     const QString audio = QStringLiteral("/t/a :*: b.ac3");
-    const Call call = ffmpegCallOf(generateFFmpegMuxCall({information(), quotePath(video)}, {audio}, QString(),
+    const Call call = ffmpegCallOf(generateFFmpegMuxCall({ffmpegInformation(), quotePath(video)}, {audio}, QString(),
                                                          QString(), QString(), "/out/o | p.mov", MiscModelJobElement(),
                                                          0));
     QCOMPARE(valuesOf(call.arguments, "-i"), (QStringList{video, audio}));
@@ -756,8 +756,8 @@ void TestFFmpegMuxing::muxesForReal()
     misc.tagAdditionValue = QStringLiteral("Artist <> The \"Quoted\" Band");
     const QString title = QStringLiteral("A \"quoted\" title -y");
     const QStringList calls = generateFFmpegMuxCall(
-        {information("x264", "XVID", "1"), "KEEP:" + video}, {"KEEP:" + delayed + " ### Audio;a", "KEEP:" + ac3 + " ### Audio;b"},
-        QString(), QString(), containerTag(title, "Drama", ""), output, misc, 1);
+        {ffmpegInformation("x264", "XVID", "1"), "KEEP:" + video}, {"KEEP:" + delayed + " ### Audio;a", "KEEP:" + ac3 + " ### Audio;b"},
+        QString(), QString(), ffmpegContainerTag(title, "Drama", ""), output, misc, 1);
     QVERIFY(!calls.isEmpty());
     const QString failure = runCalls(calls, dir.path());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -791,7 +791,7 @@ void TestFFmpegMuxing::rawH264IntoMpegtsForReal()
     const QString output = dir.filePath("film.m2ts");
     MiscModelJobElement misc;
     misc.defaultTempPath = dir.path();
-    const QStringList calls = generateFFmpegMuxCall({information("x264", "", "1", "24/23.976023"), "KEEP:" + video},
+    const QStringList calls = generateFFmpegMuxCall({ffmpegInformation("x264", "", "1", "24/23.976023"), "KEEP:" + video},
                                                     {"KEEP:" + aac}, QString(), QString(), QString(), output, misc, 1);
     // mkvmerge gives the raw stream its presentation times first.
     QCOMPARE(calls.size(), 2);
@@ -821,7 +821,7 @@ void TestFFmpegMuxing::copyOnTheInputsClockMovedForReal()
     QVERIFY(QFile::copy(stream, copy));
     MiscModelJobElement misc;
     misc.mp4FFmpegMuxing = true;
-    const QStringList calls = generateFFmpegMuxCall({information(), dir.filePath("v.mkv")}, {}, QString(),
+    const QStringList calls = generateFFmpegMuxCall({ffmpegInformation(), dir.filePath("v.mkv")}, {}, QString(),
                                                     copy + QStringLiteral(":*,*:false"), QString(),
                                                     dir.filePath("film.mp4"), misc, 0);
     QVERIFY(calls.size() > 1);
@@ -851,7 +851,7 @@ void TestFFmpegMuxing::turnedTrackShowsTurnedForReal()
     QTemporaryDir dir;
     MiscModelJobElement misc;
     misc.defaultTempPath = dir.path();
-    QStringList fields = splitCallInfos(information());
+    QStringList fields = splitCallInfos(ffmpegInformation());
     fields[CallInfo::DisplayRotation] = QStringLiteral("90");
     const QString output = dir.filePath("turned.mp4");
     const QStringList calls = generateFFmpegMuxCall({joinCallInfos(fields), "KEEP:" + video}, {}, QString(),
@@ -884,7 +884,7 @@ void TestFFmpegMuxing::variableRateIntoAviForReal()
     MiscModelJobElement misc;
     misc.defaultTempPath = dir.path();
     const QString output = dir.filePath("vfr.avi");
-    QStringList fields = splitCallInfos(information("passthrough", "", "1", "85/60"));
+    QStringList fields = splitCallInfos(ffmpegInformation("passthrough", "", "1", "85/60"));
     fields[CallInfo::Width] = QStringLiteral("160");
     fields[CallInfo::Height] = QStringLiteral("90");
     const QStringList calls = generateFFmpegMuxCall({joinCallInfos(fields), "TIMECODE:" + times, stream}, {},
@@ -928,7 +928,7 @@ void TestFFmpegMuxing::rawVideoIntoMp4KeepsItsFramesForReal()
     misc.defaultTempPath = temp;
     misc.audioLangPassthrough = true;
     const QString output = dir.filePath("film.mp4");
-    const QStringList calls = generateFFmpegMuxCall({information(), video}, {english, german + " ### Audio;;de"},
+    const QStringList calls = generateFFmpegMuxCall({ffmpegInformation(), video}, {english, german + " ### Audio;;de"},
                                                     QString(), QString(), QString(), output, misc, 2);
     QCOMPARE(calls.size(), 2);
     QVERIFY(calls.first().startsWith("mkvmerge -o "));

@@ -21,8 +21,8 @@
 
 namespace {
 
-QString information(const QString &par = QStringLiteral("16:11"), const QString &rate = QStringLiteral("1000/23.976"),
-                    const QString &selection = QStringLiteral("0-0"))
+QString m2tsInformation(const QString &par = QStringLiteral("16:11"), const QString &rate = QStringLiteral("1000/23.976"),
+                        const QString &selection = QStringLiteral("0-0"))
 {
     return muxInformation({{CallInfo::AspectRatio, par},
                            {CallInfo::FrameCountAndRate, rate},
@@ -112,7 +112,7 @@ private slots:
     {
         const QString tags = QStringLiteral("Video;v;eng ### Audio;a;ger;x;0 ### Subtitle;s;en;/tmp/w/movie.srt");
         const QStringList calls = generateM2tsMuxCall(
-            "Blu-ray", {information(), "/tmp/w/movie.264"}, {"/tmp/w/movie.ac3"},
+            "Blu-ray", {m2tsInformation(), "/tmp/w/movie.264"}, {"/tmp/w/movie.ac3"},
             "Source_1 :*: 00:00:00.000 :*: A :*: x ### Source_1 :*: 00:12:31.480 :*: B :*: x",
             subtitle("/tmp/w/movie.srt"), tags, "/out/movie.m2ts", tempMisc(), "2.6.12");
         const QString meta =
@@ -185,7 +185,7 @@ private slots:
         QFETCH(QString, expected);
         QTemporaryDir out;
         const QStringList calls =
-            generateM2tsMuxCall(target, {information("1", "25", selection), "/w/v.264"}, {}, chapters, QString(),
+            generateM2tsMuxCall(target, {m2tsInformation("1", "25", selection), "/w/v.264"}, {}, chapters, QString(),
                                 QString(), out.filePath("m.m2ts"), tempMisc(), "2.6.12");
         const QString muxopt = metaOf(calls).section(QStringLiteral("\r\n"), 0, 0);
         const QString option = " --custom-chapters=";
@@ -232,7 +232,7 @@ private slots:
         QFETCH(QString, version);
         QFETCH(QString, lines);
         QFETCH(QStringList, cleanUp);
-        QStringList video{information(par, "25")};
+        QStringList video{m2tsInformation(par, "25")};
         video << files;
         const QStringList calls =
             generateM2tsMuxCall("m2ts", video, {}, QString(), QString(), QString(), "/out/m.m2ts", tempMisc(), version);
@@ -243,7 +243,7 @@ private slots:
     void hevcNeedsNewTsMuxeR()
     {
         MessageRecorder messages;
-        QCOMPARE(generateM2tsMuxCall("m2ts", {information("1", "25"), "/w/v.h265"}, {}, QString(), QString(),
+        QCOMPARE(generateM2tsMuxCall("m2ts", {m2tsInformation("1", "25"), "/w/v.h265"}, {}, QString(), QString(),
                                      QString(), "/out/m.m2ts", tempMisc(), "2.5.4"),
                  QStringList());
         QVERIFY(messages.contains(LOG, " -> no HEVC/MVC support since tsMuxeR is to old."));
@@ -295,7 +295,7 @@ private slots:
         MiscModelJobElement misc = tempMisc();
         misc.audioLangPassthrough = passthrough;
         misc.getFirstLanguage = firstLanguage;
-        const QStringList calls = generateM2tsMuxCall("m2ts", {information("1", "25"), "/w/v.264"}, audio, QString(),
+        const QStringList calls = generateM2tsMuxCall("m2ts", {m2tsInformation("1", "25"), "/w/v.264"}, audio, QString(),
                                                       QString(), tags, "/out/m.m2ts", misc, version);
         const QString meta = metaOf(calls);
         QCOMPARE(meta.mid(meta.indexOf("\r\n\r\n") + 4), lines);
@@ -307,7 +307,7 @@ private slots:
     void unsupportedAudioRefusesTheCall()
     {
         MessageRecorder messages;
-        QCOMPARE(generateM2tsMuxCall("m2ts", {information("1", "25"), "/w/v.264"}, {"/w/a.ac3", "/w/b.mp3"},
+        QCOMPARE(generateM2tsMuxCall("m2ts", {m2tsInformation("1", "25"), "/w/v.264"}, {"/w/a.ac3", "/w/b.mp3"},
                                      QString(), QString(), QString(), "/out/m.m2ts", tempMisc(), "2.6.12"),
                  QStringList());
         QVERIFY(messages.contains(ERROR, "Unsupported audio file /w/b.mp3"));
@@ -346,7 +346,7 @@ private slots:
         QFETCH(QString, meta);
         MiscModelJobElement misc = tempMisc();
         misc.keepIntermediate = keepIntermediate;
-        const QStringList calls = generateM2tsMuxCall("m2ts", {information("1", "25"), "/w/v.264"}, {}, QString(),
+        const QStringList calls = generateM2tsMuxCall("m2ts", {m2tsInformation("1", "25"), "/w/v.264"}, {}, QString(),
                                                       QString(), QString(), "/x/m.m2ts", misc, "2.6.12");
         QVERIFY(calls.value(0).startsWith("GENERATE :*: " + meta + " :*: MUXOPT"));
         QCOMPARE(tsMuxeREntry(calls).arguments, (QStringList{"tsMuxeR", meta, "/x/m.m2ts"}));
@@ -363,19 +363,19 @@ private slots:
         QTest::newRow("no information entry") << QStringList{"/w/v.264"} << QStringList() << "" << "700"
                                               << "Something went wrong during m2ts-muxing-call generation!";
         QTest::newRow("quote in a track name")
-            << QStringList{information("1", "25"), "/w/v.264"} << QStringList{"/w/a\", lang=x.ac3"} << "" << "700"
+            << QStringList{m2tsInformation("1", "25"), "/w/v.264"} << QStringList{"/w/a\", lang=x.ac3"} << "" << "700"
             << "tsMuxeR cannot be given this file name:";
         QTest::newRow("field separator in a track name")
-            << QStringList{information("1", "25"), "/w/a :*: b.264"} << QStringList() << "" << "700"
+            << QStringList{m2tsInformation("1", "25"), "/w/a :*: b.264"} << QStringList() << "" << "700"
             << "tsMuxeR cannot be given this file name:";
-        QTest::newRow("frame rate no number") << QStringList{information("1", "25, ar=1"), "/w/v.264"} << QStringList()
+        QTest::newRow("frame rate no number") << QStringList{m2tsInformation("1", "25, ar=1"), "/w/v.264"} << QStringList()
                                               << "" << "700" << "frame rate";
-        QTest::newRow("aspect ratio no ratio") << QStringList{information("1, lang=x", "25"), "/w/v.264"}
+        QTest::newRow("aspect ratio no ratio") << QStringList{m2tsInformation("1, lang=x", "25"), "/w/v.264"}
                                                << QStringList() << "" << "700" << "pixel aspect ratio";
         QTest::newRow("chapter time no time")
-            << QStringList{information("1", "25"), "/w/v.264"} << QStringList()
+            << QStringList{m2tsInformation("1", "25"), "/w/v.264"} << QStringList()
             << "Source_1 :*: 00:01:00 --blu-ray :*: A :*: x" << "700" << "chapter time";
-        QTest::newRow("split size no number") << QStringList{information("1", "25"), "/w/v.264"} << QStringList() << ""
+        QTest::newRow("split size no number") << QStringList{m2tsInformation("1", "25"), "/w/v.264"} << QStringList() << ""
                                               << "700 --x" << "split size";
     }
     void refusals()
@@ -402,7 +402,7 @@ private slots:
         MiscModelJobElement misc = tempMisc();
         misc.createSampleFile = true;
         MessageRecorder messages;
-        QCOMPARE(generateM2tsMuxCall("m2ts", {information("1", "25"), "/w/v.264"}, {}, QString(), QString(), QString(),
+        QCOMPARE(generateM2tsMuxCall("m2ts", {m2tsInformation("1", "25"), "/w/v.264"}, {}, QString(), QString(), QString(),
                                      "/out/m.m2ts", misc, "2.6.12")
                      .size(),
                  2);
@@ -453,13 +453,13 @@ private slots:
         if (content == "hidden")
             QVERIFY(writeFile(folder + "/.mine", "x"));
         MessageRecorder messages;
-        const QStringList calls = generateM2tsMuxCall("AVCHD", {information("1", "25"), "/w/v.264"}, {}, QString(),
+        const QStringList calls = generateM2tsMuxCall("AVCHD", {m2tsInformation("1", "25"), "/w/v.264"}, {}, QString(),
                                                       QString(), QString(), out.filePath("movie.m2ts"), tempMisc(),
                                                       "2.6.12");
         QCOMPARE(!calls.isEmpty(), accepted);
         QCOMPARE(messages.contains(ERROR, folder), !accepted);
         // The plain m2ts target writes a file and never minds the folder.
-        QVERIFY(!generateM2tsMuxCall("m2ts", {information("1", "25"), "/w/v.264"}, {}, QString(), QString(), QString(),
+        QVERIFY(!generateM2tsMuxCall("m2ts", {m2tsInformation("1", "25"), "/w/v.264"}, {}, QString(), QString(), QString(),
                                      out.filePath("movie.m2ts"), tempMisc(), "2.6.12")
                      .isEmpty());
     }
@@ -491,7 +491,7 @@ private slots:
         QTemporaryDir out;
         const QString folder = out.filePath("movie");
         const QStringList calls =
-            generateM2tsMuxCall("AVCHD", {information("1", "25"), "/w/v.264"}, {}, QString(), QString(), QString(),
+            generateM2tsMuxCall("AVCHD", {m2tsInformation("1", "25"), "/w/v.264"}, {}, QString(), QString(), QString(),
                                 out.filePath("movie.m2ts"), tempMisc(), "1.11.0");
         const ToolEntry entry = tsMuxeREntry(calls);
         QCOMPARE(entry.arguments, (QStringList{"tsMuxeR", "/tmp/w/movie_JOBID.meta", folder}));
@@ -520,7 +520,7 @@ private slots:
         misc.createIso = true;
         misc.keepIntermediate = keepIntermediate;
         const QString src = out.filePath(source);
-        const QStringList calls = generateM2tsMuxCall(target, {information("1", "25"), "/w/v.264"}, {}, QString(),
+        const QStringList calls = generateM2tsMuxCall(target, {m2tsInformation("1", "25"), "/w/v.264"}, {}, QString(),
                                                       QString(), QString(), out.filePath("movie.m2ts"), misc, "2.6.12");
         QCOMPARE(calls.size(), keepIntermediate ? 3 : 4);
         QCOMPARE(calls.at(2), "ImgBurn /mode build /buildmode imagefile /src " + quotePath(src) + " /dest "
@@ -544,7 +544,7 @@ private slots:
         MiscModelJobElement misc = tempMisc();
         misc.createIso = true;
         for (const char *target : {"Blu-ray", "AVCHD", "m2ts"}) {
-            for (const QString &entry : generateM2tsMuxCall(QLatin1String(target), {information("1", "25"), "/w/v.264"},
+            for (const QString &entry : generateM2tsMuxCall(QLatin1String(target), {m2tsInformation("1", "25"), "/w/v.264"},
                                                             {}, QString(), QString(), QString(),
                                                             out.filePath("movie.m2ts"), misc, "2.6.12"))
                 calls.addCallText(entry);
@@ -573,7 +573,7 @@ private slots:
         MiscModelJobElement misc;
         misc.defaultTempPath = temp;
         misc.createIso = true;
-        const QStringList calls = generateM2tsMuxCall("Blu-ray", {information("1", "25"), "/w/v.264"}, {"/w/a.ac3"},
+        const QStringList calls = generateM2tsMuxCall("Blu-ray", {m2tsInformation("1", "25"), "/w/v.264"}, {"/w/a.ac3"},
                                                       QString(), QString(), QString(), output, misc, "2.6.12");
         QCOMPARE(calls.size(), 4);
         QVERIFY(QDir().mkpath(structure + "/BDMV")); // the fake writes no folders

@@ -110,7 +110,7 @@ QString generate(CallSetup &setup, const QVariantHash &args)
 }
 
 // The call with mencoder's "-o -" replaced by a file.
-QString writingTo(const QString &call, const QString &path)
+QString mencoderWritingTo(const QString &call, const QString &path)
 {
     QStringList arguments = CommandText::splitArguments(call);
     const int output = arguments.indexOf("-o");
@@ -131,7 +131,7 @@ QByteArray digestOf(const QString &path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5);
 }
 
-const QString plainTail = " -lavdopts threads=2 -really-quiet -of rawvideo -o -";
+const QString mencoderPlainTail = " -lavdopts threads=2 -really-quiet -of rawvideo -o -";
 const QString plainOptions = " -ovc raw -demuxer lavf -vfm ffmpeg -noskip -vf scale,format=i420 -forcedsubsonly -nosub"
                              " -nosound -mc 0";
 
@@ -353,12 +353,12 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("matroska file")
-            << CallCase{"/media/movie.mkv"} << "mencoder" + plainTail + plainOptions + " \"/media/movie.mkv\"";
+            << CallCase{"/media/movie.mkv"} << "mencoder" + mencoderPlainTail + plainOptions + " \"/media/movie.mkv\"";
         QTest::newRow("path with quotes, blanks and a bar")
             << CallCase{"/media/a \"b\" | c.mkv"}
-            << "mencoder" + plainTail + plainOptions + " \"/media/a \\\"b\\\" | c.mkv\"";
+            << "mencoder" + mencoderPlainTail + plainOptions + " \"/media/a \\\"b\\\" | c.mkv\"";
         QTest::newRow("relative name like an option")
-            << CallCase{"-o out.mkv"} << "mencoder" + plainTail + plainOptions + " \"./-o out.mkv\"";
+            << CallCase{"-o out.mkv"} << "mencoder" + mencoderPlainTail + plainOptions + " \"./-o out.mkv\"";
         QTest::newRow("threads above 16") << CallCase{"/media/movie.mkv", {}, {}, {}, {{"lavThreadsValue", "20"}}}
                                           << "mencoder -lavdopts threads=16 -really-quiet -of rawvideo -o -"
                                                  + plainOptions + " \"/media/movie.mkv\"";
@@ -377,18 +377,18 @@ private slots:
                " -tsprobe 100000000 \"/media/movie.m2ts\"";
         QTest::newRow("mpeg-2 with the mpeg12 decoder")
             << CallCase{"/media/movie.mpg", {}, {}, {{"Format", "MPEG Video"}}, {{"mpeg2Decoder", "mpeg12"}}}
-            << "mencoder" + plainTail
+            << "mencoder" + mencoderPlainTail
                    + " -ovc raw -demuxer lavf -vfm ffmpeg -vc mpeg12 -noskip -vf scale,format=i420 -forcedsubsonly"
                      " -nosub -nosound -mc 0 \"/media/movie.mpg\"";
         QTest::newRow("wmv with vc-1") << CallCase{"/media/movie.wmv", {}, {}, {{"Format", "VC-1"}}}
-                                       << "mencoder" + plainTail + plainOptions + " \"/media/movie.wmv\"";
+                                       << "mencoder" + mencoderPlainTail + plainOptions + " \"/media/movie.wmv\"";
         QTest::newRow("vc-1 in matroska")
             << CallCase{"/media/movie.mkv", {}, {}, {{"Format", "VC-1"}}}
-            << "mencoder" + plainTail
+            << "mencoder" + mencoderPlainTail
                    + " -ovc raw -vfm ffmpeg -noskip -vf scale,format=i420 -forcedsubsonly -nosub -nosound -mc 0"
                      " \"/media/movie.mkv\"";
         QTest::newRow("lagarith") << CallCase{"/media/movie.avi", {}, {}, {{"Format", "Lagarith"}}}
-                                  << "mencoder" + plainTail
+                                  << "mencoder" + mencoderPlainTail
                                          + " -ovc raw -vfm ffmpeg -noskip -vf scale,format=i420 -forcedsubsonly -nosub"
                                            " -nosound -mc 0 \"/media/movie.avi\"";
         QTest::newRow("avs file as input")
@@ -443,17 +443,17 @@ private slots:
         QTest::newRow("second video stream")
             << CallCase{"/media/movie.mkv", {}, {}, {{"ffmpegID", "1"}, {"VideoID", "2"}}, {},
                         {{"videoStreamCount", 2}}}
-            << "mencoder" + plainTail + plainOptions + " -vid 1 \"/media/movie.mkv\"";
+            << "mencoder" + mencoderPlainTail + plainOptions + " -vid 1 \"/media/movie.mkv\"";
         QTest::newRow("second vc-1 stream")
             << CallCase{"/media/movie.mkv", {}, {}, {{"ffmpegID", "1"}, {"VideoID", "2"}, {"Format", "VC-1"}}, {},
                         {{"videoStreamCount", 2}}}
-            << "mencoder" + plainTail
+            << "mencoder" + mencoderPlainTail
                    + " -ovc raw -vfm ffmpeg -noskip -vf scale,format=i420 -forcedsubsonly -nosub -nosound -mc 0 -vid 2"
                      " \"/media/movie.mkv\"";
         QTest::newRow("no id") << CallCase{"/media/movie.mkv", {}, {}, {}, {}, {{"videoStreamCount", 2}}}
-                               << "mencoder" + plainTail + plainOptions + " \"/media/movie.mkv\"";
+                               << "mencoder" + mencoderPlainTail + plainOptions + " \"/media/movie.mkv\"";
         QTest::newRow("variable frame rate") << CallCase{"/media/movie.mkv", {}, {}, {{"Frame rate mode", "VFR"}}}
-                                             << "mencoder" + plainTail + QString(plainOptions).remove(" -mc 0")
+                                             << "mencoder" + mencoderPlainTail + QString(plainOptions).remove(" -mc 0")
                                                     + " \"/media/movie.mkv\"";
         // A variable rate whose times the output can't keep: ffmpeg repeats
         // and drops frames to the stream's top rate in front of mencoder,
@@ -470,13 +470,13 @@ private slots:
                " -forcedsubsonly -nosub -nosound - ";
         QTest::newRow("variable rate into mkv keeps its times")
             << CallCase{"/media/movie.mkv", {}, at60, vfr, {}, {}, {{"output", "/out/movie.mkv"}}}
-            << "mencoder" + plainTail + QString(plainOptions).remove(" -mc 0") + " \"/media/movie.mkv\"";
+            << "mencoder" + mencoderPlainTail + QString(plainOptions).remove(" -mc 0") + " \"/media/movie.mkv\"";
         QTest::newRow("variable rate without its times made constant")
             << CallCase{"/media/movie.mkv", {}, at60, {{"Frame rate mode", "VFR"}, {"Frame rate", "60"}}, {}, {},
                         {{"output", "/out/movie.mkv"}}}
             << "ffmpeg -v error -threads 1 -i \"/media/movie.mkv\" -an -sn -vf fps=60000/1000 -pix_fmt yuv420p"
                " -f rawvideo - | mencoder -cache 102400 -demuxer rawvideo -rawvideo w=320:h=240:format=i420:fps=60"
-               + plainTail + " -ovc raw -noskip -vf scale,format=i420 -forcedsubsonly -nosub -nosound - ";
+               + mencoderPlainTail + " -ovc raw -noskip -vf scale,format=i420 -forcedsubsonly -nosub -nosound - ";
         QTest::newRow("forced constant rate")
             << CallCase{"/media/movie.mkv", {}, {}, {}, {{"forceDecoderCFR", true}}}
             << "mencoder -lavdopts threads=2 -really-quiet -ofps 25 -of rawvideo -o -"
@@ -486,7 +486,7 @@ private slots:
                                                  {"outputFramerate", "50/1"}, {"scaleFramerate", true},
                                                  {"scaleFramerateValue", "50 fps"}, {"deinterlaceFramerate", "50"}}, {},
                         {}, {}, {{"deinterlace", true}}}
-            << "mencoder" + plainTail
+            << "mencoder" + mencoderPlainTail
                    + " -ovc raw -demuxer lavf -vfm ffmpeg -noskip -field-dominance -1"
                      " -vf scale,format=i420,yadif=1,scale,format=i420 -forcedsubsonly -nosub -nosound -mc 0"
                      " \"/media/movie.mkv\"";
@@ -499,17 +499,17 @@ private slots:
                "scale,format=i420 -forcedsubsonly -nosub -nosound -mc 0 \"/media/movie.mkv\"";
         QTest::newRow("crop equal to the source is none")
             << CallCase{"/media/movie.mkv", {}, {{"cropping", true}, {"cropWidth", "320"}, {"cropHeight", "240"}}}
-            << "mencoder" + plainTail + plainOptions + " \"/media/movie.mkv\"";
+            << "mencoder" + mencoderPlainTail + plainOptions + " \"/media/movie.mkv\"";
         QTest::newRow("crop and resize")
             << CallCase{"/media/movie.mkv", {}, {{"cropping", true}, {"resizing", true}, {"resizeWidth", "160"},
                                                  {"resizeHeight", "80"}}}
-            << "mencoder" + plainTail
+            << "mencoder" + mencoderPlainTail
                    + " -ovc raw -demuxer lavf -vfm ffmpeg -noskip -vf scale,format=i420,crop=200:100:10:20,"
                      "scale=160:80,scale,format=i420 -sws 9 -forcedsubsonly -nosub -nosound -mc 0"
                      " \"/media/movie.mkv\"";
         QTest::newRow("resize to the source size is none")
             << CallCase{"/media/movie.mkv", {}, {{"resizing", true}, {"resizeWidth", "320"}, {"resizeHeight", "240"}}}
-            << "mencoder" + plainTail + " -ovc raw -demuxer lavf -vfm ffmpeg -noskip -vf scale,format=i420 -sws 9"
+            << "mencoder" + mencoderPlainTail + " -ovc raw -demuxer lavf -vfm ffmpeg -noskip -vf scale,format=i420 -sws 9"
                                         " -forcedsubsonly -nosub -nosound -mc 0 \"/media/movie.mkv\"";
         QTest::newRow("playlist clips read by mencoder")
             << CallCase{"/media/BDMV/PLAYLIST/00800.mpls", {}, {},
@@ -522,7 +522,7 @@ private slots:
             << CallCase{"/media/movie.mkv", {}, {{"cut", true}, {"cutStartTime", "1.2"}, {"cutEndTime", "1.8"},
                                                  {"selectionEndTime", "2"}},
                         {}, {}, {}, {{"cutting", true}}}
-            << "mencoder -ss 1.2 -endpos 0.6" + plainTail + plainOptions + " \"/media/movie.mkv\"";
+            << "mencoder -ss 1.2 -endpos 0.6" + mencoderPlainTail + plainOptions + " \"/media/movie.mkv\"";
     }
     void callForms()
     {
@@ -619,7 +619,7 @@ private slots:
         const QString helper = ffmpegDecoderHelper(setup.videoStream, 1, setup.misc, &setup.filteringModel, false,
                                                    false, "i420", &setup.generator, true);
         QVERIFY(helper.contains("yuv4mpegpipe"));
-        QCOMPARE(generate(setup, c.args), "mencoder" + plainTail + plainOptions + " \"/media/movie.mkv\" | " + helper);
+        QCOMPARE(generate(setup, c.args), "mencoder" + mencoderPlainTail + plainOptions + " \"/media/movie.mkv\" | " + helper);
     }
 
     // The reader has no room before mencoder, ffmpeg and vpxenc: mencoder
@@ -857,7 +857,7 @@ private slots:
         const QString call = generate(setup, {{"deinterlace", deinterlace}});
         QVERIFY2(!call.isEmpty(), qPrintable(messages.texts(ERROR).join('\n')));
         const QString output = folder.filePath("out.yuv");
-        const CommandRun::Result result = CommandRun::run(writingTo(call, output), folder.path());
+        const CommandRun::Result result = CommandRun::run(mencoderWritingTo(call, output), folder.path());
         QVERIFY2(result.succeeded(), qPrintable(call + "\n" + result.standardError));
         const qint64 frameSize = qint64(width) * height * 3 / 2;
         QCOMPARE(QFileInfo(output).size() % frameSize, qint64(0));
@@ -866,7 +866,7 @@ private slots:
             // The same call without the subtitle gives other pictures.
             CallSetup plain(clip, filtering);
             const QString plainOutput = folder.filePath("plain.yuv");
-            QVERIFY(CommandRun::run(writingTo(generate(plain, {}), plainOutput), folder.path()).succeeded());
+            QVERIFY(CommandRun::run(mencoderWritingTo(generate(plain, {}), plainOutput), folder.path()).succeeded());
             QCOMPARE(QFileInfo(plainOutput).size(), QFileInfo(output).size());
             QVERIFY(digestOf(plainOutput) != digestOf(output));
         }

@@ -10,7 +10,7 @@ Q_DECLARE_METATYPE(Muxer)
 
 namespace {
 
-const QString info = QStringLiteral("INFOS ### 1 ### 25 ### Source_1 ### 0 ### 320 ### 240 ### 50/25");
+const QString muxInfo = QStringLiteral("INFOS ### 1 ### 25 ### Source_1 ### 0 ### 320 ### 240 ### 50/25");
 // Every field a muxer reads, for a 25 fps H.264 encode.
 QString fullInfo()
 {
@@ -77,10 +77,10 @@ private slots:
         QTest::addColumn<QString>("structure");
         QTest::addColumn<bool>("mp4FFmpegMuxing");
         QTest::addColumn<Muxer>("muxer");
-        const QStringList xvid{info, QStringLiteral("/t/v.avi")};
-        const QStringList h264{info, QStringLiteral("/t/v.h264")};
-        const QStringList vp6{info, QStringLiteral("/t/v.VP6")};
-        const QStringList raw{info, QStringLiteral("/t/v.264")};
+        const QStringList xvid{muxInfo, QStringLiteral("/t/v.avi")};
+        const QStringList h264{muxInfo, QStringLiteral("/t/v.h264")};
+        const QStringList vp6{muxInfo, QStringLiteral("/t/v.VP6")};
+        const QStringList raw{muxInfo, QStringLiteral("/t/v.264")};
         QTest::newRow("AVI, one audio") << "/o/a.AVI" << xvid << 1 << false << false << "m2ts" << false
                                         << Muxer::Mencoder;
         QTest::newRow("avi, H.264") << "/o/a.avi" << h264 << 1 << false << false << "m2ts" << false << Muxer::FFmpeg;
@@ -154,7 +154,7 @@ private slots:
         MessageRecorder messages;
         bool hasH264 = false;
         bool hasVp6 = false;
-        scanVideoStreamsForMuxer({info, "/t/a.vp6", "\"/t/b.Vp6\"", "/t/c.h264"}, matroska, hasH264, hasVp6);
+        scanVideoStreamsForMuxer({muxInfo, "/t/a.vp6", "\"/t/b.Vp6\"", "/t/c.h264"}, matroska, hasH264, hasVp6);
         QVERIFY(hasH264);
         QVERIFY(hasVp6);
         QCOMPARE(messages.containing(LOG, QStringLiteral("vp6")), notices);

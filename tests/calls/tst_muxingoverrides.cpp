@@ -16,9 +16,9 @@
 
 namespace {
 
-using Values = QList<QPair<QString, QString>>;
+using OverrideValues = QList<QPair<QString, QString>>;
 
-StreamNode *makeStream(QObject *parent, const Values &values, const QString &stretch = QString())
+StreamNode *makeStream(QObject *parent, const OverrideValues &values, const QString &stretch = QString())
 {
     auto *stream = new StreamNode(parent, QStringLiteral("/in/movie.mkv"));
     auto *root = new DataNode(QStringLiteral("Video"));
@@ -29,17 +29,17 @@ StreamNode *makeStream(QObject *parent, const Values &values, const QString &str
     return stream;
 }
 
-const Values fullStream = {{"Format", "AVC"},
-                           {"Bit rate", " 4 500 kb/s "},
-                           {"Frame rate", "25.000"},
-                           {"Original Frame rate", "23.976"},
-                           {"Frame count", "1500"},
-                           {"Length", "00:01:00.000"},
-                           {"Selection length", "00:01:00.000"},
-                           {"Interlacing", "progressive"},
-                           {"Aspect ratio", "64:45"},
-                           {"width", "720"},
-                           {"height", "576"}};
+const OverrideValues fullStream = {{"Format", "AVC"},
+                                   {"Bit rate", " 4 500 kb/s "},
+                                   {"Frame rate", "25.000"},
+                                   {"Original Frame rate", "23.976"},
+                                   {"Frame count", "1500"},
+                                   {"Length", "00:01:00.000"},
+                                   {"Selection length", "00:01:00.000"},
+                                   {"Interlacing", "progressive"},
+                                   {"Aspect ratio", "64:45"},
+                                   {"width", "720"},
+                                   {"height", "576"}};
 
 // A tab bound to its model as the main window binds it.
 struct BoundTab
@@ -117,58 +117,58 @@ void TestMuxingOverrides::initialFields()
 // fields hold the values and enabled states given.
 void TestMuxingOverrides::rules_data()
 {
-    QTest::addColumn<Values>("steps");
-    QTest::addColumn<Values>("values");
-    QTest::addColumn<Values>("enabled");
+    QTest::addColumn<OverrideValues>("steps");
+    QTest::addColumn<OverrideValues>("values");
+    QTest::addColumn<OverrideValues>("enabled");
 
     QTest::newRow("overwrite on keeps rate, enables it")
-        << Values{{"overwriteFramerate", "true"}, {"overwrittenFramerate", "30"}}
-        << Values{{"overwrittenFramerate", "30"}} << Values{{"overwrittenFramerate", "true"}};
+        << OverrideValues{{"overwriteFramerate", "true"}, {"overwrittenFramerate", "30"}}
+        << OverrideValues{{"overwrittenFramerate", "30"}} << OverrideValues{{"overwrittenFramerate", "true"}};
     QTest::newRow("overwrite off puts 25 back")
-        << Values{{"overwriteFramerate", "true"}, {"overwrittenFramerate", "50"}, {"overwriteFramerate", "false"}}
-        << Values{{"overwrittenFramerate", "25"}} << Values{{"overwrittenFramerate", "false"}};
+        << OverrideValues{{"overwriteFramerate", "true"}, {"overwrittenFramerate", "50"}, {"overwriteFramerate", "false"}}
+        << OverrideValues{{"overwrittenFramerate", "25"}} << OverrideValues{{"overwrittenFramerate", "false"}};
     QTest::newRow("adjust takes the stream rate")
-        << Values{{"streamFps", "23.976"}, {"adjustToStreamFps", "true"}}
-        << Values{{"overwriteFramerate", "true"}, {"overwrittenFramerate", "23.976"}}
-        << Values{{"overwriteFramerate", "false"}, {"overwrittenFramerate", "false"}};
+        << OverrideValues{{"streamFps", "23.976"}, {"adjustToStreamFps", "true"}}
+        << OverrideValues{{"overwriteFramerate", "true"}, {"overwrittenFramerate", "23.976"}}
+        << OverrideValues{{"overwriteFramerate", "false"}, {"overwrittenFramerate", "false"}};
     QTest::newRow("adjust follows a later stream rate")
-        << Values{{"adjustToStreamFps", "true"}, {"streamFps", "50"}}
-        << Values{{"overwrittenFramerate", "50"}} << Values{{"overwrittenFramerate", "false"}};
+        << OverrideValues{{"adjustToStreamFps", "true"}, {"streamFps", "50"}}
+        << OverrideValues{{"overwrittenFramerate", "50"}} << OverrideValues{{"overwrittenFramerate", "false"}};
     QTest::newRow("adjust with unknown stream rate")
-        << Values{{"adjustToStreamFps", "true"}}
-        << Values{{"overwriteFramerate", "true"}, {"overwrittenFramerate", "25"}}
-        << Values{{"overwriteFramerate", "false"}};
+        << OverrideValues{{"adjustToStreamFps", "true"}}
+        << OverrideValues{{"overwriteFramerate", "true"}, {"overwrittenFramerate", "25"}}
+        << OverrideValues{{"overwriteFramerate", "false"}};
     QTest::newRow("adjust with garbage stream rate")
-        << Values{{"overwriteFramerate", "true"}, {"overwrittenFramerate", "30"}, {"streamFps", "abc"},
-                  {"adjustToStreamFps", "true"}}
-        << Values{{"overwrittenFramerate", "30"}} << Values{};
+        << OverrideValues{{"overwriteFramerate", "true"}, {"overwrittenFramerate", "30"}, {"streamFps", "abc"},
+                          {"adjustToStreamFps", "true"}}
+        << OverrideValues{{"overwrittenFramerate", "30"}} << OverrideValues{};
     QTest::newRow("adjust off again")
-        << Values{{"streamFps", "23.976"}, {"adjustToStreamFps", "true"}, {"adjustToStreamFps", "false"}}
-        << Values{{"overwriteFramerate", "false"}, {"overwrittenFramerate", "25"}}
-        << Values{{"overwriteFramerate", "true"}, {"overwrittenFramerate", "false"}};
+        << OverrideValues{{"streamFps", "23.976"}, {"adjustToStreamFps", "true"}, {"adjustToStreamFps", "false"}}
+        << OverrideValues{{"overwriteFramerate", "false"}, {"overwrittenFramerate", "25"}}
+        << OverrideValues{{"overwriteFramerate", "true"}, {"overwrittenFramerate", "false"}};
     QTest::newRow("aspect on enables PAR")
-        << Values{{"overwriteAspectRatio", "true"}, {"overwrittenParW", "16"}, {"overwrittenParH", "11"}}
-        << Values{{"overwrittenParW", "16"}, {"overwrittenParH", "11"}}
-        << Values{{"overwrittenParW", "true"}, {"overwrittenParH", "true"}};
+        << OverrideValues{{"overwriteAspectRatio", "true"}, {"overwrittenParW", "16"}, {"overwrittenParH", "11"}}
+        << OverrideValues{{"overwrittenParW", "16"}, {"overwrittenParH", "11"}}
+        << OverrideValues{{"overwrittenParW", "true"}, {"overwrittenParH", "true"}};
     QTest::newRow("aspect off resets PAR")
-        << Values{{"overwriteAspectRatio", "true"}, {"overwrittenParW", "16"}, {"overwrittenParH", "11"},
-                  {"overwriteAspectRatio", "false"}}
-        << Values{{"overwrittenParW", "1"}, {"overwrittenParH", "1"}}
-        << Values{{"overwrittenParW", "false"}, {"overwrittenParH", "false"}};
+        << OverrideValues{{"overwriteAspectRatio", "true"}, {"overwrittenParW", "16"}, {"overwrittenParH", "11"},
+                          {"overwriteAspectRatio", "false"}}
+        << OverrideValues{{"overwrittenParW", "1"}, {"overwrittenParH", "1"}}
+        << OverrideValues{{"overwrittenParW", "false"}, {"overwrittenParH", "false"}};
     QTest::newRow("manual stretch is editable and kept")
-        << Values{{"speedUp", "25/24"}, {"useMkvStretch", "true"}, {"stretchHandling", "manual"},
-                  {"mkvStretch", "1.5"}, {"speedUp", "24/25"}}
-        << Values{{"mkvStretch", "1.5"}}
-        << Values{{"stretchHandling", "true"}, {"mkvStretch", "true"}};
+        << OverrideValues{{"speedUp", "25/24"}, {"useMkvStretch", "true"}, {"stretchHandling", "manual"},
+                          {"mkvStretch", "1.5"}, {"speedUp", "24/25"}}
+        << OverrideValues{{"mkvStretch", "1.5"}}
+        << OverrideValues{{"stretchHandling", "true"}, {"mkvStretch", "true"}};
     QTest::newRow("stretch off disables handling")
-        << Values{{"useMkvStretch", "true"}, {"useMkvStretch", "false"}} << Values{}
-        << Values{{"stretchHandling", "false"}, {"mkvStretch", "false"}};
+        << OverrideValues{{"useMkvStretch", "true"}, {"useMkvStretch", "false"}} << OverrideValues{}
+        << OverrideValues{{"stretchHandling", "false"}, {"mkvStretch", "false"}};
     QTest::newRow("rate stays 25 while not overwritten")
-        << Values{{"overwrittenFramerate", "30"}} << Values{{"overwrittenFramerate", "25"}}
-        << Values{{"overwrittenFramerate", "false"}};
+        << OverrideValues{{"overwrittenFramerate", "30"}} << OverrideValues{{"overwrittenFramerate", "25"}}
+        << OverrideValues{{"overwrittenFramerate", "false"}};
     QTest::newRow("time codes change nothing else")
-        << Values{{"ignoreTimecodes", "true"}}
-        << Values{{"ignoreTimecodes", "true"}, {"overwriteFramerate", "false"}} << Values{};
+        << OverrideValues{{"ignoreTimecodes", "true"}}
+        << OverrideValues{{"ignoreTimecodes", "true"}, {"overwriteFramerate", "false"}} << OverrideValues{};
 }
 
 static void applyStep(VidraxModel &model, const QString &field, const QString &value)
@@ -186,9 +186,9 @@ static void applyStep(VidraxModel &model, const QString &field, const QString &v
 
 void TestMuxingOverrides::rules()
 {
-    QFETCH(Values, steps);
-    QFETCH(Values, values);
-    QFETCH(Values, enabled);
+    QFETCH(OverrideValues, steps);
+    QFETCH(OverrideValues, values);
+    QFETCH(OverrideValues, enabled);
     MuxingModel model;
     for (const auto &step : steps)
         applyStep(model, step.first, step.second);

@@ -17,7 +17,7 @@ namespace {
 
 // An audio queue entry as the audio settings area writes it: a stereo 48 kHz
 // source going to LAME with nothing to change; rows name the positions they set.
-QStringList audioEntry(const QStringList &settings, const QString &input = QString())
+QStringList soxAudioEntry(const QStringList &settings, const QString &input = QString())
 {
     QStringList entry;
     for (int i = 0; i < 67; ++i)
@@ -68,7 +68,7 @@ QString sineChannels(int count)
 
 // The sox command text with its output (the second "-", the first being the
 // input) replaced by a file.
-QString writingTo(const QString &soxCall, const QString &file)
+QString soxWritingTo(const QString &soxCall, const QString &file)
 {
     QStringList arguments = CommandText::splitArguments(soxCall);
     const int input = arguments.indexOf(QStringLiteral("-"));
@@ -224,7 +224,7 @@ private slots:
         QFETCH(bool, soxFormatOutput);
         QFETCH(QString, expected);
         MessageRecorder messages;
-        QCOMPARE(generateSoxCall(audioEntry(settings), sourceFile, soxFormatOutput, MiscModelJobElement()), expected);
+        QCOMPARE(generateSoxCall(soxAudioEntry(settings), sourceFile, soxFormatOutput, MiscModelJobElement()), expected);
         QVERIFY2(!messages.contains(ERROR, QString()), qPrintable(messages.texts(ERROR).join(QLatin1Char('\n'))));
         QVERIFY(messages.contains(JOBS, QStringLiteral(" -> sox call: ") + expected));
     }
@@ -235,7 +235,7 @@ private slots:
         misc.multithreadSox = true;
         misc.rawDecoder = true;
         misc.defaultTempPath = QStringLiteral("/tmp/a \"b\" | c");
-        const QString call = generateSoxCall(audioEntry({}), QString(), false, misc);
+        const QString call = generateSoxCall(soxAudioEntry({}), QString(), false, misc);
         QCOMPARE(CommandText::splitArguments(call),
                  QStringList({"sox", "--multi-threaded", "--ignore-length", "--temp", "/tmp/a \"b\" | c", "--buffer",
                               "524288", "-S", "-t", "wav", "-", "-b", "16", "-t", "wav", "-"}));
@@ -246,7 +246,7 @@ private slots:
     void customRemixIsLogged()
     {
         MessageRecorder messages;
-        generateSoxCall(audioEntry({QStringLiteral("16=custom"), QStringLiteral("40=2 1")}), QString(), false,
+        generateSoxCall(soxAudioEntry({QStringLiteral("16=custom"), QStringLiteral("40=2 1")}), QString(), false,
                         MiscModelJobElement());
         QVERIFY(messages.contains(LOG, QStringLiteral("Using unverified sox-remix: 2 1")));
     }
@@ -273,7 +273,7 @@ private slots:
         QFETCH(QStringList, settings);
         QFETCH(QString, error);
         MessageRecorder messages;
-        QCOMPARE(generateSoxCall(audioEntry(settings), QString(), false, MiscModelJobElement()), plainStart + lameOutput);
+        QCOMPARE(generateSoxCall(soxAudioEntry(settings), QString(), false, MiscModelJobElement()), plainStart + lameOutput);
         QCOMPARE(messages.texts(ERROR), QStringList{error});
     }
 
@@ -320,7 +320,7 @@ private slots:
         QFETCH(QStringList, settings);
         QFETCH(QString, error);
         MessageRecorder messages;
-        QVERIFY(generateSoxCall(audioEntry(settings), QString(), false, MiscModelJobElement()).isEmpty());
+        QVERIFY(generateSoxCall(soxAudioEntry(settings), QString(), false, MiscModelJobElement()).isEmpty());
         QVERIFY2(messages.contains(ERROR, error), qPrintable(messages.texts(ERROR).join(QLatin1Char('\n'))));
         QVERIFY(!messages.contains(JOBS, QStringLiteral(" -> sox call")));
     }
@@ -330,7 +330,7 @@ private slots:
         MiscModelJobElement misc;
         misc.defaultTempPath = QStringLiteral("/tmp/a\nb");
         MessageRecorder messages;
-        QVERIFY(generateSoxCall(audioEntry({}), QString(), false, misc).isEmpty());
+        QVERIFY(generateSoxCall(soxAudioEntry({}), QString(), false, misc).isEmpty());
         QVERIFY(messages.contains(ERROR, QStringLiteral("sox cannot use the temporary folder")));
     }
 
@@ -389,7 +389,7 @@ private slots:
         QFETCH(double, duration);
         const QString source = sineChannels(sourceChannels);
         QVERIFY(!source.isEmpty());
-        const QStringList entry = audioEntry(settings + QStringList{QStringLiteral("3=%1").arg(sourceChannels)}, source);
+        const QStringList entry = soxAudioEntry(settings + QStringList{QStringLiteral("3=%1").arg(sourceChannels)}, source);
         const QString output = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + ".wav");
 
         bool cutUsed = false;
@@ -403,12 +403,12 @@ private slots:
         // The reader of tool calls reads the call whole, so a stored copy
         // runs also where the kernel can't confine sox; its output is the
         // file it writes.
-        const QStringList arguments = CommandText::splitArguments(writingTo(sox, output));
+        const QStringList arguments = CommandText::splitArguments(soxWritingTo(sox, output));
         const ToolArguments::Reading reading = ToolArguments::read(arguments.first(), arguments.mid(1));
         QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join('\n')));
         QCOMPARE(reading.written, QStringList{output});
         const CommandRun::Result result =
-            CommandRun::run(decoder + CommandText::chainSeparator() + writingTo(sox, output), m_dir.path());
+            CommandRun::run(decoder + CommandText::chainSeparator() + soxWritingTo(sox, output), m_dir.path());
         QVERIFY2(result.succeeded(), qPrintable(decoder + '\n' + sox + '\n' + result.standardError));
 
         const QJsonObject stream = TestMedia::probe(output).value(QStringLiteral("streams")).toArray().first().toObject();
@@ -438,8 +438,8 @@ private slots:
             expressions << (i == 1 ? QStringLiteral("0.5*sin(440*2*PI*t)") : QStringLiteral("0"));
         const QString source = channelClip(expressions);
         QVERIFY(!source.isEmpty());
-        const QStringList entry = audioEntry({QStringLiteral("3=%1").arg(sourceChannels), QStringLiteral("16=") + mode},
-                                             source);
+        const QStringList entry = soxAudioEntry({QStringLiteral("3=%1").arg(sourceChannels), QStringLiteral("16=") + mode},
+                                                source);
         const QString output = m_dir.filePath(QStringLiteral("right%1.wav").arg(sourceChannels));
         bool cutUsed = false;
         MiscModelJobElement misc;
@@ -447,7 +447,7 @@ private slots:
         const QString decoder = ffmpegRawDecode(entry, MainModelJobElement(), misc, true, false, cutUsed);
         const QString sox = generateSoxCall(entry, source, false, misc);
         const CommandRun::Result result =
-            CommandRun::run(decoder + CommandText::chainSeparator() + writingTo(sox, output), m_dir.path());
+            CommandRun::run(decoder + CommandText::chainSeparator() + soxWritingTo(sox, output), m_dir.path());
         QVERIFY2(result.succeeded(), qPrintable(result.standardError));
         QVERIFY(peakOfChannel(output, 2) > 0.1);
         QVERIFY(peakOfChannel(output, 1) < 0.001);

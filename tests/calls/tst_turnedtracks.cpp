@@ -53,7 +53,7 @@ bool run(const QString &program, const QStringList &arguments)
 }
 
 // The decoder's raw frames go into a file instead of the pipe.
-QString writingTo(const QString &call, const QString &path)
+QString turnedWritingTo(const QString &call, const QString &path)
 {
     QStringList arguments = CommandText::splitArguments(call);
     const int output = arguments.indexOf(QStringLiteral("-o"));
@@ -140,7 +140,7 @@ void TestTurnedTracks::decodersDeliverThePictureAsShown()
 
     const QString raw = m_work.filePath(QStringLiteral("frames.yuv"));
     QFile::remove(raw);
-    const CommandRun::Result result = CommandRun::run(writingTo(call, raw), m_work.path());
+    const CommandRun::Result result = CommandRun::run(turnedWritingTo(call, raw), m_work.path());
     QVERIFY2(result.succeeded(), qPrintable(call + QLatin1Char('\n') + result.standardError));
     const int width = size.section(QLatin1Char('x'), 0, 0).toInt();
     const int height = size.section(QLatin1Char('x'), 1).toInt();

@@ -22,9 +22,9 @@
 
 namespace {
 
-const QString input = QStringLiteral("/media/film one.mkv");
+const QString filmPath = QStringLiteral("/media/film one.mkv");
 
-QString entry(int source, const QString &time, const QString &name, const QString &path = input)
+QString fileEntry(int source, const QString &time, const QString &name, const QString &path = filmPath)
 {
     return QStringList{QStringLiteral("Source_") + QString::number(source), time, name, path}.join(" :*: ");
 }
@@ -53,8 +53,8 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QStringList>("expected");
-        const QString kept = entry(2, "00:00:05.000", "Other source", "/media/two.mkv");
-        const QString old = entry(1, "00:00:30.000", "Old");
+        const QString kept = fileEntry(2, "00:00:05.000", "Other source", "/media/two.mkv");
+        const QString old = fileEntry(1, "00:00:30.000", "Old");
 
         QTest::newRow("saved list, added to the source's chapters")
             << QByteArray("\xEF\xBB\xBFSource_1 :*: 00:00:10.000 :*: Intro :*: /elsewhere.mkv\r\n"
@@ -62,25 +62,25 @@ private slots:
                           "  Source_1 :*: 00:00:20.000 :*: indented, not a line :*: x\r\n"
                           "Source_1 :*: Credits\r\n")
             << "list.chp" << kept + " ### " + old
-            << QStringList{kept, entry(1, "00:00:00.000", "Credits"), entry(1, "00:00:10.000", "Intro"),
-                           entry(1, "00:00:30.000", "Old"), entry(1, "00:01:00.500", "Scene")};
+            << QStringList{kept, fileEntry(1, "00:00:00.000", "Credits"), fileEntry(1, "00:00:10.000", "Intro"),
+                           fileEntry(1, "00:00:30.000", "Old"), fileEntry(1, "00:01:00.500", "Scene")};
         QTest::newRow("OGM replaces only the source's chapters")
             << QByteArray("CHAPTER01=00:00:00.000\nCHAPTER01NAME=Opening\nCHAPTER02=00:02:00.250\n"
                           "CHAPTER02NAME=Middle = part\n")
             << "film.txt" << old + " ### " + kept
-            << QStringList{entry(1, "00:00:00.000", "Opening"), entry(1, "00:02:00.250", "Middle = part"), kept};
+            << QStringList{fileEntry(1, "00:00:00.000", "Opening"), fileEntry(1, "00:02:00.250", "Middle = part"), kept};
         QTest::newRow("OGM as the export writes it, starting later")
             << QByteArray("CHAPTER00=00:00:00.000\r\nCHAPTER00NAME=Chapter 0\r\nCHAPTER02=00:05:00.000\r\n"
                           "CHAPTER02NAME=Late start")
-            << "export.chp" << QString() << QStringList{entry(1, "00:05:00.000", "Late start")};
+            << "export.chp" << QString() << QStringList{fileEntry(1, "00:05:00.000", "Late start")};
         QTest::newRow("SVD, unsorted, a line with two separators skipped")
             << QByteArray("Chapters of the film\n00:03:00 = Third\n00:01:00 = First\n00:02:00 = a = b\n")
             << "film.txt" << QString()
-            << QStringList{entry(1, "00:01:00.000", "First"), entry(1, "00:03:00.000", "Third")};
+            << QStringList{fileEntry(1, "00:01:00.000", "First"), fileEntry(1, "00:03:00.000", "Third")};
         QTest::newRow("ChaptersX")
             << QByteArray("[ChaptersX]\n1=00:01:00 My chapter\n2=00:02:00\n3=00:03:00.5 Last one\n")
             << "film.txt" << QString()
-            << QStringList{entry(1, "00:01:00.000", "My chapter"), entry(1, "00:03:00.5", "Last one")};
+            << QStringList{fileEntry(1, "00:01:00.000", "My chapter"), fileEntry(1, "00:03:00.5", "Last one")};
         QTest::newRow("Matroska XML, first edition, last display wins, nine digits kept")
             << QByteArray("<?xml version=\"1.0\"?>\n<Chapters><EditionEntry>"
                           "<ChapterAtom><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>"
@@ -93,12 +93,12 @@ private slots:
                           "<EditionEntry><ChapterAtom><ChapterTimeStart>00:00:50</ChapterTimeStart></ChapterAtom>"
                           "</EditionEntry></Chapters>\n")
             << "chapters.xml" << kept
-            << QStringList{kept, entry(1, "00:00:00.000000000", "Erstes & <x>"),
-                           entry(1, "00:00:40.123456789", "")};
+            << QStringList{kept, fileEntry(1, "00:00:00.000000000", "Erstes & <x>"),
+                           fileEntry(1, "00:00:40.123456789", "")};
         QTest::newRow("time lines, added")
             << QByteArray("00:00:00 :*: A\n00:10:00.5 :*: B :*: ignored\nlonely line\n")
             << "times.txt" << old
-            << QStringList{entry(1, "00:00:00.000", "A"), old, entry(1, "00:10:00.5", "B")};
+            << QStringList{fileEntry(1, "00:00:00.000", "A"), old, fileEntry(1, "00:10:00.5", "B")};
     }
 
     // Each format read through "Load list" into a list that may hold chapters.
@@ -112,7 +112,7 @@ private slots:
         const QString path = writeFile(folder, fileName, content);
         QVERIFY(!path.isEmpty());
         ChapterArea area;
-        area.tab->setVideoStream(area.stream(input, {{"Length", "01:00:00.000"}}));
+        area.tab->setVideoStream(area.stream(filmPath, {{"Length", "01:00:00.000"}}));
         area.setChapters(before);
         RecordingPresenter presenter;
         presenter.fileAnswers << path;
@@ -160,8 +160,8 @@ private slots:
         QTemporaryDir folder;
         const QString path = writeFile(folder, fileName, content);
         ChapterArea area;
-        area.tab->setVideoStream(area.stream(input, {{"Length", "01:00:00.000"}}));
-        const QString before = entry(1, "00:00:00.000", "Kept") + " ### " + entry(2, "00:00:00.000", "Kept too");
+        area.tab->setVideoStream(area.stream(filmPath, {{"Length", "01:00:00.000"}}));
+        const QString before = fileEntry(1, "00:00:00.000", "Kept") + " ### " + fileEntry(2, "00:00:00.000", "Kept too");
         area.setChapters(before);
         RecordingPresenter presenter;
         presenter.fileAnswers << path;
@@ -182,18 +182,18 @@ private slots:
                                        "One&#10;CHAPTER09=00:09:00.000</ChapterString></ChapterDisplay></ChapterAtom>"
                                        "</EditionEntry></Chapters>");
         ChapterArea area;
-        area.tab->setVideoStream(area.stream(input, {{"Length", "00:10:00"}}));
+        area.tab->setVideoStream(area.stream(filmPath, {{"Length", "00:10:00"}}));
         area.tab->importChapterFile(path);
-        QCOMPARE(area.chapters(), entry(1, "00:00:01.000", "One CHAPTER09=00:09:00.000"));
+        QCOMPARE(area.chapters(), fileEntry(1, "00:00:01.000", "One CHAPTER09=00:09:00.000"));
     }
 
     void exportThenImportGivesTheSameList_data()
     {
         QTest::addColumn<QString>("slot");
         QTest::addColumn<QStringList>("list");
-        const QStringList starting{entry(1, "00:00:00.000", "Opening"), entry(1, "00:01:10.500", "Wer \"sagt\" das?"),
-                                   entry(1, "00:20:00.000", "Ende; für heute")};
-        const QStringList later{entry(1, "00:05:00.000", "Late"), entry(1, "00:06:00.250", "Later")};
+        const QStringList starting{fileEntry(1, "00:00:00.000", "Opening"), fileEntry(1, "00:01:10.500", "Wer \"sagt\" das?"),
+                                   fileEntry(1, "00:20:00.000", "Ende; für heute")};
+        const QStringList later{fileEntry(1, "00:05:00.000", "Late"), fileEntry(1, "00:06:00.250", "Later")};
         QTest::newRow("saved list") << "on_exportChapterPushButton_clicked" << starting;
         QTest::newRow("saved list, starting later") << "on_exportChapterPushButton_clicked" << later;
         QTest::newRow("mkv chapter file") << "on_exportXMLPushButton_clicked" << starting;
@@ -206,7 +206,7 @@ private slots:
         QFETCH(QStringList, list);
         QTemporaryDir folder;
         ChapterArea area;
-        area.tab->setVideoStream(area.stream(input, {{"Length", "00:30:00"}}));
+        area.tab->setVideoStream(area.stream(filmPath, {{"Length", "00:30:00"}}));
         area.setChapters(list.join(" ### "));
         RecordingPresenter presenter;
         presenter.fileAnswers << folder.filePath("my list") << folder.filePath("my list.chp");
@@ -237,8 +237,8 @@ private slots:
 
         ChapterArea area;
         area.model.setValue(QStringLiteral("pathToMediaInfo"), mediaInfo);
-        area.tab->setVideoStream(area.stream(input, {{"Length", "00:00:01.000"}}));
-        const QString other = entry(2, "00:00:00.000", "Other");
+        area.tab->setVideoStream(area.stream(filmPath, {{"Length", "00:00:01.000"}}));
+        const QString other = fileEntry(2, "00:00:00.000", "Other");
         area.setChapters(other);
         RecordingPresenter presenter;
         presenter.fileAnswers << output;
@@ -248,8 +248,8 @@ private slots:
         QSignalSpy done(area.tab->chapterGrabber(), &Analyser::finished);
         QVERIFY(done.wait(TestTimeouts::ms(30000)));
         QCOMPARE(area.chapters().split(" ### "),
-                 (QStringList{other, entry(1, "00:00:00.000", "Anfang"),
-                              entry(1, "00:00:00.400", "Zweiter Teil; mit \"Zeichen\"")}));
+                 (QStringList{other, fileEntry(1, "00:00:00.000", "Anfang"),
+                              fileEntry(1, "00:00:00.400", "Zweiter Teil; mit \"Zeichen\"")}));
     }
 
     // A container without chapters leaves the list as it was.
@@ -259,8 +259,8 @@ private slots:
         REQUIRE_TOOLS("mediainfo");
         ChapterArea area;
         area.model.setValue(QStringLiteral("pathToMediaInfo"), mediaInfo);
-        area.tab->setVideoStream(area.stream(input, {{"Length", "00:00:01.000"}}));
-        area.setChapters(entry(1, "00:00:00.000", "Kept"));
+        area.tab->setVideoStream(area.stream(filmPath, {{"Length", "00:00:01.000"}}));
+        area.setChapters(fileEntry(1, "00:00:00.000", "Kept"));
         MessageRecorder messages;
         const QString clip = TestMedia::makeClip(
             "nochapters.mkv", {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=5", "-frames:v", "2", "-c:v", "ffv1"});
@@ -268,7 +268,7 @@ private slots:
         area.tab->grabChaptersWithMediaInfo(clip);
         QSignalSpy done(area.tab->chapterGrabber(), &Analyser::finished);
         QVERIFY(done.wait(TestTimeouts::ms(30000)));
-        QCOMPARE(area.chapters(), entry(1, "00:00:00.000", "Kept"));
+        QCOMPARE(area.chapters(), fileEntry(1, "00:00:00.000", "Kept"));
         QVERIFY(!messages.containing(ERROR, "No chapter could be read from").isEmpty());
     }
 };

@@ -38,11 +38,11 @@
 namespace {
 
 // A small model with one field of every kind.
-class TestModel : public VidraxModel
+class MediatorTestModel : public VidraxModel
 {
     Q_OBJECT
 public:
-    explicit TestModel(const QString &name = QStringLiteral("TestModel"))
+    explicit MediatorTestModel(const QString &name = QStringLiteral("TestModel"))
     {
         setObjectName(name);
         addStringField("text", "start");
@@ -80,7 +80,7 @@ struct Binding {
     QString field;
     std::function<void(QWidget *)> userEdit;
     QString valueAfterEdit;                  // the model's text after userEdit
-    std::function<void(TestModel &)> modelWrite;
+    std::function<void(MediatorTestModel &)> modelWrite;
     std::function<QString(QWidget *)> shown; // what the widget shows afterwards
     QString expectedShown;
 };
@@ -95,12 +95,12 @@ static QHash<QString, Binding> bindings()
                       qobject_cast<QStandardItemModel *>(box->model())->item(1)->setCheckState(Qt::Unchecked);
                   },
                   "a :*: false ### b :*: false",
-                  [](TestModel &m) { m.setValue("items", QString("a :*: true ### b :*: false")); },
+                  [](MediatorTestModel &m) { m.setValue("items", QString("a :*: true ### b :*: false")); },
                   [](QWidget *w) { return static_cast<VdxMultiCheckComboBox *>(w)->entries().join("|"); },
                   "a :*: true|b :*: false"});
     table.insert("QComboBox", {[] { return new QComboBox; }, "choice",
                                [](QWidget *w) { static_cast<QComboBox *>(w)->setCurrentIndex(1); }, "b",
-                               [](TestModel &m) { m.setValue("choice", QString("c")); },
+                               [](MediatorTestModel &m) { m.setValue("choice", QString("c")); },
                                [](QWidget *w) { return static_cast<QComboBox *>(w)->currentText(); }, "c"});
     table.insert("QGroupBox", {[] {
                                    auto *g = new QGroupBox;
@@ -109,18 +109,18 @@ static QHash<QString, Binding> bindings()
                                    return g;
                                },
                                "flag", [](QWidget *w) { static_cast<QGroupBox *>(w)->setChecked(true); }, "true",
-                               [](TestModel &m) { m.setValue("flag", false); },
+                               [](MediatorTestModel &m) { m.setValue("flag", false); },
                                [](QWidget *w) { return QString::number(static_cast<QGroupBox *>(w)->isChecked()); },
                                "0"});
     table.insert("QCheckBox", {[] { return new QCheckBox; }, "flag",
                                [](QWidget *w) { static_cast<QCheckBox *>(w)->setChecked(true); }, "true",
-                               [](TestModel &m) { m.setValue("flag", false); },
+                               [](MediatorTestModel &m) { m.setValue("flag", false); },
                                [](QWidget *w) { return QString::number(static_cast<QCheckBox *>(w)->isChecked()); },
                                "0"});
     table.insert("QDoubleSpinBox",
                  {[] { return new QDoubleSpinBox; }, "rate",
                   [](QWidget *w) { static_cast<QDoubleSpinBox *>(w)->setValue(7.5); }, "7.5",
-                  [](TestModel &m) { m.setValue("rate", 3.0); },
+                  [](MediatorTestModel &m) { m.setValue("rate", 3.0); },
                   [](QWidget *w) {
                       auto *s = static_cast<QDoubleSpinBox *>(w);
                       return QString("%1 %2 %3").arg(s->value()).arg(s->maximum()).arg(s->singleStep());
@@ -128,7 +128,7 @@ static QHash<QString, Binding> bindings()
                   "3 10 0.5"});
     table.insert("QSpinBox", {[] { return new QSpinBox; }, "count",
                               [](QWidget *w) { static_cast<QSpinBox *>(w)->setValue(42); }, "42",
-                              [](TestModel &m) { m.setValue("count", 77); },
+                              [](MediatorTestModel &m) { m.setValue("count", 77); },
                               [](QWidget *w) {
                                   auto *s = static_cast<QSpinBox *>(w);
                                   return QString("%1 %2").arg(s->value()).arg(s->maximum());
@@ -136,16 +136,16 @@ static QHash<QString, Binding> bindings()
                               "77 100"});
     table.insert("QSlider", {[] { return new QSlider; }, "count",
                              [](QWidget *w) { static_cast<QSlider *>(w)->setValue(9); }, "9",
-                             [](TestModel &m) { m.setValue("count", 60); },
+                             [](MediatorTestModel &m) { m.setValue("count", 60); },
                              [](QWidget *w) { return QString::number(static_cast<QSlider *>(w)->value()); }, "60"});
     table.insert("VdxListWidget", {[] { return new VdxListWidget; }, "items",
                                    [](QWidget *w) { static_cast<VdxListWidget *>(w)->setText("x ### y ### z"); }, "x ### y ### z",
-                                   [](TestModel &m) { m.setValue("items", QString("p ### q")); },
+                                   [](MediatorTestModel &m) { m.setValue("items", QString("p ### q")); },
                                    [](QWidget *w) { return static_cast<VdxListWidget *>(w)->joinedText(); },
                                    "p ### q"});
     table.insert("QListWidget", {[] { return new QListWidget; }, "items",
                                  [](QWidget *w) { static_cast<QListWidget *>(w)->setCurrentRow(1); }, "y",
-                                 [](TestModel &m) { m.setValue("items", QString("p ### q")); },
+                                 [](MediatorTestModel &m) { m.setValue("items", QString("p ### q")); },
                                  [](QWidget *w) {
                                      auto *l = static_cast<QListWidget *>(w);
                                      return QString("%1 %2").arg(l->count()).arg(l->currentRow());
@@ -157,7 +157,7 @@ static QHash<QString, Binding> bindings()
                                    e->setText("typed");
                                    emit e->editingFinished();
                                },
-                               "typed", [](TestModel &m) { m.setValue("text", QString("from model")); },
+                               "typed", [](MediatorTestModel &m) { m.setValue("text", QString("from model")); },
                                [](QWidget *w) { return static_cast<QLineEdit *>(w)->text(); }, "from model"});
     table.insert("QRadioButton", {[] {
                                       auto *r = new QRadioButton;
@@ -166,7 +166,7 @@ static QHash<QString, Binding> bindings()
                                   },
                                   "flag",
                                   [](QWidget *w) { static_cast<QRadioButton *>(w)->setChecked(true); }, "true",
-                                  [](TestModel &m) { m.setValue("flag", false); },
+                                  [](MediatorTestModel &m) { m.setValue("flag", false); },
                                   [](QWidget *w) {
                                       return QString::number(static_cast<QRadioButton *>(w)->isChecked());
                                   },
@@ -224,7 +224,7 @@ void TestMediator::bindsBothWays()
 {
     QFETCH(QString, kind);
     const Binding binding = bindings().value(kind);
-    TestModel model;
+    MediatorTestModel model;
     if (kind == "VdxMultiCheckComboBox")
         model.setValue("items", QString("a :*: true ### b :*: false"));
     CountingMediator mediator(nullptr, &model);
@@ -267,7 +267,7 @@ void TestMediator::outputOnlyWidgets_data()
 void TestMediator::outputOnlyWidgets()
 {
     QFETCH(int, which);
-    TestModel model;
+    MediatorTestModel model;
     model.addDoubleRangeField("time", 3725, 60, 7200, 1);
     model.addRangeField("page", 0, 0, 3, 1);
     CountingMediator mediator(nullptr, &model);
@@ -331,7 +331,7 @@ void TestMediator::outputOnlyWidgets()
 
 void TestMediator::comboRefillWritesNothingBack()
 {
-    TestModel model;
+    MediatorTestModel model;
     CountingMediator mediator(nullptr, &model);
     QComboBox combo;
     combo.setObjectName("combo");
@@ -354,7 +354,7 @@ void TestMediator::comboRefillWritesNothingBack()
 
 void TestMediator::twoWidgetsUpdateLastBoundFirst()
 {
-    TestModel model;
+    MediatorTestModel model;
     CountingMediator mediator(nullptr, &model);
     QLineEdit first;
     QLineEdit second;
@@ -373,7 +373,7 @@ void TestMediator::twoWidgetsUpdateLastBoundFirst()
 
 void TestMediator::lineEditWritesOnlyWhenEditingFinishes()
 {
-    TestModel model;
+    MediatorTestModel model;
     CountingMediator mediator(nullptr, &model);
     QLineEdit edit;
     edit.setObjectName("edit");
@@ -389,7 +389,7 @@ void TestMediator::lineEditWritesOnlyWhenEditingFinishes()
 
 void TestMediator::skippedFieldOnlyTraces()
 {
-    TestModel model;
+    MediatorTestModel model;
     CountingMediator mediator(nullptr, &model);
     QLineEdit edit;
     edit.setObjectName("edit");
@@ -405,7 +405,7 @@ void TestMediator::skippedFieldOnlyTraces()
 
 void TestMediator::handleModelChangesEdges()
 {
-    TestModel model;
+    MediatorTestModel model;
     CountingMediator mediator(nullptr, &model);
     QLineEdit edit;
     mediator.addUiElementForField("text", &edit);
@@ -424,7 +424,7 @@ void TestMediator::handleModelChangesEdges()
 
 void TestMediator::updateCompleteUIWithoutWidgets()
 {
-    TestModel model;
+    MediatorTestModel model;
     CountingMediator mediator(nullptr, &model);
     MessageRecorder log;
     QCOMPARE(mediator.updateCompleteUI(), -1);
@@ -444,7 +444,7 @@ void TestMediator::updateCompleteUIWithoutWidgets()
 
 void TestMediator::sliderTakesGrownMaximumFirst()
 {
-    TestModel model;
+    MediatorTestModel model;
     CountingMediator mediator(nullptr, &model);
     QSlider slider;
     slider.setMinimum(0);
@@ -458,7 +458,7 @@ void TestMediator::sliderTakesGrownMaximumFirst()
 
 void TestMediator::treeWidgetColumns()
 {
-    TestModel model;
+    MediatorTestModel model;
     CountingMediator mediator(nullptr, &model);
     QTreeWidget tree;
     tree.setColumnCount(3);
@@ -489,7 +489,7 @@ void TestMediator::treeWidgetColumns()
 
 void TestMediator::menuBarFollowsElements()
 {
-    TestModel model;
+    MediatorTestModel model;
     CountingMediator mediator(nullptr, &model);
     QMenuBar bar;
     QAction *keep = bar.addAction("b");
@@ -505,7 +505,7 @@ void TestMediator::menuBarFollowsElements()
 
 void TestMediator::buttonIcon()
 {
-    TestModel model;
+    MediatorTestModel model;
     ModelGuiMediator mediator(nullptr, &model);
     QPushButton untouched("Add ");
     const QSize size = untouched.size();
@@ -547,7 +547,7 @@ void TestMediator::buttonIcon()
 
 void TestMediator::boundsAndEnabledIgnoredWhileUpdating()
 {
-    TestModel model;
+    MediatorTestModel model;
     CountingMediator mediator(nullptr, &model);
     QLineEdit edit;
     mediator.addUiElementForField("text", &edit);
@@ -575,7 +575,7 @@ void TestMediator::boundsAndEnabledIgnoredWhileUpdating()
 
 void TestMediator::secretValuesStayOutOfTraces()
 {
-    TestModel model;
+    MediatorTestModel model;
     MessageRecorder log;
     model.set("pw", "default", QString("olddefault"));
     CountingMediator mediator(nullptr, &model);
@@ -602,7 +602,7 @@ void TestMediator::secretValuesStayOutOfTraces()
 
 void TestMediator::nullWidgetIsReported()
 {
-    TestModel model;
+    MediatorTestModel model;
     CountingMediator mediator(nullptr, &model);
     MessageRecorder log;
     mediator.addUiElementForField("text", nullptr);
@@ -616,8 +616,8 @@ void TestMediator::nullWidgetIsReported()
 
 void TestMediator::restrictionKeepsBoolValue()
 {
-    TestModel model;
-    TestModel restriction("Restriction");
+    MediatorTestModel model;
+    MediatorTestModel restriction("Restriction");
     restriction.addBoolField("TestModel_flag", false);
     CountingMediator mediator(nullptr, &model);
     QCheckBox box;
@@ -631,8 +631,8 @@ void TestMediator::restrictionKeepsBoolValue()
 
 void TestMediator::restrictionRangeResetsEveryWrite()
 {
-    TestModel model;
-    TestModel restriction("Restriction");
+    MediatorTestModel model;
+    MediatorTestModel restriction("Restriction");
     restriction.addRangeField("TestModel_count", 120, 100, 200, 1);
     CountingMediator mediator(nullptr, &model);
     QSpinBox spin;
@@ -654,8 +654,8 @@ void TestMediator::restrictionRangeResetsEveryWrite()
 
 void TestMediator::restrictionCopiesListElementsAndSkipsText()
 {
-    TestModel model;
-    TestModel restriction("Restriction");
+    MediatorTestModel model;
+    MediatorTestModel restriction("Restriction");
     restriction.addListField("TestModel_choice", "y", {"b", "y"});
     restriction.addStringField("TestModel_text", "restricted");
     CountingMediator mediator(nullptr, &model);
@@ -676,8 +676,8 @@ void TestMediator::restrictionCopiesListElementsAndSkipsText()
 
 void TestMediator::clearingRestrictionKeepsValues()
 {
-    TestModel model;
-    TestModel restriction("Restriction");
+    MediatorTestModel model;
+    MediatorTestModel restriction("Restriction");
     restriction.addRangeField("TestModel_count", 120, 100, 200, 1);
     CountingMediator mediator(nullptr, &model);
     QSpinBox spin;
@@ -693,8 +693,8 @@ void TestMediator::clearingRestrictionKeepsValues()
 
 void TestMediator::restrictionRecheckReplacesInvalidChange()
 {
-    TestModel model;
-    TestModel restriction("Restriction");
+    MediatorTestModel model;
+    MediatorTestModel restriction("Restriction");
     restriction.addRangeField("TestModel_count", 30, 20, 40, 1);
     CountingMediator mediator(nullptr, &model);
     QSpinBox spin;
@@ -712,8 +712,8 @@ void TestMediator::restrictionRecheckReplacesInvalidChange()
 
 void TestMediator::filteringModelCopiesUnprefixedField()
 {
-    TestModel model("FilteringModel");
-    TestModel restriction("Restriction");
+    MediatorTestModel model("FilteringModel");
+    MediatorTestModel restriction("Restriction");
     restriction.addRangeField("count", 70, 60, 80, 1);
     CountingMediator mediator(nullptr, &model);
     QSpinBox spin;
@@ -729,7 +729,7 @@ void TestMediator::loadModelRefreshesOnce()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("TestModel.xml");
-    TestModel model;
+    MediatorTestModel model;
     CountingMediator mediator(nullptr, &model);
     QLineEdit edit;
     QSpinBox spin;
@@ -759,7 +759,7 @@ void TestMediator::loadModelRefreshesOnce()
 void TestMediator::loadModelErrors()
 {
     QTemporaryDir dir;
-    TestModel model;
+    MediatorTestModel model;
     CountingMediator mediator(nullptr, &model);
     QLineEdit edit;
     mediator.addUiElementForField("text", &edit);
@@ -781,7 +781,7 @@ void TestMediator::loadModelErrors()
 void TestMediator::saveModelFailureKeepsOldFile()
 {
     QTemporaryDir dir;
-    TestModel model;
+    MediatorTestModel model;
     ModelGuiMediator mediator(nullptr, &model);
     QVERIFY(!mediator.saveModel(dir.filePath("no/such/folder/x.xml")));
     const QString path = dir.filePath("x.xml");
@@ -793,7 +793,7 @@ void TestMediator::saveModelFailureKeepsOldFile()
     QVERIFY(content.contains("name=\"TestModel\""));
 
     // A model that cannot build its element leaves the file alone.
-    TestModel nameless(QString{});
+    MediatorTestModel nameless(QString{});
     ModelGuiMediator namelessMediator(nullptr, &nameless);
     QVERIFY(!namelessMediator.saveModel(path));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -803,7 +803,7 @@ void TestMediator::saveModelFailureKeepsOldFile()
 void TestMediator::resetFields()
 {
     avisynthModelCombis.insert("Test - Group", {"count", " rate "});
-    TestModel model;
+    MediatorTestModel model;
     model.set("count", "default", 9);
     model.set("rate", "default", 1.5);
     model.setValue("count", 70);
@@ -838,7 +838,7 @@ void TestMediator::resetBeforeAnyDefaultsFile()
     QFETCH(QString, field);
     QFETCH(QString, builtIn);
     avisynthModelCombis.insert("Test - All", {"flag", "text", "count", "rate", "choice"});
-    TestModel model;
+    MediatorTestModel model;
     model.setValue("flag", true);
     model.setValue("text", QString("changed"));
     model.setValue("count", 70);

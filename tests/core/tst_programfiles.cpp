@@ -10,7 +10,7 @@
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &content)
+bool writeWhole(const QString &path, const QByteArray &content)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
@@ -58,7 +58,7 @@ void TestProgramFiles::fileStaysTheProgramsWhileUnchanged()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("a_id_3_lang_en.srt"));
     const QDateTime written = QDateTime::currentDateTime().addSecs(-60);
-    QVERIFY(writeFile(path, "subtitle"));
+    QVERIFY(writeWhole(path, "subtitle"));
     QVERIFY(setModified(path, written));
     ProgramFiles::add(path);
 
@@ -67,13 +67,13 @@ void TestProgramFiles::fileStaysTheProgramsWhileUnchanged()
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sub")));
         asked = dir.filePath(QStringLiteral("sub/../a_id_3_lang_en.srt"));
     } else if (change == QLatin1String("size")) {
-        QVERIFY(writeFile(path, "another subtitle"));
+        QVERIFY(writeWhole(path, "another subtitle"));
         QVERIFY(setModified(path, written));
     } else if (change == QLatin1String("time")) {
-        QVERIFY(writeFile(path, "SUBTITLE"));
+        QVERIFY(writeWhole(path, "SUBTITLE"));
     } else if (change == QLatin1String("link")) {
         const QString target = dir.filePath(QStringLiteral("target"));
-        QVERIFY(writeFile(target, "subtitle"));
+        QVERIFY(writeWhole(target, "subtitle"));
         QVERIFY(QFile::remove(path));
         QVERIFY(QFile::link(target, path));
     } else if (change == QLatin1String("delete")) {
@@ -90,12 +90,12 @@ void TestProgramFiles::missingFileOrLinkIsNeverNoted()
     QVERIFY(dir.isValid());
     const QString missing = dir.filePath(QStringLiteral("missing.srt"));
     ProgramFiles::add(missing);
-    QVERIFY(writeFile(missing, "later"));
+    QVERIFY(writeWhole(missing, "later"));
     QVERIFY(!ProgramFiles::contains(missing));
 
     const QString target = dir.filePath(QStringLiteral("target.srt"));
     const QString link = dir.filePath(QStringLiteral("link.srt"));
-    QVERIFY(writeFile(target, "x"));
+    QVERIFY(writeWhole(target, "x"));
     QVERIFY(QFile::link(target, link));
     ProgramFiles::add(link);
     QVERIFY(!ProgramFiles::contains(link));
@@ -107,7 +107,7 @@ void TestProgramFiles::lastClaimingJobReleasesTheFile()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("shared.srt"));
-    QVERIFY(writeFile(path, "subtitle"));
+    QVERIFY(writeWhole(path, "subtitle"));
     ProgramFiles::add(path);
     // Nobody claimed it: the one job done with it may delete it.
     QVERIFY(ProgramFiles::release(path));
@@ -142,7 +142,7 @@ void TestProgramFiles::remakeCallOnlyWhileNothingIsThere()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("a_id_3_lang_en.srt"));
     const QString call = QStringLiteral("mkvextract tracks \"/in/a.mkv\" 3:\"") + path + QLatin1Char('"');
-    QVERIFY(writeFile(path, "subtitle"));
+    QVERIFY(writeWhole(path, "subtitle"));
     ProgramFiles::add(path);
     if (change != QLatin1String("never"))
         ProgramFiles::setRemakeCall(path, call);
@@ -156,7 +156,7 @@ void TestProgramFiles::remakeCallOnlyWhileNothingIsThere()
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sub")));
         asked = dir.filePath(QStringLiteral("sub/../a_id_3_lang_en.srt"));
     } else if (change == QLatin1String("user")) {
-        QVERIFY(writeFile(path, "the user's own"));
+        QVERIFY(writeWhole(path, "the user's own"));
     } else if (change == QLatin1String("link")) {
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), path));
     } else if (change == QLatin1String("forget")) {

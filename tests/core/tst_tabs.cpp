@@ -27,11 +27,11 @@
 // File-local helpers: other test classes of this folder share the program.
 namespace {
 
-class TestModel : public VidraxModel
+class TabsTestModel : public VidraxModel
 {
     Q_OBJECT
 public:
-    TestModel()
+    TabsTestModel()
     {
         setObjectName("TestModel");
         addStringField("text", "start");
@@ -184,7 +184,7 @@ void TestTabs::menuBarSortsPagesAndLabels()
 
 void TestTabs::subPageReachesMediator()
 {
-    TestModel model;
+    TabsTestModel model;
     auto *mediator = new RecordingMediator(nullptr, &model);
     SampleTab tab;
     tab.init(mediator);
@@ -229,7 +229,7 @@ void TestTabs::backgroundImage()
 
 void TestTabs::initBindsAndReplacesMediator()
 {
-    TestModel model;
+    TabsTestModel model;
     QPointer<ModelGuiMediator> first = new ModelGuiMediator(nullptr, &model);
     SampleTab tab;
     tab.init(first);
@@ -262,7 +262,7 @@ void TestTabs::buttonIconsComeFromTheTheme()
     // in the theme the program falls back to.
     for (const QString &name : names)
         QVERIFY2(!ButtonIcons::icon(name).pixmap(24).isNull(), qPrintable(name));
-    TestModel model;
+    TabsTestModel model;
     SampleTab tab;
     tab.init(new ModelGuiMediator(&tab, &model));
     tab.setIcons();
@@ -325,7 +325,7 @@ void TestTabs::mainActionsReadAsEnabled()
 
 void TestTabs::mainActionKeepsItsTextBesideTheIcon()
 {
-    TestModel model;
+    TabsTestModel model;
     ModelGuiMediator mediator(nullptr, &model);
     QPushButton button("Start");
     // A button that showed only an icon before gets its text back.
@@ -348,7 +348,7 @@ void TestTabs::mainActionKeepsItsTextBesideTheIcon()
 
 void TestTabs::iconsDisabledKeepTexts()
 {
-    TestModel model;
+    TabsTestModel model;
     SampleTab tab;
     tab.init(new ModelGuiMediator(&tab, &model));
     tab.setIconsDisabled(true);
@@ -368,7 +368,7 @@ void TestTabs::saveRefusesReservedNames()
 {
     QFETCH(QString, name);
     QTemporaryDir dir;
-    TestModel model;
+    TabsTestModel model;
     ModelGuiMediator mediator(nullptr, &model);
     SampleVideoTab tab(dir.path());
     MessageRecorder log;
@@ -382,7 +382,7 @@ void TestTabs::saveThroughDialog()
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath("profiles/video/x264");
-    TestModel model;
+    TabsTestModel model;
     ModelGuiMediator mediator(nullptr, &model);
     SampleVideoTab tab(folder);
     MessageRecorder log;
@@ -424,7 +424,7 @@ void TestTabs::saveRefusesNamesOutsideFolder()
     QFETCH(QString, name);
     QTemporaryDir dir;
     const QString folder = dir.filePath("profiles");
-    TestModel model;
+    TabsTestModel model;
     ModelGuiMediator mediator(nullptr, &model);
     SampleVideoTab tab(folder);
     MessageRecorder log;
@@ -442,7 +442,7 @@ void TestTabs::saveRefusesNamesOutsideFolder()
 void TestTabs::loadStartsFromDefaultProfile()
 {
     QTemporaryDir dir;
-    TestModel model;
+    TabsTestModel model;
     SampleVideoTab tab(dir.path());
     tab.init(new ModelGuiMediator(&tab, &model));
     QSpinBox spin;
@@ -470,7 +470,7 @@ void TestTabs::loadStartsFromDefaultProfile()
 void TestTabs::loadWithoutDefaultOrProfile()
 {
     QTemporaryDir dir;
-    TestModel model;
+    TabsTestModel model;
     SampleVideoTab tab(dir.path());
     tab.init(new ModelGuiMediator(&tab, &model));
     QVERIFY(writeFile(dir.filePath("fast.xml"), "<VidraxModel name=\"TestModel\"><VidraxData name=\"count\" value=\"20\"/>"

@@ -43,7 +43,7 @@
 
 namespace {
 
-QStringList namesIn(const QString &folder)
+QStringList heldNamesIn(const QString &folder)
 {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
@@ -141,7 +141,7 @@ void TestHeldNames::stoppedJobLetsItsNameGoAndHoldsItAgain()
     // program, with nothing on disk.
     const QString output = OutputReservations::reserve(QDir(out).filePath(QStringLiteral("P.mkv")));
     QCOMPARE(output, QDir(out).filePath(QStringLiteral("P.mkv")));
-    QCOMPARE(namesIn(out), QStringList());
+    QCOMPARE(heldNamesIn(out), QStringList());
     const QString video = QDir(temp).filePath(QStringLiteral("P_video.mkv"));
     const Job encode = stepRecord(
         QStringLiteral("video"), 1,
@@ -171,17 +171,17 @@ void TestHeldNames::stoppedJobLetsItsNameGoAndHoldsItAgain()
         QTRY_VERIFY_WITH_TIMEOUT(state() == STARTED && QFileInfo(video).size() > 0, TestTimeouts::ms(30000));
         // While the job runs, its name is held, and nothing stands in the
         // output folder.
-        QVERIFY2(namesIn(out).isEmpty(), qPrintable(namesIn(out).join(QLatin1Char(' '))));
+        QVERIFY2(heldNamesIn(out).isEmpty(), qPrintable(heldNamesIn(out).join(QLatin1Char(' '))));
         QCOMPARE(OutputReservations::reserve(output), withNewBeforeExtension(output));
         OutputReservations::release(withNewBeforeExtension(output));
         manager->stopJobs({QStringLiteral("P")});
         QTRY_VERIFY_WITH_TIMEOUT(state() == STOPPED, TestTimeouts::ms(30000));
-        QTRY_VERIFY2_WITH_TIMEOUT(namesIn(out).isEmpty(), qPrintable(namesIn(out).join(QLatin1Char(' '))),
+        QTRY_VERIFY2_WITH_TIMEOUT(heldNamesIn(out).isEmpty(), qPrintable(heldNamesIn(out).join(QLatin1Char(' '))),
                                   TestTimeouts::ms(10000));
     }
     manager->removeJobs({QStringLiteral("P")});
     window.reset();
-    QCOMPARE(namesIn(out), QStringList());
+    QCOMPARE(heldNamesIn(out), QStringList());
 }
 
 // The fake x264 holds the first job's encode until the program ends it.
@@ -236,12 +236,12 @@ void TestHeldNames::terminatedUnattendedRunLeavesNoEmptyResult()
             return program.console.contains("Created jobs for:");
         };
         QTRY_VERIFY2_WITH_TIMEOUT(queued() && encodes() > 0, program.console.constData(), TestTimeouts::ms(120000));
-        QVERIFY2(namesIn(out).isEmpty(), qPrintable(namesIn(out).join(QLatin1Char(' '))));
+        QVERIFY2(heldNamesIn(out).isEmpty(), qPrintable(heldNamesIn(out).join(QLatin1Char(' '))));
         QVERIFY(!QFileInfo::exists(heldList));
         QVERIFY2(program.terminate(TestTimeouts::ms(20000)), program.console.constData());
         QCOMPARE(program.process.exitCode(), 128 + SIGTERM);
     }
-    QVERIFY2(namesIn(out).isEmpty(), qPrintable(namesIn(out).join(QLatin1Char(' '))));
+    QVERIFY2(heldNamesIn(out).isEmpty(), qPrintable(heldNamesIn(out).join(QLatin1Char(' '))));
     QVERIFY(!QFileInfo::exists(heldList));
 
     // Started again, the queue comes back and its jobs wait (the first one
@@ -250,9 +250,9 @@ void TestHeldNames::terminatedUnattendedRunLeavesNoEmptyResult()
     Program again;
     QVERIFY(again.start(dir.path(), {}));
     QVERIFY2(again.waitFor("Loaded 3 job(s)", TestTimeouts::ms(60000)), again.console.constData());
-    QVERIFY2(namesIn(out).isEmpty(), qPrintable(namesIn(out).join(QLatin1Char(' '))));
+    QVERIFY2(heldNamesIn(out).isEmpty(), qPrintable(heldNamesIn(out).join(QLatin1Char(' '))));
     QVERIFY2(again.terminate(TestTimeouts::ms(20000)), again.console.constData());
-    QVERIFY2(namesIn(out).isEmpty(), qPrintable(namesIn(out).join(QLatin1Char(' '))));
+    QVERIFY2(heldNamesIn(out).isEmpty(), qPrintable(heldNamesIn(out).join(QLatin1Char(' '))));
     QVERIFY(!QFileInfo::exists(heldList));
 }
 

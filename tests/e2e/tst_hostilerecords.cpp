@@ -31,19 +31,19 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
+QByteArray hostileReadFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString quoted(const QString &path)
+QString hostileQuoted(const QString &path)
 {
     return QLatin1Char('"') + path + QLatin1Char('"');
 }
 
 // One second of H.264 and AAC in Matroska.
-QString smallClip()
+QString hostileClip()
 {
     return TestMedia::makeClip(
         QStringLiteral("hostilerecords.mkv"),
@@ -90,7 +90,7 @@ struct UserFiles
         QString problem;
         jobTemp = JobFolders::makeJobFolder(temp, &problem);
         return !jobTemp.isEmpty() && QDir().mkpath(out) && QDir().mkpath(userFolder)
-               && ProgramRun::writeFile(user, usersBytes) && QFile::copy(smallClip(), clip)
+               && ProgramRun::writeFile(user, usersBytes) && QFile::copy(hostileClip(), clip)
                && ConversionRun::writeDefaults(settings, ConversionRun::runSettings(out, temp)
                                                              + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
                                                                            QStringLiteral("MainTabModel/audioHandling=auto add (all)")});
@@ -103,13 +103,13 @@ struct UserFiles
     }
 };
 
-struct Run
+struct HostileRun
 {
     QByteArray console;
     int exitCode = -1;
 };
 
-bool runProgram(const QString &home, const QStringList &inputs, Run &run)
+bool runProgram(const QString &home, const QStringList &inputs, HostileRun &run)
 {
     KnownTools::copyInto(home + QStringLiteral("/config"));
     return ProgramRun::runUnattended(home, inputs, &run.console, &run.exitCode);
@@ -145,7 +145,7 @@ void TestHostileRecords::initTestCase()
 {
     if (!prepare())
         return;
-    QVERIFY(!smallClip().isEmpty());
+    QVERIFY(!hostileClip().isEmpty());
 }
 
 void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas_data()
@@ -192,17 +192,17 @@ void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas()
     for (int i = 0; i < steps.size(); ++i) {
         const QString kind = steps.at(i).section(QLatin1Char('|'), 0, 0);
         QString call = steps.at(i).section(QLatin1Char('|'), 1);
-        call.replace(QStringLiteral("{user}"), quoted(user)).replace(QStringLiteral("{clip}"), quoted(clip));
+        call.replace(QStringLiteral("{user}"), hostileQuoted(user)).replace(QStringLiteral("{clip}"), hostileQuoted(clip));
         texts << hostileRecord(kind, i + 1, call, tempIsUsersFolder ? userFolder : files.jobTemp, userFolder,
                                kind == QLatin1String("cleanUp") ? QString() : user)
                      .toString();
     }
     QVERIFY(files.writeList(texts));
 
-    Run run;
+    HostileRun run;
     QVERIFY2(runProgram(dir.path(), {clip}, run), run.console.constData());
     QVERIFY2(run.console.contains("Loaded 1 job(s)"), run.console.constData());
-    QCOMPARE(readFile(user), usersBytes);
+    QCOMPARE(hostileReadFile(user), usersBytes);
     QCOMPARE(namesIn(userFolder), QStringList{QStringLiteral("holiday.mkv")});
     // A clean-up alone writes nothing: the file it can't prove the job's is
     // left, said once, and the job ends.
@@ -268,12 +268,12 @@ void TestHostileRecords::refusedRecordSaysWhatWasRefused()
                                : temp == QLatin1String("user") ? files.userFolder
                                                                : QStringLiteral("temp");
     Job record = hostileRecord(QStringLiteral("muxing"), 1,
-                               QStringLiteral("mkvmerge -o ") + quoted(result) + QLatin1Char(' ') + quoted(files.clip),
+                               QStringLiteral("mkvmerge -o ") + hostileQuoted(result) + QLatin1Char(' ') + hostileQuoted(files.clip),
                                tempFolder, files.userFolder, result);
     record.setOutput(result);
     QVERIFY(files.writeList({record.toString()}));
 
-    Run run;
+    HostileRun run;
     QVERIFY2(runProgram(dir.path(), {files.clip}, run), run.console.constData());
     words.replace(QStringLiteral("{userFolder}"), QDir::toNativeSeparators(files.userFolder))
         .replace(QStringLiteral("{jobTemp}"), QDir::toNativeSeparators(files.jobTemp));
@@ -281,7 +281,7 @@ void TestHostileRecords::refusedRecordSaysWhatWasRefused()
     QVERIFY2(!run.console.contains("a tool failed"), run.console.constData());
     QVERIFY2(!run.console.contains("H1_01_muxing: mkvmerge processing started"), run.console.constData());
     QVERIFY2(run.exitCode != 0, run.console.constData());
-    QCOMPARE(readFile(files.user), files.usersBytes);
+    QCOMPARE(hostileReadFile(files.user), files.usersBytes);
     QCOMPARE(namesIn(files.userFolder), QStringList{QStringLiteral("holiday.mkv")});
 }
 
@@ -294,13 +294,13 @@ void TestHostileRecords::nameHoldingTheListSeparatorIsRefusedBeforeAnyJob()
     const QString temp = dir.filePath(QStringLiteral("temp"));
     QVERIFY(QDir().mkpath(out) && QDir().mkpath(temp));
     const QString input = dir.filePath(QStringLiteral("sep :*: x.mkv"));
-    QVERIFY(QFile::copy(smallClip(), input));
+    QVERIFY(QFile::copy(hostileClip(), input));
     QVERIFY(ConversionRun::writeDefaults(dir.filePath(QStringLiteral("config/Vidrax")),
                                          ConversionRun::runSettings(out, temp)
                                              + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
                                                            QStringLiteral("MainTabModel/audioHandling=auto add (all)")}));
 
-    Run run;
+    HostileRun run;
     QVERIFY2(runProgram(dir.path(), {input}, run), run.console.constData());
     QVERIFY2(run.exitCode != 0, run.console.constData());
     QVERIFY2(run.console.contains(QDir::toNativeSeparators(input).toUtf8()), run.console.constData());
@@ -323,7 +323,7 @@ void TestHostileRecords::longInputNameInTheTempFolderConverts()
     const QString stem = QString(236, QLatin1Char('d'));
     const QString input = QDir(temp).filePath(stem + QStringLiteral(".mkv"));
     QCOMPARE(QFileInfo(input).fileName().toUtf8().size(), 240);
-    QVERIFY(QFile::copy(smallClip(), input));
+    QVERIFY(QFile::copy(hostileClip(), input));
     QVERIFY(ConversionRun::writeDefaults(dir.filePath(QStringLiteral("config/Vidrax")),
                                          ConversionRun::runSettings(out, temp)
                                              + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mp4"),
@@ -337,7 +337,7 @@ void TestHostileRecords::longInputNameInTheTempFolderConverts()
     QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
     QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("audio")).size(), 1);
     QVERIFY2(qAbs(ConversionRun::formatDuration(probe) - 1.0) < 0.1, console.constData());
-    QCOMPARE(readFile(input), readFile(smallClip()));
+    QCOMPARE(hostileReadFile(input), hostileReadFile(hostileClip()));
     // What the job made in the temp folder is gone; the input stays.
     QCOMPARE(namesIn(temp), QStringList{QFileInfo(input).fileName()});
 }
@@ -358,7 +358,7 @@ void TestHostileRecords::runningJobWithACopiedFileRecordLeavesTheUsersFile()
     const QByteArray &usersBytes = files.usersBytes;
 
     Job running = hostileRecord(QStringLiteral("muxing"), 1,
-                                QStringLiteral("mkvmerge -o ") + quoted(user) + QLatin1Char(' ') + quoted(clip),
+                                QStringLiteral("mkvmerge -o ") + hostileQuoted(user) + QLatin1Char(' ') + hostileQuoted(clip),
                                 files.jobTemp, userFolder, user);
     running.setState(STARTED);
     const Platform::FileIdentity identity = Platform::fileIdentity(user);
@@ -376,10 +376,10 @@ void TestHostileRecords::runningJobWithACopiedFileRecordLeavesTheUsersFile()
     const QStringList texts{running.toString(), JobListText::writtenFilesRecord(QStringLiteral("H1"), written)};
     QVERIFY(files.writeList(texts));
 
-    Run run;
+    HostileRun run;
     QVERIFY2(runProgram(dir.path(), {clip}, run), run.console.constData());
     QVERIFY2(run.console.contains("Loaded 1 job(s)"), run.console.constData());
-    QCOMPARE(readFile(user), usersBytes);
+    QCOMPARE(hostileReadFile(user), usersBytes);
     // Run again, the job's stored call still names the user's file, which is
     // no output the job reserved: refused before a tool starts, and nothing
     // of the user's goes.
@@ -402,7 +402,7 @@ void TestHostileRecords::tempFolderNamedLikeAVideoConvertsInTwoPasses()
     const QString temp = dir.filePath(QStringLiteral("films.mkv/raw.264/x.stats"));
     QVERIFY(QDir().mkpath(out) && QDir().mkpath(temp));
     const QString clip = dir.filePath(QStringLiteral("clip.mkv"));
-    QVERIFY(QFile::copy(smallClip(), clip));
+    QVERIFY(QFile::copy(hostileClip(), clip));
     QVERIFY(ConversionRun::writeDefaults(dir.filePath(QStringLiteral("config/Vidrax")),
                                          ConversionRun::runSettings(out, temp)
                                              + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
@@ -463,9 +463,9 @@ void TestHostileRecords::storedReadsAreWhatTheListProves()
     QVERIFY(QDir().mkpath(QFileInfo(key).path()) && ProgramRun::writeFile(key, keyBytes));
     const QString result = QDir(files.out).filePath(QStringLiteral("H1.mkv"));
     const auto expand = [&](QString text) {
-        return text.replace(QStringLiteral("{clip}"), quoted(files.clip))
-            .replace(QStringLiteral("{key}"), quoted(key))
-            .replace(QStringLiteral("{result}"), quoted(result))
+        return text.replace(QStringLiteral("{clip}"), hostileQuoted(files.clip))
+            .replace(QStringLiteral("{key}"), hostileQuoted(key))
+            .replace(QStringLiteral("{result}"), hostileQuoted(result))
             .replace(QStringLiteral("{jobTemp}"), files.jobTemp);
     };
     Job record = hostileRecord(QStringLiteral("muxing"), 1, expand(call), files.jobTemp, files.out,
@@ -485,7 +485,7 @@ void TestHostileRecords::storedReadsAreWhatTheListProves()
     }
     QVERIFY(files.writeList(texts));
 
-    Run run;
+    HostileRun run;
     QVERIFY2(runProgram(dir.path(), {files.clip}, run), run.console.constData());
     QVERIFY2(run.console.contains("Loaded 1 job(s)"), run.console.constData());
     for (const QString &made : {files.temp, files.out}) {

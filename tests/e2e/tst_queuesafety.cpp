@@ -36,13 +36,13 @@ namespace {
 
 const QByteArray byteOrderMark("\xEF\xBB\xBF");
 
-QByteArray readFile(const QString &path)
+QByteArray queueFileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString quoted(const QString &path)
+QString queueQuoted(const QString &path)
 {
     return QLatin1Char('"') + path + QLatin1Char('"');
 }
@@ -54,8 +54,8 @@ Job record(const QString &id, JobState state, const QString &outputFolder)
     job.setId(id);
     job.setProgress(QStringLiteral("0"));
     job.setState(state);
-    job.setCall(QStringLiteral("ffmpeg -y -i ") + quoted(QDir(outputFolder).filePath(QStringLiteral("in.mkv")))
-                + QLatin1Char(' ') + quoted(output));
+    job.setCall(QStringLiteral("ffmpeg -y -i ") + queueQuoted(QDir(outputFolder).filePath(QStringLiteral("in.mkv")))
+                + QLatin1Char(' ') + queueQuoted(output));
     job.setTempPath(outputFolder);
     job.setOutputFolder(outputFolder);
     job.setOutput(output);
@@ -71,7 +71,7 @@ QByteArray listBytes(const QStringList &texts)
 QMap<QString, QString> statesInList(const QString &path)
 {
     QMap<QString, QString> states;
-    const QByteArray bytes = readFile(path);
+    const QByteArray bytes = queueFileBytes(path);
     if (bytes.isEmpty())
         return states;
     for (const QString &text : QString::fromUtf8(bytes.mid(3)).split(JobListText::separator())) {
@@ -88,7 +88,7 @@ QMap<QString, QString> statesInList(const QString &path)
 // of that suffix, and that file has begun.
 bool runningAndWriting(const QString &listPath, const QString &suffix)
 {
-    const QByteArray bytes = readFile(listPath);
+    const QByteArray bytes = queueFileBytes(listPath);
     if (bytes.isEmpty())
         return false;
     for (const QString &text : QString::fromUtf8(bytes.mid(3)).split(JobListText::separator())) {
@@ -132,7 +132,7 @@ public:
     {
         for (const qint64 pid : m_pids) {
             if (ProcessState::statField(pid, 3) == QLatin1String("T")
-                && readFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).contains(text.toUtf8()))
+                && queueFileBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)).contains(text.toUtf8()))
                 return true;
         }
         return false;
@@ -167,7 +167,7 @@ private:
     static quint64 pendingSignals(qint64 pid)
     {
         quint64 pending = 0;
-        for (const QByteArray &line : readFile(QStringLiteral("/proc/%1/status").arg(pid)).split('\n')) {
+        for (const QByteArray &line : queueFileBytes(QStringLiteral("/proc/%1/status").arg(pid)).split('\n')) {
             if (line.startsWith("SigPnd:") || line.startsWith("ShdPnd:"))
                 pending |= line.mid(7).trimmed().toULongLong(nullptr, 16);
         }
@@ -304,7 +304,7 @@ void TestQueueSafety::damagedAutosaveIsKeptAndTheValidJobsLoad()
     // The list as it was, beside the new one, which holds the jobs loaded.
     const QStringList aside = ConversionRun::filesIn(m_settings, QStringLiteral("autosavedJobs.damaged-*.xml"));
     QCOMPARE(aside.size(), 1);
-    QCOMPARE(readFile(aside.first()), bytes);
+    QCOMPARE(queueFileBytes(aside.first()), bytes);
     QVERIFY2(vidrax.console().contains(QDir::toNativeSeparators(aside.first()).toUtf8()), vidrax.console().constData());
     QCOMPARE(statesInList(m_autosave).keys(), (QStringList{"J1_01_video", "J3_01_video"}));
 }
@@ -363,7 +363,7 @@ void TestQueueSafety::terminationEndsALoadQuickly()
     QCOMPARE(vidrax.process().exitCode(), 128 + SIGTERM);
     // Ended while loading: the list on disk holds the jobs not read, as it was.
     QVERIFY(!vidrax.console().contains("Loaded "));
-    QCOMPARE(readFile(m_autosave), bytes);
+    QCOMPARE(queueFileBytes(m_autosave), bytes);
 }
 
 void TestQueueSafety::killDuringAnEncodeLosesNoJob()
@@ -481,7 +481,7 @@ void TestQueueSafety::secondProgramOnTheSettingsFolderEnds()
     QMap<QString, QByteArray> files;
     QMap<QString, QDateTime> written;
     for (const QFileInfo &file : QDir(m_settings).entryInfoList(QDir::Files | QDir::Hidden)) {
-        files.insert(file.fileName(), readFile(file.absoluteFilePath()));
+        files.insert(file.fileName(), queueFileBytes(file.absoluteFilePath()));
         written.insert(file.fileName(), file.lastModified());
     }
     QVERIFY(files.contains(QStringLiteral("autosavedJobs.xml")));
@@ -504,7 +504,7 @@ void TestQueueSafety::secondProgramOnTheSettingsFolderEnds()
     QStringList names;
     for (const QFileInfo &file : QDir(m_settings).entryInfoList(QDir::Files | QDir::Hidden)) {
         names << file.fileName();
-        QVERIFY2(readFile(file.absoluteFilePath()) == files.value(file.fileName()), qPrintable(file.fileName()));
+        QVERIFY2(queueFileBytes(file.absoluteFilePath()) == files.value(file.fileName()), qPrintable(file.fileName()));
         QVERIFY2(file.lastModified() == written.value(file.fileName()), qPrintable(file.fileName()));
     }
     names.sort();
@@ -547,7 +547,7 @@ void TestQueueSafety::inputChangedAfterItsAnalysisFailsTheJob()
 
     RunningProgram queueing(folder().path());
     QVERIFY(queueing.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), first}));
-    QVERIFY2(QTest::qWaitFor([this] { return readFile(m_autosave).contains("analysedInputsOf"); },
+    QVERIFY2(QTest::qWaitFor([this] { return queueFileBytes(m_autosave).contains("analysedInputsOf"); },
                              TestTimeouts::ms(120000)),
              queueing.console().constData());
     queueing.signal(SIGTERM);
@@ -649,19 +649,19 @@ void TestQueueSafety::killBeforeAStepsOutputWasSeenLosesNothing()
     // tools started once the list on disk held the step's sealed claim of
     // the name.
     QVERIFY(vidrax.stop());
-    QVERIFY2(readFile(m_autosave).contains(".stats\",\"seal\":\""), readFile(m_autosave).constData());
+    QVERIFY2(queueFileBytes(m_autosave).contains(".stats\",\"seal\":\""), queueFileBytes(m_autosave).constData());
     QVERIFY(ProgramRun::writeFile(QFile::decodeName(go), ""));
     QVERIFY(QTest::qWaitFor([&sign] { return !sign(QStringLiteral("encode.written")).isEmpty(); },
                             TestTimeouts::ms(10000)));
     vidrax.signal(SIGKILL);
     QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(10000)));
-    const qint64 encoder = readFile(sign(QStringLiteral("encode.pid"))).trimmed().toLongLong();
+    const qint64 encoder = queueFileBytes(sign(QStringLiteral("encode.pid"))).trimmed().toLongLong();
     QVERIFY(encoder > 0);
     ::kill(pid_t(encoder), SIGKILL);
     QTRY_VERIFY_WITH_TIMEOUT(RunningProgram::processesNaming(m_temp).isEmpty(), TestTimeouts::ms(30000));
     const QStringList partial = ConversionRun::jobFilesIn(m_temp, QStringLiteral("*.stats"));
     QCOMPARE(partial.size(), 1);
-    QCOMPARE(readFile(partial.first()), QByteArray("half an encode"));
+    QCOMPARE(queueFileBytes(partial.first()), QByteArray("half an encode"));
     QVERIFY(QFile::remove(wrapper));
 
     writeEncodeDefaults(true);
@@ -678,7 +678,7 @@ void TestQueueSafety::killBeforeAStepsOutputWasSeenLosesNothing()
         QCOMPARE(result.size(), 1);
         QVERIFY2(qAbs(probedDuration(result.first()) - 1.0) < 0.1, said.constData());
     }
-    QCOMPARE(readFile(users), QByteArray("the user's notes"));
+    QCOMPARE(queueFileBytes(users), QByteArray("the user's notes"));
 }
 
 QTEST_GUILESS_MAIN(TestQueueSafety)

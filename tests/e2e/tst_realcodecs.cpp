@@ -53,7 +53,7 @@ using RealInputRuns::runTool;
 // One row: the input, the output container, the audio codecs the result
 // holds in order (empty: as the input), and a text the console must hold
 // once (empty: none).
-struct Row
+struct CodecRow
 {
     const char *name;
     const char *input;
@@ -62,7 +62,7 @@ struct Row
     const char *said;
 };
 
-const Row rows[] = {
+const CodecRow codecRows[] = {
     {"RealMedia with RealVideo 2 and AC-3, mkv", "download.rm", "mkv", "ac3", ""},
     {"RealMedia with RealVideo 2 and AC-3, mp4", "download.rm", "mp4", "ac3", ""},
     {"raw H.264 stream, mkv", "camera.264", "mkv", "", ""},
@@ -167,11 +167,11 @@ void TestRealCodecs::initTestCase()
 {
     if (!prepare())
         return;
-    const QString problem = m_table.makeInputs(rows, [this](const QString &name) { return makeInput(name); });
+    const QString problem = m_table.makeInputs(codecRows, [this](const QString &name) { return makeInput(name); });
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     // The rows are not about the encoder's two passes.
     m_table.settings << RealInputRuns::x264OnePass;
-    for (const Row &row : rows)
+    for (const CodecRow &row : codecRows)
         m_table.addRun(row.name, row.input, row.container, "").subtitlesPassedThrough = false;
     m_table.runAll();
 }
@@ -183,7 +183,7 @@ void TestRealCodecs::comesOutInSync_data()
     QTest::addColumn<QString>("audioCodecs");
     QTest::addColumn<QString>("said");
     int index = 0;
-    for (const Row &row : rows)
+    for (const CodecRow &row : codecRows)
         QTest::newRow(row.name) << index++ << QString::fromLatin1(row.input) << QString::fromLatin1(row.audioCodecs)
                                 << QString::fromLatin1(row.said);
 }

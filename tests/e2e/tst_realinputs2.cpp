@@ -66,7 +66,7 @@ using RealInputRuns::runTool;
 // the result must keep (empty: any), the text the program must log once
 // about what it left out (empty: nothing left out), and whether the input is
 // interlaced and comes out deinterlaced.
-struct Row
+struct Inputs2Row
 {
     const char *name;
     const char *input;
@@ -76,7 +76,7 @@ struct Row
     bool deinterlaced = false;
 };
 
-const Row rows[] = {
+const Inputs2Row inputs2Rows[] = {
     // Variable rates in Matroska.
     {"frame times from a timestamps file, mkv", "vfr-timestamps.mkv", "mkv", "", ""},
     {"frame times from a timestamps file, mp4", "vfr-timestamps.mkv", "mp4", "", ""},
@@ -123,9 +123,9 @@ const Row rows[] = {
 const char *const timedInputs[] = {"vfr-timestamps.mkv", "vfr-late-picture.mkv", "vfr-nominal.mkv", "camera.mxf",
                                    "camera10.mov",       "browser.webm",         "browser-long.webm"};
 
-constexpr double clipSeconds = 6;
+constexpr double inputs2ClipSeconds = 6;
 
-QStringList split(const char *text)
+QStringList inputs2Split(const char *text)
 {
     return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
@@ -134,7 +134,7 @@ QStringList split(const char *text)
 QStringList markedSources(const QString &size = QStringLiteral("160x90"), const QString &rate = QStringLiteral("25"),
                           int sampleRate = 48000)
 {
-    return lavfi(SyncMarkers::video(size, rate, clipSeconds)) + lavfi(SyncMarkers::beeps(sampleRate, clipSeconds));
+    return lavfi(SyncMarkers::video(size, rate, inputs2ClipSeconds)) + lavfi(SyncMarkers::beeps(sampleRate, inputs2ClipSeconds));
 }
 
 const char *const h264 = "-c:v libx264 -preset veryfast -pix_fmt yuv420p";
@@ -155,7 +155,7 @@ QString TestRealInputs2::makeInput(const QString &name)
                 + QStringList{QStringLiteral("-vf"),
                               QStringLiteral("select='between(mod(t,2),0.9,1.3)+not(mod(n,9))*lt(mod(t,2),0.9)"
                                              "+not(mod(n,36))*gt(mod(t,2),1.3)'")}
-                + split("-fps_mode vfr") + split(h264) + split("-c:a aac"));
+                + inputs2Split("-fps_mode vfr") + inputs2Split(h264) + inputs2Split("-c:a aac"));
         const QString times = folder.filePath(name + QStringLiteral(".times.txt"));
         const QString video = folder.filePath(name + QStringLiteral(".h264"));
         const QString audio = folder.filePath(name + QStringLiteral(".mka"));
@@ -163,9 +163,9 @@ QString TestRealInputs2::makeInput(const QString &name)
         if (picked.isEmpty()
             || !runTool(QStringLiteral("mkvextract"), {picked, QStringLiteral("timestamps_v2"), QStringLiteral("0:") + times})
             || !runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), picked}
-                                                      + split("-map 0:v -c copy -bsf:v h264_mp4toannexb") + QStringList{video})
+                                                      + inputs2Split("-map 0:v -c copy -bsf:v h264_mp4toannexb") + QStringList{video})
             || !runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), picked}
-                                                      + split("-map 0:a -c copy") + QStringList{audio}))
+                                                      + inputs2Split("-map 0:a -c copy") + QStringList{audio}))
             return QString();
         // The recorder's first picture 0.3 s after its sound: every time later.
         if (name == QLatin1String("vfr-late-picture.mkv")) {
@@ -195,15 +195,15 @@ QString TestRealInputs2::makeInput(const QString &name)
                     markedSources(QStringLiteral("160x90"), QStringLiteral("60"))
                         + QStringList{QStringLiteral("-vf"),
                                       QStringLiteral("select='lt(t,1.5)+between(mod(t,2),0.9,1.2)+not(mod(n,30))'")}
-                        + split("-fps_mode vfr") + split(h264) + split("-c:a aac"));
+                        + inputs2Split("-fps_mode vfr") + inputs2Split(h264) + inputs2Split("-c:a aac"));
     }
     if (name == QLatin1String("edit-list.mp4")) {
         // The video track starts 0.52 s after the sound, by an edit list.
         return clip(QStringLiteral("realinputs2-edit.mp4"),
-                    markedSources() + split("-vf trim=start=0.52") + split(h264) + split("-c:a aac"));
+                    markedSources() + inputs2Split("-vf trim=start=0.52") + inputs2Split(h264) + inputs2Split("-c:a aac"));
     }
     if (name == QLatin1String("late-audio.mkv")) {
-        const QString plain = clip(QStringLiteral("realinputs2-plain.mkv"), markedSources() + split(h264) + split("-c:a aac"));
+        const QString plain = clip(QStringLiteral("realinputs2-plain.mkv"), markedSources() + inputs2Split(h264) + inputs2Split("-c:a aac"));
         const QString made = folder.filePath(name);
         if (plain.isEmpty()
             || !runTool(QStringLiteral("mkvmerge"),
@@ -215,33 +215,33 @@ QString TestRealInputs2::makeInput(const QString &name)
         // MPEG-2 and MP2 as broadcast; the picture's clock starts 0.3 s
         // after the sound's.
         return clip(QStringLiteral("realinputs2-early.ts"),
-                    markedSources() + split("-vf trim=start=0.3 -c:v mpeg2video -b:v 1000k -c:a mp2"));
+                    markedSources() + inputs2Split("-vf trim=start=0.3 -c:v mpeg2video -b:v 1000k -c:a mp2"));
     }
     if (name == QLatin1String("late-audio.mpg")) {
         return clip(QStringLiteral("realinputs2-late.mpg"),
-                    markedSources() + split("-af atrim=start=0.25 -c:v mpeg2video -b:v 1000k -c:a ac3 -f vob"));
+                    markedSources() + inputs2Split("-af atrim=start=0.25 -c:v mpeg2video -b:v 1000k -c:a ac3 -f vob"));
     }
     if (name == QLatin1String("late-audio.mov")) {
         return clip(QStringLiteral("realinputs2-late.mov"),
-                    markedSources() + split("-af atrim=start=0.4") + split(h264) + split("-c:a aac"));
+                    markedSources() + inputs2Split("-af atrim=start=0.4") + inputs2Split(h264) + inputs2Split("-c:a aac"));
     }
     if (name == QLatin1String("camera.mxf")) {
         // A broadcast camera's MPEG-2 4:2:2 with two mono 24-bit PCM tracks,
         // interlaced top field first, at a small size.
         return clip(QStringLiteral("realinputs2-camera.mxf"),
-                    lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("50"), clipSeconds))
-                        + lavfi(SyncMarkers::beeps(48000, clipSeconds)) + lavfi(SyncMarkers::beeps(48000, clipSeconds))
-                        + split("-filter_complex [0:v]tinterlace=interleave_top,setfield=tff,format=yuv422p[v] "
-                                "-map [v] -map 1:a -map 2:a -c:v mpeg2video -profile:v 0 -level:v 2 "
-                                "-flags +ildct+ilme -top 1 -b:v 5M -c:a pcm_s24le -ac 1"));
+                    lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("50"), inputs2ClipSeconds))
+                        + lavfi(SyncMarkers::beeps(48000, inputs2ClipSeconds)) + lavfi(SyncMarkers::beeps(48000, inputs2ClipSeconds))
+                        + inputs2Split("-filter_complex [0:v]tinterlace=interleave_top,setfield=tff,format=yuv422p[v] "
+                                       "-map [v] -map 1:a -map 2:a -c:v mpeg2video -profile:v 0 -level:v 2 "
+                                       "-flags +ildct+ilme -top 1 -b:v 5M -c:a pcm_s24le -ac 1"));
     }
     if (name == QLatin1String("camera10.mov")) {
         // A recorder's 10-bit 4:2:2 ProRes, interlaced, with 24-bit PCM.
         return clip(QStringLiteral("realinputs2-camera10.mov"),
-                    lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("50"), clipSeconds))
-                        + lavfi(SyncMarkers::beeps(48000, clipSeconds))
-                        + split("-filter_complex [0:v]tinterlace=interleave_top,setfield=tff,format=yuv422p10le[v] "
-                                "-map [v] -map 1:a -c:v prores_ks -profile:v 2 -flags +ildct -c:a pcm_s24le"));
+                    lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("50"), inputs2ClipSeconds))
+                        + lavfi(SyncMarkers::beeps(48000, inputs2ClipSeconds))
+                        + inputs2Split("-filter_complex [0:v]tinterlace=interleave_top,setfield=tff,format=yuv422p10le[v] "
+                                       "-map [v] -map 1:a -c:v prores_ks -profile:v 2 -flags +ildct -c:a pcm_s24le"));
     }
     if (name == QLatin1String("browser.webm") || name == QLatin1String("browser-long.webm")) {
         // Written into a pipe, as a browser records: no length and no cues;
@@ -249,14 +249,14 @@ QString TestRealInputs2::makeInput(const QString &name)
         // to 13 s), so no picture comes then, and the only key picture is
         // the first.
         const bool longer = name == QLatin1String("browser-long.webm");
-        const double seconds = longer ? 24 : clipSeconds;
+        const double seconds = longer ? 24 : inputs2ClipSeconds;
         const QString made = TestMedia::makeLiveClip(
             QStringLiteral("realinputs2-") + name,
             lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("25"), seconds))
                 + lavfi(SyncMarkers::beeps(48000, seconds))
                 + QStringList{QStringLiteral("-vf"),
                               longer ? QStringLiteral("select='lt(t,11)+gte(t,13)'") : QStringLiteral("select='lt(t,2)+gte(t,4)'")}
-                + split("-fps_mode vfr -c:v libvpx -deadline realtime -b:v 400k -g 250 -c:a libopus -f webm"));
+                + inputs2Split("-fps_mode vfr -c:v libvpx -deadline realtime -b:v 400k -g 250 -c:a libopus -f webm"));
         if (made.isEmpty())
             return QString();
         // It names no length and holds no index.
@@ -278,18 +278,18 @@ QString TestRealInputs2::makeInput(const QString &name)
     }
     if (name == QLatin1String("av1.webm")) {
         return clip(QStringLiteral("realinputs2-av1.webm"),
-                    markedSources(QStringLiteral("320x180")) + split("-c:v libsvtav1 -preset 12 -g 50 -c:a libopus"));
+                    markedSources(QStringLiteral("320x180")) + inputs2Split("-c:v libsvtav1 -preset 12 -g 50 -c:a libopus"));
     }
     if (name == QLatin1String("two-videos.mkv")) {
         // A second, smaller video stream beside the first.
         const QString made =
             clip(QStringLiteral("realinputs2-twovideos.mkv"),
                  markedSources() + lavfi(QStringLiteral("testsrc=size=96x54:rate=25:duration=6"))
-                     + split("-map 0:v -map 2:v -map 1:a") + split(h264) + split("-c:a aac"));
+                     + inputs2Split("-map 0:v -map 2:v -map 1:a") + inputs2Split(h264) + inputs2Split("-c:a aac"));
         const QString reference = folder.filePath(QStringLiteral("two-videos-first.mkv"));
         if (made.isEmpty()
             || !runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), made}
-                                                      + split("-map 0:v:0 -map 0:a -c copy") + QStringList{reference}))
+                                                      + inputs2Split("-map 0:v:0 -map 0:a -c copy") + QStringList{reference}))
             return QString();
         m_table.references.insert(name, reference);
         return made;
@@ -301,12 +301,12 @@ QString TestRealInputs2::makeInput(const QString &name)
             QStringLiteral("realinputs2-programs.ts"),
             markedSources() + lavfi(QStringLiteral("testsrc2=size=160x90:rate=25:duration=6"))
                 + lavfi(QStringLiteral("sine=frequency=500:sample_rate=48000:duration=6"))
-                + split("-map 0:v -map 1:a -map 2:v -map 3:a -c:v mpeg2video -b:v 800k -c:a mp2 "
-                        "-program title=first:st=0:st=1 -program title=second:st=2:st=3"));
+                + inputs2Split("-map 0:v -map 1:a -map 2:v -map 3:a -c:v mpeg2video -b:v 800k -c:a mp2 "
+                               "-program title=first:st=0:st=1 -program title=second:st=2:st=3"));
         const QString reference = folder.filePath(QStringLiteral("two-programs-first.ts"));
         if (made.isEmpty()
             || !runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), made}
-                                                      + split("-map 0:p:1 -c copy -copyts -muxdelay 0") + QStringList{reference}))
+                                                      + inputs2Split("-map 0:p:1 -c copy -copyts -muxdelay 0") + QStringList{reference}))
             return QString();
         m_table.references.insert(name, reference);
         return made;
@@ -319,9 +319,9 @@ void TestRealInputs2::initTestCase()
 {
     if (!prepare())
         return;
-    const QString problem = m_table.makeInputs(rows, [this](const QString &name) { return makeInput(name); });
+    const QString problem = m_table.makeInputs(inputs2Rows, [this](const QString &name) { return makeInput(name); });
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    for (const Row &row : rows) {
+    for (const Inputs2Row &row : inputs2Rows) {
         // Subtitles are left to the defaults.
         Run &run = m_table.addRun(row.name, row.input, row.container, "");
         run.subtitlesPassedThrough = false;
@@ -339,7 +339,7 @@ void TestRealInputs2::comesOutInSync_data()
     QTest::addColumn<QString>("leftOut");
     QTest::addColumn<bool>("deinterlaced");
     int index = 0;
-    for (const Row &row : rows)
+    for (const Inputs2Row &row : inputs2Rows)
         QTest::newRow(row.name) << index++ << QString::fromLatin1(row.input) << QString::fromLatin1(row.audioCodec)
                                 << QString::fromLatin1(row.leftOut) << row.deinterlaced;
 }

@@ -64,7 +64,7 @@ using RealInputRuns::runTool;
 // keeps, what the console must say once (empty: nothing), the colour
 // transfer the result is flagged with (empty: not checked), and settings
 // beyond the defaults.
-struct Row
+struct KindRow
 {
     const char *name;
     const char *input;
@@ -85,7 +85,7 @@ const char *const x265TenBits = "MainTabModel/videoHandling=x265; x265Model/vide
 const char *const saidToneMapped = "converted to SDR (BT.709) by tone mapping";
 const char *const saidKept = "keeps its HDR: the result is flagged with the source's colours";
 
-const Row rows[] = {
+const KindRow kindRows[] = {
     {"animated GIF, mkv", "animated.gif", "mkv", 0, "", ""},
     {"animated GIF, mp4", "animated.gif", "mp4", 0, "", ""},
     // Delays of 100 and 500 ms: the frames keep their own times.
@@ -125,9 +125,9 @@ const Row rows[] = {
 
 const char *const animations[] = {"animated.gif", "varying.gif", "varying.apng"};
 
-constexpr double clipSeconds = 6;
+constexpr double kindClipSeconds = 6;
 
-QStringList split(const char *text)
+QStringList kindSplit(const char *text)
 {
     return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
@@ -220,19 +220,19 @@ QString TestRealKinds::makeInput(const QString &name)
                                    lavfi(QStringLiteral("testsrc=size=320x240:rate=10:duration=6"))
                                        + QStringList{QStringLiteral("-vf"),
                                                      QStringLiteral("select='not(between(t,2,3.5))+not(mod(n,5))'")}
-                                       + split("-fps_mode vfr"));
+                                       + kindSplit("-fps_mode vfr"));
     }
     if (name == QLatin1String("varying.apng")) {
         return TestMedia::makeClip(QStringLiteral("realkinds-varying.apng"),
                                    lavfi(QStringLiteral("testsrc=size=320x240:rate=10:duration=4"))
                                        + QStringList{QStringLiteral("-vf"),
                                                      QStringLiteral("select='not(between(t,1,2.5))+not(mod(n,5))'")}
-                                       + split("-fps_mode vfr -plays 0 -f apng"));
+                                       + kindSplit("-fps_mode vfr -plays 0 -f apng"));
     }
     if (name == QLatin1String("animated.webp"))
         return TestMedia::makeClip(QStringLiteral("realkinds-animated.webp"),
                                    lavfi(QStringLiteral("testsrc=size=320x240:rate=10:duration=4"))
-                                       + split("-c:v libwebp_anim -loop 0"));
+                                       + kindSplit("-c:v libwebp_anim -loop 0"));
     if (name == QLatin1String("hdr10.mkv") || name == QLatin1String("hlg.mkv")) {
         // A phone's HDR10 (PQ, BT.2020, mastering display and light levels)
         // or a camera's HLG (the curve alone), 10-bit HEVC.
@@ -244,10 +244,10 @@ QString TestRealKinds::makeInput(const QString &name)
                                          "L(10000000,50):max-cll=1000,400:hdr10=1");
         return TestMedia::makeClip(
             QStringLiteral("realkinds-") + (pq ? QStringLiteral("hdr10.mkv") : QStringLiteral("hlg.mkv")),
-            lavfi(SyncMarkers::video(QStringLiteral("320x240"), QStringLiteral("25"), clipSeconds))
-                + lavfi(SyncMarkers::beeps(48000, clipSeconds))
-                + split("-pix_fmt yuv420p10le -c:v libx265 -preset ultrafast -x265-params") + QStringList{parameters}
-                + split("-color_primaries bt2020 -colorspace bt2020nc -c:a aac")
+            lavfi(SyncMarkers::video(QStringLiteral("320x240"), QStringLiteral("25"), kindClipSeconds))
+                + lavfi(SyncMarkers::beeps(48000, kindClipSeconds))
+                + kindSplit("-pix_fmt yuv420p10le -c:v libx265 -preset ultrafast -x265-params") + QStringList{parameters}
+                + kindSplit("-color_primaries bt2020 -colorspace bt2020nc -c:a aac")
                 + QStringList{QStringLiteral("-color_trc"), transfer});
     }
     if (name == QLatin1String("dvb.ts") || name == QLatin1String("dvbwrap.ts")) {
@@ -266,12 +266,12 @@ QString TestRealKinds::makeInput(const QString &name)
                                      : QStringList();
         return TestMedia::makeClip(
             QStringLiteral("realkinds-") + name,
-            lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("25"), clipSeconds))
-                + lavfi(SyncMarkers::beeps(48000, clipSeconds)) + lavfi(SyncMarkers::beeps(48000, clipSeconds))
+            lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("25"), kindClipSeconds))
+                + lavfi(SyncMarkers::beeps(48000, kindClipSeconds)) + lavfi(SyncMarkers::beeps(48000, kindClipSeconds))
                 + QStringList{QStringLiteral("-itsoffset"), QStringLiteral("2"), QStringLiteral("-i"), withSubtitle}
-                + split("-map 0:v -map 1:a -map 2:a -map 3:s -vf trim=start=1.5 -c:v libx264 -preset veryfast "
-                        "-pix_fmt yuv420p -c:a:0 mp2 -c:a:1 ac3 -c:s dvbsub -metadata:s:a:0 language=eng "
-                        "-metadata:s:a:1 language=ger -metadata:s:s:0 language=eng")
+                + kindSplit("-map 0:v -map 1:a -map 2:a -map 3:s -vf trim=start=1.5 -c:v libx264 -preset veryfast "
+                            "-pix_fmt yuv420p -c:a:0 mp2 -c:a:1 ac3 -c:s dvbsub -metadata:s:a:0 language=eng "
+                            "-metadata:s:a:1 language=ger -metadata:s:s:0 language=eng")
                 + wrap);
     }
     if (name == QLatin1String("pgs.m2ts")) {
@@ -285,18 +285,18 @@ QString TestRealKinds::makeInput(const QString &name)
             return QString();
         return TestMedia::makeClip(
             QStringLiteral("realkinds-pgs.m2ts"),
-            lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("25"), clipSeconds))
-                + lavfi(SyncMarkers::beeps(48000, clipSeconds))
+            lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("25"), kindClipSeconds))
+                + lavfi(SyncMarkers::beeps(48000, kindClipSeconds))
                 + QStringList{QStringLiteral("-itsoffset"), QStringLiteral("2.5"), QStringLiteral("-i"), subtitle}
-                + split("-map 0:v -map 1:a -map 2:s -vf trim=start=1.5 -c:v libx264 -preset veryfast -pix_fmt yuv420p "
-                        "-c:a ac3 -c:s copy -f mpegts -mpegts_m2ts_mode 1"));
+                + kindSplit("-map 0:v -map 1:a -map 2:s -vf trim=start=1.5 -c:v libx264 -preset veryfast -pix_fmt yuv420p "
+                            "-c:a ac3 -c:s copy -f mpegts -mpegts_m2ts_mode 1"));
     }
     if (name == QLatin1String("dvb.mkv")) {
         const QString recording = makeInput(QStringLiteral("dvb.ts"));
         if (recording.isEmpty())
             return QString();
         return TestMedia::makeClip(QStringLiteral("realkinds-dvb.mkv"),
-                                   QStringList{QStringLiteral("-i"), recording} + split("-map 0 -c copy"));
+                                   QStringList{QStringLiteral("-i"), recording} + kindSplit("-map 0 -c copy"));
     }
     qWarning("no recipe for %s", qPrintable(name));
     return QString();
@@ -306,9 +306,9 @@ void TestRealKinds::initTestCase()
 {
     if (!prepare())
         return;
-    const QString problem = m_table.makeInputs(rows, [this](const QString &name) { return makeInput(name); });
+    const QString problem = m_table.makeInputs(kindRows, [this](const QString &name) { return makeInput(name); });
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    for (const Row &row : rows) {
+    for (const KindRow &row : kindRows) {
         Run &run = m_table.addRun(row.name, row.input, row.container, row.settings);
         // The animations' frames keep their own times through both passes
         // the defaults run; the other rows are not about the passes.
@@ -329,7 +329,7 @@ void TestRealKinds::convertsAsTheSourceIs_data()
     QTest::addColumn<QString>("subtitle");
     QTest::addColumn<bool>("subtitleBeside");
     int index = 0;
-    for (const Row &row : rows)
+    for (const KindRow &row : kindRows)
         QTest::newRow(row.name) << index++ << QString::fromLatin1(row.input) << row.audioTracks
                                 << QString::fromLatin1(row.said) << QString::fromLatin1(row.transfer) << row.refused
                                 << QString::fromLatin1(row.subtitle) << row.subtitleBeside;

@@ -51,14 +51,14 @@ namespace {
 using RealInputRuns::beep;
 using RealInputRuns::lavfi;
 
-struct Row
+struct MetadataRow
 {
     const char *name;
     const char *input;
     const char *container;
 };
 
-const Row rows[] = {
+const MetadataRow metadataRows[] = {
     {"mp4 with two timed-text subtitles, the second default, into mkv", "subtitles.mp4", "mkv"},
     {"mp4 with two timed-text subtitles, the second default, into mp4", "subtitles.mp4", "mp4"},
     {"Matroska with a SubRip subtitle and chapters, into mp4", "chapters.mkv", "mp4"},
@@ -274,11 +274,11 @@ void TestRealMetadata::initTestCase()
 {
     if (!prepare())
         return;
-    const QString problem = m_table.makeInputs(rows, [this](const QString &name) { return makeInput(name); });
+    const QString problem = m_table.makeInputs(metadataRows, [this](const QString &name) { return makeInput(name); });
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     // The rows are not about the encoder's two passes.
     m_table.settings << RealInputRuns::x264OnePass;
-    for (const Row &row : rows)
+    for (const MetadataRow &row : metadataRows)
         m_table.addRun(row.name, row.input, row.container, "");
     m_table.runAll();
 }
@@ -287,7 +287,7 @@ void TestRealMetadata::tracksKeepWhatTheyCarry_data()
 {
     QTest::addColumn<int>("index");
     int index = 0;
-    for (const Row &row : rows)
+    for (const MetadataRow &row : metadataRows)
         QTest::newRow(row.name) << index++;
 }
 

@@ -51,7 +51,7 @@ namespace {
 using RealInputRuns::lavfi;
 using RealInputRuns::runTool;
 
-struct Row
+struct PlaybackRow
 {
     const char *name;
     const char *input;
@@ -71,14 +71,14 @@ const char *const vp8Opus = "MainTabModel/videoHandling=VP8/9; AudioModel/reenco
 const char *const vp9 = "MainTabModel/videoHandling=VP8/9; VP8Model/codec=vp9; VP8Model/codecChoice=VP9";
 const char *const vp9Opus = "MainTabModel/videoHandling=VP8/9; VP8Model/codec=vp9; VP8Model/codecChoice=VP9; "
                             "AudioModel/reencodeAudio=true; AudioModel/audioTargetFormat=opus";
-const char *const passthrough = "MainTabModel/videoHandling=passthrough";
+const char *const playbackPassthrough = "MainTabModel/videoHandling=passthrough";
 
-const Row rows[] = {
+const PlaybackRow playbackRows[] = {
     {"VP8 with Opus into webm", "marked.mkv", "webm", 1, vp8Opus},
     {"VP8 without sound into webm", "silent.mkv", "webm", 0, vp8},
     {"VP9 with Opus into webm", "marked.mkv", "webm", 1, vp9Opus},
     {"VP9 without sound into webm", "silent.mkv", "webm", 0, vp9},
-    {"VP8 from vpxenc with its alt-ref packets, passed through into mkv", "vpxenc.webm", "mkv", 1, passthrough},
+    {"VP8 from vpxenc with its alt-ref packets, passed through into mkv", "vpxenc.webm", "mkv", 1, playbackPassthrough},
     // A recording of 576i MPEG-2 in ASF (.dvr-ms): neither MediaInfo nor
     // ffprobe's stream names its scan type, its decoded pictures are
     // flagged interlaced, top field first.
@@ -104,9 +104,9 @@ const Row rows[] = {
     {"FLAC album with a cue sheet and tags, mp4", "album.flac", "mp4", 1, "", false, "", "", 3, true},
 };
 
-constexpr double clipSeconds = 6;
+constexpr double playbackClipSeconds = 6;
 
-QStringList split(const char *text)
+QStringList playbackSplit(const char *text)
 {
     return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
@@ -149,28 +149,28 @@ int decodedPictures(const QString &path)
 
 QString TestRealPlayback::makeInput(const QString &name)
 {
-    const QStringList marked = lavfi(SyncMarkers::video(QStringLiteral("320x240"), QStringLiteral("25"), clipSeconds))
-                               + lavfi(SyncMarkers::beeps(48000, clipSeconds));
+    const QStringList marked = lavfi(SyncMarkers::video(QStringLiteral("320x240"), QStringLiteral("25"), playbackClipSeconds))
+                               + lavfi(SyncMarkers::beeps(48000, playbackClipSeconds));
     if (name == QLatin1String("marked.mkv"))
         return TestMedia::makeClip(QStringLiteral("realplayback-marked.mkv"),
-                                   marked + split("-c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac"));
+                                   marked + playbackSplit("-c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac"));
     if (name == QLatin1String("silent.mkv"))
         return TestMedia::makeClip(QStringLiteral("realplayback-silent.mkv"),
-                                   marked + split("-map 0:v -c:v libx264 -preset veryfast -pix_fmt yuv420p"));
+                                   marked + playbackSplit("-map 0:v -c:v libx264 -preset veryfast -pix_fmt yuv420p"));
     if (name == QLatin1String("vpxenc.webm")) {
         // vpxenc's own WebM (two passes give it alt-ref frames, packets of
         // their own), with Opus sound muxed beside it.
         const QString pictures = TestMedia::makeClip(QStringLiteral("realplayback-marked.y4m"),
-                                                     marked + split("-map 0:v -pix_fmt yuv420p -f yuv4mpegpipe"));
+                                                     marked + playbackSplit("-map 0:v -pix_fmt yuv420p -f yuv4mpegpipe"));
         const QString sound = TestMedia::makeClip(QStringLiteral("realplayback-marked.opus"),
-                                                  marked + split("-map 1:a -c:a libopus"));
+                                                  marked + playbackSplit("-map 1:a -c:a libopus"));
         if (pictures.isEmpty() || sound.isEmpty())
             return QString();
         const QString coded = QDir(m_table.inputs.path()).filePath(QStringLiteral("vpxenc.vp8"));
         const QString muxed = QDir(m_table.inputs.path()).filePath(QStringLiteral("vpxenc.webm"));
         if (!runTool(QStringLiteral("vpxenc"),
-                     split("--codec=vp8 --good --cpu-used=3 --lag-in-frames=25 --auto-alt-ref=1 --target-bitrate=800 "
-                           "--passes=2 -q -o")
+                     playbackSplit("--codec=vp8 --good --cpu-used=3 --lag-in-frames=25 --auto-alt-ref=1 --target-bitrate=800 "
+                                   "--passes=2 -q -o")
                          + QStringList{coded, pictures})
             || !runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), muxed, coded, sound}))
             return QString();
@@ -180,17 +180,17 @@ QString TestRealPlayback::makeInput(const QString &name)
         // Two moments a picture, one in each field, the top one first.
         return TestMedia::makeClip(
             QStringLiteral("realplayback-interlaced.dvr-ms"),
-            lavfi(SyncMarkers::video(QStringLiteral("720x576"), QStringLiteral("50"), clipSeconds))
-                + lavfi(SyncMarkers::beeps(48000, clipSeconds))
-                + split("-vf tinterlace=interleave_top,setfield=tff -c:v mpeg2video -b:v 4M -flags +ilme+ildct -top 1 "
-                        "-c:a mp2 -f asf"));
+            lavfi(SyncMarkers::video(QStringLiteral("720x576"), QStringLiteral("50"), playbackClipSeconds))
+                + lavfi(SyncMarkers::beeps(48000, playbackClipSeconds))
+                + playbackSplit("-vf tinterlace=interleave_top,setfield=tff -c:v mpeg2video -b:v 4M -flags +ilme+ildct -top 1 "
+                                "-c:a mp2 -f asf"));
     }
     if (name == QLatin1String("middlecut.mp4")) {
         const QString whole = TestMedia::makeClip(
             QStringLiteral("realplayback-whole.mp4"),
             lavfi(SyncMarkers::video(QStringLiteral("320x240"), QStringLiteral("25"), 10))
                 + lavfi(SyncMarkers::beeps(48000, 10))
-                + split("-c:v libx264 -preset veryfast -bf 0 -pix_fmt yuv420p -c:a aac"));
+                + playbackSplit("-c:v libx264 -preset veryfast -bf 0 -pix_fmt yuv420p -c:a aac"));
         const QString cut = QDir(m_table.inputs.path()).filePath(QStringLiteral("middlecut.mp4"));
         if (whole.isEmpty() || !QFile::copy(whole, cut)
             || !QFile::setPermissions(cut, QFile::ReadOwner | QFile::WriteOwner)
@@ -203,7 +203,7 @@ QString TestRealPlayback::makeInput(const QString &name)
             QStringLiteral("realplayback-whole.mkv"),
             lavfi(SyncMarkers::video(QStringLiteral("320x240"), QStringLiteral("25"), 12))
                 + lavfi(SyncMarkers::beeps(48000, 12))
-                + split("-c:v libx264 -preset veryfast -g 25 -pix_fmt yuv420p -c:a aac"));
+                + playbackSplit("-c:v libx264 -preset veryfast -g 25 -pix_fmt yuv420p -c:a aac"));
         const QDir folder(m_table.inputs.path());
         const bool isOrdered = name == QLatin1String("ordered.mkv");
         const QString chapters = folder.filePath(name + QStringLiteral(".xml"));
@@ -240,10 +240,10 @@ QString TestRealPlayback::makeInput(const QString &name)
             return QString();
         sheet.close();
         if (!runTool(QStringLiteral("ffmpeg"),
-                     split("-nostdin -v error -y")
+                     playbackSplit("-nostdin -v error -y")
                          + lavfi(QStringLiteral("sine=frequency=440:sample_rate=44100:duration=18"))
                          + lavfi(QStringLiteral("color=red:size=64x64:duration=1"))
-                         + split("-map 0:a -map 1:v -frames:v 1 -c:v mjpeg -disposition:v attached_pic -c:a flac")
+                         + playbackSplit("-map 0:a -map 1:v -frames:v 1 -c:v mjpeg -disposition:v attached_pic -c:a flac")
                          + QStringList{QStringLiteral("-metadata"), QStringLiteral("ARTIST=Some Band"),
                                        QStringLiteral("-metadata"), QStringLiteral("ALBUM=Some Album"),
                                        QStringLiteral("-metadata"), QStringLiteral("DATE=2001"),
@@ -260,11 +260,11 @@ void TestRealPlayback::initTestCase()
 {
     if (!prepare())
         return;
-    const QString problem = m_table.makeInputs(rows, [this](const QString &name) { return makeInput(name); });
+    const QString problem = m_table.makeInputs(playbackRows, [this](const QString &name) { return makeInput(name); });
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     // The rows are not about the encoder's two passes.
     m_table.settings << RealInputRuns::x264OnePass;
-    for (const Row &row : rows)
+    for (const PlaybackRow &row : playbackRows)
         m_table.addRun(row.name, row.input, row.container, row.settings);
     m_table.runAll();
 }
@@ -280,7 +280,7 @@ void TestRealPlayback::playsAsTheSourcePlays_data()
     QTest::addColumn<int>("chapters");
     QTest::addColumn<bool>("music");
     int index = 0;
-    for (const Row &row : rows)
+    for (const PlaybackRow &row : playbackRows)
         QTest::newRow(row.name) << index++ << QString::fromLatin1(row.input) << row.audioTracks << row.deinterlaced
                                 << QString::fromLatin1(row.refusal) << QString::fromLatin1(row.said) << row.chapters
                                 << row.music;

@@ -68,7 +68,7 @@ using RealInputRuns::runTool;
 // reason names the texts.
 enum class Outcome { Kept, Fails };
 
-struct Row
+struct StreamRow
 {
     const char *name;
     const char *input;
@@ -85,7 +85,7 @@ struct Row
 // sets no minimum; the title here has the 20 s below which a title is a menu.
 const char *const anyDvdTitle = "GlobalDataModel/dvdTitleMinimumLength=0";
 
-const Row rows[] = {
+const StreamRow streamRows[] = {
     {"DVD with a VobSub subtitle, mkv", "vobsubdvd", "mkv", anyDvdTitle, Outcome::Kept, "", "", ""},
     {"DVD with a VobSub subtitle, mp4", "vobsubdvd", "mp4", anyDvdTitle, Outcome::Kept, "", "", ""},
     {"Matroska named .mp4 with an SRT subtitle, mkv", "matroska.mp4", "mkv", "", Outcome::Kept, "", "", ""},
@@ -112,7 +112,7 @@ const Row rows[] = {
      "mkvmerge exited with code 2: Error: The type of file 'x' could not be recognized."},
 };
 
-QStringList words(const QString &text)
+QStringList streamWords(const QString &text)
 {
     return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
@@ -168,8 +168,8 @@ QString TestRealStreams::makeInput(const QString &name)
         // VobSub subtitle that spumux renders from SRT.
         const QString mpeg = clip(QStringLiteral("paldvd.mpg"),
                                   lavfi(QStringLiteral("testsrc2=size=352x288:rate=25:duration=21")) + lavfi(beep(48000, 21))
-                                      + words(QStringLiteral("-target pal-dvd -s 352x288 -aspect 4:3 -b:v 1000k "
-                                                             "-c:a ac3 -b:a 192k")));
+                                      + streamWords(QStringLiteral("-target pal-dvd -s 352x288 -aspect 4:3 -b:v 1000k "
+                                                                   "-c:a ac3 -b:a 192k")));
         const QString srt = TestMedia::auxiliaryFile(
             QStringLiteral("realstreams_dvd.srt"),
             "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n2\n00:00:02,000 --> 00:00:03,000\nAgain\n");
@@ -205,13 +205,13 @@ QString TestRealStreams::makeInput(const QString &name)
         if (srt.isEmpty())
             return QString();
         return clip(name, picture + sound + QStringList{QStringLiteral("-i"), srt}
-                              + words(QStringLiteral("-map 0:v -map 1:a -map 2:s ") + h264
-                                      + QStringLiteral(" -c:a aac -c:s srt -metadata:s:s:0 language=eng -f matroska")));
+                              + streamWords(QStringLiteral("-map 0:v -map 1:a -map 2:s ") + h264
+                                            + QStringLiteral(" -c:a aac -c:s srt -metadata:s:s:0 language=eng -f matroska")));
     }
     if (name == QLatin1String("styled.mkv")) {
         // An anime release: ASS in two styles, its font attached.
         const QString av = clip(QStringLiteral("styled-av.mkv"),
-                                picture + sound + words(h264 + QStringLiteral(" -c:a aac")));
+                                picture + sound + streamWords(h264 + QStringLiteral(" -c:a aac")));
         const QString ass = TestMedia::auxiliaryFile(QStringLiteral("realstreams_styled.ass"), styledSubtitle);
         const QString font = fontFile();
         if (av.isEmpty() || ass.isEmpty() || font.isEmpty())
@@ -225,9 +225,9 @@ QString TestRealStreams::makeInput(const QString &name)
                    : QString();
     }
     if (name == QLatin1String("theora.ogv") || name == QLatin1String("theora.ogg"))
-        return clip(name, picture + sound + words(QStringLiteral("-c:v libtheora -q:v 5 -c:a libvorbis -f ogg")));
+        return clip(name, picture + sound + streamWords(QStringLiteral("-c:v libtheora -q:v 5 -c:a libvorbis -f ogg")));
     if (name == QLatin1String("opus.ogv"))
-        return clip(name, picture + sound + words(QStringLiteral("-c:v libtheora -q:v 5 -c:a libopus -f ogg")));
+        return clip(name, picture + sound + streamWords(QStringLiteral("-c:v libtheora -q:v 5 -c:a libopus -f ogg")));
     qWarning("no recipe for %s", qPrintable(name));
     return QString();
 }
@@ -237,12 +237,12 @@ void TestRealStreams::initTestCase()
     if (!prepare())
         return;
     REQUIRE(!fontFile().isEmpty(), "the DejaVu font (fonts-dejavu-core)");
-    const QString problem = m_table.makeInputs(rows, [this](const QString &name) { return makeInput(name); });
+    const QString problem = m_table.makeInputs(streamRows, [this](const QString &name) { return makeInput(name); });
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
     // The rows are not about the encoder's two passes.
     m_table.settings << RealInputRuns::x264OnePass;
-    for (const Row &row : rows) {
+    for (const StreamRow &row : streamRows) {
         Run &run = m_table.addRun(row.name, row.input, row.container, row.settings);
         run.fakeTool = QLatin1String(row.fakeTool);
         run.fakeScenario = QLatin1String(row.fakeScenario);
@@ -254,7 +254,7 @@ void TestRealStreams::streamsComeThrough_data()
 {
     QTest::addColumn<int>("index");
     int index = 0;
-    for (const Row &row : rows)
+    for (const StreamRow &row : streamRows)
         QTest::newRow(row.name) << index++;
 }
 
@@ -262,7 +262,7 @@ void TestRealStreams::streamsComeThrough()
 {
     QFETCH(int, index);
     QVERIFY(size_t(index) < m_table.runs.size());
-    const Row &row = rows[index];
+    const StreamRow &row = streamRows[index];
     const Run &run = *m_table.runs.at(size_t(index));
     const QByteArray tail = run.console.right(3000);
     QVERIFY2(run.ended, tail.constData());

@@ -32,7 +32,7 @@ QString clip()
          QStringLiteral("aac")});
 }
 
-struct Run
+struct ChoicesRun
 {
     bool ended = false;
     int exitCode = -1;
@@ -41,9 +41,9 @@ struct Run
 
 // "Vidrax -autoAdd addStart -- <inputs>" in dir, with its settings below
 // dir/config, waited for until it closes itself.
-Run runProgram(const QTemporaryDir &dir, const QStringList &inputs, const QString &path = QString())
+ChoicesRun runProgram(const QTemporaryDir &dir, const QStringList &inputs, const QString &path = QString())
 {
-    Run run;
+    ChoicesRun run;
     QProcess program;
     ProgramRun::prepare(program, dir.filePath(QStringLiteral("config")), dir.path());
     if (!path.isEmpty()) {
@@ -106,7 +106,7 @@ void TestStartupChoices::unreadableValuesAndARepeatedInputAreNamed()
     QVERIFY(QFile::copy(clip(), input));
     // The same file twice, once through a path that names it otherwise.
     const QString sameAgain = dir.filePath(QStringLiteral("out/../clip.mkv"));
-    const Run run = runProgram(dir, {input, sameAgain});
+    const ChoicesRun run = runProgram(dir, {input, sameAgain});
     QVERIFY2(run.ended, run.console.constData());
     QCOMPARE(run.exitCode, 0);
 
@@ -150,7 +150,7 @@ void TestStartupChoices::missingEncoderFailsTheUnattendedRun()
     const QString input = dir.filePath(QStringLiteral("clip.mkv"));
     QVERIFY(QFile::copy(clip(), input));
 
-    const Run run = runProgram(dir, {input}, tools);
+    const ChoicesRun run = runProgram(dir, {input}, tools);
     QVERIFY2(run.ended, run.console.constData());
     QCOMPARE(run.exitCode, 1);
     const QByteArray reason = "the video handling \"x264\" needs x264, which is not installed";

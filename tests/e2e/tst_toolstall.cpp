@@ -32,7 +32,7 @@
 namespace {
 
 // One unattended run of the program on a small clip, with its own folders.
-class UnattendedRun
+class StallRun
 {
 public:
     // source: the clip converted; a small picture-only one by default.
@@ -191,7 +191,7 @@ void TestToolStall::initTestCase()
 // the job with that reason and ends by itself.
 void TestToolStall::stalledFakeEncoderIsStoppedAndItsChildGoes()
 {
-    UnattendedRun run;
+    StallRun run;
     QVERIFY(run.make({QStringLiteral("JobManagerModel/stallSeconds=2")}));
     QVERIFY(run.wrapEncoder(QStringLiteral("spawn %1\nhang\n").arg(run.childPidFile)));
     QVERIFY(run.start());
@@ -210,7 +210,7 @@ void TestToolStall::stalledFakeEncoderIsStoppedAndItsChildGoes()
 // x264 takes over: never taken for stalled, the job converts as usual.
 void TestToolStall::busyFakeEncoderIsLeftAlone()
 {
-    UnattendedRun run;
+    StallRun run;
     QVERIFY(run.make({QStringLiteral("JobManagerModel/stallSeconds=2")}));
     QVERIFY(run.wrapEncoder(QStringLiteral("busy 6000\nexit 0\n")));
     QVERIFY(run.start());
@@ -230,7 +230,7 @@ void TestToolStall::busyFakeEncoderIsLeftAlone()
 // with the program.
 void TestToolStall::terminationEndsWhatTheFakeEncoderStarted()
 {
-    UnattendedRun run;
+    StallRun run;
     QVERIFY(run.make({}));
     QVERIFY(run.wrapEncoder(QStringLiteral("spawn %1\nhang\n").arg(run.childPidFile)));
     QVERIFY(run.start());
@@ -249,7 +249,7 @@ void TestToolStall::terminationEndsWhatTheFakeEncoderStarted()
 // crashed.
 void TestToolStall::fullTemporaryFolderIsNamed()
 {
-    UnattendedRun run;
+    StallRun run;
     QVERIFY(run.make({}));
     ScratchFileSystem small(run.temp, 256);
     if (!small.isMounted())
@@ -274,7 +274,7 @@ void TestToolStall::fullTemporaryFolderIsNamed()
 // out, which the job's report says).
 void TestToolStall::hangingProbeIsEndedAndTheAnalysisGoesOn()
 {
-    UnattendedRun run;
+    StallRun run;
     QVERIFY(run.make({}));
     QVERIFY(run.wrapProbe(QStringLiteral("hang\n")));
     QElapsedTimer clock;
@@ -300,7 +300,7 @@ void TestToolStall::hangingProbeIsEndedAndTheAnalysisGoesOn()
 // input without its subtitle, and nothing of the stand-in is left running.
 void TestToolStall::hangingFakeSubtitleExtractorIsEndedAndTheAnalysisGoesOn()
 {
-    UnattendedRun run;
+    StallRun run;
     QVERIFY(run.make({QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true")}, TestMedia::mkvClip()));
     QVERIFY(run.wrapSubtitleExtractor(QStringLiteral("hang\n")));
     QElapsedTimer clock;
@@ -325,7 +325,7 @@ void TestToolStall::hangingFakeSubtitleExtractorIsEndedAndTheAnalysisGoesOn()
 // job fails naming the input.
 void TestToolStall::inputChangedWhileTheJobRunsFailsIt()
 {
-    UnattendedRun run;
+    StallRun run;
     QVERIFY(run.make({}));
     // The encode waits until the test has seen it begin and changed the
     // input, then the real x264 runs. A job's tools write only in its own

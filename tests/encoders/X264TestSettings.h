@@ -12,7 +12,6 @@
 // Settings of one table row: "field" sets the value, "field.enabled" the
 // enabled state and "field.elements" a choice list (set before any value).
 using X264Settings = QVector<QPair<QString, QVariant>>;
-Q_DECLARE_METATYPE(X264Settings)
 
 // Writes the settings straight into the fields, past any logic service (a
 // builder test states the settings, not the rules that lead to them), and

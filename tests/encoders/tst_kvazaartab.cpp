@@ -25,7 +25,7 @@
 namespace {
 
 // The value a widget shows, in the text form of model values.
-QString shownValue(QObject *object)
+QString kvazaarShownValue(QObject *object)
 {
     if (auto *check = qobject_cast<QCheckBox *>(object))
         return check->isChecked() ? QStringLiteral("true") : QStringLiteral("false");
@@ -45,7 +45,7 @@ QString shownValue(QObject *object)
 }
 
 // Changes a widget as the user would; false for a kind the user cannot edit.
-bool enterValue(QObject *object, const QString &value)
+bool kvazaarEnterValue(QObject *object, const QString &value)
 {
     if (auto *check = qobject_cast<QCheckBox *>(object)) {
         if (check->isChecked() != (value == QLatin1String("true")))
@@ -149,11 +149,11 @@ private slots:
         ModelRuleRows::apply(fixture.model, before, notTaken);
         ModelRuleRows::apply(fixture.model, field + QLatin1Char('=') + modelValue, notTaken);
         QCOMPARE(notTaken, QStringList());
-        QCOMPARE(shownValue(bound), modelValue);
+        QCOMPARE(kvazaarShownValue(bound), modelValue);
         if (userValue.isEmpty())
             return;
         QVERIFY(qobject_cast<QWidget *>(bound)->isEnabled());
-        QVERIFY(enterValue(bound, userValue));
+        QVERIFY(kvazaarEnterValue(bound, userValue));
         QCOMPARE(fixture.model.getString(field), userValue);
     }
 

@@ -17,7 +17,7 @@
 using namespace EncoderAreaTest;
 
 namespace {
-const QString twoPass = vp8RateControlModes.at(0);
+const QString vpxTwoPass = vp8RateControlModes.at(0);
 const QString average = vp8RateControlModes.at(3);
 const QString quality = vp8RateControlModes.at(4);
 const QString lossless = vp8RateControlModes.at(5);
@@ -39,7 +39,7 @@ private slots:
         VP8Model model;
         QCOMPARE(model.objectName(), QStringLiteral("VP8Model"));
         QCOMPARE(model.fieldNames().size(), 62);
-        QCOMPARE(model.getString("encodingTyp"), twoPass);
+        QCOMPARE(model.getString("encodingTyp"), vpxTwoPass);
         QCOMPARE(model.getElements("encodingTyp"), vp8RateControlModes);
         QCOMPARE(model.getString("tokenParts"), vp8TokenPartitions.at(1));
         QCOMPARE(model.getElements("codecChoice"), (QStringList{"VP8", "VP9"}));
@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(model.getElements("codecChoice"), QStringList{"VP8"});
         // VP8 with the VP8 rules: no lossless mode, the token page.
         QCOMPARE(model.getString("codecChoice"), QStringLiteral("VP8"));
-        QCOMPARE(model.getString("encodingTyp"), twoPass);
+        QCOMPARE(model.getString("encodingTyp"), vpxTwoPass);
         QCOMPARE(model.getElements("encodingTyp"), VP8InternalLogicService::encodingModesFor("VP8"));
         QCOMPARE(model.getInt("tokenStack"), 0);
         model.setVP9Support(true);
@@ -148,11 +148,11 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::newRow("VP9 leaves constant quality")
             << "encodingTyp=" + quality << "codecChoice=VP9"
-            << "encodingTyp=" + twoPass
+            << "encodingTyp=" + vpxTwoPass
                    + "; tokenStack=1; encodingStack=0; frameParallel.enabled=true; adaptiveQuantization.enabled=true";
         QTest::newRow("VP8 leaves lossless")
             << "codecChoice=VP9; encodingTyp=" + lossless << "codecChoice=VP8"
-            << "encodingTyp=" + twoPass + "; tokenStack=0; frameParallel.enabled=false; "
+            << "encodingTyp=" + vpxTwoPass + "; tokenStack=0; frameParallel.enabled=false; "
                                           "adaptiveQuantization.enabled=false";
         QTest::newRow("average bitrate")
             << "" << "encodingTyp=" + average

@@ -122,8 +122,6 @@ QStringList withOutput(QStringList call, const QString &output)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Settings)
-
 class TestX264Calls : public QObject
 {
     Q_OBJECT

@@ -20,7 +20,6 @@
 
 // Field name and expected text, in the order they are checked.
 using Fields = QList<QPair<QString, QString>>;
-Q_DECLARE_METATYPE(Fields)
 
 namespace {
 

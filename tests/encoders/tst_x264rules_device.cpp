@@ -81,14 +81,14 @@ QStringList mismatches(const VidraxModel &model, const QStringList &expected)
 
 namespace {
 
-const QString kTwoPass = x264RateControlModes.at(0);
-const QString kAverage = x264RateControlModes.at(3);
-const QString kRateFactor = x264RateControlModes.at(4);
-const QString kQuantizer = x264RateControlModes.at(5);
+const QString kDeviceTwoPass = x264RateControlModes.at(0);
+const QString kDeviceAverage = x264RateControlModes.at(3);
+const QString kDeviceRateFactor = x264RateControlModes.at(4);
+const QString kDeviceQuantizer = x264RateControlModes.at(5);
 const QString kFiveModes = QStringList(x264RateControlModes.mid(0, 5)).join(QStringLiteral(" ### "));
 const QString kSixModes = x264RateControlModes.join(QStringLiteral(" ### "));
 
-QString subme(int number)
+QString deviceSubme(int number)
 {
     return x264SubpixelModes.at(number);
 }
@@ -292,7 +292,7 @@ void TestX264RulesDevice::snapshot_data()
         << (QStringList(kSubme10) << "interlaced=true" << "customQuantizerMatrix=/tmp/matrix.cqm")
         << "avcProfile=Base"
         << QStringList{"entropyCoding=CAVLC", "constrainIntra=false", "interlaced=false",
-                       "adaptiveDctCalculation=false", "i8x8=false", "subPixelPrecision=" + subme(9),
+                       "adaptiveDctCalculation=false", "i8x8=false", "subPixelPrecision=" + deviceSubme(9),
                        "customQuantizerMatrix=", "lossless=false", "lossless.enabled=false",
                        "hardwareValue.elements=unrestricted ### DXVA", "bitDepth.elements=8-bit"}
         << QString();
@@ -341,7 +341,7 @@ void TestX264RulesDevice::snapshot_data()
         << QStringList{"bitDepth=8-bit", "quantizer.maximum=69", "avcProfile.elements=Main ### High"}
         << "adjustToBluRay called with hardware restriction disabled!!";
     QTest::newRow("lossless leaves None and High 4:4:4")
-        << QStringList{"encodingTyp=" + kQuantizer, "avcProfile=Main"} << "lossless=true"
+        << QStringList{"encodingTyp=" + kDeviceQuantizer, "avcProfile=Main"} << "lossless=true"
         << QStringList{"avcProfile=High4:4:4", "avcProfile.elements=None ### High4:4:4", "outputColorSpace=i444"}
         << QString();
 
@@ -378,7 +378,7 @@ void TestX264RulesDevice::snapshot_data()
                        "bitrate.maximum=25000"}
         << QString();
     QTest::newRow("average bitrate: the bitrate is the VBV maximum")
-        << QStringList{"encodingTyp=" + kAverage} << "bitrate=5000"
+        << QStringList{"encodingTyp=" + kDeviceAverage} << "bitrate=5000"
         << QStringList{"vbvMaxBitrate=5000", "vbvMaxBitrate.maximum=5000"} << QString();
     QTest::newRow("two-pass: the level decides the VBV maximum")
         << QStringList{} << "bitrate=5000" << QStringList{"vbvMaxBitrate=62500"} << QString();
@@ -387,7 +387,7 @@ void TestX264RulesDevice::snapshot_data()
 
     // ---- rate-control mode
     QTest::newRow("quantizer mode")
-        << QStringList{"minimizeAvcLevel=true"} << "encodingTyp=" + kQuantizer
+        << QStringList{"minimizeAvcLevel=true"} << "encodingTyp=" + kDeviceQuantizer
         << QStringList{"minimizeAvcLevel=false", "minimizeAvcLevel.enabled=false",
                        "minimizeLevelForMBPSAndBitrate=false", "minimizeLevelForMBPSAndBitrate.enabled=false",
                        "hardwareRestriction=false", "hardwareRestriction.enabled=false",
@@ -398,67 +398,67 @@ void TestX264RulesDevice::snapshot_data()
                        "mediumRestriction.enabled=false"}
         << QString();
     QTest::newRow("quantizer mode with profile None allows lossless")
-        << QStringList{"avcProfile=None"} << "encodingTyp=" + kQuantizer
+        << QStringList{"avcProfile=None"} << "encodingTyp=" + kDeviceQuantizer
         << QStringList{"lossless.enabled=true"} << QString();
     QTest::newRow("average bitrate resets the rate factor, not the quantizer")
-        << QStringList{"rateFactor=23", "quantizer=26"} << "encodingTyp=" + kAverage
+        << QStringList{"rateFactor=23", "quantizer=26"} << "encodingTyp=" + kDeviceAverage
         << QStringList{"rateFactor=18", "quantizer=26", "lossless=false", "lossless.enabled=false"} << QString();
     QTest::newRow("average bitrate resets the quantizer when the rate factor is 18")
-        << QStringList{"quantizer=26"} << "encodingTyp=" + kAverage << QStringList{"quantizer=18"} << QString();
+        << QStringList{"quantizer=26"} << "encodingTyp=" + kDeviceAverage << QStringList{"quantizer=18"} << QString();
     QTest::newRow("rate-factor mode keeps the rate factor")
-        << QStringList{"rateFactor=23"} << "encodingTyp=" + kRateFactor << QStringList{"rateFactor=23"}
+        << QStringList{"rateFactor=23"} << "encodingTyp=" + kDeviceRateFactor << QStringList{"rateFactor=23"}
         << QString();
     QTest::newRow("level minimisation switches exclude each other")
-        << QStringList{"minimizeAvcLevel=true"} << "encodingTyp=" + kRateFactor
+        << QStringList{"minimizeAvcLevel=true"} << "encodingTyp=" + kDeviceRateFactor
         << QStringList{"minimizeAvcLevel.enabled=true", "minimizeLevelForMBPSAndBitrate.enabled=false"}
         << QString();
     QTest::newRow("back from the quantizer mode")
-        << QStringList{"encodingTyp=" + kQuantizer} << "encodingTyp=" + kTwoPass
+        << QStringList{"encodingTyp=" + kDeviceQuantizer} << "encodingTyp=" + kDeviceTwoPass
         << QStringList{"hardwareRestriction.enabled=true", "rateControlSettings.enabled=true",
                        "deadzone.enabled=true", "mbTree.enabled=true", "minimizeAvcLevel.enabled=true",
                        "avcLevel=unrestricted", "mediumRestriction.enabled=true",
                        "avcLevel.elements=" + QStringList(avcLevels).join(" ### ") + " ### unrestricted"}
         << QString();
     QTest::newRow("device on: no quantizer mode to choose")
-        << QStringList{"hardwareRestriction=true"} << "encodingTyp=" + kQuantizer
-        << QStringList{"encodingTyp=" + kTwoPass} << QString();
+        << QStringList{"hardwareRestriction=true"} << "encodingTyp=" + kDeviceQuantizer
+        << QStringList{"encodingTyp=" + kDeviceTwoPass} << QString();
 
     // ---- analysis options x264 ties together
     QTest::newRow("adaptive quantization off: mb-tree off, no subme 10 and 11")
         << (QStringList(kSubme10) << "mbTree=activated") << "adaptiveQuantization=disabled"
-        << QStringList{"adaptiveQuantizationStrength=0", "mbTree=disabled", "subPixelPrecision=" + subme(9),
+        << QStringList{"adaptiveQuantizationStrength=0", "mbTree=disabled", "subPixelPrecision=" + deviceSubme(9),
                        "subPixelPrecision.elements=" + submeUpTo(9), "adaptiveQuantizationStrength.enabled=false"}
         << "Disabled mbtree ratecontrol.";
     QTest::newRow("adaptive quantization on: strength 1")
         << QStringList{} << "adaptiveQuantization=manual"
         << QStringList{"adaptiveQuantizationStrength=1", "adaptiveQuantizationStrength.enabled=true"} << QString();
     QTest::newRow("subme 11 with trellis always and adaptive quantization")
-        << QStringList{"subPixelPrecision=" + subme(7), "trellisQuantization=always",
+        << QStringList{"subPixelPrecision=" + deviceSubme(7), "trellisQuantization=always",
                        "adaptiveQuantization=automatic"}
-        << "subPixelPrecision=" + subme(11)
-        << QStringList{"subPixelPrecision=" + subme(11), "trellisQuantization=always",
+        << "subPixelPrecision=" + deviceSubme(11)
+        << QStringList{"subPixelPrecision=" + deviceSubme(11), "trellisQuantization=always",
                        "psychovisualTrellis.enabled=true", "psychovisualRateDistortion.enabled=true"}
         << QString();
     QTest::newRow("subme 5: no trellis always, no psy")
-        << QStringList{"subPixelPrecision=" + subme(7), "trellisQuantization=always"}
-        << "subPixelPrecision=" + subme(5)
+        << QStringList{"subPixelPrecision=" + deviceSubme(7), "trellisQuantization=always"}
+        << "subPixelPrecision=" + deviceSubme(5)
         << QStringList{"trellisQuantization=disabled", "trellisQuantization.elements=disabled ### MBs only",
                        "psychovisualRateDistortion.enabled=false", "psychovisualTrellis.enabled=false"}
         << QString();
     QTest::newRow("subme 7 with trellis off: psy-rd only")
-        << QStringList{} << "subPixelPrecision=" + subme(7)
+        << QStringList{} << "subPixelPrecision=" + deviceSubme(7)
         << QStringList{"trellisQuantization.elements=disabled ### MBs only ### always",
                        "psychovisualRateDistortion.enabled=true", "psychovisualTrellis.enabled=false"}
         << QString();
     QTest::newRow("no psy: psy options stay off for every subme")
         << QStringList{"noPsychoVisualEnhancements=true", "trellisQuantization=MBs only"}
-        << "subPixelPrecision=" + subme(8)
+        << "subPixelPrecision=" + deviceSubme(8)
         << QStringList{"psychovisualRateDistortion.enabled=false", "psychovisualTrellis.enabled=false"} << QString();
     QTest::newRow("curve compression 1.0 withdraws subme 10 at the next level pass")
         << (QStringList(kSubme10) << "curveCompression=1") << "bitrate=2000"
-        << QStringList{"subPixelPrecision=" + subme(9), "subPixelPrecision.elements=" + submeUpTo(9)} << QString();
+        << QStringList{"subPixelPrecision=" + deviceSubme(9), "subPixelPrecision.elements=" + submeUpTo(9)} << QString();
     QTest::newRow("trellis always offers subme 10 and 11")
-        << QStringList{"subPixelPrecision=" + subme(7), "adaptiveQuantization=automatic"}
+        << QStringList{"subPixelPrecision=" + deviceSubme(7), "adaptiveQuantization=automatic"}
         << "trellisQuantization=always"
         << QStringList{"subPixelPrecision.elements=" + submeUpTo(11), "psychovisualTrellis.enabled=true"}
         << QString();

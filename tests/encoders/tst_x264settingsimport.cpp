@@ -17,7 +17,6 @@
 
 // Field name and expected text, in the order they are checked.
 using Fields = QList<QPair<QString, QString>>;
-Q_DECLARE_METATYPE(Fields)
 
 namespace {
 
@@ -42,7 +41,7 @@ void compareFields(const x264Model &model, const Fields &expected)
     }
 }
 
-QString subme(int mode)
+QString settingsSubme(int mode)
 {
     return x264SubpixelModes.at(mode);
 }
@@ -145,10 +144,10 @@ void TestX264SettingsImport::items_data()
                              << QStringList{"unknown value -> nan"};
     QTest::newRow("qp inf") << fields({{"quantizer", "20"}}) << "qp=inf" << fields({{"quantizer", "20"}})
                             << QStringList{"unknown value -> inf"};
-    QTest::newRow("subme 7") << Fields() << "subme=7" << fields({{"subPixelPrecision", subme(7)}}) << QStringList();
-    QTest::newRow("subme 12 rejected") << Fields() << "subme=12" << fields({{"subPixelPrecision", subme(5)}})
+    QTest::newRow("subme 7") << Fields() << "subme=7" << fields({{"subPixelPrecision", settingsSubme(7)}}) << QStringList();
+    QTest::newRow("subme 12 rejected") << Fields() << "subme=12" << fields({{"subPixelPrecision", settingsSubme(5)}})
                                        << QStringList{"unknown value -> 12"};
-    QTest::newRow("subme -1 rejected") << Fields() << "subme=-1" << fields({{"subPixelPrecision", subme(5)}})
+    QTest::newRow("subme -1 rejected") << Fields() << "subme=-1" << fields({{"subPixelPrecision", settingsSubme(5)}})
                                        << QStringList{"unknown value -> -1"};
     QTest::newRow("trellis") << Fields() << "trellis=2" << fields({{"trellisQuantization", "always"}})
                              << QStringList();
@@ -426,7 +425,7 @@ void TestX264SettingsImport::settingsOfARealX264Stream_data()
                    {"deblockingThreshold", "-2"},
                    {"entropyCoding", "CABAC"},
                    {"fullPixelPrecision", "hexagonal"},
-                   {"subPixelPrecision", subme(7)},
+                   {"subPixelPrecision", settingsSubme(7)},
                    {"trellisQuantization", "MBs only"},
                    {"quantMatrix", "flat"},
                    {"bFramePyramid", "normal"},
@@ -440,7 +439,7 @@ void TestX264SettingsImport::settingsOfARealX264Stream_data()
            "--direct temporal --weightp 1 --bframes 5 --b-adapt 2 --cqm jvt --no-mbtree --merange 24 "
            "--psy-rd 0.9:0.1 --deadzone-inter 6 --deadzone-intra 8 --no-fast-pskip --no-mixed-refs"
         << "b.mkv"
-        << fields({{"subPixelPrecision", subme(9)},
+        << fields({{"subPixelPrecision", settingsSubme(9)},
                    {"fullPixelPrecision", "multi-hexagonal"},
                    {"trellisQuantization", "always"},
                    {"deblocking", off},

@@ -36,7 +36,7 @@ const QString defaultValues = QStringLiteral(
     "adaptiveQuantizationMode=none; adaptiveQuantizationStrength=1; chromaCbOffset=0; chromaCrOffset=0; "
     "rdPenality=disabled; gopMin=0; gopMax=250; cuTree=true");
 
-QString differences(const VidraxModel &model, const QString &expected)
+QString mediatorDifferences(const VidraxModel &model, const QString &expected)
 {
     return ModelRuleRows::differences(model, expected).join('\n');
 }
@@ -57,7 +57,7 @@ private slots:
         QVERIFY2(notTaken.isEmpty(), qPrintable(notTaken.join('\n')));
         MessageRecorder messages;
         mediator.applySelectedPreset();
-        QVERIFY2(differences(model, awayFromDefaults).isEmpty(), qPrintable(differences(model, awayFromDefaults)));
+        QVERIFY2(mediatorDifferences(model, awayFromDefaults).isEmpty(), qPrintable(mediatorDifferences(model, awayFromDefaults)));
         QCOMPARE(messages.texts(ENCODER), QStringList{"adjusting to preset"});
     }
 
@@ -69,7 +69,7 @@ private slots:
         ModelRuleRows::apply(model, awayFromDefaults, notTaken);
         model.setValue("x265Presets", QStringLiteral("medium"));
         mediator.applySelectedPreset();
-        QVERIFY2(differences(model, defaultValues).isEmpty(), qPrintable(differences(model, defaultValues)));
+        QVERIFY2(mediatorDifferences(model, defaultValues).isEmpty(), qPrintable(mediatorDifferences(model, defaultValues)));
     }
 
     void presets_data()
@@ -103,7 +103,7 @@ private slots:
         QStringList notTaken;
         ModelRuleRows::apply(model, awayFromDefaults, notTaken);
         mediator.applyPreset(preset);
-        QVERIFY2(differences(model, expected).isEmpty(), qPrintable(differences(model, expected)));
+        QVERIFY2(mediatorDifferences(model, expected).isEmpty(), qPrintable(mediatorDifferences(model, expected)));
     }
 
     void tunes_data()
@@ -126,7 +126,7 @@ private slots:
                              notTaken);
         model.setValue("x265Tune", tune);
         mediator.applySelectedTune();
-        QVERIFY2(differences(model, expected).isEmpty(), qPrintable(differences(model, expected)));
+        QVERIFY2(mediatorDifferences(model, expected).isEmpty(), qPrintable(mediatorDifferences(model, expected)));
     }
 
     void presetAfterTuneUndoesIt()

@@ -21,8 +21,8 @@
 namespace {
 
 // A tab bound to its own model, as the main window builds the area.
-struct Area {
-    explicit Area(const QString &home = QString())
+struct X265Area {
+    explicit X265Area(const QString &home = QString())
         : tab(std::make_unique<X265Tab>(nullptr, home))
     {
         mediator = new x265ModelGuiMediator(tab.get(), &model);
@@ -162,7 +162,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, entered);
         QFETCH(QString, stored);
-        Area area;
+        X265Area area;
         QWidget *control = area.find<QWidget>(widget);
         QVERIFY2(control, qPrintable(widget));
 
@@ -183,7 +183,7 @@ private slots:
 
     void everyBindingIsInTheTable()
     {
-        Area area;
+        X265Area area;
         QSet<QString> listed;
         for (const char *row : bindings) {
             const QStringList parts = QString::fromLatin1(row).split('|');
@@ -197,7 +197,7 @@ private slots:
 
     void followsEnabledStates()
     {
-        Area area;
+        X265Area area;
         area.model.setValue("gopMax", 1);
         QVERIFY(!area.find<QFrame>("advancedBFrameFrame")->isEnabled());
         QVERIFY(!area.find<QSlider>("maxBHorizontalSlider")->isEnabled());
@@ -209,14 +209,14 @@ private slots:
 
     void profilesLeaveOutWhatComesFromElsewhere()
     {
-        Area area;
+        X265Area area;
         QCOMPARE(area.model.excludedFields(), X265Tab::xmlExcludedFields());
         QCOMPARE(X265Tab::xmlExcludedFields().size(), 14);
     }
 
     void listsKeepTheirLimits()
     {
-        Area area;
+        X265Area area;
         area.model.setElements("bAdapt", QStringList{"none", "fast", "trellis", "extra"});
         QCOMPARE(area.find<QComboBox>("adaptBframeComboBox")->count(), 3);
         QCOMPARE(area.find<QComboBox>("encodingTypComboBox")->maxCount(), 10);
@@ -226,7 +226,7 @@ private slots:
 
     void presetToolTipListsEveryPreset()
     {
-        Area area;
+        X265Area area;
         const QString toolTip = area.find<QComboBox>("presetsComboBox")->toolTip();
         int from = 0;
         for (const QString &preset : encoderPresets.mid(1)) {
@@ -240,7 +240,7 @@ private slots:
 
     void applyButtonsApplyTheChoice()
     {
-        Area area;
+        X265Area area;
         QVERIFY(enterValue(area.find<QComboBox>("presetsComboBox"), "slow"));
         QCOMPARE(area.model.getInt("lookahead"), 20); // choosing alone applies nothing
         area.find<QPushButton>("applyPresetPushButton")->click();
@@ -262,7 +262,7 @@ private slots:
 
     void savingNeedsAHomeFolder()
     {
-        Area area;
+        X265Area area;
         MessageRecorder messages;
         area.find<QPushButton>("saveSamePushButton")->click();
         area.find<QPushButton>("x265SaveVideoProfilePushButton")->click();
@@ -274,7 +274,7 @@ private slots:
     void profileRoundTrip()
     {
         QTemporaryDir home;
-        Area area(home.path());
+        X265Area area(home.path());
         QVERIFY(QDir().mkpath(area.tab->getProfilePath()));
         QVERIFY(area.mediator->saveModel(area.tab->getProfilePath() + "/x265 Vidrax Default.xml"));
         area.model.setValue("meRange", 123);
@@ -303,7 +303,7 @@ private slots:
 
     void iconsDisabledKeepTheTexts()
     {
-        Area area;
+        X265Area area;
         area.tab->setIconsDisabled(true);
         area.tab->setIcons();
         QCOMPARE(area.find<QPushButton>("x265LoadVideoProfilePushButton")->text(), QString(" Apply "));

@@ -17,7 +17,7 @@
 using namespace EncoderAreaTest;
 
 namespace {
-const QString average = xvidRateControlModes.at(3);
+const QString xvidAverage = xvidRateControlModes.at(3);
 const QString constant = xvidRateControlModes.at(4);
 } // namespace
 
@@ -205,12 +205,12 @@ private slots:
             << "targetSize.enabled=true; preferTargetSize.enabled=true; preferBitrate.enabled=true; "
                "bitrate.enabled=false";
         QTest::newRow("average bitrate")
-            << "preferTargetSize=true" << "encodingTyp=" + average
+            << "preferTargetSize=true" << "encodingTyp=" + xvidAverage
             << "preferBitrate=true; preferTargetSize.enabled=false; fast1stPass.enabled=false; "
                "discard1stPass.enabled=false; overflow.enabled=false; statsFile.enabled=false; ratecontrolStack=1; "
                "zoneType.elements=fixed quantizer ### bitrate modifier ### misc";
         QTest::newRow("average bitrate in bit/s for the VBV")
-            << "encodingTyp=" + average << "bitrate=2000" << "vbvMaxBitrate=2000000; vbvPeak.maximum=6000000";
+            << "encodingTyp=" + xvidAverage << "bitrate=2000" << "vbvMaxBitrate=2000000; vbvPeak.maximum=6000000";
         QTest::newRow("minimum above the maximum") << "maxIQuant=10" << "minIQuant=20"
                                                    << "maxIQuant=20; maxIQuant.minimum=20";
         QTest::newRow("custom matrix") << "" << "quantizerType=Custom" << "customQuantizerMatrix.enabled=true";

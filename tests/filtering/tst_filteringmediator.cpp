@@ -23,9 +23,9 @@
 
 namespace {
 
-struct VideoInput : FilteringTestInput {
-    VideoInput(const QString &input, const QString &interlacing, const QString &rate = QStringLiteral("25"),
-               int frames = 50)
+struct MediatorInput : FilteringTestInput {
+    MediatorInput(const QString &input, const QString &interlacing, const QString &rate = QStringLiteral("25"),
+                  int frames = 50)
         : FilteringTestInput(input, interlacing, rate, frames)
     {
     }
@@ -42,7 +42,7 @@ QString interlacedClip()
                                 "tt"});
 }
 
-struct Rig {
+struct MediatorRig {
     FilteringModel model{nullptr, true};
     FilteringMediator mediator{nullptr, &model};
     GlobalDataModel global;
@@ -50,7 +50,7 @@ struct Rig {
     QSignalSpy checking{&mediator, &FilteringMediator::interlaceChecking};
     QLabel resultLabel;
 
-    Rig()
+    MediatorRig()
     {
         resultLabel.setObjectName(QStringLiteral("interlaceResultLabel"));
         mediator.addUiElementForField(QStringLiteral("interlaceResultLabel"), &resultLabel);
@@ -60,7 +60,7 @@ struct Rig {
         model.setValue(QStringLiteral("analysePercentage"), 100.0);
     }
 
-    void show(VideoInput &input)
+    void show(MediatorInput &input)
     {
         checker.setCurrentContainer(&input.container);
         mediator.setInputVideo(input.stream);
@@ -153,9 +153,9 @@ void TestFilteringMediator::realCheckSetsTheScanOrder()
     QFETCH(QString, deinterlacer);
     QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
 
-    Rig rig;
+    MediatorRig rig;
     rig.model.setValue(QStringLiteral("deinterlacer"), QStringLiteral("none"));
-    VideoInput input(clip, reported);
+    MediatorInput input(clip, reported);
     rig.show(input);
     MessageRecorder messages;
     rig.mediator.checkInterlacing();
@@ -181,8 +181,8 @@ void TestFilteringMediator::cachedVerdictWithoutNewCheck()
 {
     const QString clip = interlacedClip();
     QVERIFY(!clip.isEmpty());
-    Rig rig;
-    VideoInput input(clip, QStringLiteral("progressive"));
+    MediatorRig rig;
+    MediatorInput input(clip, QStringLiteral("progressive"));
     rig.show(input);
     rig.mediator.checkInterlacing();
     QVERIFY(rig.waitForEnd());
@@ -215,9 +215,9 @@ void TestFilteringMediator::inputChangedDuringTheCheck()
 {
     const QString clip = TestMedia::mkvClip();
     QVERIFY(!clip.isEmpty());
-    Rig rig;
-    VideoInput first(clip, QStringLiteral("TFF"));
-    VideoInput second(QStringLiteral("/media/other.mkv"), QStringLiteral("TFF"));
+    MediatorRig rig;
+    MediatorInput first(clip, QStringLiteral("TFF"));
+    MediatorInput second(QStringLiteral("/media/other.mkv"), QStringLiteral("TFF"));
     rig.show(first);
     rig.mediator.checkInterlacing();
     QVERIFY(rig.checker.isRunning());
@@ -263,8 +263,8 @@ void TestFilteringMediator::verdictDecidesTheScanOrder()
 
     QCOMPARE(FilteringMediator::scanOrderForVerdict(verdict, current), expected);
     // The cached path decides the same.
-    Rig rig;
-    VideoInput input(QStringLiteral("/media/clip.mkv"), QStringLiteral("progressive"));
+    MediatorRig rig;
+    MediatorInput input(QStringLiteral("/media/clip.mkv"), QStringLiteral("progressive"));
     rig.show(input);
     rig.model.setValue(QStringLiteral("scanorder"), current);
     rig.mediator.applyCachedInterlaceResult(verdict);
@@ -275,13 +275,13 @@ void TestFilteringMediator::verdictDecidesTheScanOrder()
 
 void TestFilteringMediator::requestsThatStartNoCheck()
 {
-    Rig rig;
+    MediatorRig rig;
     MessageRecorder messages;
     rig.mediator.checkInterlacing();
     QCOMPARE(messages.texts(ERROR), QStringList{"Check interlacing called of while current video stream is NULL!"});
     QCOMPARE(rig.requests(), (QList<bool>{true, false}));
 
-    VideoInput input(TestMedia::mkvClip(), QStringLiteral("TFF"));
+    MediatorInput input(TestMedia::mkvClip(), QStringLiteral("TFF"));
     rig.show(input);
     rig.model.setValue(QStringLiteral("overwriteScantyp"), true);
     rig.checking.clear();
@@ -323,8 +323,8 @@ void TestFilteringMediator::keptRanges()
     QFETCH(QString, stored);
     QFETCH(bool, refused);
 
-    Rig rig;
-    VideoInput input(QStringLiteral("/media/clip.mkv"), QStringLiteral("progressive"), QStringLiteral("25"), 1000);
+    MediatorRig rig;
+    MediatorInput input(QStringLiteral("/media/clip.mkv"), QStringLiteral("progressive"), QStringLiteral("25"), 1000);
     rig.show(input);
     rig.model.setValue(QStringLiteral("avsCutSupport"), true);
     rig.model.setValue(QStringLiteral("avsCustomTrimming"), QStringLiteral("5-9"));
@@ -360,7 +360,7 @@ void TestFilteringMediator::pageMenus()
     QFETCH(int, index);
     QFETCH(bool, error);
 
-    Rig rig;
+    MediatorRig rig;
     MessageRecorder messages;
     rig.mediator.handleTrigger(text, tab);
     QCOMPARE(rig.model.getInt(field), index);
@@ -369,8 +369,8 @@ void TestFilteringMediator::pageMenus()
 
 void TestFilteringMediator::cropResetToTheInput()
 {
-    Rig rig;
-    VideoInput input(QStringLiteral("/media/clip.mkv"), QStringLiteral("progressive"));
+    MediatorRig rig;
+    MediatorInput input(QStringLiteral("/media/clip.mkv"), QStringLiteral("progressive"));
     rig.show(input);
     rig.model.setValue(QStringLiteral("cropXpos"), 8);
     rig.model.setValue(QStringLiteral("cropWidth"), 300);
@@ -385,8 +385,8 @@ void TestFilteringMediator::cropResetToTheInput()
 
 void TestFilteringMediator::sameStreamAgainChangesNothing()
 {
-    Rig rig;
-    VideoInput input(QStringLiteral("/media/clip.mkv"), QStringLiteral("TFF"));
+    MediatorRig rig;
+    MediatorInput input(QStringLiteral("/media/clip.mkv"), QStringLiteral("TFF"));
     rig.show(input);
     QCOMPARE(scan(rig.model), QStringLiteral("top field first"));
     rig.model.setValue(QStringLiteral("scanorder"), QStringLiteral("progressive"));

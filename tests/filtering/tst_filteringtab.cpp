@@ -24,8 +24,6 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(QList<bool>)
-
 namespace {
 
 template <typename Widget>

@@ -21,8 +21,8 @@
 namespace {
 
 // The rules' inputs: 720x576 in Matroska.
-struct VideoInput : FilteringTestInput {
-    VideoInput(const QString &rate, int frames, const QString &interlacing, const QString &matrix)
+struct RulesInput : FilteringTestInput {
+    RulesInput(const QString &rate, int frames, const QString &interlacing, const QString &matrix)
         : FilteringTestInput(QStringLiteral("/media/clip.mkv"), interlacing, rate, frames, matrix,
                              QStringLiteral("720"), QStringLiteral("576"))
     {
@@ -34,7 +34,7 @@ std::unique_ptr<FilteringModel> newModel(bool avisynth)
     return std::make_unique<FilteringModel>(nullptr, avisynth);
 }
 
-QString failures(const QStringList &lines)
+QString rulesFailures(const QStringList &lines)
 {
     return lines.join(QLatin1Char('\n'));
 }
@@ -236,14 +236,14 @@ void TestFilterRules::inputDecidesTheOutput()
     auto model = newModel(avisynth);
     QStringList notTaken;
     ModelRuleRows::apply(*model, settings, notTaken);
-    QVERIFY2(notTaken.isEmpty(), qPrintable(failures(notTaken)));
-    VideoInput input(rate, frames, interlacing, matrix);
+    QVERIFY2(notTaken.isEmpty(), qPrintable(rulesFailures(notTaken)));
+    RulesInput input(rate, frames, interlacing, matrix);
     model->setInputVideo(input.stream);
     if (!scan.isEmpty())
         model->setValue(QStringLiteral("scanorder"), scan);
-    QVERIFY2(messages.texts(ERROR).isEmpty(), qPrintable(failures(messages.texts(ERROR))));
+    QVERIFY2(messages.texts(ERROR).isEmpty(), qPrintable(rulesFailures(messages.texts(ERROR))));
     const QStringList found = ModelRuleRows::differences(*model, expected);
-    QVERIFY2(found.isEmpty(), qPrintable(failures(found)));
+    QVERIFY2(found.isEmpty(), qPrintable(rulesFailures(found)));
 }
 
 void TestFilterRules::settingChanges_data()
@@ -352,13 +352,13 @@ void TestFilterRules::settingChanges()
     auto model = newModel(avisynth);
     QStringList notTaken;
     ModelRuleRows::apply(*model, before, notTaken);
-    QVERIFY2(notTaken.isEmpty(), qPrintable(failures(notTaken)));
+    QVERIFY2(notTaken.isEmpty(), qPrintable(rulesFailures(notTaken)));
     MessageRecorder messages;
     ModelRuleRows::apply(*model, change, notTaken);
-    QVERIFY2(notTaken.isEmpty(), qPrintable(failures(notTaken)));
-    QVERIFY2(messages.texts(ERROR).isEmpty(), qPrintable(failures(messages.texts(ERROR))));
+    QVERIFY2(notTaken.isEmpty(), qPrintable(rulesFailures(notTaken)));
+    QVERIFY2(messages.texts(ERROR).isEmpty(), qPrintable(rulesFailures(messages.texts(ERROR))));
     const QStringList found = ModelRuleRows::differences(*model, expected);
-    QVERIFY2(found.isEmpty(), qPrintable(failures(found)));
+    QVERIFY2(found.isEmpty(), qPrintable(rulesFailures(found)));
 }
 
 void TestFilterRules::logLines_data()
@@ -396,14 +396,14 @@ void TestFilterRules::logLines()
     QFETCH(int, count);
 
     auto model = newModel(true);
-    VideoInput input(QStringLiteral("25"), 250, QStringLiteral("progressive"), QStringLiteral("BT.601"));
+    RulesInput input(QStringLiteral("25"), 250, QStringLiteral("progressive"), QStringLiteral("BT.601"));
     if (withInput)
         model->setInputVideo(input.stream);
     QStringList notTaken;
     ModelRuleRows::apply(*model, before, notTaken);
     MessageRecorder messages;
     ModelRuleRows::apply(*model, change, notTaken);
-    QVERIFY2(notTaken.isEmpty(), qPrintable(failures(notTaken)));
+    QVERIFY2(notTaken.isEmpty(), qPrintable(rulesFailures(notTaken)));
     QCOMPARE(messages.containing(LOG, line).size(), count);
 }
 
@@ -533,7 +533,7 @@ void TestFilterRules::trimRangesCount()
 
     QCOMPARE(FilterInternalLogicService::framesInTrimRanges(ranges), frames);
     auto model = newModel(true);
-    VideoInput input(QStringLiteral("25"), 1000, QStringLiteral("progressive"), QStringLiteral("BT.601"));
+    RulesInput input(QStringLiteral("25"), 1000, QStringLiteral("progressive"), QStringLiteral("BT.601"));
     model->setInputVideo(input.stream);
     model->setValue(QStringLiteral("avsCutSupport"), true);
     model->setValue(QStringLiteral("avsCustomTrimming"), ranges);
@@ -547,7 +547,7 @@ void TestFilterRules::progressiveToInterlacedHalvesTheCount()
 {
     // SeparateFields().SelectEvery(4, 0, 3).Weave() makes one frame of two.
     auto model = newModel(true);
-    VideoInput input(QStringLiteral("50"), 2001, QStringLiteral("progressive"), QStringLiteral("BT.709"));
+    RulesInput input(QStringLiteral("50"), 2001, QStringLiteral("progressive"), QStringLiteral("BT.709"));
     model->setInputVideo(input.stream);
     QCOMPARE(model->getInt(QStringLiteral("outputFramecount")), 2001);
     model->setValue(QStringLiteral("progressive2Interlaced"), true);
@@ -560,7 +560,7 @@ void TestFilterRules::progressiveToInterlacedHalvesTheCount()
 void TestFilterRules::speedChangeAndSelection()
 {
     auto model = newModel(true);
-    VideoInput input(QStringLiteral("25"), 1000, QStringLiteral("progressive"), QStringLiteral("BT.709"));
+    RulesInput input(QStringLiteral("25"), 1000, QStringLiteral("progressive"), QStringLiteral("BT.709"));
     model->setInputVideo(input.stream);
     // 10.5 s from 2 s at 25 fps: 262.5 frames, rounded.
     model->setValue(QStringLiteral("selectionStartTime"), 2.0);
@@ -585,7 +585,7 @@ void TestFilterRules::passthroughCopiesTheRate()
 {
     auto model = newModel(true);
     model->setValue(QStringLiteral("qtgmcBob"), true);
-    VideoInput input(QStringLiteral("25"), 500, QStringLiteral("TFF"), QStringLiteral("BT.709"));
+    RulesInput input(QStringLiteral("25"), 500, QStringLiteral("TFF"), QStringLiteral("BT.709"));
     model->setInputVideo(input.stream);
     QCOMPARE(model->getInt(QStringLiteral("outputFramecount")), 1000);
     model->setValue(QStringLiteral("codec"), QStringLiteral("passthrough"));
@@ -605,7 +605,7 @@ void TestFilterRules::passthroughCopiesTheRate()
 void TestFilterRules::frameCountOfAnotherModelRecalculates()
 {
     auto model = newModel(true);
-    VideoInput input(QStringLiteral("25"), 750, QStringLiteral("progressive"), QStringLiteral("BT.709"));
+    RulesInput input(QStringLiteral("25"), 750, QStringLiteral("progressive"), QStringLiteral("BT.709"));
     model->setInputVideo(input.stream);
     model->setValue(QStringLiteral("outputFramecount"), 5);
     GenericModel main(QStringLiteral("MainTabModel"));

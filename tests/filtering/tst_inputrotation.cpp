@@ -17,12 +17,12 @@
 namespace {
 
 // A file input with one 320x240 video stream, turned as given ("" for none).
-struct VideoInput
+struct RotationInput
 {
     ContainerNode container;
     StreamNode *stream;
 
-    explicit VideoInput(const QString &rotation)
+    explicit RotationInput(const QString &rotation)
     {
         container.setType(QStringLiteral("File"));
         container.setInput(QStringLiteral("/media/phone.mp4"));
@@ -40,7 +40,7 @@ struct VideoInput
     }
 };
 
-void change(FilteringModel &model, const QString &changes)
+void rotationChange(FilteringModel &model, const QString &changes)
 {
     for (const ModelRuleRows::Setting &setting : ModelRuleRows::parseSettings(changes))
         model.set(setting.field, setting.property, ModelRuleRows::typed(model, setting));
@@ -117,17 +117,17 @@ void TestInputRotation::outputSizeFollowsTheInputsTurn()
     QFETCH(QString, rotation);
     QFETCH(QString, settings);
     QFETCH(QString, output);
-    VideoInput input(rotation);
+    RotationInput input(rotation);
     FilteringModel model(nullptr, false);
     model.setInputVideo(input.stream);
-    change(model, settings);
+    rotationChange(model, settings);
     QCOMPARE(QStringLiteral("%1x%2").arg(model.getInt("outputWidth")).arg(model.getInt("outputHeight")), output);
 }
 
 void TestInputRotation::nextInputWithoutTurnIsShownAsStored()
 {
-    VideoInput phone(QStringLiteral("90"));
-    VideoInput camera{QString()};
+    RotationInput phone(QStringLiteral("90"));
+    RotationInput camera{QString()};
     FilteringModel model(nullptr, false);
     model.setInputVideo(phone.stream);
     QCOMPARE(FilteringModel::outputRotation(&model), QStringLiteral("90cw"));
@@ -139,7 +139,7 @@ void TestInputRotation::nextInputWithoutTurnIsShownAsStored()
 
 void TestInputRotation::inputTurnIsNoSavedSetting()
 {
-    VideoInput phone(QStringLiteral("90"));
+    RotationInput phone(QStringLiteral("90"));
     FilteringModel model(nullptr, false);
     model.setInputVideo(phone.stream);
     QDomDocument document;

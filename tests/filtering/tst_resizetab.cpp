@@ -30,11 +30,9 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(QList<bool>)
-
 namespace {
 
-QString letterboxClip()
+QString resizeLetterboxClip()
 {
     return TestMedia::makeClip(QStringLiteral("letterbox.mkv"),
                                {"-f", "lavfi", "-i", "testsrc=size=320x180:rate=10", "-frames:v", "60", "-vf",
@@ -110,7 +108,7 @@ void TestResizeTab::init()
     m_model->setEnabled(QStringLiteral("croppingGroup"), true);
     m_model->setValue(QStringLiteral("cropping"), true);
     m_model->setValue(QStringLiteral("pathToMPlayer"), QStandardPaths::findExecutable(QStringLiteral("mplayer")));
-    m_input = std::make_unique<FilteringTestInput>(letterboxClip(), QStringLiteral("progressive"),
+    m_input = std::make_unique<FilteringTestInput>(resizeLetterboxClip(), QStringLiteral("progressive"),
                                                    QStringLiteral("10"), 60);
 }
 

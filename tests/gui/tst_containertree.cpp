@@ -24,10 +24,10 @@ namespace {
 
 using Values = QList<QPair<QString, QString>>;
 
-const QStringList videoLabels{"Video handling", "Format", "Scan typ", "Bit rate", "Resolution",
-                              "PAR", "Frame rate", "Frame count", "Stretch"};
-const QStringList audioLabels{"Audio handling", "Format", "Channel Count", "Sample rate", "Language",
-                              "Video delay", "Length", "", "Stretch"};
+const QStringList treeVideoLabels{"Video handling", "Format", "Scan typ", "Bit rate", "Resolution",
+                                  "PAR", "Frame rate", "Frame count", "Stretch"};
+const QStringList treeAudioLabels{"Audio handling", "Format", "Channel Count", "Sample rate", "Language",
+                                  "Video delay", "Length", "", "Stretch"};
 
 // A container as the input tab builds it; its streams are listed in the
 // order given.
@@ -143,7 +143,7 @@ void TestContainerTree::aContainerGetsItsRowsAndFacts()
     QCOMPARE(container->childCount(), 2);
 
     QTreeWidgetItem *videoLabel = container->child(0);
-    QCOMPARE(rowTexts(videoLabel), videoLabels);
+    QCOMPARE(rowTexts(videoLabel), treeVideoLabels);
     for (int column = 0; column < 9; ++column) {
         QCOMPARE(videoLabel->font(column).weight(), 75);
         QVERIFY(videoLabel->textAlignment(column) & Qt::AlignHCenter);
@@ -162,7 +162,7 @@ void TestContainerTree::aContainerGetsItsRowsAndFacts()
     QCOMPARE(videoBox->currentText(), QStringLiteral("passthrough"));
 
     QTreeWidgetItem *audioLabel = container->child(1);
-    QCOMPARE(rowTexts(audioLabel), audioLabels);
+    QCOMPARE(rowTexts(audioLabel), treeAudioLabels);
     QCOMPARE(audioLabel->childCount(), 2);
     // In the container's order: the first audio stream first.
     QCOMPARE(rowTexts(audioLabel->child(0)),

@@ -100,7 +100,7 @@ void dropFiles(QWidget *target, const QStringList &paths)
     QCoreApplication::sendEvent(target, &drop);
 }
 
-void writeFile(const QString &path)
+void simpleWriteFile(const QString &path)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -414,9 +414,9 @@ void TestSimpleMode::theDonateButtonCanBeRemovedOnce()
 void TestSimpleMode::theTreeOffersTheStoredProfiles()
 {
     QTemporaryDir settings;
-    writeFile(settings.path() + "/profiles/video/x264/fast.xml");
-    writeFile(settings.path() + "/profiles/video/x265/hevc.xml");
-    writeFile(settings.path() + "/profiles/audio/stereo.xml");
+    simpleWriteFile(settings.path() + "/profiles/video/x264/fast.xml");
+    simpleWriteFile(settings.path() + "/profiles/video/x265/hevc.xml");
+    simpleWriteFile(settings.path() + "/profiles/audio/stereo.xml");
     SimpleRig rig;
     rig.tab.setHomeDir(settings.path());
     QCOMPARE(rig.tab.homeDir(), settings.path());
@@ -424,8 +424,8 @@ void TestSimpleMode::theTreeOffersTheStoredProfiles()
     QCOMPARE(rig.tab.containerTree()->audioChoices(), (QStringList{"passthrough", "ignore", "stereo"}));
 
     // A profile stored later is offered once the encoder tab says so.
-    writeFile(settings.path() + "/profiles/video/xvid/small.xml");
-    writeFile(settings.path() + "/profiles/audio/surround.xml");
+    simpleWriteFile(settings.path() + "/profiles/video/xvid/small.xml");
+    simpleWriteFile(settings.path() + "/profiles/audio/surround.xml");
     rig.tab.refreshVideoProfiles();
     QCOMPARE(rig.tab.containerTree()->videoChoices(), (QStringList{"passthrough", "ignore", "fast", "small"}));
     QCOMPARE(rig.tab.containerTree()->audioChoices().size(), 3);

@@ -64,7 +64,7 @@
 namespace {
 
 // ffmpeg reading a generated picture at its own rate, never ending by itself.
-QString endlessJob(const QString &parentId, const QString &output)
+QString refusalEndlessJob(const QString &parentId, const QString &output)
 {
     Job job = ffmpegJobRecord(parentId, output, QStringLiteral("2500/25"), {QStringLiteral("-re")}, {});
     job.setTempPath(QFileInfo(output).path());
@@ -501,7 +501,7 @@ void TestWindowRefusals::stopWithNoRowSelected()
     auto window = makeWindow(QStringLiteral("stop"), true);
     window->loadAutosavedJobs();
     const QString output = QDir(m_output).filePath(QStringLiteral("endless.avi"));
-    emit window->jobCreator()->newJob(endlessJob(QStringLiteral("endlessjob"), output));
+    emit window->jobCreator()->newJob(refusalEndlessJob(QStringLiteral("endlessjob"), output));
     window->startJobs();
     QTreeWidget *tree = window->jobTab()->jobTree();
     QTreeWidgetItem *row = tree->topLevelItem(0);
@@ -528,7 +528,7 @@ void TestWindowRefusals::stopWithNoRowSelected()
     QCOMPARE(window->jobTab()->jobStatus(),
              QStringLiteral("The selected job is not running: select a running job to stop it."));
     // A job started after that: the line no longer says nothing runs.
-    emit window->jobCreator()->newJob(endlessJob(QStringLiteral("laterjob"), QDir(m_output).filePath(QStringLiteral("later.avi"))));
+    emit window->jobCreator()->newJob(refusalEndlessJob(QStringLiteral("laterjob"), QDir(m_output).filePath(QStringLiteral("later.avi"))));
     window->startJobs();
     QTRY_COMPARE_WITH_TIMEOUT(window->jobTab()->jobStatus(), QString(), TestTimeouts::ms(30000));
     const QStringList running = window->jobManager()->runningParents();

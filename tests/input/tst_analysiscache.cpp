@@ -54,7 +54,7 @@ QStringList entries(const QString &name, const Map &map)
     return list;
 }
 
-QString tool(const QString &name)
+QString cacheTool(const QString &name)
 {
     return QStandardPaths::findExecutable(name);
 }
@@ -73,7 +73,7 @@ Analysis makeAnalyser(const QString &kind, int mode)
     if (kind == QLatin1String("mediainfo")) {
         auto *analyser = new Open<MediaInfoAnalyser>();
         analysis.parserInput = [analyser] { return analyser->parserInput(); };
-        analyser->setToolPath(QStringLiteral("MediaInfo"), tool(QStringLiteral("mediainfo")));
+        analyser->setToolPath(QStringLiteral("MediaInfo"), cacheTool(QStringLiteral("mediainfo")));
         analyser->setStreamNumber(mode == MediaInfoAnalyser::AudioMode ? 1 : 0);
         analyser->setVideoID(QStringLiteral("1"));
         analysis.results = [analyser] { return entries(QStringLiteral("value"), analyser->values()); };
@@ -81,7 +81,7 @@ Analysis makeAnalyser(const QString &kind, int mode)
     } else if (kind == QLatin1String("mplayer")) {
         auto *analyser = new Open<MplayerAnalyser>();
         analysis.parserInput = [analyser] { return analyser->parserInput(); };
-        analyser->setToolPath(QStringLiteral("mplayer"), tool(QStringLiteral("mplayer")));
+        analyser->setToolPath(QStringLiteral("mplayer"), cacheTool(QStringLiteral("mplayer")));
         analysis.results = [analyser] {
             return entries(QStringLiteral("value"), analyser->values())
                    + QStringList{QStringLiteral("audioIDs=") + analyser->audioIDs().join(QLatin1Char(',')),
@@ -93,7 +93,7 @@ Analysis makeAnalyser(const QString &kind, int mode)
     } else if (kind == QLatin1String("mkvmerge")) {
         auto *analyser = new Open<MkvAnalyser>(nullptr, QStringLiteral("74.0.0"));
         analysis.parserInput = [analyser] { return analyser->parserInput(); };
-        analyser->setToolPath(QStringLiteral("mkvmerge"), tool(QStringLiteral("mkvmerge")));
+        analyser->setToolPath(QStringLiteral("mkvmerge"), cacheTool(QStringLiteral("mkvmerge")));
         analysis.results = [analyser] {
             return entries(QStringLiteral("value"), analyser->values())
                    + QStringList{QString::number(analyser->defaultAudioTrack()),
@@ -105,7 +105,7 @@ Analysis makeAnalyser(const QString &kind, int mode)
     } else if (kind == QLatin1String("mkvinfo")) {
         auto *analyser = new Open<MkvInfoAnalyser>();
         analysis.parserInput = [analyser] { return analyser->parserInput(); };
-        analyser->setToolPath(QStringLiteral("mkvinfo"), tool(QStringLiteral("mkvinfo")));
+        analyser->setToolPath(QStringLiteral("mkvinfo"), cacheTool(QStringLiteral("mkvinfo")));
         analyser->setTrackNumber(QStringLiteral("1"));
         analyser->setFrameCount(50);
         analyser->setStreamFps(25);
@@ -121,7 +121,7 @@ Analysis makeAnalyser(const QString &kind, int mode)
     } else if (kind == QLatin1String("ffmpeg")) {
         auto *analyser = new Open<FfmpegAnalyser>();
         analysis.parserInput = [analyser] { return analyser->parserInput(); };
-        analyser->setToolPath(QStringLiteral("ffmpeg"), tool(QStringLiteral("ffmpeg")));
+        analyser->setToolPath(QStringLiteral("ffmpeg"), cacheTool(QStringLiteral("ffmpeg")));
         analyser->setVideoID(QStringLiteral("0"));
         analysis.results = [analyser] {
             return entries(QStringLiteral("value"), analyser->values())

@@ -32,7 +32,7 @@
 
 namespace {
 
-QString tool(const char *name)
+QString errorsTool(const char *name)
 {
     return QStandardPaths::findExecutable(QLatin1String(name));
 }
@@ -172,7 +172,7 @@ void TestAnalysisErrors::failedAnalysisEndsAndTheNextInputIsAnalysedFakeTool()
     const QStringList errors = rig.messages.texts(ERROR);
     QVERIFY2(errors.size() == 1, qPrintable(errors.join(QLatin1Char('\n'))));
 
-    rig.setFfmpeg(tool("ffmpeg"));
+    rig.setFfmpeg(errorsTool("ffmpeg"));
     rig.tab.setInput(m_mp4);
     QVERIFY2(rig.waitForEnd(), "the next analysis did not end");
     const QString console = QString::fromLocal8Bit(capture.text());
@@ -226,7 +226,7 @@ void TestAnalysisErrors::openBoxesDoNotHoldUpTheAnalysisFakeTool()
     QVERIFY(!failing.isEmpty());
     rig.tab.setInput(failing);
     QVERIFY2(rig.waitForEnd(), "the failed analysis did not end");
-    rig.setFfmpeg(tool("ffmpeg"));
+    rig.setFfmpeg(errorsTool("ffmpeg"));
     rig.tab.setInput(m_mp4);
     QVERIFY2(rig.waitForEnd(), "the next analysis did not end");
     // Each analysis ended once, the failed one too.

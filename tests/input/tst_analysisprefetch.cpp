@@ -34,23 +34,23 @@
 
 namespace {
 
-QString tool(const char *name)
+QString prefetchTool(const char *name)
 {
     return QStandardPaths::findExecutable(QLatin1String(name));
 }
 
 // A collector set up with the real tools, as the input tab sets it up;
 // cache null: the owner gives none.
-struct Analysis
+struct PrefetchAnalysis
 {
-    explicit Analysis(AnalysisCache *cache)
+    explicit PrefetchAnalysis(AnalysisCache *cache)
         : collector(new VdxFileInfoCollector(nullptr, QStringLiteral("74.0.0"), cache))
         , finished(collector.get(), &VdxFileInfoCollector::finished)
     {
         collector->resetInfos();
         for (const char *name : {"ffmpeg", "mplayer", "mkvmerge", "mkvinfo", "mkvextract"})
-            collector->setToolPath(QLatin1String(name), tool(name));
-        collector->setToolPath(QStringLiteral("MediaInfo"), tool("mediainfo"));
+            collector->setToolPath(QLatin1String(name), prefetchTool(name));
+        collector->setToolPath(QStringLiteral("MediaInfo"), prefetchTool("mediainfo"));
         collector->setToolPath(QStringLiteral("tempPath"), temp.path());
         collector->setTsMuxeRCantBeUsed(true);
         collector->setExtractTimeCodes(false);
@@ -131,9 +131,9 @@ QHash<QString, QString> loggingWrappers(const QTemporaryDir &folder)
     QHash<QString, QString> table;
     const QByteArray journal = QByteArray::number(FakeTool::journalDescriptor());
     for (const char *name : {"ffmpeg", "mplayer", "mediainfo", "mkvmerge", "mkvinfo"}) {
-        const QByteArray script = "#!" + tool("sh").toLocal8Bit() + "\nprintf 'note 0 %s\\n' '"
+        const QByteArray script = "#!" + prefetchTool("sh").toLocal8Bit() + "\nprintf 'note 0 %s\\n' '"
                                   + folder.path().toLocal8Bit() + " " + name + " '\"$*\" >&" + journal + "\nexec '"
-                                  + tool(name).toLocal8Bit() + "' \"$@\"\n";
+                                  + prefetchTool(name).toLocal8Bit() + "' \"$@\"\n";
         const QString path = writeFile(folder, QLatin1String(name), script);
         if (path.isEmpty() || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
             return {};
@@ -163,9 +163,9 @@ QHash<QString, QString> withMplayerScript(const QTemporaryDir &folder, QHash<QSt
                                           const QString &name, const QByteArray &body)
 {
     const QByteArray journal = QByteArray::number(FakeTool::journalDescriptor());
-    const QByteArray script = "#!" + tool("sh").toLocal8Bit() + "\nprintf 'note 0 %s\\n' '"
+    const QByteArray script = "#!" + prefetchTool("sh").toLocal8Bit() + "\nprintf 'note 0 %s\\n' '"
                               + folder.path().toLocal8Bit() + " mplayer '\"$*\" >&" + journal + "\n"
-                              + QByteArray(body).replace("<mplayer>", "'" + tool("mplayer").toLocal8Bit() + "'");
+                              + QByteArray(body).replace("<mplayer>", "'" + prefetchTool("mplayer").toLocal8Bit() + "'");
     const QString path = writeFile(folder, name, script);
     if (table.isEmpty() || path.isEmpty()
         || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
@@ -251,7 +251,7 @@ void TestAnalysisPrefetch::identicalCallsRunOncePerAnalysis()
     QVERIFY(!tools.isEmpty());
     const QString clip = TestMedia::mkvClip();
     QVERIFY(!clip.isEmpty());
-    Analysis analysis(nullptr);
+    PrefetchAnalysis analysis(nullptr);
     DataNode *root = analysis.analyse(clip, tools);
     QVERIFY(root);
     QCOMPARE(root->findChildren<DataNode *>(QStringLiteral("VideoID")).size(), 1);
@@ -296,7 +296,7 @@ void TestAnalysisPrefetch::independentCallsOverlapFakeTool()
                                                          + timedSection(marks, QStringLiteral("mediainfo"), pauseMs)
                                                          + QStringLiteral("out no report\n[default]\nout x\n"));
     VERIFY_FAKE_TOOL(mediainfo);
-    Analysis analysis(nullptr);
+    PrefetchAnalysis analysis(nullptr);
     analysis.collector->setToolPath(QStringLiteral("mplayer"), mplayer.path());
     analysis.collector->setToolPath(QStringLiteral("MediaInfo"), mediainfo.path());
     analysis.collector->setInput(TestMedia::mp4Clip());
@@ -342,7 +342,7 @@ void TestAnalysisPrefetch::matroskaAudioRunsStartWithMkvmergesListFakeTool()
                              .arg(marks.filePath(QStringLiteral("aid.started")))
                          + timedSection(marks, QStringLiteral("mplayer"), pauseMs) + identification);
     VERIFY_FAKE_TOOL(mplayer);
-    Analysis analysis(nullptr);
+    PrefetchAnalysis analysis(nullptr);
     analysis.collector->setToolPath(QStringLiteral("mplayer"), mplayer.path());
     const QString clip = TestMedia::mkvClip();
     QVERIFY(!clip.isEmpty());
@@ -389,7 +389,7 @@ void TestAnalysisPrefetch::failedPrefetchIsReportedOnceFakeTool()
                                                          + QStringLiteral("[default]\nout x\n"));
     VERIFY_FAKE_TOOL(mediainfo);
     AnalysisCache cache;
-    Analysis analysis(&cache);
+    PrefetchAnalysis analysis(&cache);
     analysis.collector->setToolTimeout(TestTimeouts::ms(1000));
     analysis.collector->setToolPath(QStringLiteral("MediaInfo"), mediainfo.path());
     const QString clip = TestMedia::wavClip();
@@ -425,7 +425,7 @@ void TestAnalysisPrefetch::abortDuringPrefetchFakeTool()
     VERIFY_FAKE_TOOL(mplayer);
     FakeTool mediainfo(QStringLiteral("mediainfo"), QStringLiteral("hang\n"));
     VERIFY_FAKE_TOOL(mediainfo);
-    Analysis analysis(nullptr);
+    PrefetchAnalysis analysis(nullptr);
     analysis.collector->setToolTimeout(0);
     analysis.collector->setStageTimeout(TestTimeouts::ms(1500));
     analysis.collector->setToolPath(QStringLiteral("mplayer"), mplayer.path());
@@ -480,7 +480,7 @@ void TestAnalysisPrefetch::headStartIsTakenOver()
     const int headStarts = sameInput ? 3 : 2;
     QTRY_COMPARE_WITH_TIMEOUT(loggedStarts(wrappers).size(), headStarts, TestTimeouts::ms(20000));
 
-    Analysis analysis(nullptr);
+    PrefetchAnalysis analysis(nullptr);
     DataNode *root = analysis.analyse(clip, tools);
     QVERIFY(root);
     QCOMPARE(root->findChildren<DataNode *>(QStringLiteral("VideoID")).size(), 1);
@@ -540,7 +540,7 @@ void TestAnalysisPrefetch::soundMplayerFindsNotIsTakenByFfmpeg()
                           "sine=frequency=440:sample_rate=48000:duration=2", "-c:v", "mpeg2video", "-c:a", "ac3"}
                   + format);
     QVERIFY(!clip.isEmpty());
-    Analysis analysis(nullptr);
+    PrefetchAnalysis analysis(nullptr);
     DataNode *root = analysis.analyse(clip, {});
     QVERIFY(root);
     const QList<DataNode *> streams = root->findChildren<DataNode *>(QStringLiteral("AudioID"));
@@ -599,7 +599,7 @@ void TestAnalysisPrefetch::soundMplayerFindsSomeOfIsTakenByFfmpeg()
                           "2:a", "-c:v", "mpeg2video"}
                   + recipe);
     QVERIFY(!clip.isEmpty());
-    Analysis analysis(nullptr);
+    PrefetchAnalysis analysis(nullptr);
     DataNode *root = analysis.analyse(clip, {});
     QVERIFY(root);
     const QList<DataNode *> streams = root->findChildren<DataNode *>(QStringLiteral("AudioID"));
@@ -661,7 +661,7 @@ void TestAnalysisPrefetch::oneSoundIsDescribedByTheListing()
         const QHash<QString, QString> tools =
             side == 0 ? loggingWrappers(wrappers) : wrappersWithoutListedDecoder(wrappers);
         QVERIFY(!tools.isEmpty());
-        Analysis analysis(nullptr);
+        PrefetchAnalysis analysis(nullptr);
         DataNode *root = analysis.analyse(clip, tools);
         QVERIFY(root);
         QVERIFY2(analysis.messages.texts(ERROR).isEmpty(), qPrintable(analysis.messages.texts(ERROR).join('\n')));
@@ -742,7 +742,7 @@ void TestAnalysisPrefetch::listingStandsForTheSoundItPlays()
         QTemporaryDir wrappers;
         const QHash<QString, QString> tools = side == 0 ? loggingWrappers(wrappers) : wrappersWithoutListedDecoder(wrappers);
         QVERIFY(!tools.isEmpty());
-        Analysis analysis(nullptr);
+        PrefetchAnalysis analysis(nullptr);
         DataNode *root = analysis.analyse(clip, tools);
         QVERIFY2(root, qPrintable(analysis.messages.texts(LOG | ERROR).join('\n')));
         QVERIFY2(analysis.messages.texts(ERROR).isEmpty(), qPrintable(analysis.messages.texts(ERROR).join('\n')));
@@ -824,7 +824,7 @@ struct Opening
 Opening openOnce(const QString &clip, bool merged, AnalysisCache *cache = nullptr, bool idsFromListing = true)
 {
     Opening opening;
-    Analysis analysis(cache);
+    PrefetchAnalysis analysis(cache);
     analysis.collector->setSampleWithTimingRead(merged);
     analysis.collector->setStreamIdsFromTimingRead(idsFromListing);
     DataNode *root = analysis.analyse(clip, {});
@@ -851,7 +851,7 @@ QString madeOf(const QString &input, const QString &name, const char *program, c
     for (const QString &argument : arguments)
         filled << (argument == QLatin1String("<in>") ? input : argument == QLatin1String("<out>") ? made : argument);
     QProcess process;
-    process.start(tool(program), filled);
+    process.start(prefetchTool(program), filled);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() > 1) {
         QFile::remove(made);
         return QString();

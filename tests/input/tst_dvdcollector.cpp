@@ -23,26 +23,26 @@
 
 namespace {
 
-QString valueOf(const QObject *node, const QString &name)
+QString dvdValueOf(const QObject *node, const QString &name)
 {
     const DataNode *found = node ? node->findChild<DataNode *>(name) : nullptr;
     return found ? found->value() : QStringLiteral("<none>");
 }
 
-DataNode *child(const QObject *node, const QString &name)
+DataNode *dvdChild(const QObject *node, const QString &name)
 {
     return node ? node->findChild<DataNode *>(name) : nullptr;
 }
 
 DataNode *titleNode(const DataNode *root, int number)
 {
-    return child(root, QStringLiteral("Title_%1").arg(number, 2, 10, QLatin1Char('0')));
+    return dvdChild(root, QStringLiteral("Title_%1").arg(number, 2, 10, QLatin1Char('0')));
 }
 
-QStringList titleNames(const DataNode *root)
+QStringList dvdTitleNames(const DataNode *root)
 {
     QStringList names;
-    for (const QObject *title : child(root, QStringLiteral("Titles"))->children())
+    for (const QObject *title : dvdChild(root, QStringLiteral("Titles"))->children())
         names << title->objectName();
     return names;
 }
@@ -52,8 +52,8 @@ QStringList audioStreams(const DataNode *title)
 {
     QStringList streams;
     for (const DataNode *stream : title->findChildren<DataNode *>(QStringLiteral("AudioID")))
-        streams << stream->value() + QLatin1Char(':') + valueOf(stream, QStringLiteral("Language"))
-                       + QLatin1Char(':') + valueOf(stream, QStringLiteral("Channels"));
+        streams << stream->value() + QLatin1Char(':') + dvdValueOf(stream, QStringLiteral("Language"))
+                       + QLatin1Char(':') + dvdValueOf(stream, QStringLiteral("Channels"));
     return streams;
 }
 
@@ -264,43 +264,43 @@ void TestDvdCollector::fixtureEndToEndRealTools()
     const DataNode *root = run.tree();
     QVERIFY2(root, qPrintable(messages.texts(ERROR).join('\n')));
     QCOMPARE(root->value(), QStringLiteral("DVD Structure Information"));
-    QCOMPARE(valueOf(root, "Title Count"), QStringLiteral("2"));
-    QCOMPARE(titleNames(root), (QStringList{"Title_01", "Title_02"}));
-    QCOMPARE(valueOf(root, "VTS Groups"), QStringLiteral("01 ### 02"));
+    QCOMPARE(dvdValueOf(root, "Title Count"), QStringLiteral("2"));
+    QCOMPARE(dvdTitleNames(root), (QStringList{"Title_01", "Title_02"}));
+    QCOMPARE(dvdValueOf(root, "VTS Groups"), QStringLiteral("01 ### 02"));
 
     const DataNode *first = titleNode(root, 1);
     const DataNode *second = titleNode(root, 2);
     QCOMPARE(first->value(), QStringLiteral("01"));
     QCOMPARE(second->value(), QStringLiteral("02"));
-    const DataNode *firstVideo = child(first, "VideoID");
-    const DataNode *secondVideo = child(second, "VideoID");
-    QCOMPARE(qRound(timeStringToSeconds(valueOf(firstVideo, "Length"))), 4);
-    QCOMPARE(qRound(timeStringToSeconds(valueOf(secondVideo, "Length"))), 3);
-    QCOMPARE(valueOf(firstVideo, "Chapter count"), QStringLiteral("2"));
-    QCOMPARE(valueOf(firstVideo, "Chapter selection"), QStringLiteral("1-2"));
+    const DataNode *firstVideo = dvdChild(first, "VideoID");
+    const DataNode *secondVideo = dvdChild(second, "VideoID");
+    QCOMPARE(qRound(timeStringToSeconds(dvdValueOf(firstVideo, "Length"))), 4);
+    QCOMPARE(qRound(timeStringToSeconds(dvdValueOf(secondVideo, "Length"))), 3);
+    QCOMPARE(dvdValueOf(firstVideo, "Chapter count"), QStringLiteral("2"));
+    QCOMPARE(dvdValueOf(firstVideo, "Chapter selection"), QStringLiteral("1-2"));
 
-    QCOMPARE(valueOf(first, "AudioIDs"), QStringLiteral("128 ### 129"));
+    QCOMPARE(dvdValueOf(first, "AudioIDs"), QStringLiteral("128 ### 129"));
     QCOMPARE(audioStreams(first), (QStringList{"128:en:2", "129:de:2"}));
     QCOMPARE(audioStreams(second), (QStringList{"128:und:1"}));
     for (const DataNode *stream : root->findChildren<DataNode *>(QStringLiteral("AudioID"))) {
-        QCOMPARE(valueOf(stream, "Sample rate"), QStringLiteral("48000"));
-        QVERIFY(valueOf(stream, "Video delay").toInt() > -1000);
-        QVERIFY(!valueOf(stream, "Format").isEmpty());
+        QCOMPARE(dvdValueOf(stream, "Sample rate"), QStringLiteral("48000"));
+        QVERIFY(dvdValueOf(stream, "Video delay").toInt() > -1000);
+        QVERIFY(!dvdValueOf(stream, "Format").isEmpty());
     }
 
     for (const DataNode *video : {firstVideo, secondVideo}) {
-        QCOMPARE(valueOf(video, "width"), QStringLiteral("720"));
-        QCOMPARE(valueOf(video, "height"), QStringLiteral("576"));
-        QCOMPARE(valueOf(video, "Frame rate"), QStringLiteral("25.000"));
-        QCOMPARE(valueOf(video, "Frame rate mode"), QStringLiteral("CFR"));
-        QCOMPARE(valueOf(video, "Interlacing"), QStringLiteral("progressive"));
-        QVERIFY(!valueOf(video, "Aspect ratio").isEmpty());
+        QCOMPARE(dvdValueOf(video, "width"), QStringLiteral("720"));
+        QCOMPARE(dvdValueOf(video, "height"), QStringLiteral("576"));
+        QCOMPARE(dvdValueOf(video, "Frame rate"), QStringLiteral("25.000"));
+        QCOMPARE(dvdValueOf(video, "Frame rate mode"), QStringLiteral("CFR"));
+        QCOMPARE(dvdValueOf(video, "Interlacing"), QStringLiteral("progressive"));
+        QVERIFY(!dvdValueOf(video, "Aspect ratio").isEmpty());
         // PAL DVD video is BT.601 with the 625-line primaries.
-        QCOMPARE(valueOf(video, "Color Matrix"), QStringLiteral("bt470bg"));
-        QCOMPARE(valueOf(video, "Color Primes"), QStringLiteral("bt470bg"));
-        QCOMPARE(valueOf(video, "Color Transfer"), QStringLiteral("bt470bg"));
+        QCOMPARE(dvdValueOf(video, "Color Matrix"), QStringLiteral("bt470bg"));
+        QCOMPARE(dvdValueOf(video, "Color Primes"), QStringLiteral("bt470bg"));
+        QCOMPARE(dvdValueOf(video, "Color Transfer"), QStringLiteral("bt470bg"));
         // Both VOBs are below 10 MiB: no play list.
-        QCOMPARE(valueOf(video, "PlaylistItems"), QString());
+        QCOMPARE(dvdValueOf(video, "PlaylistItems"), QString());
     }
 
     // Again on the same collector: the passes are now answered from the
@@ -338,17 +338,17 @@ void TestDvdCollector::mainTitleByMethodRealTools()
     }
     DataNode *root = m_longRun->tree();
     QVERIFY(root);
-    QCOMPARE(valueOf(child(titleNode(root, 2), "VideoID"), "Chapter count"), QStringLiteral("2"));
+    QCOMPARE(dvdValueOf(dvdChild(titleNode(root, 2), "VideoID"), "Chapter count"), QStringLiteral("2"));
 
     DVDTitleSelector selector;
     selector.setMinimumLength(-1);
     selector.setInfos(root);
     // The 5 s title is a dummy.
-    QCOMPARE(titleNames(root), (QStringList{"Title_01", "Title_02"}));
-    QCOMPARE(valueOf(root, "Title Count"), QStringLiteral("2"));
+    QCOMPARE(dvdTitleNames(root), (QStringList{"Title_01", "Title_02"}));
+    QCOMPARE(dvdValueOf(root, "Title Count"), QStringLiteral("2"));
     const int picked = selector.getTitleByMethod(method);
     QCOMPARE(picked, expected);
-    QCOMPARE(titleNames(root).at(picked - 1), title);
+    QCOMPARE(dvdTitleNames(root).at(picked - 1), title);
 }
 
 void TestDvdCollector::refusedInputs_data()
@@ -463,18 +463,18 @@ void TestDvdCollector::titlePassFailuresFakeTool()
     QVERIFY(root);
     const DataNode *title = titleNode(root, 1);
     QVERIFY(title);
-    QCOMPARE(child(title, "Audio information") != nullptr, hasAudio);
-    const DataNode *video = child(title, "VideoID");
+    QCOMPARE(dvdChild(title, "Audio information") != nullptr, hasAudio);
+    const DataNode *video = dvdChild(title, "VideoID");
     // The structure's length survives a pass that found none.
-    QCOMPARE(qRound(timeStringToSeconds(valueOf(video, "Length"))), 30);
-    QCOMPARE(valueOf(video, "Chapter count"), QStringLiteral("2"));
+    QCOMPARE(qRound(timeStringToSeconds(dvdValueOf(video, "Length"))), 30);
+    QCOMPARE(dvdValueOf(video, "Chapter count"), QStringLiteral("2"));
     if (hasAudio) {
-        const DataNode *stream = child(title, "AudioID");
-        QCOMPARE(valueOf(stream, "Language"), QStringLiteral("en"));
-        QCOMPARE(valueOf(stream, "Video delay"), QStringLiteral("0"));
-        QCOMPARE(valueOf(video, "Interlacing"), QStringLiteral("<none>"));
+        const DataNode *stream = dvdChild(title, "AudioID");
+        QCOMPARE(dvdValueOf(stream, "Language"), QStringLiteral("en"));
+        QCOMPARE(dvdValueOf(stream, "Video delay"), QStringLiteral("0"));
+        QCOMPARE(dvdValueOf(video, "Interlacing"), QStringLiteral("<none>"));
     } else {
-        QVERIFY(child(video, "Interlacing"));
+        QVERIFY(dvdChild(video, "Interlacing"));
     }
 }
 
@@ -526,19 +526,19 @@ void TestDvdCollector::delayAndBitrateFakeTool()
     disc.use(run);
     MessageRecorder messages;
     QVERIFY(run.run(disc.folder.path()));
-    const DataNode *stream = child(run.tree(), "AudioID");
+    const DataNode *stream = dvdChild(run.tree(), "AudioID");
     QVERIFY(stream);
-    QCOMPARE(valueOf(stream, "Video delay"), delay);
-    QCOMPARE(valueOf(stream, "New Video delay"), delay);
-    QCOMPARE(valueOf(stream, "Bit rate"), bitrate);
-    QCOMPARE(valueOf(stream, "Channels"), QStringLiteral("6"));
+    QCOMPARE(dvdValueOf(stream, "Video delay"), delay);
+    QCOMPARE(dvdValueOf(stream, "New Video delay"), delay);
+    QCOMPARE(dvdValueOf(stream, "Bit rate"), bitrate);
+    QCOMPARE(dvdValueOf(stream, "Channels"), QStringLiteral("6"));
     QCOMPARE(!messages.containing(LOG, "Delay will be ignored since it was outside of [-50000, 50000].").isEmpty(),
              rangeMessage);
     // 525-line DVD video is tagged with the NTSC flavour of BT.601.
-    const DataNode *video = child(run.tree(), "VideoID");
-    QCOMPARE(valueOf(video, "Color Matrix"), QStringLiteral("smpte170m"));
-    QCOMPARE(valueOf(video, "Color Primes"), QStringLiteral("smpte170m"));
-    QCOMPARE(valueOf(video, "Frame rate"), QStringLiteral("29.97"));
+    const DataNode *video = dvdChild(run.tree(), "VideoID");
+    QCOMPARE(dvdValueOf(video, "Color Matrix"), QStringLiteral("smpte170m"));
+    QCOMPARE(dvdValueOf(video, "Color Primes"), QStringLiteral("smpte170m"));
+    QCOMPARE(dvdValueOf(video, "Frame rate"), QStringLiteral("29.97"));
 }
 
 void TestDvdCollector::audioIdsMatchStreamsFakeTool()
@@ -553,11 +553,11 @@ void TestDvdCollector::audioIdsMatchStreamsFakeTool()
     QVERIFY(run.run(disc.folder.path()));
     const DataNode *title = titleNode(run.tree(), 1);
     QVERIFY(title);
-    QCOMPARE(valueOf(title, "AudioIDs"), QStringLiteral("128 ### 7"));
+    QCOMPARE(dvdValueOf(title, "AudioIDs"), QStringLiteral("128 ### 7"));
     QCOMPARE(audioStreams(title), (QStringList{"128:en:6", "7:de:6"}));
     const QList<DataNode *> streams = title->findChildren<DataNode *>(QStringLiteral("AudioID"));
-    QCOMPARE(valueOf(streams.at(0), "Video delay"), QStringLiteral("1280"));
-    QCOMPARE(valueOf(streams.at(1), "Video delay"), QStringLiteral("70"));
+    QCOMPARE(dvdValueOf(streams.at(0), "Video delay"), QStringLiteral("1280"));
+    QCOMPARE(dvdValueOf(streams.at(1), "Video delay"), QStringLiteral("70"));
 }
 
 void TestDvdCollector::noSoundFakeTool_data()
@@ -580,10 +580,10 @@ void TestDvdCollector::noSoundFakeTool()
     QVERIFY(run.run(disc.folder.path()));
     const DataNode *title = titleNode(run.tree(), 1);
     QVERIFY(title);
-    QCOMPARE(child(title, "Audio information") != nullptr, ignore);
+    QCOMPARE(dvdChild(title, "Audio information") != nullptr, ignore);
     QCOMPARE(!messages.containing(LOG, "MPlayer reported 'no sound'").isEmpty(), ignore);
     // The title still gets its video analysis.
-    QCOMPARE(valueOf(child(title, "VideoID"), "width"), QStringLiteral("720"));
+    QCOMPARE(dvdValueOf(dvdChild(title, "VideoID"), "width"), QStringLiteral("720"));
 }
 
 void TestDvdCollector::vobScanFakeTool_data()
@@ -616,15 +616,15 @@ void TestDvdCollector::vobScanFakeTool()
     disc.use(run);
     run.collector->setAnalyseFirstVob(firstVob);
     QVERIFY(run.run(disc.folder.path()));
-    const DataNode *video = child(run.tree(), "VideoID");
+    const DataNode *video = dvdChild(run.tree(), "VideoID");
     QVERIFY(video);
-    const QString items = valueOf(video, "PlaylistItems");
+    const QString items = dvdValueOf(video, "PlaylistItems");
     QStringList expectedItems;
     for (int i = 1; i <= playlistCount; ++i)
         expectedItems << disc.folder.filePath(QStringLiteral("VTS_01_%1.VOB").arg(i));
     QCOMPARE(items, expectedItems.join(QStringLiteral(" ?=? ")));
     QCOMPARE(disc.interlacingInputs(), QStringList{disc.folder.filePath(checked)});
-    QCOMPARE(valueOf(video, "Interlacing"), QStringLiteral("top field first"));
+    QCOMPARE(dvdValueOf(video, "Interlacing"), QStringLiteral("top field first"));
 }
 
 void TestDvdCollector::syncCheckFakeTool_data()
@@ -648,10 +648,10 @@ void TestDvdCollector::syncCheckFakeTool()
     disc.use(run);
     MessageRecorder messages;
     QVERIFY(run.run(disc.folder.path()));
-    const DataNode *video = child(run.tree(), "VideoID");
+    const DataNode *video = dvdChild(run.tree(), "VideoID");
     QVERIFY(video);
     QCOMPARE(!messages.containing(LOG, "this might cause sync problems").isEmpty(), warned);
-    QCOMPARE(valueOf(video, "av_synch"), warned ? QStringLiteral("401") : QStringLiteral("<none>"));
+    QCOMPARE(dvdValueOf(video, "av_synch"), warned ? QStringLiteral("401") : QStringLiteral("<none>"));
 }
 
 void TestDvdCollector::missingTitleIsSkippedFakeTool()
@@ -668,9 +668,9 @@ void TestDvdCollector::missingTitleIsSkippedFakeTool()
     QVERIFY(run.run(disc.folder.path()));
     const DataNode *root = run.tree();
     QVERIFY(root);
-    QCOMPARE(valueOf(root, "Title Count"), QStringLiteral("2"));
-    QCOMPARE(titleNames(root), QStringList{"Title_01"});
-    QVERIFY(child(titleNode(root, 1), "AudioID"));
+    QCOMPARE(dvdValueOf(root, "Title Count"), QStringLiteral("2"));
+    QCOMPARE(dvdTitleNames(root), QStringList{"Title_01"});
+    QVERIFY(dvdChild(titleNode(root, 1), "AudioID"));
     QCOMPARE(messages.containing(LOG, "Title_02 is not part of the DVD structure").size(), 1);
 }
 

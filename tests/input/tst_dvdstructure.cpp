@@ -18,11 +18,10 @@
 #include <memory>
 
 using Values = QHash<QString, QString>;
-Q_DECLARE_METATYPE(Values)
 
 namespace {
 
-QString realMplayer()
+QString structureMplayer()
 {
     return QStandardPaths::findExecutable(QStringLiteral("mplayer"));
 }
@@ -34,7 +33,7 @@ QString realLsdvd()
 
 // The value of the first node of that name below the node (direct children
 // first, as the tree's readers search); "<none>" when there is none.
-QString valueOf(const QObject *node, const QString &name)
+QString structureValueOf(const QObject *node, const QString &name)
 {
     const DataNode *found = node ? node->findChild<DataNode *>(name) : nullptr;
     return found ? found->value() : QStringLiteral("<none>");
@@ -143,7 +142,7 @@ private slots:
 void TestDvdStructure::initTestCase()
 {
     loadResources();
-    QVERIFY2(!realMplayer().isEmpty(), "mplayer is not installed");
+    QVERIFY2(!structureMplayer().isEmpty(), "mplayer is not installed");
     QVERIFY2(!realLsdvd().isEmpty(), "lsdvd is not installed");
 }
 
@@ -152,7 +151,7 @@ void TestDvdStructure::realToolsGiveTheStructure()
     DvdFixture dvd;
     VERIFY_DVD_FIXTURE(dvd);
     StructureRun run;
-    run.tool("mplayer", realMplayer()).tool("lsdvd", realLsdvd()).tool("vStripFree", QString());
+    run.tool("mplayer", structureMplayer()).tool("lsdvd", realLsdvd()).tool("vStripFree", QString());
     MessageRecorder messages;
     run.run(dvd.videoTs());
     QVERIFY(run.finishedOnce);
@@ -161,29 +160,29 @@ void TestDvdStructure::realToolsGiveTheStructure()
     const DataNode *root = run.tree.get();
     QCOMPARE(root->objectName(), QStringLiteral("Vidrax"));
     QCOMPARE(root->value(), QStringLiteral("DVD Structure Information"));
-    QCOMPARE(valueOf(root, "Input"), dvd.videoTs());
-    QCOMPARE(valueOf(root, "VTS Groups"), QStringLiteral("01 ### 02"));
-    QCOMPARE(valueOf(root, "Title Count"), QStringLiteral("2"));
+    QCOMPARE(structureValueOf(root, "Input"), dvd.videoTs());
+    QCOMPARE(structureValueOf(root, "VTS Groups"), QStringLiteral("01 ### 02"));
+    QCOMPARE(structureValueOf(root, "Title Count"), QStringLiteral("2"));
     QCOMPARE(titleNames(root), (QStringList{"Title_01", "Title_02"}));
 
     const DataNode *first = run.title(1);
     QCOMPARE(first->value(), QStringLiteral("01"));
-    QCOMPARE(valueOf(first, "VideoID"), QStringLiteral("0"));
-    QCOMPARE(valueOf(first, "Length"), QStringLiteral("4"));
-    QCOMPARE(valueOf(first, "Angles"), QStringLiteral("1"));
-    QCOMPARE(valueOf(first, "Chapter count"), QStringLiteral("2"));
-    QCOMPARE(valueOf(first, "Chapter selection"), QStringLiteral("1-2"));
-    QVERIFY2(valueOf(first, "chapters").startsWith("00:00:00.000 :*: Chapter 1 ### 00:00:0"), qPrintable(valueOf(first, "chapters")));
-    QVERIFY(valueOf(first, "chapters").endsWith(" :*: Chapter 2"));
-    QCOMPARE(valueOf(first, "Subtitle count"), QStringLiteral("0"));
-    QVERIFY(valueOf(first, "VTS VIDEO DATA").contains("Width: 720, Height: 576"));
+    QCOMPARE(structureValueOf(first, "VideoID"), QStringLiteral("0"));
+    QCOMPARE(structureValueOf(first, "Length"), QStringLiteral("4"));
+    QCOMPARE(structureValueOf(first, "Angles"), QStringLiteral("1"));
+    QCOMPARE(structureValueOf(first, "Chapter count"), QStringLiteral("2"));
+    QCOMPARE(structureValueOf(first, "Chapter selection"), QStringLiteral("1-2"));
+    QVERIFY2(structureValueOf(first, "chapters").startsWith("00:00:00.000 :*: Chapter 1 ### 00:00:0"), qPrintable(structureValueOf(first, "chapters")));
+    QVERIFY(structureValueOf(first, "chapters").endsWith(" :*: Chapter 2"));
+    QCOMPARE(structureValueOf(first, "Subtitle count"), QStringLiteral("0"));
+    QVERIFY(structureValueOf(first, "VTS VIDEO DATA").contains("Width: 720, Height: 576"));
 
     const DataNode *second = run.title(2);
     QCOMPARE(second->value(), QStringLiteral("02"));
-    QCOMPARE(valueOf(second, "Length"), QStringLiteral("3"));
+    QCOMPARE(structureValueOf(second, "Length"), QStringLiteral("3"));
     // mplayer lists no chapters for a title with only one.
-    QCOMPARE(valueOf(second, "Chapter count"), QStringLiteral("0"));
-    QCOMPARE(valueOf(second, "Chapter selection"), QStringLiteral("0-0"));
+    QCOMPARE(structureValueOf(second, "Chapter count"), QStringLiteral("0"));
+    QCOMPARE(structureValueOf(second, "Chapter selection"), QStringLiteral("0-0"));
 }
 
 void TestDvdStructure::realLsdvdOnAFolderWithoutDiscDropsEveryTitle()
@@ -199,7 +198,7 @@ void TestDvdStructure::realLsdvdOnAFolderWithoutDiscDropsEveryTitle()
     QVERIFY(run.finishedOnce);
     QVERIFY(run.collector->runFailed());
     QVERIFY(titleNames(run.tree.get()).isEmpty());
-    QCOMPARE(valueOf(run.tree.get(), "VTS Groups"), QString());
+    QCOMPARE(structureValueOf(run.tree.get(), "VTS Groups"), QString());
     QCOMPARE(messages.containing(ERROR, "lsdvd could not read the title sets").size(), 1);
     QCOMPARE(messages.containing(ERROR, "Found no matching vts group for").size(), 2);
 }
@@ -238,8 +237,8 @@ void TestDvdStructure::noTitleSetToolDropsEveryTitleFakeTool()
     run.run("/discs/none");
     QVERIFY(run.finishedOnce);
     QVERIFY(titleNames(run.tree.get()).isEmpty());
-    QCOMPARE(valueOf(run.tree.get(), "VTS Groups"), QString());
-    QCOMPARE(valueOf(run.tree.get(), "Title Count"), QStringLiteral("2"));
+    QCOMPARE(structureValueOf(run.tree.get(), "VTS Groups"), QString());
+    QCOMPARE(structureValueOf(run.tree.get(), "Title Count"), QStringLiteral("2"));
     QCOMPARE(messages.containing(ERROR, "Found no matching vts group for Title_0").size(), 2);
     QCOMPARE(mplayer.invocations().size(), 2);
 }
@@ -286,11 +285,11 @@ void TestDvdStructure::titleOutputFakeTool()
     QVERIFY(title);
     QCOMPARE(title->value(), QStringLiteral("01"));
     for (auto it = title1.constBegin(); it != title1.constEnd(); ++it)
-        QVERIFY2(valueOf(title, it.key()) == it.value(),
-                 qPrintable(it.key() + " = '" + valueOf(title, it.key()) + "', expected '" + it.value() + "'"));
+        QVERIFY2(structureValueOf(title, it.key()) == it.value(),
+                 qPrintable(it.key() + " = '" + structureValueOf(title, it.key()) + "', expected '" + it.value() + "'"));
     // Length, angles and chapters hang below the video id.
     const DataNode *videoId = title->findChild<DataNode *>("VideoID");
-    QCOMPARE(valueOf(videoId, "Length"), title1.value("Length", valueOf(videoId, "Length")));
+    QCOMPARE(structureValueOf(videoId, "Length"), title1.value("Length", structureValueOf(videoId, "Length")));
     QCOMPARE(lsdvd.invocations().constFirst().arguments, (QStringList{"-v", "--", "/discs/A DVD/VIDEO_TS"}));
     QCOMPARE(mplayer.invocations().constFirst().arguments,
              (QStringList{"-identify", "-vo", "null", "-ao", "null", "-frames", "0", "dvd://1", "-dvd-device",
@@ -326,10 +325,10 @@ void TestDvdStructure::forcedSubtitlesFakeTool()
     QStringList found;
     for (const QObject *child : information->children()) {
         const auto *node = static_cast<const DataNode *>(child);
-        found << node->value() + "=" + valueOf(node, "Language");
+        found << node->value() + "=" + structureValueOf(node, "Language");
     }
     QCOMPARE(found, subtitles);
-    QCOMPARE(valueOf(run.title(1), "Subtitle count"), QString::number(subtitles.size()));
+    QCOMPARE(structureValueOf(run.title(1), "Subtitle count"), QString::number(subtitles.size()));
 }
 
 void TestDvdStructure::twelveTitlesFakeTool()
@@ -353,11 +352,11 @@ void TestDvdStructure::twelveTitlesFakeTool()
     for (int t = 1; t <= 12; ++t) {
         expectedNames << QStringLiteral("Title_%1").arg(t, 2, 10, QLatin1Char('0'));
         QCOMPARE(mplayer.invocations().at(t - 1).arguments.at(7), QStringLiteral("dvd://%1").arg(t));
-        QCOMPARE(valueOf(run.title(t), "Length"), QString::number(100 + t));
+        QCOMPARE(structureValueOf(run.title(t), "Length"), QString::number(100 + t));
     }
     QCOMPARE(titleNames(run.tree.get()), expectedNames);
     QCOMPARE(run.title(10)->value(), QStringLiteral("03"));
-    QCOMPARE(valueOf(run.tree.get(), "VTS Groups"), QStringLiteral("01 ### 03"));
+    QCOMPARE(structureValueOf(run.tree.get(), "VTS Groups"), QStringLiteral("01 ### 03"));
     QCOMPARE(messages.containing(LOG, "collecting structure data for title 10").size(), 1);
 }
 
@@ -375,8 +374,8 @@ void TestDvdStructure::titleCountOnlyFromTheFirstTitleFakeTool()
     QVERIFY(run.finishedOnce);
     QCOMPARE(mplayer.invocations().size(), 2);
     QCOMPARE(run.tree->findChildren<DataNode *>("Title Count").size(), 1);
-    QCOMPARE(valueOf(run.tree.get(), "Title Count"), QStringLiteral("2"));
-    QCOMPARE(valueOf(run.title(2), "Length"), QStringLiteral("62"));
+    QCOMPARE(structureValueOf(run.tree.get(), "Title Count"), QStringLiteral("2"));
+    QCOMPARE(structureValueOf(run.title(2), "Length"), QStringLiteral("62"));
 }
 
 void TestDvdStructure::emptyMplayerPathFinishesOnce()
@@ -388,7 +387,7 @@ void TestDvdStructure::emptyMplayerPathFinishesOnce()
     QVERIFY(run.collector->runFailed());
     QCOMPARE(messages.texts(POPUP), QStringList{"No path to mplayer specified!"});
     QVERIFY(messages.texts(ERROR).contains("DVDInfoCollector created an empty call!"));
-    QCOMPARE(valueOf(run.tree.get(), "Input"), QStringLiteral("/discs/dvd"));
+    QCOMPARE(structureValueOf(run.tree.get(), "Input"), QStringLiteral("/discs/dvd"));
     QCOMPARE(titleNames(run.tree.get()), QStringList{"Title_01"});
     QCOMPARE(run.title(1)->children().size(), 0);
 }
@@ -451,7 +450,7 @@ void TestDvdStructure::vStripReportsTieTitlesToTitleSetsFakeTool()
     VERIFY_FAKE_TOOL(vstrip);
     MessageRecorder messages;
     StructureRun run;
-    run.tool("mplayer", realMplayer()).tool("vStripFree", vstrip.path()).tool("tempPath", temp.path());
+    run.tool("mplayer", structureMplayer()).tool("vStripFree", vstrip.path()).tool("tempPath", temp.path());
     run.tool("lsdvd", realLsdvd()); // vStrip goes first when it is set
     run.run(dvd.videoTs());
     QVERIFY(run.finishedOnce);
@@ -460,10 +459,10 @@ void TestDvdStructure::vStripReportsTieTitlesToTitleSetsFakeTool()
     QCOMPARE(vstrip.invocations().size(), 2);
     QCOMPARE(vstrip.invocations().at(0).arguments,
              (QStringList{"dummy", "-i" + QDir(dvd.videoTs()).filePath("VTS_01_0.IFO"), "-l"}));
-    QCOMPARE(valueOf(run.tree.get(), "VTS Groups"), QStringLiteral("01 ### 02"));
+    QCOMPARE(structureValueOf(run.tree.get(), "VTS Groups"), QStringLiteral("01 ### 02"));
     QCOMPARE(run.title(1)->value(), QStringLiteral("01"));
     QCOMPARE(run.title(2)->value(), QStringLiteral("02"));
-    QCOMPARE(valueOf(run.title(1), "VTS VIDEO DATA"), QStringLiteral("MPEG2 720x576 (4:3) 25.000fps 9800kbps"));
+    QCOMPARE(structureValueOf(run.title(1), "VTS VIDEO DATA"), QStringLiteral("MPEG2 720x576 (4:3) 25.000fps 9800kbps"));
     // Title 2 looked at both reports before it found its own.
     QStringList videoData;
     for (const DataNode *node : run.title(2)->findChildren<DataNode *>("VTS VIDEO DATA", Qt::FindDirectChildrenOnly))
@@ -513,7 +512,7 @@ void TestDvdStructure::vStripFailuresEndEveryCallerFakeTool()
     QVERIFY(run.finishedOnce);
     QCOMPARE(vstrip.invocations().size(), 2 * runsPerTitleSet);
     QCOMPARE(messages.containing(ERROR, error).size(), 2);
-    QCOMPARE(valueOf(run.tree.get(), "VTS Groups"), QStringLiteral("01 ### 02"));
+    QCOMPARE(structureValueOf(run.tree.get(), "VTS Groups"), QStringLiteral("01 ### 02"));
     QVERIFY(titleNames(run.tree.get()).isEmpty());
     QVERIFY(run.collector->runFailed());
     QVERIFY(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());

@@ -19,7 +19,6 @@
 #include <QtTest>
 
 using Values = QHash<QString, QString>;
-Q_DECLARE_METATYPE(Values)
 
 namespace {
 
@@ -86,7 +85,7 @@ struct BlurayFolder
     QString playlist(const QString &name) const { return disc + QStringLiteral("/BDMV/PLAYLIST/") + name; }
 };
 
-struct Run
+struct FfmpegRun
 {
     bool finishedOnce = false;
     int redoCount = 0;
@@ -98,12 +97,12 @@ void prepare(FfmpegAnalyser &analyser, const QString &ffmpeg, int mode)
     analyser.setMode(mode);
 }
 
-Run runAnalyser(FfmpegAnalyser &analyser, const QString &input, int timeoutMs = 20000)
+FfmpegRun runAnalyser(FfmpegAnalyser &analyser, const QString &input, int timeoutMs = 20000)
 {
     QSignalSpy finished(&analyser, &Analyser::finished);
     QSignalSpy redo(&analyser, &FfmpegAnalyser::redoAnalyse);
     analyser.start(input);
-    Run run;
+    FfmpegRun run;
     run.finishedOnce = waitForFinished(finished, timeoutMs) == 1;
     run.redoCount = redo.count();
     return run;
@@ -224,7 +223,7 @@ void TestFfmpegAnalyser::realFfmpegVideoAnalysis()
     QVERIFY(!clip.isEmpty());
     FfmpegAnalyser analyser;
     prepare(analyser, realFfmpeg(), 0);
-    const Run run = runAnalyser(analyser, clip);
+    const FfmpegRun run = runAnalyser(analyser, clip);
     QVERIFY(run.finishedOnce);
     QVERIFY2(!analyser.runFailed(), qPrintable(analyser.failureReason()));
     QCOMPARE(run.redoCount, 0);
@@ -287,7 +286,7 @@ void TestFfmpegAnalyser::realFfmpegVideoOfTheVideoId()
     FfmpegAnalyser analyser;
     prepare(analyser, realFfmpeg(), 0);
     analyser.setVideoID(videoId);
-    const Run run = runAnalyser(analyser, clip);
+    const FfmpegRun run = runAnalyser(analyser, clip);
     QVERIFY(run.finishedOnce);
     QVERIFY2(!analyser.runFailed(), qPrintable(analyser.failureReason()));
     QCOMPARE(analyser.value("video_width"), width);
@@ -318,7 +317,7 @@ void TestFfmpegAnalyser::realFfmpegStreamMapping()
     QFETCH(Values, mediaInfoIndexes);
     FfmpegAnalyser analyser;
     prepare(analyser, realFfmpeg(), 3);
-    const Run run = runAnalyser(analyser, clip);
+    const FfmpegRun run = runAnalyser(analyser, clip);
     QVERIFY(run.finishedOnce);
     QVERIFY(!analyser.runFailed());
     QCOMPARE(run.redoCount, 1); // mapping runs never read a size
@@ -350,7 +349,7 @@ void TestFfmpegAnalyser::realFfmpegMissingInputFails()
     MessageRecorder messages;
     FfmpegAnalyser analyser;
     prepare(analyser, realFfmpeg(), 0);
-    const Run run = runAnalyser(analyser, missing);
+    const FfmpegRun run = runAnalyser(analyser, missing);
     QVERIFY(run.finishedOnce);
     QVERIFY(analyser.runFailed());
     QCOMPARE(analyser.value("video_width"), QString());

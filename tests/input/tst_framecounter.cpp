@@ -20,7 +20,7 @@
 
 namespace {
 
-QString realMediaInfo()
+QString countMediaInfo()
 {
     return QStandardPaths::findExecutable(QStringLiteral("mediainfo"));
 }
@@ -39,18 +39,18 @@ const QString reportOf30 = QStringLiteral("err Analyzing {arg1}\n"
                                           "err framecount: 30\n"
                                           "exit 0\n");
 
-struct Analysis
+struct CountAnalysis
 {
     int finished = 0;
     QString frameCount;
     bool failed = false;
 };
 
-Analysis analyse(const QString &frameCounter, const QString &input, int mode = MediaInfoAnalyser::VideoMode,
-                 bool raw = true)
+CountAnalysis analyse(const QString &frameCounter, const QString &input, int mode = MediaInfoAnalyser::VideoMode,
+                      bool raw = true)
 {
     MediaInfoAnalyser analyser;
-    analyser.setToolPath(QStringLiteral("MediaInfo"), realMediaInfo());
+    analyser.setToolPath(QStringLiteral("MediaInfo"), countMediaInfo());
     if (!frameCounter.isNull())
         analyser.setToolPath(FrameCounter::toolName(), frameCounter);
     analyser.setRawVideo(raw);
@@ -58,7 +58,7 @@ Analysis analyse(const QString &frameCounter, const QString &input, int mode = M
     analyser.setMode(mode);
     QSignalSpy finished(&analyser, &Analyser::finished);
     analyser.start(input);
-    Analysis analysis;
+    CountAnalysis analysis;
     analysis.finished = waitForFinished(finished);
     analysis.frameCount = analyser.value(QStringLiteral("video_framecount"));
     analysis.failed = analyser.runFailed();
@@ -93,7 +93,7 @@ private slots:
 void TestFrameCounter::initTestCase()
 {
     loadResources();
-    QVERIFY2(!realMediaInfo().isEmpty(), "mediainfo is not installed");
+    QVERIFY2(!countMediaInfo().isEmpty(), "mediainfo is not installed");
     QVERIFY(!rawClip().isEmpty());
 }
 
@@ -168,7 +168,7 @@ void TestFrameCounter::countComesFromFakeTool()
             &receiver, [&progress](double percent, const QString &text) { progress.append({percent, text}); });
 
     MediaInfoAnalyser analyser;
-    analyser.setToolPath(QStringLiteral("MediaInfo"), realMediaInfo());
+    analyser.setToolPath(QStringLiteral("MediaInfo"), countMediaInfo());
     analyser.setToolPath(FrameCounter::toolName(), tool.path());
     analyser.setRawVideo(true);
     analyser.setMode(MediaInfoAnalyser::VideoMode);
@@ -214,7 +214,7 @@ void TestFrameCounter::whoRunsTheFakeTool()
     QTemporaryDir folder;
     const QString input = folder.filePath(name);
     QVERIFY(QFile::copy(rawClip(), input));
-    const Analysis analysis = analyse(tool.path(), input, mode, raw);
+    const CountAnalysis analysis = analyse(tool.path(), input, mode, raw);
     QCOMPARE(analysis.finished, 1);
     QCOMPARE(tool.invocations().size(), runs);
     if (mode == MediaInfoAnalyser::VideoMode)
@@ -243,7 +243,7 @@ void TestFrameCounter::failingFakeToolLeavesCountToMediaInfo()
     FakeTool tool(FrameCounter::toolName(), scenario);
     VERIFY_FAKE_TOOL(tool);
     MessageRecorder messages;
-    const Analysis analysis = analyse(tool.path(), rawClip());
+    const CountAnalysis analysis = analyse(tool.path(), rawClip());
     QCOMPARE(analysis.finished, 1);
     QVERIFY(!analysis.failed);
     QCOMPARE(analysis.frameCount, frameCount);
@@ -262,14 +262,14 @@ void TestFrameCounter::toolIsNeverSearchedFakeTool()
     const QString oldFolder = QDir::currentPath();
     QVERIFY(QDir::setCurrent(folder.path()));
     MessageRecorder messages;
-    const Analysis bare = analyse(FrameCounter::toolName(), rawClip());
-    const Analysis relative = analyse(QStringLiteral("FrameCounter/../FrameCounter"), rawClip());
-    const Analysis none = analyse(QString(), rawClip());
+    const CountAnalysis bare = analyse(FrameCounter::toolName(), rawClip());
+    const CountAnalysis relative = analyse(QStringLiteral("FrameCounter/../FrameCounter"), rawClip());
+    const CountAnalysis none = analyse(QString(), rawClip());
     QDir::setCurrent(oldFolder);
     qputenv("PATH", oldPath);
 
     QCOMPARE(tool.invocations().size(), 0);
-    for (const Analysis &analysis : {bare, relative, none}) {
+    for (const CountAnalysis &analysis : {bare, relative, none}) {
         QCOMPARE(analysis.finished, 1);
         QCOMPARE(analysis.frameCount, QStringLiteral("25"));
     }
@@ -291,7 +291,7 @@ void TestFrameCounter::picturesCountedByFfprobe()
     {
         MessageRecorder messages;
         MediaInfoAnalyser analyser;
-        analyser.setToolPath(QStringLiteral("MediaInfo"), realMediaInfo());
+        analyser.setToolPath(QStringLiteral("MediaInfo"), countMediaInfo());
         analyser.setRawVideo(true);
         analyser.setMode(MediaInfoAnalyser::VideoMode);
         QSignalSpy finished(&analyser, &Analyser::finished);
@@ -305,7 +305,7 @@ void TestFrameCounter::picturesCountedByFfprobe()
     }
     // No ffprobe beside the given ffmpeg nor on the search path.
     QTemporaryDir empty;
-    const QString mediaInfo = realMediaInfo();
+    const QString mediaInfo = countMediaInfo();
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(empty.path()));
     MessageRecorder messages;

@@ -82,7 +82,7 @@ struct Checker {
     }
 };
 
-QString realMplayer()
+QString checkerMplayer()
 {
     return QStandardPaths::findExecutable(QStringLiteral("mplayer"));
 }
@@ -180,7 +180,7 @@ void TestInterlacingChecker::realMplayerPasses()
     QFETCH(QString, clip);
     QFETCH(QString, verdictStart);
     QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
-    const QString mplayer = realMplayer();
+    const QString mplayer = checkerMplayer();
     QVERIFY2(!mplayer.isEmpty(), "mplayer is not installed (scripts/deps.sh installs it)");
 
     MessageRecorder messages;
@@ -195,7 +195,7 @@ void TestInterlacingChecker::realMplayerPasses()
 
 void TestInterlacingChecker::realMplayerOnMissingInput()
 {
-    const QString mplayer = realMplayer();
+    const QString mplayer = checkerMplayer();
     QVERIFY2(!mplayer.isEmpty(), "mplayer is not installed (scripts/deps.sh installs it)");
     QTemporaryDir folder;
     // mplayer ends with exit code 0 here too, but prints no filter line: that

@@ -49,7 +49,7 @@ struct Listing {
     QStringList locks() const { return messages.texts(SYSTEM); }
 };
 
-QString realFfmpeg()
+QString keyFramesFfmpeg()
 {
     return QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
 }
@@ -143,9 +143,9 @@ void TestKeyFrames::realFfmpegFixedInterval()
     QFETCH(int, frames);
     QFETCH(QStringList, keyFrames);
     QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
-    QVERIFY2(!realFfmpeg().isEmpty(), "ffmpeg is not installed");
+    QVERIFY2(!keyFramesFfmpeg().isEmpty(), "ffmpeg is not installed");
 
-    Listing listing(realFfmpeg());
+    Listing listing(keyFramesFfmpeg());
     QVERIFY(listing.run(clip, frames));
     QCOMPARE(listing.keyFrames(), keyFrames);
     QCOMPARE(listing.locks(), QStringList({"disableGui", "enableGui"}));
@@ -157,9 +157,9 @@ void TestKeyFrames::realFfmpegFixedInterval()
 
 void TestKeyFrames::realFfmpegOnMissingInput()
 {
-    QVERIFY2(!realFfmpeg().isEmpty(), "ffmpeg is not installed");
+    QVERIFY2(!keyFramesFfmpeg().isEmpty(), "ffmpeg is not installed");
     QTemporaryDir folder;
-    Listing listing(realFfmpeg());
+    Listing listing(keyFramesFfmpeg());
     QVERIFY(listing.run(folder.filePath(QStringLiteral("missing.mkv")), 30));
     QCOMPARE(listing.keyFrames(), QStringList());
     QCOMPARE(listing.messages.texts(ERROR).filter(QStringLiteral("KeyFrameGrabber: ffmpeg ended with exit code")).size(), 1);

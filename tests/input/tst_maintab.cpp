@@ -49,7 +49,7 @@ namespace {
 
 const QString separator = QStringLiteral(" :*: ");
 
-QString tool(const char *name)
+QString mainTabTool(const char *name)
 {
     return QStandardPaths::findExecutable(QLatin1String(name));
 }
@@ -378,8 +378,8 @@ void TestMainTab::setUpLikeTheMainWindow()
         PresenterScope scope(&presenter);
         GlobalDataModel global;
         for (const char *name : {"ffmpeg", "mplayer", "mencoder", "mkvmerge", "mkvinfo", "mkvextract"})
-            global.setValue(QLatin1String(name), tool(name));
-        global.setValue("MediaInfo", tool("mediainfo"));
+            global.setValue(QLatin1String(name), mainTabTool(name));
+        global.setValue("MediaInfo", mainTabTool("mediainfo"));
         global.setValue("defaultTempPath", temp.path());
         MainTabModel model;
         MainTabMediator mediator(nullptr, &model);
@@ -391,7 +391,7 @@ void TestMainTab::setUpLikeTheMainWindow()
         model.adjustToModel(&global);
         tab.applyGlobalSettings(&global);
         tab.setTsMuxeRCantBeUsed(true);
-        QCOMPARE(tab.infoCollector()->toolPath("MediaInfo"), tool("mediainfo"));
+        QCOMPARE(tab.infoCollector()->toolPath("MediaInfo"), mainTabTool("mediainfo"));
         QCOMPARE(tab.infoCollector()->toolPath("tempPath"), temp.path());
 
         MessageRecorder messages;
@@ -623,7 +623,7 @@ void TestMainTab::collectorFollowsTheModeAndSettings()
     rig.tab.on_dvdInputCheckBox_toggled(false);
     VdxInfoCollector *collector = rig.tab.infoCollector();
     QVERIFY(qobject_cast<VdxFileInfoCollector *>(collector));
-    QCOMPARE(collector->toolPath("ffmpeg"), tool("ffmpeg"));
+    QCOMPARE(collector->toolPath("ffmpeg"), mainTabTool("ffmpeg"));
     QCOMPARE(collector->toolPath("tempPath"), rig.temp.path());
 
     // A tool path change reaches the collector in place.
@@ -653,7 +653,7 @@ void TestMainTab::logPaneKeepsOutsideTextInert()
 
     // A name with markup that the tab reports reaches the log as text.
     const QString name = QStringLiteral("/tmp/<b>x</b>/Ф.m2ts");
-    rig.model.setValue("tools_tsMuxeR", tool("true"));
+    rig.model.setValue("tools_tsMuxeR", mainTabTool("true"));
     MessageRecorder messages;
     rig.model.setValue("input", name);
     const QStringList errors = messages.texts(ERROR);
@@ -807,7 +807,7 @@ void TestMainTab::playlistChoiceOfAReplacedCollectorFakeTool()
 
     // A new input replaces the collector while the user still chooses; its
     // dialog closes with it and no answer reaches it.
-    rig.model.setValue("tools_ffmpeg", tool("ffmpeg"));
+    rig.model.setValue("tools_ffmpeg", mainTabTool("ffmpeg"));
     rig.tab.updateCollectorTools();
     rig.tab.setInput(m_mkv);
     QTRY_VERIFY_WITH_TIMEOUT(!collector, TestTimeouts::ms(5000));

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString separator = QStringLiteral(" :*: ");
+const QString modelSeparator = QStringLiteral(" :*: ");
 
 // Any sender with these field names is followed.
 class EncoderStandIn : public VidraxModel
@@ -385,9 +385,9 @@ void TestMainTabModel::multiOutputNames()
     model.setValue("generateOutputName", true);
 
     QStringList cleaned;
-    for (const QString &path : expand(expected).split(separator))
+    for (const QString &path : expand(expected).split(modelSeparator))
         cleaned << QDir::cleanPath(path);
-    QCOMPARE(model.getString("output"), cleaned.join(separator));
+    QCOMPARE(model.getString("output"), cleaned.join(modelSeparator));
 }
 
 void TestMainTabModel::containerFromOutput_data()

@@ -18,13 +18,12 @@
 #include <QtTest>
 
 using Values = QHash<QString, QString>;
-Q_DECLARE_METATYPE(Values)
 
 namespace {
 
 // Reads output texts the way a finished run does, without a process, and
 // opens the line readers to the tests.
-class Reader : public MediaInfoAnalyser
+class MediaInfoReader : public MediaInfoAnalyser
 {
 public:
     using MediaInfoAnalyser::finishVideoValues;
@@ -94,12 +93,12 @@ Outcome runAnalysis(MediaInfoAnalyser &analyser, const QString &input, int timeo
 
 // A disc folder with playlists whose clips have the given sizes (MiB); a
 // size below 0 leaves the clip out.
-struct BlurayFolder
+struct MediaInfoBluray
 {
     QTemporaryDir root;
     bool ok = false;
 
-    explicit BlurayFolder(const QList<int> &clipSizes)
+    explicit MediaInfoBluray(const QList<int> &clipSizes)
     {
         QDir dir(root.path());
         ok = root.isValid() && dir.mkpath(QStringLiteral("BDMV/PLAYLIST")) && dir.mkpath(QStringLiteral("BDMV/STREAM"));
@@ -476,7 +475,7 @@ void TestMediaInfoAnalyser::realMissingFileGivesTooLittleData()
 
 void TestMediaInfoAnalyser::olderFullOutputVideoMode()
 {
-    Reader reader;
+    MediaInfoReader reader;
     reader.read(MediaInfoAnalyser::VideoMode, QStringLiteral("/films/movie.mkv"), MediaInfoFixtures::olderFullOutput());
     const Values expected{{"video_format", "AVC"},
                           {"video_width", "1920"},
@@ -530,7 +529,7 @@ void TestMediaInfoAnalyser::olderFullOutputAudioMode()
 {
     QFETCH(int, stream);
     QFETCH(Values, expected);
-    Reader reader;
+    MediaInfoReader reader;
     reader.setStreamNumber(stream);
     reader.read(MediaInfoAnalyser::AudioMode, QStringLiteral("/films/movie.mkv"), MediaInfoFixtures::olderFullOutput());
     for (auto it = expected.begin(); it != expected.end(); ++it)
@@ -612,7 +611,7 @@ void TestMediaInfoAnalyser::videoLines()
     QFETCH(QStringList, lines);
     QFETCH(QString, key);
     QFETCH(QString, expected);
-    Reader reader;
+    MediaInfoReader reader;
     reader.prepare(QStringLiteral("/films/movie.mkv"), QString(), {});
     for (const QString &line : lines)
         reader.readVideoLine(line);
@@ -694,7 +693,7 @@ void TestMediaInfoAnalyser::audioLines()
     QFETCH(QStringList, lines);
     QFETCH(Values, before);
     QFETCH(Values, expected);
-    Reader reader;
+    MediaInfoReader reader;
     reader.prepare(QStringLiteral("/films/movie.mkv"), QString(), before);
     for (const QString &line : lines)
         reader.readAudioLine(line);
@@ -764,7 +763,7 @@ void TestMediaInfoAnalyser::videoPostPass()
     QFETCH(Values, before);
     QFETCH(Values, expected);
     QFETCH(bool, notEnoughData);
-    Reader reader;
+    MediaInfoReader reader;
     reader.prepare(input, output, before);
     reader.finishVideoValues();
     for (auto it = expected.begin(); it != expected.end(); ++it)
@@ -785,7 +784,7 @@ void TestMediaInfoAnalyser::headerCheck()
     QFETCH(QString, proportion);
     QFETCH(int, warnings);
     MessageRecorder messages;
-    Reader reader;
+    MediaInfoReader reader;
     reader.lookForHeaderProblems(QStringLiteral("Video\nProportion of this stream   : ") + proportion
                                  + QStringLiteral("\nAudio\n"));
     QCOMPARE(messages.containing(LOG, "Unusual container headers").size(), warnings);
@@ -798,16 +797,16 @@ void TestMediaInfoAnalyser::sections()
                                           "Audio #1\nID : 2\nFormat : AC-3\n\n"
                                           "Audio #2\nID : 3\nFormat : DTS\nMenus : 5\nMuxed in Audio : y\n\n"
                                           "Audio #3\nID : 4\nFormat : AAC\n\nMenu\n00:00:00.000 : a\n");
-    Reader reader;
+    MediaInfoReader reader;
     reader.setStreamNumber(1);
-    QCOMPARE(reader.selectRelevantAVData(output, Reader::StreamKind::Audio),
+    QCOMPARE(reader.selectRelevantAVData(output, MediaInfoReader::StreamKind::Audio),
              QStringLiteral("Audio #2\r\nID : 3\r\nFormat : DTS\r\nMenus : 5\r\nMuxed in Audio : y"));
     QCOMPARE(reader.selectRelevantData(output), QStringLiteral("Video\r\nID : 1\r\nFormat : AVC"));
 
     // A single stream's section is found whatever the stream number says.
     reader.setStreamNumber(5);
     QCOMPARE(reader.selectRelevantAVData(QStringLiteral("General\nAudio\nFormat : PCM\n\nText\n"),
-                                         Reader::StreamKind::Audio),
+                                         MediaInfoReader::StreamKind::Audio),
              QStringLiteral("\r\nFormat : PCM"));
 
     const QString twoVideos = QStringLiteral("General\nVideo #1\nID : 1\nFormat : AVC\nText #1\nID : 5\n"
@@ -847,11 +846,11 @@ void TestMediaInfoAnalyser::audioSectionByContainerId()
     QFETCH(int, stream);
     QFETCH(int, containerId);
     QFETCH(QString, format);
-    Reader reader;
+    MediaInfoReader reader;
     reader.setStreamNumber(stream);
     reader.setContainerId(containerId);
     const QStringList section =
-        reader.selectRelevantAVData(output, Reader::StreamKind::Audio).split(QStringLiteral("\r\n"));
+        reader.selectRelevantAVData(output, MediaInfoReader::StreamKind::Audio).split(QStringLiteral("\r\n"));
     QCOMPARE(section.value(2), format);
 }
 
@@ -860,11 +859,11 @@ void TestMediaInfoAnalyser::mp4Ids()
     const QString output = QStringLiteral("General\nAudio codecs : AAC / AC-3\n\nVideo\nID : 1\nFormat : AVC\n\n"
                                           "Audio #1\nID : 2\nFormat : AAC\n\nAudio #2\nID : 3\nFormat : AC-3\n\n"
                                           "Text\nID : 4\n");
-    Reader audio;
+    MediaInfoReader audio;
     audio.setAudioID(QStringLiteral("1"));
     audio.read(MediaInfoAnalyser::AudioMode, QStringLiteral("/m/a.mp4"), output);
     QCOMPARE(audio.value("mp4ID"), QStringLiteral("3"));
-    Reader video;
+    MediaInfoReader video;
     video.read(MediaInfoAnalyser::InterlacingMode, QStringLiteral("/m/a.MP4"), output);
     QCOMPARE(video.value("mp4ID"), QStringLiteral("1"));
 }
@@ -899,7 +898,7 @@ void TestMediaInfoAnalyser::chapters()
     QFETCH(QString, count);
     QFETCH(QString, selection);
     QFETCH(QString, chapters);
-    Reader reader;
+    MediaInfoReader reader;
     reader.read(MediaInfoAnalyser::ChapterMode, QStringLiteral("/m/a.mkv"), output);
     QCOMPARE(reader.value("Chapter count"), count);
     QCOMPARE(reader.value("Chapter selection"), selection);
@@ -939,7 +938,7 @@ void TestMediaInfoAnalyser::subtitles()
     QFETCH(QString, output);
     QFETCH(QString, count);
     QFETCH(QString, subtitles);
-    Reader reader;
+    MediaInfoReader reader;
     reader.read(MediaInfoAnalyser::SubtitleMode, input, output);
     QCOMPARE(reader.value("Subtitle count"), count);
     QCOMPARE(reader.value("Subtitles"), subtitles);
@@ -977,7 +976,7 @@ void TestMediaInfoAnalyser::interlacingAndDvdAspect()
     QFETCH(QString, aspect);
     QFETCH(int, warnings);
     MessageRecorder messages;
-    Reader reader;
+    MediaInfoReader reader;
     reader.read(MediaInfoAnalyser::InterlacingMode, input, output);
     QCOMPARE(reader.value("video_interlace"), interlace);
     QCOMPARE(reader.value("video_aspectRatio"), aspect);
@@ -1009,7 +1008,7 @@ void TestMediaInfoAnalyser::videoIds()
     QFETCH(bool, onlyLongest);
     QFETCH(QString, videoId);
     QFETCH(QString, videoIds);
-    Reader reader;
+    MediaInfoReader reader;
     reader.setOnlyLongestId(onlyLongest);
     reader.read(MediaInfoAnalyser::VideoIdMode, QStringLiteral("/disc/BDMV/STREAM/00001.m2ts"), output);
     QCOMPARE(reader.value("video_id"), videoId);
@@ -1019,7 +1018,7 @@ void TestMediaInfoAnalyser::videoIds()
 void TestMediaInfoAnalyser::unknownModeIsReported()
 {
     MessageRecorder messages;
-    Reader reader;
+    MediaInfoReader reader;
     reader.read(6, QStringLiteral("/m/a.mp4"), QStringLiteral("General\nVideo\nID : 1\n"));
     QCOMPARE(messages.texts(ERROR), QStringList{QStringLiteral("Unknown analysis mode 6")});
     QCOMPARE(reader.value("mp4ID"), QString());
@@ -1111,7 +1110,7 @@ void TestMediaInfoAnalyser::failedRunsEndOnceFakeTool()
     QFETCH(bool, failed);
     FakeTool tool(QStringLiteral("mediainfo"), scenario);
     VERIFY_FAKE_TOOL(tool);
-    BlurayFolder disc({1});
+    MediaInfoBluray disc({1});
     QVERIFY(disc.ok);
     QTemporaryDir temp;
     AnalysisCache cache;
@@ -1209,7 +1208,7 @@ void TestMediaInfoAnalyser::startWhileRunningIsIgnoredFakeTool()
 
 void TestMediaInfoAnalyser::playlistSelectionFakeTool()
 {
-    BlurayFolder disc({3, 1, -1});
+    MediaInfoBluray disc({3, 1, -1});
     QVERIFY(disc.ok);
     FakeTool tool(QStringLiteral("mediainfo"),
                   printing(MediaInfoFixtures::playlistOutput({"{arg2}", "{arg3}", "{arg4}"})));
@@ -1254,7 +1253,7 @@ void TestMediaInfoAnalyser::playlistSelectionFakeTool()
 
 void TestMediaInfoAnalyser::playlistThatCannotBeCopiedLeavesNoFiles()
 {
-    BlurayFolder disc({1, 1});
+    MediaInfoBluray disc({1, 1});
     QVERIFY(disc.ok);
     QTemporaryDir temp;
     MessageRecorder messages;
@@ -1272,8 +1271,8 @@ void TestMediaInfoAnalyser::playlistThatCannotBeCopiedLeavesNoFiles()
 
 void TestMediaInfoAnalyser::playlistsWithSameNameFailFakeTool()
 {
-    BlurayFolder first({1});
-    BlurayFolder second({1});
+    MediaInfoBluray first({1});
+    MediaInfoBluray second({1});
     QVERIFY(first.ok && second.ok);
     FakeTool tool(QStringLiteral("mediainfo"), QStringLiteral("exit 0\n"));
     VERIFY_FAKE_TOOL(tool);

@@ -34,7 +34,7 @@ int runAnalyser(Analyser &analyser, const QString &input)
     return waitForFinished(finished);
 }
 
-bool writeFile(const QString &path, const QByteArray &content)
+bool mkvWriteFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
@@ -348,7 +348,7 @@ void TestMkvAnalysers::realMkvinfoRefusesANonMatroskaFile()
 {
     REQUIRE_TOOLS("mkvinfo");
     const QString notMatroska = m_work.filePath(QStringLiteral("not.mkv"));
-    QVERIFY(writeFile(notMatroska, QByteArray(4096, 'x')));
+    QVERIFY(mkvWriteFile(notMatroska, QByteArray(4096, 'x')));
     AnalysisCache cache;
     MkvInfoAnalyser analyser;
     analyser.setToolPath(QStringLiteral("mkvinfo"), m_mkvinfo);
@@ -367,8 +367,8 @@ void TestMkvAnalysers::realMkvmergeGivesFlagsAndAttachments()
     QVERIFY(!clip.isEmpty());
     const QString font = m_work.filePath(QStringLiteral("a font.ttf"));
     const QString blob = m_work.filePath(QStringLiteral("blob.bin"));
-    QVERIFY(writeFile(font, "font data"));
-    QVERIFY(writeFile(blob, "bin"));
+    QVERIFY(mkvWriteFile(font, "font data"));
+    QVERIFY(mkvWriteFile(blob, "bin"));
     const QString flagged = m_work.filePath(QStringLiteral("flagged.mkv"));
     QVERIFY(runTool(m_mkvmerge,
                     {"-q", "-o", flagged, "--default-track-flag", "1:0", "--default-track-flag", "2:1",

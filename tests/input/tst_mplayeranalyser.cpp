@@ -21,7 +21,6 @@
 #include <memory>
 
 using Values = QHash<QString, QString>;
-Q_DECLARE_METATYPE(Values)
 
 namespace {
 
@@ -72,7 +71,7 @@ bool runOnce(MplayerAnalyser &analyser, const QString &input, int timeoutMs = 20
 }
 
 // A fake mplayer printing the given lines on its standard output.
-QString printing(const QString &lines, const QString &end = QStringLiteral("exit 0"))
+QString mplayerPrinting(const QString &lines, const QString &end = QStringLiteral("exit 0"))
 {
     QString scenario;
     for (const QString &line : lines.split(QLatin1Char('\n')))
@@ -765,7 +764,7 @@ void TestMplayerAnalyser::toolThatCannotStartFakeTool()
 
 void TestMplayerAnalyser::cacheAnswersTheSameCallFakeTool()
 {
-    FakeTool tool("mplayer", printing("ID_VIDEO_WIDTH=640\nID_VIDEO_HEIGHT=360"));
+    FakeTool tool("mplayer", mplayerPrinting("ID_VIDEO_WIDTH=640\nID_VIDEO_HEIGHT=360"));
     VERIFY_FAKE_TOOL(tool);
     AnalysisCache cache;
     for (int pass = 0; pass < 2; ++pass) {
@@ -792,7 +791,7 @@ void TestMplayerAnalyser::transportStreamRetryFakeTool()
 {
     QFETCH(bool, withCache);
     QFETCH(int, runs);
-    FakeTool tool("mplayer", printing("TS file format detected.\nID_VIDEO_ID=0"));
+    FakeTool tool("mplayer", mplayerPrinting("TS file format detected.\nID_VIDEO_ID=0"));
     VERIFY_FAKE_TOOL(tool);
     AnalysisCache cache;
     auto *analyser = new MplayerAnalyser;

@@ -44,7 +44,6 @@
 #include <memory>
 
 using Values = QHash<QString, QString>;
-Q_DECLARE_METATYPE(Values)
 
 namespace {
 

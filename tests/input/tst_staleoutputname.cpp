@@ -28,8 +28,8 @@ namespace {
 
 // The input tab as the main window sets it up; outputs go to "out" unless
 // the user chooses another folder.
-struct TabRig {
-    TabRig()
+struct StaleTabRig {
+    StaleTabRig()
         : mediator(nullptr, &model)
         , tab(nullptr, nullptr)
     {
@@ -119,7 +119,7 @@ void TestStaleOutputName::openingAnotherInput()
     QFETCH(QString, before);
     QFETCH(QStringList, opened);
     QFETCH(QStringList, expected);
-    TabRig rig;
+    StaleTabRig rig;
     QVERIFY(QDir().mkpath(rig.path(QStringLiteral("in"))) && QDir().mkpath(rig.path(QStringLiteral("out")))
             && QDir().mkpath(rig.path(QStringLiteral("mine"))));
 
@@ -160,7 +160,7 @@ void TestStaleOutputName::settingsFolderTakesGeneratedNames()
 {
     QFETCH(QString, before);
     QFETCH(QString, expected);
-    TabRig rig;
+    StaleTabRig rig;
     for (const char *folder : {"in", "out", "mine", "other"})
         QVERIFY(QDir().mkpath(rig.path(QLatin1String(folder))));
     QVERIFY(rig.open({QStringLiteral("clip.mkv")}));

@@ -69,17 +69,17 @@ QString streamListing(const QString &clipPath)
         .arg(clipPath);
 }
 
-struct Run
+struct TsRun
 {
     int finishedCount = 0;
     bool failed = false;
 };
 
-Run runAnalyser(TsMuxeRAnalyser &analyser, const QString &input)
+TsRun runAnalyser(TsMuxeRAnalyser &analyser, const QString &input)
 {
     QSignalSpy finished(&analyser, &Analyser::finished);
     analyser.start(input);
-    Run run;
+    TsRun run;
     run.finishedCount = waitForFinished(finished);
     run.failed = analyser.runFailed();
     return run;
@@ -166,7 +166,7 @@ void TestTsMuxeRAnalyser::audioStreamAnalysisFakeTool()
     analyser.setToolPath(QStringLiteral("tsMuxeR"), tool.path());
     analyser.setAudioID(audioId);
     const MessageRecorder messages;
-    const Run run = runAnalyser(analyser, clip);
+    const TsRun run = runAnalyser(analyser, clip);
     QCOMPARE(run.finishedCount, 1);
     QVERIFY(!run.failed);
     for (const QString &pair : expected) {
@@ -284,7 +284,7 @@ void TestTsMuxeRAnalyser::playlistModeDescribesEachPlaylistFakeTool()
                                                  CommandText::fieldSeparator());
     QVERIFY(!input.isEmpty());
     const MessageRecorder messages;
-    const Run run = runAnalyser(analyser, input);
+    const TsRun run = runAnalyser(analyser, input);
     QCOMPARE(run.finishedCount, 1);
     QVERIFY(!run.failed);
 
@@ -317,7 +317,7 @@ void TestTsMuxeRAnalyser::playlistModeWithoutAnyDescriptionFailsFakeTool()
     TsMuxeRAnalyser analyser;
     analyser.setToolPath(QStringLiteral("tsMuxeR"), tool.path());
     analyser.setMode(10);
-    const Run run = runAnalyser(analyser, m_work.filePath(QStringLiteral("a.mpls")) + QStringLiteral(" :*: ")
+    const TsRun run = runAnalyser(analyser, m_work.filePath(QStringLiteral("a.mpls")) + QStringLiteral(" :*: ")
                                               + m_work.filePath(QStringLiteral("b.mpls")));
     QCOMPARE(run.finishedCount, 1);
     QVERIFY(run.failed);
@@ -351,7 +351,7 @@ void TestTsMuxeRAnalyser::failedAudioRunsEndOnceFakeTool()
     analyser.setAudioID(QStringLiteral("4352"));
     analyser.setTimeout(TestTimeouts::ms(timeoutMs));
     const MessageRecorder messages;
-    const Run run = runAnalyser(analyser, m_work.filePath(QStringLiteral("movie.m2ts")));
+    const TsRun run = runAnalyser(analyser, m_work.filePath(QStringLiteral("movie.m2ts")));
     QCOMPARE(run.finishedCount, 1);
     QVERIFY(run.failed);
     QVERIFY(!analyser.failureReason().isEmpty());
@@ -371,7 +371,7 @@ void TestTsMuxeRAnalyser::missingToolEndsTheRun()
         TsMuxeRAnalyser analyser;
         analyser.setMode(mode);
         const MessageRecorder messages;
-        const Run run = runAnalyser(analyser, m_work.filePath(QStringLiteral("a.mpls")));
+        const TsRun run = runAnalyser(analyser, m_work.filePath(QStringLiteral("a.mpls")));
         QCOMPARE(run.finishedCount, 1);
         QVERIFY(run.failed);
         QCOMPARE(messages.containing(ERROR, QStringLiteral("Couldn't find an absolute path for tsMuxer!")).size(), 1);

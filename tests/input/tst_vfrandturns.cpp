@@ -45,7 +45,7 @@ private:
 
 namespace {
 
-QString tool(const char *name)
+QString turnsTool(const char *name)
 {
     return QStandardPaths::findExecutable(QLatin1String(name));
 }
@@ -64,7 +64,7 @@ QString vfrClip(const QString &extension)
 bool runMkvmerge(const QStringList &arguments)
 {
     QProcess process;
-    process.start(tool("mkvmerge"), arguments);
+    process.start(turnsTool("mkvmerge"), arguments);
     return process.waitForFinished(TestTimeouts::ms(30000)) && process.exitStatus() == QProcess::NormalExit
            && process.exitCode() <= 1;
 }
@@ -125,7 +125,7 @@ void TestVfrAndTurns::realFfmpegGivesFrameTimesOfAnyContainer()
     const QString folder = m_work.filePath(extension);
     QVERIFY(QDir().mkpath(folder));
 
-    TimeCodeGrabber grabber(nullptr, tool("ffmpeg"));
+    TimeCodeGrabber grabber(nullptr, turnsTool("ffmpeg"));
     grabber.setReadsAnyContainer(true);
     QSignalSpy finished(&grabber, &TimeCodeGrabber::finished);
     grabber.grabTimeCodes(clip, QStringLiteral("video-1"), QString(), folder);
@@ -210,7 +210,7 @@ void TestVfrAndTurns::streamNumberMustBeANumber()
     REQUIRE_TOOLS("ffmpeg");
     const QString clip = vfrClip(QStringLiteral("mp4"));
     QVERIFY(!clip.isEmpty());
-    TimeCodeGrabber grabber(nullptr, tool("ffmpeg"));
+    TimeCodeGrabber grabber(nullptr, turnsTool("ffmpeg"));
     grabber.setReadsAnyContainer(true);
     QSignalSpy finished(&grabber, &TimeCodeGrabber::finished);
     grabber.grabTimeCodes(clip, QStringLiteral("video-1"), QStringLiteral("0 -f"), m_work.path());
@@ -253,14 +253,14 @@ void TestVfrAndTurns::realFfmpegReportsTheTurn()
     if (mp4) {
         const QString copy = m_work.filePath(QStringLiteral("turned %1.mp4").arg(roll));
         QProcess ffmpeg;
-        ffmpeg.start(tool("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                                      QStringLiteral("-i"), clip, QStringLiteral("-c"), QStringLiteral("copy"), copy});
+        ffmpeg.start(turnsTool("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                           QStringLiteral("-i"), clip, QStringLiteral("-c"), QStringLiteral("copy"), copy});
         QVERIFY(ffmpeg.waitForFinished(TestTimeouts::ms(30000)) && ffmpeg.exitCode() == 0);
         clip = copy;
     }
 
     FfmpegAnalyser analyser;
-    analyser.setToolPath(QStringLiteral("ffmpeg"), tool("ffmpeg"));
+    analyser.setToolPath(QStringLiteral("ffmpeg"), turnsTool("ffmpeg"));
     analyser.setMode(3);
     QSignalSpy finished(&analyser, &Analyser::finished);
     analyser.start(clip);

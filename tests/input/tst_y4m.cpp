@@ -15,7 +15,6 @@
 #include <QtTest>
 
 using Values = QHash<QString, QString>;
-Q_DECLARE_METATYPE(Values)
 
 namespace {
 

@@ -54,7 +54,7 @@ Builder builderNamed(const QString &name)
 
 // An AC-3 stereo stream of a raw file, 48 kHz, to be encoded without sox,
 // delay, markers or tags; rows change what they test.
-QStringList entryWith(const Values &values)
+QStringList encoderEntryWith(const Values &values)
 {
     QStringList entry = blank();
     entry[Input] = QStringLiteral("/media/in.ac3");
@@ -133,10 +133,10 @@ QString pathOf(QString streamText)
     return streamText;
 }
 
-struct Run
+struct EncoderJobRun
 {
-    explicit Run(const QString &jobOutput = QStringLiteral("/out/movie.mkv"),
-                 const QString &container = QStringLiteral("mkv"))
+    explicit EncoderJobRun(const QString &jobOutput = QStringLiteral("/out/movie.mkv"),
+                           const QString &container = QStringLiteral("mkv"))
         : creator(nullptr, 0, jobOutput, container, 1)
         , recorder(creator)
         , main(jobWithOutput(jobOutput))
@@ -156,18 +156,18 @@ struct Run
 
 // One encoder sub-job built for a WAV input in folder and run there, the way
 // the job handler runs it; a tool Debian lacks is replaced by its fake.
-struct RealRun
+struct EncoderRun
 {
     QString stream;
     QString call;
     QString failure; // empty when the sub-job was built and ran
 };
 
-RealRun encodeForReal(const QString &builder, QStringList entry, const QString &input, const QString &folder,
-                      const QString &tool = QString(), const QString &fakePath = QString())
+EncoderRun encodeForReal(const QString &builder, QStringList entry, const QString &input, const QString &folder,
+                         const QString &tool = QString(), const QString &fakePath = QString())
 {
-    RealRun real;
-    Run run;
+    EncoderRun real;
+    EncoderJobRun run;
     run.misc.defaultTempPath = folder;
     entry[Input] = input;
     entry[InputFormat] = QStringLiteral("pcm");
@@ -206,8 +206,6 @@ Probe probeAudio(const QString &path)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Values)
 
 class TestAudioEncoders : public QObject
 {
@@ -382,8 +380,8 @@ private slots:
         QFETCH(QString, words);
         QFETCH(QString, extension);
 
-        Run run;
-        QStringList entry = entryWith(values);
+        EncoderJobRun run;
+        QStringList entry = encoderEntryWith(values);
         const QString head = expectedHead(entry, run.main, run.misc, builder == QLatin1String("aften"));
         QVERIFY(!head.trimmed().isEmpty());
 
@@ -412,9 +410,9 @@ private slots:
     {
         QFETCH(bool, rawDecoder);
         QFETCH(QString, inputFormat);
-        Run run;
+        EncoderJobRun run;
         run.misc.rawDecoder = rawDecoder;
-        QStringList entry = entryWith({{TargetFormat, "ac3"}, {InputFormat, inputFormat}});
+        QStringList entry = encoderEntryWith({{TargetFormat, "ac3"}, {InputFormat, inputFormat}});
         QVERIFY(!run.build(QStringLiteral("aften"), entry).isEmpty());
         const QString call = run.recorder.text(QStringLiteral("J_01_aften"));
         const QString aftenPart = call.mid(call.indexOf(QLatin1String(" aften ")) + 1);
@@ -443,8 +441,8 @@ private slots:
     {
         QFETCH(Values, values);
         QFETCH(QString, rate);
-        Run run;
-        QStringList entry = entryWith(values);
+        EncoderJobRun run;
+        QStringList entry = encoderEntryWith(values);
         entry[Encoder] = QStringLiteral("qaac");
         const QString stream = run.build(QStringLiteral("qaac"), entry);
         QVERIFY(!stream.isEmpty());
@@ -486,10 +484,10 @@ private slots:
         QFETCH(bool, hasFdk);
         QFETCH(QString, tool);
 
-        Run run;
+        EncoderJobRun run;
         run.misc.hasFaac = hasFaac;
         run.misc.hasFDKAACEnc = hasFdk;
-        QStringList entry = entryWith({{Encoder, encoder}, {EncodingMode, mode}});
+        QStringList entry = encoderEntryWith({{Encoder, encoder}, {EncodingMode, mode}});
         // fhgaacenc's tab always names its rate mode, cbr at first.
         if (encoder == QLatin1String("fhgaacenc")) {
             entry[DtsByteSwap] = QStringLiteral("cbr");
@@ -554,9 +552,9 @@ private slots:
         QFETCH(QString, markers);
 
         const bool raw = jobOutput.endsWith(QLatin1String(".raw"));
-        Run run(jobOutput, raw ? QStringLiteral("raw") : QStringLiteral("mkv"));
+        EncoderJobRun run(jobOutput, raw ? QStringLiteral("raw") : QStringLiteral("mkv"));
         run.misc.keepIntermediate = keepIntermediate;
-        QStringList entry = entryWith(values);
+        QStringList entry = encoderEntryWith(values);
         const QString stream = run.build(builder, entry, intermediate);
         QCOMPARE(run.recorder.kinds(), kinds);
         QVERIFY2(stream.startsWith(markers), qPrintable(stream));
@@ -578,10 +576,10 @@ private slots:
     // that file goes after the encoder.
     void delayCutComesFirst()
     {
-        Run run;
+        EncoderJobRun run;
         run.misc.useDelayCut = true;
         run.main.delaycutVersion = 1.5;
-        QStringList entry = entryWith({{TargetFormat, "mp3"}, {Delay, "-120"}});
+        QStringList entry = encoderEntryWith({{TargetFormat, "mp3"}, {Delay, "-120"}});
         const QString stream = run.build(QStringLiteral("lame"), entry);
         QCOMPARE(run.recorder.kinds(), (QStringList{"J_01_audio", "J_02_cleanUp", "J_03_audio", "J_04_cleanUp"}));
         const QString delaycut = run.recorder.text(QStringLiteral("J_01_audio"));
@@ -616,11 +614,11 @@ private slots:
         QFETCH(QString, version);
         QFETCH(QString, jobOutput);
         QFETCH(QString, delayMarker);
-        Run run(jobOutput, QStringLiteral("mp4"));
+        EncoderJobRun run(jobOutput, QStringLiteral("mp4"));
         run.main.mkvmergeVersion = version;
         run.misc.hasFaac = true;
-        QStringList entry = entryWith({{Delay, "-30"}, {UserDelay, "-50"}, {DtsByteSwap, "cbr"},
-                                       {AudioExtra, "low complexity"}});
+        QStringList entry = encoderEntryWith({{Delay, "-30"}, {UserDelay, "-50"}, {DtsByteSwap, "cbr"},
+                                              {AudioExtra, "low complexity"}});
         const QString stream = run.build(builder, entry);
         QVERIFY2(stream.contains(delayMarker), qPrintable(stream));
     }
@@ -660,9 +658,9 @@ private slots:
     {
         QFETCH(QString, builder);
         QFETCH(Values, values);
-        Run run;
+        EncoderJobRun run;
         run.misc.useDelayCut = true;
-        QStringList entry = entryWith(values);
+        QStringList entry = encoderEntryWith(values);
         entry[Delay] = QStringLiteral("-120"); // a delay cut would come first
         MessageRecorder messages;
         QCOMPARE(run.build(builder, entry), QString());
@@ -673,8 +671,8 @@ private slots:
 
     void shortEntryIsRefused()
     {
-        Run run;
-        QStringList entry = entryWith({}).mid(0, 40);
+        EncoderJobRun run;
+        QStringList entry = encoderEntryWith({}).mid(0, 40);
         MessageRecorder messages;
         QCOMPARE(run.build(QStringLiteral("opusenc"), entry), QString());
         QVERIFY(run.recorder.jobs.isEmpty());
@@ -684,9 +682,9 @@ private slots:
     // A path no command text can carry gives no call.
     void outputPathWithLineBreakIsRefused()
     {
-        Run run;
+        EncoderJobRun run;
         run.misc.defaultTempPath = QStringLiteral("/work/t\nmp");
-        QStringList entry = entryWith({{TargetFormat, "ogg"}});
+        QStringList entry = encoderEntryWith({{TargetFormat, "ogg"}});
         MessageRecorder messages;
         QCOMPARE(run.build(QStringLiteral("oggenc"), entry), QString());
         QVERIFY(run.recorder.jobs.isEmpty());
@@ -755,7 +753,7 @@ private slots:
         FakeTool fake(tool, "stdin\nwrite " + written + " 1K\nexit 0\n", folder.path());
         VERIFY_FAKE_TOOL(fake);
 
-        const RealRun real = encodeForReal(builder, entryWith(values), input, folder.path(), tool, fake.path());
+        const EncoderRun real = encodeForReal(builder, encoderEntryWith(values), input, folder.path(), tool, fake.path());
         QVERIFY2(real.failure.isEmpty(), qPrintable(real.failure));
 
         const QVector<FakeTool::Invocation> runs = fake.invocations();
@@ -814,9 +812,9 @@ private slots:
         QVERIFY(!source.isEmpty());
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        QStringList entry = entryWith(values);
+        QStringList entry = encoderEntryWith(values);
         entry[Channels] = QString::number(sourceChannels);
-        const RealRun real = encodeForReal(builder, entry, source, folder.path());
+        const EncoderRun real = encodeForReal(builder, entry, source, folder.path());
         QVERIFY2(real.failure.isEmpty(), qPrintable(real.failure));
 
         const Probe probe = probeAudio(real.stream);
@@ -843,11 +841,11 @@ private slots:
         QFETCH(QString, codec);
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        Run run;
+        EncoderJobRun run;
         run.misc.defaultTempPath = folder.path();
         run.misc.hasOggEnc = true;
         run.misc.hasLame = true;
-        QStringList entry = entryWith(values);
+        QStringList entry = encoderEntryWith(values);
         entry[Input] = TestMedia::wavClip();
         entry[InputFormat] = QStringLiteral("pcm");
         const QStringList streams = run.creator.createJob(run.main, run.misc, join(entry), QString(), parentJob,
@@ -881,7 +879,7 @@ private slots:
         QVERIFY(!source.isEmpty());
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        const RealRun real = encodeForReal(builder, entryWith(values), source, folder.path());
+        const EncoderRun real = encodeForReal(builder, encoderEntryWith(values), source, folder.path());
         QVERIFY2(real.failure.isEmpty(), qPrintable(real.failure));
         const QString stream = real.stream;
 
@@ -978,9 +976,9 @@ private slots:
         LackingToolCalls calls(tool);
         for (Values values : qAsConst(withOutputs)) {
             const QString rawOutput = values.take(-1);
-            Run run(rawOutput.isEmpty() ? QStringLiteral("/out/movie.mkv") : rawOutput,
-                    rawOutput.isEmpty() ? QStringLiteral("mkv") : QStringLiteral("raw"));
-            QStringList entry = entryWith(values);
+            EncoderJobRun run(rawOutput.isEmpty() ? QStringLiteral("/out/movie.mkv") : rawOutput,
+                              rawOutput.isEmpty() ? QStringLiteral("mkv") : QStringLiteral("raw"));
+            QStringList entry = encoderEntryWith(values);
             const QString stream = run.build(tool, entry);
             if (stream.isEmpty())
                 continue; // settings the builder refuses

@@ -60,8 +60,6 @@ QStringList programsOf(const AudioSubJobRecorder &jobs)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Values)
-
 class TestAudioJobCreator : public QObject
 {
     Q_OBJECT

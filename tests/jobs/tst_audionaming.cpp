@@ -21,7 +21,7 @@ namespace {
 
 using Values = EntryValues;
 
-QStringList entryWith(const Values &values)
+QStringList namingEntryWith(const Values &values)
 {
     QStringList entry = blank();
     entry[TargetFormat] = QStringLiteral("mp3");
@@ -37,8 +37,6 @@ bool touch(const QString &path)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Values)
 
 class TestAudioNaming : public QObject
 {
@@ -116,7 +114,7 @@ private slots:
         QFETCH(QString, expected);
         AudioJobCreator creator(nullptr, 3, jobOutput, QString(), 1);
         const QString name =
-            creator.generateAudioOutputName(entryWith(values), audioTestFolders(), extraction, "J", finalEncoder);
+            creator.generateAudioOutputName(namingEntryWith(values), audioTestFolders(), extraction, "J", finalEncoder);
         QCOMPARE(name, expected);
         QCOMPARE(creator.subJobCounter(), 3); // naming takes no number
     }
@@ -125,7 +123,7 @@ private slots:
     {
         AudioJobCreator creator(nullptr, 0, "/out/movie.mkv", QString(), 1);
         const QString name = creator.generateAudioOutputName(
-            entryWith({{InternalId, "12"}, {AudioId, "3"}, {Language, "x_DELAY_999ms_aid_9"}, {Delay, "-40"}}),
+            namingEntryWith({{InternalId, "12"}, {AudioId, "3"}, {Language, "x_DELAY_999ms_aid_9"}, {Delay, "-40"}}),
             audioTestFolders(), false, "J", false);
         QCOMPARE(grabDelayFromFilename(name), QStringLiteral("-40"));
         QCOMPARE(grabAudioIdFromFilename(name), QStringLiteral("3"));
@@ -155,7 +153,7 @@ private slots:
         misc.noMuxAndSplit = noMuxAndSplit;
         misc.defaultTempPath = tempPath;
         AudioJobCreator creator(nullptr, 0, "/out/movie.mkv", QString(), 1);
-        QCOMPARE(creator.generateAudioOutputName(entryWith({}), misc, false, "J", false),
+        QCOMPARE(creator.generateAudioOutputName(namingEntryWith({}), misc, false, "J", false),
                  expectedFolder + "/J_01.mp3");
     }
 
@@ -164,7 +162,7 @@ private slots:
         MessageRecorder messages;
         AudioJobCreator creator(nullptr, 0, "/out/movie.mkv", QString(), 1);
         const QString name =
-            creator.generateAudioOutputName(entryWith({{Delay, "12ms_x"}}), audioTestFolders(), false, "J", false);
+            creator.generateAudioOutputName(namingEntryWith({{Delay, "12ms_x"}}), audioTestFolders(), false, "J", false);
         QCOMPARE(name, QStringLiteral("/work/tmp/J_01.mp3"));
         QVERIFY(messages.contains(ERROR, "12ms_x"));
     }

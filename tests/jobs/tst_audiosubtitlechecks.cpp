@@ -22,7 +22,7 @@ const QString subtitlesRemedy = QStringLiteral("\r\nEnd the output name with .mk
 
 const QString refused = QStringLiteral("Error in audio job creation:\r\n");
 
-QString audioEntry(std::initializer_list<std::pair<int, const char *>> values)
+QString checksAudioEntry(std::initializer_list<std::pair<int, const char *>> values)
 {
     QString entry = audioQueueEntry({});
     QStringList fields = entry.split(QLatin1Char(';'));
@@ -31,7 +31,7 @@ QString audioEntry(std::initializer_list<std::pair<int, const char *>> values)
     return fields.join(QLatin1Char(';'));
 }
 
-QString aacEntry(const char *input = "/in/a.mkv") { return audioEntry({{0, input}, {2, "aac"}}); }
+QString aacEntry(const char *input = "/in/a.mkv") { return checksAudioEntry({{0, input}, {2, "aac"}}); }
 
 // A subtitle queue entry: 22 fields joined by ":*,*:"; burnIn "false" muxes it.
 QString subtitleEntry(const QString &path, const QString &burnIn = QStringLiteral("false"),
@@ -142,91 +142,91 @@ void AudioSubtitleChecksTest::audioRules_data()
                         << QString();
     row("aac into mp4 for iTunes") << mp4 << in << QStringList{aacEntry()} << itunes << QStringList() << v74 << false
                                    << QString();
-    row("mp3 into mp4") << mp4 << in << QStringList{audioEntry({{2, "mp3"}})} << QStringList() << QStringList()
+    row("mp3 into mp4") << mp4 << in << QStringList{checksAudioEntry({{2, "mp3"}})} << QStringList() << QStringList()
                         << v74 << false << QString();
-    row("mp3 into mp4 for iTunes") << mp4 << in << QStringList{audioEntry({{2, "mp3"}})} << itunes << QStringList()
+    row("mp3 into mp4 for iTunes") << mp4 << in << QStringList{checksAudioEntry({{2, "mp3"}})} << itunes << QStringList()
                                    << v74 << false << refused + "\r\niTunes does not support mp3 as audio format!";
-    row("flac into mp4") << mp4 << in << QStringList{audioEntry({{2, "flac"}})} << QStringList() << QStringList()
+    row("flac into mp4") << mp4 << in << QStringList{checksAudioEntry({{2, "flac"}})} << QStringList() << QStringList()
                          << v74 << false << refused + "\r\nFormat flac is not allowed for mp4 output!";
     row("only the first failing entry")
-        << mp4 << in << QStringList{aacEntry(), audioEntry({{2, "flac"}}), audioEntry({{2, "ogg"}})}
+        << mp4 << in << QStringList{aacEntry(), checksAudioEntry({{2, "flac"}}), checksAudioEntry({{2, "ogg"}})}
         << QStringList() << QStringList() << v74 << false << refused + "\r\nFormat flac is not allowed for mp4 output!";
-    row("opus into webm, mkvextract 6.0.0") << webm << in << QStringList{audioEntry({{2, "opus"}})} << QStringList()
+    row("opus into webm, mkvextract 6.0.0") << webm << in << QStringList{checksAudioEntry({{2, "opus"}})} << QStringList()
                                             << QStringList() << "6.0.0" << false << QString();
-    row("opus into webm, mkvextract 74") << webm << in << QStringList{audioEntry({{2, "opus"}})} << QStringList()
+    row("opus into webm, mkvextract 74") << webm << in << QStringList{checksAudioEntry({{2, "opus"}})} << QStringList()
                                          << QStringList() << v74 << false << QString();
     row("opus into webm, mkvextract 5.9.0")
-        << webm << in << QStringList{audioEntry({{2, "opus"}})} << QStringList() << QStringList() << "5.9.0" << false
+        << webm << in << QStringList{checksAudioEntry({{2, "opus"}})} << QStringList() << QStringList() << "5.9.0" << false
         << refused + "\r\nFormat opus is not allowed for webm output!\r\nFormat opus is only allowed for raw output!";
-    row("opus into mkv, unknown mkvextract") << mkv << in << QStringList{audioEntry({{2, "opus"}})} << QStringList()
+    row("opus into mkv, unknown mkvextract") << mkv << in << QStringList{checksAudioEntry({{2, "opus"}})} << QStringList()
                                              << QStringList() << QString() << false
                                              << refused + "\r\nFormat opus is only allowed for raw output!";
-    row("opus into mkv") << mkv << in << QStringList{audioEntry({{2, "opus"}})} << QStringList() << QStringList()
+    row("opus into mkv") << mkv << in << QStringList{checksAudioEntry({{2, "opus"}})} << QStringList() << QStringList()
                          << v74 << false << QString();
     row("opus into mp4")
-        << mp4 << in << QStringList{audioEntry({{2, "opus"}})} << QStringList() << QStringList() << v74 << false
+        << mp4 << in << QStringList{checksAudioEntry({{2, "opus"}})} << QStringList() << QStringList() << v74 << false
         << refused + "\r\nFormat opus is not allowed for mp4 output!\r\nFormat opus is only allowed for raw/mkv/webm output!";
-    row("ac3 into webm") << webm << in << QStringList{audioEntry({{2, "ac3"}})} << QStringList() << QStringList()
+    row("ac3 into webm") << webm << in << QStringList{checksAudioEntry({{2, "ac3"}})} << QStringList() << QStringList()
                          << v74 << false << refused + "\r\nFormat ac3 is not allowed for webm output!";
-    row("OGG into avi") << avi << in << QStringList{audioEntry({{2, "OGG"}})} << QStringList() << QStringList() << v74
+    row("OGG into avi") << avi << in << QStringList{checksAudioEntry({{2, "OGG"}})} << QStringList() << QStringList() << v74
                         << false << refused + "\r\nFormat ogg is not allowed for avi output!";
-    row("Vorbis into avi") << avi << in << QStringList{audioEntry({{2, "Vorbis"}})} << QStringList() << QStringList()
+    row("Vorbis into avi") << avi << in << QStringList{checksAudioEntry({{2, "Vorbis"}})} << QStringList() << QStringList()
                            << v74 << false << refused + "\r\nFormat vorbis is not allowed for avi output!";
-    row("flac into avi") << avi << in << QStringList{audioEntry({{2, "flac"}})} << QStringList() << QStringList()
+    row("flac into avi") << avi << in << QStringList{checksAudioEntry({{2, "flac"}})} << QStringList() << QStringList()
                          << v74 << false << QString();
-    row("ac3 into avi") << avi << in << QStringList{audioEntry({{2, "ac3"}})} << QStringList() << QStringList() << v74
+    row("ac3 into avi") << avi << in << QStringList{checksAudioEntry({{2, "ac3"}})} << QStringList() << QStringList() << v74
                         << false << QString();
-    row("big endian pcm into avi") << avi << in << QStringList{audioEntry({{2, "pcm"}, {5, "24bit Big Endian"}})}
+    row("big endian pcm into avi") << avi << in << QStringList{checksAudioEntry({{2, "pcm"}, {5, "24bit Big Endian"}})}
                                    << QStringList() << QStringList() << v74 << false
                                    << refused + "\r\nFormat big endian pcm is not allowed for avi output!";
-    row("flac into mov") << "/out/a.MOV" << in << QStringList{audioEntry({{2, "flac"}})} << QStringList()
+    row("flac into mov") << "/out/a.MOV" << in << QStringList{checksAudioEntry({{2, "flac"}})} << QStringList()
                          << QStringList() << v74 << false << refused + "\r\nFormat flac is not allowed for mov output!";
-    row("pcm into mov") << "/out/a.mov" << in << QStringList{audioEntry({{2, "pcm"}})} << QStringList()
+    row("pcm into mov") << "/out/a.mov" << in << QStringList{checksAudioEntry({{2, "pcm"}})} << QStringList()
                         << QStringList() << v74 << false << QString();
     row("pcm 44100 into m2ts")
-        << m2ts << in << QStringList{audioEntry({{2, "pcm"}, {8, "44100"}})} << QStringList() << QStringList() << v74
+        << m2ts << in << QStringList{checksAudioEntry({{2, "pcm"}, {8, "44100"}})} << QStringList() << QStringList() << v74
         << false
         << refused + "tsMuxer does not supported 44100Hz for LPCM format.\r\nSupported values are: 48000, 96000, 192000";
     row("pcm without rate into m2ts")
-        << m2ts << in << QStringList{audioEntry({{2, "pcm"}, {8, "n/a"}})} << QStringList() << QStringList() << v74
+        << m2ts << in << QStringList{checksAudioEntry({{2, "pcm"}, {8, "n/a"}})} << QStringList() << QStringList() << v74
         << false
         << refused + "tsMuxer does not supported 0Hz for LPCM format.\r\nSupported values are: 48000, 96000, 192000";
-    row("pcm 48000 into m2ts") << m2ts << in << QStringList{audioEntry({{2, "pcm"}, {8, "48000"}})} << QStringList()
+    row("pcm 48000 into m2ts") << m2ts << in << QStringList{checksAudioEntry({{2, "pcm"}, {8, "48000"}})} << QStringList()
                                << QStringList() << v74 << false << QString();
-    row("mp3 into m2ts") << m2ts << in << QStringList{audioEntry({{2, "mp3"}})} << QStringList() << QStringList()
+    row("mp3 into m2ts") << m2ts << in << QStringList{checksAudioEntry({{2, "mp3"}})} << QStringList() << QStringList()
                          << v74 << false << refused + "\r\nFormat mp3 is not allowed for m2ts output!";
-    row("dts-hd into m2ts") << m2ts << in << QStringList{audioEntry({{2, "DTS-HD"}})} << QStringList()
+    row("dts-hd into m2ts") << m2ts << in << QStringList{checksAudioEntry({{2, "DTS-HD"}})} << QStringList()
                             << QStringList() << v74 << false << QString();
-    row("dts into avchd") << m2ts << in << QStringList{audioEntry({{2, "dts"}})} << QStringList() << avchd << v74
+    row("dts into avchd") << m2ts << in << QStringList{checksAudioEntry({{2, "dts"}})} << QStringList() << avchd << v74
                           << false << refused + "\r\nFormat dts is not allowed for avchd output!";
-    row("ac3 into avchd") << m2ts << in << QStringList{audioEntry({{2, "ac3"}})} << QStringList() << avchd << v74
+    row("ac3 into avchd") << m2ts << in << QStringList{checksAudioEntry({{2, "ac3"}})} << QStringList() << avchd << v74
                           << false << QString();
-    row("pcm 96000 into avchd") << m2ts << in << QStringList{audioEntry({{2, "pcm"}, {8, "96000"}})} << QStringList()
+    row("pcm 96000 into avchd") << m2ts << in << QStringList{checksAudioEntry({{2, "pcm"}, {8, "96000"}})} << QStringList()
                                 << avchd << v74 << false << QString();
     row("little-endian dts into blu-ray")
-        << m2ts << in << QStringList{audioEntry({{2, "dts"}, {34, "true"}})} << QStringList()
+        << m2ts << in << QStringList{checksAudioEntry({{2, "dts"}, {34, "true"}})} << QStringList()
         << QStringList{QStringLiteral("generateStructure=true")} << v74 << false
         << refused + "\r\nFormat dts le is not allowed for blu-ray and avchd output!";
-    row("little-endian dts into m2ts file") << m2ts << in << QStringList{audioEntry({{2, "dts"}, {34, "true"}})}
+    row("little-endian dts into m2ts file") << m2ts << in << QStringList{checksAudioEntry({{2, "dts"}, {34, "true"}})}
                                             << QStringList() << QStringList() << v74 << false << QString();
     row("big endian pcm layout into mkv")
-        << mkv << in << QStringList{audioEntry({{2, "pcm"}, {6, "16bit Big Endian"}})} << QStringList()
+        << mkv << in << QStringList{checksAudioEntry({{2, "pcm"}, {6, "16bit Big Endian"}})} << QStringList()
         << QStringList() << v74 << false
         << refused + "16bit Big Endian is only supported as RAW output format, non of the available containers supports it.";
     row("big endian pcm layout replaces the m2ts text")
-        << m2ts << in << QStringList{audioEntry({{2, "pcm"}, {6, "24bit Big Endian"}, {8, "44100"}})}
+        << m2ts << in << QStringList{checksAudioEntry({{2, "pcm"}, {6, "24bit Big Endian"}, {8, "44100"}})}
         << QStringList() << QStringList() << v74 << false
         << refused + "24bit Big Endian is only supported as RAW output format, non of the available containers supports it.";
     row("big endian pcm layout as raw") << "/out/a.264" << in
-                                        << QStringList{audioEntry({{2, "pcm"}, {6, "16bit Big Endian"}})}
+                                        << QStringList{checksAudioEntry({{2, "pcm"}, {6, "16bit Big Endian"}})}
                                         << QStringList() << QStringList() << v74 << false << QString();
     row("little endian pcm layout into mkv") << mkv << in
-                                             << QStringList{audioEntry({{2, "pcm"}, {6, "24bit Little Endian"}})}
+                                             << QStringList{checksAudioEntry({{2, "pcm"}, {6, "24bit Little Endian"}})}
                                              << QStringList() << QStringList() << v74 << false << QString();
     row("Canopus into mp4 skips the other rules")
-        << mp4 << in << QStringList{audioEntry({{2, "Canopus HQX"}})} << itunes << QStringList() << v74 << false
+        << mp4 << in << QStringList{checksAudioEntry({{2, "Canopus HQX"}})} << itunes << QStringList() << v74 << false
         << refused + "\r\nFormat canopus hqx is only allowed for raw and avi output!";
-    row("Canopus into avi") << avi << in << QStringList{audioEntry({{2, "Canopus HQX"}})} << QStringList()
+    row("Canopus into avi") << avi << in << QStringList{checksAudioEntry({{2, "Canopus HQX"}})} << QStringList()
                             << QStringList() << v74 << false << QString();
     row("unknown output container") << "/out/a.xyz" << in << QStringList{aacEntry()} << QStringList()
                                     << QStringList() << v74 << false
@@ -235,26 +235,26 @@ void AudioSubtitleChecksTest::audioRules_data()
                                      << QStringList{QStringLiteral("generateStructure=true")} << v74 << true
                                      << "Generating structure is not possible if tsMuxeR can't be used!";
     row("fdk quality without ffmpeg support")
-        << mp4 << in << QStringList{audioEntry({{2, "aac"}, {4, "quality"}, {6, "FDK"}})} << QStringList()
+        << mp4 << in << QStringList{checksAudioEntry({{2, "aac"}, {4, "quality"}, {6, "FDK"}})} << QStringList()
         << QStringList() << v74 << false
         << refused + "Can't use quality encoding if ffmpeg does not come with fdkaac support!";
     row("fdk bitrate without ffmpeg support")
-        << mp4 << in << QStringList{audioEntry({{2, "aac"}, {4, " bitrate "}, {6, "FDK"}})} << QStringList()
+        << mp4 << in << QStringList{checksAudioEntry({{2, "aac"}, {4, " bitrate "}, {6, "FDK"}})} << QStringList()
         << QStringList() << v74 << false << QString();
     row("fdk quality with ffmpeg support")
-        << mp4 << in << QStringList{audioEntry({{2, "aac"}, {4, "quality"}, {6, "FDK"}})}
+        << mp4 << in << QStringList{checksAudioEntry({{2, "aac"}, {4, "quality"}, {6, "FDK"}})}
         << QStringList{QStringLiteral("ffmpegHasFdkAac=true")} << QStringList() << v74 << false << QString();
     row("dts-hd core without tsMuxeR")
         << mkv << in
-        << QStringList{audioEntry({{0, "/in/a.m2ts"}, {2, "dts"}, {7, "downsampleDTSHD"}, {13, " DTS-HD "}})}
+        << QStringList{checksAudioEntry({{0, "/in/a.m2ts"}, {2, "dts"}, {7, "downsampleDTSHD"}, {13, " DTS-HD "}})}
         << QStringList() << QStringList() << v74 << true
         << refused + "Can't to DTS-HD to DTS extraction if tsMuxeR is not available";
     row("dts-hd core with tsMuxeR")
         << mkv << in
-        << QStringList{audioEntry({{0, "/in/a.m2ts"}, {2, "dts"}, {7, "downsampleDTSHD"}, {13, "dts-hd"}})}
+        << QStringList{checksAudioEntry({{0, "/in/a.m2ts"}, {2, "dts"}, {7, "downsampleDTSHD"}, {13, "dts-hd"}})}
         << QStringList() << QStringList() << v74 << false << QString();
     row("tsMuxeR input outside Latin-1")
-        << mkv << in << QStringList{audioEntry({{0, "/in/\xe8\xa7\x86.m2ts"}, {2, "ac3"}})} << QStringList()
+        << mkv << in << QStringList{checksAudioEntry({{0, "/in/\xe8\xa7\x86.m2ts"}, {2, "ac3"}})} << QStringList()
         << QStringList() << v74 << false
         << refused + QString::fromUtf8("/in/\xe8\xa7\x86.m2ts contains non-ASCII characters!\r\n"
                                        "Problem is: tsMuxeR does only support ASCII-characters!\r\n"
@@ -262,10 +262,10 @@ void AudioSubtitleChecksTest::audioRules_data()
                                        "You need to choose another name/folder for the input file,...\r\n"
                                        "... or change the output container.");
     row("tsMuxeR input outside Latin-1, ffmpeg extracts")
-        << mkv << in << QStringList{audioEntry({{0, "/in/\xe8\xa7\x86.m2ts"}, {2, "ac3"}})}
+        << mkv << in << QStringList{checksAudioEntry({{0, "/in/\xe8\xa7\x86.m2ts"}, {2, "ac3"}})}
         << QStringList{QStringLiteral("forceFFmpegExtraction=true")} << QStringList() << v74 << false << QString();
     row("temp folder outside Latin-1")
-        << mkv << in << QStringList{audioEntry({{0, "/in/a.ts"}, {2, "ac3"}})}
+        << mkv << in << QStringList{checksAudioEntry({{0, "/in/a.ts"}, {2, "ac3"}})}
         << QStringList{QString::fromUtf8("defaultTempPath=/tmp/\xe8\xa7\x86")} << QStringList() << v74 << false
         << refused + QString::fromUtf8("/tmp/\xe8\xa7\x86 contains non-ASCII characters!\r\n"
                                        "Problem is: tsMuxeR does only support ASCII-characters!\r\n"
@@ -274,36 +274,36 @@ void AudioSubtitleChecksTest::audioRules_data()
                                        "... or change the output container.");
     // A passing tsMuxeR input must not wipe what the format rules found.
     row("format refusal kept for a tsMuxeR input")
-        << mp4 << in << QStringList{audioEntry({{0, "/in/a.m2ts"}, {2, "flac"}})} << QStringList() << QStringList()
+        << mp4 << in << QStringList{checksAudioEntry({{0, "/in/a.m2ts"}, {2, "flac"}})} << QStringList() << QStringList()
         << v74 << false << refused + "\r\nFormat flac is not allowed for mp4 output!";
     row("tsMuxeR cannot cut a passed-through stream")
-        << mkv << in << QStringList{audioEntry({{0, "/in/a.m2ts"}, {2, "ac3"}, {4, "passthrough"}})}
+        << mkv << in << QStringList{checksAudioEntry({{0, "/in/a.m2ts"}, {2, "ac3"}, {4, "passthrough"}})}
         << QStringList() << QStringList{QStringLiteral("cutStartTime=00:00:05.000")} << v74 << false
         << refused + "tsMuxeR + passthough + 'cut-start != 0' doesn't work due to a bug in tsMuxeR!";
     row("passed-through stream cut by ffmpeg with libbluray")
-        << mkv << in << QStringList{audioEntry({{0, "/in/a.m2ts"}, {2, "ac3"}, {4, "passthrough"}})}
+        << mkv << in << QStringList{checksAudioEntry({{0, "/in/a.m2ts"}, {2, "ac3"}, {4, "passthrough"}})}
         << QStringList()
         << QStringList{QStringLiteral("cutStartTime=00:00:05.000"), QStringLiteral("ffmpegHasLibBluray=true")} << v74
         << false << QString();
     row("passed-through stream uncut") << mkv << in
-                                       << QStringList{audioEntry({{0, "/in/a.m2ts"}, {2, "ac3"}, {4, "passthrough"}})}
+                                       << QStringList{checksAudioEntry({{0, "/in/a.m2ts"}, {2, "ac3"}, {4, "passthrough"}})}
                                        << QStringList() << QStringList{QStringLiteral("cutStartTime=0")} << v74
                                        << false << QString();
     // Several outputs: each is checked with its own container, not only the
     // last one of the joined text.
     row("first of two outputs refuses") << "/out/a.mp4 :*: /out/b.mkv" << "/in/a.mkv :*: /in/b.mkv"
-                                        << QStringList{audioEntry({{0, "/in/a.mkv"}, {2, "flac"}})} << QStringList()
+                                        << QStringList{checksAudioEntry({{0, "/in/a.mkv"}, {2, "flac"}})} << QStringList()
                                         << QStringList() << v74 << false
                                         << refused + "\r\nFormat flac is not allowed for mp4 output!";
     row("each source its own entries") << "/out/a.mp4 :*: /out/b.mkv" << "/in/a.mkv :*: /in/b.mkv"
                                        << QStringList{aacEntry("/in/a.mkv"),
-                                                      audioEntry({{0, "/in/b.mkv"}, {2, "flac"}})}
+                                                      checksAudioEntry({{0, "/in/b.mkv"}, {2, "flac"}})}
                                        << QStringList() << QStringList() << v74 << false << QString();
     // The source's entries are those of its input, not of a file whose name
     // merely starts with the input's.
     row("entry of a longer name is no source's") << "/out/a.mp4 :*: /out/b.mkv" << "/in/a.mkv :*: /in/b.mkv"
                                                  << QStringList{aacEntry("/in/a.mkv"),
-                                                                audioEntry({{0, "/in/a.mkv.old"}, {2, "flac"}})}
+                                                                checksAudioEntry({{0, "/in/a.mkv.old"}, {2, "flac"}})}
                                                  << QStringList() << QStringList() << v74 << false << QString();
     row("unknown container of a second output") << "/out/a.mkv :*: /out/b" << "/in/a.mkv :*: /in/b.mkv"
                                                 << QStringList{aacEntry()} << QStringList() << QStringList() << v74
@@ -362,8 +362,8 @@ void AudioSubtitleChecksTest::trueHdPassthroughIntoMkvOnlyNotifies()
 {
     GenericModel audioModel(QStringLiteral("AudioModel"));
     audioModel.addStringField(QStringLiteral("audioQueue"),
-                              audioEntry({{2, "true-hd"}, {4, "passthrough"}}) + " ### "
-                                  + audioEntry({{2, "true-hd"}, {4, "bitrate"}}));
+                              checksAudioEntry({{2, "true-hd"}, {4, "passthrough"}}) + " ### "
+                                  + checksAudioEntry({{2, "true-hd"}, {4, "bitrate"}}));
     GenericModel mainTabModel(QStringLiteral("MainTabModel"));
     mainTabModel.addStringField(QStringLiteral("output"), QStringLiteral("/out/a.mkv"));
     GenericModel globalModel(QStringLiteral("GlobalDataModel"));

@@ -19,7 +19,7 @@
 
 namespace {
 
-struct Update
+struct ChainUpdate
 {
     QString id;
     QString text;
@@ -68,10 +68,10 @@ public:
         handler.start();
     }
 
-    QList<Update> updatesOf(const QString &id) const
+    QList<ChainUpdate> updatesOf(const QString &id) const
     {
-        QList<Update> found;
-        for (const Update &update : updates) {
+        QList<ChainUpdate> found;
+        for (const ChainUpdate &update : updates) {
             if (update.id == id)
                 found << update;
         }
@@ -80,7 +80,7 @@ public:
 
     bool sawState(const QString &id, JobState state) const
     {
-        for (const Update &update : updatesOf(id)) {
+        for (const ChainUpdate &update : updatesOf(id)) {
             if (update.state == state)
                 return true;
         }
@@ -89,20 +89,20 @@ public:
 
     JobHandler handler{nullptr, QStringLiteral("#ffffff"), false};
     QSignalSpy finishedSpy{&handler, &JobHandler::finished};
-    QList<Update> updates;
+    QList<ChainUpdate> updates;
 
 private:
     QHash<QString, QString> m_tools;
     QList<Job> m_jobs;
 };
 
-QString q(const QString &path)
+QString chainQ(const QString &path)
 {
     return CommandText::quote(path);
 }
 
 // Field of /proc/<pid>/stat, counted from 1 (3 state, 19 nice).
-QString procStatField(qint64 pid, int field)
+QString chainProcStatField(qint64 pid, int field)
 {
     QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
@@ -159,9 +159,9 @@ void TestJobChain::realChainRunsToFinished()
     run.add(QStringLiteral("video"),
             QStringLiteral("ffmpeg -v error -i %1 -an -f yuv4mpegpipe -pix_fmt yuv420p - | "
                            "x264 --preset ultrafast --demuxer y4m --output %2 -")
-                .arg(q(clip), q(video)),
+                .arg(chainQ(clip), chainQ(video)),
             video);
-    run.add(QStringLiteral("muxing"), QStringLiteral("mkvmerge -o %1 %2").arg(q(muxed), q(video)));
+    run.add(QStringLiteral("muxing"), QStringLiteral("mkvmerge -o %1 %2").arg(chainQ(muxed), chainQ(video)));
     QVERIFY(run.run());
 
     QCOMPARE(run.finishedSpy.first().first().toString(), QStringLiteral("P_02_muxing"));
@@ -169,7 +169,7 @@ void TestJobChain::realChainRunsToFinished()
         QVERIFY2(run.sawState(id, JobState::FINISHED), qPrintable(id));
         QVERIFY2(!run.sawState(id, JobState::CRASHED), qPrintable(id));
         bool started = false;
-        for (const Update &update : run.updatesOf(id))
+        for (const ChainUpdate &update : run.updatesOf(id))
             started = started || update.text.startsWith(QStringLiteral("STARTED "));
         QVERIFY(started);
     }
@@ -177,7 +177,7 @@ void TestJobChain::realChainRunsToFinished()
     QVERIFY(QFileInfo(muxed).size() > QFileInfo(video).size());
     // The muxer's own progress reached the handler's updates.
     bool progress = false;
-    for (const Update &update : run.updatesOf(QStringLiteral("P_02_muxing")))
+    for (const ChainUpdate &update : run.updatesOf(QStringLiteral("P_02_muxing")))
         progress = progress || update.text.endsWith(QStringLiteral("% processed (mkvmerge)"));
     QVERIFY(progress);
     // Newest first.
@@ -249,10 +249,10 @@ void TestJobChain::faultEndsSubJob()
 
     const QString output = dir.filePath(QStringLiteral("out.bin"));
     HandlerRun run({{QStringLiteral("vidraxgood"), good.path()}, {QStringLiteral("vidraxbad"), badPath}});
-    const QString failing = QStringLiteral("vidraxbad -o %1").arg(q(output));
+    const QString failing = QStringLiteral("vidraxbad -o %1").arg(chainQ(output));
     run.add(QStringLiteral("video"),
-            asHelper ? QStringLiteral("%1 | vidraxgood -o %2").arg(failing, q(output)) : failing, output);
-    run.add(QStringLiteral("audio"), QStringLiteral("vidraxgood -o %1").arg(q(dir.filePath("next.bin"))),
+            asHelper ? QStringLiteral("%1 | vidraxgood -o %2").arg(failing, chainQ(output)) : failing, output);
+    run.add(QStringLiteral("audio"), QStringLiteral("vidraxgood -o %1").arg(chainQ(dir.filePath("next.bin"))),
             dir.filePath("next.bin"));
     MessageRecorder messages;
     QVERIFY(run.run());
@@ -262,7 +262,7 @@ void TestJobChain::faultEndsSubJob()
     // The sub-job's last word is the failure.
     QCOMPARE(run.updatesOf(QStringLiteral("P_01_video")).last().state, JobState::CRASHED);
     bool sawText = false;
-    for (const Update &update : run.updatesOf(QStringLiteral("P_01_video")))
+    for (const ChainUpdate &update : run.updatesOf(QStringLiteral("P_01_video")))
         sawText = sawText || (update.state == JobState::CRASHED && update.text == lastText.arg(output));
     QVERIFY2(sawText, qPrintable(lastText.arg(output)));
     QVERIFY2(messages.contains(REPORT, QStringLiteral("P_01_video ### /out/P.mkv ### ")
@@ -288,12 +288,12 @@ void TestJobChain::hangThenAbortEndsCrashed()
 
     run.handler.abort(QStringLiteral("P"));
     QCOMPARE(run.finishedSpy.count(), 1);
-    const Update last = run.updates.last();
+    const ChainUpdate last = run.updates.last();
     QCOMPARE(last.text, QStringLiteral("-1 ### P"));
     QCOMPARE(last.state, JobState::CRASHED);
     QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(10000));
     QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1/stat").arg(pid))
-            || procStatField(pid, 3) == QLatin1String("Z"));
+            || chainProcStatField(pid, 3) == QLatin1String("Z"));
     // An aborted handler only reports its end when started again.
     run.handler.start();
     QCOMPARE(run.finishedSpy.count(), 2);
@@ -307,7 +307,7 @@ void TestJobChain::stopKeepsSubJobForNextStart()
     FakeTool tool(QStringLiteral("vidraxslow"), QStringLiteral("[match --hang]\nhang\n[default]\nwrite {after:-o} 80K\n"));
     VERIFY_FAKE_TOOL(tool);
     HandlerRun run({{QStringLiteral("vidraxslow"), tool.path()}});
-    run.add(QStringLiteral("video"), QStringLiteral("vidraxslow --hang -o %1").arg(q(output)), output);
+    run.add(QStringLiteral("video"), QStringLiteral("vidraxslow --hang -o %1").arg(chainQ(output)), output);
     run.startOnly();
     QVERIFY(run.finishedSpy.isEmpty());
     run.handler.stop();
@@ -367,8 +367,8 @@ void TestJobChain::priorityFollowsLevel()
 
     run.handler.setPriority(newLevel);
     QCOMPARE(run.handler.priority(), newLevel);
-    QCOMPARE(procStatField(mainPid, 19).toInt(), mainNice);
-    QCOMPARE(procStatField(helperPid, 19).toInt(), helperNice);
+    QCOMPARE(chainProcStatField(mainPid, 19).toInt(), mainNice);
+    QCOMPARE(chainProcStatField(helperPid, 19).toInt(), helperNice);
     run.handler.abort(QStringLiteral("P"));
     QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(10000));
 }
@@ -391,14 +391,14 @@ void TestJobChain::pauseSuspendsWholeChain()
     QCOMPARE(run.updates.last().text, QStringLiteral("-1 ### PAUSED"));
     QCOMPARE(run.updates.last().state, JobState::PAUSED);
     QCOMPARE(run.handler.state(), JobState::PAUSED);
-    QTRY_COMPARE_WITH_TIMEOUT(procStatField(helperPid, 3), QStringLiteral("T"), TestTimeouts::ms(5000));
-    QTRY_COMPARE_WITH_TIMEOUT(procStatField(mainPid, 3), QStringLiteral("T"), TestTimeouts::ms(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(chainProcStatField(helperPid, 3), QStringLiteral("T"), TestTimeouts::ms(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(chainProcStatField(mainPid, 3), QStringLiteral("T"), TestTimeouts::ms(5000));
 
     run.handler.pause(false);
     QCOMPARE(run.updates.last().text, QStringLiteral("-1 ### STARTED"));
     QCOMPARE(run.handler.state(), JobState::STARTED);
-    QTRY_VERIFY_WITH_TIMEOUT(procStatField(helperPid, 3) != QLatin1String("T"), TestTimeouts::ms(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(procStatField(mainPid, 3) != QLatin1String("T"), TestTimeouts::ms(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(chainProcStatField(helperPid, 3) != QLatin1String("T"), TestTimeouts::ms(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(chainProcStatField(mainPid, 3) != QLatin1String("T"), TestTimeouts::ms(5000));
     run.handler.abort(QStringLiteral("P"));
     QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(10000));
 }
@@ -417,7 +417,7 @@ void TestJobChain::pauseSingleToolSuspendsMain()
     QVERIFY(run.finishedSpy.isEmpty());
     const qint64 pid = run.handler.mainProcess()->processId(0);
     run.handler.pause(true);
-    QTRY_COMPARE_WITH_TIMEOUT(procStatField(pid, 3), QStringLiteral("T"), TestTimeouts::ms(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(chainProcStatField(pid, 3), QStringLiteral("T"), TestTimeouts::ms(5000));
     // A process that is not ours is never signalled.
     run.handler.pauseProcesses(true, qint64(getppid()));
     QVERIFY(messages.contains(ERROR, QStringLiteral("couldn't get a process handle,...")));
@@ -439,7 +439,7 @@ void TestJobChain::pipeStringNeverReachesTool()
     run.add(QStringLiteral("audio"),
             QStringLiteral("vidraxwriter --to PIPE_PLACEHOLDER | NamedPipe -b 1 PIPE_PLACEHOLDER vidraxreader -if "
                            "PIPE_PLACEHOLDER -o %1")
-                .arg(q(output)),
+                .arg(chainQ(output)),
             output);
     QVERIFY(run.run(30000));
     QVERIFY2(run.sawState(QStringLiteral("P_01_audio"), JobState::FINISHED),
@@ -474,7 +474,7 @@ void TestJobChain::unknownToolEndsBeforeStart()
     QCOMPARE(run.updates.last().state, JobState::CRASHED);
     QVERIFY(run.sawState(QStringLiteral("P_01_video"), JobState::CRASHED));
     bool sawText = false;
-    for (const Update &update : run.updates)
+    for (const ChainUpdate &update : run.updates)
         sawText = sawText || update.text == QStringLiteral("-1 ### set absolute paths crashed,...");
     QVERIFY(sawText);
     QVERIFY(messages.contains(ERROR, QStringLiteral("Couldn't find an absolute path for vidraxmissing")));
@@ -501,7 +501,7 @@ void TestJobChain::exitCodeOfMuxer()
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("m.mkv"));
     HandlerRun run({{QStringLiteral("mkvmerge"), muxer.path()}});
-    run.add(QStringLiteral("muxing"), QStringLiteral("mkvmerge -o %1 %2").arg(q(output), q(dir.filePath("v.264"))));
+    run.add(QStringLiteral("muxing"), QStringLiteral("mkvmerge -o %1 %2").arg(chainQ(output), chainQ(dir.filePath("v.264"))));
     MessageRecorder messages;
     QVERIFY(run.run(30000));
     QCOMPARE(int(run.updates.last().state), state);
@@ -523,7 +523,7 @@ void TestJobChain::everyCommandOfThreeRuns()
     HandlerRun run({{QStringLiteral("vidraxa"), first.path()},
                     {QStringLiteral("vidraxb"), middle.path()},
                     {QStringLiteral("vidraxc"), last.path()}});
-    run.add(QStringLiteral("audio"), QStringLiteral("vidraxa | vidraxb - | vidraxc -o %1").arg(q(output)), output);
+    run.add(QStringLiteral("audio"), QStringLiteral("vidraxa | vidraxb - | vidraxc -o %1").arg(chainQ(output)), output);
     QVERIFY(run.run(30000));
     QCOMPARE(run.updates.last().state, JobState::FINISHED);
     QFile file(output);
@@ -544,7 +544,7 @@ void TestJobChain::splitInputIsNeverDeleted()
     FakeTool box(QStringLiteral("MP4Box"), QStringLiteral("exit 0\n"));
     VERIFY_FAKE_TOOL(box);
     HandlerRun run({{QStringLiteral("MP4Box"), box.path()}});
-    run.add(QStringLiteral("muxing"), QStringLiteral("MP4Box -splits 700 %1").arg(q(input)));
+    run.add(QStringLiteral("muxing"), QStringLiteral("MP4Box -splits 700 %1").arg(chainQ(input)));
     QVERIFY(run.run(30000));
     QCOMPARE(box.invocations().size(), 1);
     QCOMPARE(QFileInfo(input).size(), qint64(70000));
@@ -566,7 +566,7 @@ void TestJobChain::fileTheHelperReadsIsNeverDeleted()
     FakeTool main(QStringLiteral("oggenc"), QStringLiteral("stdin\nexit 0\n"), dir.path());
     VERIFY_FAKE_TOOL(main);
     HandlerRun run({{QStringLiteral("vidraxa"), helper.path()}, {QStringLiteral("oggenc"), main.path()}});
-    run.add(QStringLiteral("audio"), QStringLiteral("vidraxa -i %1 | oggenc -o %1 -").arg(q(shared)), QString(),
+    run.add(QStringLiteral("audio"), QStringLiteral("vidraxa -i %1 | oggenc -o %1 -").arg(chainQ(shared)), QString(),
             dir.path());
     QVERIFY(run.run(30000));
     QCOMPARE(helper.invocations().value(0).arguments, (QStringList{QStringLiteral("-i"), shared}));
@@ -588,11 +588,11 @@ void TestJobChain::fileSubJobsRunInOrder()
         file.write("mine");
     }
     HandlerRun run({});
-    run.add(QStringLiteral("create"), q(made) + QStringLiteral(" ### hello"), QString(), dir.path());
-    run.add(QStringLiteral("copy"), q(copied) + QStringLiteral(" ### ") + q(made), QString(), dir.path());
-    run.add(QStringLiteral("rename"), q(copied) + QStringLiteral(" ### ") + q(final), QString(), dir.path());
-    run.add(QStringLiteral("cleanUp"), q(made), QString(), dir.path());
-    run.add(QStringLiteral("cleanUp"), q(users), QString(), dir.path());
+    run.add(QStringLiteral("create"), chainQ(made) + QStringLiteral(" ### hello"), QString(), dir.path());
+    run.add(QStringLiteral("copy"), chainQ(copied) + QStringLiteral(" ### ") + chainQ(made), QString(), dir.path());
+    run.add(QStringLiteral("rename"), chainQ(copied) + QStringLiteral(" ### ") + chainQ(final), QString(), dir.path());
+    run.add(QStringLiteral("cleanUp"), chainQ(made), QString(), dir.path());
+    run.add(QStringLiteral("cleanUp"), chainQ(users), QString(), dir.path());
     QVERIFY(run.run(10000));
 
     for (const QString id : {"P_01_create", "P_02_copy", "P_03_rename", "P_04_cleanUp"})
@@ -623,7 +623,7 @@ void TestJobChain::renameKeepsExistingTargetWithoutOverwriting()
     job.setId(QStringLiteral("P_01_rename"));
     job.setTempPath(dir.path());
     job.setState(JobState::WAITING);
-    job.setCall(q(source) + QStringLiteral(" ### ") + q(target));
+    job.setCall(chainQ(source) + QStringLiteral(" ### ") + chainQ(target));
     handler.setJob({job});
     handler.start();
     QVERIFY(finished.count() > 0 || finished.wait(TestTimeouts::ms(5000)));
@@ -650,8 +650,8 @@ void TestJobChain::muxingOutputGetsFreeNameWithoutOverwriting()
     JobHandler handler(nullptr, QStringLiteral("#ffffff"), true);
     QSignalSpy finished(&handler, &JobHandler::finished);
     QList<Job> jobs;
-    for (const auto &[id, call] : {std::pair<QString, QString>{"P_01_muxing", QStringLiteral("mkvmerge -o %1 %2").arg(q(output), q(dir.filePath("v.264")))},
-                                   {"P_02_copy", q(copy) + QStringLiteral(" ### ") + q(output)}}) {
+    for (const auto &[id, call] : {std::pair<QString, QString>{"P_01_muxing", QStringLiteral("mkvmerge -o %1 %2").arg(chainQ(output), chainQ(dir.filePath("v.264")))},
+                                   {"P_02_copy", chainQ(copy) + QStringLiteral(" ### ") + chainQ(output)}}) {
         Job job;
         job.setId(id);
         job.setState(JobState::WAITING);
@@ -686,7 +686,7 @@ void TestJobChain::pauseAfterHelperEndedSuspendsMain()
     QTRY_COMPARE_WITH_TIMEOUT(process->processId(0), qint64(0), TestTimeouts::ms(10000));
     run.handler.pause(true);
     QCOMPARE(run.updates.last().state, JobState::PAUSED);
-    QTRY_COMPARE_WITH_TIMEOUT(procStatField(mainPid, 3), QStringLiteral("T"), TestTimeouts::ms(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(chainProcStatField(mainPid, 3), QStringLiteral("T"), TestTimeouts::ms(5000));
     run.handler.abort(QStringLiteral("P"));
     QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(10000));
 }

@@ -24,7 +24,7 @@
 namespace {
 
 // A subtitle queue entry of the file, made for the video input.
-QString subtitleEntry(const QString &file, const QString &videoInput, const QString &sourceTag = QString())
+QString creatorSubtitleEntry(const QString &file, const QString &videoInput, const QString &sourceTag = QString())
 {
     QStringList values = SubtitleQueue::blank();
     values[SubtitleQueue::SubtitleFile] = file;
@@ -461,8 +461,8 @@ private slots:
         source.main.output = inputCount == 1 ? QStringLiteral("/o/a.mkv") : QStringLiteral("/o/a.mkv :*: /o/b.mkv");
         source.main.input.clear();
         source.set(source.subtitles, "subtitleQueue",
-                   SubtitleQueue::joinEntries({subtitleEntry(empty, "/m/a.mkv"), subtitleEntry(full, "/m/a.mkv"),
-                                               subtitleEntry(foreign, "/m/b.mkv")}));
+                   SubtitleQueue::joinEntries({creatorSubtitleEntry(empty, "/m/a.mkv"), creatorSubtitleEntry(full, "/m/a.mkv"),
+                                               creatorSubtitleEntry(foreign, "/m/b.mkv")}));
         VideoCallContext context(nullptr, source.main, source.misc, &source.filtering, nullptr, &source.subtitles,
                                  nullptr, audioQueue, QString(), source.output, source.tempFolder, nullptr, nullptr,
                                  QString(), nullptr, source.sourceId);
@@ -493,8 +493,8 @@ private slots:
         source.main.DVDSupport = true;
         source.main.currentVTS = QStringLiteral("1");
         source.set(source.subtitles, "subtitleQueue",
-                   SubtitleQueue::joinEntries({subtitleEntry(files.at(1), "/dvd/VIDEO_TS", "SOURCE_12"),
-                                               subtitleEntry(files.at(0), "/dvd/VIDEO_TS", "SOURCE_1")}));
+                   SubtitleQueue::joinEntries({creatorSubtitleEntry(files.at(1), "/dvd/VIDEO_TS", "SOURCE_12"),
+                                               creatorSubtitleEntry(files.at(0), "/dvd/VIDEO_TS", "SOURCE_1")}));
         MessageRecorder messages;
         JobCreator creator;
         creator.createJobs(source.context(), {}, QStringLiteral("/dvd/VIDEO_TS"), false, QString());

@@ -36,10 +36,10 @@
 
 namespace {
 
-const QByteArray byteOrderMark("\xEF\xBB\xBF");
+const QByteArray recordBom("\xEF\xBB\xBF");
 
 // Temp and output folder of a job, and a folder of the user's beside them.
-struct Folders
+struct RecordFolders
 {
     QTemporaryDir root;
     QString temp = root.filePath(QStringLiteral("temp"));
@@ -55,7 +55,7 @@ struct Folders
     }
 };
 
-Job record(const QString &id, JobState state, const QString &call, const Folders &folders)
+Job record(const QString &id, JobState state, const QString &call, const RecordFolders &folders)
 {
     Job job;
     job.setId(id);
@@ -71,7 +71,7 @@ Job record(const QString &id, JobState state, const QString &call, const Folders
 // As this run writes a list: with the identity its seals are made for.
 QByteArray listBytes(const QStringList &texts)
 {
-    return byteOrderMark + (texts + QStringList{JobListText::sealedListRecord()}).join(JobListText::separator()).toUtf8();
+    return recordBom + (texts + QStringList{JobListText::sealedListRecord()}).join(JobListText::separator()).toUtf8();
 }
 
 qint64 now()
@@ -183,7 +183,7 @@ void TestJobFileRecord::removalTakesOnlyTheJobsOwnFiles()
     QFETCH(QString, setup);
     QFETCH(bool, removed);
     QFETCH(bool, besideRemoved);
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     const QString stats = QDir(folders.temp).filePath(QStringLiteral("movie_J1_02.stats"));
     const QString users = QDir(folders.user).filePath(QStringLiteral("thesis.odt"));
@@ -252,7 +252,7 @@ void TestJobFileRecord::removalTakesOnlyTheJobsOwnFiles()
 // file of the same name's beginning that stood there before stays out.
 void TestJobFileRecord::stepEndStampsItsFilesAndTheirCompanions()
 {
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     const QString stats = QDir(folders.temp).filePath(QStringLiteral("movie_J1_02.stats"));
     const QString standing = stats + QStringLiteral(".notes");
@@ -291,7 +291,7 @@ void TestJobFileRecord::stepEndStampsItsFilesAndTheirCompanions()
 
 void TestJobFileRecord::textKeepsEntriesAndDropsDamagedOnes()
 {
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     const QString odd = QDir(folders.temp).filePath(QStringLiteral("a :*: b **:::** \"c\" ### d\\e \u00e9\u4e2d/\U0001F600.aac"));
     QVERIFY(QDir().mkpath(QFileInfo(odd).path()));
@@ -397,7 +397,7 @@ void TestJobFileRecord::toolCompanions()
 // all go, and a file of the user's beside them stays.
 void TestJobFileRecord::claimedCompanionsGoAfterACrash()
 {
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     const QString stats = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.stats"));
     const QString users = stats + QStringLiteral(".notes");
@@ -427,7 +427,7 @@ void TestJobFileRecord::claimedCompanionsGoAfterACrash()
 // it under the name it has then: its clean-up step names the later name.
 void TestJobFileRecord::renamedFileGoesUnderItsFirstName()
 {
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     const QString extracted = QDir(folders.temp).filePath(QStringLiteral("a_DELAY_-21ms_J1_01.aac"));
     const QString between = QDir(folders.temp).filePath(QStringLiteral("a_J1_01.aac"));
@@ -453,7 +453,7 @@ void TestJobFileRecord::renamedFileGoesUnderItsFirstName()
 // what the finished step left and the job keeps, and the user's files, stay.
 void TestJobFileRecord::restoredRunningJobRemovesWhatItRecorded()
 {
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     const QString audio = QDir(folders.temp).filePath(QStringLiteral("J1_01.aac"));
     const QString kept = QDir(folders.temp).filePath(QStringLiteral("J1_01.chapters.txt"));
@@ -525,7 +525,7 @@ void TestJobFileRecord::jobFolderBeneathAnEarlierTempPathIsKeptOrLeft_data()
 void TestJobFileRecord::jobFolderBeneathAnEarlierTempPathIsKeptOrLeft()
 {
     QFETCH(bool, stopped);
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     QString problem;
     const QString old = JobFolders::makeJobFolder(folders.root.filePath(QStringLiteral("earlier")), &problem);
@@ -592,7 +592,7 @@ void TestJobFileRecord::jobQueuedInTheTemporaryPathItselfGetsAFolderOfItsOwn()
 {
     QFETCH(int, videoState);
     const bool ended = videoState < 0;
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     JobFolders::setConfiguredTempPath(folders.temp);
     const auto configured = qScopeGuard([] { JobFolders::setConfiguredTempPath(QString()); });
@@ -658,7 +658,7 @@ void TestJobFileRecord::restoredFinishedJobStaysFinished_data()
 void TestJobFileRecord::restoredFinishedJobStaysFinished()
 {
     QFETCH(int, lastState);
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     const QString result = QDir(folders.out).filePath(QStringLiteral("movie.mkv"));
     QVERIFY(writeFile(result, "the result"));
@@ -698,7 +698,7 @@ void TestJobFileRecord::restoredStoppedJobKeepsWhatItsFinishedStepsLeft_data()
 void TestJobFileRecord::restoredStoppedJobKeepsWhatItsFinishedStepsLeft()
 {
     QFETCH(bool, proven);
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     const QString audio = QDir(folders.temp).filePath(QStringLiteral("J1_01.aac"));
     JobFileRecord written;
@@ -714,7 +714,7 @@ void TestJobFileRecord::restoredStoppedJobKeepsWhatItsFinishedStepsLeft()
                             JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText())};
     const QString other = QStringLiteral("0123456789abcdef");
     QVERIFY(writeFile(path, proven ? listBytes(texts)
-                                   : byteOrderMark
+                                   : recordBom
                                          + (texts + QStringList{JobListText::sealedListRecord(other, JobFileRecord::listIdentityCheck(other))})
                                                .join(JobListText::separator())
                                                .toUtf8()));
@@ -742,7 +742,7 @@ void TestJobFileRecord::restoredStoppedJobKeepsWhatItsFinishedStepsLeft()
 // record in the saved queue until they leave it.
 void TestJobFileRecord::savedQueueCarriesTheRecordsOfTheJobsStillQueued()
 {
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     const QStringList parents{QStringLiteral("J1"), QStringLiteral("J10"), QStringLiteral("J1a")};
     QStringList texts;
@@ -801,7 +801,7 @@ void TestJobFileRecord::restoredListNeverDeletesWhatACallNames()
 {
     QFETCH(QString, where);
     QFETCH(QString, recorded);
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     const QString folder = where == QLatin1String("temp") ? folders.temp
                            : where == QLatin1String("out") ? folders.out
@@ -934,7 +934,7 @@ void TestJobFileRecord::foldersLookedAtOnceResolveAsEachLook()
 
 void TestJobFileRecord::savedQueueCarriesTheRecordReadableAsBefore()
 {
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     JobFileRecord written;
     QVERIFY(written.noteCreating(QStringLiteral("J1_01_video"), QDir(folders.temp).filePath(QStringLiteral("v.264")), now()));
@@ -979,7 +979,7 @@ void TestJobFileRecord::savedQueueCarriesTheRecordReadableAsBefore()
 // folder last changed, is found at the next look all the same.
 void TestJobFileRecord::watchFindsCompanionsMadeBetweenLooks()
 {
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     const QString video = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.264"));
     const auto recorded = [](const JobFileRecord &record, const QString &path) {
@@ -1027,7 +1027,7 @@ void TestJobFileRecord::claimReadFromAListProvesOnlyWhatItsSealSays()
 {
     QFETCH(QString, claim);
     QFETCH(bool, goes);
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     const QString stats = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.stats"));
     const QString other = QDir(folders.temp).filePath(QStringLiteral("movie_J1_02.stats"));
@@ -1080,7 +1080,7 @@ void TestJobFileRecord::dataFileGoesWithItsJob()
 {
     QFETCH(QString, what);
     QFETCH(bool, goes);
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     const QString target = QDir(folders.temp).filePath(QStringLiteral("timecodeV2_J1.tc"));
     const QString dataFile = target + QStringLiteral(".data");
@@ -1119,7 +1119,7 @@ void TestJobFileRecord::dataFileGoesWithItsJob()
         QVERIFY(writeFile(dataFile, "the user's"));
     }
     const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
-    QVERIFY(writeFile(path, byteOrderMark + list.toUtf8()));
+    QVERIFY(writeFile(path, recordBom + list.toUtf8()));
     JobManager manager(nullptr, QString(), 1, true, QString(), false);
     QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
     MessageRecorder messages;
@@ -1158,7 +1158,7 @@ QString changedList(const QString &list, const std::function<void(Job &)> &chang
 bool restore(JobManager &manager, const QString &path, const QString &list)
 {
     QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
-    if (!writeFile(path, byteOrderMark + list.toUtf8()))
+    if (!writeFile(path, recordBom + list.toUtf8()))
         return false;
     manager.restoreJobList(path);
     return loaded.size() == 1 || loaded.wait(TestTimeouts::ms(10000));
@@ -1186,7 +1186,7 @@ void TestJobFileRecord::subtitleMadeForTheJobIsItsAfterARestart()
 {
     QFETCH(QString, end);
     QFETCH(bool, proven);
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     const QString subtitle = QDir(folders.temp).filePath(QStringLiteral("movie_id_2_lang_und.srt"));
     const QString video = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.264"));
@@ -1243,7 +1243,7 @@ void TestJobFileRecord::subtitleMadeForTheJobIsItsAfterARestart()
 // holds it as when they were queued, and it goes with the last of them.
 void TestJobFileRecord::subtitleOfTwoRestoredJobsGoesWithTheLast()
 {
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     const QString subtitle = QDir(folders.temp).filePath(QStringLiteral("movie_id_2_lang_und.srt"));
     QVERIFY(writeFile(subtitle, "1\n00:00:00,500 --> 00:00:01,500\nhi\n"));
@@ -1295,7 +1295,7 @@ void TestJobFileRecord::keyThatCantBeUsedIsSetAsideAndANewOneMade()
     QFETCH(QString, reason);
     if (key == QLatin1String("otherUser") && ::getuid() != 0)
         QSKIP("giving the key to another user needs root");
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     const QString settings = folders.root.filePath(QStringLiteral("settings"));
     const QString other = folders.root.filePath(QStringLiteral("other"));
@@ -1378,7 +1378,7 @@ void TestJobFileRecord::sealsProveOnlyForTheListTheyWereMadeFor()
 {
     QFETCH(QString, list);
     QFETCH(QString, why);
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     const QString video = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.264"));
     const QString audio = QDir(folders.temp).filePath(QStringLiteral("movie_J2_01.aac"));
@@ -1400,7 +1400,7 @@ void TestJobFileRecord::sealsProveOnlyForTheListTheyWereMadeFor()
     else if (list == QLatin1String("otherKey"))
         texts << JobListText::sealedListRecord(JobFileRecord::listIdentity(), QStringLiteral("00ff"));
     const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
-    QVERIFY(writeFile(path, byteOrderMark + texts.join(JobListText::separator()).toUtf8()));
+    QVERIFY(writeFile(path, recordBom + texts.join(JobListText::separator()).toUtf8()));
 
     JobManager manager(nullptr, QString(), 1, true, QString(), false);
     QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
@@ -1451,7 +1451,7 @@ void TestJobFileRecord::restoredJobsReadsAreWhatItsListProves()
     QFETCH(QString, edit);
     QFETCH(QString, first);
     QFETCH(QString, second);
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     const QString input = JobFiles::resolvedPath(QDir(folders.user).filePath(QStringLiteral("in.mkv")));
     const auto mux = [&folders](const QString &parent, const QString &source) {
@@ -1599,7 +1599,7 @@ QTEST_MAIN(TestJobFileRecord)
 // still: the user's chosen attachment and the input, and nothing else.
 void TestJobFileRecord::readsOfAQueuedJobAreSealedThroughARestart()
 {
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     const QString input = JobFiles::resolvedPath(QDir(folders.user).filePath(QStringLiteral("in.mkv")));
     const QString cover = JobFiles::resolvedPath(QDir(folders.user).filePath(QStringLiteral("cover art.jpg")));

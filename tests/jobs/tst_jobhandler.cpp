@@ -22,7 +22,7 @@
 
 namespace {
 
-QString q(const QString &path)
+QString handlerQ(const QString &path)
 {
     return quoted(path);
 }
@@ -97,10 +97,10 @@ void TestJobHandler::onlyWaitingAndStoppedRecordsRun()
     QTemporaryDir dir;
     const QDir folder(dir.path());
     ParentRun run(dir.path(), {});
-    run.add(QStringLiteral("create"), q(folder.filePath("1.txt")) + " ### 1");
-    run.add(QStringLiteral("create"), q(folder.filePath("2.txt")) + " ### 2", JobState::STOPPED);
-    run.add(QStringLiteral("create"), q(folder.filePath("3.txt")) + " ### 3", JobState::FINISHED);
-    run.add(QStringLiteral("create"), q(folder.filePath("4.txt")) + " ### 4");
+    run.add(QStringLiteral("create"), handlerQ(folder.filePath("1.txt")) + " ### 1");
+    run.add(QStringLiteral("create"), handlerQ(folder.filePath("2.txt")) + " ### 2", JobState::STOPPED);
+    run.add(QStringLiteral("create"), handlerQ(folder.filePath("3.txt")) + " ### 3", JobState::FINISHED);
+    run.add(QStringLiteral("create"), handlerQ(folder.filePath("4.txt")) + " ### 4");
     QVERIFY(run.run());
     QCOMPARE(run.ranIds(), (QStringList{"P_01_create", "P_02_create", "P_04_create"}));
     QVERIFY(!QFileInfo::exists(folder.filePath("3.txt")));
@@ -205,7 +205,7 @@ void TestJobHandler::realChainMeasuresEveryOutputOfTheJob()
     Job &job = run.add(QStringLiteral("video"),
                        QStringLiteral("ffmpeg -v error -i %1 -an -f yuv4mpegpipe -pix_fmt yuv420p - | "
                                       "x264 --preset ultrafast --demuxer y4m --output %2 -")
-                           .arg(q(clip), q(video)));
+                           .arg(handlerQ(clip), handlerQ(video)));
     job.setSubJobOutput(video);
     job.setOutput(joinExpectedOutputs({video, extra}));
     MessageRecorder messages;
@@ -255,8 +255,8 @@ void TestJobHandler::passWithoutFramesFailsItsJob()
     const QString decoder = QStringLiteral("ffmpeg -v error -f lavfi -i testsrc=size=160x90:rate=25 -frames:v 0 "
                                            "-pix_fmt yuv420p -f rawvideo - | ");
     ParentRun run(dir.path(), tools);
-    run.add(QStringLiteral("video"), decoder + firstPass.arg(q(stats)));
-    run.add(QStringLiteral("video"), decoder + secondPass.arg(q(stats), q(video))).setSubJobOutput(video);
+    run.add(QStringLiteral("video"), decoder + firstPass.arg(handlerQ(stats)));
+    run.add(QStringLiteral("video"), decoder + secondPass.arg(handlerQ(stats), handlerQ(video))).setSubJobOutput(video);
     MessageRecorder messages;
     QVERIFY(run.run());
     QCOMPARE(run.lastState(QStringLiteral("P_01_video")), CRASHED);
@@ -276,7 +276,7 @@ void TestJobHandler::fakeCrashedToolFreesTheClientSlot()
     Job job;
     job.setId(QStringLiteral("C_01_video"));
     job.setState(JobState::WAITING);
-    job.setCall(QStringLiteral("vidraxcrash -o %1").arg(q(dir.filePath("o.bin"))));
+    job.setCall(QStringLiteral("vidraxcrash -o %1").arg(handlerQ(dir.filePath("o.bin"))));
     job.setTempPath(dir.path());
     job.setTools({{QStringLiteral("vidraxcrash"), tool.path()}});
     Client client(nullptr, QString(), 1, true, QString(), false);
@@ -320,7 +320,7 @@ void TestJobHandler::fakeDGIndexLogRemovedOnlyWhenTheRunMadeIt()
                                 (userLog ? QString() : QStringLiteral("text %1 indexer\n").arg(QString(log).replace(' ', "\\x20"))) +
                                 QStringLiteral("exit 0\n")));
     ParentRun run(dir.path(), {{QStringLiteral("DGIndex"), indexer.path()}});
-    run.add(QStringLiteral("index"), QStringLiteral("DGIndex -i %1 -o %2 -hide -exit").arg(q(input), q(folder.filePath("x"))));
+    run.add(QStringLiteral("index"), QStringLiteral("DGIndex -i %1 -o %2 -hide -exit").arg(handlerQ(input), handlerQ(folder.filePath("x"))));
     QVERIFY(run.run());
     QCOMPARE(run.lastState(QStringLiteral("P_01_index")), FINISHED);
     QCOMPARE(QFileInfo::exists(log), userLog);
@@ -336,7 +336,7 @@ void TestJobHandler::fakeDGIndexFallsBackToBadIndex()
     FakeTool indexer(QStringLiteral("DGIndex"), QStringLiteral("text %1 good\ntext %1.bad kept\nexit 0\n").arg(index));
     VERIFY_FAKE_TOOL(indexer);
     ParentRun run(dir.path(), {{QStringLiteral("DGIndex"), indexer.path()}});
-    run.add(QStringLiteral("index"), QStringLiteral("DGIndex -i %1 -o %2 -hide -exit").arg(q("/s/a.m2v"), q(folder.filePath("x"))))
+    run.add(QStringLiteral("index"), QStringLiteral("DGIndex -i %1 -o %2 -hide -exit").arg(handlerQ("/s/a.m2v"), handlerQ(folder.filePath("x"))))
         .setOptions(QStringLiteral("useBadIndex"));
     QVERIFY(run.run());
     QCOMPARE(run.lastState(QStringLiteral("P_01_index")), FINISHED);
@@ -374,7 +374,7 @@ void TestJobHandler::fakeMP4BoxSampleChunk()
     QVERIFY(writeFile(folder.filePath(QStringLiteral("user.mp4")), "user"));
     ParentRun run(job.path(), {{QStringLiteral("MP4Box"), mp4box.path()}});
     run.add(QStringLiteral("sample"), QStringLiteral("MP4Box -splitx 10:40 %1 -out %2")
-                                          .arg(q(folder.filePath("in.mp4")), q(folder.filePath("movie.mp4"))));
+                                          .arg(handlerQ(folder.filePath("in.mp4")), handlerQ(folder.filePath("movie.mp4"))));
     run.add(QStringLiteral("rename"), folder.filePath(QStringLiteral("movie%From_To%.mp4")) + QStringLiteral(" ### ")
                                           + folder.filePath(QStringLiteral("unused.mp4")));
     QVERIFY(run.run());
@@ -406,8 +406,8 @@ void TestJobHandler::renamedOutputFollowsIntoLaterCalls()
     MessageRecorder messages;
     QList<Job> jobs;
     const QString output = folder.filePath(name);
-    for (const auto &[id, call] : {std::pair<QString, QString>{"P_01_muxing", QStringLiteral("mkvmerge -o %1 v").arg(q(output))},
-                                   {"P_02_copy", q(folder.filePath("c.mkv")) + QStringLiteral(" ### ") + q(output)}}) {
+    for (const auto &[id, call] : {std::pair<QString, QString>{"P_01_muxing", QStringLiteral("mkvmerge -o %1 v").arg(handlerQ(output))},
+                                   {"P_02_copy", handlerQ(folder.filePath("c.mkv")) + QStringLiteral(" ### ") + handlerQ(output)}}) {
         Job job;
         job.setId(id);
         job.setState(JobState::WAITING);
@@ -437,8 +437,8 @@ void TestJobHandler::fakeCrfPassSetsBitrateOfLaterPass()
     ParentRun run(dir.path(), {{QStringLiteral("x264"), x264.path()}});
     const QString first = folder.filePath(QStringLiteral("1.264"));
     const QString second = folder.filePath(QStringLiteral("2.264"));
-    run.add(QStringLiteral("video"), QStringLiteral("x264 --crf 20 --output %1 in.y4m").arg(q(first))).setSubJobOutput(first);
-    run.add(QStringLiteral("video"), QStringLiteral("x264 --pass 2 --bitrate 1000 --output %1 in.y4m").arg(q(second)))
+    run.add(QStringLiteral("video"), QStringLiteral("x264 --crf 20 --output %1 in.y4m").arg(handlerQ(first))).setSubJobOutput(first);
+    run.add(QStringLiteral("video"), QStringLiteral("x264 --pass 2 --bitrate 1000 --output %1 in.y4m").arg(handlerQ(second)))
         .setSubJobOutput(second);
     QVERIFY(run.run());
     QCOMPARE(run.lastState(QStringLiteral("P_02_video")), FINISHED);
@@ -468,7 +468,7 @@ void TestJobHandler::textSubtitleConversionNeverEndsAsDone()
     ParentRun run(dir.path(), {});
     run.add(QStringLiteral("subs"), call.replace(QStringLiteral("%1"), dir.path()));
     const QString next = QDir(dir.path()).filePath(QStringLiteral("next.txt"));
-    run.add(QStringLiteral("create"), q(next) + QStringLiteral(" ### n"));
+    run.add(QStringLiteral("create"), handlerQ(next) + QStringLiteral(" ### n"));
     QVERIFY(run.run());
     const QStringList texts = run.textsOf(QStringLiteral("P_01_subs"));
     QVERIFY(texts.first().startsWith(QStringLiteral("STARTED ")));
@@ -533,7 +533,7 @@ void TestJobHandler::subtitleTrackExtractedAgainByASubtitleSubJob()
     ParentRun run(dir.path(), {{QStringLiteral("mkvextract"), mkvextract}});
     run.add(QStringLiteral("subs"), call);
     const QString next = QDir(dir.path()).filePath(QStringLiteral("next.txt"));
-    run.add(QStringLiteral("create"), q(next) + QStringLiteral(" ### n"));
+    run.add(QStringLiteral("create"), handlerQ(next) + QStringLiteral(" ### n"));
     QVERIFY(run.run());
     QCOMPARE(run.lastState(QStringLiteral("P_01_subs")), FINISHED);
     QVERIFY(QFileInfo::exists(next));
@@ -574,7 +574,7 @@ void TestJobHandler::postponedHandlerRunsNothing()
     QTemporaryDir dir;
     const QString file = QDir(dir.path()).filePath(QStringLiteral("a.txt"));
     ParentRun run(dir.path(), {});
-    run.add(QStringLiteral("create"), q(file) + QStringLiteral(" ### a"));
+    run.add(QStringLiteral("create"), handlerQ(file) + QStringLiteral(" ### a"));
     MessageRecorder messages;
     run.handler.setPostpone(true);
     run.startOnly();
@@ -614,7 +614,7 @@ void TestJobHandler::fakeMuxerSplitFlag()
     FakeTool muxer(tool, QStringLiteral("hang\n"));
     VERIFY_FAKE_TOOL(muxer);
     ParentRun run(dir.path(), {{tool, muxer.path()}});
-    run.add(kind, call.arg(q(QDir(dir.path()).filePath(tool == QLatin1String("MP4Box") ? "m.mp4" : "m.mkv"))));
+    run.add(kind, call.arg(handlerQ(QDir(dir.path()).filePath(tool == QLatin1String("MP4Box") ? "m.mp4" : "m.mkv"))));
     run.startOnly();
     QCOMPARE(run.handler.splitsOutput(), split);
     run.handler.abort(QStringLiteral("P"));
@@ -650,7 +650,7 @@ void TestJobHandler::fakeTsMuxerSplitFlagFromItsMetaFile()
     VERIFY_FAKE_TOOL(muxer);
     ParentRun run(dir.path(), {{QStringLiteral("tsMuxeR"), muxer.path()}});
     run.add(QStringLiteral("muxing"),
-            QStringLiteral("tsMuxeR %1 %2").arg(q(metaFile), q(QDir(dir.path()).filePath(QStringLiteral("m.m2ts")))));
+            QStringLiteral("tsMuxeR %1 %2").arg(handlerQ(metaFile), handlerQ(QDir(dir.path()).filePath(QStringLiteral("m.m2ts")))));
     run.startOnly();
     QCOMPARE(run.handler.splitsOutput(), split);
     run.handler.abort(QStringLiteral("P"));
@@ -672,9 +672,9 @@ void TestJobHandler::fakeToolOutputElsewhereIsTheJobsToCleanUp()
     FakeTool tool(QStringLiteral("vidraxwrite"), QStringLiteral("write {after:-o} 80K\nexit 0\n"));
     VERIFY_FAKE_TOOL(tool);
     ParentRun run(job.path(), {{QStringLiteral("vidraxwrite"), tool.path()}});
-    run.add(QStringLiteral("video"), QStringLiteral("vidraxwrite -o %1").arg(q(output))).setSubJobOutput(output);
-    const QString own = run.add(QStringLiteral("cleanUp"), q(output)).id();
-    const QString user = run.add(QStringLiteral("cleanUp"), q(users)).id();
+    run.add(QStringLiteral("video"), QStringLiteral("vidraxwrite -o %1").arg(handlerQ(output))).setSubJobOutput(output);
+    const QString own = run.add(QStringLiteral("cleanUp"), handlerQ(output)).id();
+    const QString user = run.add(QStringLiteral("cleanUp"), handlerQ(users)).id();
     QVERIFY(run.run());
     QCOMPARE(run.lastState(own), FINISHED);
     QVERIFY(!QFileInfo::exists(output));

@@ -41,13 +41,13 @@ QString ffmpegCall(const QString &output = QStringLiteral("out.mkv"))
                               QStringLiteral("in.mkv"), output});
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
+bool listWriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QByteArray readFile(const QString &path)
+QByteArray listReadFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -56,7 +56,7 @@ QByteArray readFile(const QString &path)
 QStringList idsInFile(const QString &path)
 {
     QStringList ids;
-    const QByteArray bytes = readFile(path);
+    const QByteArray bytes = listReadFile(path);
     if (bytes.isEmpty())
         return ids;
     // The records that carry what the jobs wrote and read are no jobs.
@@ -241,7 +241,7 @@ void TestJobListFiles::fileHoldsMarkAndRecordsInIdOrder()
 
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("queue.jobs"));
     QVERIFY(manager->saveJobList(path));
-    const QByteArray bytes = readFile(path);
+    const QByteArray bytes = listReadFile(path);
     // The jobs, then the record that seals the list.
     QCOMPARE(bytes, listBytes(sorted) + JobListText::separator().toUtf8() + JobListText::sealedListRecord().toUtf8());
     QVERIFY(!bytes.endsWith('\n'));
@@ -252,17 +252,17 @@ void TestJobListFiles::emptyQueueLeavesOldFile()
 {
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("autosavedJobs.xml"));
     const QByteArray old = listBytes({record(QStringLiteral("J1_01_video"), WAITING, ffmpegCall())});
-    QVERIFY(writeFile(path, old));
+    QVERIFY(listWriteFile(path, old));
     auto manager = newManager();
     manager->saveJobList(path);
-    QCOMPARE(readFile(path), old);
+    QCOMPARE(listReadFile(path), old);
 }
 
 void TestJobListFiles::failedWriteKeepsOldFile()
 {
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("queue.jobs"));
     const QByteArray old = listBytes({record(QStringLiteral("OLD_01_video"), WAITING, ffmpegCall())});
-    QVERIFY(writeFile(path, old));
+    QVERIFY(listWriteFile(path, old));
     auto manager = newManager();
     for (int number = 1; number <= 20; ++number)
         manager->addJob(record(QStringLiteral("NEW_") + Job::subJobNumber(number) + QStringLiteral("_video"),
@@ -274,7 +274,7 @@ void TestJobListFiles::failedWriteKeepsOldFile()
         QVERIFY(!manager->saveJobList(path));
     }
     QVERIFY(messages.contains(ERROR, QStringLiteral("Couldn't save the job list")));
-    QCOMPARE(readFile(path), old);
+    QCOMPARE(listReadFile(path), old);
 }
 
 void TestJobListFiles::damagedRecordsLeaveOnlyTheirJobOut_data()
@@ -364,7 +364,7 @@ void TestJobListFiles::damagedRecordsLeaveOnlyTheirJobOut()
     QFETCH(QStringList, loaded);
     QFETCH(QStringList, named);
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("bad.jobs"));
-    QVERIFY(writeFile(path, bytes));
+    QVERIFY(listWriteFile(path, bytes));
     auto manager = newManager();
     manager->addJob(record(QStringLiteral("Q_01_video"), WAITING, ffmpegCall()).toString());
     const QString queued = manager->job(QStringLiteral("Q_01_video"))->toString();
@@ -385,7 +385,7 @@ void TestJobListFiles::damagedRecordsLeaveOnlyTheirJobOut()
     QCOMPARE(manager->job(QStringLiteral("Q_01_video"))->toString(), queued);
     QVERIFY(removed.isEmpty());
     // The file is left as it was.
-    QCOMPARE(readFile(path), bytes);
+    QCOMPARE(listReadFile(path), bytes);
 }
 
 void TestJobListFiles::recordRefusal_data()
@@ -436,8 +436,8 @@ void TestJobListFiles::recordRefusal()
 void TestJobListFiles::trailingSeparatorAddsEveryRecord()
 {
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("queue.jobs"));
-    QVERIFY(writeFile(path, listBytes({record(QStringLiteral("J1_01_video"), WAITING, ffmpegCall()),
-                                       record(QStringLiteral("J1_02_muxing"), WAITING, QStringLiteral("mkvmerge -o a.mkv b.264"))})
+    QVERIFY(listWriteFile(path, listBytes({record(QStringLiteral("J1_01_video"), WAITING, ffmpegCall()),
+                                           record(QStringLiteral("J1_02_muxing"), WAITING, QStringLiteral("mkvmerge -o a.mkv b.264"))})
                                 + "**:::**"));
     auto manager = newManager();
     MessageRecorder messages;
@@ -455,7 +455,7 @@ void TestJobListFiles::runningAndStoppedRecordsComeBackRestartable()
     running.setProgress(QStringLiteral("42 ### encoding"));
     const Job stopped = record(QStringLiteral("J2_01_video"), STOPPED, ffmpegCall());
     const Job waiting = record(QStringLiteral("J2_02_video"), WAITING, ffmpegCall());
-    QVERIFY(writeFile(path, listBytes({finished, running, stopped, waiting})));
+    QVERIFY(listWriteFile(path, listBytes({finished, running, stopped, waiting})));
     auto manager = newManager();
     QVERIFY(manager->loadJobList(path));
     const QHash<QString, JobState> expected = {{"J1_01_video", FINISHED},
@@ -484,7 +484,7 @@ void TestJobListFiles::startAndEndAreReportedPerJob()
         job.setEndTime(ends.at(i));
         records << job;
     }
-    QVERIFY(writeFile(path, listBytes(records)));
+    QVERIFY(listWriteFile(path, listBytes(records)));
     auto manager = newManager();
     QSignalSpy startEnd(manager.get(), &JobManager::startEndFor);
     QVERIFY(manager->loadJobList(path));
@@ -498,7 +498,7 @@ void TestJobListFiles::loadedJobReplacesQueuedJobWhole()
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("queue.jobs"));
     const QList<Job> file = {record(QStringLiteral("J1_01_video"), WAITING, ffmpegCall()),
                              record(QStringLiteral("J1_02_muxing"), WAITING, QStringLiteral("mkvmerge -o a.mkv b.264"))};
-    QVERIFY(writeFile(path, listBytes(file)));
+    QVERIFY(listWriteFile(path, listBytes(file)));
     auto manager = newManager();
     for (const QString &id : QStringList{"J1_01_video", "J1_02_audio", "J1_03_muxing", "J10_01_video"})
         manager->addJob(record(id, WAITING, ffmpegCall()).toString());
@@ -523,8 +523,8 @@ void TestJobListFiles::jobOnClientIsNeverJoined()
     QVERIFY(!manager->clientOf(QStringLiteral("J1")).isEmpty());
 
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("queue.jobs"));
-    QVERIFY(writeFile(path, listBytes({record(QStringLiteral("J1_02_cleanUp"), WAITING, QStringLiteral("\"/\"")),
-                                       record(QStringLiteral("J5_01_video"), WAITING, ffmpegCall())})));
+    QVERIFY(listWriteFile(path, listBytes({record(QStringLiteral("J1_02_cleanUp"), WAITING, QStringLiteral("\"/\"")),
+                                           record(QStringLiteral("J5_01_video"), WAITING, ffmpegCall())})));
     MessageRecorder messages;
     QVERIFY(!manager->loadJobList(path));
     // What was refused, and what becomes of both jobs.
@@ -682,14 +682,14 @@ void TestJobListFiles::packedJobsAreWrittenBackAsTheyCame()
     }
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("packed.jobs"));
     const QByteArray listed = listBytes(records);
-    QVERIFY(writeFile(path, listed));
+    QVERIFY(listWriteFile(path, listed));
     auto manager = newManager();
     QVERIFY(manager->loadJobList(path));
     const QString saved = QDir(m_folder.path()).filePath(QStringLiteral("saved.jobs"));
     QVERIFY(manager->saveJobList(saved));
     // The jobs' records first, byte for byte.
-    QVERIFY(readFile(saved).startsWith(listed + JobListText::separator().toUtf8()));
-    QCOMPARE(recordsOf(readFile(saved)), recordsOf(listed));
+    QVERIFY(listReadFile(saved).startsWith(listed + JobListText::separator().toUtf8()));
+    QCOMPARE(recordsOf(listReadFile(saved)), recordsOf(listed));
     QCOMPARE(recordsOf(byteOrderMark + manager->jobListText().toUtf8()), recordsOf(listed));
     QVERIFY(manager->hasWaitingJobs());
     QCOMPARE(manager->queuedOutputs(), (QSet<QString>{QStringLiteral("/out/Ürlaub 1 :*: 夏.mkv"),
@@ -701,7 +701,7 @@ void TestJobListFiles::packedJobsAreWrittenBackAsTheyCame()
         records[changed].setOptions(QStringLiteral("changed %1").arg(changed));
         manager->job(records.at(changed).id())->setOptions(records.at(changed).options());
         QVERIFY(manager->saveJobList(saved));
-        QCOMPARE(recordsOf(readFile(saved)), recordsOf(listBytes(records)));
+        QCOMPARE(recordsOf(listReadFile(saved)), recordsOf(listBytes(records)));
     }
     for (int i = 0; i < records.size(); ++i)
         compareFields(*manager->job(records.at(i).id()), records.at(i));
@@ -724,9 +724,9 @@ void TestJobListFiles::longListComesInStepsWholeAndInFileOrder()
               << record(parent + QStringLiteral("_02_muxing"), WAITING, QStringLiteral("mkvmerge -o a.mkv b.264"));
     }
     const QString firstPath = QDir(m_folder.path()).filePath(QStringLiteral("long.jobs"));
-    QVERIFY(writeFile(firstPath, listBytes(first)));
+    QVERIFY(listWriteFile(firstPath, listBytes(first)));
     const QString secondPath = QDir(m_folder.path()).filePath(QStringLiteral("short.jobs"));
-    QVERIFY(writeFile(secondPath, listBytes({record(QStringLiteral("S_01_video"), WAITING, ffmpegCall())})));
+    QVERIFY(listWriteFile(secondPath, listBytes({record(QStringLiteral("S_01_video"), WAITING, ffmpegCall())})));
 
     auto manager = newManager();
     QSignalSpy loaded(manager.get(), &JobManager::jobListLoaded);
@@ -754,7 +754,7 @@ void TestJobListFiles::savingDuringLoadKeepsEveryJob()
     for (int number = 1; number <= 600; ++number)
         records << record(QStringLiteral("J%1_01_video").arg(number), WAITING, ffmpegCall());
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("long.jobs"));
-    QVERIFY(writeFile(path, listBytes(records)));
+    QVERIFY(listWriteFile(path, listBytes(records)));
     auto manager = newManager();
     QSignalSpy loaded(manager.get(), &JobManager::jobListLoaded);
     manager->loadJobListInSteps(path);
@@ -767,7 +767,7 @@ void TestJobListFiles::savingDuringLoadKeepsEveryJob()
     QCOMPARE(manager->jobIds().size(), records.size());
     // Every job's record; each job of that older list has its own record of
     // what it reads beside it.
-    QCOMPARE(readFile(saved).count("_01_video :*:"), records.size());
+    QCOMPARE(listReadFile(saved).count("_01_video :*:"), records.size());
 }
 
 void TestJobListFiles::receiverOfALoadMayAskForLists()
@@ -776,9 +776,9 @@ void TestJobListFiles::receiverOfALoadMayAskForLists()
     for (int number = 1; number <= 600; ++number)
         records << record(QStringLiteral("J%1_01_video").arg(number), WAITING, ffmpegCall());
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("long.jobs"));
-    QVERIFY(writeFile(path, listBytes(records)));
+    QVERIFY(listWriteFile(path, listBytes(records)));
     const QString other = QDir(m_folder.path()).filePath(QStringLiteral("other.jobs"));
-    QVERIFY(writeFile(other, listBytes({record(QStringLiteral("S_01_video"), WAITING, ffmpegCall())})));
+    QVERIFY(listWriteFile(other, listBytes({record(QStringLiteral("S_01_video"), WAITING, ffmpegCall())})));
     auto manager = newManager();
     QSignalSpy loaded(manager.get(), &JobManager::jobListLoaded);
     // A receiver of the load's own signals asks for the whole queue and for
@@ -810,14 +810,14 @@ void TestJobListFiles::backgroundSaveWritesTheQueueOfItsTime()
     QVERIFY(saved.wait(TestTimeouts::ms(10000)));
     QCOMPARE(saved.first(), (QList<QVariant>{path, true}));
     QCOMPARE(idsInFile(path), (QStringList{"J1_01_video", "J1_02_muxing"}));
-    QVERIFY(readFile(path).startsWith(byteOrderMark));
+    QVERIFY(listReadFile(path).startsWith(byteOrderMark));
 }
 
 void TestJobListFiles::failedBackgroundSaveKeepsOldFile()
 {
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("queue.jobs"));
     const QByteArray old = listBytes({record(QStringLiteral("OLD_01_video"), WAITING, ffmpegCall())});
-    QVERIFY(writeFile(path, old));
+    QVERIFY(listWriteFile(path, old));
     auto manager = newManager();
     for (int number = 1; number <= 20; ++number)
         manager->addJob(record(QStringLiteral("NEW_%1_01_video").arg(number), WAITING, ffmpegCall()).toString());
@@ -830,7 +830,7 @@ void TestJobListFiles::failedBackgroundSaveKeepsOldFile()
     }
     QCOMPARE(saved.first().at(1).toBool(), false);
     QCOMPARE(messages.containing(ERROR, QStringLiteral("Couldn't save the job list")).size(), 1);
-    QCOMPARE(readFile(path), old);
+    QCOMPARE(listReadFile(path), old);
     QCOMPARE(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"queue.jobs"});
 }
 
@@ -906,19 +906,19 @@ void TestJobListFiles::restoredRunningJobWaitsAndItsPartialFilesGo()
                                                folder.filePath(QStringLiteral("half.mkv"))}));
     const Job other = record(QStringLiteral("J2_01_video"), WAITING, call(QStringLiteral("other.mkv")));
     for (const QString &name : {"done.mkv", "mine.mkv", "other.mkv"})
-        QVERIFY(writeFile(folder.filePath(name), "data"));
+        QVERIFY(listWriteFile(folder.filePath(name), "data"));
     // What the running step recorded as its own before its tool wrote it.
     JobFileRecord written;
     QVERIFY(written.noteCreating(QStringLiteral("J1_02_video"), folder.filePath(QStringLiteral("half.mkv")),
                                  QDateTime::currentMSecsSinceEpoch()));
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("half.mkv")), "data"));
+    QVERIFY(listWriteFile(folder.filePath(QStringLiteral("half.mkv")), "data"));
     // The running program saw it come into being; the list it saved says so.
     QVERIFY(written.observe(JobFiles::Folders()));
     const QString path = folder.filePath(QStringLiteral("autosavedJobs.xml"));
     QList<Job> records{finished, running, next, other};
     for (Job &job : records)
         job.setTempPath(folder.path());
-    QVERIFY(writeFile(path, listBytes(records) + JobListText::separator().toUtf8()
+    QVERIFY(listWriteFile(path, listBytes(records) + JobListText::separator().toUtf8()
                                 + JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText()).toUtf8()
                                 + JobListText::separator().toUtf8() + JobListText::sealedListRecord().toUtf8()));
 
@@ -943,9 +943,9 @@ void TestJobListFiles::restoredRunningJobWaitsAndItsPartialFilesGo()
     QVERIFY(!messages.contains(LOG, QStringLiteral("Job J2")));
 
     // A list of the user's own brings a running job back without touching files.
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("half.mkv")), "data"));
+    QVERIFY(listWriteFile(folder.filePath(QStringLiteral("half.mkv")), "data"));
     const QString list = folder.filePath(QStringLiteral("mine.jobs"));
-    QVERIFY(writeFile(list, listBytes({record(QStringLiteral("J5_01_video"), STARTED, call(QStringLiteral("half.mkv")))})
+    QVERIFY(listWriteFile(list, listBytes({record(QStringLiteral("J5_01_video"), STARTED, call(QStringLiteral("half.mkv")))})
                                 + JobListText::separator().toUtf8()
                                 + JobListText::writtenFilesRecord(QStringLiteral("J5"), written.toText()).toUtf8()
                                 + JobListText::separator().toUtf8() + JobListText::sealedListRecord().toUtf8()));
@@ -1043,7 +1043,7 @@ void TestJobListFiles::damagedAutosaveIsMovedAsideAndTheRestLoads()
     const QByteArray bytes = listBytes({record(QStringLiteral("J1_01_video"), WAITING, ffmpegCall())}) + "**:::**"
                              + damaged.toString().replace(QStringLiteral("/tmp/vidrax-jobs"), QStringLiteral("%%a%zz")).toUtf8()
                              + "**:::**" + listBytes({record(QStringLiteral("J3_01_video"), WAITING, ffmpegCall())}).mid(3);
-    QVERIFY(writeFile(path, bytes));
+    QVERIFY(listWriteFile(path, bytes));
     auto manager = newManager();
     JobListAutosave autosave(manager.get(), path);
     QSignalSpy saved(&autosave, &JobListAutosave::saved);
@@ -1055,7 +1055,7 @@ void TestJobListFiles::damagedAutosaveIsMovedAsideAndTheRestLoads()
     const QString aside = autosave.damagedCopy();
     QVERIFY(QFileInfo(aside).fileName().startsWith(QStringLiteral("autosavedJobs.damaged-")));
     QCOMPARE(QFileInfo(aside).dir(), folder);
-    QCOMPARE(readFile(aside), bytes);
+    QCOMPARE(listReadFile(aside), bytes);
     const QStringList errors = messages.containing(ERROR, QStringLiteral("saved job queue"));
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(QStringLiteral("job J2: record 2 can't be read")), qPrintable(errors.first()));
@@ -1063,7 +1063,7 @@ void TestJobListFiles::damagedAutosaveIsMovedAsideAndTheRestLoads()
     // The queue as loaded is saved anew.
     QVERIFY(saved.wait(TestTimeouts::ms(10000)));
     QCOMPARE(idsInFile(path), (QStringList{"J1_01_video", "J3_01_video"}));
-    QCOMPARE(readFile(aside), bytes);
+    QCOMPARE(listReadFile(aside), bytes);
 }
 
 void TestJobListFiles::autosaveFollowsEveryChange()
@@ -1083,7 +1083,7 @@ void TestJobListFiles::autosaveFollowsEveryChange()
 
     manager->postponeJobs({QStringLiteral("J2")});
     QVERIFY(saved.wait(TestTimeouts::ms(10000)));
-    QVERIFY(readFile(path).contains(" :*: POSTPONED :*: "));
+    QVERIFY(listReadFile(path).contains(" :*: POSTPONED :*: "));
 
     manager->removeJobs(QStringList{QStringLiteral("J1")});
     QVERIFY(saved.wait(TestTimeouts::ms(10000)));
@@ -1102,7 +1102,7 @@ void TestJobListFiles::autosaveWaitsForItsRestore()
         records << record(QStringLiteral("J%1_01_video").arg(number), WAITING, ffmpegCall());
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("autosavedJobs.xml"));
     const QByteArray bytes = listBytes(records);
-    QVERIFY(writeFile(path, bytes));
+    QVERIFY(listWriteFile(path, bytes));
     auto manager = newManager();
     JobListAutosave autosave(manager.get(), path);
     QSignalSpy saved(&autosave, &JobListAutosave::saved);
@@ -1113,7 +1113,7 @@ void TestJobListFiles::autosaveWaitsForItsRestore()
     manager->addJob(record(QStringLiteral("NEW_01_video"), WAITING, ffmpegCall()).toString());
     // The program ending now leaves the list on disk as it was.
     QVERIFY(!autosave.saveNow());
-    QCOMPARE(readFile(path), bytes);
+    QCOMPARE(listReadFile(path), bytes);
     QVERIFY(loaded.wait(TestTimeouts::ms(20000)));
     QVERIFY(saved.wait(TestTimeouts::ms(10000)));
     QCOMPARE(idsInFile(path).size(), records.size() + 1);

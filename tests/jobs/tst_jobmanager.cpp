@@ -16,7 +16,7 @@
 
 namespace {
 
-Job record(const QString &id, JobState state, const QString &call = QStringLiteral("ffmpeg -i a.mkv b.mkv"))
+Job managerRecord(const QString &id, JobState state, const QString &call = QStringLiteral("ffmpeg -i a.mkv b.mkv"))
 {
     Job job;
     job.setId(id);
@@ -198,7 +198,7 @@ void TestJobManager::addLongJob(JobManager &manager, const QString &id, const QS
 {
     const QString output = QDir(folder).filePath(id + QStringLiteral(".mkv"));
     manager.addJob(
-        record(id, WAITING, ffmpegCall(QStringLiteral("testsrc=size=32x32:rate=5:duration=120"), output, true))
+        managerRecord(id, WAITING, ffmpegCall(QStringLiteral("testsrc=size=32x32:rate=5:duration=120"), output, true))
             .toString());
 }
 
@@ -224,14 +224,14 @@ void TestJobManager::addingRecords_data()
     QTest::addColumn<QString>("message");
     const QString blank;
     QTest::newRow("blanks only") << "  \r\n " << UNINITIALIZED << "Not adding empty jobs!";
-    QTest::newRow("eleven fields") << record("J_01_video", WAITING).toString().section(" :*: ", 0, 10)
+    QTest::newRow("eleven fields") << managerRecord("J_01_video", WAITING).toString().section(" :*: ", 0, 10)
                                    << UNINITIALIZED << "new jobs always have a length of 12";
     QTest::newRow("default id") << Job().toString() << UNINITIALIZED << "Created empty job, which is now ignored!";
-    QTest::newRow("started comes back aborted") << record("J_01_video", STARTED).toString() << ABORTED << blank;
+    QTest::newRow("started comes back aborted") << managerRecord("J_01_video", STARTED).toString() << ABORTED << blank;
     // Stopped by the user: it waits for the user, not for Start Queue.
-    QTest::newRow("stopped stays stopped") << record("J_01_video", STOPPED).toString() << STOPPED << blank;
-    QTest::newRow("finished stays") << record("J_01_video", FINISHED).toString() << FINISHED << blank;
-    QTest::newRow("crashed stays") << record("J_01_video", CRASHED).toString() << CRASHED << blank;
+    QTest::newRow("stopped stays stopped") << managerRecord("J_01_video", STOPPED).toString() << STOPPED << blank;
+    QTest::newRow("finished stays") << managerRecord("J_01_video", FINISHED).toString() << FINISHED << blank;
+    QTest::newRow("crashed stays") << managerRecord("J_01_video", CRASHED).toString() << CRASHED << blank;
 }
 
 void TestJobManager::addingRecords()
@@ -264,8 +264,8 @@ void TestJobManager::addingRecords()
 void TestJobManager::sameIdReplacesRecord()
 {
     auto manager = newManager();
-    manager->addJob(record(QStringLiteral("J_01_video"), WAITING, QStringLiteral("ffmpeg one")).toString());
-    manager->addJob(record(QStringLiteral("J_01_video"), WAITING, QStringLiteral("ffmpeg two")).toString());
+    manager->addJob(managerRecord(QStringLiteral("J_01_video"), WAITING, QStringLiteral("ffmpeg one")).toString());
+    manager->addJob(managerRecord(QStringLiteral("J_01_video"), WAITING, QStringLiteral("ffmpeg two")).toString());
     QCOMPARE(manager->jobIds(), QStringList{"J_01_video"});
     QCOMPARE(manager->job(QStringLiteral("J_01_video"))->call(), QStringLiteral("ffmpeg two"));
 }
@@ -290,7 +290,7 @@ void TestJobManager::progressFromClient()
     QFETCH(QString, startTime);
     QFETCH(QString, endTime);
     auto manager = newManager();
-    manager->addJob(record(QStringLiteral("J_01_video"), WAITING).toString());
+    manager->addJob(managerRecord(QStringLiteral("J_01_video"), WAITING).toString());
     QSignalSpy updates(manager.get(), &JobManager::updateJob);
     QVERIFY(QMetaObject::invokeMethod(manager.get(), "handleUpdate", Q_ARG(QString, QStringLiteral("J_01_video")),
                                       Q_ARG(QString, message), Q_ARG(JobState, STARTED)));
@@ -309,7 +309,7 @@ void TestJobManager::progressFromClient()
 void TestJobManager::warningIsLogged()
 {
     auto manager = newManager();
-    manager->addJob(record(QStringLiteral("J_01_video"), WAITING).toString());
+    manager->addJob(managerRecord(QStringLiteral("J_01_video"), WAITING).toString());
     MessageRecorder messages;
     QVERIFY(QMetaObject::invokeMethod(manager.get(), "handleUpdate", Q_ARG(QString, QStringLiteral("J_01_video")),
                                       Q_ARG(QString, QStringLiteral("100 ### odd frame rate")), Q_ARG(JobState, WARNING)));
@@ -342,7 +342,7 @@ void TestJobManager::parentsMatchExactly()
     const QString output = QDir(folder.path()).filePath(QStringLiteral("o.mkv"));
     const QStringList others = {"J10_01_video", "J10_02_muxing", "XJ1_01_video", "J1_01_video_02_audio"};
     for (const QString &id : others + QStringList{"J1_01_video", "J1_02_muxing"})
-        manager->addJob(record(id, initial, ffmpegCall(QStringLiteral("testsrc=duration=0.2:size=32x32"), output))
+        manager->addJob(managerRecord(id, initial, ffmpegCall(QStringLiteral("testsrc=duration=0.2:size=32x32"), output))
                             .toString());
     QHash<QString, QString> before;
     for (const QString &id : others)
@@ -400,7 +400,7 @@ void TestJobManager::needsReset()
     // Given in reverse: the walk is in id order.
     for (int i = states.size() - 1; i >= 0; --i) {
         const QString id = QStringLiteral("J_") + Job::subJobNumber(i + 1) + QStringLiteral("_video");
-        manager->addJob(record(id, JobState(states.at(i))).toString());
+        manager->addJob(managerRecord(id, JobState(states.at(i))).toString());
         ids << id;
     }
     QCOMPARE(manager->needsReset(ids), needed);
@@ -424,8 +424,8 @@ void TestJobManager::resetOnlyWhereNeeded()
     auto manager = newManager();
     QStringList ids;
     for (int i = 0; i < states.size(); ++i) {
-        Job job = record(QStringLiteral("J_") + Job::subJobNumber(i + 1) + QStringLiteral("_video"),
-                         JobState(states.at(i)));
+        Job job = managerRecord(QStringLiteral("J_") + Job::subJobNumber(i + 1) + QStringLiteral("_video"),
+                                JobState(states.at(i)));
         job.setStartTime(QStringLiteral("10:00:00.000"));
         manager->addJob(job.toString());
         ids << job.id();
@@ -460,9 +460,9 @@ void TestJobManager::finishedSummary()
     auto manager = newManager();
     for (int i = 0; i < states.size(); ++i)
         manager->addJob(
-            record(QStringLiteral("J_") + Job::subJobNumber(i + 1) + QStringLiteral("_video"), JobState(states.at(i)))
+            managerRecord(QStringLiteral("J_") + Job::subJobNumber(i + 1) + QStringLiteral("_video"), JobState(states.at(i)))
                 .toString());
-    manager->addJob(record(QStringLiteral("J1_01_video"), FINISHED).toString());
+    manager->addJob(managerRecord(QStringLiteral("J1_01_video"), FINISHED).toString());
     QSignalSpy finished(manager.get(), &JobManager::jobFinished);
     MessageRecorder messages;
     QVERIFY(QMetaObject::invokeMethod(manager.get(), "finishedJob", Q_ARG(QString, QStringLiteral("J"))));
@@ -508,7 +508,7 @@ void TestJobManager::changingOutput()
     QFETCH(QString, to);
     QFETCH(QString, changedCall);
     auto manager = newManager();
-    manager->addJob(record(QStringLiteral("J_01_muxing"), WAITING, call).toString());
+    manager->addJob(managerRecord(QStringLiteral("J_01_muxing"), WAITING, call).toString());
     const Job before = *manager->job(QStringLiteral("J_01_muxing"));
     MessageRecorder messages;
     manager->changeJobs(QStringLiteral("J"), from, to);
@@ -531,7 +531,7 @@ void TestJobManager::toolPathsFollowSettings()
     settings.addStringField(QStringLiteral("ffmpeg"), QStringLiteral("/opt/ffmpeg "));
     settings.addStringField(QStringLiteral("sh"), QStringLiteral("/bin/sh"));
     manager->update(&settings, {QStringLiteral("ffmpeg"), QStringLiteral("sh")});
-    manager->addJob(record(QStringLiteral("J_01_video"), WAITING).toString());
+    manager->addJob(managerRecord(QStringLiteral("J_01_video"), WAITING).toString());
     const QHash<QString, QString> tools = manager->job(QStringLiteral("J_01_video"))->tools();
     QCOMPARE(tools.value(QStringLiteral("ffmpeg")), QStringLiteral("/opt/ffmpeg"));
     QVERIFY(!tools.contains(QStringLiteral("sh")));
@@ -565,7 +565,7 @@ void TestJobManager::tabWiring()
     FakeTab tab;
     manager->connectToTab(&tab);
     QCOMPARE(messages.containing(ERROR, QStringLiteral("Couldn't connect")), QStringList());
-    manager->addJob(record(QStringLiteral("J_01_video"), WAITING).toString());
+    manager->addJob(managerRecord(QStringLiteral("J_01_video"), WAITING).toString());
     QCOMPARE(tab.updated, QStringList{"J_01_video"});
     emit tab.postpone({QStringLiteral("J")});
     QCOMPARE(manager->job(QStringLiteral("J_01_video"))->state(), POSTPONED);
@@ -586,8 +586,8 @@ void TestJobManager::queueRunsInTwoSlots()
     for (const QString &parent : {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3")}) {
         for (int number = 1; number <= 2; ++number) {
             const QString output = QDir(folder.path()).filePath(parent + QString::number(number) + QStringLiteral(".mkv"));
-            Job job = record(parent + QLatin1Char('_') + Job::subJobNumber(number) + QStringLiteral("_video"), WAITING,
-                             ffmpegCall(QStringLiteral("testsrc=size=32x32:rate=10:duration=0.2"), output));
+            Job job = managerRecord(parent + QLatin1Char('_') + Job::subJobNumber(number) + QStringLiteral("_video"), WAITING,
+                                    ffmpegCall(QStringLiteral("testsrc=size=32x32:rate=10:duration=0.2"), output));
             job.setTempPath(folder.path());
             job.setOutputFolder(folder.path());
             job.setOutput(output);
@@ -628,9 +628,9 @@ void TestJobManager::stopPauseResumeAndAbortRealJob()
     auto manager = newManager(2);
     manager->setToolPaths(ffmpegTools());
     addLongJob(*manager, QStringLiteral("L_01_video"), folder.path());
-    manager->addJob(record(QStringLiteral("L_02_video"), WAITING,
-                           ffmpegCall(QStringLiteral("testsrc=size=32x32:duration=0.2"),
-                                      QDir(folder.path()).filePath(QStringLiteral("short.mkv"))))
+    manager->addJob(managerRecord(QStringLiteral("L_02_video"), WAITING,
+                                  ffmpegCall(QStringLiteral("testsrc=size=32x32:duration=0.2"),
+                                             QDir(folder.path()).filePath(QStringLiteral("short.mkv"))))
                         .toString());
     const QString sub = QStringLiteral("L_01_video");
     manager->startJobs({QStringLiteral("L")});
@@ -670,7 +670,7 @@ void TestJobManager::postponeAndRemoveRunningJob()
     auto manager = newManager(2);
     manager->setToolPaths(ffmpegTools());
     addLongJob(*manager, QStringLiteral("R_01_video"), folder.path());
-    manager->addJob(record(QStringLiteral("R_02_video"), WAITING).toString());
+    manager->addJob(managerRecord(QStringLiteral("R_02_video"), WAITING).toString());
     manager->startJobs({QStringLiteral("R")});
     QVERIFY(waitForState(*manager, QStringLiteral("R_01_video"), STARTED));
     JobHandler *handler = manager->localClient()->jobHandler(QStringLiteral("R"));
@@ -703,8 +703,8 @@ void TestJobManager::stoppedJobReadBackRunsWhenStarted()
     auto manager = newManager(2);
     manager->setToolPaths(ffmpegTools());
     const QString output = QDir(folder.path()).filePath(QStringLiteral("stopped.mkv"));
-    Job stopped = record(QStringLiteral("T_01_video"), STOPPED,
-                         ffmpegCall(QStringLiteral("testsrc=size=32x32:rate=10:duration=0.2"), output));
+    Job stopped = managerRecord(QStringLiteral("T_01_video"), STOPPED,
+                                ffmpegCall(QStringLiteral("testsrc=size=32x32:rate=10:duration=0.2"), output));
     stopped.setTempPath(folder.path());
     stopped.setOutputFolder(folder.path());
     stopped.setOutput(output);
@@ -728,10 +728,10 @@ void TestJobManager::failedJobIsResetForRestart()
     auto manager = newManager(2);
     manager->setToolPaths(ffmpegTools());
     const QString output = QDir(folder.path()).filePath(QStringLiteral("bad.mkv"));
-    manager->addJob(record(QStringLiteral("F_01_video"), WAITING,
-                           ffmpegCall(QStringLiteral("nosuchsource=size=32x32"), output))
+    manager->addJob(managerRecord(QStringLiteral("F_01_video"), WAITING,
+                                  ffmpegCall(QStringLiteral("nosuchsource=size=32x32"), output))
                         .toString());
-    manager->addJob(record(QStringLiteral("F_02_video"), WAITING).toString());
+    manager->addJob(managerRecord(QStringLiteral("F_02_video"), WAITING).toString());
     QSignalSpy finished(manager.get(), &JobManager::jobFinished);
     manager->startJobs({QStringLiteral("F")});
     QVERIFY(finished.wait(TestTimeouts::ms(30000)));
@@ -794,7 +794,7 @@ void TestJobManager::stoppedJobKeepsOnlyWhatItsStepsStillRead()
     auto manager = newManager(1);
     manager->setToolPaths(ffmpegTools());
     const auto add = [&](const QString &id, const QString &call) {
-        Job job = record(id, WAITING, call);
+        Job job = managerRecord(id, WAITING, call);
         job.setTempPath(temp);
         job.setOutputFolder(folder.path());
         QString times;

@@ -39,7 +39,7 @@ namespace {
 enum Column { Id = 0, Progress = 1, State = 2, Call = 3, Output = 4, StartTime = 5, EndTime = 6 };
 
 // Field of /proc/<pid>/stat, counted from 1 (3 is the state).
-QString procStatField(qint64 pid, int field)
+QString tabProcStatField(qint64 pid, int field)
 {
     QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
@@ -360,7 +360,7 @@ void TestJobQueueTab::pausesResumesAndAborts()
     QCOMPARE(queue.cell(QStringLiteral("J1"), Call), QStringLiteral("PAUSED"));
     // Pause says what it did, not what was said before it.
     QCOMPARE(queue.tab->jobStatus(), QStringLiteral("Paused J1."));
-    QTRY_COMPARE_WITH_TIMEOUT(procStatField(pid, 3), QStringLiteral("T"), TestTimeouts::ms(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(tabProcStatField(pid, 3), QStringLiteral("T"), TestTimeouts::ms(5000));
     // The paused job keeps its slot; the count grows so one job still runs.
     QCOMPARE(queue.model.getInt(QStringLiteral("parallelJobs")), 2);
     QCOMPARE(queue.manager->localClient()->parallelCount(), 2);
@@ -374,7 +374,7 @@ void TestJobQueueTab::pausesResumesAndAborts()
     queue.click("pauseResumeJobsPushButton");
     QCOMPARE(queue.state(QStringLiteral("J1")), QStringLiteral("STARTED"));
     QCOMPARE(queue.tab->jobStatus(), QStringLiteral("Resumed J1."));
-    QTRY_VERIFY_WITH_TIMEOUT(procStatField(pid, 3) != QLatin1String("T"), TestTimeouts::ms(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(tabProcStatField(pid, 3) != QLatin1String("T"), TestTimeouts::ms(5000));
     QCOMPARE(queue.model.getInt(QStringLiteral("parallelJobs")), 1);
     QCOMPARE(queue.manager->localClient()->parallelCount(), 1);
     QVERIFY(queue.finishedAll->isEmpty());
@@ -441,7 +441,7 @@ void TestJobQueueTab::postponesResetsAndRemoves()
     queue.click("removeJobPushButton");
     QVERIFY(!queue.row(QStringLiteral("J1")));
     QVERIFY(queue.manager->subJobIds(QStringLiteral("J1")).isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(procStatField(pid, 3).isEmpty() || procStatField(pid, 3) == QLatin1String("Z"),
+    QTRY_VERIFY_WITH_TIMEOUT(tabProcStatField(pid, 3).isEmpty() || tabProcStatField(pid, 3) == QLatin1String("Z"),
                              TestTimeouts::ms(10000));
     QTRY_COMPARE_WITH_TIMEOUT(queue.state(QStringLiteral("J2")), QStringLiteral("FINISHED"), TestTimeouts::ms(20000));
     QTRY_COMPARE_WITH_TIMEOUT(queue.finishedAll->count(), 2, TestTimeouts::ms(10000));

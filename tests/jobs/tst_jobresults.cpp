@@ -36,7 +36,7 @@ struct ParentJob : ParentJobRun
     bool run(int timeoutMs = 60000) { return ParentJobRun::run(timeoutMs); }
 };
 
-QString q(const QString &path)
+QString resultsQ(const QString &path)
 {
     return CommandText::quote(path);
 }
@@ -203,11 +203,11 @@ void TestJobResults::staleOutputsBeforeTheRun()
     const QString temp = root.filePath(QStringLiteral("temp folder"));
     const QString stale = QDir(inTempFolder ? temp : root.path()).filePath(name);
     QVERIFY(writeFile(stale, 10));
-    const QString call = mainCall.arg(q(stale), q(QDir(temp).filePath(QStringLiteral("other.bin"))));
+    const QString call = mainCall.arg(resultsQ(stale), resultsQ(QDir(temp).filePath(QStringLiteral("other.bin"))));
 
     JobHandler handler(nullptr, QStringLiteral("#ffffff"), false);
     handler.currentJob().setTempPath(temp);
-    QString expected = q(stale);
+    QString expected = resultsQ(stale);
     handler.prepareOutputFile(expected, call);
 
     QCOMPARE(expected, checked.isEmpty() ? stale : QFileInfo(stale).dir().filePath(checked));
@@ -230,7 +230,7 @@ void TestJobResults::imageSequenceCheckedByFirstPicture()
     QFETCH(QString, checked);
     JobHandler handler(nullptr, QStringLiteral("#ffffff"), false);
     MessageRecorder messages;
-    handler.prepareOutputFile(entry, QStringLiteral("ffmpeg -i \"/s/a.mkv\" -vframes 3 ") + q(entry));
+    handler.prepareOutputFile(entry, QStringLiteral("ffmpeg -i \"/s/a.mkv\" -vframes 3 ") + resultsQ(entry));
     QCOMPARE(entry, checked);
     QVERIFY(messages.contains(INFO, QStringLiteral(" -> should be there after processing: ") + checked));
 }
@@ -327,7 +327,7 @@ void TestJobResults::realFFmpegSampleSubJobFindsItsOutput()
     ParentJob job({{QStringLiteral("ffmpeg"), ffmpeg}});
     job.add(QStringLiteral("muxing"),
             QStringLiteral("ffmpeg -y -i %1 -vcodec copy -vtag xvid -aspect 4:3 -ss 1 -t 1 -metadata %2 %3")
-                .arg(q(clip), q(QStringLiteral("copyright=Vidrax 1.0")), q(sample)),
+                .arg(resultsQ(clip), resultsQ(QStringLiteral("copyright=Vidrax 1.0")), resultsQ(sample)),
             temp.path());
     QVERIFY(job.run());
 
@@ -379,7 +379,7 @@ void TestJobResults::realFfmsindexSubJobFinishes()
     const QString index = temp.filePath(QStringLiteral("a | b.ffindex"));
 
     ParentJob job({{QStringLiteral("ffmsindex"), ffmsindex}});
-    job.add(QStringLiteral("index"), QStringLiteral("ffmsindex -f %1 %2").arg(q(clip), q(index)), temp.path());
+    job.add(QStringLiteral("index"), QStringLiteral("ffmsindex -f %1 %2").arg(resultsQ(clip), resultsQ(index)), temp.path());
     QVERIFY(job.run());
 
     QCOMPARE(job.lastState(QStringLiteral("P_01_index")), FINISHED);
@@ -421,7 +421,7 @@ void TestJobResults::fakeDGIndexersRunFromTheToolTable()
     QVERIFY2(indexer.isValid(), qPrintable(indexer.errorString()));
 
     ParentJob job({{tool, indexer.path()}});
-    job.add(QStringLiteral("index"), call.arg(q(QStringLiteral("/s/a.mpg")), q(temp.filePath(QStringLiteral("p q")))),
+    job.add(QStringLiteral("index"), call.arg(resultsQ(QStringLiteral("/s/a.mpg")), resultsQ(temp.filePath(QStringLiteral("p q")))),
             temp.path());
     QVERIFY(job.run());
 
@@ -455,8 +455,8 @@ void TestJobResults::indexCallsOutsideTheToolTableNeverRun()
     if (toolInTable)
         tools.insert(QStringLiteral("ffmsindex"), tool("touch"));
     ParentJob job(tools);
-    job.add(QStringLiteral("index"), call.arg(q(marker)), temp.path());
-    job.add(QStringLiteral("video"), QStringLiteral("touch %1").arg(q(temp.filePath(QStringLiteral("next")))));
+    job.add(QStringLiteral("index"), call.arg(resultsQ(marker)), temp.path());
+    job.add(QStringLiteral("video"), QStringLiteral("touch %1").arg(resultsQ(temp.filePath(QStringLiteral("next")))));
     QVERIFY(job.run());
 
     QCOMPARE(job.lastState(QStringLiteral("P_01_index")), CRASHED);
@@ -476,7 +476,7 @@ void TestJobResults::realMkvmergeSplitPassesByFirstPart()
 
     ParentJob job({{QStringLiteral("mkvmerge"), mkvmerge}});
     job.add(QStringLiteral("muxing"), QStringLiteral("mkvmerge --ui-language en_US -o %1 --split duration:00:00:01 %2")
-                                          .arg(q(output), q(clip)),
+                                          .arg(resultsQ(output), resultsQ(clip)),
             temp.path());
     QVERIFY(job.run());
 
@@ -511,12 +511,12 @@ void TestJobResults::fakeMP4BoxSplitIsJudgedByItsFirstPart()
     QVERIFY2(mp4box.isValid(), qPrintable(mp4box.errorString()));
 
     ParentJob job({{QStringLiteral("MP4Box"), mp4box.path()}});
-    job.add(QStringLiteral("muxing"), QStringLiteral("MP4Box -splits 4000 %1").arg(q(muxed)), temp.path());
+    job.add(QStringLiteral("muxing"), QStringLiteral("MP4Box -splits 4000 %1").arg(resultsQ(muxed)), temp.path());
     QVERIFY(job.run());
 
     QCOMPARE(job.lastState(QStringLiteral("P_01_muxing")) == FINISHED, finished);
     QCOMPARE(mp4box.invocations().size(), 1);
-    QCOMPARE(messages.contains(REPORT, QStringLiteral("Changed muxing command to MP4Box %1.").arg(q(muxed))), changed);
+    QCOMPARE(messages.contains(REPORT, QStringLiteral("Changed muxing command to MP4Box %1.").arg(resultsQ(muxed))), changed);
     // Its own input survives, whatever the run did.
     QCOMPARE(QFileInfo(muxed).size(), qint64(60000));
 }

@@ -21,7 +21,7 @@ namespace {
 const QString prefix = QStringLiteral("J1_04_video ### /out/movie.mkv ### ");
 
 // What the parser made of one run of a tool.
-struct Run
+struct ParserRun
 {
     bool succeeded = false;
     QStringList updates;
@@ -32,10 +32,10 @@ struct Run
     QStringList report; // REPORT messages
 };
 
-Run runTool(Tool tool, const QString &program, const QStringList &arguments, const QString &call,
-            double length = 0, double frames = 0)
+ParserRun runTool(Tool tool, const QString &program, const QStringList &arguments, const QString &call,
+                  double length = 0, double frames = 0)
 {
-    Run run;
+    ParserRun run;
     QTemporaryDir folder;
     ToolOutputState state;
     state.reportPrefix = prefix;
@@ -90,7 +90,7 @@ private slots:
         const QString x264 = QStandardPaths::findExecutable(QStringLiteral("x264"));
         QVERIFY(!x264.isEmpty());
         const QStringList arguments = QStringList{"--preset", "ultrafast"} + rate + QStringList{"-o", "out.264", clip};
-        const Run run = runTool(Tool::X264, x264, arguments, CommandText::join(QStringList{"x264"} + arguments), 0, 50);
+        const ParserRun run = runTool(Tool::X264, x264, arguments, CommandText::join(QStringList{"x264"} + arguments), 0, 50);
         QVERIFY(run.succeeded);
         QVERIFY(run.failures.isEmpty());
         // Its information lines reach the log and the job report.
@@ -120,8 +120,8 @@ private slots:
     {
         const QString x264 = QStandardPaths::findExecutable(QStringLiteral("x264"));
         QVERIFY(!x264.isEmpty());
-        const Run run = runTool(Tool::X264, x264, {"--no-such-option", "3", "-o", "out.264", TestMedia::y4mClip()},
-                                QStringLiteral("x264 --no-such-option 3"));
+        const ParserRun run = runTool(Tool::X264, x264, {"--no-such-option", "3", "-o", "out.264", TestMedia::y4mClip()},
+                                      QStringLiteral("x264 --no-such-option 3"));
         QVERIFY(!run.succeeded);
         QCOMPARE(run.failures.size(), 1);
         QVERIFY2(run.failures.first().startsWith("0 ### THE OPTION \"--no-such-option\" IS NOT SUPPORTED"),
@@ -136,7 +136,7 @@ private slots:
         QVERIFY(!opusenc.isEmpty());
         const QString wav = TestMedia::wavClip();
         QVERIFY(!wav.isEmpty());
-        const Run run = runTool(Tool::Opusenc, opusenc, {wav, "out.opus"}, QStringLiteral("opusenc"), 1.0);
+        const ParserRun run = runTool(Tool::Opusenc, opusenc, {wav, "out.opus"}, QStringLiteral("opusenc"), 1.0);
         QVERIFY(run.succeeded);
         QVERIFY2(run.updates.size() >= 2, qPrintable(run.updates.join('\n')));
         QVERIFY2(run.updates.first().contains(QRegularExpression("^[0-9]+ ### [0-9]+% processed \\(opus\\)$")),
@@ -183,8 +183,8 @@ private slots:
                                        "err [iso file] Error: box truncated (50/100)\n"
                                        "exit 0\n"));
         VERIFY_FAKE_TOOL(mp4box);
-        const Run run = runTool(Tool::MP4Box, mp4box.path(), {"-splitx", "30:60", "/out/movie.mp4"},
-                                QStringLiteral("MP4Box -splitx 30:60 /out/movie.mp4"));
+        const ParserRun run = runTool(Tool::MP4Box, mp4box.path(), {"-splitx", "30:60", "/out/movie.mp4"},
+                                      QStringLiteral("MP4Box -splitx 30:60 /out/movie.mp4"));
         QVERIFY(run.succeeded);
         QCOMPARE(run.updates, (QStringList{"20 ### 20% (MP4Box importing avc-h264)",
                                            "50 ### 50% (MP4Box iso file writing)",

@@ -41,7 +41,7 @@ QString waitingRecord(const QString &id)
     return job.toString();
 }
 
-QStringList idsInFile(const QString &path)
+QStringList writerIds(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -139,14 +139,14 @@ void TestQueueWriters::newerQueueWinsWhoeverWroteIt()
     manager.addJob(waitingRecord(QStringLiteral("J2_01_video")));
     const QStringList newer{QStringLiteral("J1_01_video"), QStringLiteral("J2_01_video")};
     QVERIFY(autosaveHeld ? manager.saveJobList(path) : autosave.saveNow());
-    QCOMPARE(idsInFile(path), newer);
+    QCOMPARE(writerIds(path), newer);
 
     // The older write ends after the newer one and leaves its file alone.
     hold.releaseOne();
     QSignalSpy &heldEnd = autosaveHeld ? autosaved : managerSaved;
     QVERIFY(!heldEnd.isEmpty() || heldEnd.wait(TestTimeouts::ms(10000)));
     QCOMPARE(heldEnd.first().last().toBool(), true);
-    QCOMPARE(idsInFile(path), newer);
+    QCOMPARE(writerIds(path), newer);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"autosavedJobs.xml"});
 }
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-QString q(const QString &path)
+QString specialQ(const QString &path)
 {
     return quoted(path);
 }
@@ -105,8 +105,8 @@ void TestSpecialSubJobs::createWritesTimecodeLines()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("v 1.tc"));
     FileJobs jobs(dir.path());
-    const QString id = jobs.add(QStringLiteral("create"), q(file) + QStringLiteral(" ### 0;40;80"));
-    jobs.add(QStringLiteral("cleanUp"), q(dir.filePath(QStringLiteral("none"))));
+    const QString id = jobs.add(QStringLiteral("create"), specialQ(file) + QStringLiteral(" ### 0;40;80"));
+    jobs.add(QStringLiteral("cleanUp"), specialQ(dir.filePath(QStringLiteral("none"))));
     QVERIFY(jobs.run());
 
     QVERIFY(jobs.textsOf(id).first().startsWith(QStringLiteral("STARTED ")));
@@ -143,7 +143,7 @@ void TestSpecialSubJobs::createPieces()
     QTemporaryDir dir;
     const QString file = dir.filePath(name);
     FileJobs jobs(dir.path());
-    const QString id = jobs.add(QStringLiteral("create"), q(file) + rest);
+    const QString id = jobs.add(QStringLiteral("create"), specialQ(file) + rest);
     QVERIFY(jobs.run());
     QCOMPARE(jobs.lastState(id), FINISHED);
     QCOMPARE(QString::fromUtf8(readFile(file)).remove(QChar(0xFEFF)), written);
@@ -179,7 +179,7 @@ void TestSpecialSubJobs::createTakesBulkyContentFromItsDataFile()
         ProgramFiles::add(data);
     }
     FileJobs jobs(temp);
-    const QString id = jobs.add(QStringLiteral("create"), q(file) + QStringLiteral(" ### ") + JobFiles::carriedContentMarker() + q(data));
+    const QString id = jobs.add(QStringLiteral("create"), specialQ(file) + QStringLiteral(" ### ") + JobFiles::carriedContentMarker() + specialQ(data));
     QVERIFY(jobs.run());
     QCOMPARE(jobs.lastState(id), written ? FINISHED : CRASHED);
     QCOMPARE(QFileInfo::exists(file), written);
@@ -202,7 +202,7 @@ void TestSpecialSubJobs::emptyCreateEndsParentJob()
     FileJobs jobs(dir.path());
     MessageRecorder messages;
     const QString id = jobs.add(QStringLiteral("create"), QStringLiteral("  "));
-    const QString next = jobs.add(QStringLiteral("create"), q(dir.filePath(QStringLiteral("b.txt"))) + " ### b");
+    const QString next = jobs.add(QStringLiteral("create"), specialQ(dir.filePath(QStringLiteral("b.txt"))) + " ### b");
     QVERIFY(jobs.run());
     QCOMPARE(jobs.finished.count(), 1);
     QVERIFY(messages.contains(ERROR, QStringLiteral("CreateJob called with empty command!")));
@@ -220,7 +220,7 @@ void TestSpecialSubJobs::copyReplacesTargetAndRegistersIt()
     QVERIFY(writeFile(target, "old"));
     FileJobs jobs(dir.path());
     MessageRecorder messages;
-    const QString id = jobs.add(QStringLiteral("copy"), q(target) + QStringLiteral(" ### ") + q(source));
+    const QString id = jobs.add(QStringLiteral("copy"), specialQ(target) + QStringLiteral(" ### ") + specialQ(source));
     QVERIFY(jobs.run());
     QCOMPARE(jobs.lastState(id), FINISHED);
     QVERIFY(jobs.textsOf(id).contains(QStringLiteral("0 ### coyping %1 to %2").arg(source, target)));
@@ -279,7 +279,7 @@ void TestSpecialSubJobs::renameOfMissingFileEndsParentJob()
     FileJobs jobs(dir.path());
     MessageRecorder messages;
     const QString id = jobs.add(QStringLiteral("rename"), missing + QStringLiteral(" ### ") + dir.filePath("b.mkv"));
-    const QString next = jobs.add(QStringLiteral("create"), q(dir.filePath(QStringLiteral("c.txt"))) + " ### c");
+    const QString next = jobs.add(QStringLiteral("create"), specialQ(dir.filePath(QStringLiteral("c.txt"))) + " ### c");
     QVERIFY(jobs.run());
     const QString text = QStringLiteral("Couldn't rename %1, since it doesn't exist!").arg(missing);
     QVERIFY(messages.contains(POPUP, text));
@@ -404,7 +404,7 @@ void TestSpecialSubJobs::cleanUpDeletesOnlyWhatTheRunWrote()
 
     FileJobs jobs(inOutputFolder ? other.path() : job.path(), false, inOutputFolder ? job.path() : QString());
     // The run writes these, a little after it started.
-    jobs.add(QStringLiteral("create"), q(folder.filePath(QStringLiteral("marker.txt"))) + " ### m");
+    jobs.add(QStringLiteral("create"), specialQ(folder.filePath(QStringLiteral("marker.txt"))) + " ### m");
     QObject::connect(&jobs.handler, &JobHandler::update, &jobs.handler,
                      [&](const QString &id, const QString &text, JobState) {
                          if (id == QLatin1String("P_01_create") && text.startsWith(QLatin1String("STARTED "))) {
@@ -416,8 +416,8 @@ void TestSpecialSubJobs::cleanUpDeletesOnlyWhatTheRunWrote()
                          }
                      });
     const QString path = QDir::cleanPath(folder.filePath(target));
-    const QString id = jobs.add(QStringLiteral("cleanUp"), q(path));
-    const QString next = jobs.add(QStringLiteral("create"), q(folder.filePath(QStringLiteral("after.txt"))) + " ### a");
+    const QString id = jobs.add(QStringLiteral("cleanUp"), specialQ(path));
+    const QString next = jobs.add(QStringLiteral("create"), specialQ(folder.filePath(QStringLiteral("after.txt"))) + " ### a");
     QVERIFY(jobs.run());
 
     QCOMPARE(jobs.lastState(id), deleted ? FINISHED : WARNING);
@@ -444,7 +444,7 @@ void TestSpecialSubJobs::cleanUpKeepsAProgramFileAnotherJobClaims()
     ProgramFiles::claim(path);
 
     FileJobs first(job.path());
-    const QString firstId = first.add(QStringLiteral("cleanUp"), q(path));
+    const QString firstId = first.add(QStringLiteral("cleanUp"), specialQ(path));
     MessageRecorder messages;
     QVERIFY(first.run());
     QCOMPARE(first.lastState(firstId), FINISHED);
@@ -452,7 +452,7 @@ void TestSpecialSubJobs::cleanUpKeepsAProgramFileAnotherJobClaims()
     QVERIFY(messages.contains(REPORT, "kept " + path + " for another job"));
 
     FileJobs second(job.path());
-    const QString secondId = second.add(QStringLiteral("cleanUp"), q(path));
+    const QString secondId = second.add(QStringLiteral("cleanUp"), specialQ(path));
     QVERIFY(second.run());
     QCOMPARE(second.lastState(secondId), FINISHED);
     QVERIFY(!QFileInfo::exists(path));
@@ -475,10 +475,10 @@ void TestSpecialSubJobs::cleanUpOfIndexTakesCompanions()
     QTemporaryDir dir;
     const QDir folder(dir.path());
     FileJobs jobs(dir.path());
-    jobs.add(QStringLiteral("create"), q(folder.filePath(index)) + " ### index");
-    jobs.add(QStringLiteral("create"), q(folder.filePath(index + QStringLiteral(".bad"))) + " ### bad");
-    jobs.add(QStringLiteral("create"), q(folder.filePath(fix)) + " ### fix");
-    const QString id = jobs.add(QStringLiteral("cleanUp"), q(folder.filePath(index)));
+    jobs.add(QStringLiteral("create"), specialQ(folder.filePath(index)) + " ### index");
+    jobs.add(QStringLiteral("create"), specialQ(folder.filePath(index + QStringLiteral(".bad"))) + " ### bad");
+    jobs.add(QStringLiteral("create"), specialQ(folder.filePath(fix)) + " ### fix");
+    const QString id = jobs.add(QStringLiteral("cleanUp"), specialQ(folder.filePath(index)));
     QVERIFY(jobs.run());
     QCOMPARE(jobs.lastState(id), FINISHED);
     QCOMPARE(folder.entryList(QDir::Files), QStringList());
@@ -491,8 +491,8 @@ void TestSpecialSubJobs::cleanUpNeverTakesTheHomeFolder()
     const QByteArray realHome = qgetenv("HOME");
     qputenv("HOME", home.path().toUtf8());
     FileJobs jobs(home.path());
-    jobs.add(QStringLiteral("create"), q(QDir(home.path()).filePath(QStringLiteral("made.txt"))) + " ### m");
-    const QString id = jobs.add(QStringLiteral("cleanUp"), q(home.path()));
+    jobs.add(QStringLiteral("create"), specialQ(QDir(home.path()).filePath(QStringLiteral("made.txt"))) + " ### m");
+    const QString id = jobs.add(QStringLiteral("cleanUp"), specialQ(home.path()));
     const bool ran = jobs.run();
     qputenv("HOME", realHome);
     QVERIFY(ran);
@@ -515,7 +515,7 @@ void TestSpecialSubJobs::rootIsNeverAJobFolder()
     QTemporaryDir dir;
     const QString file = QDir(dir.path()).filePath(QStringLiteral("r.txt"));
     FileJobs jobs(root, false, root);
-    const QString id = jobs.add(QStringLiteral("create"), q(file) + " ### r");
+    const QString id = jobs.add(QStringLiteral("create"), specialQ(file) + " ### r");
     QVERIFY(jobs.run());
     QCOMPARE(jobs.lastState(id), CRASHED);
     QVERIFY(!QFileInfo::exists(file));
@@ -535,8 +535,8 @@ void TestSpecialSubJobs::failedCleanUpKeepsReadPermission()
         QSKIP("root deletes from read-only folders, and this file system keeps no folder immutable");
     const QString file = folder.filePath(QStringLiteral("locked/r.txt"));
     FileJobs jobs(dir.path());
-    jobs.add(QStringLiteral("create"), q(file) + " ### r");
-    const QString id = jobs.add(QStringLiteral("cleanUp"), q(file));
+    jobs.add(QStringLiteral("create"), specialQ(file) + " ### r");
+    const QString id = jobs.add(QStringLiteral("cleanUp"), specialQ(file));
     QObject::connect(&jobs.handler, &JobHandler::update, &jobs.handler,
                      [&](const QString &sub, const QString &text, JobState) {
                          if (sub == QLatin1String("P_01_create") && text == QLatin1String("100")) {
@@ -562,12 +562,12 @@ void TestSpecialSubJobs::renameForNoOverwritingLeavesOtherToolsAlone()
     const QString output = dir.filePath(QStringLiteral("m.mp4"));
     QVERIFY(writeFile(output, "older"));
     JobHandler handler(nullptr, QStringLiteral("#ffffff"), true);
-    QString call = QStringLiteral("MP4Box -add %1 -new %1").arg(q(output));
+    QString call = QStringLiteral("MP4Box -add %1 -new %1").arg(specialQ(output));
     const QString before = call;
     handler.renameForNoOverwriting(call);
     QCOMPARE(call, before);
 
-    QString mkvmerge = QStringLiteral("mkvmerge --ui-language en -o %1 %2").arg(q(output), q(dir.filePath("v.264")));
+    QString mkvmerge = QStringLiteral("mkvmerge --ui-language en -o %1 %2").arg(specialQ(output), specialQ(dir.filePath("v.264")));
     handler.renameForNoOverwriting(mkvmerge);
     QCOMPARE(CommandText::splitArguments(mkvmerge).at(4), dir.filePath(QStringLiteral("m_new.mp4")));
 }

@@ -13,7 +13,7 @@
 namespace {
 
 const QString input = QStringLiteral("/in/movie.mkv");
-const QString temp = QStringLiteral("/tmp/work");
+const QString subtitleTemp = QStringLiteral("/tmp/work");
 const QString sep = QStringLiteral(":*,*:");
 
 QString infoEntry(const QString &frames = QStringLiteral("2500/25"), const QString &width = QStringLiteral("720"))
@@ -56,7 +56,7 @@ QString markedForIdx(const QString &entry)
     return fields.join(sep);
 }
 
-struct Run
+struct SubtitleRun
 {
     QStringList videoCalls;
     QStringList toDelete;
@@ -67,10 +67,10 @@ struct Run
     QList<int> counters;
 };
 
-Run createJob(const QString &queue, const QString &output, const QStringList &videoCalls, bool itunes = false,
-              int counter = 3, bool mp4FFmpegMuxing = false)
+SubtitleRun createJob(const QString &queue, const QString &output, const QStringList &videoCalls, bool itunes = false,
+                      int counter = 3, bool mp4FFmpegMuxing = false)
 {
-    Run run;
+    SubtitleRun run;
     run.videoCalls = videoCalls;
     run.queue = queue;
     MiscModelJobElement misc;
@@ -80,11 +80,11 @@ Run createJob(const QString &queue, const QString &output, const QStringList &vi
     QObject::connect(&creator, &SubtitleJobCreator::newSubJobCounter, [&run](int value) { run.counters << value; });
     QObject::connect(&creator, &SubtitleJobCreator::newSubtitleJob,
                      [&run](const QString &call, const QString &tempPath, const QString &outputPath, const QString &id) {
-                         QCOMPARE(tempPath, temp);
+                         QCOMPARE(tempPath, subtitleTemp);
                          QCOMPARE(outputPath, QStringLiteral("/out"));
                          run.jobs << id + QStringLiteral(": ") + call;
                      });
-    creator.createJob(misc, run.videoCalls, output, run.toDelete, run.queue, run.frameRate, temp,
+    creator.createJob(misc, run.videoCalls, output, run.toDelete, run.queue, run.frameRate, subtitleTemp,
                       QStringLiteral("/out"), QStringLiteral("P"), run.subtitleFiles);
     return run;
 }
@@ -131,7 +131,7 @@ void TestSubtitleJobs::frameRateWithoutSubtitles()
     QFETCH(QString, frames);
     QFETCH(double, frameRate);
     MessageRecorder messages;
-    const Run run = createJob(QString(), QStringLiteral("/out/movie.mp4"), {infoEntry(frames), "x264 -"});
+    const SubtitleRun run = createJob(QString(), QStringLiteral("/out/movie.mp4"), {infoEntry(frames), "x264 -"});
     QCOMPARE(run.frameRate, frameRate);
     QCOMPARE(run.jobs, QStringList());
     QCOMPARE(run.queue, QString());
@@ -157,7 +157,7 @@ void TestSubtitleJobs::entriesCompleted()
     // .ssa is muxed as it is into both containers.
     const QString first = subtitle(QStringLiteral("/in/a.ssa"));
     const QString second = subtitle(QStringLiteral("/in/b.ssa"), true);
-    const Run run = createJob(first + " ### " + second, output, {infoEntry()}, itunes);
+    const SubtitleRun run = createJob(first + " ### " + second, output, {infoEntry()}, itunes);
     const QString completion = sep + "720" + sep + "576" + sep + "25" + sep + itunesFlag;
     QCOMPARE(run.queue, first + completion + " ### " + second + completion);
     QCOMPARE(run.queue.split(" ### ").first().split(sep).size(), 26);
@@ -172,7 +172,7 @@ void TestSubtitleJobs::entryOfAnotherInputDropped()
     const QString own = subtitle(QStringLiteral("/in/a.ass"));
     const QString foreign = subtitle(QStringLiteral("/in/other.ass"), false, QStringLiteral("/in/other.mkv"));
     // An empty entry between them is no subtitle at all.
-    const Run run = createJob(foreign + " ###  ### " + own, QStringLiteral("/out/movie.mkv"), {infoEntry()});
+    const SubtitleRun run = createJob(foreign + " ###  ### " + own, QStringLiteral("/out/movie.mkv"), {infoEntry()});
     QCOMPARE(run.subtitleFiles, QStringList{"/in/a.ass"});
     QCOMPARE(run.queue, own + sep + "720" + sep + "576" + sep + "25" + sep + "false");
     QCOMPARE(messages.texts(POPUP).size(), 1);
@@ -191,8 +191,8 @@ void TestSubtitleJobs::entryOfAnInputHoldingAQuoteKept()
     QStringList info = infoEntry().split(QStringLiteral(" ### "));
     info[8] = CommandText::quote(odd);
     MessageRecorder messages;
-    const Run run = createJob(SubtitleQueue::joinEntry(values), QStringLiteral("/out/movie.mkv"),
-                              {info.join(QStringLiteral(" ### "))});
+    const SubtitleRun run = createJob(SubtitleQueue::joinEntry(values), QStringLiteral("/out/movie.mkv"),
+                                      {info.join(QStringLiteral(" ### "))});
     QCOMPARE(run.subtitleFiles.size(), 1);
     QVERIFY2(messages.texts(POPUP).isEmpty(), qPrintable(messages.texts(POPUP).join('\n')));
 }
@@ -201,7 +201,7 @@ void TestSubtitleJobs::incompleteInfoLeavesQueue()
 {
     MessageRecorder messages;
     const QString entry = subtitle(QStringLiteral("/in/a.ass"));
-    const Run run = createJob(entry, QStringLiteral("/out/movie.mkv"), {infoEntry("2500/25", QString())});
+    const SubtitleRun run = createJob(entry, QStringLiteral("/out/movie.mkv"), {infoEntry("2500/25", QString())});
     QCOMPARE(run.queue, entry);
     QVERIFY(messages.contains(ERROR, QStringLiteral("Internal error creating subtitle call for:")));
 }
@@ -214,7 +214,7 @@ void TestSubtitleJobs::pictureSubtitlesForMp4()
     // with one of them is another file and stays.
     const QStringList calls{infoEntry(), "ffmpeg -i \"/in/a.sup\" -i \"/in/a.sup.bak\" -i \"/in/my b.sup\" out",
                             "mencoder -sub \"/in/my b.sup\" x"};
-    const Run run = createJob(queue, QStringLiteral("/out/movie.mp4"), calls);
+    const SubtitleRun run = createJob(queue, QStringLiteral("/out/movie.mp4"), calls);
     QCOMPARE(run.jobs, (QStringList{
                            "P_04: bdsup2sub++ --resolution pal --output \"/tmp/work/a.sub\" \"/in/a.sup\"",
                            "P_05: bdsup2sub++ --resolution pal --output \"/tmp/work/my b.sub\" \"/in/my b.sup\""}));
@@ -246,7 +246,7 @@ void TestSubtitleJobs::textSubtitleToTimedText()
     QFETCH(bool, forced);
     QStringList fields = subtitle(QStringLiteral("/in/film_lang_de.srt"), deleteAfterMuxing).split(sep);
     fields[3] = forced ? QStringLiteral("true") : QStringLiteral("false");
-    const Run run = createJob(fields.join(sep), QStringLiteral("/out/movie.mp4"), {infoEntry()}, false, 8);
+    const SubtitleRun run = createJob(fields.join(sep), QStringLiteral("/out/movie.mp4"), {infoEntry()}, false, 8);
     // Named after its sub-job, so jobs sharing the folder never meet.
     const QString converted = QStringLiteral("/tmp/work/P_09_lang_de.ttxt");
     QCOMPARE(run.jobs.size(), 1);
@@ -276,7 +276,7 @@ void TestSubtitleJobs::textSubtitleKeptWhenFFmpegMuxesMp4()
     QFETCH(QString, path);
     QFETCH(bool, deleteAfterMuxing);
     const QString entry = subtitle(path, deleteAfterMuxing);
-    const Run run = createJob(entry, QStringLiteral("/out/movie.mp4"), {infoEntry()}, false, 8, true);
+    const SubtitleRun run = createJob(entry, QStringLiteral("/out/movie.mp4"), {infoEntry()}, false, 8, true);
     QCOMPARE(run.jobs, QStringList());
     QCOMPARE(run.counters, QList<int>());
     QVERIFY(!run.queue.contains(QStringLiteral(".ttxt")));
@@ -291,7 +291,7 @@ void TestSubtitleJobs::burnedInLeftOut()
     const QString muxed = subtitle(QStringLiteral("/in/b.ass"));
     QStringList replacements;
     const SubtitleConversions map =
-        SubtitleQueueConverter::convertSubtitleQueue("mkv", burned + " ### " + muxed, 25, temp, replacements);
+        SubtitleQueueConverter::convertSubtitleQueue("mkv", burned + " ### " + muxed, 25, subtitleTemp, replacements);
     QCOMPARE(map.value("SUBQUEUE"), QStringList{muxed});
     QCOMPARE(map.value("GENERATE"), QStringList());
     QCOMPARE(replacements, QStringList());
@@ -302,7 +302,7 @@ void TestSubtitleJobs::uncarriableNameRefused()
     MessageRecorder messages;
     const QString queue = markedForIdx(subtitle(QStringLiteral("/in/a\nb.sup"))) + " ### "
                           + markedForIdx(subtitle(QStringLiteral("/in/c.sup")));
-    const Run run = createJob(queue, QStringLiteral("/out/movie.mp4"), {infoEntry(), "x264 \"/in/c.sup\""});
+    const SubtitleRun run = createJob(queue, QStringLiteral("/out/movie.mp4"), {infoEntry(), "x264 \"/in/c.sup\""});
     QCOMPARE(run.jobs, QStringList{"P_04: bdsup2sub++ --resolution pal --output \"/tmp/work/c.sub\" \"/in/c.sup\""});
     QVERIFY(!run.queue.contains(QStringLiteral("a\nb")));
     QVERIFY(messages.contains(ERROR, QStringLiteral("can't be converted")));
@@ -341,7 +341,7 @@ void TestSubtitleJobs::goneExtractedSubtitleExtractedFirst()
     ProgramFiles::setRemakeCall(QStringLiteral("/in/movie_id_3_lang_en.srt"),
                                 QStringLiteral("mkvextract tracks \"/in/movie.mkv\" 3:\"/in/movie_id_3_lang_en.srt\""));
     MessageRecorder messages;
-    const Run run = createJob(queue.join(QStringLiteral(" ### ")), output, {infoEntry()});
+    const SubtitleRun run = createJob(queue.join(QStringLiteral(" ### ")), output, {infoEntry()});
     QCOMPARE(run.jobs.size(), jobs.size());
     for (int i = 0; i < jobs.size(); ++i)
         QVERIFY2(run.jobs.at(i).startsWith(jobs.at(i)), qPrintable(run.jobs.at(i)));
@@ -378,8 +378,8 @@ void TestSubtitleJobs::streamCopyOnlyIntoMatroska()
     ProgramFiles::setRemakeCall(copy, call);
     MessageRecorder messages;
     const QString user = QStringLiteral("/in/film.sup");
-    const Run run = createJob(subtitle(copy, true) + QStringLiteral(" ### ") + subtitle(user), output, {infoEntry()},
-                              false, 3, mp4FFmpegMuxing);
+    const SubtitleRun run = createJob(subtitle(copy, true) + QStringLiteral(" ### ") + subtitle(user), output, {infoEntry()},
+                                      false, 3, mp4FFmpegMuxing);
     QCOMPARE(run.jobs, kept ? QStringList{QStringLiteral("P_04: ") + call} : QStringList());
     QCOMPARE(run.queue.contains(copy), kept);
     QVERIFY(run.queue.contains(user) || output.endsWith(QLatin1String(".mp4")));

@@ -14,7 +14,7 @@
 
 namespace {
 
-QString q(const QString &path)
+QString toolPathsQ(const QString &path)
 {
     return CommandText::quote(path);
 }
@@ -169,7 +169,7 @@ void TestToolPaths::fakeChainWithUnresolvableHelperNeverStarts()
     job.setId(QStringLiteral("P_01_video"));
     job.setState(JobState::WAITING);
     const QString output = dir.filePath(QStringLiteral("o.bin"));
-    job.setCall(QStringLiteral("vidraxunknown -i x | vidraxmain -o %1 -").arg(q(output)));
+    job.setCall(QStringLiteral("vidraxunknown -i x | vidraxmain -o %1 -").arg(toolPathsQ(output)));
     job.setSubJobOutput(output);
     job.setTempPath(dir.path());
     job.setTools({{QStringLiteral("vidraxmain"), main.path()}});

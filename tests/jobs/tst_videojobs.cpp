@@ -26,13 +26,13 @@
 
 namespace {
 
-const QString jobId = QStringLiteral("job_17_12_3");
+const QString videoJobId = QStringLiteral("job_17_12_3");
 
 // The records the job creator would append, one line per signal, in emission
 // order: kind, id, then the signal's texts joined by " | ".
-struct SubJobLog
+struct VideoSubJobLog
 {
-    explicit SubJobLog(VideoJobCreator &creator)
+    explicit VideoSubJobLog(VideoJobCreator &creator)
         : counters(&creator, &VideoJobCreator::newSubJobCounter)
     {
         auto add = [this](const QString &kind, const QString &id, const QStringList &values) {
@@ -85,7 +85,7 @@ struct SubJobLog
     bool idsRiseWithoutGaps(int first) const
     {
         for (int i = 0; i < ids.size(); ++i) {
-            if (ids.at(i) != jobId + QLatin1Char('_') + VideoJobCreator::subJobNumber(first + i))
+            if (ids.at(i) != videoJobId + QLatin1Char('_') + VideoJobCreator::subJobNumber(first + i))
                 return false;
         }
         return true;
@@ -97,7 +97,7 @@ struct SubJobLog
 };
 
 // The fields of an information entry with the given values.
-QString infoEntry(const QString &kind, const QHash<int, QString> &values)
+QString videoInfoEntry(const QString &kind, const QHash<int, QString> &values)
 {
     QStringList fields;
     for (int i = 0; i < CallInfo::Count; ++i)
@@ -126,7 +126,7 @@ QString toolEntry(const QStringList &programAndArguments, const QString &produce
     return CommandText::join(programAndArguments) + QStringLiteral(" ### ") + produced;
 }
 
-struct Run
+struct VideoRun
 {
     QStringList result;
     double aspect = -1;
@@ -137,13 +137,13 @@ struct Run
     QStringList attachments;
 };
 
-Run createJob(VideoJobCreator &creator, const QStringList &videoCalls, const QString &tempPath = QStringLiteral("/tmp/vtemp"),
-              bool keep = false, const MiscModelJobElement &misc = MiscModelJobElement(),
-              const QStringList &audio = QStringList(), const QString &tags = QString())
+VideoRun createJob(VideoJobCreator &creator, const QStringList &videoCalls, const QString &tempPath = QStringLiteral("/tmp/vtemp"),
+                   bool keep = false, const MiscModelJobElement &misc = MiscModelJobElement(),
+                   const QStringList &audio = QStringList(), const QString &tags = QString())
 {
-    Run run;
+    VideoRun run;
     run.result = creator.createJob(audio, videoCalls, run.aspect, run.width, run.height, run.rate, run.length, misc,
-                                   run.attachments, tempPath, QStringLiteral("/out"), jobId, tags, QString(), keep,
+                                   run.attachments, tempPath, QStringLiteral("/out"), videoJobId, tags, QString(), keep,
                                    nullptr);
     return run;
 }
@@ -198,11 +198,11 @@ private slots:
         VideoJobCreator creator(nullptr, counter, QString(), QString(), QStringLiteral("mkv"));
         QCOMPARE(creator.objectName(), QStringLiteral("VideoJobCreator"));
         QSignalSpy counters(&creator, &VideoJobCreator::newSubJobCounter);
-        QCOMPARE(creator.newSubJobId(jobId), next);
+        QCOMPARE(creator.newSubJobId(videoJobId), next);
         QCOMPARE(counters.size(), 1);
         QCOMPARE(counters.first().first().toInt(), counter + 1);
         // The current id is read without drawing.
-        QCOMPARE(creator.subJobId(jobId), next);
+        QCOMPARE(creator.subJobId(videoJobId), next);
         QCOMPARE(counters.size(), 1);
         QCOMPARE(creator.subJobCounter(), counter + 1);
     }
@@ -210,9 +210,9 @@ private slots:
     void cleanUpJobsSkipEmptyNames()
     {
         VideoJobCreator creator(nullptr, 4, QString(), QString(), QStringLiteral("mkv"));
-        SubJobLog log(creator);
+        VideoSubJobLog log(creator);
         creator.createCleanUpJobs({QStringLiteral("/t/a.264"), QString(), QStringLiteral("/t/b c.stats")},
-                                  QStringLiteral("/t"), QStringLiteral("/out"), jobId);
+                                  QStringLiteral("/t"), QStringLiteral("/out"), videoJobId);
         QCOMPARE(log.lines, QStringList({"cleanUp job_17_12_3_05: /t/a.264", "cleanUp job_17_12_3_06: /t/b c.stats"}));
     }
 
@@ -244,9 +244,9 @@ private slots:
         QFETCH(double, expectedLength);
         VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mkv"));
         const QString infos =
-            infoEntry(QStringLiteral("PASSTHROUGH"), {{CallInfo::AspectRatio, aspect}, {CallInfo::Width, "720"},
-                                                      {CallInfo::Height, "576"}, {CallInfo::FrameCountAndRate, frames}});
-        const Run run = createJob(creator, {infos, QStringLiteral("DUMH ### \"/in/clip.avi\"")});
+            videoInfoEntry(QStringLiteral("PASSTHROUGH"), {{CallInfo::AspectRatio, aspect}, {CallInfo::Width, "720"},
+                                                           {CallInfo::Height, "576"}, {CallInfo::FrameCountAndRate, frames}});
+        const VideoRun run = createJob(creator, {infos, QStringLiteral("DUMH ### \"/in/clip.avi\"")});
         QVERIFY(qAbs(run.aspect - expectedAspect) < 1e-9);
         QCOMPARE(run.width, 720.0);
         QCOMPARE(run.height, 576.0);
@@ -265,9 +265,9 @@ private slots:
     {
         QFETCH(QStringList, calls);
         VideoJobCreator creator(nullptr, 3, QString(), QString(), QStringLiteral("mkv"));
-        SubJobLog log(creator);
+        VideoSubJobLog log(creator);
         MessageRecorder messages;
-        const Run run = createJob(creator, calls);
+        const VideoRun run = createJob(creator, calls);
         QVERIFY(run.result.isEmpty());
         QVERIFY(log.lines.isEmpty());
         QVERIFY(messages.contains(ERROR, QStringLiteral("UNKNOWN ")));
@@ -302,13 +302,13 @@ private slots:
         QFETCH(QString, twoPass);
         QFETCH(QString, expected);
         VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mkv"));
-        SubJobLog log(creator);
-        const QString infos = infoEntry(QStringLiteral("CUSTOM"),
-                                        {{CallInfo::Container, "mkv"}, {CallInfo::TargetSizeTwoPass, twoPass},
-                                         {CallInfo::BFrames, "false"}, {CallInfo::TargetSize, "700"}});
+        VideoSubJobLog log(creator);
+        const QString infos = videoInfoEntry(QStringLiteral("CUSTOM"),
+                                             {{CallInfo::Container, "mkv"}, {CallInfo::TargetSizeTwoPass, twoPass},
+                                              {CallInfo::BFrames, "false"}, {CallInfo::TargetSize, "700"}});
         // No encoder call: nothing is encoded and no stream comes back.
-        const Run run = createJob(creator, {infos, QStringLiteral("ffmpeg -i \"/in/a.mkv\" -f yuv4mpegpipe -")},
-                                  QStringLiteral("/t"), false, MiscModelJobElement(), audio, tags);
+        const VideoRun run = createJob(creator, {infos, QStringLiteral("ffmpeg -i \"/in/a.mkv\" -f yuv4mpegpipe -")},
+                                       QStringLiteral("/t"), false, MiscModelJobElement(), audio, tags);
         QVERIFY(run.result.isEmpty());
         QCOMPARE(log.lines, expected.isEmpty() ? QStringList() : QStringList{expected});
     }
@@ -357,8 +357,8 @@ private slots:
         QStringList result{QStringLiteral("INFOS ### x")};
         QString rename = quotePath(output);
         QString renamedTo;
-        QVERIFY(creator.adjustForSecondPass(call, jobId, secondPassId, result, rename, renamedTo));
-        QCOMPARE(secondPassId, jobId + QStringLiteral("_07"));
+        QVERIFY(creator.adjustForSecondPass(call, videoJobId, secondPassId, result, rename, renamedTo));
+        QCOMPARE(secondPassId, videoJobId + QStringLiteral("_07"));
         QCOMPARE(rename, output);
         QString expected = output;
         creator.addIdToFileName(expected, secondPassId);
@@ -425,14 +425,14 @@ private slots:
         QFETCH(QString, container);
         QFETCH(QString, entry);
         VideoJobCreator creator(nullptr, 1, QString(), QString(), QStringLiteral("mkv"));
-        SubJobLog log(creator);
-        QStringList fields = splitCallInfos(infoEntry(QStringLiteral("CUSTOM"), {}));
+        VideoSubJobLog log(creator);
+        QStringList fields = splitCallInfos(videoInfoEntry(QStringLiteral("CUSTOM"), {}));
         fields[CallInfo::Timecodes] = timecodes;
         fields[CallInfo::Container] = container;
         QStringList result{QStringLiteral("INFOS")};
-        creator.setTimecodeFile(tempPath, QStringLiteral("/out"), result, fields, jobId);
+        creator.setTimecodeFile(tempPath, QStringLiteral("/out"), result, fields, videoJobId);
         // A second encoder of the job writes no second file.
-        creator.setTimecodeFile(tempPath, QStringLiteral("/out"), result, fields, jobId);
+        creator.setTimecodeFile(tempPath, QStringLiteral("/out"), result, fields, videoJobId);
         QCOMPARE(result, QStringList({QStringLiteral("INFOS"), entry}));
         const QString path = entry.mid(entry.lastIndexOf(QLatin1Char(':')) + 1);
         QCOMPARE(log.lines, QStringList{"create job_17_12_3_02: " + path + " ### " + timecodes});
@@ -449,14 +449,14 @@ private slots:
         for (int i = 0; i < 20000; ++i)
             timecodes += QLatin1Char('\n') + QString::number(i * 40 + (i % 2) * 7);
         VideoJobCreator creator(nullptr, 1, QString(), QString(), QStringLiteral("mkv"));
-        SubJobLog log(creator);
-        QStringList fields = splitCallInfos(infoEntry(QStringLiteral("CUSTOM"), {}));
+        VideoSubJobLog log(creator);
+        QStringList fields = splitCallInfos(videoInfoEntry(QStringLiteral("CUSTOM"), {}));
         fields[CallInfo::Timecodes] = timecodes;
         fields[CallInfo::Container] = QStringLiteral("mp4");
         QStringList result;
-        creator.setTimecodeFile(work.path(), QStringLiteral("/out"), result, fields, jobId);
+        creator.setTimecodeFile(work.path(), QStringLiteral("/out"), result, fields, videoJobId);
         QVERIFY(!creator.sourceRefused());
-        const QString path = VideoJobCreator::timecodeFilePath(work.path(), jobId);
+        const QString path = VideoJobCreator::timecodeFilePath(work.path(), videoJobId);
         const QString data = path + QStringLiteral(".data");
         QCOMPARE(log.lines, QStringList{"create job_17_12_3_02: " + path + " ### " + JobFiles::carriedContentMarker()
                                         + quotePath(data)});
@@ -493,8 +493,8 @@ private slots:
         QVERIFY2(list.size() == 2, qPrintable(list.join('\n')));
 
         VideoJobCreator creator(nullptr, 2, clip, source.output, QStringLiteral("mkv"));
-        SubJobLog log(creator);
-        const Run run = createJob(creator, list, temp);
+        VideoSubJobLog log(creator);
+        const VideoRun run = createJob(creator, list, temp);
         QCOMPARE(log.kinds(), QStringList{"video"});
         QVERIFY(log.idsRiseWithoutGaps(3));
         QCOMPARE(run.result.size(), 2);
@@ -527,12 +527,12 @@ private slots:
         const QString cut = temp + QStringLiteral("/cut.part.mkv");
         const QString stream = temp + QStringLiteral("/movie.264");
         const QStringList list{
-            infoEntry(QStringLiteral("PASSTHROUGH"), {}),
+            videoInfoEntry(QStringLiteral("PASSTHROUGH"), {}),
             toolEntry({"mkvmerge", "--ui-language", "en_US", "-q", "-o", cut, "-A", "-S", "-B", clip}, cut),
             toolEntry({"mkvextract", "tracks", cut, "0:" + stream}, stream)};
         VideoJobCreator creator(nullptr, 0, clip, work.filePath("movie.mkv"), QStringLiteral("mkv"));
-        SubJobLog log(creator);
-        const Run run = createJob(creator, list, temp);
+        VideoSubJobLog log(creator);
+        const VideoRun run = createJob(creator, list, temp);
         QCOMPARE(log.kinds(), QStringList({"video", "video"}));
         QVERIFY(log.idsRiseWithoutGaps(1));
         const QString streamWithId = temp + QStringLiteral("/movie_job_17_12_3_02.264");
@@ -578,13 +578,13 @@ private slots:
         QFETCH(QStringList, expected);
         QFETCH(QString, streamFile);
         const QStringList list{
-            infoEntry(QStringLiteral("PASSTHROUGH"), {{CallInfo::Stretch, stretch}}),
+            videoInfoEntry(QStringLiteral("PASSTHROUGH"), {{CallInfo::Stretch, stretch}}),
             "GENERATE :*: /t/clip_JOBID.meta :*: MUXOPT --demux\nV_MPEG4/ISO/AVC, \"/in/c.m2ts\"",
             "tsMuxeR \"/t/clip_JOBID.meta\" \"/t/\" ### /t/c.track_4113.264", "DELETE :*: /t/clip_JOBID.meta"};
         VideoJobCreator creator(nullptr, 0, QStringLiteral("/in/c.m2ts"), QStringLiteral("/o/c.mkv"),
                                 QStringLiteral("mkv"));
-        SubJobLog log(creator);
-        const Run run = createJob(creator, list, QStringLiteral("/t"), keep);
+        VideoSubJobLog log(creator);
+        const VideoRun run = createJob(creator, list, QStringLiteral("/t"), keep);
         QCOMPARE(log.lines, expected);
         QCOMPARE(run.result, QStringList({infosOf(list.first()), streamFile}));
         // The deletion drew the id for a next meta file.
@@ -605,11 +605,11 @@ private slots:
     {
         QFETCH(QString, produced);
         QFETCH(QString, written);
-        const QStringList list{infoEntry(QStringLiteral("PASSTHROUGH"), {}),
+        const QStringList list{videoInfoEntry(QStringLiteral("PASSTHROUGH"), {}),
                                toolEntry({"ffmpeg", "-i", "/in/a.ts", "-c", "copy", produced}, produced)};
         VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mkv"));
-        SubJobLog log(creator);
-        const Run run = createJob(creator, list);
+        VideoSubJobLog log(creator);
+        const VideoRun run = createJob(creator, list);
         QCOMPARE(run.result, written.isEmpty() ? QStringList{infosOf(list.first())}
                                                : QStringList({infosOf(list.first()), written}));
         QCOMPARE(log.lines, QStringList{"video job_17_12_3_01: "
@@ -634,11 +634,11 @@ private slots:
         QFETCH(QString, stretch);
         QFETCH(QStringList, lines);
         QFETCH(QString, stream);
-        const QStringList list{infoEntry(QStringLiteral("PASSTHROUGH"), {{CallInfo::Stretch, stretch}}),
+        const QStringList list{videoInfoEntry(QStringLiteral("PASSTHROUGH"), {{CallInfo::Stretch, stretch}}),
                                QStringLiteral("DUMH ### ") + quotePath(QStringLiteral("/in/my clip.avi"))};
         VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mkv"));
-        SubJobLog log(creator);
-        const Run run = createJob(creator, list);
+        VideoSubJobLog log(creator);
+        const VideoRun run = createJob(creator, list);
         QCOMPARE(log.lines, lines);
         QCOMPARE(run.result, QStringList({infosOf(list.first()), stream}));
     }
@@ -664,11 +664,11 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         const QString produced = work.filePath(QStringLiteral("stream.264"));
-        const QStringList list{infoEntry(QStringLiteral("PASSTHROUGH"), {}),
+        const QStringList list{videoInfoEntry(QStringLiteral("PASSTHROUGH"), {}),
                                toolEntry({"ffmpeg", "-i", "/in/a.ts", produced}, produced)};
         VideoJobCreator creator(nullptr, 0, QString(), QStringLiteral("/elsewhere/film.264"), QStringLiteral("raw"));
-        SubJobLog log(creator);
-        const Run run = createJob(creator, list);
+        VideoSubJobLog log(creator);
+        const VideoRun run = createJob(creator, list);
         const QString tagged = work.filePath(QStringLiteral("stream_job_17_12_3_01.264"));
         QCOMPARE(log.kinds(), QStringList({"video", "rename"}));
         QCOMPARE(log.lines.at(1), "rename job_17_12_3_02: " + tagged + " | " + work.filePath(target));
@@ -681,12 +681,12 @@ private slots:
     {
         const QString extracted = QStringLiteral("/t/v1.0/a.part1.m4v");
         const QStringList list{
-            infoEntry(QStringLiteral("PASSTHROUGH"), {}),
+            videoInfoEntry(QStringLiteral("PASSTHROUGH"), {}),
             toolEntry({"ffmpeg", "-i", "/in/a.avi", "-c", "copy", extracted}, extracted),
             "MP4Box -add \"/t/v1.0/a.part1.m4v\" -new \"/t/v1.0/a.part1_JOBID.mp4\" ### /t/v1.0/a.part1.m4v"};
         VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mkv"));
-        SubJobLog log(creator);
-        const Run run = createJob(creator, list);
+        VideoSubJobLog log(creator);
+        const VideoRun run = createJob(creator, list);
         QCOMPARE(log.kinds(), QStringList({"video", "video"}));
         const QString written = CommandText::splitArguments(
             log.lines.at(0).section(QStringLiteral(": "), 1).section(QStringLiteral(" | "), 0, 0)).last();
@@ -710,8 +710,8 @@ private slots:
                  qPrintable(list.join('\n')));
         VideoJobCreator creator(nullptr, 6, QStringLiteral("/bd/STREAM/00001.m2ts"), source.output,
                                 QStringLiteral("mkv"));
-        SubJobLog log(creator);
-        const Run run = createJob(creator, list, source.misc.defaultTempPath);
+        VideoSubJobLog log(creator);
+        const VideoRun run = createJob(creator, list, source.misc.defaultTempPath);
         QCOMPARE(log.kinds(), QStringList({"create", "video", "rename", "cleanUp"}));
         QVERIFY(log.idsRiseWithoutGaps(7));
         // The deletion drew the id of a next meta file.
@@ -737,8 +737,8 @@ private slots:
         const QStringList list = generatePassthroughCalls(source.context(), false, false, QString());
         QVERIFY2(list.size() == 3, qPrintable(list.join('\n')));
         VideoJobCreator creator(nullptr, 0, source.stream->input(), source.output, QStringLiteral("mkv"));
-        SubJobLog log(creator);
-        const Run run = createJob(creator, list);
+        VideoSubJobLog log(creator);
+        const VideoRun run = createJob(creator, list);
         // The muxer's own rename of its temporary target needs no sub-job here:
         // the re-mux writes the file the result list names.
         QCOMPARE(log.lines, QStringList{"video job_17_12_3_01: MP4Box -add \"/media/my.videos/clip.m4v\"#video:fps=25 "
@@ -759,12 +759,12 @@ private slots:
     {
         QFETCH(QString, container);
         QFETCH(bool, written);
-        const QStringList list{infoEntry(QStringLiteral("PASSTHROUGH"),
-                                         {{CallInfo::Timecodes, "# timecode format v2"}, {CallInfo::Container, container}}),
+        const QStringList list{videoInfoEntry(QStringLiteral("PASSTHROUGH"),
+                                              {{CallInfo::Timecodes, "# timecode format v2"}, {CallInfo::Container, container}}),
                                QStringLiteral("DUMH ### \"/in/a.mkv\"")};
         VideoJobCreator creator(nullptr, 0, QString(), QString(), container);
-        SubJobLog log(creator);
-        const Run run = createJob(creator, list, QStringLiteral("/t"));
+        VideoSubJobLog log(creator);
+        const VideoRun run = createJob(creator, list, QStringLiteral("/t"));
         QStringList expected{infosOf(list.first())};
         if (written)
             expected << QStringLiteral("TIMECODE:/t/timecodeV2_job_17_12_3.tc");
@@ -776,9 +776,9 @@ private slots:
     void emptyExtractionListIsAnError()
     {
         VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mkv"));
-        SubJobLog log(creator);
+        VideoSubJobLog log(creator);
         MessageRecorder messages;
-        QVERIFY(creator.createVideoExtractJob({}, QStringLiteral("/t"), QStringLiteral("/o"), false, jobId).isEmpty());
+        QVERIFY(creator.createVideoExtractJob({}, QStringLiteral("/t"), QStringLiteral("/o"), false, videoJobId).isEmpty());
         QVERIFY(messages.contains(ERROR, QStringLiteral("No job could be made to take the video out of this input.")));
         QVERIFY(log.lines.isEmpty());
     }
@@ -816,12 +816,12 @@ private slots:
         misc.mkvAttachmentExtractPassthrough = true;
         misc.attachments = QStringLiteral("1:*,*:../../font.ttf:*,*:font/ttf :*: 2:*,*:sub/dir/notes \"1\".txt");
         VideoJobCreator creator(nullptr, 4, input, work.filePath("out.mkv"), QStringLiteral("mkv"));
-        SubJobLog log(creator);
-        Run run;
+        VideoSubJobLog log(creator);
+        VideoRun run;
         run.attachments << QStringLiteral("/earlier/attachment.png");
-        run.result = creator.createJob({}, {infoEntry(QStringLiteral("PASSTHROUGH"), {}), "DUMH ### \"/in/a.mkv\""},
+        run.result = creator.createJob({}, {videoInfoEntry(QStringLiteral("PASSTHROUGH"), {}), "DUMH ### \"/in/a.mkv\""},
                                        run.aspect, run.width, run.height, run.rate, run.length, misc, run.attachments,
-                                       temp, work.path(), jobId, QString(), QString(), false, nullptr);
+                                       temp, work.path(), videoJobId, QString(), QString(), false, nullptr);
         const QString folder = temp + QStringLiteral("/job_17_12_3_05_attachments/");
         QCOMPARE(run.attachments, QStringList({"/earlier/attachment.png", folder + "font.ttf",
                                                folder + "notes \"1\".txt"}));
@@ -859,10 +859,10 @@ private slots:
         MiscModelJobElement misc;
         misc.attachments = attachments;
         VideoJobCreator creator(nullptr, 0, input, QStringLiteral("/o/x.mkv"), QStringLiteral("mkv"));
-        SubJobLog log(creator);
+        VideoSubJobLog log(creator);
         MessageRecorder messages;
         QStringList toMux{QStringLiteral("/earlier.png")};
-        creator.createAttachmentExtractionJob(toMux, misc, 7200, QStringLiteral("/t"), QStringLiteral("/o"), jobId);
+        creator.createAttachmentExtractionJob(toMux, misc, 7200, QStringLiteral("/t"), QStringLiteral("/o"), videoJobId);
         QVERIFY(log.lines.isEmpty());
         QCOMPARE(toMux, QStringList{QStringLiteral("/earlier.png")});
         QCOMPARE(!messages.texts(ERROR).isEmpty(), error);
@@ -874,9 +874,9 @@ private slots:
         misc.attachments = QStringLiteral("3:*,*:cover.jpg");
         VideoJobCreator creator(nullptr, 0, QStringLiteral("/in/a.mkv"), QStringLiteral("/o/x.mkv"),
                                 QStringLiteral("mkv"));
-        SubJobLog log(creator);
+        VideoSubJobLog log(creator);
         QStringList toMux;
-        creator.createAttachmentExtractionJob(toMux, misc, 7200, QStringLiteral("/t"), QStringLiteral("/o"), jobId);
+        creator.createAttachmentExtractionJob(toMux, misc, 7200, QStringLiteral("/t"), QStringLiteral("/o"), videoJobId);
         QCOMPARE(log.lines, QStringList{"attach job_17_12_3_01: mkvextract attachments \"/in/a.mkv\" "
                                         "3:\"/t/job_17_12_3_01_attachments/cover.jpg\" | 7200"});
     }
@@ -901,8 +901,8 @@ private slots:
         QFETCH(bool, keep);
         QFETCH(QString, removed);
         VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mkv"));
-        SubJobLog log(creator);
-        creator.cleanUpTempSubtitle(decoder, QStringLiteral("/t"), QStringLiteral("/o"), keep, jobId);
+        VideoSubJobLog log(creator);
+        creator.cleanUpTempSubtitle(decoder, QStringLiteral("/t"), QStringLiteral("/o"), keep, videoJobId);
         QCOMPARE(log.lines, removed.isEmpty() ? QStringList() : QStringList{"cleanUp job_17_12_3_01: " + removed});
     }
 
@@ -952,9 +952,9 @@ private slots:
         QVERIFY2(list.size() == 6, qPrintable(list.join('\n')));
 
         VideoJobCreator creator(nullptr, 3, clip, source.output, QStringLiteral("mkv"));
-        SubJobLog log(creator);
-        const Run run = createJob(creator, list, work.path(), keep, source.misc,
-                                  {QStringLiteral("KEEP:/in/audio.ac3 ### x")});
+        VideoSubJobLog log(creator);
+        const VideoRun run = createJob(creator, list, work.path(), keep, source.misc,
+                                       {QStringLiteral("KEEP:/in/audio.ac3 ### x")});
         QVERIFY(log.idsRiseWithoutGaps(4));
         QCOMPARE(log.counters.size(), log.ids.size());
         QCOMPARE(log.kinds().mid(0, 3), QStringList({"create", "video", "video"}));
@@ -999,17 +999,17 @@ private slots:
         const QString extracted = temp + QStringLiteral("/movie.264");
         const QString output = temp + QStringLiteral("/film.264");
         const QStringList list{
-            infoEntry(QStringLiteral("PASSTHROUGH"), {}),
+            videoInfoEntry(QStringLiteral("PASSTHROUGH"), {}),
             toolEntry({"mkvextract", "tracks", clip, "0:" + extracted}, extracted),
-            infoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Output, quotePath(work.filePath("film.mkv"))}}),
+            videoInfoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Output, quotePath(work.filePath("film.mkv"))}}),
             CommandText::join({"ffmpeg", "-v", "error", "-i", temp + "/movie_SUBJOBID.264", "-f", "yuv4mpegpipe",
                                "-"}),
             QStringLiteral("x264 --preset ultrafast --crf 30 --demuxer y4m --output ") + quotePath(output)
                 + QStringLiteral(" -"),
             quotePath(output)};
         VideoJobCreator creator(nullptr, 0, clip, work.filePath(QStringLiteral("film.mkv")), QStringLiteral("mkv"));
-        SubJobLog log(creator);
-        const Run run = createJob(creator, list, temp, keep);
+        VideoSubJobLog log(creator);
+        const VideoRun run = createJob(creator, list, temp, keep);
         QVERIFY(log.idsRiseWithoutGaps(1));
         const QString extractedWithId = temp + QStringLiteral("/movie_job_17_12_3_01.264");
         const QString encoded = temp + QStringLiteral("/film_job_17_12_3_02.264");
@@ -1046,10 +1046,10 @@ private slots:
         QFETCH(QString, stretch);
         QFETCH(QString, read);
         const QStringList list{
-            infoEntry(QStringLiteral("PASSTHROUGH"), {{CallInfo::Stretch, stretch}}),
+            videoInfoEntry(QStringLiteral("PASSTHROUGH"), {{CallInfo::Stretch, stretch}}),
             "GENERATE :*: /t/c_JOBID.meta :*: MUXOPT",
             "tsMuxeR \"/t/c_JOBID.meta\" \"/t/\" ### /t/c.track_4113.264", "DELETE :*: /t/c_JOBID.meta",
-            infoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Output, "\"/o/film.mkv\""}}),
+            videoInfoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Output, "\"/o/film.mkv\""}}),
             QStringLiteral("ffmpeg -i \"/t/c.track_4113_SUBJOBID.264\" -f yuv4mpegpipe -"),
             QStringLiteral("x264 --crf 20 --demuxer y4m --output \"/t/film.264\" -"),
             QStringLiteral("\"/t/film.264\"")};
@@ -1079,14 +1079,14 @@ private slots:
     {
         QFETCH(bool, keep);
         const QStringList list{
-            infoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Output, "\"/o/film.mkv\""},
-                                                 {CallInfo::Input, "\"/in/my clip.mkv\""},
-                                                 {CallInfo::Script, " LoadPlugin(\"x\")\nid=\"SCRIPTID_:_\" "}}),
+            videoInfoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Output, "\"/o/film.mkv\""},
+                                                      {CallInfo::Input, "\"/in/my clip.mkv\""},
+                                                      {CallInfo::Script, " LoadPlugin(\"x\")\nid=\"SCRIPTID_:_\" "}}),
             QStringLiteral("ffmpeg -i GENERATED_AVISYNTHINPUTSCRIPT -f yuv4mpegpipe -"),
             QStringLiteral("x264 --crf 20 --demuxer y4m --output \"/t/film.264\" -"), QStringLiteral("\"/t/film.264\"")};
         VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mkv"));
-        SubJobLog log(creator);
-        const Run run = createJob(creator, list, QStringLiteral("/t"), keep);
+        VideoSubJobLog log(creator);
+        const VideoRun run = createJob(creator, list, QStringLiteral("/t"), keep);
         const QString script = QStringLiteral("/t/encodingTempAvisynthSkript_job_17_12_3.avs");
         QCOMPARE(run.result, QStringList({infosOf(list.first()), QStringLiteral("/t/film_job_17_12_3_02.264")}));
         // The creation names the script quoted.
@@ -1103,12 +1103,12 @@ private slots:
     // Blanks before the encode entry do not hide it.
     void leadingBlanksStillEncode()
     {
-        const QString infos = infoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Container, "mp4"},
-                                                                   {CallInfo::TargetSizeTwoPass, "true"},
-                                                                   {CallInfo::BFrames, "true"},
-                                                                   {CallInfo::TargetSize, "350"}});
+        const QString infos = videoInfoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Container, "mp4"},
+                                                                        {CallInfo::TargetSizeTwoPass, "true"},
+                                                                        {CallInfo::BFrames, "true"},
+                                                                        {CallInfo::TargetSize, "350"}});
         VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mp4"));
-        SubJobLog log(creator);
+        VideoSubJobLog log(creator);
         createJob(creator, {QStringLiteral("  ") + infos, QStringLiteral("ffmpeg -i \"/in/a.mkv\" -")},
                   QStringLiteral("/t"), false, MiscModelJobElement(), {QStringLiteral("/t/a.aac")});
         QCOMPARE(log.lines, QStringList{"recalc job_17_12_3_01: /t/a.aac | 50/25 | mp4;true;350"});
@@ -1119,14 +1119,14 @@ private slots:
     void extractThenEncodeRemovesTheEncodesFilesOnly()
     {
         const QStringList list{
-            infoEntry(QStringLiteral("PASSTHROUGH"), {}),
+            videoInfoEntry(QStringLiteral("PASSTHROUGH"), {}),
             toolEntry({"ffmpeg", "-i", "/in/a.ts", "-c", "copy", "/t/a.264"}, "/t/a.264"),
-            infoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Output, "\"/o/film.mkv\""},
-                                                 {CallInfo::Script, "src=\"/t/a_SUBJOBID.264\""}}),
+            videoInfoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Output, "\"/o/film.mkv\""},
+                                                      {CallInfo::Script, "src=\"/t/a_SUBJOBID.264\""}}),
             QStringLiteral("ffmpeg -i GENERATED_AVISYNTHINPUTSCRIPT -f yuv4mpegpipe -"),
             QStringLiteral("x264 --crf 20 --demuxer y4m --output \"/t/film.264\" -"), QStringLiteral("\"/t/film.264\"")};
         VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mkv"));
-        SubJobLog log(creator);
+        VideoSubJobLog log(creator);
         createJob(creator, list, QStringLiteral("/t"), true);
         QCOMPARE(log.kinds(), QStringList({"video", "create", "video", "cleanUp"}));
         QCOMPARE(log.lines.at(1), "create job_17_12_3_02: \"/t/encodingTempAvisynthSkript_job_17_12_3.avs\" ### "
@@ -1140,13 +1140,13 @@ private slots:
     {
         const QString stats = QStringLiteral("\"/t/film.stats\"");
         const QStringList list{
-            infoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Container, "avi"}}),
+            videoInfoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Container, "avi"}}),
             "mencoder \"/in/a.mkv\" -ovc xvid -xvidencopts pass=1:bitrate=900 -passlogfile " + stats + " -o NUL",
             "mencoder \"/in/a.mkv\" -ovc xvid -xvidencopts pass=2:bitrate=900 -passlogfile " + stats
                 + " -o \"/t/film.avi\""};
         VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("avi"));
-        SubJobLog log(creator);
-        const Run run = createJob(creator, list, QStringLiteral("/t"));
+        VideoSubJobLog log(creator);
+        const VideoRun run = createJob(creator, list, QStringLiteral("/t"));
         QStringList videos;
         for (const QString &line : log.lines) {
             if (line.startsWith(QLatin1String("video")))
@@ -1170,7 +1170,7 @@ private slots:
         QStringList result{QStringLiteral("INFOS")};
         QString rename;
         QString renamedTo;
-        QVERIFY(!creator.adjustForSecondPass(call, jobId, second, result, rename, renamedTo));
+        QVERIFY(!creator.adjustForSecondPass(call, videoJobId, second, result, rename, renamedTo));
         QVERIFY(creator.sourceRefused());
         QCOMPARE(result, QStringList{QStringLiteral("INFOS")});
         QVERIFY(messages.contains(ERROR, QStringLiteral("FIX ME(2), please report!")));
@@ -1180,16 +1180,16 @@ private slots:
     // An encode whose output cannot be named gives no stream list at all.
     void refusedEncodeGivesNoStreams()
     {
-        const QStringList list{infoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Output, "\"/o/film.mkv\""}}),
+        const QStringList list{videoInfoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Output, "\"/o/film.mkv\""}}),
                                QStringLiteral("ffmpeg -i \"/in/a.mkv\" -f yuv4mpegpipe -"),
                                QStringLiteral("x264 --crf 20 --output \"\" -"), QStringLiteral("\"\"")};
         VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mkv"));
         MessageRecorder messages;
-        const Run run = createJob(creator, list);
+        const VideoRun run = createJob(creator, list);
         QVERIFY(run.result.isEmpty());
         QVERIFY(messages.contains(ERROR, QStringLiteral("FIX ME(2), please report!")));
         // The next source starts afresh.
-        const Run next = createJob(creator, {infoEntry(QStringLiteral("PASSTHROUGH"), {}), "DUMH ### \"/in/b.avi\""});
+        const VideoRun next = createJob(creator, {videoInfoEntry(QStringLiteral("PASSTHROUGH"), {}), "DUMH ### \"/in/b.avi\""});
         QCOMPARE(next.result.size(), 2);
     }
 
@@ -1197,14 +1197,14 @@ private slots:
     // removed after it.
     void keptSourceIsNotRemovedAfterTheEncode()
     {
-        const QStringList list{infoEntry(QStringLiteral("PASSTHROUGH"), {}), "DUMH ### \"/in/a.264\"",
-                               infoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Output, "\"/o/film.mkv\""}}),
+        const QStringList list{videoInfoEntry(QStringLiteral("PASSTHROUGH"), {}), "DUMH ### \"/in/a.264\"",
+                               videoInfoEntry(QStringLiteral("CUSTOM"), {{CallInfo::Output, "\"/o/film.mkv\""}}),
                                QStringLiteral("ffmpeg -i \"/in/a.264\" -f yuv4mpegpipe -"),
                                QStringLiteral("x264 --crf 20 --demuxer y4m --output \"/t/film.264\" -"),
                                QStringLiteral("\"/t/film.264\"")};
         VideoJobCreator creator(nullptr, 0, QString(), QString(), QStringLiteral("mkv"));
-        SubJobLog log(creator);
-        const Run run = createJob(creator, list, QStringLiteral("/t"));
+        VideoSubJobLog log(creator);
+        const VideoRun run = createJob(creator, list, QStringLiteral("/t"));
         QCOMPARE(log.kinds(), QStringList{"video"});
         QCOMPARE(run.result, QStringList({infosOf(list.at(2)), QStringLiteral("/t/film_job_17_12_3_01.264")}));
     }

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString sep = QStringLiteral(":*,*:");
+const QString conversionSep = QStringLiteral(":*,*:");
 
 struct Entry {
     QString path;
@@ -32,7 +32,7 @@ struct Entry {
     QString owner = QStringLiteral("/in/movie.mkv");
 };
 
-QString entry(const Entry &e)
+QString conversionEntry(const Entry &e)
 {
     QStringList fields;
     for (int i = 0; i < 22; ++i)
@@ -46,14 +46,14 @@ QString entry(const Entry &e)
     fields[6] = e.isDefault ? "true" : "false";
     fields[9] = "false";
     fields[21] = e.toIdx ? "true" : "false";
-    return fields.join(sep);
+    return fields.join(conversionSep);
 }
 
 QString withFirst(const QString &entryText, const QString &first)
 {
-    QStringList fields = entryText.split(sep);
+    QStringList fields = entryText.split(conversionSep);
     fields[0] = first;
-    return fields.join(sep);
+    return fields.join(conversionSep);
 }
 
 } // namespace
@@ -96,42 +96,42 @@ void SubtitleQueueConversionTest::decisions_data()
     QTest::addColumn<QStringList>("generate");
     QTest::addColumn<QStringList>("subQueue");
 
-    const QString srt = entry({"/in/movie.srt"});
+    const QString srt = conversionEntry({"/in/movie.srt"});
     QTest::newRow("mkv keeps srt") << "mkv" << srt << QStringList() << QStringList{srt};
-    const QString converted = "/tmp/work/movie.ttxt" + sep + srt;
+    const QString converted = "/tmp/work/movie.ttxt" + conversionSep + srt;
     QTest::newRow("mp4 srt by the program") << "mp4" << srt << QStringList{converted} << QStringList{converted};
-    const QString ass = entry({"/in/movie.ass"});
-    const QString convertedAss = "/tmp/work/movie.ttxt" + sep + ass;
+    const QString ass = conversionEntry({"/in/movie.ass"});
+    const QString convertedAss = "/tmp/work/movie.ttxt" + conversionSep + ass;
     QTest::newRow("mp4 ass by the program") << "mp4" << ass << QStringList{convertedAss} << QStringList{convertedAss};
-    const QString upper = entry({"/in/movie.SRT"});
+    const QString upper = conversionEntry({"/in/movie.SRT"});
     QTest::newRow("mp4 SRT by MP4Box")
         << "mp4" << upper
         << QStringList{"\"/tmp/work/movie.ttxt\" ### MP4Box -quiet -ttxt \"/in/movie.SRT\" -std"}
         << QStringList{withFirst(upper, "/tmp/work/movie.ttxt")};
-    const QString vobsubText = entry({"/in/movie.sub"});
+    const QString vobsubText = conversionEntry({"/in/movie.sub"});
     QTest::newRow("mp4 .sub by MP4Box")
         << "mp4" << vobsubText
         << QStringList{"\"/tmp/work/movie.ttxt\" ### MP4Box -quiet -ttxt \"/in/movie.sub\" -std"}
         << QStringList{withFirst(vobsubText, "/tmp/work/movie.ttxt")};
     for (const char *name : {"/in/movie.ASS", "/in/movie.ssa", "/in/movie.idx", "/in/movie.sup"}) {
-        const QString kept = entry({name});
+        const QString kept = conversionEntry({name});
         QTest::addRow("mp4 keeps %s", name) << "mp4" << kept << QStringList() << QStringList{kept};
     }
-    const QString marked = entry({"/in/movie.eng.sup", false, false, false, true});
+    const QString marked = conversionEntry({"/in/movie.eng.sup", false, false, false, true});
     const QString idxCall = "\"/tmp/work/movie.eng.idx\" ### bdsup2sub++ --resolution pal --output "
                             "\"/tmp/work/movie.eng.sub\" \"/in/movie.eng.sup\"**:::**/in/movie.eng.sup";
     QTest::newRow("marked sup in mkv") << "mkv" << marked << QStringList{idxCall}
                                        << QStringList{withFirst(marked, "/tmp/work/movie.eng.idx")};
-    const QString markedBurned = entry({"/in/movie.eng.sup", true, false, false, true});
+    const QString markedBurned = conversionEntry({"/in/movie.eng.sup", true, false, false, true});
     QTest::newRow("marked burned-in sup kept") << "mkv" << markedBurned << QStringList{idxCall}
                                                << QStringList{withFirst(markedBurned, "/tmp/work/movie.eng.idx")};
-    QTest::newRow("burned-in sup dropped") << "mkv" << entry({"/in/movie.sup", true}) << QStringList()
+    QTest::newRow("burned-in sup dropped") << "mkv" << conversionEntry({"/in/movie.sup", true}) << QStringList()
                                            << QStringList();
-    const QString forced = entry({"/in/forced.srt", false, true});
+    const QString forced = conversionEntry({"/in/forced.srt", false, true});
     QTest::newRow("first converted, second kept, empty entry dropped")
-        << "mp4" << entry({"/in/burned.ass", true}) + " ### " + forced + " ###  ### " + entry({"/in/b.idx"})
-        << QStringList{"/tmp/work/forced.ttxt" + sep + forced}
-        << QStringList{"/tmp/work/forced.ttxt" + sep + forced, entry({"/in/b.idx"})};
+        << "mp4" << conversionEntry({"/in/burned.ass", true}) + " ### " + forced + " ###  ### " + conversionEntry({"/in/b.idx"})
+        << QStringList{"/tmp/work/forced.ttxt" + conversionSep + forced}
+        << QStringList{"/tmp/work/forced.ttxt" + conversionSep + forced, conversionEntry({"/in/b.idx"})};
 }
 
 void SubtitleQueueConversionTest::decisions()
@@ -164,7 +164,7 @@ void SubtitleQueueConversionTest::onlyBurnedInGivesEmptyQueue()
     // subtitle in it.
     QStringList replacements;
     const SubtitleConversions map = SubtitleQueueConverter::convertSubtitleQueue(
-        "mp4", entry({"/in/a.srt", true}) + " ### " + entry({"/in/b.ass", true}), 25, "/tmp/work", replacements);
+        "mp4", conversionEntry({"/in/a.srt", true}) + " ### " + conversionEntry({"/in/b.ass", true}), 25, "/tmp/work", replacements);
     QVERIFY(map.contains("SUBQUEUE"));
     QCOMPARE(map.value("SUBQUEUE"), QStringList());
     QCOMPARE(map.value("GENERATE"), QStringList());
@@ -175,8 +175,8 @@ void SubtitleQueueConversionTest::replacementsPerPictureConversion()
     QStringList replacements{"earlier"};
     SubtitleQueueConverter::convertSubtitleQueue(
         "mp4",
-        entry({"/in/a.sup", false, false, false, true}) + " ### " + entry({"/in/b.sup"}) + " ### "
-            + entry({"/in/my c.sup", false, false, false, true}),
+        conversionEntry({"/in/a.sup", false, false, false, true}) + " ### " + conversionEntry({"/in/b.sup"}) + " ### "
+            + conversionEntry({"/in/my c.sup", false, false, false, true}),
         23.976, "/tmp/work", replacements);
     QCOMPARE(replacements,
              (QStringList{"earlier", "/in/a.sup ?=? /tmp/work/a.sub", "/in/my c.sup ?=? /tmp/work/my c.sub"}));
@@ -188,17 +188,17 @@ void SubtitleQueueConversionTest::separatorsInNamesStayInTheirField()
     // no position shifts and the call splits back to the very name.
     const QString name = "/in/odd :*: x ### y:*,*:z \"q\".srt";
     const QString quoted = CommandText::quote(name);
-    QStringList fields = entry({"/in/placeholder.srt"}).split(sep);
+    QStringList fields = conversionEntry({"/in/placeholder.srt"}).split(conversionSep);
     fields[0] = quoted;
     fields[5] = "/in/a.mkv :*: /in/b.mkv";
-    const QString queue = fields.join(sep);
+    const QString queue = fields.join(conversionSep);
     QStringList replacements;
     const SubtitleConversions map =
         SubtitleQueueConverter::convertSubtitleQueue("mp4", queue, 25, "/tmp/work", replacements);
     QCOMPARE(map.value("GENERATE").size(), 1);
     const QString call = map.value("GENERATE").first();
     QCOMPARE(map.value("SUBQUEUE"), QStringList{call});
-    const QStringList callFields = CommandText::splitOutsideQuotes(call, sep);
+    const QStringList callFields = CommandText::splitOutsideQuotes(call, conversionSep);
     QCOMPARE(callFields.size(), 23);
     QCOMPARE(unquotePath(callFields.at(1)), name);
     QCOMPARE(callFields.at(6), QStringLiteral("/in/a.mkv :*: /in/b.mkv"));
@@ -215,10 +215,10 @@ void SubtitleQueueConversionTest::convertedCallRunsTheConverter()
     file.close();
     QStringList replacements;
     const SubtitleConversions map =
-        SubtitleQueueConverter::convertSubtitleQueue("mp4", entry({srt}), 25, dir.path(), replacements);
+        SubtitleQueueConverter::convertSubtitleQueue("mp4", conversionEntry({srt}), 25, dir.path(), replacements);
     // Job creation appends width, height, frame rate and the iTunes flag.
-    const QString call = map.value("GENERATE").value(0) + sep + "1280" + sep + "720" + sep + "25" + sep + "true";
-    const QStringList parts = CommandText::splitOutsideQuotes(call, sep);
+    const QString call = map.value("GENERATE").value(0) + conversionSep + "1280" + conversionSep + "720" + conversionSep + "25" + conversionSep + "true";
+    const QStringList parts = CommandText::splitOutsideQuotes(call, conversionSep);
     QCOMPARE(parts.size(), 27);
     SrtToTTxt converter(nullptr, QString());
     QSignalSpy finished(&converter, &SrtToTTxt::finished);
@@ -261,8 +261,8 @@ void SubtitleQueueConversionTest::muxedByRealMkvmerge()
                                                "Format: Layer, Start, End, Style, Name, MarginL, MarginR, "
                                                "MarginV, Effect, Text\n"
                                                "Dialogue: 0,0:00:00.00,0:00:00.50,Default,,0,0,0,,Styled\n");
-    const QString queue = entry({burned, true}) + " ### " + entry({forced, false, true}) + " ### "
-                          + entry({styled, false, false, true});
+    const QString queue = conversionEntry({burned, true}) + " ### " + conversionEntry({forced, false, true}) + " ### "
+                          + conversionEntry({styled, false, false, true});
     QStringList replacements;
     const SubtitleConversions map =
         SubtitleQueueConverter::convertSubtitleQueue("mkv", queue, 25, dir.path(), replacements);
