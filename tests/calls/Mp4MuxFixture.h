@@ -44,7 +44,7 @@ inline MiscModelJobElement baseMisc()
 }
 
 // Settings switched on by name, so that one table column states a case.
-inline MiscModelJobElement miscWith(const QStringList &flags)
+inline MiscModelJobElement mp4MiscWith(const QStringList &flags)
 {
     MiscModelJobElement misc = baseMisc();
     for (const QString &flag : flags) {
@@ -117,7 +117,7 @@ inline QVector<Mux> muxesOfEverySetting()
     for (const char *flag : {"keep", "itunes", "signalPAROne", "avcBrand", "langPassthrough", "flat", "hint",
                              "sample", "chapterTime", "inter=500", "split=700"}) {
         Mux mux;
-        mux.misc = miscWith({QLatin1String(flag)});
+        mux.misc = mp4MiscWith({QLatin1String(flag)});
         // Long enough for a sample of its middle.
         mux.duration = 300.0;
         mux.audio = QStringList{QStringLiteral("/a/x_lang_ger_.ac3 ### Audio;Commentary;;desc")};

@@ -108,7 +108,7 @@ private slots:
         QFETCH(QStringList, flags);
         QFETCH(QStringList, expected);
         Mux mux;
-        mux.misc = miscWith(flags);
+        mux.misc = mp4MiscWith(flags);
         QCOMPARE(mux.run(), expected);
     }
 
@@ -128,7 +128,7 @@ private slots:
         QFETCH(double, duration);
         QFETCH(QStringList, sample);
         Mux mux;
-        mux.misc = miscWith({"sample", "flat"});
+        mux.misc = mp4MiscWith({"sample", "flat"});
         mux.duration = duration;
         MessageRecorder messages;
         const QStringList list = mux.run();
@@ -193,7 +193,7 @@ private slots:
         QFETCH(QString, options);
         Mux mux;
         mux.video = video;
-        mux.misc = miscWith(flags);
+        mux.misc = mp4MiscWith(flags);
         mux.audioDelayOffset = audioDelayOffset;
         const QString call = mainCall(mux.run());
         QCOMPARE(call.section(QStringLiteral(" -itags"), 0, 0), QStringLiteral("MP4Box") + options);
@@ -339,7 +339,7 @@ private slots:
             mux.video.clear();
         mux.audio = audio;
         mux.tags = tags;
-        mux.misc = miscWith(flags);
+        mux.misc = mp4MiscWith(flags);
         const QStringList list = mux.run();
         const QString call = mainCall(list);
         const QString videoPart = withVideo ? QStringLiteral(" -add \"/v/x.264\"#video:fps=25") : QString();
@@ -408,7 +408,7 @@ private slots:
         mux.video = QStringList{info(), QStringLiteral("KEEP:/v/x.264")};
         mux.subtitles = queue.join(QStringLiteral(" ### "));
         mux.tags = tags;
-        mux.misc = miscWith(flags);
+        mux.misc = mp4MiscWith(flags);
         const QStringList list = mux.run();
         QString call = mainCall(list).section(QStringLiteral(" -itags"), 0, 0);
         call.remove(QStringLiteral(" -ipod"));
@@ -690,7 +690,7 @@ private slots:
         Mux mux;
         mux.video = QStringList{info(), QStringLiteral("/v/x.264"), firstTimecode,
                                 QStringLiteral("TIMECODE:CONVERT:\"/t/b.txt\"")};
-        mux.misc = miscWith(flags);
+        mux.misc = mp4MiscWith(flags);
         mux.audioDelayOffset = audioDelayOffset;
         mux.tags = tags;
         const QStringList list = mux.run();
@@ -864,7 +864,7 @@ private slots:
         mux.subtitles = subtitleEntry(QStringLiteral("/s/a:b_lang_en_.srt"), false, true);
         mux.chapters = QStringLiteral("Source_1 :*: 00:00:00.000 :*: Intro\" -new x :*: eng");
         mux.tags = QStringLiteral("Container;T:cover=/etc/passwd;;;");
-        mux.misc = miscWith({"itunes", "flat", "hint", "sample"});
+        mux.misc = mp4MiscWith({"itunes", "flat", "hint", "sample"});
         mux.duration = 600.0;
         const QStringList list = mux.run();
         QVERIFY(!list.isEmpty());

@@ -1540,7 +1540,7 @@ void TestJobFileRecord::listWithoutItsSealIsRefusedAsDamaged()
     QFETCH(QString, files);
     QFETCH(QString, ends);
     const bool loaded = ends != QLatin1String("refused");
-    Folders folders;
+    RecordFolders folders;
     QVERIFY(folders.make());
     const QString input = JobFiles::resolvedPath(QDir(folders.user).filePath(QStringLiteral("in.mkv")));
     QStringList texts{record(QStringLiteral("J1_01_muxing"), WAITING,
