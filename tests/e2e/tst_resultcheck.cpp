@@ -19,6 +19,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <map>
+#include <memory>
 
 // The check of each result against its job, through the real program
 // ("-autoAdd addStart", offscreen) and the real tools, the truth read from
@@ -85,6 +88,34 @@ private:
     // The result's markers against the input's: how much later the beeps
     // follow the flashes, in ms, the same at every marker within 25 ms.
     static QString markerShift(const QString &input, const QString &output, int expected, int tolerance = 25);
+
+    // One run of the program on the inputs of the rows that share its
+    // settings (tool wrappers tell the rows' jobs apart by their names): the
+    // first row that needs it starts it, and each row reads its own job's
+    // lines and result.
+    struct Batch
+    {
+        bool ran = false;
+        bool closed = false;
+        std::unique_ptr<QTemporaryDir> home;
+        QString output;
+        QString temp;
+        QString config;
+        QStringList inputs;
+        QByteArray console;
+        QString path(const QString &name) const { return home->filePath(name); }
+    };
+    // The batch of key, its folders made on its first use.
+    Batch &batch(const QString &key);
+    // The clip copied into the batch as inputName.
+    static bool addInput(Batch &batch, const QString &clip, const QString &inputName);
+    // The program run once on every input added, with the run settings
+    // plus extra, each input given limitMs.
+    static bool runBatch(Batch &batch, const QStringList &extra, int limitMs);
+    // The lines of the job that writes result; true where it finished.
+    static bool jobOf(const Batch &batch, const QString &result, QByteArray &lines);
+
+    std::map<QString, Batch> m_batches;
 };
 
 namespace {
@@ -122,6 +153,33 @@ double firstCue(const QString &path)
     return std::nan("");
 }
 
+// x264 in one pass, for rows that are not about the encoder's passes.
+const QString x264OnePass = QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)");
+
+// A script only its owner may read, write and run.
+bool writeTool(const QString &path, const QByteArray &script)
+{
+    return ProgramRun::writeFile(path, script)
+           && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A wrapper on a tool path of a batch's program: a call that matches gate
+// (a case pattern; empty: every call) and names a row's stem as its job's
+// files and result are named ("/<stem>." or "/<stem>_") first runs that
+// row's shell text over "$@"; then every call goes to the real tool.
+QByteArray rowWrapper(const QByteArray &real, const QByteArray &gate, const QList<QPair<QByteArray, QByteArray>> &rows)
+{
+    QByteArray script = "#!/bin/sh\n";
+    if (!gate.isEmpty())
+        script += "case \"$*\" in " + gate + ") ;; *) exec '" + real + "' \"$@\" ;; esac\n";
+    script += "row=\n";
+    for (const auto &row : rows)
+        script += "case \"$*\" in *'/" + row.first + ".'*|*'/" + row.first + "_'*) row=" + row.first + " ;; esac\n";
+    for (const auto &row : rows)
+        script += "if [ \"$row\" = " + row.first + " ]; then\n" + row.second + "fi\n";
+    return script + "exec '" + real + "' \"$@\"\n";
+}
+
 } // namespace
 
 bool TestResultCheck::prepare(Run &run, const QString &clip, const QString &inputName, const QStringList &extra)
@@ -135,6 +193,42 @@ bool TestResultCheck::prepare(Run &run, const QString &clip, const QString &inpu
     return QDir().mkpath(run.output) && QDir().mkpath(run.temp) && QFile::copy(clip, run.input)
            && ConversionRun::writeDefaults(run.config + QStringLiteral("/Vidrax"),
                                            ConversionRun::runSettings(run.output, run.temp) + extra);
+}
+
+TestResultCheck::Batch &TestResultCheck::batch(const QString &key)
+{
+    Batch &run = m_batches[key];
+    if (!run.home) {
+        run.home = std::make_unique<QTemporaryDir>();
+        run.output = run.path(QStringLiteral("out"));
+        run.temp = run.path(QStringLiteral("temp"));
+        run.config = run.path(QStringLiteral("config"));
+    }
+    return run;
+}
+
+bool TestResultCheck::addInput(Batch &batch, const QString &clip, const QString &inputName)
+{
+    const QString input = batch.path(inputName);
+    batch.inputs << input;
+    return !clip.isEmpty() && QFile::copy(clip, input);
+}
+
+bool TestResultCheck::runBatch(Batch &batch, const QStringList &extra, int limitMs)
+{
+    batch.ran = true;
+    batch.closed = batch.home->isValid() && QDir().mkpath(batch.output) && QDir().mkpath(batch.temp)
+                   && ConversionRun::writeDefaults(batch.config + QStringLiteral("/Vidrax"),
+                                                   ConversionRun::runSettings(batch.output, batch.temp) + extra)
+                   && ConversionRun::convertAll(batch.home->path(), batch.config, batch.inputs,
+                                                limitMs * int(batch.inputs.size()), batch.console);
+    return batch.closed;
+}
+
+bool TestResultCheck::jobOf(const Batch &batch, const QString &result, QByteArray &lines)
+{
+    lines = ConversionRun::jobLines(batch.console, result);
+    return batch.closed && lines.contains(" finished!");
 }
 
 QString TestResultCheck::markerShift(const QString &input, const QString &output, int expected, int tolerance)
@@ -230,43 +324,53 @@ void TestResultCheck::aResultWithoutAStreamFails()
     QFETCH(QString, kind);
     QFETCH(bool, wrongMuxer);
     const bool av1 = kind == QLatin1String("av1");
-    const QString clip =
-        av1 ? TestMedia::makeClip(QStringLiteral("resultcheck-av1.webm"),
-                                  markedRecipe(QStringLiteral("160x120"), 3, 48000)
-                                      + QStringList{"-c:v", "libaom-av1", "-cpu-used", "8", "-b:v", "200k", "-c:a", "libopus"})
-            : TestMedia::makeClip(QStringLiteral("resultcheck-h264.mkv"),
-                                  markedRecipe(QStringLiteral("160x120"), 3, 48000)
-                                      + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
-    QStringList settings = container("mkv") + QStringList{QStringLiteral("MainTabModel/audioHandling=auto add (all)")};
-    if (wrongMuxer) {
-        const QString muxer = folderPath(QStringLiteral("mkvmerge"));
+    // Both rows convert in one run: clip1 the AV1 input, clip2 the one the
+    // wrapper on the program's mkvmerge path spoils.
+    Batch &run = batch(QStringLiteral("without a stream"));
+    if (!run.ran) {
+        QVERIFY(addInput(run,
+                         TestMedia::makeClip(QStringLiteral("resultcheck-av1.webm"),
+                                             markedRecipe(QStringLiteral("160x120"), 3, 48000)
+                                                 + QStringList{"-c:v", "libaom-av1", "-cpu-used", "8", "-b:v", "200k",
+                                                               "-c:a", "libopus"}),
+                         QStringLiteral("clip1.webm")));
+        QVERIFY(addInput(run,
+                         TestMedia::makeClip(QStringLiteral("resultcheck-h264.mkv"),
+                                             markedRecipe(QStringLiteral("160x120"), 3, 48000)
+                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"}),
+                         QStringLiteral("clip2.mkv")));
+        const QString muxer = run.path(QStringLiteral("mkvmerge"));
         // It takes no picture from the file it is told to take one from.
-        QVERIFY(ProgramRun::writeFile(
-            muxer, "#!/bin/sh\nn=$#; skip=0\nfor a in \"$@\"; do if [ $skip = 1 ]; then skip=0; continue; fi; "
-                   "if [ \"$a\" = \"-d\" ]; then set -- \"$@\" -D; skip=1; continue; fi; set -- \"$@\" \"$a\"; done\n"
-                   "shift $n\nexec "
-                       + QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8() + " \"$@\"\n"));
-        QVERIFY(QFile::setPermissions(muxer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        settings << QStringLiteral("GlobalDataModel/mkvmerge=") + muxer;
+        QVERIFY(writeTool(muxer, rowWrapper(QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8(), QByteArray(),
+                                            {qMakePair(QByteArray("clip2"),
+                                                       QByteArray("n=$#; skip=0\nfor a in \"$@\"; do if [ $skip = 1 ]; "
+                                                                  "then skip=0; continue; fi; if [ \"$a\" = \"-d\" ]; "
+                                                                  "then set -- \"$@\" -D; skip=1; continue; fi; set -- "
+                                                                  "\"$@\" \"$a\"; done\nshift $n\n"))})));
+        // A tool path of its own stands in the known tools as the saved
+        // defaults set it.
+        runBatch(run, container("mkv") + QStringList{QStringLiteral("MainTabModel/audioHandling=auto add (all)"), x264OnePass,
+                                                    QStringLiteral("GlobalDataModel/mkvmerge=") + muxer},
+                 120000);
     }
-    Run run;
-    QVERIFY(prepare(run, clip, av1 ? QStringLiteral("clip.webm") : QStringLiteral("clip.mkv"), settings));
-    // A tool path of its own stands in the known tools as the saved
-    // defaults set it.
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console);
-    const QString result = QDir(run.output).filePath(QStringLiteral("clip.mkv"));
+    QVERIFY(av1 != wrongMuxer);
+    const QString stem = av1 ? QStringLiteral("clip1") : QStringLiteral("clip2");
+    const QString input = run.inputs.value(av1 ? 0 : 1);
+    const QString result = QDir(run.output).filePath(stem + QStringLiteral(".mkv"));
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
     if (finished && av1) {
         // Converted: the picture is there, in sync.
         const auto probe = InputComparison::read(result);
-        QVERIFY2(!probe.ofType(QStringLiteral("video")).isEmpty(), run.console.constData());
-        const QString off = markerShift(run.input, result, 0);
+        QVERIFY2(!probe.ofType(QStringLiteral("video")).isEmpty(), lines.constData());
+        const QString off = markerShift(input, result, 0);
         QVERIFY2(off.isEmpty(), qPrintable(off));
         return;
     }
-    QVERIFY2(!finished, run.console.constData());
+    QVERIFY2(!finished && !lines.isEmpty(), run.console.constData());
     const QByteArray named = av1 ? "lacks the video (av1) the job was to carry" : "lacks the video (h264) the job was to carry";
-    QVERIFY2(run.console.contains(named), run.console.constData());
-    QVERIFY2(run.console.contains(" ended in state CRASHED."), run.console.constData());
+    QVERIFY2(lines.contains(named), lines.constData());
+    QVERIFY2(lines.contains(" ended in state CRASHED."), lines.constData());
     QVERIFY(!QFileInfo::exists(result));
 }
 
@@ -398,51 +502,76 @@ void TestResultCheck::bluRayRemuxIsKept()
     QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
 }
 
+namespace {
+
+const struct
+{
+    const char *tag;
+    const char *target;
+    bool spoilt;
+} lostStartRows[] = {
+    {"x264 drops 12 frames, into mkv", "mkv", true},
+    {"x264 drops 12 frames, into mp4", "mp4", true},
+    // The same job with the real encoder: whole, and kept.
+    {"x264 whole, into mkv", "mkv", false},
+};
+
+} // namespace
+
 void TestResultCheck::aPictureThatLostItsStartFails_data()
 {
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<bool>("spoilt");
-    QTest::newRow("x264 drops 12 frames, into mkv") << "mkv" << true;
-    QTest::newRow("x264 drops 12 frames, into mp4") << "mp4" << true;
-    // The same job with the real encoder: whole, and kept.
-    QTest::newRow("x264 whole, into mkv") << "mkv" << false;
+    QTest::addColumn<int>("row"); // in lostStartRows
+    for (int i = 0; i < int(std::size(lostStartRows)); ++i)
+        QTest::newRow(lostStartRows[i].tag) << i;
 }
 
 // An encoder that skips the first 12 frames (x264's own --seek, slipped in
 // by a wrapper on the program's tool path): the picture starts half a
 // second into the source's, the sound in its place. Moving the sound would
-// finish a result without its first half second; it fails instead.
+// finish a result without its first half second; it fails instead. The
+// rows of a container convert in one run; the wrapper hands the calls of
+// the whole row's job to the real x264 as they are.
 void TestResultCheck::aPictureThatLostItsStartFails()
 {
-    QFETCH(QString, target);
-    QFETCH(bool, spoilt);
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-lossless.mkv"),
-                                             markedRecipe(QStringLiteral("160x120"), 6, 48000)
-                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
-    const QString encoder = folderPath(QStringLiteral("x264"));
-    const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("x264")));
-    QVERIFY(ProgramRun::writeFile(encoder, "#!/bin/sh\ncase \"$*\" in *--output*|*' -o '*) exec '" + real
-                                               + "' --seek 12 \"$@\" ;; esac\nexec '" + real + "' \"$@\"\n"));
-    QVERIFY(QFile::setPermissions(encoder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    QStringList settings = container(qPrintable(target)) + passthrough
-                           + QStringList{QStringLiteral("MainTabModel/videoHandling=x264"),
-                                         QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)")};
-    if (spoilt)
-        settings << QStringLiteral("GlobalDataModel/x264=") + encoder;
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("clip.mkv"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console);
-    const QString result = QDir(run.output).filePath(QStringLiteral("clip.") + target);
+    QFETCH(int, row);
+    const QString target = QLatin1String(lostStartRows[row].target);
+    const bool spoilt = lostStartRows[row].spoilt;
+    const auto stem = [](int i) { return QByteArray("lost") + QByteArray::number(i + 1); };
+    Batch &run = batch(QStringLiteral("lost start ") + target);
+    if (!run.ran) {
+        const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-lossless.mkv"),
+                                                 markedRecipe(QStringLiteral("160x120"), 6, 48000)
+                                                     + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
+        QList<QPair<QByteArray, QByteArray>> spoilers;
+        for (int i = 0; i < int(std::size(lostStartRows)); ++i) {
+            if (target != QLatin1String(lostStartRows[i].target))
+                continue;
+            QVERIFY(addInput(run, clip, QString::fromLatin1(stem(i) + ".mkv")));
+            if (lostStartRows[i].spoilt)
+                spoilers << qMakePair(stem(i), QByteArray("case \"$*\" in *--output*|*' -o '*) set -- --seek 12 \"$@\" ;; esac\n"));
+        }
+        const QString encoder = run.path(QStringLiteral("x264"));
+        QVERIFY(writeTool(encoder, rowWrapper(QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("x264"))),
+                                              QByteArray(), spoilers)));
+        runBatch(run, container(qPrintable(target)) + passthrough
+                          + QStringList{QStringLiteral("MainTabModel/videoHandling=x264"), x264OnePass,
+                                        QStringLiteral("GlobalDataModel/x264=") + encoder},
+                 180000);
+    }
+    const QString input = run.path(QString::fromLatin1(stem(row) + ".mkv"));
+    const QString result = QDir(run.output).filePath(QString::fromLatin1(stem(row) + '.') + target);
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
     if (!spoilt) {
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
-        const QString off = markerShift(run.input, result, 0);
+        const QString off = markerShift(input, result, 0);
         QVERIFY2(off.isEmpty(), qPrintable(off));
         return;
     }
-    QVERIFY2(!finished, run.console.constData());
-    QVERIFY2(run.console.contains("later in the source's than the job asked: the pictures before are missing"),
-             run.console.constData());
-    QVERIFY2(!run.console.contains("Muxing again"), run.console.constData());
+    QVERIFY2(!finished && !lines.isEmpty(), run.console.constData());
+    QVERIFY2(lines.contains("later in the source's than the job asked: the pictures before are missing"),
+             lines.constData());
+    QVERIFY2(!lines.contains("Muxing again"), lines.constData());
     QVERIFY(!QFileInfo::exists(result));
 }
 
@@ -460,80 +589,96 @@ void TestResultCheck::swappedTracksFail_data()
 void TestResultCheck::swappedTracksFail()
 {
     QFETCH(bool, swapped);
-    const QString clip = TestMedia::makeClip(
-        QStringLiteral("resultcheck-two-sounds.mkv"),
-        markedRecipe(QStringLiteral("160x120"), 6, 48000)
-            + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6), "-map", "0:v", "-map", "2:a", "-map",
-                          "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac", "-metadata:s:a:0",
-                          "language=eng", "-metadata:s:a:1", "language=ger"});
-    QStringList settings = container("mkv") + passthrough;
-    if (swapped) {
-        const QString muxer = folderPath(QStringLiteral("mkvmerge"));
+    // Both rows convert in one run: two1 muxed swapped, two2 in its order.
+    const QString stem = swapped ? QStringLiteral("two1") : QStringLiteral("two2");
+    Batch &run = batch(QStringLiteral("swapped"));
+    if (!run.ran) {
+        const QString clip = TestMedia::makeClip(
+            QStringLiteral("resultcheck-two-sounds.mkv"),
+            markedRecipe(QStringLiteral("160x120"), 6, 48000)
+                + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6), "-map", "0:v", "-map", "2:a", "-map",
+                              "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac", "-metadata:s:a:0",
+                              "language=eng", "-metadata:s:a:1", "language=ger"});
+        QVERIFY(addInput(run, clip, QStringLiteral("two1.mkv")) && addInput(run, clip, QStringLiteral("two2.mkv")));
+        const QString muxer = run.path(QStringLiteral("mkvmerge"));
         // The video file first, then the two sounds' files as the program
         // gives them: the third file's track is written before the second's.
-        QVERIFY(ProgramRun::writeFile(
-            muxer, "#!/bin/sh\ncase \"$*\" in *' -o '*|*--output*) exec "
-                       + QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8()
-                       + " \"$@\" --track-order 0:0,2:0,1:0 ;; esac\nexec "
-                       + QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8() + " \"$@\"\n"));
-        QVERIFY(QFile::setPermissions(muxer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        settings << QStringLiteral("GlobalDataModel/mkvmerge=") + muxer;
+        QVERIFY(writeTool(muxer, rowWrapper(QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8(),
+                                            "*' -o '*|*--output*",
+                                            {qMakePair(QByteArray("two1"),
+                                                       QByteArray("set -- \"$@\" --track-order 0:0,2:0,1:0\n"))})));
+        runBatch(run, container("mkv") + passthrough + QStringList{x264OnePass, QStringLiteral("GlobalDataModel/mkvmerge=") + muxer},
+                 120000);
     }
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("two.mkv"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console);
-    const QString result = QDir(run.output).filePath(QStringLiteral("two.mkv"));
+    const QString result = QDir(run.output).filePath(stem + QStringLiteral(".mkv"));
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
     if (!swapped) {
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
         QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("audio")),
                  QStringList({"flac:eng", "flac:ger"}));
         return;
     }
-    QVERIFY2(!finished, run.console.constData());
-    QVERIFY2(run.console.contains("its tracks are in another order than the job's: audio 1 carries the source's audio 2"),
-             run.console.constData());
+    QVERIFY2(!finished && !lines.isEmpty(), run.console.constData());
+    QVERIFY2(lines.contains("its tracks are in another order than the job's: audio 1 carries the source's audio 2"),
+             lines.constData());
     QVERIFY(!QFileInfo::exists(result));
 }
 
-void TestResultCheck::labelsAsTheJobGaveThem_data()
+namespace {
+
+struct LabelRow
 {
+    const char *tag;
+    QString into;
     // What a wrapper on the program's mkvmerge path does to the final mux's
     // arguments (a shell text over "$@"); empty: nothing.
-    QTest::addColumn<QString>("into");
-    QTest::addColumn<QByteArray>("rewrite");
-    QTest::addColumn<QString>("named"); // in the console; empty: the job finishes
+    QByteArray rewrite;
+    QString named; // in the job's lines; empty: the job finishes
+};
+
+QVector<LabelRow> labelRows()
+{
     // The values of the first two of an option trade places.
     const QByteArray swap("first= second= prev=\nfor a in \"$@\"; do if [ \"$prev\" = OPTION ]; then "
                           "if [ -z \"$first\" ]; then first=$a; elif [ -z \"$second\" ]; then second=$a; fi; fi; "
                           "prev=$a; done\nn=0 prev=\nfor a in \"$@\"; do shift; was=$a\n"
                           "if [ \"$prev\" = OPTION ] && [ -n \"$second\" ]; then n=$((n+1)); "
                           "[ $n = 1 ] && a=$second; [ $n = 2 ] && a=$first; fi; prev=$was; set -- \"$@\" \"$a\"; done\n");
-    QTest::newRow("the final mux swaps the languages")
-        << "mkv" << QByteArray(swap).replace("OPTION", "--language")
-        << "audio 1 is in the language \"ger\" where the job gave it \"en\"";
-    QTest::newRow("the final mux swaps the names")
-        << "mkv" << QByteArray(swap).replace("OPTION", "--track-name")
-        << "audio 1 is named \"Speech\" where the job named it \"Beeps\"";
-    // The picture's flag is the first: every one turned over.
-    QTest::newRow("the final mux turns the default flags over")
-        << "mkv" << QByteArray("prev=\nfor a in \"$@\"; do shift; was=$a\nif [ \"$prev\" = --default-track ]; then "
-                      "case $a in *:yes) a=${a%yes}no ;; *:no) a=${a%no}yes ;; esac; fi; prev=$was; "
-                      "set -- \"$@\" \"$a\"; done\n")
-        << "audio 1 is not marked default where the job marked it so; audio 2 is marked default where the job did "
-           "not mark it so";
-    QTest::newRow("the final mux as the job gives it") << "mkv" << QByteArray() << QString();
-    // ffmpeg's final mux into mp4.
-    QTest::newRow("into mp4, the languages swapped")
-        << "mp4"
-        << QByteArray("for a in \"$@\"; do shift; case $a in language=eng) a=language=ger ;; language=ger) "
-                      "a=language=eng ;; esac; set -- \"$@\" \"$a\"; done\n")
-        << "audio 1 is in the language \"ger\" where the job gave it \"eng\"";
-    QTest::newRow("into mp4, the names left out")
-        << "mp4"
-        << QByteArray("for a in \"$@\"; do shift; case $a in title=*|handler_name=*) a=${a%%=*}= ;; esac; "
-                      "set -- \"$@\" \"$a\"; done\n")
-        << "where the job named it \"Beeps\"";
-    QTest::newRow("into mp4 as the job gives it") << "mp4" << QByteArray() << QString();
+    return {
+        {"the final mux swaps the languages", "mkv", QByteArray(swap).replace("OPTION", "--language"),
+         "audio 1 is in the language \"ger\" where the job gave it \"en\""},
+        {"the final mux swaps the names", "mkv", QByteArray(swap).replace("OPTION", "--track-name"),
+         "audio 1 is named \"Speech\" where the job named it \"Beeps\""},
+        // The picture's flag is the first: every one turned over.
+        {"the final mux turns the default flags over", "mkv",
+         "prev=\nfor a in \"$@\"; do shift; was=$a\nif [ \"$prev\" = --default-track ]; then "
+         "case $a in *:yes) a=${a%yes}no ;; *:no) a=${a%no}yes ;; esac; fi; prev=$was; "
+         "set -- \"$@\" \"$a\"; done\n",
+         "audio 1 is not marked default where the job marked it so; audio 2 is marked default where the job did "
+         "not mark it so"},
+        {"the final mux as the job gives it", "mkv", QByteArray(), QString()},
+        // ffmpeg's final mux into mp4.
+        {"into mp4, the languages swapped", "mp4",
+         "for a in \"$@\"; do shift; case $a in language=eng) a=language=ger ;; language=ger) "
+         "a=language=eng ;; esac; set -- \"$@\" \"$a\"; done\n",
+         "audio 1 is in the language \"ger\" where the job gave it \"eng\""},
+        {"into mp4, the names left out", "mp4",
+         "for a in \"$@\"; do shift; case $a in title=*|handler_name=*) a=${a%%=*}= ;; esac; "
+         "set -- \"$@\" \"$a\"; done\n",
+         "where the job named it \"Beeps\""},
+        {"into mp4 as the job gives it", "mp4", QByteArray(), QString()},
+    };
+}
+
+} // namespace
+
+void TestResultCheck::labelsAsTheJobGaveThem_data()
+{
+    QTest::addColumn<int>("row"); // in labelRows()
+    const QVector<LabelRow> rows = labelRows();
+    for (int i = 0; i < rows.size(); ++i)
+        QTest::newRow(rows.at(i).tag) << i;
 }
 
 // Two sounds, each with its language and name: a final mux that writes
@@ -541,37 +686,47 @@ void TestResultCheck::labelsAsTheJobGaveThem_data()
 // flags over (the streams themselves in their order), fails naming the
 // difference;
 // the same job muxed as the program gives it is kept with its labels, in
-// sync. Into mkv by mkvmerge, into mp4 by ffmpeg.
+// sync. Into mkv by mkvmerge, into mp4 by ffmpeg. The rows of a container
+// convert in one run, each input named after its row.
 void TestResultCheck::labelsAsTheJobGaveThem()
 {
-    QFETCH(QString, into);
-    QFETCH(QByteArray, rewrite);
-    QFETCH(QString, named);
-    const QString clip = TestMedia::makeClip(
-        QStringLiteral("resultcheck-two-named-sounds.mkv"),
-        markedRecipe(QStringLiteral("160x120"), 6, 48000)
-            + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6), "-map", "0:v", "-map", "1:a", "-map",
-                          "2:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac", "-metadata:s:a:0",
-                          "language=eng", "-metadata:s:a:0", "title=Beeps", "-metadata:s:a:1", "language=ger",
-                          "-metadata:s:a:1", "title=Speech"});
-    QStringList settings = container(qPrintable(into)) + passthrough;
-    if (!rewrite.isEmpty()) {
+    QFETCH(int, row);
+    const QVector<LabelRow> rows = labelRows();
+    const QString into = rows.at(row).into;
+    const QString named = rows.at(row).named;
+    const auto stem = [](int i) { return QByteArray("named") + QByteArray::number(i + 1); };
+    Batch &run = batch(QStringLiteral("labels ") + into);
+    if (!run.ran) {
+        const QString clip = TestMedia::makeClip(
+            QStringLiteral("resultcheck-two-named-sounds.mkv"),
+            markedRecipe(QStringLiteral("160x120"), 6, 48000)
+                + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6), "-map", "0:v", "-map", "1:a", "-map",
+                              "2:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac", "-metadata:s:a:0",
+                              "language=eng", "-metadata:s:a:0", "title=Beeps", "-metadata:s:a:1", "language=ger",
+                              "-metadata:s:a:1", "title=Speech"});
+        QList<QPair<QByteArray, QByteArray>> rewrites;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows.at(i).into != into)
+                continue;
+            QVERIFY(addInput(run, clip, QString::fromLatin1(stem(i) + ".mkv")));
+            if (!rows.at(i).rewrite.isEmpty())
+                rewrites << qMakePair(stem(i), rows.at(i).rewrite);
+        }
         const bool ffmpeg = into == QLatin1String("mp4");
         const QString tool = ffmpeg ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge");
-        const QString muxer = folderPath(tool);
-        const QByteArray real = QStandardPaths::findExecutable(tool).toUtf8();
+        const QString muxer = run.path(tool);
         // Only the final mux: the program's identifications, extractions
         // and decodings run as they are.
         const QByteArray finalMux = ffmpeg ? "*-disposition:a:0*" : "*' -o '*|*--output*";
-        QVERIFY(ProgramRun::writeFile(muxer, "#!/bin/sh\ncase \"$*\" in " + finalMux + ") ;; *) exec " + real
-                                                 + " \"$@\" ;; esac\n" + rewrite + "exec " + real + " \"$@\"\n"));
-        QVERIFY(QFile::setPermissions(muxer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        settings << QStringLiteral("GlobalDataModel/") + tool + QLatin1Char('=') + muxer;
+        QVERIFY(writeTool(muxer, rowWrapper(QStandardPaths::findExecutable(tool).toUtf8(), finalMux, rewrites)));
+        runBatch(run, container(qPrintable(into)) + passthrough
+                          + QStringList{x264OnePass, QStringLiteral("GlobalDataModel/") + tool + QLatin1Char('=') + muxer},
+                 120000);
     }
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("named.mkv"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console);
-    const QString result = QDir(run.output).filePath(QStringLiteral("named.") + into);
+    const QString input = run.path(QString::fromLatin1(stem(row) + ".mkv"));
+    const QString result = QDir(run.output).filePath(QString::fromLatin1(stem(row) + '.') + into);
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
     if (named.isEmpty()) {
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
         const QList<QJsonObject> sounds = ConversionRun::streamsOf(TestMedia::probe(result), QStringLiteral("audio"));
@@ -587,12 +742,12 @@ void TestResultCheck::labelsAsTheJobGaveThem()
                               QStringLiteral("default")).toInt());
         }
         QCOMPARE(labels, QStringList({"eng:Beeps:1", "ger:Speech:0"}));
-        QVERIFY2(markerShift(run.input, result, 0).isEmpty(), qPrintable(markerShift(run.input, result, 0)));
-        QVERIFY2(!run.console.contains("where the job"), run.console.constData());
+        QVERIFY2(markerShift(input, result, 0).isEmpty(), qPrintable(markerShift(input, result, 0)));
+        QVERIFY2(!lines.contains("where the job"), lines.constData());
         return;
     }
-    QVERIFY2(!finished, run.console.constData());
-    QVERIFY2(run.console.contains(named.toUtf8()), run.console.constData());
+    QVERIFY2(!finished && !lines.isEmpty(), run.console.constData());
+    QVERIFY2(lines.contains(named.toUtf8()), lines.constData());
     QVERIFY(!QFileInfo::exists(result));
 }
 
@@ -674,37 +829,39 @@ void TestResultCheck::vp8WithoutSound_data()
 void TestResultCheck::vp8WithoutSound()
 {
     QFETCH(bool, stretched);
-    const QString clip = TestMedia::makeClip(
-        QStringLiteral("resultcheck-silent.mkv"),
-        {"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-c:v", "libx264",
-         "-preset", "ultrafast"});
-    QStringList settings = container("webm") + QStringList{QStringLiteral("MainTabModel/videoHandling=VP8/9")};
-    if (stretched) {
-        const QString muxer = folderPath(QStringLiteral("mkvmerge"));
-        const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8();
-        QVERIFY(ProgramRun::writeFile(
-            muxer, "#!/bin/sh\nc=$#; for a in \"$@\"; do case \"$a\" in *.vp8|*.ivf) set -- \"$@\" --sync 0:0,43/40 "
-                   "\"$a\";; *) set -- \"$@\" \"$a\";; esac; done; shift $c\nexec '"
-                       + real + "' \"$@\"\n"));
-        QVERIFY(QFile::setPermissions(muxer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        settings << QStringLiteral("GlobalDataModel/mkvmerge=") + muxer;
+    // Both rows convert in one run: silent1 stretched, silent2 as it is.
+    const QString stem = stretched ? QStringLiteral("silent1") : QStringLiteral("silent2");
+    Batch &run = batch(QStringLiteral("vp8"));
+    if (!run.ran) {
+        const QString clip = TestMedia::makeClip(
+            QStringLiteral("resultcheck-silent.mkv"),
+            {"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-c:v", "libx264",
+             "-preset", "ultrafast"});
+        QVERIFY(addInput(run, clip, QStringLiteral("silent1.mkv")) && addInput(run, clip, QStringLiteral("silent2.mkv")));
+        const QString muxer = run.path(QStringLiteral("mkvmerge"));
+        QVERIFY(writeTool(muxer, rowWrapper(QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8(), QByteArray(),
+                                            {qMakePair(QByteArray("silent1"),
+                                                       QByteArray("c=$#; for a in \"$@\"; do case \"$a\" in *.vp8|*.ivf) "
+                                                                  "set -- \"$@\" --sync 0:0,43/40 \"$a\";; *) set -- "
+                                                                  "\"$@\" \"$a\";; esac; done; shift $c\n"))})));
+        runBatch(run, container("webm") + QStringList{QStringLiteral("MainTabModel/videoHandling=VP8/9"),
+                                                     QStringLiteral("GlobalDataModel/mkvmerge=") + muxer},
+                 180000);
     }
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("silent.mkv"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console);
-    const QString result = QDir(run.output).filePath(QStringLiteral("silent.webm"));
+    const QString result = QDir(run.output).filePath(stem + QStringLiteral(".webm"));
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
     if (!stretched) {
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
         const auto probe = InputComparison::read(result);
-        QVERIFY2(!probe.ofType(QStringLiteral("video")).isEmpty(), run.console.constData());
-        QVERIFY2(std::abs(ConversionRun::formatDuration(TestMedia::probe(result)) - 4.0) < 0.1,
-                 run.console.constData());
+        QVERIFY2(!probe.ofType(QStringLiteral("video")).isEmpty(), lines.constData());
+        QVERIFY2(std::abs(ConversionRun::formatDuration(TestMedia::probe(result)) - 4.0) < 0.1, lines.constData());
         return;
     }
-    QVERIFY2(!finished, run.console.constData());
-    QVERIFY2(run.console.contains("its picture lasts 4.2")
-                 && run.console.contains("where the job was to make 4.00 s of its source: its pictures are shown too slowly"),
-             run.console.constData());
+    QVERIFY2(!finished && !lines.isEmpty(), run.console.constData());
+    QVERIFY2(lines.contains("its picture lasts 4.2")
+                 && lines.contains("where the job was to make 4.00 s of its source: its pictures are shown too slowly"),
+             lines.constData());
     QVERIFY(!QFileInfo::exists(result));
 }
 
