@@ -374,47 +374,75 @@ void TestResultCheck::aResultWithoutAStreamFails()
     QVERIFY(!QFileInfo::exists(result));
 }
 
-void TestResultCheck::subtitleKeepsItsCue_data()
+namespace {
+
+const struct
 {
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QString>("target");
+    const char *tag;
+    const char *source;
+    const char *target;
+} cueRows[] = {
     // As phones write it: AAC primed ahead of the picture, which the result
     // starts that much later, its subtitle with it.
-    QTest::newRow("mp4 with a timed-text subtitle into mkv") << "mp4" << "mkv";
-    QTest::newRow("mp4 with a timed-text subtitle into mp4") << "mp4" << "mp4";
+    {"mp4 with a timed-text subtitle into mkv", "mp4", "mkv"},
+    {"mp4 with a timed-text subtitle into mp4", "mp4", "mp4"},
     // Matroska holds the primed AAC at zero and the picture 21 ms later: the
     // subtitle taken out of it carries that lead already.
-    QTest::newRow("Matroska with an SRT into mp4") << "mkv" << "mp4";
-    QTest::newRow("Matroska with an SRT into mkv") << "mkv" << "mkv";
+    {"Matroska with an SRT into mp4", "mkv", "mp4"},
+    {"Matroska with an SRT into mkv", "mkv", "mkv"},
+};
+
+} // namespace
+
+void TestResultCheck::subtitleKeepsItsCue_data()
+{
+    QTest::addColumn<int>("row"); // in cueRows
+    for (int i = 0; i < int(std::size(cueRows)); ++i)
+        QTest::newRow(cueRows[i].tag) << i;
 }
 
+// The rows of a target container convert in one run.
 void TestResultCheck::subtitleKeepsItsCue()
 {
-    QFETCH(QString, source);
-    QFETCH(QString, target);
-    const QString srt = TestMedia::auxiliaryFile(QStringLiteral("resultcheck.srt"),
-                                                 "1\n00:00:00,500 --> 00:00:01,500\nOne\n\n2\n00:00:02,500 --> "
-                                                 "00:00:03,500\nTwo\n\n");
-    QVERIFY(!srt.isEmpty());
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-subtitled.") + source,
-                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
-                                                 + QStringList{"-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2",
-                                                               "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
-                                                               "-c:s", source == QLatin1String("mp4") ? "mov_text" : "srt"});
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("phone.") + source,
-                    container(qPrintable(target)) + passthrough
-                        + QStringList{QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true")}));
-    QVERIFY2(ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console), run.console.constData());
-    const QString result = QDir(run.output).filePath(QStringLiteral("phone.") + target);
-    const double in = firstCue(run.input);
+    QFETCH(int, row);
+    const QString target = QLatin1String(cueRows[row].target);
+    const auto name = [](int i) {
+        return QStringLiteral("phone%1.").arg(i + 1) + QLatin1String(cueRows[i].source);
+    };
+    Batch &run = batch(QStringLiteral("cue ") + target);
+    if (!run.ran) {
+        const QString srt = TestMedia::auxiliaryFile(QStringLiteral("resultcheck.srt"),
+                                                     "1\n00:00:00,500 --> 00:00:01,500\nOne\n\n2\n00:00:02,500 --> "
+                                                     "00:00:03,500\nTwo\n\n");
+        QVERIFY(!srt.isEmpty());
+        for (int i = 0; i < int(std::size(cueRows)); ++i) {
+            if (target != QLatin1String(cueRows[i].target))
+                continue;
+            const QString source = QLatin1String(cueRows[i].source);
+            const QString clip = TestMedia::makeClip(
+                QStringLiteral("resultcheck-subtitled.") + source,
+                markedRecipe(QStringLiteral("160x120"), 4, 48000)
+                    + QStringList{"-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2", "-c:v", "libx264", "-preset",
+                                  "ultrafast", "-c:a", "aac", "-c:s",
+                                  source == QLatin1String("mp4") ? "mov_text" : "srt"});
+            QVERIFY(addInput(run, clip, name(i)));
+        }
+        runBatch(run, container(qPrintable(target)) + passthrough
+                          + QStringList{QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"), x264OnePass},
+                 120000);
+    }
+    const QString input = run.path(name(row));
+    const QString result = QDir(run.output).filePath(QFileInfo(input).completeBaseName() + QLatin1Char('.') + target);
+    QByteArray lines;
+    QVERIFY2(jobOf(run, result, lines) && QFileInfo::exists(result), run.console.constData());
+    const double in = firstCue(input);
     const double out = firstCue(result);
-    QVERIFY2(!std::isnan(in) && !std::isnan(out), run.console.constData());
+    QVERIFY2(!std::isnan(in) && !std::isnan(out), lines.constData());
     QVERIFY2(std::abs(out - in) <= 0.008, qPrintable(QStringLiteral("the first cue shows %1 s after the picture, in "
                                                                    "the input %2 s")
                                                          .arg(out)
                                                          .arg(in)));
-    const QString off = markerShift(run.input, result, 0);
+    const QString off = markerShift(input, result, 0);
     QVERIFY2(off.isEmpty(), qPrintable(off));
 }
 
@@ -865,18 +893,30 @@ void TestResultCheck::vp8WithoutSound()
     QVERIFY(!QFileInfo::exists(result));
 }
 
+namespace {
+
+const struct
+{
+    const char *tag;
+    const char *into;
+    bool reencoded; // a wrapper on the final muxer's path codes the copied sound anew
+    const char *named;
+    bool subtitled; // the source carries an ASS subtitle, passed through; the wrapper makes it SubRip
+} copiedRows[] = {
+    {"into mkv, the sound coded anew by the muxer", "mkv", true, "audio 1 is AC-3 where the job copied AAC", false},
+    {"into mkv, copied", "mkv", false, "", true},
+    {"into mp4, the sound coded anew by the muxer", "mp4", true, "audio 1 is AC-3 where the job copied AAC", false},
+    {"into mp4, copied", "mp4", false, "", false},
+    {"into mkv, the subtitle made SubRip by the muxer", "mkv", true, "subtitle 1 is SubRip where the job copied ASS", true},
+};
+
+} // namespace
+
 void TestResultCheck::copiedStreamsKeepTheirCodec_data()
 {
-    QTest::addColumn<QString>("into");
-    QTest::addColumn<bool>("reencoded"); // a wrapper on the final muxer's path codes the copied sound anew
-    QTest::addColumn<QString>("named");
-    QTest::addColumn<bool>("subtitled"); // the source carries an ASS subtitle, passed through; the wrapper makes it SubRip
-    QTest::newRow("into mkv, the sound coded anew by the muxer") << "mkv" << true << "audio 1 is AC-3 where the job copied AAC" << false;
-    QTest::newRow("into mkv, copied") << "mkv" << false << "" << true;
-    QTest::newRow("into mp4, the sound coded anew by the muxer") << "mp4" << true << "audio 1 is AC-3 where the job copied AAC" << false;
-    QTest::newRow("into mp4, copied") << "mp4" << false << "" << false;
-    QTest::newRow("into mkv, the subtitle made SubRip by the muxer")
-        << "mkv" << true << "subtitle 1 is SubRip where the job copied ASS" << true;
+    QTest::addColumn<int>("row"); // in copiedRows
+    for (int i = 0; i < int(std::size(copiedRows)); ++i)
+        QTest::newRow(copiedRows[i].tag) << i;
 }
 
 // Picture and sound passed through: every step copies them, so the result
@@ -884,64 +924,69 @@ void TestResultCheck::copiedStreamsKeepTheirCodec_data()
 // wrapper on the program's mkvmerge path turns the sound file it is given
 // into AC-3; on its ffmpeg path the final mux's copy becomes an AC-3
 // encode) fails the job naming the codecs; the job as the program gives it
-// is kept, in sync by its markers.
+// is kept, in sync by its markers. The rows of a container convert in one
+// run (subtitles passed through: the inputs without one hold none).
 void TestResultCheck::copiedStreamsKeepTheirCodec()
 {
-    QFETCH(QString, into);
-    QFETCH(bool, reencoded);
-    QFETCH(QString, named);
-    QFETCH(bool, subtitled);
-    QStringList recipe = markedRecipe(QStringLiteral("160x120"), subtitled ? 3 : 4, 48000);
-    if (subtitled) {
-        const QString ass = TestMedia::auxiliaryFile(
-            QStringLiteral("resultcheck.ass"),
-            "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize\nStyle: Default,Sans,20\n\n"
-            "[Events]\nFormat: Layer, Start, End, Style, Text\nDialogue: 0,0:00:00.50,0:00:01.50,Default,One\n");
-        QVERIFY(!ass.isEmpty());
-        recipe += QStringList{"-i", ass, "-map", "0:v", "-map", "1:a", "-map", "2", "-c:s", "copy"};
-    }
-    const QString clip = TestMedia::makeClip(subtitled ? QStringLiteral("resultcheck-aac-ass.mkv")
-                                                       : QStringLiteral("resultcheck-aac.mkv"),
-                                             recipe + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
-    QStringList settings = container(qPrintable(into)) + passthrough
-                           + QStringList{QStringLiteral("MainTabModel/videoHandling=passthrough")};
-    if (subtitled)
-        settings << QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true");
-    if (reencoded && subtitled) {
-        // The wrapper makes the ASS it is given SubRip, beside the sound
-        // file in the job's folder.
-        const QString wrapper = folderPath(QStringLiteral("mkvmerge"));
-        const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8();
+    QFETCH(int, row);
+    const QString into = QLatin1String(copiedRows[row].into);
+    const bool subtitled = copiedRows[row].subtitled;
+    const QString named = QLatin1String(copiedRows[row].named);
+    const bool mp4 = into == QLatin1String("mp4");
+    const auto stem = [](int i) { return QByteArray("copied") + QByteArray::number(i + 1); };
+    Batch &run = batch(QStringLiteral("copied ") + into);
+    if (!run.ran) {
         const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
-        QVERIFY(ProgramRun::writeFile(wrapper, "#!/bin/sh\nc=$#; for a in \"$@\"; do case \"$a\" in *.mka) d=${a%/*};; *.ass) "
-                                                   + ffmpeg + " -v error -y -i \"$a\" \"$d/s.srt\" || exit 2; a=\"$d/s.srt\";; "
-                                                     "esac; set -- \"$@\" \"$a\"; done; shift $c\nexec "
-                                                   + real + " \"$@\"\n"));
-        QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        settings << QStringLiteral("GlobalDataModel/mkvmerge=") + wrapper;
-    } else if (reencoded) {
-        const bool mp4 = into == QLatin1String("mp4");
+        QList<QPair<QByteArray, QByteArray>> spoilers;
+        for (int i = 0; i < int(std::size(copiedRows)); ++i) {
+            if (into != QLatin1String(copiedRows[i].into))
+                continue;
+            QStringList recipe = markedRecipe(QStringLiteral("160x120"), copiedRows[i].subtitled ? 3 : 4, 48000);
+            if (copiedRows[i].subtitled) {
+                const QString ass = TestMedia::auxiliaryFile(
+                    QStringLiteral("resultcheck.ass"),
+                    "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize\nStyle: "
+                    "Default,Sans,20\n\n[Events]\nFormat: Layer, Start, End, Style, Text\nDialogue: "
+                    "0,0:00:00.50,0:00:01.50,Default,One\n");
+                QVERIFY(!ass.isEmpty());
+                recipe += QStringList{"-i", ass, "-map", "0:v", "-map", "1:a", "-map", "2", "-c:s", "copy"};
+            }
+            const QString clip = TestMedia::makeClip(copiedRows[i].subtitled ? QStringLiteral("resultcheck-aac-ass.mkv")
+                                                                             : QStringLiteral("resultcheck-aac.mkv"),
+                                                     recipe + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
+            QVERIFY(addInput(run, clip, QString::fromLatin1(stem(i) + ".mkv")));
+            if (!copiedRows[i].reencoded)
+                continue;
+            if (copiedRows[i].subtitled) {
+                // The ASS it is given made SubRip, beside the sound file in
+                // the job's folder.
+                spoilers << qMakePair(stem(i), "c=$#; for a in \"$@\"; do case \"$a\" in *.mka) d=${a%/*};; *.ass) " + ffmpeg
+                                                   + " -v error -y -i \"$a\" \"$d/s.srt\" || exit 2; a=\"$d/s.srt\";; "
+                                                     "esac; set -- \"$@\" \"$a\"; done; shift $c\n");
+            } else if (mp4) {
+                spoilers << qMakePair(stem(i), QByteArray("for a in \"$@\"; do shift; [ \"$a\" = copy ] && [ \"$prev\" = "
+                                                          "-acodec ] && a=ac3; prev=$a; set -- \"$@\" \"$a\"; done\n"));
+            } else {
+                spoilers << qMakePair(stem(i), "c=$#; for a in \"$@\"; do case \"$a\" in *.mka) " + ffmpeg
+                                                   + " -v error -y -i \"$a\" -c:a ac3 \"$a.ac3.mka\" || exit 2; "
+                                                     "a=\"$a.ac3.mka\";; esac; set -- \"$@\" \"$a\"; done; shift $c\n");
+            }
+        }
+        // The final mux: mkvmerge's into mkv, ffmpeg's into mp4.
         const QString tool = mp4 ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge");
-        const QString wrapper = folderPath(tool);
-        const QByteArray real = QStandardPaths::findExecutable(tool).toUtf8();
-        const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
-        const QByteArray script =
-            mp4 ? "#!/bin/sh\ncase \"$*\" in *-disposition:a:0*) ;; *) exec " + real
-                      + " \"$@\" ;; esac\nfor a in \"$@\"; do shift; [ \"$a\" = copy ] && [ \"$prev\" = -acodec ] && a=ac3; "
-                        "prev=$a; set -- \"$@\" \"$a\"; done\nexec "
-                      + real + " \"$@\"\n"
-                : "#!/bin/sh\nc=$#; for a in \"$@\"; do case \"$a\" in *.mka) " + ffmpeg
-                      + " -v error -y -i \"$a\" -c:a ac3 \"$a.ac3.mka\" || exit 2; a=\"$a.ac3.mka\";; esac; "
-                        "set -- \"$@\" \"$a\"; done; shift $c\nexec "
-                      + real + " \"$@\"\n";
-        QVERIFY(ProgramRun::writeFile(wrapper, script));
-        QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        settings << QStringLiteral("GlobalDataModel/") + tool + QLatin1Char('=') + wrapper;
+        const QString wrapper = run.path(tool);
+        QVERIFY(writeTool(wrapper, rowWrapper(QStandardPaths::findExecutable(tool).toUtf8(),
+                                              mp4 ? QByteArray("*-disposition:a:0*") : QByteArray(), spoilers)));
+        runBatch(run, container(qPrintable(into)) + passthrough
+                          + QStringList{QStringLiteral("MainTabModel/videoHandling=passthrough"),
+                                        QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"),
+                                        QStringLiteral("GlobalDataModel/") + tool + QLatin1Char('=') + wrapper},
+                 120000);
     }
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("copied.mkv"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console);
-    const QString result = QDir(run.output).filePath(QStringLiteral("copied.") + into);
+    const QString input = run.path(QString::fromLatin1(stem(row) + ".mkv"));
+    const QString result = QDir(run.output).filePath(QString::fromLatin1(stem(row) + '.') + into);
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
     if (named.isEmpty()) {
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
         QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("audio")).value(0).section(':', 0, 0),
@@ -949,12 +994,12 @@ void TestResultCheck::copiedStreamsKeepTheirCodec()
         if (subtitled)
             QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("subtitle")).value(0).section(':', 0, 0),
                      QStringLiteral("ass"));
-        const QString off = markerShift(run.input, result, 0);
+        const QString off = markerShift(input, result, 0);
         QVERIFY2(off.isEmpty(), qPrintable(off));
         return;
     }
-    QVERIFY2(!finished, run.console.constData());
-    QVERIFY2(run.console.contains(named.toUtf8()), run.console.constData());
+    QVERIFY2(!finished && !lines.isEmpty(), run.console.constData());
+    QVERIFY2(lines.contains(named.toUtf8()), lines.constData());
     QVERIFY(!QFileInfo::exists(result));
 }
 
@@ -1011,16 +1056,29 @@ void TestResultCheck::copiedOutOfAProgramStream()
     QVERIFY2(results.isEmpty(), qPrintable(results.join(QLatin1Char(' '))));
 }
 
+namespace {
+
+const struct
+{
+    const char *tag;
+    const char *videoHandling;
+    const char *audioCodec;
+    int cut; // ms a wrapper on the final mux's ffmpeg path cuts off the sound's start
+} flacRows[] = {
+    {"Xvid", "Xvid", "flac", 0},
+    {"x264", "x264", "flac", 0},
+    {"Xvid, MP3", "Xvid", "libmp3lame", 0},
+    {"x264, MP3", "x264", "libmp3lame", 0},
+    {"x264, MP3 200 ms early", "x264", "libmp3lame", 200},
+};
+
+} // namespace
+
 void TestResultCheck::flacPassedIntoAvi_data()
 {
-    QTest::addColumn<QString>("videoHandling");
-    QTest::addColumn<QString>("audioCodec");
-    QTest::addColumn<int>("cut"); // ms a wrapper on the final mux's ffmpeg path cuts off the sound's start
-    QTest::newRow("Xvid") << "Xvid" << "flac" << 0;
-    QTest::newRow("x264") << "x264" << "flac" << 0;
-    QTest::newRow("Xvid, MP3") << "Xvid" << "libmp3lame" << 0;
-    QTest::newRow("x264, MP3") << "x264" << "libmp3lame" << 0;
-    QTest::newRow("x264, MP3 200 ms early") << "x264" << "libmp3lame" << 200;
+    QTest::addColumn<int>("row"); // in flacRows
+    for (int i = 0; i < int(std::size(flacRows)); ++i)
+        QTest::newRow(flacRows[i].tag) << i;
 }
 
 // FLAC passed through into avi, with the picture Xvid or x264 encodes:
@@ -1035,54 +1093,65 @@ void TestResultCheck::flacPassedIntoAvi_data()
 // prove nothing: the job finishes with a warning saying so, and nothing is
 // muxed again. Sound a wrapper cuts 200 ms off the start of is early for
 // both: it fails at once, as no call can delay a sound in an AVI.
+// The rows of an encoder convert in one run.
 void TestResultCheck::flacPassedIntoAvi()
 {
-    QFETCH(QString, videoHandling);
-    QFETCH(QString, audioCodec);
-    QFETCH(int, cut);
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-%1-%2.mkv").arg(audioCodec).arg(cut > 0 ? 6 : 4),
-                                             markedRecipe(QStringLiteral("160x120"), cut > 0 ? 6 : 4, 48000)
-                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", audioCodec});
-    QStringList settings = container("avi") + passthrough
-                           + QStringList{QStringLiteral("MainTabModel/videoHandling=") + videoHandling};
-    if (cut > 0) {
-        // The final mux reads the sound as a file of its own: the wrapper
-        // hands it a copy without its start.
-        const QString wrapper = folderPath(QStringLiteral("ffmpeg"));
+    QFETCH(int, row);
+    const QString videoHandling = QLatin1String(flacRows[row].videoHandling);
+    const QString audioCodec = QLatin1String(flacRows[row].audioCodec);
+    const int cut = flacRows[row].cut;
+    const auto stem = [](int i) { return QByteArray("lossless") + QByteArray::number(i + 1); };
+    Batch &run = batch(QStringLiteral("avi ") + videoHandling);
+    if (!run.ran) {
         const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
-        QVERIFY(ProgramRun::writeFile(
-            wrapper, "#!/bin/sh\ncase \"$*\" in *.avi) ;; *) exec " + real
-                         + " \"$@\" ;; esac\nc=$#; prev=; for a in \"$@\"; do case \"$prev:$a\" in -i:*.mp3) " + real
-                         + " -v error -y -i \"$a\" -ss " + QByteArray::number(cut / 1000.0)
-                         + " -c:a libmp3lame \"$a.cut.mp3\" || exit 2; a=\"$a.cut.mp3\";; esac; prev=$a; "
-                           "set -- \"$@\" \"$a\"; done; shift $c\nexec "
-                         + real + " \"$@\"\n"));
-        QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        settings << QStringLiteral("GlobalDataModel/ffmpeg=") + wrapper;
+        QList<QPair<QByteArray, QByteArray>> cutters;
+        for (int i = 0; i < int(std::size(flacRows)); ++i) {
+            if (videoHandling != QLatin1String(flacRows[i].videoHandling))
+                continue;
+            const int seconds = flacRows[i].cut > 0 ? 6 : 4;
+            const QString clip = TestMedia::makeClip(
+                QStringLiteral("resultcheck-%1-%2.mkv").arg(QLatin1String(flacRows[i].audioCodec)).arg(seconds),
+                markedRecipe(QStringLiteral("160x120"), seconds, 48000)
+                    + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", QLatin1String(flacRows[i].audioCodec)});
+            QVERIFY(addInput(run, clip, QString::fromLatin1(stem(i) + ".mkv")));
+            // The final mux reads the sound as a file of its own: the
+            // wrapper hands it a copy without its start.
+            if (flacRows[i].cut > 0)
+                cutters << qMakePair(stem(i), "c=$#; prev=; for a in \"$@\"; do case \"$prev:$a\" in -i:*.mp3) " + real
+                                                  + " -v error -y -i \"$a\" -ss " + QByteArray::number(flacRows[i].cut / 1000.0)
+                                                  + " -c:a libmp3lame \"$a.cut.mp3\" || exit 2; a=\"$a.cut.mp3\";; esac; "
+                                                    "prev=$a; set -- \"$@\" \"$a\"; done; shift $c\n");
+        }
+        QStringList settings = container("avi") + passthrough
+                               + QStringList{QStringLiteral("MainTabModel/videoHandling=") + videoHandling};
+        if (!cutters.isEmpty()) {
+            const QString wrapper = run.path(QStringLiteral("ffmpeg"));
+            QVERIFY(writeTool(wrapper, rowWrapper(real, "*.avi", cutters)));
+            settings << QStringLiteral("GlobalDataModel/ffmpeg=") + wrapper;
+        }
+        runBatch(run, settings, 180000);
     }
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("lossless.mkv"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console);
-    const QString result = QDir(run.output).filePath(QStringLiteral("lossless.avi"));
+    const QString input = run.path(QString::fromLatin1(stem(row) + ".mkv"));
+    const QString result = QDir(run.output).filePath(QString::fromLatin1(stem(row) + ".avi"));
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
     if (cut > 0) {
-        QVERIFY2(!finished && run.console.contains("is out of sync: audio 1 starts 2")
-                     && run.console.contains("ms early") && run.console.contains("an AVI keeps no delay before its sound")
-                     && !run.console.contains("Muxing again"),
+        QVERIFY2(!finished && lines.contains("is out of sync: audio 1 starts 2") && lines.contains("ms early")
+                     && lines.contains("an AVI keeps no delay before its sound") && !lines.contains("Muxing again"),
                  run.console.constData());
         QVERIFY(!QFileInfo::exists(result));
         return;
     }
     QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
     if (audioCodec == QLatin1String("libmp3lame")) {
-        QVERIFY2(run.console.contains("players differ on where it shows") && !run.console.contains("Muxing again")
-                     && !run.console.contains("out of sync"),
-                 run.console.constData());
-        const QString off = markerShift(run.input, result, -60, 30);
-        QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
+        QVERIFY2(lines.contains("players differ on where it shows") && !lines.contains("Muxing again")
+                     && !lines.contains("out of sync"),
+                 lines.constData());
+        const QString off = markerShift(input, result, -60, 30);
+        QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(lines)));
         return;
     }
-    QVERIFY2(!run.console.contains("not checked") && !run.console.contains("could not be checked"),
-             run.console.constData());
+    QVERIFY2(!lines.contains("not checked") && !lines.contains("could not be checked"), lines.constData());
     const auto audio = ConversionRun::streamsOf(TestMedia::probe(result), QStringLiteral("audio"));
     QCOMPARE(audio.size(), 1);
     QCOMPARE(audio.first().value(QStringLiteral("codec_name")).toString(), QStringLiteral("flac"));
@@ -1091,8 +1160,8 @@ void TestResultCheck::flacPassedIntoAvi()
     QVERIFY2(seconds > 3.9 && seconds < 4.3, qPrintable(QString::number(seconds)));
     // A chunk per sample made 4 s of it 4.8 MB.
     QVERIFY2(QFileInfo(result).size() < 2000000, qPrintable(QString::number(QFileInfo(result).size())));
-    const QString off = markerShift(run.input, result, -20, 25);
-    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
+    const QString off = markerShift(input, result, -20, 25);
+    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(lines)));
 }
 
 QTEST_GUILESS_MAIN(TestResultCheck)
