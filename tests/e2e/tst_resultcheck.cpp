@@ -115,6 +115,22 @@ private:
     // The lines of the job that writes result; true where it finished.
     static bool jobOf(const Batch &batch, const QString &result, QByteArray &lines);
 
+    // Per tool the rows whose calls a wrapper on its path spoils: the row's
+    // stem and its shell text over "$@".
+    using Spoilers = QMap<QString, QList<QPair<QByteArray, QByteArray>>>;
+    // The run that converts the rows of every table that share its
+    // container and its picture's handling ("x264", one pass, or "copy"),
+    // subtitles passed through (inputs without one hold none).
+    Batch &shared(const QString &into, const QString &picture);
+    static bool addDivx(Batch &run);
+    static bool addXvid(Batch &run);
+    static bool addCues(Batch &run, const QString &into);
+    static bool addBluRay(Batch &run);
+    static bool addLostStarts(Batch &run, const QString &into, Spoilers &spoilers);
+    static bool addSwapped(Batch &run, Spoilers &spoilers);
+    static bool addLabels(Batch &run, const QString &into, Spoilers &spoilers);
+    static bool addCopied(Batch &run, const QString &into, Spoilers &spoilers);
+
     std::map<QString, Batch> m_batches;
 };
 
@@ -231,6 +247,43 @@ bool TestResultCheck::jobOf(const Batch &batch, const QString &result, QByteArra
     return batch.closed && lines.contains(" finished!");
 }
 
+TestResultCheck::Batch &TestResultCheck::shared(const QString &into, const QString &picture)
+{
+    Batch &run = batch(QStringLiteral("shared ") + into + QLatin1Char(' ') + picture);
+    if (run.ran)
+        return run;
+    run.ran = true;
+    const bool mkv = into == QLatin1String("mkv");
+    Spoilers spoilers;
+    bool added = addXvid(run);
+    if (picture == QLatin1String("copy")) {
+        added = added && addCopied(run, into, spoilers) && (!mkv || addBluRay(run));
+    } else {
+        added = added && addCues(run, into) && addLostStarts(run, into, spoilers) && addLabels(run, into, spoilers)
+                && (!mkv || (addDivx(run) && addSwapped(run, spoilers)));
+    }
+    QStringList settings = container(qPrintable(into)) + passthrough
+                           + QStringList{QStringLiteral("MainTabModel/videoHandling=")
+                                             + (picture == QLatin1String("copy") ? QStringLiteral("passthrough") : picture),
+                                         x264OnePass, QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true")};
+    for (auto tool = spoilers.cbegin(); added && tool != spoilers.cend(); ++tool) {
+        // mkvmerge's and ffmpeg's final muxes of the re-encoding runs are
+        // spoilt only as the final mux: the program's identifications,
+        // extractions and decodings run as they are.
+        QByteArray gate;
+        if (tool.key() == QLatin1String("ffmpeg"))
+            gate = "*-disposition:a:0*";
+        else if (tool.key() == QLatin1String("mkvmerge") && picture != QLatin1String("copy"))
+            gate = "*' -o '*|*--output*";
+        const QString wrapper = run.path(tool.key());
+        added = writeTool(wrapper, rowWrapper(QFile::encodeName(QStandardPaths::findExecutable(tool.key())), gate, tool.value()));
+        settings << QStringLiteral("GlobalDataModel/") + tool.key() + QLatin1Char('=') + wrapper;
+    }
+    if (added)
+        runBatch(run, settings, 180000);
+    return run;
+}
+
 QString TestResultCheck::markerShift(const QString &input, const QString &output, int expected, int tolerance)
 {
     QString problem;
@@ -250,35 +303,50 @@ QString TestResultCheck::markerShift(const QString &input, const QString &output
 // MPEG-4 ASP with B-frames keeps its pictures a frame behind their times in
 // an AVI: the check measures that the same in every window and the result
 // ends in sync with the input as ffmpeg plays it, never failed for a drift.
+bool TestResultCheck::addDivx(Batch &run)
+{
+    return addInput(run,
+                    TestMedia::makeClip(QStringLiteral("resultcheck-divx.avi"),
+                                        markedRecipe(QStringLiteral("320x240"), 12, 44100)
+                                            + QStringList{"-c:v", "mpeg4", "-vtag", "DX50", "-bf", "2", "-q:v", "4",
+                                                          "-c:a", "libmp3lame", "-q:a", "4"}),
+                    QStringLiteral("divx.avi"));
+}
+
 void TestResultCheck::divxAviConvertsInSync()
 {
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-divx.avi"),
-                                             markedRecipe(QStringLiteral("320x240"), 12, 44100)
-                                                 + QStringList{"-c:v", "mpeg4", "-vtag", "DX50", "-bf", "2", "-q:v",
-                                                               "4", "-c:a", "libmp3lame", "-q:a", "4"});
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("divx.avi"), container("mkv") + passthrough));
-    QVERIFY2(ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console), run.console.constData());
+    Batch &run = shared(QStringLiteral("mkv"), QStringLiteral("x264"));
+    const QString input = run.path(QStringLiteral("divx.avi"));
     const QString result = QDir(run.output).filePath(QStringLiteral("divx.mkv"));
-    QVERIFY2(QFileInfo::exists(result), run.console.constData());
+    QByteArray lines;
+    QVERIFY2(jobOf(run, result, lines) && QFileInfo::exists(result), run.console.constData());
     // Its first picture decodes a frame after its first packet: the first
     // mux places the sound against it already.
-    QVERIFY2(!run.console.contains("out of sync") && !run.console.contains("WARNING")
-                 && !run.console.contains("Muxing again"),
-             run.console.constData());
-    const QString off = markerShift(run.input, result, 0);
-    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
+    QVERIFY2(!lines.contains("out of sync") && !lines.contains("WARNING") && !lines.contains("Muxing again"),
+             lines.constData());
+    const QString off = markerShift(input, result, 0);
+    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(lines)));
 }
 
 void TestResultCheck::xvidAviMuxesInSyncAtOnce_data()
 {
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("videoHandling");
+    QTest::addColumn<QString>("videoHandling"); // x264, or the picture passed through
     QTest::newRow("re-encoded into mkv") << "mkv" << "x264";
     QTest::newRow("re-encoded into mp4") << "mp4" << "x264";
-    QTest::newRow("passed through into mkv") << "mkv" << "passthrough";
+    QTest::newRow("passed through into mkv") << "mkv" << "copy";
     // mp4 takes no FourCC for the copied picture: ffmpeg writes it as mp4v.
-    QTest::newRow("passed through into mp4") << "mp4" << "passthrough";
+    QTest::newRow("passed through into mp4") << "mp4" << "copy";
+}
+
+bool TestResultCheck::addXvid(Batch &run)
+{
+    return addInput(run,
+                    TestMedia::makeClip(QStringLiteral("resultcheck-xvid.avi"),
+                                        markedRecipe(QStringLiteral("320x180"), 6, 22050)
+                                            + QStringList{"-c:v", "mpeg4", "-vtag", "XVID", "-bf", "2", "-c:a",
+                                                          "libmp3lame", "-ac", "1"}),
+                    QStringLiteral("xvid.avi"));
 }
 
 // As ffmpeg writes MPEG-4 ASP with two B-frames and MP3 at 22.05 kHz into an
@@ -290,21 +358,14 @@ void TestResultCheck::xvidAviMuxesInSyncAtOnce()
 {
     QFETCH(QString, target);
     QFETCH(QString, videoHandling);
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-xvid.avi"),
-                                             markedRecipe(QStringLiteral("320x180"), 6, 22050)
-                                                 + QStringList{"-c:v", "mpeg4", "-vtag", "XVID", "-bf", "2", "-c:a",
-                                                               "libmp3lame", "-ac", "1"});
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("xvid.avi"),
-                    container(qPrintable(target)) + passthrough
-                        + QStringList{QStringLiteral("MainTabModel/videoHandling=") + videoHandling,
-                                      QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)")}));
-    QVERIFY2(ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console), run.console.constData());
+    Batch &run = shared(target, videoHandling);
+    const QString input = run.path(QStringLiteral("xvid.avi"));
     const QString result = QDir(run.output).filePath(QStringLiteral("xvid.") + target);
-    QVERIFY2(QFileInfo::exists(result), run.console.constData());
-    QVERIFY2(!run.console.contains("Muxing again") && !run.console.contains("WARNING"), run.console.constData());
-    const QString off = markerShift(run.input, result, 0);
-    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
+    QByteArray lines;
+    QVERIFY2(jobOf(run, result, lines) && QFileInfo::exists(result), run.console.constData());
+    QVERIFY2(!lines.contains("Muxing again") && !lines.contains("WARNING"), lines.constData());
+    const QString off = markerShift(input, result, 0);
+    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(lines)));
 }
 
 void TestResultCheck::aResultWithoutAStreamFails_data()
@@ -401,37 +462,42 @@ void TestResultCheck::subtitleKeepsItsCue_data()
         QTest::newRow(cueRows[i].tag) << i;
 }
 
-// The rows of a target container convert in one run.
+namespace {
+
+QString cueInput(int row)
+{
+    return QStringLiteral("phone%1.").arg(row + 1) + QLatin1String(cueRows[row].source);
+}
+
+} // namespace
+
+bool TestResultCheck::addCues(Batch &run, const QString &into)
+{
+    const QString srt = TestMedia::auxiliaryFile(QStringLiteral("resultcheck.srt"),
+                                                 "1\n00:00:00,500 --> 00:00:01,500\nOne\n\n2\n00:00:02,500 --> "
+                                                 "00:00:03,500\nTwo\n\n");
+    bool added = !srt.isEmpty();
+    for (int i = 0; added && i < int(std::size(cueRows)); ++i) {
+        if (into != QLatin1String(cueRows[i].target))
+            continue;
+        const QString source = QLatin1String(cueRows[i].source);
+        added = addInput(run,
+                         TestMedia::makeClip(QStringLiteral("resultcheck-subtitled.") + source,
+                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
+                                                 + QStringList{"-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2",
+                                                               "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
+                                                               "-c:s", source == QLatin1String("mp4") ? "mov_text" : "srt"}),
+                         cueInput(i));
+    }
+    return added;
+}
+
 void TestResultCheck::subtitleKeepsItsCue()
 {
     QFETCH(int, row);
     const QString target = QLatin1String(cueRows[row].target);
-    const auto name = [](int i) {
-        return QStringLiteral("phone%1.").arg(i + 1) + QLatin1String(cueRows[i].source);
-    };
-    Batch &run = batch(QStringLiteral("cue ") + target);
-    if (!run.ran) {
-        const QString srt = TestMedia::auxiliaryFile(QStringLiteral("resultcheck.srt"),
-                                                     "1\n00:00:00,500 --> 00:00:01,500\nOne\n\n2\n00:00:02,500 --> "
-                                                     "00:00:03,500\nTwo\n\n");
-        QVERIFY(!srt.isEmpty());
-        for (int i = 0; i < int(std::size(cueRows)); ++i) {
-            if (target != QLatin1String(cueRows[i].target))
-                continue;
-            const QString source = QLatin1String(cueRows[i].source);
-            const QString clip = TestMedia::makeClip(
-                QStringLiteral("resultcheck-subtitled.") + source,
-                markedRecipe(QStringLiteral("160x120"), 4, 48000)
-                    + QStringList{"-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2", "-c:v", "libx264", "-preset",
-                                  "ultrafast", "-c:a", "aac", "-c:s",
-                                  source == QLatin1String("mp4") ? "mov_text" : "srt"});
-            QVERIFY(addInput(run, clip, name(i)));
-        }
-        runBatch(run, container(qPrintable(target)) + passthrough
-                          + QStringList{QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"), x264OnePass},
-                 120000);
-    }
-    const QString input = run.path(name(row));
+    Batch &run = shared(target, QStringLiteral("x264"));
+    const QString input = run.path(cueInput(row));
     const QString result = QDir(run.output).filePath(QFileInfo(input).completeBaseName() + QLatin1Char('.') + target);
     QByteArray lines;
     QVERIFY2(jobOf(run, result, lines) && QFileInfo::exists(result), run.console.constData());
@@ -497,37 +563,40 @@ void TestResultCheck::aFileMovedOntoTheResultWhileItIsMuxedAgainStays()
 // mkv. TrueHD's packets are many and their payloads repeat (each beep, each
 // stretch of silence): placed by packets alone, a window may land seconds
 // away. The result is in sync at every marker and must be kept.
-void TestResultCheck::bluRayRemuxIsKept()
+bool TestResultCheck::addBluRay(Batch &run)
 {
     const QString subtitle = TestMedia::pgsSubtitle(320, 180, {{1.0, 1.8}, {6.2, 6.8}, {15.0, 16.0}});
     const QString chapters = TestMedia::auxiliaryFile(
         QStringLiteral("resultcheck-chapters.txt"),
         ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=10000\ntitle=Opening\n[CHAPTER]\nTIMEBASE=1/1000\n"
         "START=10000\nEND=20000\ntitle=Closing\n");
-    QVERIFY(!subtitle.isEmpty() && !chapters.isEmpty());
-    const QString clip = TestMedia::makeClip(
-        QStringLiteral("resultcheck-bluray.mkv"),
-        markedRecipe(QStringLiteral("320x180"), 20, 48000)
-            + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 20), "-i", subtitle, "-i", chapters,
-                          "-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:s", "-map_chapters", "4",
-                          "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a:0", "truehd",
-                          "-ac:a:0", "6", "-strict", "-2", "-c:a:1", "ac3", "-b:a:1", "96k", "-c:s", "copy",
-                          "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=eng",
-                          "-metadata:s:a:1", "title=Commentary"});
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("film.mkv"),
-                    container("mkv") + passthrough
-                        + QStringList{QStringLiteral("MainTabModel/videoHandling=passthrough"),
-                                      QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true")}));
-    QVERIFY2(ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console), run.console.constData());
+    return !subtitle.isEmpty() && !chapters.isEmpty()
+           && addInput(run,
+                       TestMedia::makeClip(
+                           QStringLiteral("resultcheck-bluray.mkv"),
+                           markedRecipe(QStringLiteral("320x180"), 20, 48000)
+                               + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 20), "-i", subtitle, "-i",
+                                             chapters, "-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:s",
+                                             "-map_chapters", "4", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
+                                             "yuv420p", "-c:a:0", "truehd", "-ac:a:0", "6", "-strict", "-2", "-c:a:1",
+                                             "ac3", "-b:a:1", "96k", "-c:s", "copy", "-metadata:s:a:0", "language=eng",
+                                             "-metadata:s:a:1", "language=eng", "-metadata:s:a:1", "title=Commentary"}),
+                       QStringLiteral("film.mkv"));
+}
+
+void TestResultCheck::bluRayRemuxIsKept()
+{
+    Batch &run = shared(QStringLiteral("mkv"), QStringLiteral("copy"));
+    const QString input = run.path(QStringLiteral("film.mkv"));
     const QString result = QDir(run.output).filePath(QStringLiteral("film.mkv"));
-    QVERIFY2(QFileInfo::exists(result), run.console.constData());
-    QVERIFY2(!run.console.contains("out of sync") && !run.console.contains("Muxing again"), run.console.constData());
+    QByteArray lines;
+    QVERIFY2(jobOf(run, result, lines) && QFileInfo::exists(result), run.console.constData());
+    QVERIFY2(!lines.contains("out of sync") && !lines.contains("Muxing again"), lines.constData());
     const QJsonObject probe = TestMedia::probe(result);
     QCOMPARE(ConversionRun::describe(probe, QStringLiteral("audio")), QStringList({"truehd:eng", "ac3:eng"}));
     QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("subtitle")).size(), 1);
-    const QString off = markerShift(run.input, result, 0);
-    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
+    const QString off = markerShift(input, result, 0);
+    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(lines)));
 }
 
 namespace {
@@ -557,37 +626,41 @@ void TestResultCheck::aPictureThatLostItsStartFails_data()
 // by a wrapper on the program's tool path): the picture starts half a
 // second into the source's, the sound in its place. Moving the sound would
 // finish a result without its first half second; it fails instead. The
-// rows of a container convert in one run; the wrapper hands the calls of
-// the whole row's job to the real x264 as they are.
+// wrapper hands the calls of every other job to the real x264 as they are.
+namespace {
+
+QByteArray lostStem(int row)
+{
+    return QByteArray("lost") + QByteArray::number(row + 1);
+}
+
+} // namespace
+
+bool TestResultCheck::addLostStarts(Batch &run, const QString &into, Spoilers &spoilers)
+{
+    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-lossless.mkv"),
+                                             markedRecipe(QStringLiteral("160x120"), 6, 48000)
+                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
+    for (int i = 0; i < int(std::size(lostStartRows)); ++i) {
+        if (into != QLatin1String(lostStartRows[i].target))
+            continue;
+        if (!addInput(run, clip, QString::fromLatin1(lostStem(i) + ".mkv")))
+            return false;
+        if (lostStartRows[i].spoilt)
+            spoilers[QStringLiteral("x264")] << qMakePair(
+                lostStem(i), QByteArray("case \"$*\" in *--output*|*' -o '*) set -- --seek 12 \"$@\" ;; esac\n"));
+    }
+    return true;
+}
+
 void TestResultCheck::aPictureThatLostItsStartFails()
 {
     QFETCH(int, row);
     const QString target = QLatin1String(lostStartRows[row].target);
     const bool spoilt = lostStartRows[row].spoilt;
-    const auto stem = [](int i) { return QByteArray("lost") + QByteArray::number(i + 1); };
-    Batch &run = batch(QStringLiteral("lost start ") + target);
-    if (!run.ran) {
-        const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-lossless.mkv"),
-                                                 markedRecipe(QStringLiteral("160x120"), 6, 48000)
-                                                     + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
-        QList<QPair<QByteArray, QByteArray>> spoilers;
-        for (int i = 0; i < int(std::size(lostStartRows)); ++i) {
-            if (target != QLatin1String(lostStartRows[i].target))
-                continue;
-            QVERIFY(addInput(run, clip, QString::fromLatin1(stem(i) + ".mkv")));
-            if (lostStartRows[i].spoilt)
-                spoilers << qMakePair(stem(i), QByteArray("case \"$*\" in *--output*|*' -o '*) set -- --seek 12 \"$@\" ;; esac\n"));
-        }
-        const QString encoder = run.path(QStringLiteral("x264"));
-        QVERIFY(writeTool(encoder, rowWrapper(QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("x264"))),
-                                              QByteArray(), spoilers)));
-        runBatch(run, container(qPrintable(target)) + passthrough
-                          + QStringList{QStringLiteral("MainTabModel/videoHandling=x264"), x264OnePass,
-                                        QStringLiteral("GlobalDataModel/x264=") + encoder},
-                 180000);
-    }
-    const QString input = run.path(QString::fromLatin1(stem(row) + ".mkv"));
-    const QString result = QDir(run.output).filePath(QString::fromLatin1(stem(row) + '.') + target);
+    Batch &run = shared(target, QStringLiteral("x264"));
+    const QString input = run.path(QString::fromLatin1(lostStem(row) + ".mkv"));
+    const QString result = QDir(run.output).filePath(QString::fromLatin1(lostStem(row) + '.') + target);
     QByteArray lines;
     const bool finished = jobOf(run, result, lines);
     if (!spoilt) {
@@ -614,30 +687,27 @@ void TestResultCheck::swappedTracksFail_data()
 // final mux that writes them in the opposite order (a wrapper on the
 // program's mkvmerge path reorders the tracks) fails, naming which track
 // carries which; the same job muxed in its order is kept.
+bool TestResultCheck::addSwapped(Batch &run, Spoilers &spoilers)
+{
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("resultcheck-two-sounds.mkv"),
+        markedRecipe(QStringLiteral("160x120"), 6, 48000)
+            + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6), "-map", "0:v", "-map", "2:a", "-map",
+                          "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac", "-metadata:s:a:0",
+                          "language=eng", "-metadata:s:a:1", "language=ger"});
+    // The video file first, then the two sounds' files as the program gives
+    // them: the third file's track is written before the second's.
+    spoilers[QStringLiteral("mkvmerge")] << qMakePair(QByteArray("two1"),
+                                                      QByteArray("set -- \"$@\" --track-order 0:0,2:0,1:0\n"));
+    return addInput(run, clip, QStringLiteral("two1.mkv")) && addInput(run, clip, QStringLiteral("two2.mkv"));
+}
+
+// two1 muxed swapped, two2 in its order.
 void TestResultCheck::swappedTracksFail()
 {
     QFETCH(bool, swapped);
-    // Both rows convert in one run: two1 muxed swapped, two2 in its order.
     const QString stem = swapped ? QStringLiteral("two1") : QStringLiteral("two2");
-    Batch &run = batch(QStringLiteral("swapped"));
-    if (!run.ran) {
-        const QString clip = TestMedia::makeClip(
-            QStringLiteral("resultcheck-two-sounds.mkv"),
-            markedRecipe(QStringLiteral("160x120"), 6, 48000)
-                + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6), "-map", "0:v", "-map", "2:a", "-map",
-                              "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac", "-metadata:s:a:0",
-                              "language=eng", "-metadata:s:a:1", "language=ger"});
-        QVERIFY(addInput(run, clip, QStringLiteral("two1.mkv")) && addInput(run, clip, QStringLiteral("two2.mkv")));
-        const QString muxer = run.path(QStringLiteral("mkvmerge"));
-        // The video file first, then the two sounds' files as the program
-        // gives them: the third file's track is written before the second's.
-        QVERIFY(writeTool(muxer, rowWrapper(QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8(),
-                                            "*' -o '*|*--output*",
-                                            {qMakePair(QByteArray("two1"),
-                                                       QByteArray("set -- \"$@\" --track-order 0:0,2:0,1:0\n"))})));
-        runBatch(run, container("mkv") + passthrough + QStringList{x264OnePass, QStringLiteral("GlobalDataModel/mkvmerge=") + muxer},
-                 120000);
-    }
+    Batch &run = shared(QStringLiteral("mkv"), QStringLiteral("x264"));
     const QString result = QDir(run.output).filePath(stem + QStringLiteral(".mkv"));
     QByteArray lines;
     const bool finished = jobOf(run, result, lines);
@@ -699,6 +769,11 @@ QVector<LabelRow> labelRows()
     };
 }
 
+QByteArray labelStem(int row)
+{
+    return QByteArray("named") + QByteArray::number(row + 1);
+}
+
 } // namespace
 
 void TestResultCheck::labelsAsTheJobGaveThem_data()
@@ -714,43 +789,39 @@ void TestResultCheck::labelsAsTheJobGaveThem_data()
 // flags over (the streams themselves in their order), fails naming the
 // difference;
 // the same job muxed as the program gives it is kept with its labels, in
-// sync. Into mkv by mkvmerge, into mp4 by ffmpeg. The rows of a container
-// convert in one run, each input named after its row.
+// sync. Into mkv by mkvmerge, into mp4 by ffmpeg. Each input is named
+// after its row.
+bool TestResultCheck::addLabels(Batch &run, const QString &into, Spoilers &spoilers)
+{
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("resultcheck-two-named-sounds.mkv"),
+        markedRecipe(QStringLiteral("160x120"), 6, 48000)
+            + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6), "-map", "0:v", "-map", "1:a", "-map",
+                          "2:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac", "-metadata:s:a:0",
+                          "language=eng", "-metadata:s:a:0", "title=Beeps", "-metadata:s:a:1", "language=ger",
+                          "-metadata:s:a:1", "title=Speech"});
+    const QVector<LabelRow> rows = labelRows();
+    // mkvmerge's final mux into mkv, ffmpeg's into mp4.
+    const QString tool = into == QLatin1String("mp4") ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge");
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).into != into)
+            continue;
+        if (!addInput(run, clip, QString::fromLatin1(labelStem(i) + ".mkv")))
+            return false;
+        if (!rows.at(i).rewrite.isEmpty())
+            spoilers[tool] << qMakePair(labelStem(i), rows.at(i).rewrite);
+    }
+    return true;
+}
+
 void TestResultCheck::labelsAsTheJobGaveThem()
 {
     QFETCH(int, row);
     const QVector<LabelRow> rows = labelRows();
     const QString into = rows.at(row).into;
     const QString named = rows.at(row).named;
-    const auto stem = [](int i) { return QByteArray("named") + QByteArray::number(i + 1); };
-    Batch &run = batch(QStringLiteral("labels ") + into);
-    if (!run.ran) {
-        const QString clip = TestMedia::makeClip(
-            QStringLiteral("resultcheck-two-named-sounds.mkv"),
-            markedRecipe(QStringLiteral("160x120"), 6, 48000)
-                + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6), "-map", "0:v", "-map", "1:a", "-map",
-                              "2:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac", "-metadata:s:a:0",
-                              "language=eng", "-metadata:s:a:0", "title=Beeps", "-metadata:s:a:1", "language=ger",
-                              "-metadata:s:a:1", "title=Speech"});
-        QList<QPair<QByteArray, QByteArray>> rewrites;
-        for (int i = 0; i < rows.size(); ++i) {
-            if (rows.at(i).into != into)
-                continue;
-            QVERIFY(addInput(run, clip, QString::fromLatin1(stem(i) + ".mkv")));
-            if (!rows.at(i).rewrite.isEmpty())
-                rewrites << qMakePair(stem(i), rows.at(i).rewrite);
-        }
-        const bool ffmpeg = into == QLatin1String("mp4");
-        const QString tool = ffmpeg ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge");
-        const QString muxer = run.path(tool);
-        // Only the final mux: the program's identifications, extractions
-        // and decodings run as they are.
-        const QByteArray finalMux = ffmpeg ? "*-disposition:a:0*" : "*' -o '*|*--output*";
-        QVERIFY(writeTool(muxer, rowWrapper(QStandardPaths::findExecutable(tool).toUtf8(), finalMux, rewrites)));
-        runBatch(run, container(qPrintable(into)) + passthrough
-                          + QStringList{x264OnePass, QStringLiteral("GlobalDataModel/") + tool + QLatin1Char('=') + muxer},
-                 120000);
-    }
+    const auto stem = labelStem;
+    Batch &run = shared(into, QStringLiteral("x264"));
     const QString input = run.path(QString::fromLatin1(stem(row) + ".mkv"));
     const QString result = QDir(run.output).filePath(QString::fromLatin1(stem(row) + '.') + into);
     QByteArray lines;
@@ -910,6 +981,11 @@ const struct
     {"into mkv, the subtitle made SubRip by the muxer", "mkv", true, "subtitle 1 is SubRip where the job copied ASS", true},
 };
 
+QByteArray copiedStem(int row)
+{
+    return QByteArray("copied") + QByteArray::number(row + 1);
+}
+
 } // namespace
 
 void TestResultCheck::copiedStreamsKeepTheirCodec_data()
@@ -924,65 +1000,60 @@ void TestResultCheck::copiedStreamsKeepTheirCodec_data()
 // wrapper on the program's mkvmerge path turns the sound file it is given
 // into AC-3; on its ffmpeg path the final mux's copy becomes an AC-3
 // encode) fails the job naming the codecs; the job as the program gives it
-// is kept, in sync by its markers. The rows of a container convert in one
-// run (subtitles passed through: the inputs without one hold none).
+// is kept, in sync by its markers.
+bool TestResultCheck::addCopied(Batch &run, const QString &into, Spoilers &spoilers)
+{
+    const bool mp4 = into == QLatin1String("mp4");
+    // The final mux: mkvmerge's into mkv, ffmpeg's into mp4.
+    const QString tool = mp4 ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge");
+    const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
+    for (int i = 0; i < int(std::size(copiedRows)); ++i) {
+        if (into != QLatin1String(copiedRows[i].into))
+            continue;
+        QStringList recipe = markedRecipe(QStringLiteral("160x120"), copiedRows[i].subtitled ? 3 : 4, 48000);
+        if (copiedRows[i].subtitled) {
+            const QString ass = TestMedia::auxiliaryFile(
+                QStringLiteral("resultcheck.ass"),
+                "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize\nStyle: "
+                "Default,Sans,20\n\n[Events]\nFormat: Layer, Start, End, Style, Text\nDialogue: "
+                "0,0:00:00.50,0:00:01.50,Default,One\n");
+            if (ass.isEmpty())
+                return false;
+            recipe += QStringList{"-i", ass, "-map", "0:v", "-map", "1:a", "-map", "2", "-c:s", "copy"};
+        }
+        const QString clip = TestMedia::makeClip(copiedRows[i].subtitled ? QStringLiteral("resultcheck-aac-ass.mkv")
+                                                                         : QStringLiteral("resultcheck-aac.mkv"),
+                                                 recipe + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
+        if (!addInput(run, clip, QString::fromLatin1(copiedStem(i) + ".mkv")))
+            return false;
+        if (!copiedRows[i].reencoded)
+            continue;
+        if (copiedRows[i].subtitled) {
+            // The ASS it is given made SubRip, beside the sound file in
+            // the job's folder.
+            spoilers[tool] << qMakePair(copiedStem(i), "c=$#; for a in \"$@\"; do case \"$a\" in *.mka) d=${a%/*};; *.ass) " + ffmpeg
+                                               + " -v error -y -i \"$a\" \"$d/s.srt\" || exit 2; a=\"$d/s.srt\";; "
+                                                 "esac; set -- \"$@\" \"$a\"; done; shift $c\n");
+        } else if (mp4) {
+            spoilers[tool] << qMakePair(copiedStem(i), QByteArray("for a in \"$@\"; do shift; [ \"$a\" = copy ] && [ \"$prev\" = "
+                                                      "-acodec ] && a=ac3; prev=$a; set -- \"$@\" \"$a\"; done\n"));
+        } else {
+            spoilers[tool] << qMakePair(copiedStem(i), "c=$#; for a in \"$@\"; do case \"$a\" in *.mka) " + ffmpeg
+                                               + " -v error -y -i \"$a\" -c:a ac3 \"$a.ac3.mka\" || exit 2; "
+                                                 "a=\"$a.ac3.mka\";; esac; set -- \"$@\" \"$a\"; done; shift $c\n");
+        }
+    }
+    return true;
+}
+
 void TestResultCheck::copiedStreamsKeepTheirCodec()
 {
     QFETCH(int, row);
     const QString into = QLatin1String(copiedRows[row].into);
     const bool subtitled = copiedRows[row].subtitled;
     const QString named = QLatin1String(copiedRows[row].named);
-    const bool mp4 = into == QLatin1String("mp4");
-    const auto stem = [](int i) { return QByteArray("copied") + QByteArray::number(i + 1); };
-    Batch &run = batch(QStringLiteral("copied ") + into);
-    if (!run.ran) {
-        const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
-        QList<QPair<QByteArray, QByteArray>> spoilers;
-        for (int i = 0; i < int(std::size(copiedRows)); ++i) {
-            if (into != QLatin1String(copiedRows[i].into))
-                continue;
-            QStringList recipe = markedRecipe(QStringLiteral("160x120"), copiedRows[i].subtitled ? 3 : 4, 48000);
-            if (copiedRows[i].subtitled) {
-                const QString ass = TestMedia::auxiliaryFile(
-                    QStringLiteral("resultcheck.ass"),
-                    "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize\nStyle: "
-                    "Default,Sans,20\n\n[Events]\nFormat: Layer, Start, End, Style, Text\nDialogue: "
-                    "0,0:00:00.50,0:00:01.50,Default,One\n");
-                QVERIFY(!ass.isEmpty());
-                recipe += QStringList{"-i", ass, "-map", "0:v", "-map", "1:a", "-map", "2", "-c:s", "copy"};
-            }
-            const QString clip = TestMedia::makeClip(copiedRows[i].subtitled ? QStringLiteral("resultcheck-aac-ass.mkv")
-                                                                             : QStringLiteral("resultcheck-aac.mkv"),
-                                                     recipe + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
-            QVERIFY(addInput(run, clip, QString::fromLatin1(stem(i) + ".mkv")));
-            if (!copiedRows[i].reencoded)
-                continue;
-            if (copiedRows[i].subtitled) {
-                // The ASS it is given made SubRip, beside the sound file in
-                // the job's folder.
-                spoilers << qMakePair(stem(i), "c=$#; for a in \"$@\"; do case \"$a\" in *.mka) d=${a%/*};; *.ass) " + ffmpeg
-                                                   + " -v error -y -i \"$a\" \"$d/s.srt\" || exit 2; a=\"$d/s.srt\";; "
-                                                     "esac; set -- \"$@\" \"$a\"; done; shift $c\n");
-            } else if (mp4) {
-                spoilers << qMakePair(stem(i), QByteArray("for a in \"$@\"; do shift; [ \"$a\" = copy ] && [ \"$prev\" = "
-                                                          "-acodec ] && a=ac3; prev=$a; set -- \"$@\" \"$a\"; done\n"));
-            } else {
-                spoilers << qMakePair(stem(i), "c=$#; for a in \"$@\"; do case \"$a\" in *.mka) " + ffmpeg
-                                                   + " -v error -y -i \"$a\" -c:a ac3 \"$a.ac3.mka\" || exit 2; "
-                                                     "a=\"$a.ac3.mka\";; esac; set -- \"$@\" \"$a\"; done; shift $c\n");
-            }
-        }
-        // The final mux: mkvmerge's into mkv, ffmpeg's into mp4.
-        const QString tool = mp4 ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge");
-        const QString wrapper = run.path(tool);
-        QVERIFY(writeTool(wrapper, rowWrapper(QStandardPaths::findExecutable(tool).toUtf8(),
-                                              mp4 ? QByteArray("*-disposition:a:0*") : QByteArray(), spoilers)));
-        runBatch(run, container(qPrintable(into)) + passthrough
-                          + QStringList{QStringLiteral("MainTabModel/videoHandling=passthrough"),
-                                        QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"),
-                                        QStringLiteral("GlobalDataModel/") + tool + QLatin1Char('=') + wrapper},
-                 120000);
-    }
+    const auto stem = copiedStem;
+    Batch &run = shared(into, QStringLiteral("copy"));
     const QString input = run.path(QString::fromLatin1(stem(row) + ".mkv"));
     const QString result = QDir(run.output).filePath(QString::fromLatin1(stem(row) + '.') + into);
     QByteArray lines;
