@@ -871,7 +871,7 @@ void TestResultCheck::aStepThatWritesTheResultWithoutItsSound()
                                              markedRecipe(QStringLiteral("160x120"), 4, 48000)
                                                  + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
     Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("clip.mkv"), container("mkv")));
+    QVERIFY(prepare(run, clip, QStringLiteral("clip.mkv"), container("mkv") + QStringList{x264OnePass}));
     QString problem;
     const QString jobTemp = JobFolders::makeJobFolder(run.temp, &problem);
     QVERIFY2(!jobTemp.isEmpty(), qPrintable(problem));
@@ -896,7 +896,8 @@ void TestResultCheck::aStepThatWritesTheResultWithoutItsSound()
     step.setOptions(ResultCheck::expectationsText(expected));
     QVERIFY(ProgramRun::writeFile(run.config + QStringLiteral("/Vidrax/autosavedJobs.xml"),
                                   "\xEF\xBB\xBF" + step.toString().toUtf8()));
-    // The input itself is converted too, by a job of its own.
+    // The input itself is converted too, by a job of its own (x264 in one
+    // pass: the row is about the saved job).
     int exitCode = -1;
     KnownTools::copyInto(run.config);
     QVERIFY2(ProgramRun::runUnattended(folder().path(), {run.input}, &run.console, &exitCode, {}, 180000)
