@@ -261,12 +261,18 @@ void TestResultSync::wrongResults()
     QFETCH(bool, lengthKnown);
     QFETCH(QString, opened);
 
-    const QString source = makeSource(still ? QStringLiteral("sync-still.mkv")
-                                            : silent ? QStringLiteral("sync-silent.mkv")
-                                                     : QStringLiteral("sync-source.mkv"),
-                                      still,
-                                      silent ? QStringLiteral("anullsrc=r=48000:cl=mono") : SyncMarkers::speechLike(48000, 6));
-    QVERIFY(!source.isEmpty());
+    const QString clip = makeSource(still ? QStringLiteral("sync-still.mkv")
+                                          : silent ? QStringLiteral("sync-silent.mkv")
+                                                   : QStringLiteral("sync-source.mkv"),
+                                    still,
+                                    silent ? QStringLiteral("anullsrc=r=48000:cl=mono") : SyncMarkers::speechLike(48000, 6));
+    QVERIFY(!clip.isEmpty());
+    // The row that changes its source changes a copy of its own: the cached
+    // clip is the source of other rows, and of runs of this test beside it.
+    QTemporaryDir own;
+    const QString source = opened == QLatin1String("changed") ? own.filePath(QStringLiteral("source.mkv")) : clip;
+    if (source != clip)
+        QVERIFY(QFile::copy(clip, source));
     if (!opened.isEmpty())
         openSource(source);
     if (QTest::currentTestFailed())
