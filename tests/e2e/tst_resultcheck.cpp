@@ -35,7 +35,10 @@
 // mend its sync stays as it is, the mended result beside it; a job whose
 // one step writes its result is held to the streams it was to carry as a
 // muxed one is; a picture without sound is held to its source's length;
-// FLAC passed into avi keeps its whole length and is checked.
+// FLAC passed into avi keeps its whole length and is checked. Rows that
+// share their settings convert in one run of the program, each input named
+// after its row; a wrapper that spoils a row acts on that row's calls only,
+// and each row reads its own job's lines and result.
 class TestResultCheck : public EndToEndFixture
 {
     Q_OBJECT
