@@ -853,67 +853,97 @@ void TestResultCheck::labelsAsTheJobGaveThem()
     QVERIFY(!QFileInfo::exists(result));
 }
 
+namespace {
+
+const struct
+{
+    const char *tag;
+    const char *maps; // what the step's ffmpeg takes of the input
+    bool right;
+} oneStepRows[] = {
+    {"the step leaves the sound out", "-map 0:v:0", false},
+    {"the step copies picture and sound", "-map 0:v:0 -map 0:a:0", true},
+};
+
+} // namespace
+
 void TestResultCheck::aStepThatWritesTheResultWithoutItsSound_data()
 {
-    QTest::addColumn<QString>("maps"); // what the step's ffmpeg takes of the input
-    QTest::addColumn<bool>("right");
-    QTest::newRow("the step leaves the sound out") << "-map 0:v:0" << false;
-    QTest::newRow("the step copies picture and sound") << "-map 0:v:0 -map 0:a:0" << true;
+    QTest::addColumn<int>("row"); // in oneStepRows
+    for (int i = 0; i < int(std::size(oneStepRows)); ++i)
+        QTest::newRow(oneStepRows[i].tag) << i;
 }
 
 // A saved queue's job of one step, an ffmpeg call that writes the job's
 // result itself (no muxing step follows), its record saying it carries the
 // input's picture and sound: run by the real program, a result without
 // the sound fails the job naming what it lacks; the same step keeping the
-// sound finishes, in sync by its markers.
+// sound finishes, in sync by its markers. Both rows' jobs (H1, H2) are in
+// one saved queue.
 void TestResultCheck::aStepThatWritesTheResultWithoutItsSound()
 {
-    QFETCH(QString, maps);
-    QFETCH(bool, right);
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-onestep.mkv"),
-                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
-                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("clip.mkv"), container("mkv") + QStringList{x264OnePass}));
-    QString problem;
-    const QString jobTemp = JobFolders::makeJobFolder(run.temp, &problem);
-    QVERIFY2(!jobTemp.isEmpty(), qPrintable(problem));
-    const QString result = QDir(run.output).filePath(QStringLiteral("onestep.mkv"));
-    const auto quoted = [](const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); };
-    Job step;
-    step.setId(QStringLiteral("H1_01_video"));
-    step.setProgress(QStringLiteral("0"));
-    step.setLength(QStringLiteral("100/25"));
-    step.setState(WAITING);
-    step.setCall(QStringLiteral("ffmpeg -y -v error -i ") + quoted(run.input) + QLatin1Char(' ') + maps
-                 + QStringLiteral(" -c copy ") + quoted(result));
-    step.setTempPath(jobTemp);
-    step.setOutputFolder(run.output);
-    step.setOutput(result);
-    step.setSubJobOutput(result);
-    ResultCheck::Expectations expected;
-    expected.video = 1;
-    expected.audio = 1;
-    expected.audioSources = {0};
-    expected.source = run.input;
-    step.setOptions(ResultCheck::expectationsText(expected));
-    QVERIFY(ProgramRun::writeFile(run.config + QStringLiteral("/Vidrax/autosavedJobs.xml"),
-                                  "\xEF\xBB\xBF" + step.toString().toUtf8()));
-    // The input itself is converted too, by a job of its own (x264 in one
-    // pass: the row is about the saved job).
-    int exitCode = -1;
-    KnownTools::copyInto(run.config);
-    QVERIFY2(ProgramRun::runUnattended(folder().path(), {run.input}, &run.console, &exitCode, {}, 180000)
-                 && exitCode >= 0,
-             run.console.constData());
+    QFETCH(int, row);
+    const bool right = oneStepRows[row].right;
+    const QString job = QStringLiteral("H%1").arg(row + 1);
+    Batch &run = batch(QStringLiteral("one step"));
+    const QString input = run.path(QStringLiteral("clip.mkv"));
+    const auto resultOf = [&run](int i) { return QDir(run.output).filePath(QStringLiteral("onestep%1.mkv").arg(i + 1)); };
+    if (!run.ran) {
+        run.ran = true;
+        const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-onestep.mkv"),
+                                                 markedRecipe(QStringLiteral("160x120"), 4, 48000)
+                                                     + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
+        QVERIFY(!clip.isEmpty() && QFile::copy(clip, input));
+        QVERIFY(QDir().mkpath(run.output) && QDir().mkpath(run.temp));
+        QVERIFY(ConversionRun::writeDefaults(run.config + QStringLiteral("/Vidrax"),
+                                             ConversionRun::runSettings(run.output, run.temp) + container("mkv")
+                                                 + QStringList{x264OnePass}));
+        const auto quoted = [](const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); };
+        QStringList records;
+        for (int i = 0; i < int(std::size(oneStepRows)); ++i) {
+            QString problem;
+            const QString jobTemp = JobFolders::makeJobFolder(run.temp, &problem);
+            QVERIFY2(!jobTemp.isEmpty(), qPrintable(problem));
+            Job step;
+            step.setId(QStringLiteral("H%1_01_video").arg(i + 1));
+            step.setProgress(QStringLiteral("0"));
+            step.setLength(QStringLiteral("100/25"));
+            step.setState(WAITING);
+            step.setCall(QStringLiteral("ffmpeg -y -v error -i ") + quoted(input) + QLatin1Char(' ')
+                         + QLatin1String(oneStepRows[i].maps) + QStringLiteral(" -c copy ") + quoted(resultOf(i)));
+            step.setTempPath(jobTemp);
+            step.setOutputFolder(run.output);
+            step.setOutput(resultOf(i));
+            step.setSubJobOutput(resultOf(i));
+            ResultCheck::Expectations expected;
+            expected.video = 1;
+            expected.audio = 1;
+            expected.audioSources = {0};
+            expected.source = input;
+            step.setOptions(ResultCheck::expectationsText(expected));
+            records << step.toString();
+        }
+        QVERIFY(ProgramRun::writeFile(run.config + QStringLiteral("/Vidrax/autosavedJobs.xml"),
+                                      "\xEF\xBB\xBF" + records.join(QStringLiteral("**:::**")).toUtf8()));
+        // The input itself is converted too, by a job of its own (x264 in one
+        // pass: the rows are about the saved jobs).
+        int exitCode = -1;
+        KnownTools::copyInto(run.config);
+        run.closed = ProgramRun::runUnattended(run.home->path(), {input}, &run.console, &exitCode, {}, 180000)
+                     && exitCode >= 0;
+    }
+    QVERIFY2(run.closed, run.console.constData());
+    const QString result = resultOf(row);
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
     if (right) {
-        QVERIFY2(run.console.contains("Job H1 finished!"), run.console.constData());
-        const QString off = markerShift(run.input, result, 0);
-        QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
+        QVERIFY2(finished && run.console.contains("Job " + job.toUtf8() + " finished!"), run.console.constData());
+        const QString off = markerShift(input, result, 0);
+        QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(lines)));
         return;
     }
-    QVERIFY2(run.console.contains("lacks 1 of the 1 audio track(s) the job was to carry"), run.console.constData());
-    QVERIFY2(run.console.contains("Job H1 ended in state CRASHED."), run.console.constData());
+    QVERIFY2(lines.contains("lacks 1 of the 1 audio track(s) the job was to carry"), run.console.constData());
+    QVERIFY2(run.console.contains("Job " + job.toUtf8() + " ended in state CRASHED."), run.console.constData());
     QVERIFY(!QFileInfo::exists(result));
 }
 
