@@ -133,6 +133,7 @@ private:
     static bool addSwapped(Batch &run, Spoilers &spoilers);
     static bool addLabels(Batch &run, const QString &into, Spoilers &spoilers);
     static bool addCopied(Batch &run, const QString &into, Spoilers &spoilers);
+    static bool addProgramStream(Batch &run);
 
     std::map<QString, Batch> m_batches;
 };
@@ -260,7 +261,7 @@ TestResultCheck::Batch &TestResultCheck::shared(const QString &into, const QStri
     Spoilers spoilers;
     bool added = addXvid(run);
     if (picture == QLatin1String("copy")) {
-        added = added && addCopied(run, into, spoilers) && (!mkv || addBluRay(run));
+        added = added && addCopied(run, into, spoilers) && (!mkv || (addBluRay(run) && addProgramStream(run)));
     } else {
         added = added && addCues(run, into) && addLostStarts(run, into, spoilers) && addLabels(run, into, spoilers)
                 && (!mkv || (addDivx(run) && addSwapped(run, spoilers)));
@@ -1121,41 +1122,58 @@ void TestResultCheck::copiedOutOfAProgramStream_data()
 // kind is known by its kind: the result's codecs are the source's, and a
 // final mux that codes the sound anew (a wrapper on the program's mkvmerge
 // path turns the MP2 dump into AC-3) fails the job naming them.
+namespace {
+
+QString programStreamClip()
+{
+    return TestMedia::makeClip(QStringLiteral("resultcheck-program.mpg"),
+                               markedRecipe(QStringLiteral("160x120"), 4, 48000)
+                                   + QStringList{"-c:v", "mpeg2video", "-b:v", "1M", "-c:a", "mp2", "-f", "vob"});
+}
+
+} // namespace
+
+bool TestResultCheck::addProgramStream(Batch &run)
+{
+    return addInput(run, programStreamClip(), QStringLiteral("program.mpg"));
+}
+
+// The copied row converts in the run of the other copies into mkv; the row
+// whose muxer codes the sound anew starts as a user's first start does.
 void TestResultCheck::copiedOutOfAProgramStream()
 {
     QFETCH(bool, reencoded);
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-program.mpg"),
-                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
-                                                 + QStringList{"-c:v", "mpeg2video", "-b:v", "1M", "-c:a", "mp2",
-                                                               "-f", "vob"});
-    QStringList settings = container("mkv") + passthrough + QStringList{QStringLiteral("MainTabModel/videoHandling=passthrough")};
-    if (reencoded) {
-        const QString wrapper = folderPath(QStringLiteral("mkvmerge"));
-        const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8();
-        const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
-        QVERIFY(ProgramRun::writeFile(wrapper, "#!/bin/sh\nc=$#; for a in \"$@\"; do case \"$a\" in *.mp2) " + ffmpeg
-                                                   + " -v error -y -i \"$a\" -c:a ac3 \"$a.ac3\" || exit 2; a=\"$a.ac3\";; "
-                                                     "esac; set -- \"$@\" \"$a\"; done; shift $c\nexec "
-                                                   + real + " \"$@\"\n"));
-        QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        settings << QStringLiteral("GlobalDataModel/mkvmerge=") + wrapper;
-    }
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("program.mpg"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console, {},
-                                                 reencoded ? ConversionRun::Start::First : ConversionRun::Start::ToolsKnown);
-    const QStringList results = QDir(run.output).entryList({QStringLiteral("*.mkv")}, QDir::Files);
     if (!reencoded) {
-        QVERIFY2(finished && results.size() == 1, run.console.constData());
+        Batch &run = shared(QStringLiteral("mkv"), QStringLiteral("copy"));
+        const QString input = run.path(QStringLiteral("program.mpg"));
+        // The job's one result, whatever name it chose.
+        const QStringList results = QDir(run.output).entryList({QStringLiteral("program*.mkv")}, QDir::Files);
+        QVERIFY2(results.size() == 1, qPrintable(results.join(QLatin1Char(' ')) + QString::fromUtf8(run.console)));
         const QString result = QDir(run.output).filePath(results.first());
+        QByteArray lines;
+        QVERIFY2(jobOf(run, result, lines), run.console.constData());
         const QJsonObject probe = TestMedia::probe(result);
         QCOMPARE(ConversionRun::describe(probe, QStringLiteral("audio")).value(0).section(':', 0, 0), QStringLiteral("mp2"));
         QCOMPARE(ConversionRun::describe(probe, QStringLiteral("video")).value(0).section(':', 0, 0),
                  QStringLiteral("mpeg2video"));
-        const QString off = markerShift(run.input, result, 0);
+        const QString off = markerShift(input, result, 0);
         QVERIFY2(off.isEmpty(), qPrintable(off));
         return;
     }
+    QStringList settings = container("mkv") + passthrough + QStringList{QStringLiteral("MainTabModel/videoHandling=passthrough")};
+    const QString wrapper = folderPath(QStringLiteral("mkvmerge"));
+    const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8();
+    const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
+    QVERIFY(writeTool(wrapper, "#!/bin/sh\nc=$#; for a in \"$@\"; do case \"$a\" in *.mp2) " + ffmpeg
+                                   + " -v error -y -i \"$a\" -c:a ac3 \"$a.ac3\" || exit 2; a=\"$a.ac3\";; "
+                                     "esac; set -- \"$@\" \"$a\"; done; shift $c\nexec "
+                                   + real + " \"$@\"\n"));
+    settings << QStringLiteral("GlobalDataModel/mkvmerge=") + wrapper;
+    Run run;
+    QVERIFY(prepare(run, programStreamClip(), QStringLiteral("program.mpg"), settings));
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console, {},
+                                                 ConversionRun::Start::First);
+    const QStringList results = QDir(run.output).entryList({QStringLiteral("*.mkv")}, QDir::Files);
     QVERIFY2(!finished, run.console.constData());
     QVERIFY2(run.console.contains("audio 1 is AC-3 where the job copied MP2"), run.console.constData());
     QVERIFY2(results.isEmpty(), qPrintable(results.join(QLatin1Char(' '))));
