@@ -19,6 +19,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <map>
+#include <memory>
 
 // The check of each result against its job, through the real program
 // ("-autoAdd addStart", offscreen) and the real tools, the truth read from
@@ -32,7 +35,10 @@
 // mend its sync stays as it is, the mended result beside it; a job whose
 // one step writes its result is held to the streams it was to carry as a
 // muxed one is; a picture without sound is held to its source's length;
-// FLAC passed into avi keeps its whole length and is checked.
+// FLAC passed into avi keeps its whole length and is checked. Rows that
+// share their settings convert in one run of the program, each input named
+// after its row; a wrapper that spoils a row acts on that row's calls only,
+// and each row reads its own job's lines and result.
 class TestResultCheck : public EndToEndFixture
 {
     Q_OBJECT
@@ -85,6 +91,51 @@ private:
     // The result's markers against the input's: how much later the beeps
     // follow the flashes, in ms, the same at every marker within 25 ms.
     static QString markerShift(const QString &input, const QString &output, int expected, int tolerance = 25);
+
+    // One run of the program on the inputs of the rows that share its
+    // settings (tool wrappers tell the rows' jobs apart by their names): the
+    // first row that needs it starts it, and each row reads its own job's
+    // lines and result.
+    struct Batch
+    {
+        bool ran = false;
+        bool closed = false;
+        std::unique_ptr<QTemporaryDir> home;
+        QString output;
+        QString temp;
+        QString config;
+        QStringList inputs;
+        QByteArray console;
+        QString path(const QString &name) const { return home->filePath(name); }
+    };
+    // The batch of key, its folders made on its first use.
+    Batch &batch(const QString &key);
+    // The clip copied into the batch as inputName.
+    static bool addInput(Batch &batch, const QString &clip, const QString &inputName);
+    // The program run once on every input added, with the run settings
+    // plus extra, each input given limitMs.
+    static bool runBatch(Batch &batch, const QStringList &extra, int limitMs);
+    // The lines of the job that writes result; true where it finished.
+    static bool jobOf(const Batch &batch, const QString &result, QByteArray &lines);
+
+    // Per tool the rows whose calls a wrapper on its path spoils: the row's
+    // stem and its shell text over "$@".
+    using Spoilers = QMap<QString, QList<QPair<QByteArray, QByteArray>>>;
+    // The run that converts the rows of every table that share its
+    // container and its picture's handling ("x264", one pass, or "copy"),
+    // subtitles passed through (inputs without one hold none).
+    Batch &shared(const QString &into, const QString &picture);
+    static bool addDivx(Batch &run);
+    static bool addXvid(Batch &run);
+    static bool addCues(Batch &run, const QString &into);
+    static bool addBluRay(Batch &run);
+    static bool addLostStarts(Batch &run, const QString &into, Spoilers &spoilers);
+    static bool addSwapped(Batch &run, Spoilers &spoilers);
+    static bool addLabels(Batch &run, const QString &into, Spoilers &spoilers);
+    static bool addCopied(Batch &run, const QString &into, Spoilers &spoilers);
+    static bool addProgramStream(Batch &run);
+
+    std::map<QString, Batch> m_batches;
 };
 
 namespace {
@@ -122,6 +173,33 @@ double firstCue(const QString &path)
     return std::nan("");
 }
 
+// x264 in one pass, for rows that are not about the encoder's passes.
+const QString x264OnePass = QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)");
+
+// A script only its owner may read, write and run.
+bool writeTool(const QString &path, const QByteArray &script)
+{
+    return ProgramRun::writeFile(path, script)
+           && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A wrapper on a tool path of a batch's program: a call that matches gate
+// (a case pattern; empty: every call) and names a row's stem as its job's
+// files and result are named ("/<stem>." or "/<stem>_") first runs that
+// row's shell text over "$@"; then every call goes to the real tool.
+QByteArray rowWrapper(const QByteArray &real, const QByteArray &gate, const QList<QPair<QByteArray, QByteArray>> &rows)
+{
+    QByteArray script = "#!/bin/sh\n";
+    if (!gate.isEmpty())
+        script += "case \"$*\" in " + gate + ") ;; *) exec '" + real + "' \"$@\" ;; esac\n";
+    script += "row=\n";
+    for (const auto &row : rows)
+        script += "case \"$*\" in *'/" + row.first + ".'*|*'/" + row.first + "_'*) row=" + row.first + " ;; esac\n";
+    for (const auto &row : rows)
+        script += "if [ \"$row\" = " + row.first + " ]; then\n" + row.second + "fi\n";
+    return script + "exec '" + real + "' \"$@\"\n";
+}
+
 } // namespace
 
 bool TestResultCheck::prepare(Run &run, const QString &clip, const QString &inputName, const QStringList &extra)
@@ -135,6 +213,79 @@ bool TestResultCheck::prepare(Run &run, const QString &clip, const QString &inpu
     return QDir().mkpath(run.output) && QDir().mkpath(run.temp) && QFile::copy(clip, run.input)
            && ConversionRun::writeDefaults(run.config + QStringLiteral("/Vidrax"),
                                            ConversionRun::runSettings(run.output, run.temp) + extra);
+}
+
+TestResultCheck::Batch &TestResultCheck::batch(const QString &key)
+{
+    Batch &run = m_batches[key];
+    if (!run.home) {
+        run.home = std::make_unique<QTemporaryDir>();
+        run.output = run.path(QStringLiteral("out"));
+        run.temp = run.path(QStringLiteral("temp"));
+        run.config = run.path(QStringLiteral("config"));
+    }
+    return run;
+}
+
+bool TestResultCheck::addInput(Batch &batch, const QString &clip, const QString &inputName)
+{
+    const QString input = batch.path(inputName);
+    batch.inputs << input;
+    return !clip.isEmpty() && QFile::copy(clip, input);
+}
+
+bool TestResultCheck::runBatch(Batch &batch, const QStringList &extra, int limitMs)
+{
+    batch.ran = true;
+    batch.closed = batch.home->isValid() && QDir().mkpath(batch.output) && QDir().mkpath(batch.temp)
+                   && ConversionRun::writeDefaults(batch.config + QStringLiteral("/Vidrax"),
+                                                   ConversionRun::runSettings(batch.output, batch.temp) + extra)
+                   && ConversionRun::convertAll(batch.home->path(), batch.config, batch.inputs,
+                                                limitMs * int(batch.inputs.size()), batch.console);
+    return batch.closed;
+}
+
+bool TestResultCheck::jobOf(const Batch &batch, const QString &result, QByteArray &lines)
+{
+    lines = ConversionRun::jobLines(batch.console, result);
+    return batch.closed && lines.contains(" finished!");
+}
+
+TestResultCheck::Batch &TestResultCheck::shared(const QString &into, const QString &picture)
+{
+    Batch &run = batch(QStringLiteral("shared ") + into + QLatin1Char(' ') + picture);
+    if (run.ran)
+        return run;
+    run.ran = true;
+    const bool mkv = into == QLatin1String("mkv");
+    Spoilers spoilers;
+    bool added = addXvid(run);
+    if (picture == QLatin1String("copy")) {
+        added = added && addCopied(run, into, spoilers) && (!mkv || (addBluRay(run) && addProgramStream(run)));
+    } else {
+        added = added && addCues(run, into) && addLostStarts(run, into, spoilers) && addLabels(run, into, spoilers)
+                && (!mkv || (addDivx(run) && addSwapped(run, spoilers)));
+    }
+    QStringList settings = container(qPrintable(into)) + passthrough
+                           + QStringList{QStringLiteral("MainTabModel/videoHandling=")
+                                             + (picture == QLatin1String("copy") ? QStringLiteral("passthrough") : picture),
+                                         x264OnePass, QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true")};
+    for (auto tool = spoilers.cbegin(); added && tool != spoilers.cend(); ++tool) {
+        // mkvmerge's and ffmpeg's final muxes of the re-encoding runs are
+        // spoilt only as the final mux: the program's identifications,
+        // extractions and decodings run as they are.
+        QByteArray gate;
+        if (tool.key() == QLatin1String("ffmpeg"))
+            gate = "*-disposition:a:0*";
+        else if (tool.key() == QLatin1String("mkvmerge") && picture != QLatin1String("copy"))
+            gate = "*' -o '*|*--output*";
+        const QString wrapper = run.path(tool.key());
+        added = writeTool(wrapper, rowWrapper(QFile::encodeName(QStandardPaths::findExecutable(tool.key())), gate, tool.value()));
+        settings << QStringLiteral("GlobalDataModel/") + tool.key() + QLatin1Char('=') + wrapper;
+    }
+    if (added)
+        runBatch(run, settings, 180000);
+    return run;
 }
 
 QString TestResultCheck::markerShift(const QString &input, const QString &output, int expected, int tolerance)
@@ -156,35 +307,50 @@ QString TestResultCheck::markerShift(const QString &input, const QString &output
 // MPEG-4 ASP with B-frames keeps its pictures a frame behind their times in
 // an AVI: the check measures that the same in every window and the result
 // ends in sync with the input as ffmpeg plays it, never failed for a drift.
+bool TestResultCheck::addDivx(Batch &run)
+{
+    return addInput(run,
+                    TestMedia::makeClip(QStringLiteral("resultcheck-divx.avi"),
+                                        markedRecipe(QStringLiteral("320x240"), 12, 44100)
+                                            + QStringList{"-c:v", "mpeg4", "-vtag", "DX50", "-bf", "2", "-q:v", "4",
+                                                          "-c:a", "libmp3lame", "-q:a", "4"}),
+                    QStringLiteral("divx.avi"));
+}
+
 void TestResultCheck::divxAviConvertsInSync()
 {
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-divx.avi"),
-                                             markedRecipe(QStringLiteral("320x240"), 12, 44100)
-                                                 + QStringList{"-c:v", "mpeg4", "-vtag", "DX50", "-bf", "2", "-q:v",
-                                                               "4", "-c:a", "libmp3lame", "-q:a", "4"});
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("divx.avi"), container("mkv") + passthrough));
-    QVERIFY2(ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console), run.console.constData());
+    Batch &run = shared(QStringLiteral("mkv"), QStringLiteral("x264"));
+    const QString input = run.path(QStringLiteral("divx.avi"));
     const QString result = QDir(run.output).filePath(QStringLiteral("divx.mkv"));
-    QVERIFY2(QFileInfo::exists(result), run.console.constData());
+    QByteArray lines;
+    QVERIFY2(jobOf(run, result, lines) && QFileInfo::exists(result), run.console.constData());
     // Its first picture decodes a frame after its first packet: the first
     // mux places the sound against it already.
-    QVERIFY2(!run.console.contains("out of sync") && !run.console.contains("WARNING")
-                 && !run.console.contains("Muxing again"),
-             run.console.constData());
-    const QString off = markerShift(run.input, result, 0);
-    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
+    QVERIFY2(!lines.contains("out of sync") && !lines.contains("WARNING") && !lines.contains("Muxing again"),
+             lines.constData());
+    const QString off = markerShift(input, result, 0);
+    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(lines)));
 }
 
 void TestResultCheck::xvidAviMuxesInSyncAtOnce_data()
 {
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("videoHandling");
+    QTest::addColumn<QString>("videoHandling"); // x264, or the picture passed through
     QTest::newRow("re-encoded into mkv") << "mkv" << "x264";
     QTest::newRow("re-encoded into mp4") << "mp4" << "x264";
-    QTest::newRow("passed through into mkv") << "mkv" << "passthrough";
+    QTest::newRow("passed through into mkv") << "mkv" << "copy";
     // mp4 takes no FourCC for the copied picture: ffmpeg writes it as mp4v.
-    QTest::newRow("passed through into mp4") << "mp4" << "passthrough";
+    QTest::newRow("passed through into mp4") << "mp4" << "copy";
+}
+
+bool TestResultCheck::addXvid(Batch &run)
+{
+    return addInput(run,
+                    TestMedia::makeClip(QStringLiteral("resultcheck-xvid.avi"),
+                                        markedRecipe(QStringLiteral("320x180"), 6, 22050)
+                                            + QStringList{"-c:v", "mpeg4", "-vtag", "XVID", "-bf", "2", "-c:a",
+                                                          "libmp3lame", "-ac", "1"}),
+                    QStringLiteral("xvid.avi"));
 }
 
 // As ffmpeg writes MPEG-4 ASP with two B-frames and MP3 at 22.05 kHz into an
@@ -196,21 +362,14 @@ void TestResultCheck::xvidAviMuxesInSyncAtOnce()
 {
     QFETCH(QString, target);
     QFETCH(QString, videoHandling);
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-xvid.avi"),
-                                             markedRecipe(QStringLiteral("320x180"), 6, 22050)
-                                                 + QStringList{"-c:v", "mpeg4", "-vtag", "XVID", "-bf", "2", "-c:a",
-                                                               "libmp3lame", "-ac", "1"});
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("xvid.avi"),
-                    container(qPrintable(target)) + passthrough
-                        + QStringList{QStringLiteral("MainTabModel/videoHandling=") + videoHandling,
-                                      QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)")}));
-    QVERIFY2(ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console), run.console.constData());
+    Batch &run = shared(target, videoHandling);
+    const QString input = run.path(QStringLiteral("xvid.avi"));
     const QString result = QDir(run.output).filePath(QStringLiteral("xvid.") + target);
-    QVERIFY2(QFileInfo::exists(result), run.console.constData());
-    QVERIFY2(!run.console.contains("Muxing again") && !run.console.contains("WARNING"), run.console.constData());
-    const QString off = markerShift(run.input, result, 0);
-    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
+    QByteArray lines;
+    QVERIFY2(jobOf(run, result, lines) && QFileInfo::exists(result), run.console.constData());
+    QVERIFY2(!lines.contains("Muxing again") && !lines.contains("WARNING"), lines.constData());
+    const QString off = markerShift(input, result, 0);
+    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(lines)));
 }
 
 void TestResultCheck::aResultWithoutAStreamFails_data()
@@ -230,87 +389,130 @@ void TestResultCheck::aResultWithoutAStreamFails()
     QFETCH(QString, kind);
     QFETCH(bool, wrongMuxer);
     const bool av1 = kind == QLatin1String("av1");
-    const QString clip =
-        av1 ? TestMedia::makeClip(QStringLiteral("resultcheck-av1.webm"),
-                                  markedRecipe(QStringLiteral("160x120"), 3, 48000)
-                                      + QStringList{"-c:v", "libaom-av1", "-cpu-used", "8", "-b:v", "200k", "-c:a", "libopus"})
-            : TestMedia::makeClip(QStringLiteral("resultcheck-h264.mkv"),
-                                  markedRecipe(QStringLiteral("160x120"), 3, 48000)
-                                      + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
-    QStringList settings = container("mkv") + QStringList{QStringLiteral("MainTabModel/audioHandling=auto add (all)")};
-    if (wrongMuxer) {
-        const QString muxer = folderPath(QStringLiteral("mkvmerge"));
+    // Both rows convert in one run: clip1 the AV1 input, clip2 the one the
+    // wrapper on the program's mkvmerge path spoils.
+    Batch &run = batch(QStringLiteral("without a stream"));
+    if (!run.ran) {
+        QVERIFY(addInput(run,
+                         TestMedia::makeClip(QStringLiteral("resultcheck-av1.webm"),
+                                             markedRecipe(QStringLiteral("160x120"), 3, 48000)
+                                                 + QStringList{"-c:v", "libaom-av1", "-cpu-used", "8", "-b:v", "200k",
+                                                               "-c:a", "libopus"}),
+                         QStringLiteral("clip1.webm")));
+        QVERIFY(addInput(run,
+                         TestMedia::makeClip(QStringLiteral("resultcheck-h264.mkv"),
+                                             markedRecipe(QStringLiteral("160x120"), 3, 48000)
+                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"}),
+                         QStringLiteral("clip2.mkv")));
+        const QString muxer = run.path(QStringLiteral("mkvmerge"));
         // It takes no picture from the file it is told to take one from.
-        QVERIFY(ProgramRun::writeFile(
-            muxer, "#!/bin/sh\nn=$#; skip=0\nfor a in \"$@\"; do if [ $skip = 1 ]; then skip=0; continue; fi; "
-                   "if [ \"$a\" = \"-d\" ]; then set -- \"$@\" -D; skip=1; continue; fi; set -- \"$@\" \"$a\"; done\n"
-                   "shift $n\nexec "
-                       + QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8() + " \"$@\"\n"));
-        QVERIFY(QFile::setPermissions(muxer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        settings << QStringLiteral("GlobalDataModel/mkvmerge=") + muxer;
+        QVERIFY(writeTool(muxer, rowWrapper(QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8(), QByteArray(),
+                                            {qMakePair(QByteArray("clip2"),
+                                                       QByteArray("n=$#; skip=0\nfor a in \"$@\"; do if [ $skip = 1 ]; "
+                                                                  "then skip=0; continue; fi; if [ \"$a\" = \"-d\" ]; "
+                                                                  "then set -- \"$@\" -D; skip=1; continue; fi; set -- "
+                                                                  "\"$@\" \"$a\"; done\nshift $n\n"))})));
+        // A tool path of its own stands in the known tools as the saved
+        // defaults set it.
+        runBatch(run, container("mkv") + QStringList{QStringLiteral("MainTabModel/audioHandling=auto add (all)"), x264OnePass,
+                                                    QStringLiteral("GlobalDataModel/mkvmerge=") + muxer},
+                 120000);
     }
-    Run run;
-    QVERIFY(prepare(run, clip, av1 ? QStringLiteral("clip.webm") : QStringLiteral("clip.mkv"), settings));
-    // A tool path of its own stands in the known tools as the saved
-    // defaults set it.
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console);
-    const QString result = QDir(run.output).filePath(QStringLiteral("clip.mkv"));
+    QVERIFY(av1 != wrongMuxer);
+    const QString stem = av1 ? QStringLiteral("clip1") : QStringLiteral("clip2");
+    const QString input = run.inputs.value(av1 ? 0 : 1);
+    const QString result = QDir(run.output).filePath(stem + QStringLiteral(".mkv"));
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
     if (finished && av1) {
         // Converted: the picture is there, in sync.
         const auto probe = InputComparison::read(result);
-        QVERIFY2(!probe.ofType(QStringLiteral("video")).isEmpty(), run.console.constData());
-        const QString off = markerShift(run.input, result, 0);
+        QVERIFY2(!probe.ofType(QStringLiteral("video")).isEmpty(), lines.constData());
+        const QString off = markerShift(input, result, 0);
         QVERIFY2(off.isEmpty(), qPrintable(off));
         return;
     }
-    QVERIFY2(!finished, run.console.constData());
+    QVERIFY2(!finished && !lines.isEmpty(), run.console.constData());
     const QByteArray named = av1 ? "lacks the video (av1) the job was to carry" : "lacks the video (h264) the job was to carry";
-    QVERIFY2(run.console.contains(named), run.console.constData());
-    QVERIFY2(run.console.contains(" ended in state CRASHED."), run.console.constData());
+    QVERIFY2(lines.contains(named), lines.constData());
+    QVERIFY2(lines.contains(" ended in state CRASHED."), lines.constData());
     QVERIFY(!QFileInfo::exists(result));
 }
 
-void TestResultCheck::subtitleKeepsItsCue_data()
+namespace {
+
+const struct
 {
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QString>("target");
+    const char *tag;
+    const char *source;
+    const char *target;
+} cueRows[] = {
     // As phones write it: AAC primed ahead of the picture, which the result
     // starts that much later, its subtitle with it.
-    QTest::newRow("mp4 with a timed-text subtitle into mkv") << "mp4" << "mkv";
-    QTest::newRow("mp4 with a timed-text subtitle into mp4") << "mp4" << "mp4";
+    {"mp4 with a timed-text subtitle into mkv", "mp4", "mkv"},
+    {"mp4 with a timed-text subtitle into mp4", "mp4", "mp4"},
     // Matroska holds the primed AAC at zero and the picture 21 ms later: the
     // subtitle taken out of it carries that lead already.
-    QTest::newRow("Matroska with an SRT into mp4") << "mkv" << "mp4";
-    QTest::newRow("Matroska with an SRT into mkv") << "mkv" << "mkv";
+    {"Matroska with an SRT into mp4", "mkv", "mp4"},
+    {"Matroska with an SRT into mkv", "mkv", "mkv"},
+};
+
+} // namespace
+
+void TestResultCheck::subtitleKeepsItsCue_data()
+{
+    QTest::addColumn<int>("row"); // in cueRows
+    for (int i = 0; i < int(std::size(cueRows)); ++i)
+        QTest::newRow(cueRows[i].tag) << i;
+}
+
+namespace {
+
+QString cueInput(int row)
+{
+    return QStringLiteral("phone%1.").arg(row + 1) + QLatin1String(cueRows[row].source);
+}
+
+} // namespace
+
+bool TestResultCheck::addCues(Batch &run, const QString &into)
+{
+    const QString srt = TestMedia::auxiliaryFile(QStringLiteral("resultcheck.srt"),
+                                                 "1\n00:00:00,500 --> 00:00:01,500\nOne\n\n2\n00:00:02,500 --> "
+                                                 "00:00:03,500\nTwo\n\n");
+    bool added = !srt.isEmpty();
+    for (int i = 0; added && i < int(std::size(cueRows)); ++i) {
+        if (into != QLatin1String(cueRows[i].target))
+            continue;
+        const QString source = QLatin1String(cueRows[i].source);
+        added = addInput(run,
+                         TestMedia::makeClip(QStringLiteral("resultcheck-subtitled.") + source,
+                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
+                                                 + QStringList{"-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2",
+                                                               "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
+                                                               "-c:s", source == QLatin1String("mp4") ? "mov_text" : "srt"}),
+                         cueInput(i));
+    }
+    return added;
 }
 
 void TestResultCheck::subtitleKeepsItsCue()
 {
-    QFETCH(QString, source);
-    QFETCH(QString, target);
-    const QString srt = TestMedia::auxiliaryFile(QStringLiteral("resultcheck.srt"),
-                                                 "1\n00:00:00,500 --> 00:00:01,500\nOne\n\n2\n00:00:02,500 --> "
-                                                 "00:00:03,500\nTwo\n\n");
-    QVERIFY(!srt.isEmpty());
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-subtitled.") + source,
-                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
-                                                 + QStringList{"-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2",
-                                                               "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
-                                                               "-c:s", source == QLatin1String("mp4") ? "mov_text" : "srt"});
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("phone.") + source,
-                    container(qPrintable(target)) + passthrough
-                        + QStringList{QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true")}));
-    QVERIFY2(ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console), run.console.constData());
-    const QString result = QDir(run.output).filePath(QStringLiteral("phone.") + target);
-    const double in = firstCue(run.input);
+    QFETCH(int, row);
+    const QString target = QLatin1String(cueRows[row].target);
+    Batch &run = shared(target, QStringLiteral("x264"));
+    const QString input = run.path(cueInput(row));
+    const QString result = QDir(run.output).filePath(QFileInfo(input).completeBaseName() + QLatin1Char('.') + target);
+    QByteArray lines;
+    QVERIFY2(jobOf(run, result, lines) && QFileInfo::exists(result), run.console.constData());
+    const double in = firstCue(input);
     const double out = firstCue(result);
-    QVERIFY2(!std::isnan(in) && !std::isnan(out), run.console.constData());
+    QVERIFY2(!std::isnan(in) && !std::isnan(out), lines.constData());
     QVERIFY2(std::abs(out - in) <= 0.008, qPrintable(QStringLiteral("the first cue shows %1 s after the picture, in "
                                                                    "the input %2 s")
                                                          .arg(out)
                                                          .arg(in)));
-    const QString off = markerShift(run.input, result, 0);
+    const QString off = markerShift(input, result, 0);
     QVERIFY2(off.isEmpty(), qPrintable(off));
 }
 
@@ -365,84 +567,116 @@ void TestResultCheck::aFileMovedOntoTheResultWhileItIsMuxedAgainStays()
 // mkv. TrueHD's packets are many and their payloads repeat (each beep, each
 // stretch of silence): placed by packets alone, a window may land seconds
 // away. The result is in sync at every marker and must be kept.
-void TestResultCheck::bluRayRemuxIsKept()
+bool TestResultCheck::addBluRay(Batch &run)
 {
     const QString subtitle = TestMedia::pgsSubtitle(320, 180, {{1.0, 1.8}, {6.2, 6.8}, {15.0, 16.0}});
     const QString chapters = TestMedia::auxiliaryFile(
         QStringLiteral("resultcheck-chapters.txt"),
         ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=10000\ntitle=Opening\n[CHAPTER]\nTIMEBASE=1/1000\n"
         "START=10000\nEND=20000\ntitle=Closing\n");
-    QVERIFY(!subtitle.isEmpty() && !chapters.isEmpty());
-    const QString clip = TestMedia::makeClip(
-        QStringLiteral("resultcheck-bluray.mkv"),
-        markedRecipe(QStringLiteral("320x180"), 20, 48000)
-            + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 20), "-i", subtitle, "-i", chapters,
-                          "-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:s", "-map_chapters", "4",
-                          "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a:0", "truehd",
-                          "-ac:a:0", "6", "-strict", "-2", "-c:a:1", "ac3", "-b:a:1", "96k", "-c:s", "copy",
-                          "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=eng",
-                          "-metadata:s:a:1", "title=Commentary"});
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("film.mkv"),
-                    container("mkv") + passthrough
-                        + QStringList{QStringLiteral("MainTabModel/videoHandling=passthrough"),
-                                      QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true")}));
-    QVERIFY2(ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console), run.console.constData());
+    return !subtitle.isEmpty() && !chapters.isEmpty()
+           && addInput(run,
+                       TestMedia::makeClip(
+                           QStringLiteral("resultcheck-bluray.mkv"),
+                           markedRecipe(QStringLiteral("320x180"), 20, 48000)
+                               + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 20), "-i", subtitle, "-i",
+                                             chapters, "-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:s",
+                                             "-map_chapters", "4", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
+                                             "yuv420p", "-c:a:0", "truehd", "-ac:a:0", "6", "-strict", "-2", "-c:a:1",
+                                             "ac3", "-b:a:1", "96k", "-c:s", "copy", "-metadata:s:a:0", "language=eng",
+                                             "-metadata:s:a:1", "language=eng", "-metadata:s:a:1", "title=Commentary"}),
+                       QStringLiteral("film.mkv"));
+}
+
+void TestResultCheck::bluRayRemuxIsKept()
+{
+    Batch &run = shared(QStringLiteral("mkv"), QStringLiteral("copy"));
+    const QString input = run.path(QStringLiteral("film.mkv"));
     const QString result = QDir(run.output).filePath(QStringLiteral("film.mkv"));
-    QVERIFY2(QFileInfo::exists(result), run.console.constData());
-    QVERIFY2(!run.console.contains("out of sync") && !run.console.contains("Muxing again"), run.console.constData());
+    QByteArray lines;
+    QVERIFY2(jobOf(run, result, lines) && QFileInfo::exists(result), run.console.constData());
+    QVERIFY2(!lines.contains("out of sync") && !lines.contains("Muxing again"), lines.constData());
     const QJsonObject probe = TestMedia::probe(result);
     QCOMPARE(ConversionRun::describe(probe, QStringLiteral("audio")), QStringList({"truehd:eng", "ac3:eng"}));
     QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("subtitle")).size(), 1);
-    const QString off = markerShift(run.input, result, 0);
-    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
+    const QString off = markerShift(input, result, 0);
+    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(lines)));
 }
+
+namespace {
+
+const struct
+{
+    const char *tag;
+    const char *target;
+    bool spoilt;
+} lostStartRows[] = {
+    {"x264 drops 12 frames, into mkv", "mkv", true},
+    {"x264 drops 12 frames, into mp4", "mp4", true},
+    // The same job with the real encoder: whole, and kept.
+    {"x264 whole, into mkv", "mkv", false},
+};
+
+} // namespace
 
 void TestResultCheck::aPictureThatLostItsStartFails_data()
 {
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<bool>("spoilt");
-    QTest::newRow("x264 drops 12 frames, into mkv") << "mkv" << true;
-    QTest::newRow("x264 drops 12 frames, into mp4") << "mp4" << true;
-    // The same job with the real encoder: whole, and kept.
-    QTest::newRow("x264 whole, into mkv") << "mkv" << false;
+    QTest::addColumn<int>("row"); // in lostStartRows
+    for (int i = 0; i < int(std::size(lostStartRows)); ++i)
+        QTest::newRow(lostStartRows[i].tag) << i;
 }
 
 // An encoder that skips the first 12 frames (x264's own --seek, slipped in
 // by a wrapper on the program's tool path): the picture starts half a
 // second into the source's, the sound in its place. Moving the sound would
-// finish a result without its first half second; it fails instead.
-void TestResultCheck::aPictureThatLostItsStartFails()
+// finish a result without its first half second; it fails instead. The
+// wrapper hands the calls of every other job to the real x264 as they are.
+namespace {
+
+QByteArray lostStem(int row)
 {
-    QFETCH(QString, target);
-    QFETCH(bool, spoilt);
+    return QByteArray("lost") + QByteArray::number(row + 1);
+}
+
+} // namespace
+
+bool TestResultCheck::addLostStarts(Batch &run, const QString &into, Spoilers &spoilers)
+{
     const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-lossless.mkv"),
                                              markedRecipe(QStringLiteral("160x120"), 6, 48000)
                                                  + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
-    const QString encoder = folderPath(QStringLiteral("x264"));
-    const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("x264")));
-    QVERIFY(ProgramRun::writeFile(encoder, "#!/bin/sh\ncase \"$*\" in *--output*|*' -o '*) exec '" + real
-                                               + "' --seek 12 \"$@\" ;; esac\nexec '" + real + "' \"$@\"\n"));
-    QVERIFY(QFile::setPermissions(encoder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    QStringList settings = container(qPrintable(target)) + passthrough
-                           + QStringList{QStringLiteral("MainTabModel/videoHandling=x264"),
-                                         QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)")};
-    if (spoilt)
-        settings << QStringLiteral("GlobalDataModel/x264=") + encoder;
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("clip.mkv"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console);
-    const QString result = QDir(run.output).filePath(QStringLiteral("clip.") + target);
+    for (int i = 0; i < int(std::size(lostStartRows)); ++i) {
+        if (into != QLatin1String(lostStartRows[i].target))
+            continue;
+        if (!addInput(run, clip, QString::fromLatin1(lostStem(i) + ".mkv")))
+            return false;
+        if (lostStartRows[i].spoilt)
+            spoilers[QStringLiteral("x264")] << qMakePair(
+                lostStem(i), QByteArray("case \"$*\" in *--output*|*' -o '*) set -- --seek 12 \"$@\" ;; esac\n"));
+    }
+    return true;
+}
+
+void TestResultCheck::aPictureThatLostItsStartFails()
+{
+    QFETCH(int, row);
+    const QString target = QLatin1String(lostStartRows[row].target);
+    const bool spoilt = lostStartRows[row].spoilt;
+    Batch &run = shared(target, QStringLiteral("x264"));
+    const QString input = run.path(QString::fromLatin1(lostStem(row) + ".mkv"));
+    const QString result = QDir(run.output).filePath(QString::fromLatin1(lostStem(row) + '.') + target);
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
     if (!spoilt) {
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
-        const QString off = markerShift(run.input, result, 0);
+        const QString off = markerShift(input, result, 0);
         QVERIFY2(off.isEmpty(), qPrintable(off));
         return;
     }
-    QVERIFY2(!finished, run.console.constData());
-    QVERIFY2(run.console.contains("later in the source's than the job asked: the pictures before are missing"),
-             run.console.constData());
-    QVERIFY2(!run.console.contains("Muxing again"), run.console.constData());
+    QVERIFY2(!finished && !lines.isEmpty(), run.console.constData());
+    QVERIFY2(lines.contains("later in the source's than the job asked: the pictures before are missing"),
+             lines.constData());
+    QVERIFY2(!lines.contains("Muxing again"), lines.constData());
     QVERIFY(!QFileInfo::exists(result));
 }
 
@@ -457,83 +691,101 @@ void TestResultCheck::swappedTracksFail_data()
 // final mux that writes them in the opposite order (a wrapper on the
 // program's mkvmerge path reorders the tracks) fails, naming which track
 // carries which; the same job muxed in its order is kept.
-void TestResultCheck::swappedTracksFail()
+bool TestResultCheck::addSwapped(Batch &run, Spoilers &spoilers)
 {
-    QFETCH(bool, swapped);
     const QString clip = TestMedia::makeClip(
         QStringLiteral("resultcheck-two-sounds.mkv"),
         markedRecipe(QStringLiteral("160x120"), 6, 48000)
             + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6), "-map", "0:v", "-map", "2:a", "-map",
                           "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac", "-metadata:s:a:0",
                           "language=eng", "-metadata:s:a:1", "language=ger"});
-    QStringList settings = container("mkv") + passthrough;
-    if (swapped) {
-        const QString muxer = folderPath(QStringLiteral("mkvmerge"));
-        // The video file first, then the two sounds' files as the program
-        // gives them: the third file's track is written before the second's.
-        QVERIFY(ProgramRun::writeFile(
-            muxer, "#!/bin/sh\ncase \"$*\" in *' -o '*|*--output*) exec "
-                       + QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8()
-                       + " \"$@\" --track-order 0:0,2:0,1:0 ;; esac\nexec "
-                       + QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8() + " \"$@\"\n"));
-        QVERIFY(QFile::setPermissions(muxer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        settings << QStringLiteral("GlobalDataModel/mkvmerge=") + muxer;
-    }
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("two.mkv"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console);
-    const QString result = QDir(run.output).filePath(QStringLiteral("two.mkv"));
+    // The video file first, then the two sounds' files as the program gives
+    // them: the third file's track is written before the second's.
+    spoilers[QStringLiteral("mkvmerge")] << qMakePair(QByteArray("two1"),
+                                                      QByteArray("set -- \"$@\" --track-order 0:0,2:0,1:0\n"));
+    return addInput(run, clip, QStringLiteral("two1.mkv")) && addInput(run, clip, QStringLiteral("two2.mkv"));
+}
+
+// two1 muxed swapped, two2 in its order.
+void TestResultCheck::swappedTracksFail()
+{
+    QFETCH(bool, swapped);
+    const QString stem = swapped ? QStringLiteral("two1") : QStringLiteral("two2");
+    Batch &run = shared(QStringLiteral("mkv"), QStringLiteral("x264"));
+    const QString result = QDir(run.output).filePath(stem + QStringLiteral(".mkv"));
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
     if (!swapped) {
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
         QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("audio")),
                  QStringList({"flac:eng", "flac:ger"}));
         return;
     }
-    QVERIFY2(!finished, run.console.constData());
-    QVERIFY2(run.console.contains("its tracks are in another order than the job's: audio 1 carries the source's audio 2"),
-             run.console.constData());
+    QVERIFY2(!finished && !lines.isEmpty(), run.console.constData());
+    QVERIFY2(lines.contains("its tracks are in another order than the job's: audio 1 carries the source's audio 2"),
+             lines.constData());
     QVERIFY(!QFileInfo::exists(result));
 }
 
-void TestResultCheck::labelsAsTheJobGaveThem_data()
+namespace {
+
+struct LabelRow
 {
+    const char *tag;
+    QString into;
     // What a wrapper on the program's mkvmerge path does to the final mux's
     // arguments (a shell text over "$@"); empty: nothing.
-    QTest::addColumn<QString>("into");
-    QTest::addColumn<QByteArray>("rewrite");
-    QTest::addColumn<QString>("named"); // in the console; empty: the job finishes
+    QByteArray rewrite;
+    QString named; // in the job's lines; empty: the job finishes
+};
+
+QVector<LabelRow> labelRows()
+{
     // The values of the first two of an option trade places.
     const QByteArray swap("first= second= prev=\nfor a in \"$@\"; do if [ \"$prev\" = OPTION ]; then "
                           "if [ -z \"$first\" ]; then first=$a; elif [ -z \"$second\" ]; then second=$a; fi; fi; "
                           "prev=$a; done\nn=0 prev=\nfor a in \"$@\"; do shift; was=$a\n"
                           "if [ \"$prev\" = OPTION ] && [ -n \"$second\" ]; then n=$((n+1)); "
                           "[ $n = 1 ] && a=$second; [ $n = 2 ] && a=$first; fi; prev=$was; set -- \"$@\" \"$a\"; done\n");
-    QTest::newRow("the final mux swaps the languages")
-        << "mkv" << QByteArray(swap).replace("OPTION", "--language")
-        << "audio 1 is in the language \"ger\" where the job gave it \"en\"";
-    QTest::newRow("the final mux swaps the names")
-        << "mkv" << QByteArray(swap).replace("OPTION", "--track-name")
-        << "audio 1 is named \"Speech\" where the job named it \"Beeps\"";
-    // The picture's flag is the first: every one turned over.
-    QTest::newRow("the final mux turns the default flags over")
-        << "mkv" << QByteArray("prev=\nfor a in \"$@\"; do shift; was=$a\nif [ \"$prev\" = --default-track ]; then "
-                      "case $a in *:yes) a=${a%yes}no ;; *:no) a=${a%no}yes ;; esac; fi; prev=$was; "
-                      "set -- \"$@\" \"$a\"; done\n")
-        << "audio 1 is not marked default where the job marked it so; audio 2 is marked default where the job did "
-           "not mark it so";
-    QTest::newRow("the final mux as the job gives it") << "mkv" << QByteArray() << QString();
-    // ffmpeg's final mux into mp4.
-    QTest::newRow("into mp4, the languages swapped")
-        << "mp4"
-        << QByteArray("for a in \"$@\"; do shift; case $a in language=eng) a=language=ger ;; language=ger) "
-                      "a=language=eng ;; esac; set -- \"$@\" \"$a\"; done\n")
-        << "audio 1 is in the language \"ger\" where the job gave it \"eng\"";
-    QTest::newRow("into mp4, the names left out")
-        << "mp4"
-        << QByteArray("for a in \"$@\"; do shift; case $a in title=*|handler_name=*) a=${a%%=*}= ;; esac; "
-                      "set -- \"$@\" \"$a\"; done\n")
-        << "where the job named it \"Beeps\"";
-    QTest::newRow("into mp4 as the job gives it") << "mp4" << QByteArray() << QString();
+    return {
+        {"the final mux swaps the languages", "mkv", QByteArray(swap).replace("OPTION", "--language"),
+         "audio 1 is in the language \"ger\" where the job gave it \"en\""},
+        {"the final mux swaps the names", "mkv", QByteArray(swap).replace("OPTION", "--track-name"),
+         "audio 1 is named \"Speech\" where the job named it \"Beeps\""},
+        // The picture's flag is the first: every one turned over.
+        {"the final mux turns the default flags over", "mkv",
+         "prev=\nfor a in \"$@\"; do shift; was=$a\nif [ \"$prev\" = --default-track ]; then "
+         "case $a in *:yes) a=${a%yes}no ;; *:no) a=${a%no}yes ;; esac; fi; prev=$was; "
+         "set -- \"$@\" \"$a\"; done\n",
+         "audio 1 is not marked default where the job marked it so; audio 2 is marked default where the job did "
+         "not mark it so"},
+        {"the final mux as the job gives it", "mkv", QByteArray(), QString()},
+        // ffmpeg's final mux into mp4.
+        {"into mp4, the languages swapped", "mp4",
+         "for a in \"$@\"; do shift; case $a in language=eng) a=language=ger ;; language=ger) "
+         "a=language=eng ;; esac; set -- \"$@\" \"$a\"; done\n",
+         "audio 1 is in the language \"ger\" where the job gave it \"eng\""},
+        {"into mp4, the names left out", "mp4",
+         "for a in \"$@\"; do shift; case $a in title=*|handler_name=*) a=${a%%=*}= ;; esac; "
+         "set -- \"$@\" \"$a\"; done\n",
+         "where the job named it \"Beeps\""},
+        {"into mp4 as the job gives it", "mp4", QByteArray(), QString()},
+    };
+}
+
+QByteArray labelStem(int row)
+{
+    return QByteArray("named") + QByteArray::number(row + 1);
+}
+
+} // namespace
+
+void TestResultCheck::labelsAsTheJobGaveThem_data()
+{
+    QTest::addColumn<int>("row"); // in labelRows()
+    const QVector<LabelRow> rows = labelRows();
+    for (int i = 0; i < rows.size(); ++i)
+        QTest::newRow(rows.at(i).tag) << i;
 }
 
 // Two sounds, each with its language and name: a final mux that writes
@@ -541,12 +793,10 @@ void TestResultCheck::labelsAsTheJobGaveThem_data()
 // flags over (the streams themselves in their order), fails naming the
 // difference;
 // the same job muxed as the program gives it is kept with its labels, in
-// sync. Into mkv by mkvmerge, into mp4 by ffmpeg.
-void TestResultCheck::labelsAsTheJobGaveThem()
+// sync. Into mkv by mkvmerge, into mp4 by ffmpeg. Each input is named
+// after its row.
+bool TestResultCheck::addLabels(Batch &run, const QString &into, Spoilers &spoilers)
 {
-    QFETCH(QString, into);
-    QFETCH(QByteArray, rewrite);
-    QFETCH(QString, named);
     const QString clip = TestMedia::makeClip(
         QStringLiteral("resultcheck-two-named-sounds.mkv"),
         markedRecipe(QStringLiteral("160x120"), 6, 48000)
@@ -554,24 +804,32 @@ void TestResultCheck::labelsAsTheJobGaveThem()
                           "2:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac", "-metadata:s:a:0",
                           "language=eng", "-metadata:s:a:0", "title=Beeps", "-metadata:s:a:1", "language=ger",
                           "-metadata:s:a:1", "title=Speech"});
-    QStringList settings = container(qPrintable(into)) + passthrough;
-    if (!rewrite.isEmpty()) {
-        const bool ffmpeg = into == QLatin1String("mp4");
-        const QString tool = ffmpeg ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge");
-        const QString muxer = folderPath(tool);
-        const QByteArray real = QStandardPaths::findExecutable(tool).toUtf8();
-        // Only the final mux: the program's identifications, extractions
-        // and decodings run as they are.
-        const QByteArray finalMux = ffmpeg ? "*-disposition:a:0*" : "*' -o '*|*--output*";
-        QVERIFY(ProgramRun::writeFile(muxer, "#!/bin/sh\ncase \"$*\" in " + finalMux + ") ;; *) exec " + real
-                                                 + " \"$@\" ;; esac\n" + rewrite + "exec " + real + " \"$@\"\n"));
-        QVERIFY(QFile::setPermissions(muxer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        settings << QStringLiteral("GlobalDataModel/") + tool + QLatin1Char('=') + muxer;
+    const QVector<LabelRow> rows = labelRows();
+    // mkvmerge's final mux into mkv, ffmpeg's into mp4.
+    const QString tool = into == QLatin1String("mp4") ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge");
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).into != into)
+            continue;
+        if (!addInput(run, clip, QString::fromLatin1(labelStem(i) + ".mkv")))
+            return false;
+        if (!rows.at(i).rewrite.isEmpty())
+            spoilers[tool] << qMakePair(labelStem(i), rows.at(i).rewrite);
     }
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("named.mkv"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console);
-    const QString result = QDir(run.output).filePath(QStringLiteral("named.") + into);
+    return true;
+}
+
+void TestResultCheck::labelsAsTheJobGaveThem()
+{
+    QFETCH(int, row);
+    const QVector<LabelRow> rows = labelRows();
+    const QString into = rows.at(row).into;
+    const QString named = rows.at(row).named;
+    const auto stem = labelStem;
+    Batch &run = shared(into, QStringLiteral("x264"));
+    const QString input = run.path(QString::fromLatin1(stem(row) + ".mkv"));
+    const QString result = QDir(run.output).filePath(QString::fromLatin1(stem(row) + '.') + into);
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
     if (named.isEmpty()) {
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
         const QList<QJsonObject> sounds = ConversionRun::streamsOf(TestMedia::probe(result), QStringLiteral("audio"));
@@ -587,75 +845,106 @@ void TestResultCheck::labelsAsTheJobGaveThem()
                               QStringLiteral("default")).toInt());
         }
         QCOMPARE(labels, QStringList({"eng:Beeps:1", "ger:Speech:0"}));
-        QVERIFY2(markerShift(run.input, result, 0).isEmpty(), qPrintable(markerShift(run.input, result, 0)));
-        QVERIFY2(!run.console.contains("where the job"), run.console.constData());
+        QVERIFY2(markerShift(input, result, 0).isEmpty(), qPrintable(markerShift(input, result, 0)));
+        QVERIFY2(!lines.contains("where the job"), lines.constData());
         return;
     }
-    QVERIFY2(!finished, run.console.constData());
-    QVERIFY2(run.console.contains(named.toUtf8()), run.console.constData());
+    QVERIFY2(!finished && !lines.isEmpty(), run.console.constData());
+    QVERIFY2(lines.contains(named.toUtf8()), lines.constData());
     QVERIFY(!QFileInfo::exists(result));
 }
 
+namespace {
+
+const struct
+{
+    const char *tag;
+    const char *maps; // what the step's ffmpeg takes of the input
+    bool right;
+} oneStepRows[] = {
+    {"the step leaves the sound out", "-map 0:v:0", false},
+    {"the step copies picture and sound", "-map 0:v:0 -map 0:a:0", true},
+};
+
+} // namespace
+
 void TestResultCheck::aStepThatWritesTheResultWithoutItsSound_data()
 {
-    QTest::addColumn<QString>("maps"); // what the step's ffmpeg takes of the input
-    QTest::addColumn<bool>("right");
-    QTest::newRow("the step leaves the sound out") << "-map 0:v:0" << false;
-    QTest::newRow("the step copies picture and sound") << "-map 0:v:0 -map 0:a:0" << true;
+    QTest::addColumn<int>("row"); // in oneStepRows
+    for (int i = 0; i < int(std::size(oneStepRows)); ++i)
+        QTest::newRow(oneStepRows[i].tag) << i;
 }
 
 // A saved queue's job of one step, an ffmpeg call that writes the job's
 // result itself (no muxing step follows), its record saying it carries the
 // input's picture and sound: run by the real program, a result without
 // the sound fails the job naming what it lacks; the same step keeping the
-// sound finishes, in sync by its markers.
+// sound finishes, in sync by its markers. Both rows' jobs (H1, H2) are in
+// one saved queue.
 void TestResultCheck::aStepThatWritesTheResultWithoutItsSound()
 {
-    QFETCH(QString, maps);
-    QFETCH(bool, right);
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-onestep.mkv"),
-                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
-                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("clip.mkv"), container("mkv")));
-    QString problem;
-    const QString jobTemp = JobFolders::makeJobFolder(run.temp, &problem);
-    QVERIFY2(!jobTemp.isEmpty(), qPrintable(problem));
-    const QString result = QDir(run.output).filePath(QStringLiteral("onestep.mkv"));
-    const auto quoted = [](const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); };
-    Job step;
-    step.setId(QStringLiteral("H1_01_video"));
-    step.setProgress(QStringLiteral("0"));
-    step.setLength(QStringLiteral("100/25"));
-    step.setState(WAITING);
-    step.setCall(QStringLiteral("ffmpeg -y -v error -i ") + quoted(run.input) + QLatin1Char(' ') + maps
-                 + QStringLiteral(" -c copy ") + quoted(result));
-    step.setTempPath(jobTemp);
-    step.setOutputFolder(run.output);
-    step.setOutput(result);
-    step.setSubJobOutput(result);
-    ResultCheck::Expectations expected;
-    expected.video = 1;
-    expected.audio = 1;
-    expected.audioSources = {0};
-    expected.source = run.input;
-    step.setOptions(ResultCheck::expectationsText(expected));
-    QVERIFY(ProgramRun::writeFile(run.config + QStringLiteral("/Vidrax/autosavedJobs.xml"),
-                                  "\xEF\xBB\xBF" + step.toString().toUtf8()));
-    // The input itself is converted too, by a job of its own.
-    int exitCode = -1;
-    KnownTools::copyInto(run.config);
-    QVERIFY2(ProgramRun::runUnattended(folder().path(), {run.input}, &run.console, &exitCode, {}, 180000)
-                 && exitCode >= 0,
-             run.console.constData());
+    QFETCH(int, row);
+    const bool right = oneStepRows[row].right;
+    const QString job = QStringLiteral("H%1").arg(row + 1);
+    Batch &run = batch(QStringLiteral("one step"));
+    const QString input = run.path(QStringLiteral("clip.mkv"));
+    const auto resultOf = [&run](int i) { return QDir(run.output).filePath(QStringLiteral("onestep%1.mkv").arg(i + 1)); };
+    if (!run.ran) {
+        run.ran = true;
+        const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-onestep.mkv"),
+                                                 markedRecipe(QStringLiteral("160x120"), 4, 48000)
+                                                     + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
+        QVERIFY(!clip.isEmpty() && QFile::copy(clip, input));
+        QVERIFY(QDir().mkpath(run.output) && QDir().mkpath(run.temp));
+        QVERIFY(ConversionRun::writeDefaults(run.config + QStringLiteral("/Vidrax"),
+                                             ConversionRun::runSettings(run.output, run.temp) + container("mkv")
+                                                 + QStringList{x264OnePass}));
+        const auto quoted = [](const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); };
+        QStringList records;
+        for (int i = 0; i < int(std::size(oneStepRows)); ++i) {
+            QString problem;
+            const QString jobTemp = JobFolders::makeJobFolder(run.temp, &problem);
+            QVERIFY2(!jobTemp.isEmpty(), qPrintable(problem));
+            Job step;
+            step.setId(QStringLiteral("H%1_01_video").arg(i + 1));
+            step.setProgress(QStringLiteral("0"));
+            step.setLength(QStringLiteral("100/25"));
+            step.setState(WAITING);
+            step.setCall(QStringLiteral("ffmpeg -y -v error -i ") + quoted(input) + QLatin1Char(' ')
+                         + QLatin1String(oneStepRows[i].maps) + QStringLiteral(" -c copy ") + quoted(resultOf(i)));
+            step.setTempPath(jobTemp);
+            step.setOutputFolder(run.output);
+            step.setOutput(resultOf(i));
+            step.setSubJobOutput(resultOf(i));
+            ResultCheck::Expectations expected;
+            expected.video = 1;
+            expected.audio = 1;
+            expected.audioSources = {0};
+            expected.source = input;
+            step.setOptions(ResultCheck::expectationsText(expected));
+            records << step.toString();
+        }
+        QVERIFY(ProgramRun::writeFile(run.config + QStringLiteral("/Vidrax/autosavedJobs.xml"),
+                                      "\xEF\xBB\xBF" + records.join(QStringLiteral("**:::**")).toUtf8()));
+        // The input itself is converted too, by a job of its own (x264 in one
+        // pass: the rows are about the saved jobs).
+        int exitCode = -1;
+        KnownTools::copyInto(run.config);
+        run.closed = ProgramRun::runUnattended(run.home->path(), {input}, &run.console, &exitCode, {}, 180000)
+                     && exitCode >= 0;
+    }
+    QVERIFY2(run.closed, run.console.constData());
+    const QString result = resultOf(row);
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
     if (right) {
-        QVERIFY2(run.console.contains("Job H1 finished!"), run.console.constData());
-        const QString off = markerShift(run.input, result, 0);
-        QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
+        QVERIFY2(finished && run.console.contains("Job " + job.toUtf8() + " finished!"), run.console.constData());
+        const QString off = markerShift(input, result, 0);
+        QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(lines)));
         return;
     }
-    QVERIFY2(run.console.contains("lacks 1 of the 1 audio track(s) the job was to carry"), run.console.constData());
-    QVERIFY2(run.console.contains("Job H1 ended in state CRASHED."), run.console.constData());
+    QVERIFY2(lines.contains("lacks 1 of the 1 audio track(s) the job was to carry"), run.console.constData());
+    QVERIFY2(run.console.contains("Job " + job.toUtf8() + " ended in state CRASHED."), run.console.constData());
     QVERIFY(!QFileInfo::exists(result));
 }
 
@@ -674,52 +963,71 @@ void TestResultCheck::vp8WithoutSound_data()
 void TestResultCheck::vp8WithoutSound()
 {
     QFETCH(bool, stretched);
-    const QString clip = TestMedia::makeClip(
-        QStringLiteral("resultcheck-silent.mkv"),
-        {"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-c:v", "libx264",
-         "-preset", "ultrafast"});
-    QStringList settings = container("webm") + QStringList{QStringLiteral("MainTabModel/videoHandling=VP8/9")};
-    if (stretched) {
-        const QString muxer = folderPath(QStringLiteral("mkvmerge"));
-        const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8();
-        QVERIFY(ProgramRun::writeFile(
-            muxer, "#!/bin/sh\nc=$#; for a in \"$@\"; do case \"$a\" in *.vp8|*.ivf) set -- \"$@\" --sync 0:0,43/40 "
-                   "\"$a\";; *) set -- \"$@\" \"$a\";; esac; done; shift $c\nexec '"
-                       + real + "' \"$@\"\n"));
-        QVERIFY(QFile::setPermissions(muxer, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        settings << QStringLiteral("GlobalDataModel/mkvmerge=") + muxer;
+    // Both rows convert in one run: silent1 stretched, silent2 as it is.
+    const QString stem = stretched ? QStringLiteral("silent1") : QStringLiteral("silent2");
+    Batch &run = batch(QStringLiteral("vp8"));
+    if (!run.ran) {
+        const QString clip = TestMedia::makeClip(
+            QStringLiteral("resultcheck-silent.mkv"),
+            {"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-c:v", "libx264",
+             "-preset", "ultrafast"});
+        QVERIFY(addInput(run, clip, QStringLiteral("silent1.mkv")) && addInput(run, clip, QStringLiteral("silent2.mkv")));
+        const QString muxer = run.path(QStringLiteral("mkvmerge"));
+        QVERIFY(writeTool(muxer, rowWrapper(QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8(), QByteArray(),
+                                            {qMakePair(QByteArray("silent1"),
+                                                       QByteArray("c=$#; for a in \"$@\"; do case \"$a\" in *.vp8|*.ivf) "
+                                                                  "set -- \"$@\" --sync 0:0,43/40 \"$a\";; *) set -- "
+                                                                  "\"$@\" \"$a\";; esac; done; shift $c\n"))})));
+        runBatch(run, container("webm") + QStringList{QStringLiteral("MainTabModel/videoHandling=VP8/9"),
+                                                     QStringLiteral("GlobalDataModel/mkvmerge=") + muxer},
+                 180000);
     }
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("silent.mkv"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console);
-    const QString result = QDir(run.output).filePath(QStringLiteral("silent.webm"));
+    const QString result = QDir(run.output).filePath(stem + QStringLiteral(".webm"));
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
     if (!stretched) {
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
         const auto probe = InputComparison::read(result);
-        QVERIFY2(!probe.ofType(QStringLiteral("video")).isEmpty(), run.console.constData());
-        QVERIFY2(std::abs(ConversionRun::formatDuration(TestMedia::probe(result)) - 4.0) < 0.1,
-                 run.console.constData());
+        QVERIFY2(!probe.ofType(QStringLiteral("video")).isEmpty(), lines.constData());
+        QVERIFY2(std::abs(ConversionRun::formatDuration(TestMedia::probe(result)) - 4.0) < 0.1, lines.constData());
         return;
     }
-    QVERIFY2(!finished, run.console.constData());
-    QVERIFY2(run.console.contains("its picture lasts 4.2")
-                 && run.console.contains("where the job was to make 4.00 s of its source: its pictures are shown too slowly"),
-             run.console.constData());
+    QVERIFY2(!finished && !lines.isEmpty(), run.console.constData());
+    QVERIFY2(lines.contains("its picture lasts 4.2")
+                 && lines.contains("where the job was to make 4.00 s of its source: its pictures are shown too slowly"),
+             lines.constData());
     QVERIFY(!QFileInfo::exists(result));
 }
 
+namespace {
+
+const struct
+{
+    const char *tag;
+    const char *into;
+    bool reencoded; // a wrapper on the final muxer's path codes the copied sound anew
+    const char *named;
+    bool subtitled; // the source carries an ASS subtitle, passed through; the wrapper makes it SubRip
+} copiedRows[] = {
+    {"into mkv, the sound coded anew by the muxer", "mkv", true, "audio 1 is AC-3 where the job copied AAC", false},
+    {"into mkv, copied", "mkv", false, "", true},
+    {"into mp4, the sound coded anew by the muxer", "mp4", true, "audio 1 is AC-3 where the job copied AAC", false},
+    {"into mp4, copied", "mp4", false, "", false},
+    {"into mkv, the subtitle made SubRip by the muxer", "mkv", true, "subtitle 1 is SubRip where the job copied ASS", true},
+};
+
+QByteArray copiedStem(int row)
+{
+    return QByteArray("copied") + QByteArray::number(row + 1);
+}
+
+} // namespace
+
 void TestResultCheck::copiedStreamsKeepTheirCodec_data()
 {
-    QTest::addColumn<QString>("into");
-    QTest::addColumn<bool>("reencoded"); // a wrapper on the final muxer's path codes the copied sound anew
-    QTest::addColumn<QString>("named");
-    QTest::addColumn<bool>("subtitled"); // the source carries an ASS subtitle, passed through; the wrapper makes it SubRip
-    QTest::newRow("into mkv, the sound coded anew by the muxer") << "mkv" << true << "audio 1 is AC-3 where the job copied AAC" << false;
-    QTest::newRow("into mkv, copied") << "mkv" << false << "" << true;
-    QTest::newRow("into mp4, the sound coded anew by the muxer") << "mp4" << true << "audio 1 is AC-3 where the job copied AAC" << false;
-    QTest::newRow("into mp4, copied") << "mp4" << false << "" << false;
-    QTest::newRow("into mkv, the subtitle made SubRip by the muxer")
-        << "mkv" << true << "subtitle 1 is SubRip where the job copied ASS" << true;
+    QTest::addColumn<int>("row"); // in copiedRows
+    for (int i = 0; i < int(std::size(copiedRows)); ++i)
+        QTest::newRow(copiedRows[i].tag) << i;
 }
 
 // Picture and sound passed through: every step copies them, so the result
@@ -728,63 +1036,63 @@ void TestResultCheck::copiedStreamsKeepTheirCodec_data()
 // into AC-3; on its ffmpeg path the final mux's copy becomes an AC-3
 // encode) fails the job naming the codecs; the job as the program gives it
 // is kept, in sync by its markers.
+bool TestResultCheck::addCopied(Batch &run, const QString &into, Spoilers &spoilers)
+{
+    const bool mp4 = into == QLatin1String("mp4");
+    // The final mux: mkvmerge's into mkv, ffmpeg's into mp4.
+    const QString tool = mp4 ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge");
+    const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
+    for (int i = 0; i < int(std::size(copiedRows)); ++i) {
+        if (into != QLatin1String(copiedRows[i].into))
+            continue;
+        QStringList recipe = markedRecipe(QStringLiteral("160x120"), copiedRows[i].subtitled ? 3 : 4, 48000);
+        if (copiedRows[i].subtitled) {
+            const QString ass = TestMedia::auxiliaryFile(
+                QStringLiteral("resultcheck.ass"),
+                "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize\nStyle: "
+                "Default,Sans,20\n\n[Events]\nFormat: Layer, Start, End, Style, Text\nDialogue: "
+                "0,0:00:00.50,0:00:01.50,Default,One\n");
+            if (ass.isEmpty())
+                return false;
+            recipe += QStringList{"-i", ass, "-map", "0:v", "-map", "1:a", "-map", "2", "-c:s", "copy"};
+        }
+        const QString clip = TestMedia::makeClip(copiedRows[i].subtitled ? QStringLiteral("resultcheck-aac-ass.mkv")
+                                                                         : QStringLiteral("resultcheck-aac.mkv"),
+                                                 recipe + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
+        if (!addInput(run, clip, QString::fromLatin1(copiedStem(i) + ".mkv")))
+            return false;
+        if (!copiedRows[i].reencoded)
+            continue;
+        if (copiedRows[i].subtitled) {
+            // The ASS it is given made SubRip, beside the sound file in
+            // the job's folder.
+            spoilers[tool] << qMakePair(copiedStem(i), "c=$#; for a in \"$@\"; do case \"$a\" in *.mka) d=${a%/*};; *.ass) " + ffmpeg
+                                               + " -v error -y -i \"$a\" \"$d/s.srt\" || exit 2; a=\"$d/s.srt\";; "
+                                                 "esac; set -- \"$@\" \"$a\"; done; shift $c\n");
+        } else if (mp4) {
+            spoilers[tool] << qMakePair(copiedStem(i), QByteArray("for a in \"$@\"; do shift; [ \"$a\" = copy ] && [ \"$prev\" = "
+                                                      "-acodec ] && a=ac3; prev=$a; set -- \"$@\" \"$a\"; done\n"));
+        } else {
+            spoilers[tool] << qMakePair(copiedStem(i), "c=$#; for a in \"$@\"; do case \"$a\" in *.mka) " + ffmpeg
+                                               + " -v error -y -i \"$a\" -c:a ac3 \"$a.ac3.mka\" || exit 2; "
+                                                 "a=\"$a.ac3.mka\";; esac; set -- \"$@\" \"$a\"; done; shift $c\n");
+        }
+    }
+    return true;
+}
+
 void TestResultCheck::copiedStreamsKeepTheirCodec()
 {
-    QFETCH(QString, into);
-    QFETCH(bool, reencoded);
-    QFETCH(QString, named);
-    QFETCH(bool, subtitled);
-    QStringList recipe = markedRecipe(QStringLiteral("160x120"), subtitled ? 3 : 4, 48000);
-    if (subtitled) {
-        const QString ass = TestMedia::auxiliaryFile(
-            QStringLiteral("resultcheck.ass"),
-            "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize\nStyle: Default,Sans,20\n\n"
-            "[Events]\nFormat: Layer, Start, End, Style, Text\nDialogue: 0,0:00:00.50,0:00:01.50,Default,One\n");
-        QVERIFY(!ass.isEmpty());
-        recipe += QStringList{"-i", ass, "-map", "0:v", "-map", "1:a", "-map", "2", "-c:s", "copy"};
-    }
-    const QString clip = TestMedia::makeClip(subtitled ? QStringLiteral("resultcheck-aac-ass.mkv")
-                                                       : QStringLiteral("resultcheck-aac.mkv"),
-                                             recipe + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
-    QStringList settings = container(qPrintable(into)) + passthrough
-                           + QStringList{QStringLiteral("MainTabModel/videoHandling=passthrough")};
-    if (subtitled)
-        settings << QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true");
-    if (reencoded && subtitled) {
-        // The wrapper makes the ASS it is given SubRip, beside the sound
-        // file in the job's folder.
-        const QString wrapper = folderPath(QStringLiteral("mkvmerge"));
-        const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8();
-        const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
-        QVERIFY(ProgramRun::writeFile(wrapper, "#!/bin/sh\nc=$#; for a in \"$@\"; do case \"$a\" in *.mka) d=${a%/*};; *.ass) "
-                                                   + ffmpeg + " -v error -y -i \"$a\" \"$d/s.srt\" || exit 2; a=\"$d/s.srt\";; "
-                                                     "esac; set -- \"$@\" \"$a\"; done; shift $c\nexec "
-                                                   + real + " \"$@\"\n"));
-        QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        settings << QStringLiteral("GlobalDataModel/mkvmerge=") + wrapper;
-    } else if (reencoded) {
-        const bool mp4 = into == QLatin1String("mp4");
-        const QString tool = mp4 ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge");
-        const QString wrapper = folderPath(tool);
-        const QByteArray real = QStandardPaths::findExecutable(tool).toUtf8();
-        const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
-        const QByteArray script =
-            mp4 ? "#!/bin/sh\ncase \"$*\" in *-disposition:a:0*) ;; *) exec " + real
-                      + " \"$@\" ;; esac\nfor a in \"$@\"; do shift; [ \"$a\" = copy ] && [ \"$prev\" = -acodec ] && a=ac3; "
-                        "prev=$a; set -- \"$@\" \"$a\"; done\nexec "
-                      + real + " \"$@\"\n"
-                : "#!/bin/sh\nc=$#; for a in \"$@\"; do case \"$a\" in *.mka) " + ffmpeg
-                      + " -v error -y -i \"$a\" -c:a ac3 \"$a.ac3.mka\" || exit 2; a=\"$a.ac3.mka\";; esac; "
-                        "set -- \"$@\" \"$a\"; done; shift $c\nexec "
-                      + real + " \"$@\"\n";
-        QVERIFY(ProgramRun::writeFile(wrapper, script));
-        QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        settings << QStringLiteral("GlobalDataModel/") + tool + QLatin1Char('=') + wrapper;
-    }
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("copied.mkv"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console);
-    const QString result = QDir(run.output).filePath(QStringLiteral("copied.") + into);
+    QFETCH(int, row);
+    const QString into = QLatin1String(copiedRows[row].into);
+    const bool subtitled = copiedRows[row].subtitled;
+    const QString named = QLatin1String(copiedRows[row].named);
+    const auto stem = copiedStem;
+    Batch &run = shared(into, QStringLiteral("copy"));
+    const QString input = run.path(QString::fromLatin1(stem(row) + ".mkv"));
+    const QString result = QDir(run.output).filePath(QString::fromLatin1(stem(row) + '.') + into);
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
     if (named.isEmpty()) {
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
         QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("audio")).value(0).section(':', 0, 0),
@@ -792,12 +1100,12 @@ void TestResultCheck::copiedStreamsKeepTheirCodec()
         if (subtitled)
             QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("subtitle")).value(0).section(':', 0, 0),
                      QStringLiteral("ass"));
-        const QString off = markerShift(run.input, result, 0);
+        const QString off = markerShift(input, result, 0);
         QVERIFY2(off.isEmpty(), qPrintable(off));
         return;
     }
-    QVERIFY2(!finished, run.console.constData());
-    QVERIFY2(run.console.contains(named.toUtf8()), run.console.constData());
+    QVERIFY2(!finished && !lines.isEmpty(), run.console.constData());
+    QVERIFY2(lines.contains(named.toUtf8()), lines.constData());
     QVERIFY(!QFileInfo::exists(result));
 }
 
@@ -814,56 +1122,86 @@ void TestResultCheck::copiedOutOfAProgramStream_data()
 // kind is known by its kind: the result's codecs are the source's, and a
 // final mux that codes the sound anew (a wrapper on the program's mkvmerge
 // path turns the MP2 dump into AC-3) fails the job naming them.
+namespace {
+
+QString programStreamClip()
+{
+    return TestMedia::makeClip(QStringLiteral("resultcheck-program.mpg"),
+                               markedRecipe(QStringLiteral("160x120"), 4, 48000)
+                                   + QStringList{"-c:v", "mpeg2video", "-b:v", "1M", "-c:a", "mp2", "-f", "vob"});
+}
+
+} // namespace
+
+bool TestResultCheck::addProgramStream(Batch &run)
+{
+    return addInput(run, programStreamClip(), QStringLiteral("program.mpg"));
+}
+
+// The copied row converts in the run of the other copies into mkv; the row
+// whose muxer codes the sound anew starts as a user's first start does.
 void TestResultCheck::copiedOutOfAProgramStream()
 {
     QFETCH(bool, reencoded);
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-program.mpg"),
-                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
-                                                 + QStringList{"-c:v", "mpeg2video", "-b:v", "1M", "-c:a", "mp2",
-                                                               "-f", "vob"});
-    QStringList settings = container("mkv") + passthrough + QStringList{QStringLiteral("MainTabModel/videoHandling=passthrough")};
-    if (reencoded) {
-        const QString wrapper = folderPath(QStringLiteral("mkvmerge"));
-        const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8();
-        const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
-        QVERIFY(ProgramRun::writeFile(wrapper, "#!/bin/sh\nc=$#; for a in \"$@\"; do case \"$a\" in *.mp2) " + ffmpeg
-                                                   + " -v error -y -i \"$a\" -c:a ac3 \"$a.ac3\" || exit 2; a=\"$a.ac3\";; "
-                                                     "esac; set -- \"$@\" \"$a\"; done; shift $c\nexec "
-                                                   + real + " \"$@\"\n"));
-        QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        settings << QStringLiteral("GlobalDataModel/mkvmerge=") + wrapper;
-    }
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("program.mpg"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console, {},
-                                                 reencoded ? ConversionRun::Start::First : ConversionRun::Start::ToolsKnown);
-    const QStringList results = QDir(run.output).entryList({QStringLiteral("*.mkv")}, QDir::Files);
     if (!reencoded) {
-        QVERIFY2(finished && results.size() == 1, run.console.constData());
+        Batch &run = shared(QStringLiteral("mkv"), QStringLiteral("copy"));
+        const QString input = run.path(QStringLiteral("program.mpg"));
+        // The job's one result, whatever name it chose.
+        const QStringList results = QDir(run.output).entryList({QStringLiteral("program*.mkv")}, QDir::Files);
+        QVERIFY2(results.size() == 1, qPrintable(results.join(QLatin1Char(' ')) + QString::fromUtf8(run.console)));
         const QString result = QDir(run.output).filePath(results.first());
+        QByteArray lines;
+        QVERIFY2(jobOf(run, result, lines), run.console.constData());
         const QJsonObject probe = TestMedia::probe(result);
         QCOMPARE(ConversionRun::describe(probe, QStringLiteral("audio")).value(0).section(':', 0, 0), QStringLiteral("mp2"));
         QCOMPARE(ConversionRun::describe(probe, QStringLiteral("video")).value(0).section(':', 0, 0),
                  QStringLiteral("mpeg2video"));
-        const QString off = markerShift(run.input, result, 0);
+        const QString off = markerShift(input, result, 0);
         QVERIFY2(off.isEmpty(), qPrintable(off));
         return;
     }
+    QStringList settings = container("mkv") + passthrough + QStringList{QStringLiteral("MainTabModel/videoHandling=passthrough")};
+    const QString wrapper = folderPath(QStringLiteral("mkvmerge"));
+    const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8();
+    const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
+    QVERIFY(writeTool(wrapper, "#!/bin/sh\nc=$#; for a in \"$@\"; do case \"$a\" in *.mp2) " + ffmpeg
+                                   + " -v error -y -i \"$a\" -c:a ac3 \"$a.ac3\" || exit 2; a=\"$a.ac3\";; "
+                                     "esac; set -- \"$@\" \"$a\"; done; shift $c\nexec "
+                                   + real + " \"$@\"\n"));
+    settings << QStringLiteral("GlobalDataModel/mkvmerge=") + wrapper;
+    Run run;
+    QVERIFY(prepare(run, programStreamClip(), QStringLiteral("program.mpg"), settings));
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console, {},
+                                                 ConversionRun::Start::First);
+    const QStringList results = QDir(run.output).entryList({QStringLiteral("*.mkv")}, QDir::Files);
     QVERIFY2(!finished, run.console.constData());
     QVERIFY2(run.console.contains("audio 1 is AC-3 where the job copied MP2"), run.console.constData());
     QVERIFY2(results.isEmpty(), qPrintable(results.join(QLatin1Char(' '))));
 }
 
+namespace {
+
+const struct
+{
+    const char *tag;
+    const char *videoHandling;
+    const char *audioCodec;
+    int cut; // ms a wrapper on the final mux's ffmpeg path cuts off the sound's start
+} flacRows[] = {
+    {"Xvid", "Xvid", "flac", 0},
+    {"x264", "x264", "flac", 0},
+    {"Xvid, MP3", "Xvid", "libmp3lame", 0},
+    {"x264, MP3", "x264", "libmp3lame", 0},
+    {"x264, MP3 200 ms early", "x264", "libmp3lame", 200},
+};
+
+} // namespace
+
 void TestResultCheck::flacPassedIntoAvi_data()
 {
-    QTest::addColumn<QString>("videoHandling");
-    QTest::addColumn<QString>("audioCodec");
-    QTest::addColumn<int>("cut"); // ms a wrapper on the final mux's ffmpeg path cuts off the sound's start
-    QTest::newRow("Xvid") << "Xvid" << "flac" << 0;
-    QTest::newRow("x264") << "x264" << "flac" << 0;
-    QTest::newRow("Xvid, MP3") << "Xvid" << "libmp3lame" << 0;
-    QTest::newRow("x264, MP3") << "x264" << "libmp3lame" << 0;
-    QTest::newRow("x264, MP3 200 ms early") << "x264" << "libmp3lame" << 200;
+    QTest::addColumn<int>("row"); // in flacRows
+    for (int i = 0; i < int(std::size(flacRows)); ++i)
+        QTest::newRow(flacRows[i].tag) << i;
 }
 
 // FLAC passed through into avi, with the picture Xvid or x264 encodes:
@@ -878,54 +1216,65 @@ void TestResultCheck::flacPassedIntoAvi_data()
 // prove nothing: the job finishes with a warning saying so, and nothing is
 // muxed again. Sound a wrapper cuts 200 ms off the start of is early for
 // both: it fails at once, as no call can delay a sound in an AVI.
+// The rows of an encoder convert in one run.
 void TestResultCheck::flacPassedIntoAvi()
 {
-    QFETCH(QString, videoHandling);
-    QFETCH(QString, audioCodec);
-    QFETCH(int, cut);
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-%1-%2.mkv").arg(audioCodec).arg(cut > 0 ? 6 : 4),
-                                             markedRecipe(QStringLiteral("160x120"), cut > 0 ? 6 : 4, 48000)
-                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", audioCodec});
-    QStringList settings = container("avi") + passthrough
-                           + QStringList{QStringLiteral("MainTabModel/videoHandling=") + videoHandling};
-    if (cut > 0) {
-        // The final mux reads the sound as a file of its own: the wrapper
-        // hands it a copy without its start.
-        const QString wrapper = folderPath(QStringLiteral("ffmpeg"));
+    QFETCH(int, row);
+    const QString videoHandling = QLatin1String(flacRows[row].videoHandling);
+    const QString audioCodec = QLatin1String(flacRows[row].audioCodec);
+    const int cut = flacRows[row].cut;
+    const auto stem = [](int i) { return QByteArray("lossless") + QByteArray::number(i + 1); };
+    Batch &run = batch(QStringLiteral("avi ") + videoHandling);
+    if (!run.ran) {
         const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
-        QVERIFY(ProgramRun::writeFile(
-            wrapper, "#!/bin/sh\ncase \"$*\" in *.avi) ;; *) exec " + real
-                         + " \"$@\" ;; esac\nc=$#; prev=; for a in \"$@\"; do case \"$prev:$a\" in -i:*.mp3) " + real
-                         + " -v error -y -i \"$a\" -ss " + QByteArray::number(cut / 1000.0)
-                         + " -c:a libmp3lame \"$a.cut.mp3\" || exit 2; a=\"$a.cut.mp3\";; esac; prev=$a; "
-                           "set -- \"$@\" \"$a\"; done; shift $c\nexec "
-                         + real + " \"$@\"\n"));
-        QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        settings << QStringLiteral("GlobalDataModel/ffmpeg=") + wrapper;
+        QList<QPair<QByteArray, QByteArray>> cutters;
+        for (int i = 0; i < int(std::size(flacRows)); ++i) {
+            if (videoHandling != QLatin1String(flacRows[i].videoHandling))
+                continue;
+            const int seconds = flacRows[i].cut > 0 ? 6 : 4;
+            const QString clip = TestMedia::makeClip(
+                QStringLiteral("resultcheck-%1-%2.mkv").arg(QLatin1String(flacRows[i].audioCodec)).arg(seconds),
+                markedRecipe(QStringLiteral("160x120"), seconds, 48000)
+                    + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", QLatin1String(flacRows[i].audioCodec)});
+            QVERIFY(addInput(run, clip, QString::fromLatin1(stem(i) + ".mkv")));
+            // The final mux reads the sound as a file of its own: the
+            // wrapper hands it a copy without its start.
+            if (flacRows[i].cut > 0)
+                cutters << qMakePair(stem(i), "c=$#; prev=; for a in \"$@\"; do case \"$prev:$a\" in -i:*.mp3) " + real
+                                                  + " -v error -y -i \"$a\" -ss " + QByteArray::number(flacRows[i].cut / 1000.0)
+                                                  + " -c:a libmp3lame \"$a.cut.mp3\" || exit 2; a=\"$a.cut.mp3\";; esac; "
+                                                    "prev=$a; set -- \"$@\" \"$a\"; done; shift $c\n");
+        }
+        QStringList settings = container("avi") + passthrough
+                               + QStringList{QStringLiteral("MainTabModel/videoHandling=") + videoHandling};
+        if (!cutters.isEmpty()) {
+            const QString wrapper = run.path(QStringLiteral("ffmpeg"));
+            QVERIFY(writeTool(wrapper, rowWrapper(real, "*.avi", cutters)));
+            settings << QStringLiteral("GlobalDataModel/ffmpeg=") + wrapper;
+        }
+        runBatch(run, settings, 180000);
     }
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("lossless.mkv"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 180000, run.console);
-    const QString result = QDir(run.output).filePath(QStringLiteral("lossless.avi"));
+    const QString input = run.path(QString::fromLatin1(stem(row) + ".mkv"));
+    const QString result = QDir(run.output).filePath(QString::fromLatin1(stem(row) + ".avi"));
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
     if (cut > 0) {
-        QVERIFY2(!finished && run.console.contains("is out of sync: audio 1 starts 2")
-                     && run.console.contains("ms early") && run.console.contains("an AVI keeps no delay before its sound")
-                     && !run.console.contains("Muxing again"),
+        QVERIFY2(!finished && lines.contains("is out of sync: audio 1 starts 2") && lines.contains("ms early")
+                     && lines.contains("an AVI keeps no delay before its sound") && !lines.contains("Muxing again"),
                  run.console.constData());
         QVERIFY(!QFileInfo::exists(result));
         return;
     }
     QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
     if (audioCodec == QLatin1String("libmp3lame")) {
-        QVERIFY2(run.console.contains("players differ on where it shows") && !run.console.contains("Muxing again")
-                     && !run.console.contains("out of sync"),
-                 run.console.constData());
-        const QString off = markerShift(run.input, result, -60, 30);
-        QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
+        QVERIFY2(lines.contains("players differ on where it shows") && !lines.contains("Muxing again")
+                     && !lines.contains("out of sync"),
+                 lines.constData());
+        const QString off = markerShift(input, result, -60, 30);
+        QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(lines)));
         return;
     }
-    QVERIFY2(!run.console.contains("not checked") && !run.console.contains("could not be checked"),
-             run.console.constData());
+    QVERIFY2(!lines.contains("not checked") && !lines.contains("could not be checked"), lines.constData());
     const auto audio = ConversionRun::streamsOf(TestMedia::probe(result), QStringLiteral("audio"));
     QCOMPARE(audio.size(), 1);
     QCOMPARE(audio.first().value(QStringLiteral("codec_name")).toString(), QStringLiteral("flac"));
@@ -934,8 +1283,8 @@ void TestResultCheck::flacPassedIntoAvi()
     QVERIFY2(seconds > 3.9 && seconds < 4.3, qPrintable(QString::number(seconds)));
     // A chunk per sample made 4 s of it 4.8 MB.
     QVERIFY2(QFileInfo(result).size() < 2000000, qPrintable(QString::number(QFileInfo(result).size())));
-    const QString off = markerShift(run.input, result, -20, 25);
-    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(run.console)));
+    const QString off = markerShift(input, result, -20, 25);
+    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(lines)));
 }
 
 QTEST_GUILESS_MAIN(TestResultCheck)

@@ -94,8 +94,15 @@ private:
     void muxSourceAndJudge(const QString &source, const QString &mux, JobState ends, const QStringList &said,
                            const QString &carries = QString());
 
+    // What ffmpeg makes of arguments (the output left out), copied to
+    // output: rows that take the same file from the same source share one
+    // run of it, made in this test's own folder.
+    bool makeOnce(const QStringList &arguments, const QString &output);
+
     QString m_ffmpeg;
     QString m_mkvmerge;
+    QTemporaryDir m_made;
+    QHash<QString, QString> m_madeFiles;
 };
 
 namespace {
@@ -152,6 +159,20 @@ void TestResultSync::initTestCase()
     REQUIRE_TOOLS("ffmpeg", "ffprobe", "mkvmerge");
     m_ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     m_mkvmerge = QStandardPaths::findExecutable(QStringLiteral("mkvmerge"));
+}
+
+bool TestResultSync::makeOnce(const QStringList &arguments, const QString &output)
+{
+    const QString suffix = QFileInfo(output).completeSuffix();
+    const QString key = arguments.join(QChar(0)) + QChar(0) + suffix;
+    QString made = m_madeFiles.value(key);
+    if (made.isEmpty()) {
+        const QString file = m_made.filePath(QStringLiteral("%1.%2").arg(m_madeFiles.size()).arg(suffix));
+        if (!run(m_ffmpeg, arguments + QStringList{file}))
+            return false;
+        m_madeFiles.insert(key, made = file);
+    }
+    return QFile::copy(made, output);
 }
 
 void TestResultSync::wrongResults_data()
@@ -240,12 +261,18 @@ void TestResultSync::wrongResults()
     QFETCH(bool, lengthKnown);
     QFETCH(QString, opened);
 
-    const QString source = makeSource(still ? QStringLiteral("sync-still.mkv")
-                                            : silent ? QStringLiteral("sync-silent.mkv")
-                                                     : QStringLiteral("sync-source.mkv"),
-                                      still,
-                                      silent ? QStringLiteral("anullsrc=r=48000:cl=mono") : SyncMarkers::speechLike(48000, 6));
-    QVERIFY(!source.isEmpty());
+    const QString clip = makeSource(still ? QStringLiteral("sync-still.mkv")
+                                          : silent ? QStringLiteral("sync-silent.mkv")
+                                                   : QStringLiteral("sync-source.mkv"),
+                                    still,
+                                    silent ? QStringLiteral("anullsrc=r=48000:cl=mono") : SyncMarkers::speechLike(48000, 6));
+    QVERIFY(!clip.isEmpty());
+    // The row that changes its source changes a copy of its own: the cached
+    // clip is the source of other rows, and of runs of this test beside it.
+    QTemporaryDir own;
+    const QString source = opened == QLatin1String("changed") ? own.filePath(QStringLiteral("source.mkv")) : clip;
+    if (source != clip)
+        QVERIFY(QFile::copy(clip, source));
     if (!opened.isEmpty())
         openSource(source);
     if (QTest::currentTestFailed())
@@ -262,7 +289,7 @@ void TestResultSync::wrongResults()
     QStringList arguments{"-v", "error", "-i", source, "-vn", "-c:a", "flac"};
     if (!soundFilter.isEmpty())
         arguments << "-af" << soundFilter;
-    QVERIFY(run(m_ffmpeg, arguments << audio));
+    QVERIFY(makeOnce(arguments, audio));
 
     const QString result = out.filePath(mp4 ? QStringLiteral("P.mp4") : QStringLiteral("P.mkv"));
     ParentJobRun job(temp.path(), out.path(), {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
@@ -346,8 +373,8 @@ void TestResultSync::cutRange()
     QTemporaryDir temp;
     QTemporaryDir out;
     const QString part = temp.filePath(QStringLiteral("part.mkv"));
-    QVERIFY(run(m_ffmpeg, {"-v", "error", "-ss", "2", "-i", source, "-c:v", "libx264", "-preset", "ultrafast", "-c:a",
-                           "flac", part}));
+    QVERIFY(makeOnce({"-v", "error", "-ss", "2", "-i", source, "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"},
+                     part));
     const QString result = out.filePath(QStringLiteral("P.mkv"));
     ParentJobRun job(temp.path(), out.path(), {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
     job.add(QStringLiteral("video"), QStringLiteral("mencoder ") + cut + QLatin1Char(' ') + quoted(source)
@@ -478,7 +505,7 @@ void TestResultSync::delaysAndCorrection()
     QTemporaryDir out;
     QTemporaryDir tools;
     const QString audio = temp.filePath(QStringLiteral("audio.mka"));
-    QVERIFY(run(m_ffmpeg, {"-v", "error", "-i", source, "-vn", "-c:a", "flac", audio}));
+    QVERIFY(makeOnce({"-v", "error", "-i", source, "-vn", "-c:a", "flac"}, audio));
     // A muxer made wrong on purpose: it fails where it writes a name of its
     // own beside the result, as a full disk or a broken tool would.
     QString mkvmerge = m_mkvmerge;
@@ -776,7 +803,7 @@ void TestResultSync::whatTheResultHolds()
     const bool split = mux.contains(QLatin1String("--split"));
     const QTemporaryDir &out = split ? temp : output;
     const QString audio = temp.filePath(QStringLiteral("audio.mka"));
-    QVERIFY(run(m_ffmpeg, {"-v", "error", "-i", source, "-map", "0:a:0", "-c:a", "flac", audio}));
+    QVERIFY(makeOnce({"-v", "error", "-i", source, "-map", "0:a:0", "-c:a", "flac"}, audio));
     const QString subtitle = temp.filePath(QStringLiteral("cues.srt"));
     QVERIFY(QFile::copy(srt, subtitle));
     const QString path = out.filePath(result);
@@ -910,9 +937,9 @@ void TestResultSync::whatTheCheckSees()
     QTemporaryDir out;
     const QString first = temp.filePath(QStringLiteral("a.mka"));
     const QString second = temp.filePath(QStringLiteral("b.mka"));
-    QVERIFY(run(m_ffmpeg, {"-v", "error", "-i", source, "-map", "0:a:0", "-c:a", "flac", first}));
+    QVERIFY(makeOnce({"-v", "error", "-i", source, "-map", "0:a:0", "-c:a", "flac"}, first));
     if (mux.contains(QLatin1String("<b>")))
-        QVERIFY(run(m_ffmpeg, {"-v", "error", "-i", source, "-map", "0:a:1", "-c:a", "flac", second}));
+        QVERIFY(makeOnce({"-v", "error", "-i", source, "-map", "0:a:1", "-c:a", "flac"}, second));
     const QString result = out.filePath(QStringLiteral("P.mkv"));
     QString call = mux;
     call.replace(QLatin1String("<src>"), quoted(source))
@@ -976,8 +1003,8 @@ void TestResultSync::realShapedFaults()
     QFETCH(bool, finishes);
     QFETCH(QStringList, said);
 
-    QTemporaryDir made;
-    const QString source = TimingInputs::make(input, made.path(), TimingInputs::Content::Varied);
+    // The inputs derived from cached clips stay in one folder for every row.
+    const QString source = TimingInputs::make(input, m_made.filePath(QStringLiteral("inputs")), TimingInputs::Content::Varied);
     QVERIFY(!source.isEmpty());
     QTemporaryDir temp;
     QTemporaryDir out;
@@ -993,7 +1020,7 @@ void TestResultSync::realShapedFaults()
     copy << (input.startsWith(QLatin1String("cut-"))
                  ? QStringList{"-ss", "1.6", "-c:v", "libx264", "-preset", "ultrafast"} // as the job's call below
                  : QStringList{"-c:v", "copy"});
-    QVERIFY(run(m_ffmpeg, copy << right));
+    QVERIFY(makeOnce(copy, right));
     // What the job expects of its result: the picture the chain coded, in
     // 25ths of a second as a job records it.
     const auto coded = InputComparison::read(right);

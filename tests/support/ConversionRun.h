@@ -62,15 +62,17 @@ enum class Start { ToolsKnown, First };
 // "Vidrax <options> -autoAdd addStart -- <input>" and waits until it closes
 // itself; console gets what it printed. False when it did not close in time
 // (it is killed then) or did not report a finished job.
-inline bool convert(const QString &home, const QString &configFolder, const QString &input, int limitMs,
-                    QByteArray &console, const QStringList &options = {}, Start start = Start::ToolsKnown)
+// As convert, for several inputs in one run: its queue converts them one
+// after the other. False when it did not close in time.
+inline bool convertAll(const QString &home, const QString &configFolder, const QStringList &inputs, int limitMs,
+                       QByteArray &console, const QStringList &options = {}, Start start = Start::ToolsKnown)
 {
     if (start == Start::ToolsKnown)
         KnownTools::copyInto(configFolder);
     QProcess process;
     ProgramRun::prepare(process, configFolder, home);
     process.start(ProgramRun::programPath(),
-                  options + QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input});
+                  options + QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--")} + inputs);
     if (!process.waitForStarted(TestTimeouts::ms(10000)))
         return false;
     const bool closed = process.waitForFinished(TestTimeouts::ms(limitMs));
@@ -79,7 +81,38 @@ inline bool convert(const QString &home, const QString &configFolder, const QStr
         process.waitForFinished(TestTimeouts::ms(10000));
     }
     console = process.readAll();
-    return closed && console.contains(" finished!");
+    return closed;
+}
+
+inline bool convert(const QString &home, const QString &configFolder, const QString &input, int limitMs,
+                    QByteArray &console, const QStringList &options = {}, Start start = Start::ToolsKnown)
+{
+    return convertAll(home, configFolder, {input}, limitMs, console, options, start) && console.contains(" finished!");
+}
+
+// What a run of several inputs printed of the job that writes output: its
+// lines from "Job <id> started: <output>" until the next job starts, and
+// the job's closing line wherever it stands. Empty when no job started on
+// that output.
+inline QByteArray jobLines(const QByteArray &console, const QString &output)
+{
+    const QList<QByteArray> lines = console.split('\n');
+    const QByteArray started = " started: " + output.toUtf8();
+    QByteArray id;
+    QByteArray text;
+    bool inside = false;
+    for (const QByteArray &line : lines) {
+        const bool jobLine = line.startsWith("Job ");
+        if (id.isEmpty() && jobLine && line.endsWith(started)) {
+            id = line.mid(4, line.size() - 4 - started.size());
+            inside = true;
+        } else if (inside && jobLine && line.contains(" started: ")) {
+            inside = false;
+        }
+        if (inside || (!id.isEmpty() && line.startsWith("Job " + id + ' ')))
+            text += line + '\n';
+    }
+    return text;
 }
 
 inline QList<QJsonObject> streamsOf(const QJsonObject &probe, const QString &type)

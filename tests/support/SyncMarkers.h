@@ -61,10 +61,13 @@ inline QVector<Marker> read(const QString &path, int audioTrack, QString *proble
 {
     QString failure;
     QByteArray log;
+    // The decoder on one thread: frame-threaded decoding of a copied MPEG-4
+    // ASP picture with B-frames in mp4 now and then shows a flash a picture
+    // late on a busy machine (the same file read again shows it in place).
     InputComparison::toolOutput(
         QStringLiteral("ffmpeg"),
         {QStringLiteral("-nostdin"), QStringLiteral("-nostats"), QStringLiteral("-v"), QStringLiteral("info"),
-         QStringLiteral("-i"), path, QStringLiteral("-filter_complex"),
+         QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-i"), path, QStringLiteral("-filter_complex"),
          QStringLiteral("[0:v:0]scale=16:16,format=gray,showinfo[v];[0:a:%1]silencedetect=n=-30dB:d=0.3[a]")
              .arg(audioTrack),
          QStringLiteral("-map"), QStringLiteral("[v]"), QStringLiteral("-map"), QStringLiteral("[a]"),
