@@ -50,6 +50,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -424,7 +425,8 @@ int main(int argc, char **argv)
         out << "  " << command << "\n";
     out << "median of " << rounds << " rounds: collector " << collector << " ms, minimal scan " << hand << " ms\n";
     out << "ratio collector / minimal scan: " << QString::number(double(collector) / double(qMax<qint64>(1, hand)), 'f', 3)
-        << " (goal <= 1.10; load now " << Bench::loadAverage() << ")\n";
+        << " (goal: at most 1.30 on 4 cores, 1.60 on 2; cores here: " << QThread::idealThreadCount()
+        << ", load now " << Bench::loadAverage() << ")\n";
     out << "median processor time: collector's tools " << median(collectorToolCpu) << " ms, collector "
         << median(collectorOwnCpu) << " ms, minimal scan's tools " << median(handToolCpu) << " ms\n";
     if (!other.isEmpty()) {

@@ -130,7 +130,7 @@ inline QString quoted(const QString &path)
     return CommandText::quote(path);
 }
 
-inline bool writeFile(const QString &path, const QByteArray &content)
+inline bool writeJobFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();

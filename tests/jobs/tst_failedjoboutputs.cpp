@@ -94,7 +94,7 @@ void TestFailedJobOutputs::fakeFailedStepLeavesNoOutput()
     FakeTool tool(writer, scenario);
     VERIFY_FAKE_TOOL(tool);
     if (usersFile) {
-        QVERIFY(writeFile(folders.result, "the user's own"));
+        QVERIFY(writeJobFile(folders.result, "the user's own"));
         QFile file(folders.result);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
@@ -140,7 +140,7 @@ void TestFailedJobOutputs::fakeFailedJobTakesItsTemporaryFiles()
     // The user's files in both folders.
     const QString usersTemp = QDir(folders.temp).filePath(QStringLiteral("notes.txt"));
     const QString usersOut = QDir(folders.out).filePath(QStringLiteral("notes.txt"));
-    QVERIFY(writeFile(usersOut, "mine"));
+    QVERIFY(writeJobFile(usersOut, "mine"));
 
     ParentJobRun run(folders.temp, folders.out, {{writer, tool.path()}});
     addStep(run, QStringLiteral("video"), folders.video, folders.result);
@@ -148,7 +148,7 @@ void TestFailedJobOutputs::fakeFailedJobTakesItsTemporaryFiles()
     addStep(run, QStringLiteral("tags"), tags, folders.result);
     if (!keepIntermediate)
         addCleanUp(run, folders.video, folders.result);
-    QVERIFY(writeFile(usersTemp, "mine too"));
+    QVERIFY(writeJobFile(usersTemp, "mine too"));
     QVERIFY(run.run());
 
     QCOMPARE(run.lastState(muxingFails ? QStringLiteral("P_02_muxing") : QStringLiteral("P_03_tags")), CRASHED);
@@ -170,7 +170,7 @@ void TestFailedJobOutputs::fakeFailedJobKeepsTheExtractedSubtitlePairForARetry()
     QVERIFY(folders.make());
     const QString index = QDir(folders.temp).filePath(QStringLiteral("P_sub_1.idx"));
     const QString pictures = QDir(folders.temp).filePath(QStringLiteral("P_sub_1.sub"));
-    QVERIFY(writeFile(index, "# VobSub index file, v7\n") && writeFile(pictures, QByteArray(2048, '\1')));
+    QVERIFY(writeJobFile(index, "# VobSub index file, v7\n") && writeJobFile(pictures, QByteArray(2048, '\1')));
     ProgramFiles::add(index);
     ProgramFiles::add(pictures);
     FakeTool tool(writer, QStringLiteral("write {after:--out} 30K\ncrash SEGV\n"));

@@ -425,7 +425,7 @@ void TestFrameTimesStep::earlierStepsTimesOutsideTheJobAreRefused()
     QTemporaryDir elsewhere;
     QVERIFY(temp.isValid() && elsewhere.isValid());
     const QString outside = elsewhere.filePath(QStringLiteral("times.read"));
-    QVERIFY(writeFile(outside, "# timestamp format v2\n0\n40\n80\n"));
+    QVERIFY(writeJobFile(outside, "# timestamp format v2\n0\n40\n80\n"));
     const QString timecodes = temp.filePath(QStringLiteral("timecodeV2_P.tc"));
     const FrameTimesRequest wanted = request(FrameTimesRequest::Window::AsRead, 0, 0, 0);
     ParentJobRun run(temp.path(), temp.path());

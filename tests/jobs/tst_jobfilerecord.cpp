@@ -83,7 +83,7 @@ qint64 now()
 // the program's start, whole.
 bool restoresWhole(JobManager &manager, const QString &path, const QStringList &texts)
 {
-    if (!writeFile(path, listBytes(texts)))
+    if (!writeJobFile(path, listBytes(texts)))
         return false;
     QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
     manager.restoreJobList(path);
@@ -187,7 +187,7 @@ void TestJobFileRecord::removalTakesOnlyTheJobsOwnFiles()
     QVERIFY(folders.make());
     const QString stats = QDir(folders.temp).filePath(QStringLiteral("movie_J1_02.stats"));
     const QString users = QDir(folders.user).filePath(QStringLiteral("thesis.odt"));
-    QVERIFY(writeFile(users, "the user's"));
+    QVERIFY(writeJobFile(users, "the user's"));
     QString file = stats;
     QStringList others; // files that go or stay with it
     JobFileRecord record;
@@ -217,12 +217,12 @@ void TestJobFileRecord::removalTakesOnlyTheJobsOwnFiles()
     } else if (setup == QLatin1String("hardlink")) {
         QCOMPARE(::link(QFile::encodeName(users).constData(), QFile::encodeName(file).constData()), 0);
     } else {
-        QVERIFY(writeFile(file, "written by the step"));
+        QVERIFY(writeJobFile(file, "written by the step"));
     }
     if (setup == QLatin1String("companions"))
         others << stats + QStringLiteral(".temp") << stats + QStringLiteral(".mbtree.temp");
     for (const QString &other : qAsConst(others))
-        QVERIFY(writeFile(other, "written beside it"));
+        QVERIFY(writeJobFile(other, "written beside it"));
     if (stamp)
         record.stampStep(QStringLiteral("J1_02_video"), folders.jobFolders());
     if (setup == QLatin1String("changed")) {
@@ -231,7 +231,7 @@ void TestJobFileRecord::removalTakesOnlyTheJobsOwnFiles()
     } else if (setup == QLatin1String("replaced")) {
         // Another file of the same size moved over it.
         const QString other = QDir(folders.user).filePath(QStringLiteral("other"));
-        QVERIFY(writeFile(other, "written by the user"));
+        QVERIFY(writeJobFile(other, "written by the user"));
         QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
     }
 
@@ -257,15 +257,15 @@ void TestJobFileRecord::stepEndStampsItsFilesAndTheirCompanions()
     const QString stats = QDir(folders.temp).filePath(QStringLiteral("movie_J1_02.stats"));
     const QString standing = stats + QStringLiteral(".notes");
     const QString absent = QDir(folders.temp).filePath(QStringLiteral("movie_J1_02.log"));
-    QVERIFY(writeFile(standing, "the user's"));
+    QVERIFY(writeJobFile(standing, "the user's"));
 
     JobFileRecord record;
     const qint64 since = now();
     QVERIFY(record.noteCreating(QStringLiteral("J1_02_video"), stats, since));
     QVERIFY(record.noteCreating(QStringLiteral("J1_02_video"), absent, since));
     QVERIFY(!record.noteCreating(QStringLiteral("J1_02_video"), standing, since));
-    QVERIFY(writeFile(stats, "stats"));
-    QVERIFY(writeFile(stats + QStringLiteral(".mbtree"), "tree"));
+    QVERIFY(writeJobFile(stats, "stats"));
+    QVERIFY(writeJobFile(stats + QStringLiteral(".mbtree"), "tree"));
     record.stampStep(QStringLiteral("J1_02_video"), folders.jobFolders());
 
     QStringList names;
@@ -280,7 +280,7 @@ void TestJobFileRecord::stepEndStampsItsFilesAndTheirCompanions()
     QVERIFY(!record.owns(standing));
     // Written anew by a later step: still the job's, being written again.
     QVERIFY(record.noteCreating(QStringLiteral("J1_03_video"), stats, now()));
-    QVERIFY(writeFile(stats, "stats of the third pass"));
+    QVERIFY(writeJobFile(stats, "stats of the third pass"));
     QVERIFY(record.owns(stats));
     QStringList removed;
     record.remove(folders.jobFolders(), [](const JobFileRecord::Entry &) { return false; }, &removed, nullptr);
@@ -297,7 +297,7 @@ void TestJobFileRecord::textKeepsEntriesAndDropsDamagedOnes()
     QVERIFY(QDir().mkpath(QFileInfo(odd).path()));
     JobFileRecord record;
     QVERIFY(record.noteCreating(QStringLiteral("J1_01_audio"), odd, now() - 1000));
-    QVERIFY(writeFile(odd, "audio"));
+    QVERIFY(writeJobFile(odd, "audio"));
     record.stampStep(QStringLiteral("J1_01_audio"), folders.jobFolders());
     QVERIFY(record.noteCreating(QStringLiteral("J1_02_video"), QDir(folders.temp).filePath(QStringLiteral("v.264")), 1234));
     const JobFileRecord back = JobFileRecord::fromText(record.toText());
@@ -401,7 +401,7 @@ void TestJobFileRecord::claimedCompanionsGoAfterACrash()
     QVERIFY(folders.make());
     const QString stats = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.stats"));
     const QString users = stats + QStringLiteral(".notes");
-    QVERIFY(writeFile(users, "the user's"));
+    QVERIFY(writeJobFile(users, "the user's"));
     const QStringList commands{QStringLiteral("x264 --pass 1 --stats ") + CommandText::quote(stats)
                                + QStringLiteral(" --output /dev/null -")};
     JobFileRecord claims;
@@ -410,11 +410,11 @@ void TestJobFileRecord::claimedCompanionsGoAfterACrash()
     QVERIFY(!claims.contains(users));
     const QString saved = claims.toText();
     for (const QString &name : {QStringLiteral(".temp"), QStringLiteral(".mbtree.temp")})
-        QVERIFY(writeFile(stats + name, "half a pass"));
+        QVERIFY(writeJobFile(stats + name, "half a pass"));
 
     const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
     const Job pass = record(QStringLiteral("J1_01_video"), STARTED, commands.first(), folders);
-    QVERIFY(writeFile(path, listBytes({pass.toString(), JobListText::writtenFilesRecord(QStringLiteral("J1"), saved)})));
+    QVERIFY(writeJobFile(path, listBytes({pass.toString(), JobListText::writtenFilesRecord(QStringLiteral("J1"), saved)})));
     JobManager manager(nullptr, QString(), 1, true, QString(), false);
     QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
     manager.restoreJobList(path);
@@ -462,10 +462,10 @@ void TestJobFileRecord::restoredRunningJobRemovesWhatItRecorded()
     JobFileRecord written;
     QVERIFY(written.noteCreating(QStringLiteral("J1_01_audio"), audio, now() - 1000));
     QVERIFY(written.noteCreating(QStringLiteral("J1_01_audio"), kept, now() - 1000));
-    QVERIFY(writeFile(audio, "audio") && writeFile(kept, "chapters"));
+    QVERIFY(writeJobFile(audio, "audio") && writeJobFile(kept, "chapters"));
     written.stampStep(QStringLiteral("J1_01_audio"), folders.jobFolders());
     QVERIFY(written.noteCreating(QStringLiteral("J1_02_video"), video, now() - 1000));
-    QVERIFY(writeFile(video, "half a video") && writeFile(video + QStringLiteral(".temp"), "x"));
+    QVERIFY(writeJobFile(video, "half a video") && writeJobFile(video + QStringLiteral(".temp"), "x"));
     // The running program's watch has seen them come into being; after that
     // the encoder went on writing.
     QVERIFY(written.observe(folders.jobFolders()));
@@ -476,16 +476,16 @@ void TestJobFileRecord::restoredRunningJobRemovesWhatItRecorded()
     // Written after the last look: nobody saw it come into being, so it
     // stays.
     const QString unseen = QDir(folders.temp).filePath(QStringLiteral("movie_J1_02.264.log"));
-    QVERIFY(writeFile(users, "mine"));
+    QVERIFY(writeJobFile(users, "mine"));
 
     const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
     const Job first = record(QStringLiteral("J1_01_audio"), FINISHED, QStringLiteral("ffmpeg -i \"in.mkv\" ") + CommandText::quote(audio), folders);
     const Job second = record(QStringLiteral("J1_02_video"), STARTED,
                               QStringLiteral("x264 --output ") + CommandText::quote(video) + QStringLiteral(" -"), folders);
     const Job cleanUp = record(QStringLiteral("J1_03_cleanUp"), WAITING, CommandText::quote(audio), folders);
-    QVERIFY(writeFile(path, listBytes({first.toString(), second.toString(), cleanUp.toString(),
+    QVERIFY(writeJobFile(path, listBytes({first.toString(), second.toString(), cleanUp.toString(),
                                        JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText())})));
-    QVERIFY(writeFile(unseen, "log"));
+    QVERIFY(writeJobFile(unseen, "log"));
 
     JobManager manager(nullptr, QString(), 1, true, QString(), false);
     QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
@@ -544,13 +544,13 @@ void TestJobFileRecord::jobFolderBeneathAnEarlierTempPathIsKeptOrLeft()
     mux.setTempPath(old);
     QStringList texts{first.toString(), mux.toString()};
     if (stopped) {
-        QVERIFY(writeFile(video, "pictures"));
+        QVERIFY(writeJobFile(video, "pictures"));
         JobFileRecord written;
         written.noteWritten(QStringLiteral("J1_01_video"), video, now() - 1000);
         texts << JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText());
     }
     const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
-    QVERIFY(writeFile(path, listBytes(texts)));
+    QVERIFY(writeJobFile(path, listBytes(texts)));
     JobManager manager(nullptr, QString(), 1, true, QString(), false);
     QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
     manager.restoreJobList(path);
@@ -599,7 +599,7 @@ void TestJobFileRecord::jobQueuedInTheTemporaryPathItselfGetsAFolderOfItsOwn()
     const QString video = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.264"));
     const QString stats = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.stats"));
     const QString subtitle = QDir(folders.temp).filePath(QStringLiteral("movie_id_2_lang_und.srt"));
-    QVERIFY(writeFile(subtitle, "1\n00:00:01,000 --> 00:00:02,000\nhi\n"));
+    QVERIFY(writeJobFile(subtitle, "1\n00:00:01,000 --> 00:00:02,000\nhi\n"));
     const QString result = QDir(folders.out).filePath(QStringLiteral("movie.mkv"));
     const JobState first = ended ? FINISHED : JobState(videoState);
     const JobState later = ended ? FINISHED : WAITING;
@@ -616,7 +616,7 @@ void TestJobFileRecord::jobQueuedInTheTemporaryPathItselfGetsAFolderOfItsOwn()
             .toString(),
         record(QStringLiteral("J1_03_cleanUp"), later, CommandText::quote(video), folders).toString()};
     const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
-    QVERIFY(writeFile(path, listBytes(texts)));
+    QVERIFY(writeJobFile(path, listBytes(texts)));
 
     JobManager manager(nullptr, QString(), 1, true, QString(), false);
     QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
@@ -661,7 +661,7 @@ void TestJobFileRecord::restoredFinishedJobStaysFinished()
     RecordFolders folders;
     QVERIFY(folders.make());
     const QString result = QDir(folders.out).filePath(QStringLiteral("movie.mkv"));
-    QVERIFY(writeFile(result, "the result"));
+    QVERIFY(writeJobFile(result, "the result"));
     const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
     const QStringList texts{
         record(QStringLiteral("J1_01_video"), FINISHED,
@@ -670,7 +670,7 @@ void TestJobFileRecord::restoredFinishedJobStaysFinished()
         record(QStringLiteral("J1_02_muxing"), JobState(lastState),
                QStringLiteral("mkvmerge -o ") + CommandText::quote(result) + QStringLiteral(" \"/t/v.264\""), folders)
             .toString()};
-    QVERIFY(writeFile(path, listBytes(texts)));
+    QVERIFY(writeJobFile(path, listBytes(texts)));
 
     JobManager manager(nullptr, QString(), 1, true, QString(), false);
     QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
@@ -703,7 +703,7 @@ void TestJobFileRecord::restoredStoppedJobKeepsWhatItsFinishedStepsLeft()
     const QString audio = QDir(folders.temp).filePath(QStringLiteral("J1_01.aac"));
     JobFileRecord written;
     QVERIFY(written.noteCreating(QStringLiteral("J1_01_audio"), audio, now() - 1000));
-    QVERIFY(writeFile(audio, "audio"));
+    QVERIFY(writeJobFile(audio, "audio"));
     written.stampStep(QStringLiteral("J1_01_audio"), folders.jobFolders());
     const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
     const QStringList texts{record(QStringLiteral("J1_01_audio"), FINISHED, QStringLiteral("ffmpeg -i \"in.mkv\" ")
@@ -713,7 +713,7 @@ void TestJobFileRecord::restoredStoppedJobKeepsWhatItsFinishedStepsLeft()
                             record(QStringLiteral("J1_03_cleanUp"), WAITING, CommandText::quote(audio), folders).toString(),
                             JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText())};
     const QString other = QStringLiteral("0123456789abcdef");
-    QVERIFY(writeFile(path, proven ? listBytes(texts)
+    QVERIFY(writeJobFile(path, proven ? listBytes(texts)
                                    : recordBom
                                          + (texts + QStringList{JobListText::sealedListRecord(other, JobFileRecord::listIdentityCheck(other))})
                                                .join(JobListText::separator())
@@ -752,7 +752,7 @@ void TestJobFileRecord::savedQueueCarriesTheRecordsOfTheJobsStillQueued()
         const QString audio = QDir(folders.temp).filePath(parent + QStringLiteral(".aac"));
         JobFileRecord written;
         QVERIFY(written.noteCreating(id, audio, now() - 1000));
-        QVERIFY(writeFile(audio, "audio"));
+        QVERIFY(writeJobFile(audio, "audio"));
         written.stampStep(id, folders.jobFolders());
         records.insert(parent, JobListText::writtenFilesRecord(parent, written.toText()));
         texts << record(id, FINISHED, QStringLiteral("ffmpeg -i \"in.mkv\" ") + CommandText::quote(audio), folders).toString()
@@ -807,7 +807,7 @@ void TestJobFileRecord::restoredListNeverDeletesWhatACallNames()
                            : where == QLatin1String("out") ? folders.out
                                                            : folders.user;
     const QString users = QDir(folder).filePath(QStringLiteral("holiday.mkv"));
-    QVERIFY(writeFile(users, "the user's film"));
+    QVERIFY(writeJobFile(users, "the user's film"));
     const QString quoted = CommandText::quote(users);
     Job ffmpeg = record(QStringLiteral("J1_01_video"), STARTED,
                         QStringLiteral("ffmpeg -y -i \"in.mkv\" ") + quoted, folders);
@@ -868,7 +868,7 @@ void TestJobFileRecord::restoredListNeverDeletesWhatACallNames()
     if (!text.isEmpty())
         texts << JobListText::writtenFilesRecord(QStringLiteral("J1"), text);
     const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
-    QVERIFY(writeFile(path, listBytes(texts)));
+    QVERIFY(writeJobFile(path, listBytes(texts)));
 
     JobManager manager(nullptr, QString(), 1, true, QString(), false);
     QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
@@ -990,9 +990,9 @@ void TestJobFileRecord::watchFindsCompanionsMadeBetweenLooks()
     };
     JobFileRecord written;
     QVERIFY(written.noteCreating(QStringLiteral("J1_01_video"), video, now() - 1000));
-    QVERIFY(writeFile(video, "video"));
+    QVERIFY(writeJobFile(video, "video"));
     QVERIFY(written.observe(folders.jobFolders()));
-    QVERIFY(writeFile(video + QStringLiteral(".temp"), "stats"));
+    QVERIFY(writeJobFile(video + QStringLiteral(".temp"), "stats"));
     QVERIFY(written.observe(folders.jobFolders()));
     QVERIFY(recorded(written, video + QStringLiteral(".temp")));
     // The folder's entries last changed a minute ago: the look is remembered
@@ -1001,7 +1001,7 @@ void TestJobFileRecord::watchFindsCompanionsMadeBetweenLooks()
     QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(folders.temp).constData(), times, 0), 0);
     QVERIFY(!written.observe(folders.jobFolders()));
     QVERIFY(!written.observe(folders.jobFolders()));
-    QVERIFY(writeFile(video + QStringLiteral(".mbtree"), "tree"));
+    QVERIFY(writeJobFile(video + QStringLiteral(".mbtree"), "tree"));
     QVERIFY(written.observe(folders.jobFolders()));
     QVERIFY(recorded(written, video + QStringLiteral(".mbtree")));
 }
@@ -1034,7 +1034,7 @@ void TestJobFileRecord::claimReadFromAListProvesOnlyWhatItsSealSays()
     const qint64 since = claim == QLatin1String("sealedLater") ? now() + 60000 : now() - 1000;
     JobFileRecord record;
     QVERIFY(record.noteCreating(QStringLiteral("J1_01_video"), claim == QLatin1String("otherName") ? other : stats, since));
-    QVERIFY(writeFile(stats, "half the statistics"));
+    QVERIFY(writeJobFile(stats, "half the statistics"));
     QString text = record.toText();
     QVERIFY(text.contains(QStringLiteral("\"seal\"")));
     if (claim == QLatin1String("unsealed"))
@@ -1116,10 +1116,10 @@ void TestJobFileRecord::dataFileGoesWithItsJob()
         list.replace(QStringLiteral("x264 --tcfile-in"), QStringLiteral("notatool --tcfile-in"));
     if (what == QLatin1String("replaced")) {
         QVERIFY(QFile::remove(dataFile));
-        QVERIFY(writeFile(dataFile, "the user's"));
+        QVERIFY(writeJobFile(dataFile, "the user's"));
     }
     const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
-    QVERIFY(writeFile(path, recordBom + list.toUtf8()));
+    QVERIFY(writeJobFile(path, recordBom + list.toUtf8()));
     JobManager manager(nullptr, QString(), 1, true, QString(), false);
     QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
     MessageRecorder messages;
@@ -1158,7 +1158,7 @@ QString changedList(const QString &list, const std::function<void(Job &)> &chang
 bool restore(JobManager &manager, const QString &path, const QString &list)
 {
     QSignalSpy loaded(&manager, &JobManager::jobListLoaded);
-    if (!writeFile(path, recordBom + list.toUtf8()))
+    if (!writeJobFile(path, recordBom + list.toUtf8()))
         return false;
     manager.restoreJobList(path);
     return loaded.size() == 1 || loaded.wait(TestTimeouts::ms(10000));
@@ -1190,7 +1190,7 @@ void TestJobFileRecord::subtitleMadeForTheJobIsItsAfterARestart()
     QVERIFY(folders.make());
     const QString subtitle = QDir(folders.temp).filePath(QStringLiteral("movie_id_2_lang_und.srt"));
     const QString video = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.264"));
-    QVERIFY(writeFile(subtitle, "1\n00:00:00,500 --> 00:00:01,500\nhi\n"));
+    QVERIFY(writeJobFile(subtitle, "1\n00:00:00,500 --> 00:00:01,500\nhi\n"));
     ProgramFiles::add(subtitle);
     const Job encode = record(QStringLiteral("J1_01_video"), WAITING,
                               QStringLiteral("x264 --output ") + CommandText::quote(video) + QStringLiteral(" -"), folders);
@@ -1211,7 +1211,7 @@ void TestJobFileRecord::subtitleMadeForTheJobIsItsAfterARestart()
         JobFileRecord written = JobFileRecord::fromText(saved);
         QVERIFY(!written.isEmpty());
         QVERIFY(written.noteCreating(QStringLiteral("J1_01_video"), video, now() - 1000));
-        QVERIFY(writeFile(video, "half a video"));
+        QVERIFY(writeJobFile(video, "half a video"));
         list.replace(JobListText::writtenFilesRecord(QStringLiteral("J1"), saved),
                      JobListText::writtenFilesRecord(QStringLiteral("J1"), written.toText()));
     } else if (end == QLatin1String("failed")) {
@@ -1246,7 +1246,7 @@ void TestJobFileRecord::subtitleOfTwoRestoredJobsGoesWithTheLast()
     RecordFolders folders;
     QVERIFY(folders.make());
     const QString subtitle = QDir(folders.temp).filePath(QStringLiteral("movie_id_2_lang_und.srt"));
-    QVERIFY(writeFile(subtitle, "1\n00:00:00,500 --> 00:00:01,500\nhi\n"));
+    QVERIFY(writeJobFile(subtitle, "1\n00:00:00,500 --> 00:00:01,500\nhi\n"));
     ProgramFiles::add(subtitle);
     QString list;
     {
@@ -1307,7 +1307,7 @@ void TestJobFileRecord::keyThatCantBeUsedIsSetAsideAndANewOneMade()
     const QString file = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.264"));
     JobFileRecord written;
     QVERIFY(written.noteCreating(QStringLiteral("J1_01_video"), file, now() - 1000));
-    QVERIFY(writeFile(file, "video"));
+    QVERIFY(writeJobFile(file, "video"));
     written.stampStep(QStringLiteral("J1_01_video"), folders.jobFolders());
     const QString sealed = written.toText();
 
@@ -1328,7 +1328,7 @@ void TestJobFileRecord::keyThatCantBeUsedIsSetAsideAndANewOneMade()
         QByteArray content = readFile(otherKey);
         if (key == QLatin1String("older"))
             content = content.left(32);
-        QVERIFY(QFile::remove(keyFile) && writeFile(keyFile, content));
+        QVERIFY(QFile::remove(keyFile) && writeJobFile(keyFile, content));
         QCOMPARE(::chmod(name.constData(), 0600), 0);
     } else if (key == QLatin1String("otherUser")) {
         QCOMPARE(::lchown(name.constData(), OtherUser::id, OtherUser::id), 0);
@@ -1387,7 +1387,7 @@ void TestJobFileRecord::sealsProveOnlyForTheListTheyWereMadeFor()
         const QString parent = file == video ? QStringLiteral("J1") : QStringLiteral("J2");
         JobFileRecord claim;
         QVERIFY(claim.noteCreating(parent + QStringLiteral("_01_video"), file, now() - 1000));
-        QVERIFY(writeFile(file, "half of it"));
+        QVERIFY(writeJobFile(file, "half of it"));
         texts << record(parent + QStringLiteral("_01_video"), STARTED,
                         QStringLiteral("x264 --output ") + CommandText::quote(file) + QStringLiteral(" -"), folders)
                      .toString()
@@ -1400,7 +1400,7 @@ void TestJobFileRecord::sealsProveOnlyForTheListTheyWereMadeFor()
     else if (list == QLatin1String("otherKey"))
         texts << JobListText::sealedListRecord(JobFileRecord::listIdentity(), QStringLiteral("00ff"));
     const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
-    QVERIFY(writeFile(path, recordBom + texts.join(JobListText::separator()).toUtf8()));
+    QVERIFY(writeJobFile(path, recordBom + texts.join(JobListText::separator()).toUtf8()));
 
     JobManager manager(nullptr, QString(), 1, true, QString(), false);
     QSignalSpy loaded(&manager, &JobManager::jobListLoaded);

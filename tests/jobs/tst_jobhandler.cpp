@@ -141,7 +141,7 @@ void TestJobHandler::outputChecks()
     const QDir folder(dir.path());
     for (const QString &file : files) {
         const QStringList parts = file.split(QLatin1Char(':'));
-        QVERIFY(writeFile(folder.filePath(parts.first()), QByteArray(parts.last().toInt(), 'x')));
+        QVERIFY(writeJobFile(folder.filePath(parts.first()), QByteArray(parts.last().toInt(), 'x')));
     }
     QStringList names = expected.split(CommandText::listSeparator());
     for (QString &name : names)
@@ -162,7 +162,7 @@ void TestJobHandler::createdLineTellsRawStreamBitrate()
 {
     QTemporaryDir dir;
     const QString stream = QDir(dir.path()).filePath(QStringLiteral("v.264"));
-    QVERIFY(writeFile(stream, QByteArray(62500, 'x')));
+    QVERIFY(writeJobFile(stream, QByteArray(62500, 'x')));
     ParentRun run(dir.path(), {});
     run.handler.currentJob().setLength(QStringLiteral("50/25"));
     run.handler.setExpectedOutput(stream);
@@ -199,7 +199,7 @@ void TestJobHandler::realChainMeasuresEveryOutputOfTheJob()
     QTemporaryDir dir;
     const QString video = dir.filePath(QStringLiteral("v \"1\".264"));
     const QString extra = dir.filePath(QStringLiteral("extra.txt"));
-    QVERIFY(writeFile(extra, extraContent));
+    QVERIFY(writeJobFile(extra, extraContent));
 
     ParentRun run(dir.path(), tools);
     Job &job = run.add(QStringLiteral("video"),
@@ -309,9 +309,9 @@ void TestJobHandler::fakeDGIndexLogRemovedOnlyWhenTheRunMadeIt()
     const QString input = folder.filePath(QStringLiteral("in put/movie.m2v"));
     const QString log = folder.filePath(QStringLiteral("in put/movie.log"));
     QVERIFY(folder.mkpath(QStringLiteral("in put")));
-    QVERIFY(writeFile(input, "video"));
+    QVERIFY(writeJobFile(input, "video"));
     if (userLog)
-        QVERIFY(writeFile(log, "the user's notes"));
+        QVERIFY(writeJobFile(log, "the user's notes"));
     FakeTool indexer(QStringLiteral("DGIndex"),
                      QStringLiteral("out 50\nwrite {after:-o}.d2v 2K\ntext {after:-i}.log indexer\nexit 0\n"));
     VERIFY_FAKE_TOOL(indexer);
@@ -371,7 +371,7 @@ void TestJobHandler::fakeMP4BoxSampleChunk()
                     QStringLiteral("write %1 80K\nerr Extracting chunk %1 - duration 30.0s\nerr Splitting: |====| (100/100)\nexit 0\n")
                         .arg(QString(chunk).replace(' ', "\\x20")));
     VERIFY_FAKE_TOOL(mp4box);
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("user.mp4")), "user"));
+    QVERIFY(writeJobFile(folder.filePath(QStringLiteral("user.mp4")), "user"));
     ParentRun run(job.path(), {{QStringLiteral("MP4Box"), mp4box.path()}});
     run.add(QStringLiteral("sample"), QStringLiteral("MP4Box -splitx 10:40 %1 -out %2")
                                           .arg(handlerQ(folder.filePath("in.mp4")), handlerQ(folder.filePath("movie.mp4"))));
@@ -398,7 +398,7 @@ void TestJobHandler::renamedOutputFollowsIntoLaterCalls()
     QFETCH(QString, name);
     QTemporaryDir dir;
     const QDir folder(dir.path());
-    QVERIFY(writeFile(folder.filePath(name), "older"));
+    QVERIFY(writeJobFile(folder.filePath(name), "older"));
     FakeTool muxer(QStringLiteral("mkvmerge"), QStringLiteral("write {after:-o} 80K\n"));
     VERIFY_FAKE_TOOL(muxer);
     JobHandler handler(nullptr, QString(), true);
@@ -464,7 +464,7 @@ void TestJobHandler::textSubtitleConversionNeverEndsAsDone()
     QFETCH(QString, call);
     QFETCH(QString, lastText);
     QTemporaryDir dir;
-    QVERIFY(writeFile(QDir(dir.path()).filePath(QStringLiteral("in.srt")), "1\n00:00:01,000 --> 00:00:02,000\nhi\n"));
+    QVERIFY(writeJobFile(QDir(dir.path()).filePath(QStringLiteral("in.srt")), "1\n00:00:01,000 --> 00:00:02,000\nhi\n"));
     ParentRun run(dir.path(), {});
     run.add(QStringLiteral("subs"), call.replace(QStringLiteral("%1"), dir.path()));
     const QString next = QDir(dir.path()).filePath(QStringLiteral("next.txt"));
@@ -499,7 +499,7 @@ void TestJobHandler::textSubtitlesConvertedByTheProgram()
     QFETCH(QString, expected);
     QTemporaryDir dir;
     const QString input = QDir(dir.path()).filePath(name);
-    QVERIFY(writeFile(input, content));
+    QVERIFY(writeJobFile(input, content));
     const QString output = QDir(dir.path()).filePath(QStringLiteral("t.ttxt"));
     QStringList fields{output, input, QStringLiteral("false"), QStringLiteral("UTF-8")};
     while (fields.size() < 23)
@@ -664,7 +664,7 @@ void TestJobHandler::fakeToolOutputElsewhereIsTheJobsToCleanUp()
     QTemporaryDir elsewhere;
     const QString output = QDir(elsewhere.path()).filePath(QStringLiteral("o u t.bin"));
     const QString users = QDir(elsewhere.path()).filePath(QStringLiteral("user.bin"));
-    QVERIFY(writeFile(users, "user"));
+    QVERIFY(writeJobFile(users, "user"));
     QFile file(users);
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));

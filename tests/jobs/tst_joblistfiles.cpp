@@ -984,14 +984,14 @@ void TestJobListFiles::longRestoredListDecidesEachJobAsAlone()
         const QString half = folder.filePath(QStringLiteral("half %1.mkv").arg(number));
         JobFileRecord written;
         QVERIFY(written.noteCreating(second.id(), half, QDateTime::currentMSecsSinceEpoch()));
-        QVERIFY(writeFile(half, "data"));
+        QVERIFY(listWriteFile(half, "data"));
         QVERIFY(written.observe(JobFiles::Folders()));
-        QVERIFY(writeFile(folder.filePath(QStringLiteral("first %1.mkv").arg(number)), "data"));
+        QVERIFY(listWriteFile(folder.filePath(QStringLiteral("first %1.mkv").arg(number)), "data"));
         carried += JobListText::separator().toUtf8()
                    + JobListText::writtenFilesRecord(parent, written.toText()).toUtf8();
     }
     const QString path = folder.filePath(QStringLiteral("autosavedJobs.xml"));
-    QVERIFY(writeFile(path, listBytes(records) + carried + JobListText::separator().toUtf8()
+    QVERIFY(listWriteFile(path, listBytes(records) + carried + JobListText::separator().toUtf8()
                                 + JobListText::sealedListRecord().toUtf8()));
 
     auto manager = newManager();

@@ -41,7 +41,7 @@ QString resultsQ(const QString &path)
     return CommandText::quote(path);
 }
 
-bool writeFile(const QString &path, int bytes)
+bool writeJobFile(const QString &path, int bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(QByteArray(bytes, 'v')) == bytes;
@@ -202,7 +202,7 @@ void TestJobResults::staleOutputsBeforeTheRun()
     QDir(root.path()).mkdir(QStringLiteral("temp folder"));
     const QString temp = root.filePath(QStringLiteral("temp folder"));
     const QString stale = QDir(inTempFolder ? temp : root.path()).filePath(name);
-    QVERIFY(writeFile(stale, 10));
+    QVERIFY(writeJobFile(stale, 10));
     const QString call = mainCall.arg(resultsQ(stale), resultsQ(QDir(temp).filePath(QStringLiteral("other.bin"))));
 
     JobHandler handler(nullptr, QStringLiteral("#ffffff"), false);
@@ -506,7 +506,7 @@ void TestJobResults::fakeMP4BoxSplitIsJudgedByItsFirstPart()
     QTemporaryDir temp;
     QVERIFY(temp.isValid());
     const QString muxed = temp.filePath(QStringLiteral("m.mp4"));
-    QVERIFY(writeFile(muxed, 60000));
+    QVERIFY(writeJobFile(muxed, 60000));
     FakeTool mp4box(QStringLiteral("MP4Box"), scenario.arg(temp.filePath(QStringLiteral("m_001.mp4"))));
     QVERIFY2(mp4box.isValid(), qPrintable(mp4box.errorString()));
 

@@ -169,7 +169,7 @@ private slots:
         if (readableInput)
             input = TestMedia::wavClip();
         else
-            QVERIFY(writeFile(input, QByteArray("no audio in here\n")));
+            QVERIFY(writeJobFile(input, QByteArray("no audio in here\n")));
         const QString output = dir.filePath(QStringLiteral("a.mp3"));
         ParentJobRun run(dir.path(), dir.path(), m_tools);
         run.add(QStringLiteral("audio"), mplayerHead(input, 2) + behindPipe.arg(CommandText::quote(output)))

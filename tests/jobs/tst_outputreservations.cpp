@@ -97,7 +97,7 @@ void TestOutputReservations::reserveTakesTheFirstFreeName()
         if (parts.size() == 2)
             QVERIFY(QFile::link(folder.filePath(parts.at(1)), folder.filePath(parts.at(0))));
         else
-            QVERIFY(writeFile(folder.filePath(file), "the user's"));
+            QVERIFY(writeJobFile(folder.filePath(file), "the user's"));
     }
     QSet<QString> taken;
     for (const QString &name : queued)
@@ -141,7 +141,7 @@ void TestOutputReservations::releaseFreesTheNamesOfTheJob()
     // Another job's name is never this one's.
     QVERIFY(!OutputReservations::holdAgain(other, job));
     // The job wrote its video; its audio never came.
-    QVERIFY(writeFile(job, "result"));
+    QVERIFY(writeJobFile(job, "result"));
 
     OutputReservations::releaseJob(job);
     QCOMPARE(readFile(job), QByteArray("result"));
@@ -167,8 +167,8 @@ void TestOutputReservations::listOfAnEarlierVersionLosesItsEmptyFiles()
     const QString written = folder.filePath(QStringLiteral("written.mkv"));
     const QString otherTime = folder.filePath(QStringLiteral("other time.mkv"));
     const QString link = folder.filePath(QStringLiteral("link.mkv"));
-    QVERIFY(writeFile(held, QByteArray()) && writeFile(otherTime, QByteArray()));
-    QVERIFY(writeFile(written, "result"));
+    QVERIFY(writeJobFile(held, QByteArray()) && writeJobFile(otherTime, QByteArray()));
+    QVERIFY(writeJobFile(written, "result"));
     QVERIFY(QFile::link(held, link));
     QJsonArray entries;
     for (const QString &path : {held, written, otherTime, link}) {
@@ -180,7 +180,7 @@ void TestOutputReservations::listOfAnEarlierVersionLosesItsEmptyFiles()
                                    {QStringLiteral("made"), double(made)}});
     }
     const QString list = folder.filePath(QStringLiteral("held.json"));
-    QVERIFY(writeFile(list, QJsonDocument(entries).toJson()));
+    QVERIFY(writeJobFile(list, QJsonDocument(entries).toJson()));
 
     OutputReservations::removeFilesListedIn(list);
     QVERIFY(!QFileInfo::exists(held));
@@ -208,7 +208,7 @@ void TestOutputReservations::renameOntoTheHeldName()
     const QString produced = folder.filePath(QStringLiteral("P_01.ac3"));
     const QString held = OutputReservations::reserve(folder.filePath(QStringLiteral("film.ac3")));
     QCOMPARE(held, folder.filePath(QStringLiteral("film.ac3")));
-    QVERIFY(writeFile(produced, "stream"));
+    QVERIFY(writeJobFile(produced, "stream"));
 
     ParentJobRun run(dir.path(), dir.path(), {}, noOverwriting);
     MessageRecorder messages;

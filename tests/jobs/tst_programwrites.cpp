@@ -94,10 +94,10 @@ void TestProgramWrites::storedNameThatIsNotTheJobsIsLeftAlone()
     const QString job = JobFolders::makeJobFolder(base.path(), &problem);
     QVERIFY2(!job.isEmpty(), qPrintable(problem));
     const QString input = job + QStringLiteral("/in.srt");
-    QVERIFY(writeFile(input, "1\n00:00:01,000 --> 00:00:02,000\nhi\n"));
+    QVERIFY(writeJobFile(input, "1\n00:00:01,000 --> 00:00:02,000\nhi\n"));
     const QString user = (inJobFolder ? job : elsewhere.path()) + QStringLiteral("/mine.ttxt");
     if (userFileThere)
-        QVERIFY(writeFile(user, usersBytes));
+        QVERIFY(writeJobFile(user, usersBytes));
     const QStringList namesBefore = namesIn(QFileInfo(user).path());
 
     FakeTool mp4box(QStringLiteral("MP4Box"),
@@ -175,7 +175,7 @@ void TestProgramWrites::storedCallReadsOnlyWhatItsJobRead()
     QVERIFY(QFile::copy(TestMedia::mkvClip(), input));
     const QByteArray secretBytes("-----BEGIN OPENSSH PRIVATE KEY----- not for any result\n");
     const QString secret = JobFiles::resolvedPath(users.filePath(QStringLiteral("id_rsa")));
-    QVERIFY(writeFile(secret, secretBytes));
+    QVERIFY(writeJobFile(secret, secretBytes));
 
     ParentJobRun run(job, out, {{QStringLiteral("mkvmerge"), mkvmerge}});
     run.handler.setRecordsFromList(true);
@@ -262,7 +262,7 @@ void TestProgramWrites::programsOwnStepReadsOnlyWhatItsJobRead()
     QVERIFY2(!job.isEmpty(), qPrintable(problem));
     const QString folder = source == QLatin1String("job") ? job : users.path();
     const QString input = JobFiles::resolvedPath(QDir(folder).filePath(QStringLiteral("notes.srt")));
-    QVERIFY(writeFile(input, "1\n00:00:01,000 --> 00:00:02,000\nhi\n"));
+    QVERIFY(writeJobFile(input, "1\n00:00:01,000 --> 00:00:02,000\nhi\n"));
     const QString target = job + (step == QLatin1String("copy") ? QStringLiteral("/copy.srt") : QStringLiteral("/notes.ttxt"));
 
     ParentJobRun run(job, job);

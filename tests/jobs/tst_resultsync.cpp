@@ -644,7 +644,7 @@ void TestResultSync::correctionLeavesWhatIsNotTheJobs()
         QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(temp.filePath(QStringLiteral("held"))); },
                                  TestTimeouts::ms(120000)),
                  qPrintable(saidOf(job, messages)));
-        QVERIFY(writeFile(usersFile, users));
+        QVERIFY(writeJobFile(usersFile, users));
         if (held == 2)
             firstResult = readFile(result);
         if (meanwhile == QLatin1String("move")) {
@@ -658,7 +658,7 @@ void TestResultSync::correctionLeavesWhatIsNotTheJobs()
             QVERIFY(readFile(result) == firstResult);
             QCOMPARE(job.lastState(QStringLiteral("P_02_muxing")), JobState::STOPPED);
         }
-        QVERIFY(writeFile(temp.filePath(QStringLiteral("go")), ""));
+        QVERIFY(writeJobFile(temp.filePath(QStringLiteral("go")), ""));
         if (meanwhile == QLatin1String("stop"))
             job.handler.start();
     }

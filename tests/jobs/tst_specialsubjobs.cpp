@@ -216,8 +216,8 @@ void TestSpecialSubJobs::copyReplacesTargetAndRegistersIt()
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("s \"1\".bin"));
     const QString target = dir.filePath(QStringLiteral("t | 1.bin"));
-    QVERIFY(writeFile(source, "new content"));
-    QVERIFY(writeFile(target, "old"));
+    QVERIFY(writeJobFile(source, "new content"));
+    QVERIFY(writeJobFile(target, "old"));
     FileJobs jobs(dir.path());
     MessageRecorder messages;
     const QString id = jobs.add(QStringLiteral("copy"), specialQ(target) + QStringLiteral(" ### ") + specialQ(source));
@@ -235,9 +235,9 @@ void TestSpecialSubJobs::renameChoosesFreeNameWithoutOverwriting()
     const QString wanted = dir.filePath(QStringLiteral("a.mkv"));
     const QString taken = dir.filePath(QStringLiteral("a_new.mkv"));
     const QString chosen = dir.filePath(QStringLiteral("a_new_2.mkv"));
-    QVERIFY(writeFile(old, "job"));
-    QVERIFY(writeFile(wanted, "user 1"));
-    QVERIFY(writeFile(taken, "user 2"));
+    QVERIFY(writeJobFile(old, "job"));
+    QVERIFY(writeJobFile(wanted, "user 1"));
+    QVERIFY(writeJobFile(taken, "user 2"));
     FileJobs jobs(dir.path(), true);
     MessageRecorder messages;
     const QString id = jobs.add(QStringLiteral("rename"), old + QStringLiteral(" ### ") + wanted);
@@ -258,8 +258,8 @@ void TestSpecialSubJobs::renameDeletesExistingTargetOtherwise()
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("a.mkv"));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("x.mkv")), "job"));
-    QVERIFY(writeFile(target, "older"));
+    QVERIFY(writeJobFile(dir.filePath(QStringLiteral("x.mkv")), "job"));
+    QVERIFY(writeJobFile(target, "older"));
     FileJobs jobs(dir.path());
     MessageRecorder messages;
     // The queue-entry marker in front of the old path goes.
@@ -306,7 +306,7 @@ void TestSpecialSubJobs::freeFileName()
     QFETCH(QString, expected);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkpath(QFileInfo(dir.filePath(name)).path()));
-    QVERIFY(writeFile(dir.filePath(name), "x"));
+    QVERIFY(writeJobFile(dir.filePath(name), "x"));
     QCOMPARE(JobHandler::freeFileName(dir.filePath(name)), dir.filePath(expected));
 }
 
@@ -339,8 +339,8 @@ void TestSpecialSubJobs::loadedListOperationsStayInJobFolders()
     QFETCH(QByteArray, content);
     QTemporaryDir job;
     QTemporaryDir other;
-    QVERIFY(writeFile(job.filePath(QStringLiteral("job.txt")), "job"));
-    QVERIFY(writeFile(other.filePath(QStringLiteral("user.txt")), "user"));
+    QVERIFY(writeJobFile(job.filePath(QStringLiteral("job.txt")), "job"));
+    QVERIFY(writeJobFile(other.filePath(QStringLiteral("user.txt")), "user"));
     QVERIFY(QFile::link(other.filePath(QStringLiteral("user.txt")), job.filePath(QStringLiteral("link.txt"))));
     const auto fill = [&](QString text) {
         return text.replace(QStringLiteral("%1"), job.path()).replace(QStringLiteral("%2"), other.path());
@@ -385,20 +385,20 @@ void TestSpecialSubJobs::cleanUpDeletesOnlyWhatTheRunWrote()
     QTemporaryDir job;
     QTemporaryDir other;
     const QDir folder(job.path());
-    QVERIFY(writeFile(other.filePath(QStringLiteral("user.txt")), "user"));
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("old.txt")), "user"));
+    QVERIFY(writeJobFile(other.filePath(QStringLiteral("user.txt")), "user"));
+    QVERIFY(writeJobFile(folder.filePath(QStringLiteral("old.txt")), "user"));
     QVERIFY(makeOld(folder.filePath(QStringLiteral("old.txt"))));
     QVERIFY(QFile::link(other.filePath(QStringLiteral("user.txt")), folder.filePath(QStringLiteral("link.txt"))));
     for (const QString &name : {QStringLiteral("extracted.srt"), QStringLiteral("changed.srt")}) {
-        QVERIFY(writeFile(folder.filePath(name), "1\n00:00:00,000 --> 00:00:01,000\nhi\n"));
+        QVERIFY(writeJobFile(folder.filePath(name), "1\n00:00:00,000 --> 00:00:01,000\nhi\n"));
         QVERIFY(makeOld(folder.filePath(name)));
         ProgramFiles::add(folder.filePath(name));
     }
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("changed.srt")), "the user's own text\n"));
+    QVERIFY(writeJobFile(folder.filePath(QStringLiteral("changed.srt")), "the user's own text\n"));
     QVERIFY(makeOld(folder.filePath(QStringLiteral("changed.srt"))));
     QVERIFY(folder.mkpath(QStringLiteral("mixed")) && folder.mkpath(QStringLiteral("linked"))
             && folder.mkpath(QStringLiteral("runfolder/deeper")));
-    QVERIFY(writeFile(folder.filePath(QStringLiteral("mixed/old.txt")), "user"));
+    QVERIFY(writeJobFile(folder.filePath(QStringLiteral("mixed/old.txt")), "user"));
     QVERIFY(makeOld(folder.filePath(QStringLiteral("mixed/old.txt"))));
     QVERIFY(QFile::link(other.filePath(QStringLiteral("user.txt")), folder.filePath(QStringLiteral("linked/l"))));
 
@@ -409,10 +409,10 @@ void TestSpecialSubJobs::cleanUpDeletesOnlyWhatTheRunWrote()
                      [&](const QString &id, const QString &text, JobState) {
                          if (id == QLatin1String("P_01_create") && text.startsWith(QLatin1String("STARTED "))) {
                              QTest::qWait(20);
-                             writeFile(folder.filePath(QStringLiteral("run.stats")), "stats");
-                             writeFile(folder.filePath(QStringLiteral("mixed/new.txt")), "new");
-                             writeFile(folder.filePath(QStringLiteral("runfolder/a.bin")), "a");
-                             writeFile(folder.filePath(QStringLiteral("runfolder/deeper/b.bin")), "b");
+                             writeJobFile(folder.filePath(QStringLiteral("run.stats")), "stats");
+                             writeJobFile(folder.filePath(QStringLiteral("mixed/new.txt")), "new");
+                             writeJobFile(folder.filePath(QStringLiteral("runfolder/a.bin")), "a");
+                             writeJobFile(folder.filePath(QStringLiteral("runfolder/deeper/b.bin")), "b");
                          }
                      });
     const QString path = QDir::cleanPath(folder.filePath(target));
@@ -437,7 +437,7 @@ void TestSpecialSubJobs::cleanUpKeepsAProgramFileAnotherJobClaims()
 {
     QTemporaryDir job;
     const QString path = QDir(job.path()).filePath(QStringLiteral("film_id_3_lang_en.srt"));
-    QVERIFY(writeFile(path, "1\n00:00:00,000 --> 00:00:01,000\nhi\n"));
+    QVERIFY(writeJobFile(path, "1\n00:00:00,000 --> 00:00:01,000\nhi\n"));
     QVERIFY(makeOld(path));
     ProgramFiles::add(path);
     ProgramFiles::claim(path);
@@ -560,7 +560,7 @@ void TestSpecialSubJobs::renameForNoOverwritingLeavesOtherToolsAlone()
 {
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("m.mp4"));
-    QVERIFY(writeFile(output, "older"));
+    QVERIFY(writeJobFile(output, "older"));
     JobHandler handler(nullptr, QStringLiteral("#ffffff"), true);
     QString call = QStringLiteral("MP4Box -add %1 -new %1").arg(specialQ(output));
     const QString before = call;
