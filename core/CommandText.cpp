@@ -1,4 +1,5 @@
 #include "core/CommandText.h"
+#include "core/CommandTextViews.h"
 
 #include <QCoreApplication>
 #include <QPair>
@@ -329,16 +330,24 @@ Command parse(const QString &text, QString *error)
     return command;
 }
 
-QStringList splitOutsideQuotes(const QString &text, const QString &separator)
+QVector<QStringView> partsOutsideQuotes(const QString &text, const QString &separator)
 {
-    QStringList parts;
+    QVector<QStringView> parts;
     int start = 0;
     scanOutsideQuotes(text, separator, [&](int position) {
-        parts << text.mid(start, position - start);
+        parts << QStringView(text).mid(start, position - start);
         start = position + separator.size();
         return start;
     });
-    parts << text.mid(start);
+    parts << QStringView(text).mid(start);
+    return parts;
+}
+
+QStringList splitOutsideQuotes(const QString &text, const QString &separator)
+{
+    QStringList parts;
+    for (const QStringView part : partsOutsideQuotes(text, separator))
+        parts << part.toString();
     return parts;
 }
 

@@ -30,7 +30,7 @@ QString escapedValue(const QString &value)
     return escapeMarker() + QString::fromLatin1(value.toUtf8().toPercentEncoding());
 }
 
-bool looksEscaped(const QString &text)
+bool looksEscaped(QStringView text)
 {
     return text.startsWith(escapeMarker());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // A text form for values that must travel inside a delimited record (fields
 // joined by a separator) without ever shifting its fields: a value that could
@@ -17,7 +18,7 @@ QString escapedValue(const QString &value);
 bool fromEscapedValue(const QString &text, QString *value);
 // True when the text starts with the escape marker "%%", so a plain value of
 // that form must itself be escaped to read back.
-bool looksEscaped(const QString &text);
+bool looksEscaped(QStringView text);
 // True for line breaks and other control characters (a tab excepted) that
 // would break a line-based file.
 bool holdsControlCharacter(const QString &value);

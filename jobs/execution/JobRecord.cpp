@@ -1,4 +1,5 @@
 #include "jobs/execution/JobRecord.h"
+#include "jobs/execution/RecordFields.h"
 
 #include "core/helpers/EscapedText.h"
 #include "core/helpers/TextHelpers.h"
@@ -195,6 +196,45 @@ QString Job::kindOf(const QString &subJobId)
 QString Job::subJobNumber(int number)
 {
     return number < 10 ? QStringLiteral("0") + QString::number(number) : QString::number(number);
+}
+
+bool readRecordFields(const QString &text, RecordFields *fields)
+{
+    // The same cuts as Job::read's split, without its copies.
+    const QString separator = fieldSeparator();
+    QStringView parts[fieldCount];
+    int start = 0;
+    for (int i = 0; i + 1 < fieldCount; ++i) {
+        const int end = text.indexOf(separator, start);
+        if (end < 0)
+            return false;
+        parts[i] = QStringView(text).mid(start, end - start);
+        start = end + separator.size();
+    }
+    if (text.indexOf(separator, start) >= 0)
+        return false;
+    parts[fieldCount - 1] = QStringView(text).mid(start);
+    // Every escaped field is decoded, as Job decodes it: one it can't read
+    // leaves the record unread.
+    const int kept[3] = {0, 4, 7};
+    QStringView *views[3] = {&fields->id, &fields->call, &fields->output};
+    for (int i = 0; i < fieldCount; ++i) {
+        if (isTrimmedField(i))
+            parts[i] = parts[i].trimmed();
+        const int slot = int(std::find(std::begin(kept), std::end(kept), i) - std::begin(kept));
+        if (looksEscaped(parts[i])) {
+            QString value;
+            if (!decodeField(parts[i].toString(), &value))
+                return false;
+            if (slot < 3) {
+                fields->decoded[slot] = value;
+                parts[i] = fields->decoded[slot];
+            }
+        }
+        if (slot < 3)
+            *views[slot] = parts[i];
+    }
+    return true;
 }
 
 QString parentJobRefusal(const QList<Job> &records)

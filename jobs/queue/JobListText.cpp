@@ -1,13 +1,16 @@
 #include "jobs/queue/JobListText.h"
 
 #include "core/CommandText.h"
+#include "core/CommandTextViews.h"
 #include "core/helpers/EscapedText.h"
 #include "core/messaging/MessageText.h"
+#include "core/messaging/MessageConsumers.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/ToolTable.h"
 #include "jobs/execution/AnalysedInputs.h"
 #include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/JobFileRecord.h"
+#include "jobs/execution/RecordFields.h"
 #include "jobs/execution/ResultRules.h"
 
 #include <QCoreApplication>
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace JobListText {
 
@@ -40,27 +44,6 @@ bool isFileOperation(const QString &id)
     return false;
 }
 
-// The commands of a call as the handler splits them.
-QStringList commandsOf(const Job &record)
-{
-    const QString call = record.call();
-    if (Job::isTextSubtitleConversion(record.id(), call))
-        return call.split(CommandText::listSeparator()).mid(0, 1);
-    if (CommandText::containsOutsideQuotes(call, QStringLiteral(":_*_:")))
-        return CommandText::splitOutsideQuotes(call, QStringLiteral(":_*_:"));
-    return CommandText::splitOutsideQuotes(call, CommandText::chainSeparator());
-}
-
-// "count<N>_" in front of a command counts cells; it is no part of the tool.
-void dropCountPrefix(QString &command)
-{
-    if (!command.startsWith(QStringLiteral("count")))
-        return;
-    const int underscore = command.indexOf(QLatin1Char('_'));
-    if (underscore >= 0)
-        command.remove(0, underscore + 1);
-}
-
 QString tableName(const QString &word)
 {
     if (word == QLatin1String("x264-9bit") || word == QLatin1String("x264-10bit"))
@@ -70,6 +53,54 @@ QString tableName(const QString &word)
     if (word == QLatin1String("FLACCL"))
         return QStringLiteral("flaccl");
     return word;
+}
+
+// The commands of a call as the handler splits them, as views into it.
+QVector<QStringView> commandsOf(const QString &id, const QString &call)
+{
+    if (Job::isTextSubtitleConversion(id, call)) {
+        const int end = call.indexOf(CommandText::listSeparator());
+        return {QStringView(call).left(end < 0 ? call.size() : end)};
+    }
+    // One scan where the call holds no ":_*_:" outside quotes: that split
+    // then gives the whole call alone.
+    const QVector<QStringView> parts = CommandText::partsOutsideQuotes(call, QStringLiteral(":_*_:"));
+    if (parts.size() > 1)
+        return parts;
+    return CommandText::partsOutsideQuotes(call, CommandText::chainSeparator());
+}
+
+QStringList toolWordsOf(const QString &id, const QString &call)
+{
+    if (isFileOperation(id) || id.endsWith(QStringLiteral("_index")))
+        return QStringList();
+    QStringList words;
+    for (QStringView command : commandsOf(id, call)) {
+        command = command.trimmed();
+        // "count<N>_" in front of a command counts cells; it is no part of
+        // the tool.
+        if (command.startsWith(QLatin1String("count"))) {
+            const int underscore = command.indexOf(QLatin1Char('_'));
+            if (underscore >= 0)
+                command = command.mid(underscore + 1);
+        }
+        QString stripped;
+        if (command.startsWith(QLatin1String("NamedPipe"))) {
+            stripped = command.toString();
+            stripNamedPipePrefix(stripped);
+            command = stripped;
+        }
+        if (command.isEmpty())
+            continue;
+        const int blank = command.indexOf(QLatin1Char(' '));
+        words << tableName((blank < 0 ? command : command.left(blank)).toString());
+    }
+    return words;
+}
+
+bool isBlank(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
 }
 
 // An id the queue can group: "<parent>_<number>_<kind>" with a parent.
@@ -141,20 +172,7 @@ QString join(const QList<const Job *> &records)
 
 QStringList toolWords(const Job &record)
 {
-    const QString id = record.id();
-    if (isFileOperation(id) || id.endsWith(QStringLiteral("_index")))
-        return QStringList();
-    QStringList words;
-    for (QString command : commandsOf(record)) {
-        command = command.trimmed();
-        dropCountPrefix(command);
-        if (command.startsWith(QStringLiteral("NamedPipe")))
-            stripNamedPipePrefix(command);
-        if (command.isEmpty())
-            continue;
-        words << tableName(command.section(QLatin1Char(' '), 0, 0));
-    }
-    return words;
+    return toolWordsOf(record.id(), record.call());
 }
 
 QSet<QString> knownToolNames(const QHash<QString, QString> &tools)
@@ -167,21 +185,29 @@ QSet<QString> knownToolNames(const QHash<QString, QString> &tools)
     return names;
 }
 
-QString recordRefusal(const Job &record, const QSet<QString> &knownTools)
+namespace {
+
+QString refusalOf(const QString &id, const QString &call, const QSet<QString> &knownTools)
 {
-    const QString id = record.id();
     if (!hasParent(id))
         return tr("the sub-job id %1 names no job").arg(id);
     if (id.endsWith(QStringLiteral("_index"))) {
-        if (ResultRules::indexerOf(record.call()) == ResultRules::Indexer::None)
+        if (ResultRules::indexerOf(call) == ResultRules::Indexer::None)
             return tr("the indexing sub-job %1 names no known indexer").arg(id);
         return QString();
     }
-    for (const QString &word : toolWords(record)) {
+    for (const QString &word : toolWordsOf(id, call)) {
         if (!knownTools.contains(word))
             return tr("sub-job %1 would run %2, which is no known tool").arg(id, word);
     }
     return QString();
+}
+
+} // namespace
+
+QString recordRefusal(const Job &record, const QSet<QString> &knownTools)
+{
+    return refusalOf(record.id(), record.call(), knownTools);
 }
 
 Reader::Reader(const QSet<QString> &knownTools)
@@ -284,18 +310,36 @@ void Reader::endSkipping()
 void Reader::readRecord(const QString &text)
 {
     ++m_number;
-    if (text.trimmed().isEmpty()) {
+    if (isBlank(text)) {
         sendMessage(ERROR, tr("Not adding empty jobs!"));
         return;
     }
-    Job record(text);
-    if (!record.isValid()) {
-        refuse(idAtHead(text), tr("record %1 can't be read").arg(m_number), text);
-        return;
+    // Only the fields the decision needs are looked at, where they stand;
+    // a record that can't be read (and every one while traces are shown)
+    // is read whole by Job, which says what is wrong with it.
+    RecordFields plain;
+    std::optional<Job> record;
+    QString id;
+    QString call;
+    if (!ConsoleConsumer::tracesShown() && readRecordFields(text, &plain)) {
+        id = plain.id.toString();
+        call = QString::fromRawData(plain.call.data(), plain.call.size());
+    } else {
+        record.emplace(text);
+        if (!record->isValid()) {
+            refuse(idAtHead(text), tr("record %1 can't be read").arg(m_number), text);
+            return;
+        }
+        id = record->id();
+        call = record->call();
     }
-    if (record.id() == QLatin1String("UNINITIALIZED")) {
+    if (id == QLatin1String("UNINITIALIZED")) {
         Carried carried;
-        carried.record = record;
+        // A plain one is read where it is taken in.
+        if (record)
+            carried.record = *record;
+        else
+            carried.recordText = text;
         if (!m_packing) {
             readCarried(carried);
             takeIn(carried);
@@ -308,17 +352,16 @@ void Reader::readRecord(const QString &text)
             deflateCarried();
         return;
     }
-    const QString refusal = recordRefusal(record, m_knownTools);
+    const QString refusal = refusalOf(id, call, m_knownTools);
     if (!refusal.isEmpty()) {
         // An id that names no parent job leaves no parent job incomplete.
-        const QString id = hasParent(record.id()) ? record.id() : QString();
-        if (id.isEmpty())
+        if (!hasParent(id))
             m_parsed.refusals << tr("record %1: %2").arg(m_number).arg(refusal);
         else
             refuse(id, refusal, QString());
         return;
     }
-    const QString parentId = Job::parentIdOf(record.id());
+    const QString parentId = Job::parentIdOf(id);
     noteParent(parentId);
     // Grouped as they come, so that no step of the reading has all of them
     // to sort.
@@ -334,13 +377,18 @@ void Reader::readRecord(const QString &text)
         m_openJob = job.value();
         // The output the pack tells is its first record's.
         const QVector<ParsedRecord> &open = m_parsed.jobs.at(m_openJob);
-        m_openOutput = open.isEmpty() ? record.output() : Job(QString::fromUtf8(open.first().text)).output();
+        if (!open.isEmpty())
+            m_openOutput = Job(QString::fromUtf8(open.first().text)).output();
+        else
+            m_openOutput = record ? record->output() : plain.output.toString();
     }
-    m_parsed.jobs[job.value()].append(ParsedRecord{record.id(), keptText(text)});
+    m_parsed.jobs[job.value()].append(ParsedRecord{id, keptText(text)});
 }
 
 void Reader::readCarried(Carried &carried)
 {
+    if (!carried.recordText.isNull())
+        carried.record = Job(std::exchange(carried.recordText, QString()));
     QString text;
     if (readWrittenFilesRecord(carried.record, &carried.parentId, &text)) {
         carried.kind = Carried::WrittenFiles;

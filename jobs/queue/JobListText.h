@@ -186,6 +186,8 @@ private:
     struct Carried
     {
         Job record;
+        // Or its text, still to be read.
+        QString recordText;
         enum Kind { Nothing, WrittenFiles, AnalysedInputs, SealedList } kind = Nothing;
         QString parentId;
         // UTF-8, deflated where that is worth it.

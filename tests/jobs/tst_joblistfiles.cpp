@@ -419,6 +419,12 @@ void TestJobListFiles::recordRefusal_data()
     QTest::newRow("absolute program") << "J_11_video" << "/bin/rm -rf /" << QStringList{"/bin/rm"} << false;
     QTest::newRow("quoted tool word") << "J_12_video" << "\"ffmpeg\" -i a b" << QStringList{"\"ffmpeg\""} << false;
     QTest::newRow("default call") << "J_13_video" << "build a new job" << QStringList{"build"} << false;
+    // Calls the record can only hold escaped.
+    QTest::newRow("escaped call") << "J_14_video" << "ffmpeg -i \"a :*: b.mkv\" c.mkv" << QStringList{"ffmpeg"}
+                                  << true;
+    QTest::newRow("escaped shell call") << "J_15_video" << "sh -c \"x :*: y\"" << QStringList{"sh"} << false;
+    QTest::newRow("call that looks escaped") << "J_16_video" << "%%66666d706567 -i a b"
+                                             << QStringList{"%%66666d706567"} << false;
 }
 
 void TestJobListFiles::recordRefusal()
@@ -431,6 +437,12 @@ void TestJobListFiles::recordRefusal()
     QCOMPARE(JobListText::toolWords(job), words);
     const QString refusal = JobListText::recordRefusal(job, JobListText::knownToolNames({}));
     QCOMPARE(refusal.isEmpty(), accepted);
+    // A list's reader decides the same in the same words, whether the
+    // record reads plainly or only through its escapes.
+    const JobListText::Parsed parsed = JobListText::parse(job.toString(), JobListText::knownToolNames({}));
+    QCOMPARE(parsed.jobs.size(), accepted ? 1 : 0);
+    QCOMPARE(parsed.refusals,
+             accepted ? QStringList() : QStringList{QStringLiteral("job %1: %2").arg(Job::parentIdOf(id), refusal)});
 }
 
 void TestJobListFiles::trailingSeparatorAddsEveryRecord()
