@@ -31,12 +31,24 @@ Registry &registry()
     return instance;
 }
 
+thread_local FoldersResolvedOnce *resolvedOnce = nullptr;
+
+QString canonicalFolder(const QString &folder)
+{
+    if (!resolvedOnce)
+        return QFileInfo(folder).canonicalFilePath();
+    auto it = resolvedOnce->folders.constFind(folder);
+    if (it == resolvedOnce->folders.cend())
+        it = resolvedOnce->folders.insert(folder, QFileInfo(folder).canonicalFilePath());
+    return *it;
+}
+
 // Clean and absolute, the folder's links resolved where it exists: a name
 // reached through a linked folder is the same name.
 QString key(const QString &path)
 {
     const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    const QString folder = QFileInfo(info.path()).canonicalFilePath();
+    const QString folder = canonicalFolder(info.path());
     return folder.isEmpty() ? info.filePath() : QDir(folder).filePath(info.fileName());
 }
 
@@ -79,6 +91,17 @@ void releaseWhere(Chosen chosen)
 }
 
 } // namespace
+
+FoldersResolvedOnce::FoldersResolvedOnce()
+    : m_outer(resolvedOnce)
+{
+    resolvedOnce = this;
+}
+
+FoldersResolvedOnce::~FoldersResolvedOnce()
+{
+    resolvedOnce = m_outer;
+}
 
 QString reserve(const QString &path, const QString &job, const QSet<QString> &taken)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,23 @@ void removeFilesListedIn(const QString &file);
 // (restored, started again): true when it is held for that job now. A name
 // something stands at, or that is held for another job, is left as it is.
 bool holdAgain(const QString &path, const QString &job = QString());
+// While one stands, each folder of the names held or asked about on its
+// thread is resolved once: a restored queue holds the names of thousands of
+// jobs again, in a few folders. Kept for a short piece of work (a load's
+// step), in which no folder is made or linked anew.
+class FoldersResolvedOnce
+{
+public:
+    FoldersResolvedOnce();
+    ~FoldersResolvedOnce();
+    FoldersResolvedOnce(const FoldersResolvedOnce &) = delete;
+    FoldersResolvedOnce &operator=(const FoldersResolvedOnce &) = delete;
+    // Folder as named -> its canonical path (empty where it is not there).
+    QHash<QString, QString> folders;
+
+private:
+    FoldersResolvedOnce *m_outer;
+};
 // Whether path is a name held for one of the jobs (their final outputs).
 bool isReservedFor(const QString &path, const QStringList &jobs);
 

@@ -1710,6 +1710,8 @@ bool JobManager::beginLoad(const QString &path, bool restoring)
 bool JobManager::loadStep(int budget)
 {
     const QScopedValueRollback<bool> stepping(m_stepping, true);
+    // The restored jobs' names are held again in a few folders.
+    const OutputReservations::FoldersResolvedOnce foldersOnce;
     takeMadePacks();
     m_loadWaits = false;
     ListLoad &load = *m_load;

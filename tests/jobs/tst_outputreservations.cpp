@@ -45,6 +45,7 @@ private slots:
     void queueEndsTheHold_data();
     void queueEndsTheHold();
     void stoppedWhileWritingLeavesNothingAtTheHeldName();
+    void foldersResolvedOnceStillSeeOneNameThroughLinks();
 
 private:
     Platform::RecordingPowerControl m_power;
@@ -317,6 +318,36 @@ void TestOutputReservations::stoppedWhileWritingLeavesNothingAtTheHeldName()
     QVERIFY(!QFileInfo::exists(held));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("temp")});
+}
+
+// While the folders are resolved once, a name reached through a linked
+// folder is still the one name; a later piece of work sees the link as it
+// is by then.
+void TestOutputReservations::foldersResolvedOnceStillSeeOneNameThroughLinks()
+{
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    QVERIFY(root.mkpath(QStringLiteral("real")));
+    QVERIFY(root.mkpath(QStringLiteral("other")));
+    const QString link = root.filePath(QStringLiteral("linked"));
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("real")), link));
+    const QString viaLink = QDir(link).filePath(QStringLiteral("film.mkv"));
+    const QString viaReal = root.filePath(QStringLiteral("real/film.mkv"));
+    {
+        const OutputReservations::FoldersResolvedOnce once;
+        QVERIFY(OutputReservations::holdAgain(viaLink));
+        QVERIFY(!OutputReservations::holdAgain(viaReal, root.filePath(QStringLiteral("real/other.mkv"))));
+        QVERIFY(OutputReservations::holdAgain(viaReal, viaLink));
+        QVERIFY(OutputReservations::isReservedFor(viaReal, {viaLink}));
+    }
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("other")), link));
+    {
+        const OutputReservations::FoldersResolvedOnce once;
+        QVERIFY(!OutputReservations::isReservedFor(viaLink, {viaLink}));
+        QVERIFY(OutputReservations::holdAgain(viaLink));
+        QVERIFY(OutputReservations::isReservedFor(viaReal, {viaReal}));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestOutputReservations)
