@@ -154,6 +154,15 @@ QByteArray keptText(const QString &text)
     return QByteArray(bytes.constData(), bytes.size());
 }
 
+QString outputOfKeptText(const QByteArray &text)
+{
+    const QString record = QString::fromUtf8(text);
+    RecordFields fields;
+    if (!ConsoleConsumer::tracesShown() && readRecordFields(record, &fields))
+        return fields.output.toString();
+    return Job(record).output();
+}
+
 QString separator()
 {
     return QStringLiteral("**:::**");
@@ -378,7 +387,7 @@ void Reader::readRecord(const QString &text)
         // The output the pack tells is its first record's.
         const QVector<ParsedRecord> &open = m_parsed.jobs.at(m_openJob);
         if (!open.isEmpty())
-            m_openOutput = Job(QString::fromUtf8(open.first().text)).output();
+            m_openOutput = outputOfKeptText(open.first().text);
         else
             m_openOutput = record ? record->output() : plain.output.toString();
     }

@@ -43,6 +43,9 @@ QString join(const QList<const Job *> &records);
 // A record's text in UTF-8 as it is kept: no spare room (an encoding of
 // UTF-16 reserves three bytes a character), since a queue keeps many.
 QByteArray keptText(const QString &text);
+// The output a kept record names, as Job would read it, without reading
+// the rest of it.
+QString outputOfKeptText(const QByteArray &text);
 
 struct ParsedRecord
 {

@@ -490,7 +490,7 @@ void JobManager::packJob(const QString &parentId)
         return;
     }
     const Entry &first = m_jobs.at(ids.value(0));
-    const QString output = first.record ? first.record->output() : Job(QString::fromUtf8(texts.value(0))).output();
+    const QString output = first.record ? first.record->output() : JobListText::outputOfKeptText(texts.value(0));
     const std::shared_ptr<const RecordPack> pack = RecordPack::make(texts, output);
     for (int i = 0; pack && i < ids.size(); ++i) {
         Entry &entry = m_jobs.at(ids.at(i));
@@ -517,7 +517,7 @@ void JobManager::packJobLater(const QString &parentId)
     }
     if (!RecordPack::worthPacking(size))
         return;
-    later.pack = RecordPack::makeLater(later.texts, Job(QString::fromUtf8(later.texts.first())).output());
+    later.pack = RecordPack::makeLater(later.texts, JobListText::outputOfKeptText(later.texts.first()));
     m_laterPacks << later;
 }
 
@@ -584,7 +584,7 @@ QSet<QString> JobManager::queuedOutputs() const
         const Entry &entry = item.second;
         const QString output = entry.record ? entry.record->output()
                                : entry.pack ? entry.pack->output()
-                                            : Job(QString::fromUtf8(entry.text)).output();
+                                            : JobListText::outputOfKeptText(entry.text);
         for (const QString &file : splitExpectedOutputs(output)) {
             if (!file.trimmed().isEmpty())
                 outputs.insert(QDir::cleanPath(file.trimmed()));

@@ -121,6 +121,8 @@ private slots:
     void damagedRecordsLeaveOnlyTheirJobOut();
     void recordRefusal_data();
     void recordRefusal();
+    void outputOfKeptTextReadsAsJob_data();
+    void outputOfKeptTextReadsAsJob();
     void trailingSeparatorAddsEveryRecord();
     void runningAndStoppedRecordsComeBackRestartable();
     void startAndEndAreReportedPerJob();
@@ -443,6 +445,34 @@ void TestJobListFiles::recordRefusal()
     QCOMPARE(parsed.jobs.size(), accepted ? 1 : 0);
     QCOMPARE(parsed.refusals,
              accepted ? QStringList() : QStringList{QStringLiteral("job %1: %2").arg(Job::parentIdOf(id), refusal)});
+}
+
+void TestJobListFiles::outputOfKeptTextReadsAsJob_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("output");
+    Job plain = record(QStringLiteral("J_01_video"), WAITING, ffmpegCall());
+    QTest::newRow("plain") << plain.toString() << "/tmp/vidrax-out/movie.mkv";
+    Job escaped = plain;
+    escaped.setOutput(QStringLiteral(" /tmp/a :*: b.mkv "));
+    QTest::newRow("escaped output") << escaped.toString() << " /tmp/a :*: b.mkv ";
+    Job blanks = plain;
+    blanks.setOutput(QStringLiteral("/tmp/b.mkv"));
+    QTest::newRow("blanks around it") << blanks.toString().replace(QStringLiteral("/tmp/b.mkv"),
+                                                                   QStringLiteral("  /tmp/b.mkv  "))
+                                      << "/tmp/b.mkv";
+    QTest::newRow("eleven fields") << plain.toString().section(CommandText::fieldSeparator(), 0, 10) << "";
+    QTest::newRow("damaged escape") << plain.toString().replace(QStringLiteral("/tmp/vidrax-jobs"),
+                                                                QStringLiteral("%%a%zz"))
+                                    << "";
+}
+
+void TestJobListFiles::outputOfKeptTextReadsAsJob()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, output);
+    QCOMPARE(JobListText::outputOfKeptText(JobListText::keptText(text)), output);
+    QCOMPARE(JobListText::outputOfKeptText(JobListText::keptText(text)), Job(text).output());
 }
 
 void TestJobListFiles::trailingSeparatorAddsEveryRecord()
