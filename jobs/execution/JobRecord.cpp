@@ -198,6 +198,18 @@ QString Job::subJobNumber(int number)
     return number < 10 ? QStringLiteral("0") + QString::number(number) : QString::number(number);
 }
 
+int indexOfMark(const QString &text, const QString &mark, int rare, int from)
+{
+    const QChar wanted = mark.at(rare);
+    const QStringView whole(mark);
+    for (int at = text.indexOf(wanted, qMax(from, 0) + rare); at >= 0; at = text.indexOf(wanted, at + 1)) {
+        const int begin = at - rare;
+        if (begin + whole.size() <= text.size() && QStringView(text).mid(begin, whole.size()) == whole)
+            return begin;
+    }
+    return -1;
+}
+
 bool readRecordFields(const QString &text, RecordFields *fields)
 {
     // The same cuts as Job::read's split, without its copies.
@@ -205,13 +217,14 @@ bool readRecordFields(const QString &text, RecordFields *fields)
     QStringView parts[fieldCount];
     int start = 0;
     for (int i = 0; i + 1 < fieldCount; ++i) {
-        const int end = text.indexOf(separator, start);
+        // At its "*".
+        const int end = indexOfMark(text, separator, 2, start);
         if (end < 0)
             return false;
         parts[i] = QStringView(text).mid(start, end - start);
         start = end + separator.size();
     }
-    if (text.indexOf(separator, start) >= 0)
+    if (indexOfMark(text, separator, 2, start) >= 0)
         return false;
     parts[fieldCount - 1] = QStringView(text).mid(start);
     // Every escaped field is decoded, as Job decodes it: one it can't read

@@ -24,3 +24,9 @@ struct RecordFields
 // False where Job would not read the text (it then tells why); true with
 // the fields it would read.
 bool readRecordFields(const QString &text, RecordFields *fields);
+
+// Where mark next stands in text from from on, as QString::indexOf finds
+// it, searched by its character at rare (one rare in the text) with the
+// fast search for one character, each find checked whole: records are
+// cut at their marks over megabytes of text.
+int indexOfMark(const QString &text, const QString &mark, int rare, int from);

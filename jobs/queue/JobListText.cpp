@@ -250,7 +250,8 @@ bool Reader::read(int count)
     const QString mark = separator();
     int done = 0;
     while (done < count && !m_ended) {
-        const int end = m_text.indexOf(mark, qMax(m_searchFrom, m_position));
+        // At its first "*".
+        const int end = indexOfMark(m_text, mark, 0, qMax(m_searchFrom, m_position));
         if (m_skipping) {
             if (end < 0 && !m_complete) {
                 // Only the tail that may begin a separator is kept.

@@ -1,4 +1,5 @@
 #include "jobs/execution/JobRecord.h"
+#include "jobs/execution/RecordFields.h"
 
 #include "core/messaging/MessageConsumers.h"
 
@@ -71,6 +72,8 @@ class TestJobRecord : public QObject
     Q_OBJECT
 
 private slots:
+    void marksAreFoundAsIndexOfFindsThem_data();
+    void marksAreFoundAsIndexOfFindsThem();
     void defaultRecord();
     void readsFieldsByPosition_data();
     void readsFieldsByPosition();
@@ -430,6 +433,36 @@ void TestJobRecord::parentJobRefusal()
     if (invalidSecond)
         records[1] = Job(QStringLiteral("broken :*: record"));
     QCOMPARE(!::parentJobRefusal(records).isEmpty(), refused);
+}
+
+void TestJobRecord::marksAreFoundAsIndexOfFindsThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<int>("rare");
+    QTest::addColumn<int>("from");
+    const QString record = QStringLiteral("**:::**");
+    const QString field = QStringLiteral(" :*: ");
+    QTest::newRow("record mark at the start") << "**:::**a" << record << 0 << 0;
+    QTest::newRow("record mark after field marks") << "a :*: b :*: c**:::**d" << record << 0 << 0;
+    QTest::newRow("one star more in front") << "a***:::**b" << record << 0 << 0;
+    QTest::newRow("cut at the end") << "a :*: b**:::*" << record << 0 << 0;
+    QTest::newRow("searched from behind one") << "**:::**a**:::**" << record << 0 << 1;
+    QTest::newRow("searched from beyond the text") << "**:::**" << record << 0 << 9;
+    QTest::newRow("field mark") << "id :*: 0 :*: *x* :*: " << field << 2 << 0;
+    QTest::newRow("field mark from its start") << "a :*: b" << field << 2 << 1;
+    QTest::newRow("field mark just missed") << "a :*: b" << field << 2 << 2;
+    QTest::newRow("stars without a mark") << "*a*b** :* :*" << field << 2 << 0;
+    QTest::newRow("empty text") << "" << field << 2 << 0;
+}
+
+void TestJobRecord::marksAreFoundAsIndexOfFindsThem()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, mark);
+    QFETCH(int, rare);
+    QFETCH(int, from);
+    QCOMPARE(indexOfMark(text, mark, rare, from), text.indexOf(mark, from));
 }
 
 QTEST_GUILESS_MAIN(TestJobRecord)
