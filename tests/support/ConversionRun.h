@@ -92,8 +92,8 @@ inline bool convert(const QString &home, const QString &configFolder, const QStr
 
 // What a run of several inputs printed of the job that writes output: its
 // lines from "Job <id> started: <output>" until the next job starts, and
-// the job's closing line wherever it stands. Empty when no job started on
-// that output.
+// the job's closing line wherever it stands, without the lines other jobs
+// print of themselves meanwhile. Empty when no job started on that output.
 inline QByteArray jobLines(const QByteArray &console, const QString &output)
 {
     const QList<QByteArray> lines = console.split('\n');
@@ -109,7 +109,11 @@ inline QByteArray jobLines(const QByteArray &console, const QString &output)
         } else if (inside && jobLine && line.contains(" started: ")) {
             inside = false;
         }
-        if (inside || (!id.isEmpty() && line.startsWith("Job " + id + ' ')))
+        // Jobs run side by side: another job's own lines ("Job <id> …",
+        // "-> <id>_…") printed meanwhile are not this job's.
+        const bool ours = !id.isEmpty() && (line.startsWith("Job " + id + ' ') || line.startsWith("-> " + id + '_'));
+        const bool another = jobLine || line.startsWith("-> ");
+        if (ours || (inside && !another))
             text += line + '\n';
     }
     return text;
