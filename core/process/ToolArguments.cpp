@@ -840,7 +840,7 @@ const Options &ffmpegOptions()
                  "-flags2", "-flush_packets", "-framerate", "-frames", "-itsoffset", "-loglevel", "-map",
                  "-map_chapters", "-map_metadata", "-maxrate", "-minrate", "-bufsize", "-metadata", "-pix_fmt",
                  "-playlist", "-preset", "-probesize", "-profile", "-r", "-s", "-sample_fmt", "-skip_loop_filter",
-                 "-ss", "-sseof", "-t", "-to", "-target", "-threads", "-update", "-v", "-vcodec", "-scodec",
+                 "-ss", "-sseof", "-stats_period", "-t", "-to", "-target", "-threads", "-update", "-v", "-vcodec", "-scodec",
                  "-vframes", "-aframes", "-video_size", "-vsync", "-fps_mode", "-vtag", "-atag", "-tag",
                  "-write_xing", "-strict", "-sws_flags", "-q", "-qscale", "-crf", "-g", "-bf", "-level", "-tune",
                  "-movflags", "-max_muxing_queue_size", "-max_interleave_delta", "-channel_layout", "-aspect",
