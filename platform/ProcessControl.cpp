@@ -177,6 +177,18 @@ int niceValue(ProcessPriority priority)
     return 0;
 }
 
+bool setCurrentThreadPriority(ProcessPriority priority)
+{
+    const int nice = niceValue(priority);
+    if (::setpriority(PRIO_PROCESS, id_t(::gettid()), nice) != 0) {
+        const int error = errno;
+        qCWarning(lcPlatform).noquote() << "could not set nice value" << nice << "on this thread:"
+                                        << systemErrorText(error);
+        return false;
+    }
+    return true;
+}
+
 bool setProcessPriority(qint64 pid, ProcessPriority priority)
 {
     const int nice = niceValue(priority);

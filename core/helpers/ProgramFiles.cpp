@@ -88,6 +88,27 @@ void claim(const QString &path)
         ++it->claims;
 }
 
+Seen look(const QString &path)
+{
+    if (path.isEmpty())
+        return Seen();
+    const QString name = key(path);
+    return Seen{name, Platform::fileIdentity(name)};
+}
+
+void claimAsSeen(const Seen &file)
+{
+    if (file.key.isEmpty())
+        return;
+    const QMutexLocker locker(&mutex());
+    auto it = files().find(file.key);
+    const bool noted = it != files().end() && unchanged(file.identity, it->identity);
+    if (!noted && file.identity.isRegularFile && !file.identity.isLink)
+        it = files().insert(file.key, Stamp{file.identity, 0});
+    if (it != files().end())
+        ++it->claims;
+}
+
 bool release(const QString &path)
 {
     const QMutexLocker locker(&mutex());

@@ -23,6 +23,18 @@ void remove(const QString &path);
 // A queued job that will use the file: one claim per job, so the file stays
 // until the last of them is done with it.
 void claim(const QString &path);
+
+// A file as it was looked at, on any thread, to be claimed later.
+struct Seen
+{
+    QString key;
+    Platform::FileIdentity identity;
+};
+Seen look(const QString &path);
+// As "noted unless still as noted (add), then claimed", with the file as it
+// was looked at: a restored queue claims thousands of files, looked at on
+// the threads that check its jobs.
+void claimAsSeen(const Seen &file);
 // One claiming job is done with the file; true when no other job still
 // claims it.
 bool release(const QString &path);

@@ -12,6 +12,8 @@
 #include <QMutex>
 #include <QSet>
 
+#include <sys/stat.h>
+
 namespace OutputReservations {
 
 namespace {
@@ -52,10 +54,12 @@ QString key(const QString &path)
     return folder.isEmpty() ? info.filePath() : QDir(folder).filePath(info.fileName());
 }
 
+// Anything at the name, a dangling link too: one look at the name itself (a
+// restored queue asks this of every job's output).
 bool onDisk(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
 // Holds name for job; false when something stands there or the name is

@@ -172,13 +172,18 @@ QString Job::toolPath(const QString &toolName) const
 
 QString Job::parentIdOf(const QString &subJobId)
 {
-    QString id = subJobId;
-    for (int cut = 0; cut < 2; ++cut) {
-        const int at = id.lastIndexOf(QLatin1Char('_'));
+    return subJobId.left(parentIdLength(subJobId));
+}
+
+int Job::parentIdLength(const QString &subJobId)
+{
+    int length = subJobId.size();
+    for (int cut = 0; cut < 2 && length > 0; ++cut) {
+        const int at = subJobId.lastIndexOf(QLatin1Char('_'), length - 1);
         if (at >= 0)
-            id.truncate(at);
+            length = at;
     }
-    return id;
+    return length;
 }
 
 bool Job::isTextSubtitleConversion(const QString &subJobId, const QString &call)

@@ -86,6 +86,8 @@ public:
     // The parent id of a sub-job id: cut at the last "_" twice (a cut without
     // "_" removes nothing).
     static QString parentIdOf(const QString &subJobId);
+    // How long that parent id is: the id's start of that length.
+    static int parentIdLength(const QString &subJobId);
     // The kind suffix of a sub-job id ("_video", "_audio", ...): the text
     // from its last "_"; empty when there is none.
     static QString kindOf(const QString &subJobId);

@@ -103,6 +103,9 @@ struct JobManager::ListLoad
         // followTempPathChange).
         QVector<QByteArray> keptTexts;
         bool allUnchanged = false;
+        // The kept texts packed, where they are not all as read (those
+        // have the list's pack) and are worth packing.
+        std::shared_ptr<const RecordPack> keptPack;
         bool looked = false;
         QString configured;
         bool mayMoveFolders = true;
@@ -203,6 +206,13 @@ JobManager::ListLoad::Ahead JobManager::ListLoad::made(const QFuture<std::shared
         made.configured = JobFolders::configuredTempPath();
         made.mayMoveFolders = mayMoveFolders(records, made.configured);
         made.keptTexts = keptTextsOf(records, made.texts, restore && made.restored.reset, &made.allUnchanged);
+        // Packed here, not from the GUI thread once the job is in: half of
+        // a restored queue's jobs may have been reset.
+        qsizetype size = 0;
+        for (const QByteArray &text : qAsConst(made.keptTexts))
+            size += text.size();
+        if (!made.allUnchanged && !made.keptTexts.isEmpty() && RecordPack::worthPacking(size))
+            made.keptPack = RecordPack::make(made.keptTexts, JobListText::outputOfKeptText(made.keptTexts.first()));
     }
     made.messages = said.take();
     return made;
@@ -408,7 +418,7 @@ QStringList JobManager::subJobIds(const QString &parentId) const
         ids << parentId;
     const QString prefix = parentId + QLatin1Char('_');
     for (auto it = m_jobs.lower_bound(prefix); it != m_jobs.cend() && it->first.startsWith(prefix); ++it) {
-        if (Job::parentIdOf(it->first) == parentId)
+        if (Job::parentIdLength(it->first) == parentId.size())
             ids << it->first;
     }
     return ids;
@@ -524,7 +534,12 @@ void JobManager::packJobLater(const QString &parentId)
 void JobManager::takeMadePacks()
 {
     while (!m_laterPacks.isEmpty() && m_laterPacks.first().pack.isFinished()) {
-        const LaterPack later = m_laterPacks.takeFirst();
+        LaterPack later = m_laterPacks.takeFirst();
+        // The texts it packed (a restored list's thousands) are freed on the
+        // packs' threads.
+        const auto freed = qScopeGuard([&later] {
+            RecordPack::run([gone = std::move(later.texts)]() mutable { gone = QVector<QByteArray>(); });
+        });
         const std::shared_ptr<const RecordPack> pack = later.pack.result();
         // Only records kept as the very texts packed take it.
         bool same = pack && later.ids == subJobIds(Job::parentIdOf(later.ids.first()));
@@ -1837,9 +1852,8 @@ bool JobManager::loadStep(int budget)
         }
         // A loaded job replaces a queued job of the same id as a whole, so a
         // record of the file never acts together with records from elsewhere.
-        const QStringList queued = subJobIds(parentId);
-        if (!queued.isEmpty()) {
-            deleteRecords(queued);
+        if (!queuedParents({parentId}).isEmpty()) {
+            deleteRecords(subJobIds(parentId));
             emit removeJobs(parentId);
         }
         // What the job of that id wrote is no file of the loaded one.
@@ -1892,8 +1906,10 @@ bool JobManager::loadStep(int budget)
             claimFilesMadeForJob(ahead.restored.claims);
         bool allUnchanged = ahead.allUnchanged;
         QVector<QByteArray> keptTexts = ahead.keptTexts;
+        std::shared_ptr<const RecordPack> keptPack = ahead.keptPack;
         if (!madeAhead || moved) {
             keptTexts = keptTextsOf(records, kept, reset, &allUnchanged);
+            keptPack.reset();
         } else {
             for (Job &record : records)
                 prepareLoadedRecord(record);
@@ -1905,11 +1921,12 @@ bool JobManager::loadStep(int budget)
         QStringList packOrder;
         for (const Job &record : qAsConst(records))
             packOrder << record.id();
-        if (pack && allUnchanged && packOrder == subJobIds(parentId)) {
+        const std::shared_ptr<const RecordPack> keptIn = allUnchanged ? pack : keptPack;
+        if (keptIn && packOrder == subJobIds(parentId)) {
             for (int i = 0; i < packOrder.size(); ++i) {
                 Entry &entry = m_jobs.at(packOrder.at(i));
                 entry.text.clear();
-                entry.pack = pack;
+                entry.pack = keptIn;
                 entry.packIndex = i;
             }
         } else {
@@ -2228,8 +2245,10 @@ JobManager::Restored JobManager::restoredJob(QList<Job> records, JobFileRecord w
             restored.written = written;
             restored.writtenText = written.toText();
             // Most restored jobs have nothing made for them.
-            if (JobFileRecord::mayHoldMadeForJob(restored.writtenText))
-                restored.claims = filesToClaim(written);
+            if (JobFileRecord::mayHoldMadeForJob(restored.writtenText)) {
+                for (const QString &path : filesToClaim(written))
+                    restored.claims << ProgramFiles::look(path);
+            }
         }
         return restored;
     };
@@ -2364,14 +2383,11 @@ QStringList JobManager::filesToClaim(const JobFileRecord &written)
     return files;
 }
 
-void JobManager::claimFilesMadeForJob(const QStringList &files)
+void JobManager::claimFilesMadeForJob(const QVector<ProgramFiles::Seen> &files)
 {
     // Each job that uses such a file holds it.
-    for (const QString &path : files) {
-        if (!ProgramFiles::contains(path))
-            ProgramFiles::add(path);
-        ProgramFiles::claim(path);
-    }
+    for (const ProgramFiles::Seen &file : files)
+        ProgramFiles::claimAsSeen(file);
 }
 
 JobFileRecord JobManager::writtenFilesOf(const QString &parentId) const

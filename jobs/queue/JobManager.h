@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/helpers/ProgramFiles.h"
 #include "core/messaging/Messaging.h"
 #include "jobs/execution/AnalysedInputs.h"
 #include "jobs/execution/JobFileRecord.h"
@@ -260,8 +261,9 @@ private:
         JobFileRecord written;
         QString writtenText;
         QStringList unprovenThere;
-        // The files made for it to hold again (filesToClaim).
-        QStringList claims;
+        // The files made for it to hold again (filesToClaim), as they were
+        // looked at.
+        QVector<ProgramFiles::Seen> claims;
     };
     // The record of the job's files is taken as far as the seals for the
     // list it came from prove it (written, read so; unproven: the files it
@@ -319,7 +321,7 @@ private:
     // The files made for a restored job that its record proves are the
     // program's again (filesToClaim), held for it as when it was queued.
     static QStringList filesToClaim(const JobFileRecord &written);
-    void claimFilesMadeForJob(const QStringList &files);
+    static void claimFilesMadeForJob(const QVector<ProgramFiles::Seen> &files);
     // The record of the files the job brought into being, as the queue
     // keeps it, and keeping a new one.
     JobFileRecord writtenFilesOf(const QString &parentId) const;

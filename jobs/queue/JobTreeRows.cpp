@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <optional>
 
 namespace JobTreeRows {
 
@@ -94,12 +95,22 @@ void VdxJobManagerTab::updateJob(Job *job)
 {
     if (!job)
         return;
-    // The record stays the manager's: everything needed is read here, since
-    // removing rows of the same output below may make the manager drop
-    // records.
-    const Job record = *job;
-    const QString id = record.id();
+    const QString id = job->id();
     const QString parentID = Job::parentIdOf(id);
+    int index = parentRowIndex(parentID);
+    // The record stays the manager's. Removing rows of the same output below
+    // may make the manager drop records, and what follows a row's own
+    // figures may have it send records anew: there the record is read from a
+    // copy. A restored list sends each of its thousands of records while its
+    // rows are only being filled in; those are read where they stand.
+    QTreeWidgetItem *const shownRow = index >= 0 ? ui->jobTreeWidget->topLevelItem(index) : waitingRow(parentID);
+    const bool onlyFigures = m_loadingJobs
+                             && (shownRow ? m_rowsWithoutSubJobs.contains(shownRow)
+                                          : index == -1 && !fieldBool(QStringLiteral("deleteOldWithSameOutput")));
+    std::optional<Job> copy;
+    if (!onlyFigures)
+        copy = *job;
+    const Job &record = copy ? *copy : *job;
     const QString progress = record.progress();
     const QStringList parts = progress.split(QStringLiteral(" ### "), Qt::KeepEmptyParts);
 
@@ -117,7 +128,6 @@ void VdxJobManagerTab::updateJob(Job *job)
                                        || parts.at(0).trimmed() == QLatin1String("100%")))
         message = tr("finished");
 
-    int index = parentRowIndex(parentID);
     bool created = false;
     QTreeWidgetItem *parent = parentRow(record, index, parentID, message, created);
     if (!parent) {

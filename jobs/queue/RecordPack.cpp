@@ -2,6 +2,7 @@
 
 #include "core/CommandText.h"
 #include "jobs/queue/JobListText.h"
+#include "platform/ProcessControl.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -56,14 +57,22 @@ std::shared_ptr<const RecordPack> RecordPack::make(const QVector<QByteArray> &te
     return pack;
 }
 
+void RecordPack::belowTheWindow()
+{
+    thread_local bool lowered = false;
+    if (!std::exchange(lowered, true))
+        Platform::setCurrentThreadPriority(Platform::ProcessPriority::BelowNormal);
+}
+
 QThreadPool *RecordPack::threads()
 {
     static QThreadPool *pool = [] {
         auto *created = new QThreadPool;
         // A restored job's checks (its seals, its files looked at and
         // removed) cost these threads more than its taking in costs the GUI
-        // thread: three keep up with it, one core left to the window.
-        created->setMaxThreadCount(qBound(1, QThread::idealThreadCount() - 1, 3));
+        // thread: one on each core (up to four), each yielding to the GUI
+        // thread, so that the window keeps the core it needs.
+        created->setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 4));
         return created;
     }();
     return pool;

@@ -28,7 +28,10 @@ public:
     template <typename Work>
     static auto run(Work work) -> QFuture<decltype(work())>
     {
-        return QtConcurrent::run(threads(), work);
+        return QtConcurrent::run(threads(), [work]() mutable {
+            belowTheWindow();
+            return work();
+        });
     }
 
     int count() const { return m_ends.size(); }
@@ -57,6 +60,9 @@ public:
 
 private:
     static QThreadPool *threads();
+    // The thread it runs on yields to the GUI thread, which shares the
+    // cores with it.
+    static void belowTheWindow();
 
     QByteArray m_deflated;
     // Where each text ends in the joined text.

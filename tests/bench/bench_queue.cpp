@@ -70,6 +70,7 @@
 
 #include <csignal>
 #include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -682,6 +683,10 @@ int main(int argc, char *argv[])
         const int size = list.size();
         list = QByteArray();
         malloc_trim(0);
+        // What making it wrote (a list of a hundred megabytes, thousands of
+        // job files) is on disk before the round: a restart finds it there,
+        // not being written back while it loads.
+        ::sync();
         return size;
     };
     out << "a list of " << jobs << " jobs" << (withRecords ? " with their records" : "") << ", " << makeList() / 1024

@@ -33,6 +33,8 @@ private slots:
     void fileStaysTheProgramsWhileUnchanged();
     void missingFileOrLinkIsNeverNoted();
     void lastClaimingJobReleasesTheFile();
+    void claimAsSeenNotesTheFileAsItWasLookedAt_data();
+    void claimAsSeenNotesTheFileAsItWasLookedAt();
     void remakeCallOnlyWhileNothingIsThere_data();
     void remakeCallOnlyWhileNothingIsThere();
 };
@@ -117,6 +119,53 @@ void TestProgramFiles::lastClaimingJobReleasesTheFile()
     QVERIFY(!ProgramFiles::release(path));
     QVERIFY(ProgramFiles::release(path));
     QVERIFY(ProgramFiles::contains(path));
+}
+
+void TestProgramFiles::claimAsSeenNotesTheFileAsItWasLookedAt_data()
+{
+    // A restored job's files are looked at on another thread, then claimed:
+    // as noting it where it is not noted as it is, then claiming it.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<bool>("claimed");
+    QTest::newRow("not noted yet") << "" << "" << true << true;
+    QTest::newRow("noted as it is") << "noted" << "" << true << true;
+    QTest::newRow("noted, rewritten before the look") << "noted, rewritten" << "" << true << true;
+    QTest::newRow("rewritten after the look") << "" << "rewritten" << false << true;
+    QTest::newRow("a link at the name") << "link" << "" << false << false;
+    QTest::newRow("nothing at the name") << "missing" << "" << false << false;
+}
+
+void TestProgramFiles::claimAsSeenNotesTheFileAsItWasLookedAt()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, between);
+    QFETCH(bool, own);
+    QFETCH(bool, claimed);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("made_for_job.srt"));
+    const QDateTime written = QDateTime::currentDateTime().addSecs(-60);
+    if (before == QLatin1String("link")) {
+        const QString target = dir.filePath(QStringLiteral("target.srt"));
+        QVERIFY(writeWhole(target, "subtitle"));
+        QVERIFY(QFile::link(target, path));
+    } else if (before != QLatin1String("missing")) {
+        QVERIFY(writeWhole(path, "subtitle"));
+        QVERIFY(setModified(path, written));
+    }
+    if (before.startsWith(QLatin1String("noted")))
+        ProgramFiles::add(path);
+    if (before.endsWith(QLatin1String("rewritten")))
+        QVERIFY(writeWhole(path, "another subtitle"));
+    const ProgramFiles::Seen seen = ProgramFiles::look(path);
+    if (between == QLatin1String("rewritten"))
+        QVERIFY(writeWhole(path, "another subtitle"));
+    ProgramFiles::claimAsSeen(seen);
+    QCOMPARE(ProgramFiles::contains(path), own);
+    QCOMPARE(ProgramFiles::isClaimed(path), claimed);
+    ProgramFiles::remove(path);
 }
 
 void TestProgramFiles::remakeCallOnlyWhileNothingIsThere_data()

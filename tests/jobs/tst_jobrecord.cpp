@@ -356,6 +356,9 @@ void TestJobRecord::parentIdCutsTwice_data()
     QTest::newRow("three digits") << "10_11_12_34T 1_100_cleanUp" << "10_11_12_34T 1" << "_cleanUp";
     QTest::newRow("one underscore") << "x_video" << "x" << "_video";
     QTest::newRow("none") << "UNINITIALIZED" << "UNINITIALIZED" << "";
+    QTest::newRow("nothing before the number") << "_01_video" << "" << "_video";
+    QTest::newRow("no kind after the number") << "x_01_" << "x" << "_";
+    QTest::newRow("empty") << "" << "" << "";
 }
 
 void TestJobRecord::parentIdCutsTwice()
