@@ -409,6 +409,12 @@ void Reader::readCarried(Carried &carried)
     else if (AnalysedInputs::readCarrierRecord(carried.record, &carried.parentId, &text))
         carried.kind = Carried::AnalysedInputs;
     carried.record = Job();
+    // Analysed inputs go on into the queue as read: kept with their record
+    // here, not deflated once more as each job is taken in.
+    if (carried.kind == Carried::AnalysedInputs) {
+        carried.item = CarriedTexts::made(&AnalysedInputs::carrierRecord, carried.parentId, text);
+        return;
+    }
     carried.text = keptText(text);
     carried.deflated = RecordPack::worthDeflating(carried.text.size());
     if (carried.deflated)
@@ -423,7 +429,7 @@ void Reader::takeIn(const Carried &carried)
         m_parsed.writtenFiles.insertDeflated(carried.parentId, carried.text, carried.deflated);
         break;
     case Carried::AnalysedInputs:
-        m_parsed.analysedInputs.insertDeflated(carried.parentId, carried.text, carried.deflated);
+        m_parsed.analysedInputs.insertMade(carried.parentId, carried.item);
         break;
     case Carried::SealedList: {
         // Two identities leave the seals bound to neither.

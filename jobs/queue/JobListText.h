@@ -193,9 +193,11 @@ private:
         QString recordText;
         enum Kind { Nothing, WrittenFiles, AnalysedInputs, SealedList } kind = Nothing;
         QString parentId;
-        // UTF-8, deflated where that is worth it.
+        // UTF-8, deflated where that is worth it; analysed inputs as the
+        // queue keeps them, with their record.
         QByteArray text;
         bool deflated = false;
+        CarriedTexts::Item item;
         // A file record that holds sealed reads (see Parsed::readsSealed).
         bool holdsReads = false;
         QString check;

@@ -724,13 +724,21 @@ void TestJobListFiles::packedJobsAreWrittenBackAsTheyCame()
     }
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("packed.jobs"));
     const QByteArray listed = listBytes(records);
-    QVERIFY(listWriteFile(path, listed));
+    // Analysed inputs too short and long enough to be deflated go on as
+    // they came.
+    const QByteArray analysedShort = AnalysedInputs::carrierRecord(QStringLiteral("J1"), QStringLiteral("[1]")).toUtf8();
+    const QByteArray analysedLong =
+        AnalysedInputs::carrierRecord(QStringLiteral("J3"), QStringLiteral("[\"%1\"]").arg(QString(3000, QLatin1Char('x'))))
+            .toUtf8();
+    QVERIFY(listWriteFile(path, listed + "**:::**" + analysedShort + "**:::**" + analysedLong));
     auto manager = newManager();
     QVERIFY(manager->loadJobList(path));
     const QString saved = QDir(m_folder.path()).filePath(QStringLiteral("saved.jobs"));
     QVERIFY(manager->saveJobList(saved));
     // The jobs' records first, byte for byte.
     QVERIFY(listReadFile(saved).startsWith(listed + JobListText::separator().toUtf8()));
+    QVERIFY(listReadFile(saved).contains(analysedShort));
+    QVERIFY(listReadFile(saved).contains(analysedLong));
     QCOMPARE(recordsOf(listReadFile(saved)), recordsOf(listed));
     QCOMPARE(recordsOf(byteOrderMark + manager->jobListText().toUtf8()), recordsOf(listed));
     QVERIFY(manager->hasWaitingJobs());
