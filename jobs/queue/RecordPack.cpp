@@ -4,6 +4,7 @@
 #include "jobs/queue/JobListText.h"
 #include "platform/ProcessControl.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -59,6 +60,12 @@ std::shared_ptr<const RecordPack> RecordPack::make(const QVector<QByteArray> &te
 
 void RecordPack::belowTheWindow()
 {
+    // A wait for the work on the GUI thread may run it there itself (Qt takes
+    // it from the queue): that thread, and the tools it starts, keep their
+    // priority. Without an application no thread is known to be the GUI's.
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread())
+        return;
     thread_local bool lowered = false;
     if (!std::exchange(lowered, true))
         Platform::setCurrentThreadPriority(Platform::ProcessPriority::BelowNormal);

@@ -18,6 +18,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 namespace {
 
 const QByteArray byteOrderMark("\xEF\xBB\xBF");
@@ -111,6 +117,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void packThreadsYieldButTheGuiThreadKeepsItsPriority();
 
     void valuesSurviveSaveAndLoad_data();
     void valuesSurviveSaveAndLoad();
@@ -1171,4 +1178,48 @@ void TestJobListFiles::autosaveWaitsForItsRestore()
 }
 
 QTEST_GUILESS_MAIN(TestJobListFiles)
+void TestJobListFiles::packThreadsYieldButTheGuiThreadKeepsItsPriority()
+{
+    // A list's load runs its work on threads below the GUI thread; a wait on
+    // the GUI thread may run a piece of that work there itself, and the GUI
+    // thread (and every tool it starts later) must keep its own priority.
+    const auto niceHere = [] {
+        errno = 0;
+        return ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+    };
+    const int guiNice = niceHere();
+    QCOMPARE(RecordPack::run(niceHere).result() >= qMax(guiNice, 10), true);
+
+    // Every thread busy, so that the next piece waits in the queue and the
+    // GUI thread's wait takes it.
+    QSemaphore hold;
+    QVector<QFuture<int>> busy;
+    for (int i = 0; i < 8; ++i)
+        busy << RecordPack::run([&hold] {
+            hold.acquire();
+            return 0;
+        });
+    // Should the wait not take it, the threads are let go after a while and
+    // the piece runs on one of them (and the check below fails).
+    std::atomic<bool> taken{false};
+    std::thread fallback([&hold, &taken] {
+        for (int waited = 0; waited < 100 && !taken; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!taken.exchange(true))
+            hold.release(8);
+    });
+    const Qt::HANDLE gui = QThread::currentThreadId();
+    const QFuture<QPair<bool, int>> queued =
+        RecordPack::run([gui, niceHere] { return qMakePair(QThread::currentThreadId() == gui, niceHere()); });
+    const QPair<bool, int> ran = queued.result();
+    if (!taken.exchange(true))
+        hold.release(8);
+    fallback.join();
+    for (QFuture<int> &piece : busy)
+        piece.waitForFinished();
+    QVERIFY2(ran.first, "the wait did not run the queued piece on the GUI thread");
+    QCOMPARE(ran.second, guiNice);
+    QCOMPARE(niceHere(), guiNice);
+}
+
 #include "tst_joblistfiles.moc"
