@@ -28,6 +28,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -151,14 +152,27 @@ private:
     // screenshot folder. The reason it failed, or an empty text.
     QString screenshot(const QString &name, bool wholeScreen = false)
     {
-        m_window->repaint();
-        // The whole screen shows a list that opened over the window too.
-        const QImage image =
-            m_window->windowHandle()->screen()->grabWindow(wholeScreen ? 0 : m_window->winId()).toImage();
+        // The whole screen shows a list that opened over the window too. A
+        // window the server is still giving its new size (a restarted
+        // program's, on a busy machine) is grabbed again once it has it.
+        const auto grab = [this, wholeScreen] {
+            m_window->repaint();
+            return m_window->windowHandle()->screen()->grabWindow(wholeScreen ? 0 : m_window->winId()).toImage();
+        };
+        const auto whole = [this, wholeScreen](const QImage &grabbed) {
+            return wholeScreen || grabbed.size() == m_window->size() * m_window->devicePixelRatioF();
+        };
+        QImage image = grab();
+        QElapsedTimer waited;
+        waited.start();
+        while (!image.isNull() && !whole(image) && waited.elapsed() < TestTimeouts::ms(5000)) {
+            QTest::qWait(20);
+            image = grab();
+        }
         const QString path = m_screenshots.filePath(name + QStringLiteral(".png"));
         if (image.isNull() || !image.save(path))
             return QStringLiteral("no screenshot in ") + path;
-        if (!wholeScreen && image.size() != m_window->size() * m_window->devicePixelRatioF())
+        if (!whole(image))
             return path + QStringLiteral(" does not show the whole window");
         // A window painted on the server shows more than one colour.
         const QRgb first = image.pixel(0, 0);
