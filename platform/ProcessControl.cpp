@@ -180,6 +180,11 @@ int niceValue(ProcessPriority priority)
 bool setCurrentThreadPriority(ProcessPriority priority)
 {
     const int nice = niceValue(priority);
+    // A thread already as low or lower stays so: raising it needs a right.
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+    if (errno == 0 && now >= nice)
+        return true;
     if (::setpriority(PRIO_PROCESS, id_t(::gettid()), nice) != 0) {
         const int error = errno;
         qCWarning(lcPlatform).noquote() << "could not set nice value" << nice << "on this thread:"

@@ -16,7 +16,7 @@ int niceValue(ProcessPriority priority);
 // returned. Ids that would address more than one process (0, negative) are
 // refused.
 bool setProcessPriority(qint64 pid, ProcessPriority priority);
-// The same for the calling thread alone (lowering it needs no right).
+// The calling thread alone lowered to it; one already lower stays as it is.
 bool setCurrentThreadPriority(ProcessPriority priority);
 
 // SIGSTOP / SIGCONT. False when the process does not exist, is not ours, or

@@ -80,8 +80,6 @@ public:
         int at = -1;
         int size = 0;
 
-        // Made with its record (made), not a text alone (insertDeflated).
-        bool hasRecord() const { return at >= 0 || !record.isEmpty(); }
         bool holdsText() const { return at >= 0 ? size > 0 : !kept.isEmpty(); }
     };
 

@@ -180,17 +180,10 @@ JobManager::ListLoad::Ahead JobManager::ListLoad::made(const QFuture<std::shared
     for (const QByteArray &text : qAsConst(made.texts))
         made.records << Job(QString::fromUtf8(text));
     made.written = JobFileRecord::fromText(CarriedTexts::textOf(written), &made.unproven, list);
-    if (analysed.hasRecord()) {
-        // Read as the queue keeps it.
-        made.analysed = analysed.holdsText();
-        if (made.analysed)
-            made.analysedItem = analysed;
-    } else {
-        const QString analysedText = CarriedTexts::textOf(analysed);
-        made.analysed = !analysedText.isEmpty();
-        if (made.analysed)
-            made.analysedItem = CarriedTexts::made(&AnalysedInputs::carrierRecord, parentId, analysedText);
-    }
+    // Read as the queue keeps it, with its record.
+    made.analysed = analysed.holdsText();
+    if (made.analysed)
+        made.analysedItem = analysed;
     if (restore && decide) {
         made.restored = restoredJob(std::exchange(made.records, QList<Job>()), made.written, made.unproven, recorded);
         made.decided = true;
