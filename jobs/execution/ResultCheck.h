@@ -119,8 +119,11 @@ public:
         // Matroska: mkvmerge's and mkvextract's track ids are ffprobe's
         // stream numbers.
         Matroska,
-        // Numbered by the file's own table (mp4, AVI, Ogg, ...).
+        // Numbered by the file's own table (mp4, Ogg, ...).
         Fixed,
+        // An AVI: numbered by its stream headers, as mplayer's -aid and
+        // -vid number them too.
+        Avi,
         // Numbered as a reader comes upon them (MPEG program and transport
         // streams): another run may number them otherwise.
         AsFound

@@ -75,6 +75,21 @@ qint64 streamId(const QString &text)
     return ok && id >= 0 ? id : -1;
 }
 
+// The one stream whose id is one of ids, where it is of kind (any kind
+// where that is empty); null where none or several have one of them.
+const Carried *onlyWithId(const FileStreams &streams, const QString &kind, const QVector<qint64> &ids)
+{
+    const Carried *chosen = nullptr;
+    for (const Carried &stream : streams) {
+        if (!ids.contains(streamId(stream.id)))
+            continue;
+        if (chosen)
+            return nullptr;
+        chosen = &stream;
+    }
+    return chosen && !chosen->kind.isEmpty() && (kind.isEmpty() || chosen->kind == kind) ? chosen : nullptr;
+}
+
 // What an ffmpeg call writes into each of its outputs (a call may write
 // several, one after another), where its inputs are known, every stream is
 // chosen by a -map, and no filter graph mixes them. False where the call
@@ -143,16 +158,8 @@ bool ffmpegCopies(const QStringList &arguments, const QHash<QString, FileStreams
                 const qint64 id = streamId(byId.captured(3));
                 if (input >= inputs.size() || !inputs.at(input) || id < 0)
                     return false;
-                const QString kind = kindOfLetter(byId.captured(2));
-                const Carried *chosen = nullptr;
-                for (const Carried &stream : *inputs.at(input)) {
-                    if (streamId(stream.id) != id)
-                        continue;
-                    if (chosen)
-                        return false;
-                    chosen = &stream;
-                }
-                if (!chosen || chosen->kind.isEmpty() || (!kind.isEmpty() && chosen->kind != kind))
+                const Carried *chosen = onlyWithId(*inputs.at(input), kindOfLetter(byId.captured(2)), {id});
+                if (!chosen)
                     return false;
                 if (!dropped.contains(chosen->kind))
                     written << *chosen;
@@ -292,12 +299,35 @@ bool mkvmergeCopies(const QStringList &arguments, const QHash<QString, FileStrea
     return !output->isEmpty();
 }
 
+// The stream mplayer's -aid or -vid number n takes out of a source: in a
+// transport stream n is the PID; in a program stream MPEG audio n is stream
+// 0x1c0 + n, MPEG video 0x1e0 + n, and the private streams (AC-3 0x80, DTS
+// 0x88, LPCM 0xa0, ...) are n itself. No PID below 0x20 is a stream's, so
+// the two readings never meet. An AVI's streams are numbered by its stream
+// headers, as ffprobe numbers them. Null where the number tells no one
+// stream of that kind.
+const Carried *mplayerPick(const FileStreams &input, bool avi, const QString &kind, const QString &number)
+{
+    bool ok = false;
+    const int n = number.toInt(&ok);
+    if (!ok || n < 0)
+        return nullptr;
+    if (avi)
+        return n < input.size() && input.at(n).kind == kind ? &input.at(n) : nullptr;
+    QVector<qint64> ids{n};
+    if (kind == QLatin1String("audio") && n < 0x20)
+        ids << 0x1c0 + n;
+    if (kind == QLatin1String("video") && n < 0x10)
+        ids << 0x1e0 + n;
+    return onlyWithId(input, kind, ids);
+}
+
 // What mplayer dumps: one stream of a file it reads, as it is, into a file
-// of its own. Which stream, where its numbers (-aid, -vid) are mplayer's
-// own, is known only where the file holds one of that kind; else the dump
-// is a stream of unknown origin.
-bool mplayerCopies(const QStringList &arguments, const QHash<QString, FileStreams> &files, QString *output,
-                   FileStreams *written)
+// of its own. Which stream: the one of that kind the file holds, or the one
+// its -aid or -vid names where the source's numbering says which (see
+// mplayerPick); else the dump is a stream of unknown origin.
+bool mplayerCopies(const QStringList &arguments, const QHash<QString, FileStreams> &files, const QSet<QString> &avi,
+                   QString *output, FileStreams *written)
 {
     const QStringList given = arguments.mid(1);
     const bool video = given.contains(QStringLiteral("-dumpvideo"));
@@ -315,6 +345,7 @@ bool mplayerCopies(const QStringList &arguments, const QHash<QString, FileStream
         return false;
     *output = QDir::cleanPath(dumps.first().value);
     const FileStreams *input = nullptr;
+    QString inputPath;
     for (const ToolArguments::FileArgument &file : fileArguments) {
         if (file.written)
             continue;
@@ -326,12 +357,22 @@ bool mplayerCopies(const QStringList &arguments, const QHash<QString, FileStream
         if (input)
             return false;
         input = &found.value();
+        inputPath = found.key();
     }
     if (!input || dumps.first().value.isEmpty())
         return false;
     const QString kind = video ? QStringLiteral("video") : QStringLiteral("audio");
     const int only = onlyOfKind(*input, kind);
-    *written << (only >= 0 ? input->at(only) : Carried{kind, -1});
+    if (only >= 0) {
+        *written << input->at(only);
+        return true;
+    }
+    // The last of the option counts, as mplayer reads it.
+    const QVector<ToolArguments::Placement::Option> picks = ToolArguments::optionsNamed(
+        QStringLiteral("mplayer"), given, {video ? QStringLiteral("-vid") : QStringLiteral("-aid")});
+    const Carried *picked =
+        picks.isEmpty() ? nullptr : mplayerPick(*input, avi.contains(inputPath), kind, picks.last().value);
+    *written << (picked ? *picked : Carried{kind, -1});
     return true;
 }
 
@@ -389,6 +430,10 @@ QVector<int> ResultCheck::copiedOrigins(const QStringList &calls, const QString 
         numberedAsTracks << input;
     if (numbering == SourceNumbering::AsFound)
         numberedInTurn << input;
+    // Files whose streams mplayer numbers by their AVI stream headers.
+    QSet<QString> avi;
+    if (numbering == SourceNumbering::Avi)
+        avi << input;
     FileStreams last;
     for (const QString &call : calls) {
         last.clear();
@@ -415,7 +460,7 @@ QVector<int> ResultCheck::copiedOrigins(const QStringList &calls, const QString 
             if (!ffmpegCopies(arguments, files, numberedInTurn, &outputs))
                 continue;
         } else if (program == QLatin1String("mplayer")) {
-            if (!mplayerCopies(arguments, files, &output, &written))
+            if (!mplayerCopies(arguments, files, avi, &output, &written))
                 continue;
             outputs.append({output, written});
         } else if (program == QLatin1String("mkvmerge")) {
@@ -449,6 +494,8 @@ ResultCheck::SourceNumbering ResultCheck::numberingOf(const QStringList &formats
 {
     if (formats.contains(QStringLiteral("matroska")))
         return SourceNumbering::Matroska;
+    if (formats.contains(QStringLiteral("avi")))
+        return SourceNumbering::Avi;
     static const QStringList found{"mpeg", "mpegts", "mpegtsraw", "mpegvideo", "vob", "svcd", "dvd"};
     for (const QString &format : formats) {
         if (found.contains(format))

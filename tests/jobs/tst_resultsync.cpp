@@ -71,6 +71,10 @@ private slots:
     void copiesTakenByTheirStreamId();
     void secondSoundTakenByItsPid_data();
     void secondSoundTakenByItsPid();
+    void soundsDumpedByTheirPlayerIds_data();
+    void soundsDumpedByTheirPlayerIds();
+    void secondSoundDumpedByItsPlayerId_data();
+    void secondSoundDumpedByItsPlayerId();
     void correctionPlanInTheRecord_data();
     void correctionPlanInTheRecord();
     void copiesPlacedWithoutARecordedLength_data();
@@ -125,6 +129,25 @@ QString saidOf(const ParentJobRun &job, const MessageRecorder &messages, const Q
                                [](const QString &line) { return line.startsWith(QLatin1String("sync check decodes")); }),
                 lines.end());
     return lines.join(QLatin1Char('\n'));
+}
+
+// Runs a job whose muxing (P_03_muxing) writes result from a copied sound:
+// kept where the sound is the one the job took, failed and removed, saying
+// said, where a tool took another.
+void copiedSoundJudged(ParentJobRun &job, const QString &result, bool misread, const QString &said)
+{
+    MessageRecorder messages;
+    QVERIFY(job.run(120000));
+    const QString texts = saidOf(job, messages, QStringLiteral("P_03_muxing"));
+    if (!misread) {
+        QVERIFY2(job.lastState(QStringLiteral("P_03_muxing")) == JobState::FINISHED,
+                 qPrintable(texts.section(QLatin1String("checking the sync of"), 1)));
+        QVERIFY(QFileInfo::exists(result));
+        return;
+    }
+    QVERIFY2(job.lastState(QStringLiteral("P_03_muxing")) != JobState::FINISHED, qPrintable(texts));
+    QVERIFY2(texts.contains(said), qPrintable(texts));
+    QVERIFY(!QFileInfo::exists(result));
 }
 
 // The 6 s source with a file beside it taken in (chapters, a subtitle),
@@ -1606,18 +1629,117 @@ void TestResultSync::secondSoundTakenByItsPid()
     Job &step = job.add(QStringLiteral("muxing"), QStringLiteral("mkvmerge -o ") + quoted(result) + QLatin1Char(' ')
                                                       + quoted(picture) + QLatin1Char(' ') + quoted(sound));
     step.setOutput(result);
-    MessageRecorder messages;
-    QVERIFY(job.run(120000));
-    const QString texts = saidOf(job, messages, QStringLiteral("P_03_muxing"));
-    if (!misread) {
-        QVERIFY2(job.lastState(QStringLiteral("P_03_muxing")) == JobState::FINISHED,
-                 qPrintable(texts.section(QLatin1String("checking the sync of"), 1)));
-        QVERIFY(QFileInfo::exists(result));
-        return;
+    copiedSoundJudged(job, result, misread, QStringLiteral("audio 1 is MP2 where the job copied AC-3"));
+}
+
+void TestResultSync::soundsDumpedByTheirPlayerIds_data()
+{
+    QTest::addColumn<QString>("pick");   // the sound's options in mplayer's dump call
+    QTest::addColumn<QString>("format"); // the source's
+    QTest::addColumn<QStringList>("ids"); // ffprobe's id of each of its streams: a picture, two sounds
+    QTest::addColumn<QVector<int>>("origins");
+    const QStringList program{"0x1e0", "0x1c0", "0x80"};
+    const QStringList pids{"0x100", "0x101", "0x102"};
+    // In a program stream mplayer numbers MPEG audio from stream 0x1c0 and
+    // the private streams (AC-3 0x80 on) by their own number.
+    QTest::newRow("program stream: MPEG audio 0") << "-aid 0" << "mpeg" << program << QVector<int>{0, 1};
+    QTest::newRow("program stream: AC-3 128") << "-aid 128" << "mpeg" << program << QVector<int>{0, 2};
+    QTest::newRow("program stream: a number no stream has") << "-aid 1" << "mpeg" << program << QVector<int>{0, -1};
+    // In a transport stream it is the PID.
+    QTest::newRow("transport stream: the second sound's PID") << "-aid 258" << "mpegts" << pids << QVector<int>{0, 2};
+    QTest::newRow("transport stream: the picture's PID") << "-aid 256" << "mpegts" << pids << QVector<int>{0, -1};
+    // In an AVI it is the stream's header number, the picture's counted.
+    QTest::newRow("AVI: stream 2") << "-aid 2" << "avi" << QStringList() << QVector<int>{0, 2};
+    QTest::newRow("AVI: stream 1") << "-aid 1" << "avi" << QStringList() << QVector<int>{0, 1};
+    QTest::newRow("AVI: the picture's number") << "-aid 0" << "avi" << QStringList() << QVector<int>{0, -1};
+    QTest::newRow("AVI: a number beyond its streams") << "-aid 3" << "avi" << QStringList() << QVector<int>{0, -1};
+    QTest::newRow("AVI: the last -aid counts") << "-aid 1 -aid 2" << "avi" << QStringList() << QVector<int>{0, 2};
+    // Where the numbers are mplayer's own, or none is given, which of the
+    // sounds it took is not known.
+    QTest::newRow("mp4: a number of mplayer's own") << "-aid 1" << "mov,mp4,m4a,3gp,3g2,mj2" << QStringList()
+                                                     << QVector<int>{0, -1};
+    QTest::newRow("no number given") << "" << "mpeg" << program << QVector<int>{0, -1};
+    QTest::newRow("a number that is none") << "-aid x1" << "mpeg" << program << QVector<int>{0, -1};
+}
+
+// mplayer dumps the sound its -aid names: which of the source's streams
+// that is follows from how the source's format numbers them.
+void TestResultSync::soundsDumpedByTheirPlayerIds()
+{
+    QFETCH(QString, pick);
+    QFETCH(QString, format);
+    QFETCH(QStringList, ids);
+    QFETCH(QVector<int>, origins);
+    const QStringList calls{
+        QStringLiteral("mplayer -v %1 -dumpaudio -dumpfile /t/a.ac3 /s").arg(pick).simplified(),
+        QStringLiteral("mplayer -nosound -dumpvideo -dumpfile /t/v.m2v /s"),
+        QStringLiteral("mkvmerge -o /o/r.mkv -d 0 --no-audio --no-subtitles /t/v.m2v -a 0 --no-video "
+                       "--no-subtitles --no-chapters /t/a.ac3")};
+    QCOMPARE(ResultCheck::copiedOrigins(calls, QStringLiteral("/s"), {"video", "audio", "audio"},
+                                        ResultCheck::numberingOf(format.split(QLatin1Char(','))), ids),
+             origins);
+}
+
+void TestResultSync::secondSoundDumpedByItsPlayerId_data()
+{
+    QTest::addColumn<QString>("container"); // the source's: "mpg" (a program stream) or "avi"
+    QTest::addColumn<bool>("misread");      // a wrapper on the mplayer path dumps the first sound instead
+    QTest::newRow("program stream, as the call names it") << "mpg" << false;
+    QTest::newRow("program stream, the first sound dumped instead") << "mpg" << true;
+    QTest::newRow("AVI, as the call names it") << "avi" << false;
+    QTest::newRow("AVI, the first sound dumped instead") << "avi" << true;
+}
+
+// The second of two sounds (alike but for their codec) dumped by mplayer
+// and muxed with the picture: kept where it is the sound the call named,
+// failed naming both codecs where the first was dumped instead.
+void TestResultSync::secondSoundDumpedByItsPlayerId()
+{
+    QFETCH(QString, container);
+    QFETCH(bool, misread);
+    const bool avi = container == QLatin1String("avi");
+    QStringList making{"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=160x120:rate=25:duration=6"), "-f", "lavfi",
+                       "-i", SyncMarkers::speechLike(48000, 6), "-map", "0", "-map", "1", "-map", "1"};
+    making << (avi ? QStringList{"-c:v", "mpeg4", "-c:a:0", "libmp3lame", "-c:a:1", "ac3"}
+                   : QStringList{"-c:v", "mpeg2video", "-b:v", "1M", "-c:a:0", "mp2", "-c:a:1", "ac3", "-f", "vob"});
+    const QString source = TestMedia::makeClip(QStringLiteral("sync-source-two-sounds-dumped.") + container, making);
+    QVERIFY(!source.isEmpty());
+    // mplayer's number of the AC-3: the AVI's third stream, the program
+    // stream's first AC-3 substream.
+    const QString asked = avi ? QStringLiteral("2") : QStringLiteral("128");
+    const QString first = avi ? QStringLiteral("1") : QStringLiteral("0");
+    QTemporaryDir temp;
+    QTemporaryDir out;
+    const QString realPlayer = QStandardPaths::findExecutable(QStringLiteral("mplayer"));
+    QVERIFY(!realPlayer.isEmpty());
+    QString player = realPlayer;
+    if (misread) {
+        player = temp.filePath(QStringLiteral("tools/mplayer"));
+        QVERIFY(QDir().mkpath(temp.filePath(QStringLiteral("tools"))));
+        QFile wrapper(player);
+        QVERIFY(wrapper.open(QIODevice::WriteOnly));
+        wrapper.write("#!/bin/sh\nc=$#; p=; for a in \"$@\"; do [ \"$p\" = -aid ] && a=" + first.toUtf8()
+                      + "; p=$a; set -- \"$@\" \"$a\"; done; shift $c\nexec " + QFile::encodeName(realPlayer)
+                      + " \"$@\"\n");
+        wrapper.close();
+        QVERIFY(wrapper.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }
-    QVERIFY2(job.lastState(QStringLiteral("P_03_muxing")) != JobState::FINISHED, qPrintable(texts));
-    QVERIFY2(texts.contains(QStringLiteral("audio 1 is MP2 where the job copied AC-3")), qPrintable(texts));
-    QVERIFY(!QFileInfo::exists(result));
+    const QString result = out.filePath(QStringLiteral("P.mkv"));
+    const QString sound = temp.filePath(QStringLiteral("a.ac3"));
+    const QString picture = temp.filePath(QStringLiteral("v.mkv"));
+    ParentJobRun job(temp.path(), out.path(),
+                     {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg},
+                      {QStringLiteral("mplayer"), player}});
+    job.add(QStringLiteral("audio"), QStringLiteral("mplayer -v -aid %1 -dumpaudio -dumpfile %2 %3")
+                                         .arg(asked, quoted(sound), quoted(source)));
+    job.add(QStringLiteral("video"),
+            QStringLiteral("ffmpeg -y -i ") + quoted(source) + QStringLiteral(" -map 0:v:0 -c copy ") + quoted(picture));
+    Job &step = job.add(QStringLiteral("muxing"), QStringLiteral("mkvmerge -o ") + quoted(result) + QLatin1Char(' ')
+                                                      + quoted(picture) + QLatin1Char(' ') + quoted(sound));
+    step.setOutput(result);
+    copiedSoundJudged(job, result, misread,
+                      avi ? QStringLiteral("audio 1 is MP3 where the job copied AC-3")
+                          : QStringLiteral("audio 1 is MP2 where the job copied AC-3"));
 }
 
 void TestResultSync::correctionPlanInTheRecord_data()
