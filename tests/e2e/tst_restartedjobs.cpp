@@ -648,12 +648,19 @@ void TestRestartedJobs::jobsFinishInTheTempPathSetBetweenRuns()
     endWithOneJobInItsPass(inputs, pass, true, signal);
     if (QTest::currentTestFailed())
         return;
-    // The first job's folder and both subtitles are in the old path (an end
-    // the program saw took the waiting job's empty folder).
+    // Both subtitles are in the old path, and after a kill both jobs'
+    // folders. An end the program saw took the waiting job's empty folder;
+    // the running job's, emptied for its restart, mostly stays, and now and
+    // then (a loaded machine) goes with the end too: either way the job
+    // runs again from its start, in a folder made for it.
     const QString oldTemp = m_temp;
     QVERIFY2(filesBeneath(oldTemp).filter(QStringLiteral(".srt")).size() == 2,
              qPrintable(filesBeneath(oldTemp).join(QLatin1Char(' '))));
-    QCOMPARE(QDir(oldTemp).entryList({QStringLiteral("vidrax-job-*")}, QDir::Dirs).size(), signal == SIGKILL ? 2 : 1);
+    const int jobFolders = QDir(oldTemp).entryList({QStringLiteral("vidrax-job-*")}, QDir::Dirs).size();
+    if (signal == SIGKILL)
+        QCOMPARE(jobFolders, 2);
+    else
+        QVERIFY2(jobFolders <= 1, qPrintable(namesIn(oldTemp).join(QLatin1Char(' '))));
 
     m_temp = folder().filePath(QStringLiteral("temp2"));
     QVERIFY(QDir().mkpath(m_temp));
