@@ -208,10 +208,7 @@ JobManager::ListLoad::Ahead JobManager::ListLoad::made(const QFuture<std::shared
         made.keptTexts = keptTextsOf(records, made.texts, restore && made.restored.reset, &made.allUnchanged);
         // Packed here, not from the GUI thread once the job is in: half of
         // a restored queue's jobs may have been reset.
-        qsizetype size = 0;
-        for (const QByteArray &text : qAsConst(made.keptTexts))
-            size += text.size();
-        if (!made.allUnchanged && !made.keptTexts.isEmpty() && RecordPack::worthPacking(size))
+        if (!made.allUnchanged && RecordPack::worthPacking(made.keptTexts))
             made.keptPack = RecordPack::make(made.keptTexts, JobListText::outputOfKeptText(made.keptTexts.first()));
     }
     made.messages = said.take();
@@ -485,10 +482,7 @@ void JobManager::packJob(const QString &parentId)
         const Entry &entry = m_jobs.at(id);
         texts << (entry.record ? JobListText::keptText(entry.record->toString()) : keptTextOf(entry));
     }
-    qsizetype size = 0;
-    for (const QByteArray &text : qAsConst(texts))
-        size += text.size();
-    if (!RecordPack::worthPacking(size)) {
+    if (!RecordPack::worthPacking(texts)) {
         // Kept as texts.
         for (int i = 0; i < ids.size(); ++i) {
             Entry &entry = m_jobs.at(ids.at(i));

@@ -48,6 +48,13 @@ public:
     // Texts shorter than this together are kept as they are: deflating them
     // saves little and costs the setting up of a deflater each time.
     static bool worthPacking(qsizetype size) { return size >= 2048; }
+    static bool worthPacking(const QVector<QByteArray> &texts)
+    {
+        qsizetype size = 0;
+        for (const QByteArray &text : texts)
+            size += text.size();
+        return worthPacking(size);
+    }
     // The same for a text kept on its own (a job's file record): a few
     // hundred bytes of paths and seals.
     static bool worthDeflating(qsizetype size) { return size >= 512; }
