@@ -149,6 +149,9 @@ QStringList generateExtractVideoStreamFileCall(VideoCallContext &context, bool i
     }
     if (hevc)
         return generateFFmpegVideoExtractionList(context, cutEnabled);
+    // mplayer dumps the bare packets, which no muxer reads for these.
+    if (needsMatroskaForCopy(format, context.output))
+        return generateFFmpegVideoExtractionList(context, cutEnabled);
     return generateMplayerVideoDumpCall(context, cutEnabled);
 }
 

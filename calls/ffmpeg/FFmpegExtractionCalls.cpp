@@ -68,7 +68,7 @@ ExtractionFormat extractionFormat(const StreamNode *stream, const QString &input
         return {QStringLiteral(".m2v"), QStringLiteral(" -f mpeg2video")};
     if (isMpeg4 && rawTarget)
         return {QStringLiteral(".m4v"), QStringLiteral(" -f rawvideo")};
-    if (vc1InMkv)
+    if (vc1InMkv || needsMatroskaForCopy(format, target))
         return {QStringLiteral(".mkv"), QString(), true};
     return {QLatin1Char('.') + rawExtensionForCodec(format), QStringLiteral(" -f rawvideo")};
 }
@@ -104,6 +104,14 @@ QString callListEntry(const QString &call, const QString &producedFile)
 }
 
 } // namespace
+
+bool needsMatroskaForCopy(const QString &format, const QString &target)
+{
+    // MPEG video of any name is an elementary stream a muxer recognises by
+    // its start codes, whatever the file is called.
+    return rawExtensionForCodec(format) == QLatin1String("raw") && !format.contains(QLatin1String("mpeg"), Qt::CaseInsensitive)
+           && target.endsWith(QLatin1String(".mkv"), Qt::CaseInsensitive);
+}
 
 QString ffmpegAudioMapOption(const QString &ffmpegID, int audioIndex)
 {

@@ -16,6 +16,15 @@ struct MiscModelJobElement;
 // module; a value that cannot be carried safely is refused with an ERROR and
 // an empty result.
 
+// Whether a copied video stream of this codec ("Format" value) can only be
+// carried into a Matroska target in a container: it has no elementary
+// stream form a muxer reads (Theora, DV, FFV1, Motion JPEG outside a
+// QuickTime file: written raw, they are packets without framing; MPEG video
+// is never one). The
+// stream-copy call below writes such a stream as Matroska; a target that is
+// itself a raw output still gets the raw packets asked for.
+bool needsMatroskaForCopy(const QString &format, const QString &target);
+
 // The ffmpeg stream-copy call, " ### " and the produced file (unquoted), as
 // one entry of an extraction call list; empty after an error.
 QString ffmpegVideoExtractionCall(const MainModelJobElement &main, const StreamNode *stream,

@@ -195,6 +195,10 @@ private slots:
         QTest::newRow("mp4 HEVC, no MP4Box") << "/in/a.mp4" << "HEVC" << 0.0 << "noMP4Box" << "ffmpeg";
         QTest::newRow("mov HEVC, no MP4Box") << "/in/a.mov" << "HEVC" << 0.0 << "noMP4Box" << "ffmpeg";
         QTest::newRow("dv") << "/in/a.dv" << "DV" << 0.0 << "" << "ffmpeg";
+        // mplayer's dump of these is bare packets no muxer reads.
+        QTest::newRow("Ogg Theora") << "/in/a.ogv" << "Theora" << 0.0 << "" << "ffmpeg";
+        QTest::newRow("Motion JPEG in avi") << "/in/a.avi" << "JPEG" << 0.0 << "" << "ffmpeg";
+        QTest::newRow("MPEG video in a program stream") << "/in/a.mpg" << "MPEG Video" << 0.0 << "" << "mplayer";
         QTest::newRow("wmv") << "/in/a.wmv" << "VC-1" << 0.0 << "" << "ffmpeg";
         QTest::newRow("m2ts passthrough") << "/in/a.m2ts" << "AVC" << 0.0 << "" << "GENERATE tsMuxeR DELETE";
         QTest::newRow("m2ts for re-encoding") << "/in/a.m2ts" << "AVC" << 0.0 << "forReencode" << "ffmpeg";

@@ -220,6 +220,20 @@ private slots:
                                                               << "/out/movie.mkv";
         QTest::newRow("vc-1 raw") << "VC-1" << "" << mkv << "/out/movie.raw" << false << true << " -f rawvideo"
                                   << "/out/movie.vc1";
+        // A codec with no elementary form goes into Matroska, which the
+        // muxer reads; MPEG video is an elementary stream by any name.
+        QTest::newRow("theora into matroska") << "Theora" << "" << "/in/movie.ogv" << target << false << false << ""
+                                              << "/tmp/vdx/movie_videoOnly.mkv";
+        QTest::newRow("dv into matroska") << "DV" << "" << "/in/tape.avi" << target << false << false << ""
+                                          << "/tmp/vdx/movie_videoOnly.mkv";
+        QTest::newRow("jpeg outside quicktime into matroska") << "JPEG" << "" << "/in/cam.avi" << target << false
+                                                              << false << "" << "/tmp/vdx/movie_videoOnly.mkv";
+        QTest::newRow("theora into another container stays raw") << "Theora" << "" << "/in/movie.ogv"
+                                                                 << "/out/movie.avi" << false << false
+                                                                 << " -f rawvideo" << "/tmp/vdx/movie.raw";
+        QTest::newRow("mpeg video by its plain name stays raw") << "MPEG Video" << "" << "/in/movie.mpg" << target
+                                                                << false << false << " -f rawvideo"
+                                                                << "/tmp/vdx/movie.raw";
         QTest::newRow("unknown codec to a raw target stays") << "Theora" << "" << mkv << "/out/movie.raw" << false
                                                              << false << " -f rawvideo" << "/out/movie.raw";
         QTest::newRow("no mux and split writes the stream's extension")

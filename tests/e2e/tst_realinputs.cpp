@@ -137,6 +137,9 @@ const Row rows[] = {
     {"camera switching 25 to 60 fps, passed through, avi", "vfr-mp3.mkv", "avi", true, passedThrough},
     {"track shown turned, passed through, mkv", "turned.mkv", "mkv", true, passedThrough},
     {"track shown turned, passed through, mp4", "turned.mkv", "mp4", true, passedThrough},
+    // Theora has no elementary stream a muxer reads: the picture is copied
+    // into Matroska on its way.
+    {"Ogg Theora with Vorbis, passed through, mkv", "clip.ogv", "mkv", true, passedThrough},
 };
 
 // Inputs whose rows are about the pictures' times (variable rates, fields,
@@ -299,6 +302,10 @@ QString TestRealInputs::makeInput(const QString &name)
         return clip(name, lavfi(QStringLiteral("testsrc2=size=320x240:rate=25:duration=3")) + aac48
                               + QStringLiteral("-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 500k -c:a libopus")
                                     .split(QLatin1Char(' ')));
+    }
+    if (name == QLatin1String("clip.ogv")) {
+        return clip(name, lavfi(QStringLiteral("testsrc2=size=320x240:rate=25:duration=3")) + lavfi(beep(44100, 3))
+                              + QStringLiteral("-c:v libtheora -q:v 6 -c:a libvorbis").split(QLatin1Char(' ')));
     }
     // Subtitled clips: two SRT tracks (English from 0.5 s, German from
     // 0.7 s) in mkv, one timed-text track in mp4.
