@@ -106,6 +106,12 @@ QStringList generateMplayerVideoDumpCall(VideoCallContext &context, bool cutEnab
     const QString input = stream->input();
 
     QString call = QStringLiteral("mplayer -nosound");
+    // mplayer's own AVI reader dumps each picture behind its length in four
+    // bytes, which no reader of the stream expects (every picture decodes
+    // broken); through libavformat the dump is the stream alone, its
+    // streams numbered as in the AVI's headers all the same.
+    if (input.trimmed().endsWith(QLatin1String(".avi"), Qt::CaseInsensitive))
+        call += QStringLiteral(" -demuxer lavf");
     if (context.mainElement.videoStreamCount > 1 || isTsMuxeRInput(input)) {
         qulonglong videoId = 0;
         if (!readStreamId(stream, QStringLiteral("VideoID"), videoId))

@@ -143,7 +143,11 @@ QStringList generateExtractVideoStreamFileCall(VideoCallContext &context, bool i
     if (matroska)
         return generateMkvVideoExtractionCall(context);
     if (isTsMuxeRInput(input)) {
-        if (forReencode)
+        // Without tsMuxeR installed (no version known) its call could never
+        // run: ffmpeg copies the stream, as for re-encoding, wherever it can
+        // read the input (a playlist only through libbluray).
+        const bool noTsMuxeR = tsMuxeRVersion.trimmed().isEmpty() && (!isPlaylist(input) || main.ffmpegHasLibBluray);
+        if (forReencode || noTsMuxeR)
             return generateFFmpegVideoExtractionList(context, cutEnabled);
         return generateTsOrFFmpegExtractionCall(context, cutEnabled, ignoreRawOutputTarget, input, tsMuxeRVersion);
     }

@@ -68,7 +68,7 @@ bool appendCustomAddition(QString &call, const QString &addition)
     return true;
 }
 
-QString frameRateWithUnit(const QStringList &infos, bool isAvc, QString &unit)
+QString frameRateWithUnit(const QStringList &infos, bool isAvc, bool mpegVideoStream, QString &unit)
 {
     QString rate = fpsFromInfoEntry(infos.value(CallInfo::FrameCountAndRate));
     unit = QStringLiteral("fps");
@@ -90,7 +90,12 @@ QString frameRateWithUnit(const QStringList &infos, bool isAvc, QString &unit)
     }
     if (infos.value(CallInfo::InterlacedOutput) == QLatin1String("true") && compared > 0) {
         unit = QStringLiteral("i");
-        return QString::number(rate.toDouble() * 2, 'g', 6);
+        // mkvmerge reads an "i" rate as fields a second, except in its reader
+        // of MPEG-1/2 video streams, which takes it as pictures a second:
+        // there twice the rate gives each picture a field's time, and the
+        // picture lasts half as long as its sound.
+        if (!mpegVideoStream)
+            return QString::number(rate.toDouble() * 2, 'g', 6);
     }
     return decimalToFraction(rate.toDouble());
 }
@@ -318,7 +323,11 @@ bool generateMkvVideoPart(bool noVideo, const QStringList &videoStreamsToMux, co
     const bool compressionOff =
         infos.value(CallInfo::Unused) != QLatin1String("true") || misc.disableMkvHeadCompression;
     QString unit;
-    const QString rate = frameRateWithUnit(infos, isAvc, unit);
+    const QString videoFile = files.value(0);
+    const bool mpegVideoStream = videoFile.endsWith(QLatin1String(".m2v"), Qt::CaseInsensitive)
+                                 || videoFile.endsWith(QLatin1String(".m1v"), Qt::CaseInsensitive)
+                                 || videoFile.endsWith(QLatin1String(".mpv"), Qt::CaseInsensitive);
+    const QString rate = frameRateWithUnit(infos, isAvc, mpegVideoStream, unit);
 
     QStringList sourceChapters;
     if (!chapters.trimmed().isEmpty()) {

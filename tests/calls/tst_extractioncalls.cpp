@@ -201,6 +201,12 @@ private slots:
         QTest::newRow("MPEG video in a program stream") << "/in/a.mpg" << "MPEG Video" << 0.0 << "" << "mplayer";
         QTest::newRow("wmv") << "/in/a.wmv" << "VC-1" << 0.0 << "" << "ffmpeg";
         QTest::newRow("m2ts passthrough") << "/in/a.m2ts" << "AVC" << 0.0 << "" << "GENERATE tsMuxeR DELETE";
+        // Without tsMuxeR installed its call could never run.
+        QTest::newRow("m2ts passthrough, no tsMuxeR") << "/in/a.m2ts" << "AVC" << 0.0 << "noTsMuxeR" << "ffmpeg";
+        QTest::newRow("playlist, no tsMuxeR") << "/in/PLAYLIST/00001.mpls" << "AVC" << 0.0
+                                              << "noTsMuxeR libBluray" << "ffmpeg";
+        QTest::newRow("playlist, no tsMuxeR nor libbluray") << "/in/PLAYLIST/00001.mpls" << "AVC" << 0.0
+                                                            << "noTsMuxeR" << "GENERATE tsMuxeR DELETE";
         QTest::newRow("m2ts for re-encoding") << "/in/a.m2ts" << "AVC" << 0.0 << "forReencode" << "ffmpeg";
         QTest::newRow("forced ffmpeg") << "/in/a.m2ts" << "AVC" << 0.0 << "forceFFmpeg" << "ffmpeg";
         QTest::newRow("forced ffmpeg without Blu-ray support") << "/in/a.m2ts" << "AVC" << 0.0
@@ -242,8 +248,11 @@ private slots:
         source.main.BluraySupport = flags.contains(QLatin1String("BluraySupport"));
         source.main.DVDSupport = flags.contains(QLatin1String("DVDSupport"));
         const bool forReencode = flags.contains(QLatin1String("forReencode"));
-        const QStringList list = generateVideoExtractionCall(source.context(), false, forReencode,
-                                                             QStringLiteral("2.6.12"));
+        if (flags.contains(QLatin1String("noTsMuxeR")))
+            source.main.ffmpegHasLibBluray = flags.contains(QLatin1String("libBluray"));
+        const QStringList list = generateVideoExtractionCall(
+            source.context(), false, forReencode,
+            flags.contains(QLatin1String("noTsMuxeR")) ? QString() : QStringLiteral("2.6.12"));
         QCOMPARE(listShape(list), shape);
         if (source.main.DVDSupport)
             QVERIFY(list.at(1).contains(QLatin1String(" dvd://0 ")));
@@ -366,10 +375,14 @@ private slots:
         QTest::addColumn<int>("videoStreams");
         QTest::addColumn<QString>("videoId");
         QTest::addColumn<QString>("vid");
-        QTest::newRow("single stream") << "clip.avi" << 1 << "3" << "";
-        QTest::newRow("second video stream") << "clip.avi" << 2 << "3" << " -vid 3";
+        // An AVI is read through libavformat: mplayer's own reader dumps
+        // each picture behind its length.
+        QTest::newRow("single stream") << "clip.avi" << 1 << "3" << " -demuxer lavf";
+        QTest::newRow("second video stream") << "clip.avi" << 2 << "3" << " -demuxer lavf -vid 3";
+        QTest::newRow("AVI of any case") << "clip.AVI" << 1 << "3" << " -demuxer lavf";
         QTest::newRow("transport stream") << "clip.ts" << 1 << "481" << " -vid 481";
-        QTest::newRow("unused id is not read") << "clip.avi" << 1 << "x" << "";
+        QTest::newRow("program stream") << "clip.mpg" << 1 << "3" << "";
+        QTest::newRow("unused id is not read") << "clip.avi" << 1 << "x" << " -demuxer lavf";
     }
     void mplayerDumpCall()
     {

@@ -141,6 +141,19 @@ private slots:
             << " --default-track 1:yes --default-duration 1:59.94i --no-chapters --compression -1:none"
                " --forced-track 1:no --no-audio --no-subtitles \"/t/v.mkv\""
             << QStringList{"\"/t/v.mkv\""};
+        // mkvmerge's reader of MPEG-1/2 video takes an "i" rate as pictures
+        // a second: doubled, the picture would last half as long. Its other
+        // readers take fields a second (the AVI's native MPEG-4 included).
+        QTest::newRow("interlaced MPEG-2 stream")
+            << QStringList{infoEntry({"20=true", "7=50/29.970"}), "/t/v.m2v"} << QStringList() << QString()
+            << " -d 0 --default-track 0:yes --default-duration 0:30000/1001i --no-chapters --compression -1:none"
+               " --forced-track 0:no --no-audio --no-subtitles \"/t/v.m2v\""
+            << QStringList{"\"/t/v.m2v\""};
+        QTest::newRow("interlaced MPEG-4 in avi")
+            << QStringList{infoEntry({"20=true", "7=50/29.970"}), "/t/v.avi"} << QStringList() << QString()
+            << " -d 0 --default-track 0:yes --default-duration 0:59.94i --engage native_mpeg4 --no-chapters"
+               " --compression -1:none --forced-track 0:no --no-audio --no-subtitles \"/t/v.avi\""
+            << QStringList{"\"/t/v.avi\""};
         QTest::newRow("header compression allowed, PAR shown")
             << QStringList{infoEntry({"16=true", "1=64:45"}), "/t/v.m4v"} << QStringList() << QString()
             << " --default-track 0:yes --default-duration 0:25000/1000fps --aspect-ratio-factor 0:64/45"

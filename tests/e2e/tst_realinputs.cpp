@@ -140,6 +140,11 @@ const Row rows[] = {
     // Theora has no elementary stream a muxer reads: the picture is copied
     // into Matroska on its way.
     {"Ogg Theora with Vorbis, passed through, mkv", "clip.ogv", "mkv", true, passedThrough},
+    // mplayer dumps the AVI's picture through libavformat: its own reader
+    // writes each picture behind its length, which decodes broken.
+    {"avi with mp3, passed through, mp4", "clip.avi", "mp4", true, passedThrough},
+    // Debian has no tsMuxeR: ffmpeg copies the picture out of the stream.
+    {"interlaced NTSC in ts, passed through, mkv", "interlaced.ts", "mkv", true, passedThrough},
 };
 
 // Inputs whose rows are about the pictures' times (variable rates, fields,
