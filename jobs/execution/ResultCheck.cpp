@@ -523,6 +523,9 @@ QString ResultCheck::pictureLengthError(const ResultSyncCheck::Report &report)
     QVector<double> lengths{report.sourcePictureEnd - qMax(report.sourcePictureStart, report.sourceStart)};
     if (report.expectedLength > 0)
         lengths << report.expectedLength;
+    // As long as a sound of its own, the whole result may be sped up as
+    // the job was asked to (the sound's sync then says whether it is right).
+    lengths << report.resultSoundLengths;
     const double frame = report.frameRate > 0 ? 1 / report.frameRate : 0.04;
     double wanted = 0;
     for (const double candidate : qAsConst(lengths)) {
@@ -631,6 +634,16 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
         verdict.text = tr("it has no picture with sound whose sync could be checked");
         if (!cueNote.isEmpty())
             verdict.notes << cueNote;
+        return verdict;
+    }
+    // A picture that lasts as long as neither its source nor the job's
+    // length nor its own sound is shown too fast or too slow, whatever
+    // place of the sound could be measured against it (a picture at twice
+    // its rate leaves the sound's match beyond what the check sees).
+    const QString length = pictureLengthError(report);
+    if (!length.isEmpty()) {
+        verdict.kind = Verdict::Wrong;
+        verdict.text = length;
         return verdict;
     }
     if (!report.notChecked.isEmpty()) {

@@ -154,9 +154,10 @@ public:
     static QString lostPictures(const ResultSyncCheck::Report &report);
     // Where the result's picture lasts longer or shorter than the job was
     // to make of its source (neither the source's picture from where the
-    // range begins nor the length its video step expects), beyond what a
-    // frame rate's rounding and a decoder's hold-back give and 2 %: said;
-    // empty where it lasts as long (or that is not known).
+    // range begins nor the length its video step expects nor any sound of
+    // the result), beyond what a frame rate's rounding and a decoder's
+    // hold-back give and 2 %: said; empty where it lasts as long (or that is
+    // not known).
     static QString pictureLengthError(const ResultSyncCheck::Report &report);
     // How far the first cue of the result's first subtitle lies from where
     // the source has it, said; empty where it lies as in the source.

@@ -547,6 +547,7 @@ void ResultSyncCheck::notePictureTimes()
             && covers(m_probedRanges[0], m_sourceProbe.start + last, m_sourceProbe.start + m_report.sourcePictureEnd))
             m_report.sourcePictureEnd = last;
     }
+    m_report.resultSoundLengths = m_resultProbe.audioDurations;
     m_report.expectedLength = m_request.expectedLength;
     m_report.firstPart = m_request.firstPart;
 }

@@ -160,6 +160,8 @@ public:
         // A file's picture end could be read two ways (see readProbe): its
         // length is not known.
         bool pictureEndsEither = false;
+        // How long each sound of the result lasts (0: not known).
+        QVector<double> resultSoundLengths;
         double expectedLength = 0;
         // The first part of a split result (see Request).
         bool firstPart = false;

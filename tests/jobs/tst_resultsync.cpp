@@ -894,13 +894,21 @@ void TestResultSync::whatTheCheckSees_data()
     // early. A short result, decoded whole, is searched far enough: its
     // picture, placed against the source's, lacks its first pictures, which
     // no shift of the sound gives back; in a long one, beyond the picture's
-    // search, the check says it can't see.
+    // search, the picture lasts half a second less than the source's and
+    // than its own sound, which is the proof.
     QTest::newRow("the picture half a second early (its first 12 frames lost)")
         << "speech"
         << "ffmpeg -y -i <src> -i <a> -map 0:v:0 -map 1:a:0 -vf trim=start_frame=12,setpts=PTS-STARTPTS -c:v libx264 "
            "-preset ultrafast -c:a copy <r>"
         << false << JobState::CRASHED
         << QStringList{"its picture starts", "(12 picture(s)) later in the source's", "pictures before are missing"};
+    // A picture muxed at twice its rate (an interlaced one at its field
+    // rate) beside its whole sound lasts half as long: where no length was
+    // expected, the sound's match lies beyond sight, and the picture's
+    // length beside the source's and the sound's is the proof.
+    QTest::newRow("the picture at twice its rate beside its whole sound")
+        << "speech" << "mkvmerge -o <r> -A --default-duration 0:50fps <src> <a>" << false << JobState::CRASHED
+        << QStringList{"its picture lasts 3.", "s of its source: its pictures are shown too fast"};
     // Its last 12 frames lost instead: the picture keeps its place, and
     // ends half a second before the source's.
     QTest::newRow("the picture's last 12 frames lost")
@@ -912,7 +920,8 @@ void TestResultSync::whatTheCheckSees_data()
         << "speech long"
         << "ffmpeg -y -i <src> -i <a> -map 0:v:0 -map 1:a:0 -vf trim=start_frame=12,setpts=PTS-STARTPTS -c:v libx264 "
            "-preset ultrafast -c:a copy <r>"
-        << false << JobState::WARNING << QStringList{"was not checked", "at the edge of what the check can see"};
+        << false << JobState::CRASHED
+        << QStringList{"its picture lasts 15.52 s, where the job was to make 16.02 s of its source"};
 }
 
 // Through the job handler with the real tools on content of known truth.

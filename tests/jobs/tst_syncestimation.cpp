@@ -55,6 +55,8 @@ private slots:
     void labelsJudged_data();
     void labelsJudged();
     void playersThatDifferOnAnAvi_data();
+    void pictureLengthJudgedBesideItsSound_data();
+    void pictureLengthJudgedBesideItsSound();
     void playersThatDifferOnAnAvi();
 };
 
@@ -835,6 +837,22 @@ void TestSyncEstimation::labelsJudged()
     }
 }
 
+namespace {
+
+// What the check found of a result with a picture and one sound.
+ResultSyncCheck::Report pictureWithSound(double frameRate)
+{
+    ResultSyncCheck::Report report;
+    report.applicable = true;
+    report.frameRate = frameRate;
+    report.result.read = true;
+    report.result.video = 1;
+    report.result.audio = 1;
+    return report;
+}
+
+} // namespace
+
 void TestSyncEstimation::playersThatDifferOnAnAvi_data()
 {
     QTest::addColumn<QString>("format");
@@ -862,12 +880,7 @@ void TestSyncEstimation::playersThatDifferOnAnAvi()
     QFETCH(int, heldBack);
     QFETCH(int, error);
     QFETCH(int, kind);
-    ResultSyncCheck::Report report;
-    report.applicable = true;
-    report.frameRate = 25;
-    report.result.read = true;
-    report.result.video = 1;
-    report.result.audio = 1;
+    ResultSyncCheck::Report report = pictureWithSound(25);
     report.result.formats = format.split(QLatin1Char(','));
     report.result.videoReorder = heldBack;
     ResultSyncCheck::Track track;
@@ -880,6 +893,53 @@ void TestSyncEstimation::playersThatDifferOnAnAvi()
         QVERIFY2(verdict.text.contains(QStringLiteral("players differ")), qPrintable(verdict.text));
     else
         QVERIFY(!verdict.shifts.isEmpty());
+}
+
+void TestSyncEstimation::pictureLengthJudgedBesideItsSound_data()
+{
+    QTest::addColumn<double>("picture");  // s the result's picture lasts
+    QTest::addColumn<double>("sound");    // s its sound lasts, 0 not known
+    QTest::addColumn<QString>("notChecked");
+    QTest::addColumn<int>("kind");
+    using V = ResultCheck::Verdict;
+    // The source's picture and sound last 3 s.
+    QTest::newRow("whole, in sync") << 3.0 << 3.0 << "" << int(V::Right);
+    // An interlaced picture muxed at its field rate: half as long, its
+    // sound's match beyond sight.
+    QTest::newRow("half as long, sync not checked") << 1.5 << 3.0 << "the best match lies at the edge" << int(V::Wrong);
+    QTest::newRow("half as long, sync measured") << 1.5 << 3.0 << "" << int(V::Wrong);
+    QTest::newRow("twice as long") << 6.0 << 3.0 << "" << int(V::Wrong);
+    // Picture and sound alike sped up: their sync decides, not the length.
+    QTest::newRow("sped up with its sound") << 2.88 << 2.88 << "" << int(V::Right);
+    QTest::newRow("sound's length not known") << 1.5 << 0.0 << "too quiet" << int(V::NotKnown);
+    QTest::newRow("within a frame and 2 %") << 2.95 << 3.0 << "" << int(V::Right);
+}
+
+// Where the sound could be placed or not, a picture that lasts as long as
+// neither its source nor the job's length nor the result's own sound is
+// proof of a wrong result; one as long as its sound is left to the sync.
+void TestSyncEstimation::pictureLengthJudgedBesideItsSound()
+{
+    QFETCH(double, picture);
+    QFETCH(double, sound);
+    QFETCH(QString, notChecked);
+    QFETCH(int, kind);
+    ResultSyncCheck::Report report = pictureWithSound(29.97);
+    report.sourcePictureStart = 0;
+    report.sourcePictureEnd = 3.0;
+    report.resultPictureStart = 0;
+    report.resultPictureEnd = picture;
+    report.resultSoundLengths = {sound};
+    report.notChecked = notChecked;
+    if (notChecked.isEmpty()) {
+        ResultSyncCheck::Track track;
+        track.verdict.kind = SyncEstimation::TrackVerdict::InSync;
+        report.tracks << track;
+    }
+    const ResultCheck::Verdict verdict = ResultCheck::judge(report, ResultCheck::Expectations());
+    QCOMPARE(int(verdict.kind), kind);
+    if (kind == ResultCheck::Verdict::Wrong)
+        QVERIFY2(verdict.text.startsWith(QStringLiteral("its picture lasts")), qPrintable(verdict.text));
 }
 
 QTEST_GUILESS_MAIN(TestSyncEstimation)
