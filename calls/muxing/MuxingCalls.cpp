@@ -37,12 +37,14 @@ void scanVideoStreamsForMuxer(const QStringList &videoStreamsToMux, bool isMatro
     sendMessage(JOBS, QStringLiteral(" h264"), hasH264);
 }
 
-bool holdsFlac(const QStringList &audioStreamsToMux)
+bool holdsAudioMencoderMiscopies(const QStringList &audioStreamsToMux)
 {
     for (QString entry : audioStreamsToMux) {
         stripEntryPrefixes(entry);
         entry = CommandText::splitOutsideQuotes(entry, CommandText::listSeparator()).value(0).trimmed();
-        if (unquotePath(entry).endsWith(QLatin1String(".flac"), Qt::CaseInsensitive))
+        const QString file = unquotePath(entry);
+        if (file.endsWith(QLatin1String(".flac"), Qt::CaseInsensitive)
+            || file.endsWith(QLatin1String(".ac3"), Qt::CaseInsensitive))
             return true;
     }
     return false;
@@ -54,7 +56,8 @@ bool mp4MuxedByFFmpeg(const QString &mp4BoxPath)
 }
 
 Muxer chooseMuxer(const QString &targetStructure, const QStringList &videoStreamsToMux, int audioStreamCount,
-                  const QString &output, const MiscModelJobElement &misc, bool m2tsThroughFFmpeg, bool flacAudio)
+                  const QString &output, const MiscModelJobElement &misc, bool m2tsThroughFFmpeg,
+                  bool audioMencoderMiscopies)
 {
     const bool isMatroskaOutput = isMatroskaFile(output);
     bool hasH264 = false;
@@ -69,7 +72,7 @@ Muxer chooseMuxer(const QString &targetStructure, const QStringList &videoStream
     bool timed = false;
     for (const QString &entry : videoStreamsToMux)
         timed = timed || unquotePath(entry.trimmed()).startsWith(QLatin1String("TIMECODE:"));
-    if (isAvi && audioStreamCount < 2 && !hasH264 && !timed && !flacAudio && !misc.aviFFmpegMuxing)
+    if (isAvi && audioStreamCount < 2 && !hasH264 && !timed && !audioMencoderMiscopies && !misc.aviFFmpegMuxing)
         return Muxer::Mencoder;
     if (target.endsWith(QLatin1String(".m2ts"), Qt::CaseInsensitive))
         return m2tsThroughFFmpeg && targetStructure == QLatin1String("m2ts") ? Muxer::FFmpeg : Muxer::TsMuxeR;
@@ -95,7 +98,7 @@ QStringList generateMuxingCall(const QString &targetStructure, const QStringList
     sendMessage(JOBS, QStringLiteral(" attachmentsToMux"), attachmentsToMux);
 
     switch (chooseMuxer(targetStructure, videoStreamsToMux, audioStreamsToMux.size(), output, misc,
-                        m2tsThroughFFmpeg, holdsFlac(audioStreamsToMux))) {
+                        m2tsThroughFFmpeg, holdsAudioMencoderMiscopies(audioStreamsToMux))) {
     case Muxer::Mencoder:
         return generateMencoderMuxCall(videoStreamsToMux, audioStreamsToMux, chapters, subtitleQueue, tagList, output,
                                        misc, sourceDuration);

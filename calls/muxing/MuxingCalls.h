@@ -24,17 +24,18 @@ QStringList generateMuxingCall(const QString &targetStructure, const QStringList
 // both ask this, so no check judges a muxer that will not run.
 bool mp4MuxedByFFmpeg(const QString &mp4BoxPath);
 
-// The muxer generateMuxingCall hands an output to. flacAudio: an audio
-// stream to mux is a FLAC file, which mencoder copies into avi with a
-// header of no rate (players read it at 25 chunks a second), so ffmpeg
-// muxes it.
+// The muxer generateMuxingCall hands an output to. audioMencoderMiscopies:
+// an audio stream to mux is one mencoder copies into avi with a header
+// of the wrong rate, so ffmpeg muxes it: FLAC gets no rate (players read
+// it at 25 chunks a second), AC-3 4.6 MB a second (players read 8 s of it
+// as 20 ms).
 enum class Muxer { None, Mencoder, FFmpeg, TsMuxeR, Mp4Box, Mkvmerge };
 Muxer chooseMuxer(const QString &targetStructure, const QStringList &videoStreamsToMux, int audioStreamCount,
                   const QString &output, const MiscModelJobElement &misc, bool m2tsThroughFFmpeg,
-                  bool flacAudio = false);
+                  bool audioMencoderMiscopies = false);
 
-// Whether one of the audio entries to mux names a FLAC file.
-bool holdsFlac(const QStringList &audioStreamsToMux);
+// Whether one of the audio entries to mux names a FLAC or an AC-3 file.
+bool holdsAudioMencoderMiscopies(const QStringList &audioStreamsToMux);
 
 // Looks at the stream files among the video entries (the information entry is
 // skipped): hasVp6 for a ".vp6" file, hasH264 for ".264"/".h264". A VP6 file

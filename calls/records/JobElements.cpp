@@ -142,6 +142,7 @@ MiscModelJobElement::MiscModelJobElement(const VidraxModel &g)
     aviFFmpegMuxing = b("aviFFmpegMuxing");
     mp4FFmpegMuxing = mp4MuxedByFFmpeg(s("MP4Box"));
     hasMp4Box = !s("MP4Box").trimmed().isEmpty();
+    hasDelaycut = !s("delaycut").trimmed().isEmpty();
     preferFFmpegBlurayExtraction = b("preferFFmpegBlurayExtraction");
     mplayerHasLibBluray = b("mplayerHasLibBluray");
     ffmpegHasAudioFilter = b("ffmpegHasAudioFilter");

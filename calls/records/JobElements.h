@@ -135,6 +135,9 @@ struct MiscModelJobElement
     // MP4Box is configured: streams of an mp4 input may be copied out by it;
     // without it ffmpeg copies them.
     bool hasMp4Box = false;
+    // delaycut is configured (Debian ships none): an audio delay may be
+    // applied to the audio data by it; without it the muxer applies it.
+    bool hasDelaycut = false;
     bool preferFFmpegBlurayExtraction = false;
     bool mplayerHasLibBluray = false;
     bool ffmpegHasAudioFilter = false;

@@ -124,6 +124,12 @@ bool AudioJobCreator::checkUseDelayCut(const QStringList &entry, const MiscModel
         sendMessage(JOBS, QStringLiteral(" -> not using delaycut since audio is not compatible"));
         return false;
     }
+    // A delaycut step could never run: the muxer applies the delay, as it
+    // does for every other format.
+    if (!miscElement.hasDelaycut) {
+        sendMessage(JOBS, QStringLiteral(" -> not using delaycut since it is not installed"));
+        return false;
+    }
 
     bool fix = Entry::value(entry, Entry::FixInputWithDelayCut) == QLatin1String("true");
     // The fix is for MP4Box; ffmpeg takes the stream as it is.

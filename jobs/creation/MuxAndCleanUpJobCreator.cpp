@@ -187,7 +187,7 @@ bool MuxAndCleanUpJobCreator::createJob(const QStringList &videoStreamsToMux, QS
                            m2tsThroughFFmpeg, tsMuxerVersion);
     if (callList.isEmpty()
         && chooseMuxer(structure, videoStreamsToMux, audioStreamsToMux.size(), m_jobOutput, misc, m2tsThroughFFmpeg,
-                       holdsFlac(audioStreamsToMux))
+                       holdsAudioMencoderMiscopies(audioStreamsToMux))
                != Muxer::None)
         return false;
     createMuxerAndCleanUpJobs(callList, tempPath, outputPath, parentJobId, subtitleFilesToDelete,

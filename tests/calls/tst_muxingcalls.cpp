@@ -203,6 +203,10 @@ private slots:
         QTest::addColumn<QString>("coded"); // the call's audio codec options after " -acodec copy"
         QTest::newRow("Xvid and FLAC") << "/o/a.avi" << "/t/v.avi" << QStringList{"/t/a.FLAC"} << "ffmpeg " << " -c:a:0 flac";
         QTest::newRow("Xvid and MP3") << "/o/a.avi" << "/t/v.avi" << QStringList{"/t/a.mp3"} << "mencoder " << "";
+        // AC-3 mencoder copies with a byte rate of 4.6 MB a second: ffmpeg
+        // muxes it, copied as it is; DTS mencoder copies right.
+        QTest::newRow("Xvid and AC-3") << "/o/a.avi" << "/t/v.avi" << QStringList{"/t/a.ac3"} << "ffmpeg " << "";
+        QTest::newRow("Xvid and DTS") << "/o/a.avi" << "/t/v.avi" << QStringList{"/t/a.dts"} << "mencoder " << "";
         QTest::newRow("H.264, MP3 and FLAC")
             << "/o/a.avi" << "/t/v.264" << QStringList{"/t/a.mp3", "\"KEEP:/t/b c.flac\""} << "ffmpeg " << " -c:a:1 flac";
         QTest::newRow("H.264 and MP3") << "/o/a.avi" << "/t/v.264" << QStringList{"/t/a.mp3"} << "ffmpeg " << "";

@@ -123,6 +123,9 @@ const Row rows[] = {
     // interlacing check looks at it.
     {"progressive NTSC in mpg", "progressive.mpg", "mkv", true, ""},
     {"progressive NTSC in mpg, interlacing checked", "progressive.mpg", "mkv", true, interlacingChecked},
+    // AC-3 into avi: ffmpeg muxes it (mencoder writes its rate wrong), and
+    // its delay is the muxer's where delaycut is not installed.
+    {"progressive NTSC in mpg with AC-3, Xvid in avi", "progressive.mpg", "avi", true, xvid},
 
     // A phone held upside down.
     {"phone turned half round, mkv", "upsidedown.mp4", "mkv", true, ""},

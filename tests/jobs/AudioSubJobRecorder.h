@@ -70,5 +70,7 @@ inline MiscModelJobElement audioTestFolders()
     MiscModelJobElement misc;
     misc.defaultTempPath = QStringLiteral("/work/tmp");
     misc.outputDir = QStringLiteral("/out");
+    // A machine with delaycut configured, where a delay may be cut.
+    misc.hasDelaycut = true;
     return misc;
 }

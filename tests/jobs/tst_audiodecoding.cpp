@@ -74,6 +74,7 @@ MiscModelJobElement miscFor(const QString &folder)
     misc.outputDir = folder;
     misc.ffmpegHasLame = true;
     misc.ffmpegHasVorbis = true;
+    misc.hasDelaycut = true;
     return misc;
 }
 
@@ -201,6 +202,14 @@ private slots:
             << QStringList{"27=true", "4=passthrough", "0=/m/in.mka"} << mp4 << "mp4" << false << false << false;
         QTest::newRow("no mp4 repair of an encoded stream") << QStringList{"27=true"} << mp4 << "mp4" << false << false
                                                              << false;
+        // Without delaycut installed no step could run it: the muxer
+        // applies the delay, also into avi, and nothing is repaired.
+        QTest::newRow("delay into avi, no delaycut") << QStringList{"11=-120", "delaycut=missing"} << "/o/movie.avi"
+                                                     << "avi" << false << false << false;
+        QTest::newRow("ac3 with a delay, no delaycut") << QStringList{"11=-120", "delaycut=missing"} << mkv << "mkv"
+                                                       << true << false << false;
+        QTest::newRow("repair asked, no delaycut") << QStringList{"35=true", "delaycut=missing"} << mkv << "mkv"
+                                                   << false << false << false;
     }
 
     void delayCutDecision()
@@ -215,6 +224,7 @@ private slots:
         MiscModelJobElement misc = miscFor(folder());
         misc.useDelayCut = useDelayCut;
         misc.extractAsWav = extractAsWav;
+        misc.hasDelaycut = !settings.removeAll(QStringLiteral("delaycut=missing"));
         QCOMPARE(creator.checkUseDelayCut(entryWith(settings), misc), expected);
     }
 

@@ -91,13 +91,6 @@ QStringList encoderEntryWith(const Values &values)
     return entry;
 }
 
-MiscModelJobElement folders()
-{
-    MiscModelJobElement misc;
-    misc.defaultTempPath = QStringLiteral("/work/tmp");
-    misc.outputDir = QStringLiteral("/out");
-    return misc;
-}
 
 MainModelJobElement jobWithOutput(const QString &output)
 {
@@ -140,7 +133,7 @@ struct EncoderJobRun
         : creator(nullptr, 0, jobOutput, container, 1)
         , recorder(creator)
         , main(jobWithOutput(jobOutput))
-        , misc(folders())
+        , misc(audioTestFolders())
     {
     }
     QString build(const QString &builder, QStringList &entry, bool inputIsIntermediate = false)
