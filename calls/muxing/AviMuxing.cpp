@@ -351,6 +351,11 @@ QStringList generateMencoderMuxCall(const QStringList &videoStreamsToMux, const 
     QString call = QStringLiteral("mencoder -ovc copy");
     if (!mencoderAudioInput(call, audioStreamsToMux, mux))
         return {};
+    // Muxing, mencoder keeps every picture: left to its sync it skips
+    // pictures to follow a sound whose pace it misreads (a WMA file's: 18
+    // of 200 gone, the sound running ahead). The delay is -audio-delay's.
+    if (!audioStreamsToMux.isEmpty())
+        call += QStringLiteral(" -mc 0 -noskip");
     // mencoder needs a video file as its input; an audio-only AVI is no job
     // for it.
     if (!mencoderVideoInput(call, videoStreamsToMux, mux, output))

@@ -90,7 +90,8 @@ private slots:
             QString(), containerTag(QStringLiteral("My Movie"), QString(), QString()), QStringLiteral("/out/movie.avi"),
             misc, 10);
         QCOMPARE(calls, QStringList{QStringLiteral(
-                            "mencoder -ovc copy  -oac copy -audiofile \"/tmp/w/movie.mp3\" \"/tmp/w/movie.avi\" "
+                            "mencoder -ovc copy  -oac copy -audiofile \"/tmp/w/movie.mp3\" -mc 0 -noskip "
+                            "\"/tmp/w/movie.avi\" "
                             "-ffourcc XVID -force-avi-aspect 1.77778 -info \"name=%8%My Movie\" "
                             "-info \"copyright=%19%Vidrax 2014.02.25.2\" -ofps 25 -of avi -o \"/out/movie.avi\" "
                             "### \"/tmp/w/movie.mp3\" :*: \"/tmp/w/movie.avi\"")});
@@ -168,6 +169,9 @@ private slots:
         if (!audioFile.isEmpty())
             QCOMPARE(valueAfter(args, "-oac"), QStringLiteral("copy"));
         QCOMPARE(valueAfter(args, "-audio-delay"), delay);
+        // Beside a sound mencoder neither skips nor repeats a picture.
+        QCOMPARE(valueAfter(args, "-mc"), audio.isEmpty() ? QString() : QStringLiteral("0"));
+        QCOMPARE(args.contains("-noskip"), !audio.isEmpty());
         QCOMPARE(valueAfter(args, "-ffourcc"), fourcc);
         QCOMPARE(valueAfter(args, "-force-avi-aspect"), aspect);
         // The input file stands right before its fourcc / aspect options.
@@ -380,6 +384,31 @@ private slots:
         QCOMPARE(streams.at(1).toObject().value("codec_name").toString(), QStringLiteral("mp3"));
         // The user's own audio file stays; only the video is left to clean up.
         QCOMPARE(muxEntryOf(calls).cleanUp, QStringList{video});
+    }
+
+    // Beside a WMA file mencoder, left to its sync, skipped 18 of 200
+    // pictures: muxing keeps every one.
+    void realMuxKeepsEveryPicture()
+    {
+        const QString video = TestMedia::makeClip(
+            QStringLiteral("xvid-200.avi"), {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", "200",
+                                             "-c:v", "mpeg4", "-vtag", "XVID", "-an"});
+        const QString audio = TestMedia::makeClip(QStringLiteral("tone-8s.wma"),
+                                                  {"-f", "lavfi", "-i", "sine=d=8:r=44100", "-c:a", "wmav2"});
+        QVERIFY(!video.isEmpty() && !audio.isEmpty());
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString output = work.filePath(QStringLiteral("out.avi"));
+        const QStringList calls = generateMencoderMuxCall({information("Xvid", "XVID", "1", "320", "240"), video},
+                                                          {QStringLiteral("KEEP:") + audio}, QString(), QString(),
+                                                          QString(), output, MiscModelJobElement(), 8);
+        QCOMPARE(calls.size(), 1);
+        const QString call = CommandText::splitOutsideQuotes(calls.first(), CommandText::listSeparator()).first();
+        const CommandRun::Result run = CommandRun::run(call, work.path());
+        QVERIFY2(run.succeeded(), qPrintable(run.standardError + run.standardOutput));
+        const QJsonArray streams = TestMedia::probe(output).value("streams").toArray();
+        QCOMPARE(streams.size(), 2);
+        QCOMPARE(streams.at(0).toObject().value("nb_frames").toString(), QStringLiteral("200"));
     }
 
     // The sample call cuts a minute from the middle of a real output.
