@@ -109,7 +109,8 @@ bool needsMatroskaForCopy(const QString &format, const QString &target)
 {
     // MPEG video of any name is an elementary stream a muxer recognises by
     // its start codes, whatever the file is called.
-    return rawExtensionForCodec(format) == QLatin1String("raw") && !format.contains(QLatin1String("mpeg"), Qt::CaseInsensitive)
+    return rawExtensionForCodec(format) == QLatin1String("raw")
+           && !format.contains(QLatin1String("mpeg"), Qt::CaseInsensitive)
            && target.endsWith(QLatin1String(".mkv"), Qt::CaseInsensitive);
 }
 

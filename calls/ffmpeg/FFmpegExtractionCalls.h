@@ -20,9 +20,9 @@ struct MiscModelJobElement;
 // carried into a Matroska target in a container: it has no elementary
 // stream form a muxer reads (Theora, DV, FFV1, Motion JPEG outside a
 // QuickTime file: written raw, they are packets without framing; MPEG video
-// is never one). The
-// stream-copy call below writes such a stream as Matroska; a target that is
-// itself a raw output still gets the raw packets asked for.
+// is never one). The stream-copy call below writes such a stream as
+// Matroska; a target that is itself a raw output still gets the raw
+// packets asked for.
 bool needsMatroskaForCopy(const QString &format, const QString &target);
 
 // The ffmpeg stream-copy call, " ### " and the produced file (unquoted), as
