@@ -160,7 +160,7 @@ public:
         // A file's picture end could be read two ways (see readProbe): its
         // length is not known.
         bool pictureEndsEither = false;
-        // How long each sound of the result lasts (0: not known).
+        // How long each sound of the result lasts (not above 0: not known).
         QVector<double> resultSoundLengths;
         double expectedLength = 0;
         // The first part of a split result (see Request).

@@ -1548,6 +1548,24 @@ void TestResultSync::copiesOfASourceNumberedInTurn()
              origins);
 }
 
+namespace {
+
+// Where the check traces each stream of a result muxed from the picture
+// mplayer dumps out of /s (a picture and two sounds) and the sound the given
+// calls take out into soundFile.
+QVector<int> originsOfMuxedSound(QStringList calls, const QString &soundFile, const QString &format,
+                                 const QStringList &ids)
+{
+    calls << QStringLiteral("mplayer -nosound -dumpvideo -dumpfile /t/v.m2v /s")
+          << QStringLiteral("mkvmerge -o /o/r.mkv -d 0 --no-audio --no-subtitles /t/v.m2v -a 0 --no-video "
+                            "--no-subtitles --no-chapters ")
+                 + soundFile;
+    return ResultCheck::copiedOrigins(calls, QStringLiteral("/s"), {"video", "audio", "audio"},
+                                      ResultCheck::numberingOf(format.split(QLatin1Char(','))), ids);
+}
+
+} // namespace
+
 void TestResultSync::copiesTakenByTheirStreamId_data()
 {
     QTest::addColumn<QString>("map");    // how the call that takes the sound out names it
@@ -1584,12 +1602,8 @@ void TestResultSync::copiesTakenByTheirStreamId()
     QFETCH(QString, format);
     QFETCH(QStringList, ids);
     QFETCH(QVector<int>, origins);
-    QStringList calls = QStringLiteral("ffmpeg -y -i /s -map %1 -vn -acodec copy /t/a.mka").arg(map).split('\n');
-    calls << QStringLiteral("mplayer -nosound -dumpvideo -dumpfile /t/v.m2v /s")
-          << QStringLiteral("mkvmerge -o /o/r.mkv -d 0 --no-audio --no-subtitles /t/v.m2v -a 0 --no-video "
-                            "--no-subtitles --no-chapters /t/a.mka");
-    QCOMPARE(ResultCheck::copiedOrigins(calls, QStringLiteral("/s"), {"video", "audio", "audio"},
-                                        ResultCheck::numberingOf(format.split(QLatin1Char(','))), ids),
+    QCOMPARE(originsOfMuxedSound(QStringLiteral("ffmpeg -y -i /s -map %1 -vn -acodec copy /t/a.mka").arg(map).split('\n'),
+                                 QStringLiteral("/t/a.mka"), format, ids),
              origins);
 }
 
@@ -1679,13 +1693,8 @@ void TestResultSync::soundsDumpedByTheirPlayerIds()
     QFETCH(QString, format);
     QFETCH(QStringList, ids);
     QFETCH(QVector<int>, origins);
-    const QStringList calls{
-        QStringLiteral("mplayer -v %1 -dumpaudio -dumpfile /t/a.ac3 /s").arg(pick).simplified(),
-        QStringLiteral("mplayer -nosound -dumpvideo -dumpfile /t/v.m2v /s"),
-        QStringLiteral("mkvmerge -o /o/r.mkv -d 0 --no-audio --no-subtitles /t/v.m2v -a 0 --no-video "
-                       "--no-subtitles --no-chapters /t/a.ac3")};
-    QCOMPARE(ResultCheck::copiedOrigins(calls, QStringLiteral("/s"), {"video", "audio", "audio"},
-                                        ResultCheck::numberingOf(format.split(QLatin1Char(','))), ids),
+    QCOMPARE(originsOfMuxedSound({QStringLiteral("mplayer -v %1 -dumpaudio -dumpfile /t/a.ac3 /s").arg(pick).simplified()},
+                                 QStringLiteral("/t/a.ac3"), format, ids),
              origins);
 }
 
