@@ -505,8 +505,11 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
                              && QDir::cleanPath(entry.value(AudioQueue::Input).trimmed()) == QDir::cleanPath(main.input);
         expected.audioSources << (ofInput && numbered && index >= 0 ? index : -1);
     }
-    if (QFileInfo(main.input).isFile())
-        expected.source = QDir::cleanPath(QFileInfo(main.input).absoluteFilePath());
+    // The input the analysis read: a file, or a disc's folder, of which the
+    // check can say why it does not compare the result with it.
+    const QFileInfo analysed(main.input);
+    if (!main.input.isEmpty() && (analysed.isFile() || analysed.isDir()))
+        expected.source = QDir::cleanPath(analysed.absoluteFilePath());
     // The step that writes the result: the muxing, or where there is none,
     // the one whose output is the job's.
     bool muxing = false;

@@ -119,13 +119,25 @@ void ResultVerification::findSource(const QList<Job> &jobs, const JobFiles::Fold
     // it, not what a call names first (a qpfile, a subtitle given ahead of
     // the input).
     QString analysed;
+    // A disc's title (a DVD's VIDEO_TS folder) is played from several
+    // files by its own tables: none of them is the title to compare with.
+    QString disc;
     for (const Job &job : jobs) {
         const QString named = ResultCheck::expectationsFrom(job.options()).source;
         if (!named.isEmpty()) {
             const QString path = QDir::cleanPath(named);
-            if (QFileInfo(path).isFile() && !folders.inTempFolder(path) && !written.contains(path))
+            const QFileInfo info(path);
+            if (info.isFile() && !folders.inTempFolder(path) && !written.contains(path))
                 analysed = path;
+            else if (info.isDir())
+                disc = path;
         }
+    }
+    // Nor is any other file a step reads, a sound file added beside it.
+    if (analysed.isEmpty() && !disc.isEmpty()) {
+        m_syncSkipped =
+            tr("the source is a title of the disc in %1, no one file to compare with").arg(QDir::toNativeSeparators(disc));
+        return;
     }
     // The video steps read the source; where the picture is passed
     // through, the audio or muxing steps do. Where no step names the

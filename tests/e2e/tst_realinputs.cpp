@@ -416,6 +416,11 @@ void TestRealInputs::comesOutAsItWentIn()
     // The interlacing check, where it runs, is asked for the stream it was
     // handed, never before it has one.
     QVERIFY2(!run.console.contains("current video stream is NULL"), run.console.right(3000).constData());
+    // A disc's title has no one file the result check could compare with:
+    // the job says so, in place of naming no source at all.
+    if (QByteArray(rows[index].input).endsWith("dvd"))
+        QVERIFY2(run.console.contains("its sync could not be checked: the source is a title of the disc in "),
+                 run.console.right(3000).constData());
 
     const InputComparison::MediaFacts input = InputComparison::read(run.reference);
     const InputComparison::MediaFacts result = InputComparison::read(output);
