@@ -179,7 +179,7 @@ QStringList ResultSyncCheck::probeArguments(int file, QVector<KeyRange> *ranges)
         QStringList intervals;
         for (const KeyRange &range : qAsConst(*ranges))
             intervals << seconds(range.from) + QLatin1Char('%') + seconds(range.to);
-        arguments[3] += QStringLiteral(":packet=stream_index,pts_time,size,flags,data_hash");
+        arguments[3] += QStringLiteral(":packet=stream_index,pts_time,dts_time,size,flags,data_hash");
         arguments << QStringLiteral("-show_data_hash") << QStringLiteral("adler32") << QStringLiteral("-read_intervals")
                   << intervals.join(QLatin1Char(','));
     }
@@ -442,6 +442,13 @@ void ResultSyncCheck::addPackets(const QJsonArray &packets, Probe &probe)
         bool ok = false;
         const double time = packet.value(QStringLiteral("pts_time")).toString().toDouble(&ok);
         const int stream = packet.value(QStringLiteral("stream_index")).toInt(-1);
+        // A picture an AVI stores without its time (one a B-frame follows)
+        // still has the time it is decoded at.
+        bool decodedAt = false;
+        const double decoded = packet.value(QStringLiteral("dts_time")).toString().toDouble(&decodedAt);
+        if (decodedAt && stream == probe.videoStream && probe.videoStream >= 0
+            && (probe.firstPictureDecoded < 0 || decoded < probe.firstPictureDecoded))
+            probe.firstPictureDecoded = decoded;
         const qint64 at = qint64(std::llround(time * 1e6));
         if (!ok || stream < 0 || seen.contains({stream, at}))
             continue;
@@ -513,17 +520,30 @@ bool ResultSyncCheck::placeSourceStart()
 void ResultSyncCheck::notePictureTimes()
 {
     m_report.sourceStart = m_request.sourceStart;
-    const auto pictureStart = [](const Probe &probe) {
-        return probe.videoStarted ? probe.videoStart - probe.start : -1.0;
+    // mencoder delays an AVI's picture behind its sound in the AVI's header:
+    // ffmpeg decodes its first picture that much later, while ffprobe still
+    // gives the stream the file's start. Where the packets listed from the
+    // file's start are decoded later than the stream is said to start, the
+    // picture starts there, and ends as much later.
+    const auto pictureStart = [this](int file) {
+        const Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
+        if (!probe.videoStarted)
+            return -1.0;
+        double start = probe.videoStart;
+        if (probe.firstPictureDecoded > start + 0.001
+            && covers(m_probedRanges[file], probe.start, probe.firstPictureDecoded))
+            start = probe.firstPictureDecoded;
+        return start - probe.start;
     };
-    m_report.sourcePictureStart = pictureStart(m_sourceProbe);
-    m_report.resultPictureStart = pictureStart(m_resultProbe);
+    m_report.sourcePictureStart = pictureStart(0);
+    m_report.resultPictureStart = pictureStart(1);
     // Matroska's DURATION tag is the stream's length as mkvmerge writes it
     // and its end time as ffmpeg does: where the picture starts later than
     // the checks' margins take, its end is either, and the one that proves
     // least is taken (the source's earlier, the result's later).
-    const auto pictureEnd = [this, &pictureStart](const Probe &probe, bool later) {
-        const double start = pictureStart(probe);
+    const auto pictureEnd = [this, &pictureStart](int file, bool later) {
+        const Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
+        const double start = pictureStart(file);
         if (start < 0 || !(probe.videoDuration > 0))
             return -1.0;
         if (probe.videoDurationTagged && start > 0.05 && probe.videoDuration > start) {
@@ -532,8 +552,8 @@ void ResultSyncCheck::notePictureTimes()
         }
         return start + probe.videoDuration;
     };
-    m_report.sourcePictureEnd = pictureEnd(m_sourceProbe, false);
-    m_report.resultPictureEnd = pictureEnd(m_resultProbe, true);
+    m_report.sourcePictureEnd = pictureEnd(0, false);
+    m_report.resultPictureEnd = pictureEnd(1, true);
     // A file can claim more than it holds (a download cut short keeps its
     // header): where the packets probed reach past the claimed end, the
     // source's picture ends with the last picture packet found.
@@ -682,7 +702,7 @@ void ResultSyncCheck::findKeyPictures()
         ToolProcess *tool = newTool();
         tool->setCommand(m_request.ffprobe,
                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                          QStringLiteral("packet=stream_index,pts_time,size,flags,data_hash"),
+                          QStringLiteral("packet=stream_index,pts_time,dts_time,size,flags,data_hash"),
                           QStringLiteral("-show_data_hash"), QStringLiteral("adler32"), QStringLiteral("-read_intervals"),
                           intervals.join(QLatin1Char(',')), QStringLiteral("-of"), QStringLiteral("json=compact=1"),
                           files[file]});
@@ -701,6 +721,7 @@ void ResultSyncCheck::findKeyPictures()
                         // probe's: a copy is matched by their order.
                         Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
                         probe.packets.clear();
+                        probe.firstPictureDecoded = -1;
                         addPackets(listed.object().value(QStringLiteral("packets")).toArray(), probe);
                         m_probedRanges[file] = ranges;
                         m_keyPictures[file] = probe.keyPictures;

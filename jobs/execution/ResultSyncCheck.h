@@ -228,6 +228,10 @@ private:
         // it (its times before the wrap come out negative).
         bool videoStarted = false;
         double videoStart = 0;
+        // When the first picture packet listed is decoded, on the file's
+        // clock (below 0: none listed). No picture shows before it, where
+        // the stream's start says otherwise.
+        double firstPictureDecoded = -1;
         // Key pictures among the packets probed, on the file's clock from its start.
         QVector<double> keyPictures;
         // The packets probed, per stream (ffprobe's number), in file order.

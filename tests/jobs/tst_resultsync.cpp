@@ -45,6 +45,8 @@ private slots:
     void wrongResults();
     void cutRange_data();
     void cutRange();
+    void pictureTheAviMuxerDelays_data();
+    void pictureTheAviMuxerDelays();
     void delaysAndCorrection_data();
     void delaysAndCorrection();
     void correctionLeavesWhatIsNotTheJobs_data();
@@ -479,6 +481,59 @@ QStringList entriesOf(const QString &folder)
 }
 
 } // namespace
+
+void TestResultSync::pictureTheAviMuxerDelays_data()
+{
+    QTest::addColumn<QString>("filters"); // of the picture's encoding
+    QTest::addColumn<JobState>("ends");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("whole") << "setpts=PTS-STARTPTS" << JobState::FINISHED << "in sync";
+    QTest::newRow("its last 12 pictures lost") << "trim=end_frame=138,setpts=PTS-STARTPTS" << JobState::CRASHED
+                                               << "before the source's: the last pictures are missing";
+}
+
+// A source whose picture starts 300 ms after its sound, its picture encoded
+// into an AVI from its first picture on and muxed by mencoder with the sound
+// 300 ms ahead of it, as a job's Xvid path does: mencoder starts the picture
+// later in the AVI's header, where ffprobe gives it the file's start, while
+// ffmpeg decodes its pictures from 0.3 s on. Whole, the result is in sync and
+// as long as the source; it was failed as ending 300 ms early.
+void TestResultSync::pictureTheAviMuxerDelays()
+{
+    REQUIRE_TOOLS("mencoder");
+    QFETCH(QString, filters);
+    QFETCH(JobState, ends);
+    QFETCH(QString, said);
+    const QString source = TestMedia::makeClip(
+        QStringLiteral("sync-late-picture.mkv"),
+        {"-itsoffset", "0.3", "-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 6),
+         "-f", "lavfi", "-i", SyncMarkers::beeps(48000, 6), "-f", "lavfi", "-i",
+         SyncMarkers::speechLike(48000, 6, QStringLiteral("0.02")), "-filter_complex",
+         "[1:a][2:a]amix=inputs=2:normalize=0[a]", "-map", "0:v", "-map", "[a]", "-c:v", "libx264", "-preset", "ultrafast",
+         "-pix_fmt", "yuv420p", "-c:a", "aac"});
+    QVERIFY(!source.isEmpty());
+    QTemporaryDir temp;
+    QTemporaryDir out;
+    const QString picture = temp.filePath(QStringLiteral("v.avi"));
+    QVERIFY(makeOnce({"-v", "error", "-i", source, "-map", "0:v", "-vf", filters, "-c:v", "mpeg4", "-vtag", "XVID", "-q:v", "4"},
+                     picture));
+    const QString sound = temp.filePath(QStringLiteral("a.mp2"));
+    QVERIFY(makeOnce({"-v", "error", "-i", source, "-map", "0:a", "-c:a", "mp2"}, sound));
+    const QString result = out.filePath(QStringLiteral("P.avi"));
+    muxAndJudge(source,
+                QStringLiteral("mencoder -ovc copy -oac copy -audiofile ") + quoted(sound)
+                    + QStringLiteral(" -audio-delay -0.3 -mc 0 -noskip ") + quoted(picture)
+                    + QStringLiteral(" -ofps 25 -of avi -o ") + quoted(result),
+                result, temp.path(), out.path(), QStringLiteral("150/25"), ends, {said});
+    if (QTest::currentTestFailed() || ends == JobState::CRASHED)
+        return;
+    // The markers agree: the picture is where the source has it, within
+    // the frame the delay was rounded to.
+    QString problem;
+    const int shift = markerShift(source, result, &problem);
+    QVERIFY2(shift != INT_MIN, qPrintable(problem));
+    QVERIFY2(std::abs(shift) <= 40, qPrintable(QString::number(shift)));
+}
 
 void TestResultSync::delaysAndCorrection_data()
 {
@@ -1159,7 +1214,10 @@ void TestResultSync::muxAndJudge(const QString &source, const QString &call, con
                                  const QString &temp, const QString &out, const QString &length, JobState ends,
                                  const QStringList &said, const QString &carries, int *decodings)
 {
-    ParentJobRun job(temp, out, {{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}});
+    QHash<QString, QString> tools{{QStringLiteral("mkvmerge"), m_mkvmerge}, {QStringLiteral("ffmpeg"), m_ffmpeg}};
+    if (call.startsWith(QLatin1String("mencoder ")))
+        tools.insert(QStringLiteral("mencoder"), QStandardPaths::findExecutable(QStringLiteral("mencoder")));
+    ParentJobRun job(temp, out, tools);
     job.add(QStringLiteral("video"), QStringLiteral("ffmpeg -i ") + quoted(source) + QStringLiteral(" -f null -"),
             JobState::FINISHED)
         .setLength(length);
