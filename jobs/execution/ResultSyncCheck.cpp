@@ -524,13 +524,15 @@ void ResultSyncCheck::notePictureTimes()
     // ffmpeg decodes its first picture that much later, while ffprobe still
     // gives the stream the file's start. Where the packets listed from the
     // file's start are decoded later than the stream is said to start, the
-    // picture starts there, and ends as much later.
+    // picture starts there, and ends as much later. A container sought by
+    // its time stamps may have its first packets skipped by the listing's
+    // seek: there the stream's start stands.
     const auto pictureStart = [this](int file) {
         const Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
         if (!probe.videoStarted)
             return -1.0;
         double start = probe.videoStart;
-        if (probe.firstPictureDecoded > start + 0.001
+        if (!probe.seeksForward && probe.firstPictureDecoded > start + 0.001
             && covers(m_probedRanges[file], probe.start, probe.firstPictureDecoded))
             start = probe.firstPictureDecoded;
         return start - probe.start;
