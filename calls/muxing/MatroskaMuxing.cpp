@@ -323,10 +323,8 @@ bool generateMkvVideoPart(bool noVideo, const QStringList &videoStreamsToMux, co
     const bool compressionOff =
         infos.value(CallInfo::Unused) != QLatin1String("true") || misc.disableMkvHeadCompression;
     QString unit;
-    const QString videoFile = files.value(0);
-    const bool mpegVideoStream = videoFile.endsWith(QLatin1String(".m2v"), Qt::CaseInsensitive)
-                                 || videoFile.endsWith(QLatin1String(".m1v"), Qt::CaseInsensitive)
-                                 || videoFile.endsWith(QLatin1String(".mpv"), Qt::CaseInsensitive);
+    const bool mpegVideoStream = hasExtensionIn(files.value(0), {QStringLiteral(".m2v"), QStringLiteral(".m1v"),
+                                                                 QStringLiteral(".mpv")});
     const QString rate = frameRateWithUnit(infos, isAvc, mpegVideoStream, unit);
 
     QStringList sourceChapters;

@@ -91,7 +91,6 @@ QStringList encoderEntryWith(const Values &values)
     return entry;
 }
 
-
 MainModelJobElement jobWithOutput(const QString &output)
 {
     MainModelJobElement main;
