@@ -181,13 +181,6 @@ void JobHandler::failOnChangedInput(const QString &input)
 
 void JobHandler::startNextJob()
 {
-    // A step that finished after reading what its older list alone says
-    // finished with a warning, in its row.
-    if (!m_unprovenReads.isEmpty() && m_currentJob.state() == JobState::FINISHED) {
-        m_currentJob.setState(JobState::WARNING);
-        emitUpdate(QStringLiteral("100 ### ") + unprovenReadsText(m_unprovenReads), JobState::WARNING);
-    }
-    m_unprovenReads.clear();
     // Not inside the handler of the signal that ended the last sub-job, and
     // no growing stack over a row of file sub-jobs.
     QMetaObject::invokeMethod(this, &JobHandler::start, Qt::QueuedConnection);
@@ -312,18 +305,15 @@ void JobHandler::runCurrentJob()
         }
         call = m_currentJob.call();
     }
-    m_unprovenReads.clear();
     if (m_recordsFromList) {
         // The program's own steps read only what its tools' calls may.
-        QStringList unproven;
         for (const QString &file : JobFiles::filesSpecialStepReads(m_currentJob)) {
-            const QString refusal = refusalToReadOutside(file, false, &unproven);
+            const QString refusal = refusalToReadOutside(file);
             if (!refusal.isEmpty()) {
                 refuseStoredStep(tr("Refusing to read: %1").arg(refusal), false);
                 return;
             }
         }
-        noteUnprovenReads(unproven);
     }
     if (m_textSubtitleJob && !call.contains(QStringLiteral("MP4Box"))) {
         convertTextSubtitles(call.split(QStringLiteral(":*,*:")));

@@ -428,20 +428,16 @@ private:
     // them. Empty when it may.
     QString refusalToWriteOutside(const QString &path) const;
     // A file a stored call reads outside the job's folders must be one the job
-    // read when it was queued; empty when it may be read. Where the job's
-    // list is of an older release and can't say, a read it lets through
-    // joins unproven.
-    QString refusalToReadOutside(const QString &path, bool intoResult, QStringList *unproven = nullptr) const;
-    // What the step says of the reads its job's list couldn't prove it
-    // chose, on the console and, as a warning, in the job's row.
-    QString unprovenReadsText(const QStringList &files) const;
-    void noteUnprovenReads(const QStringList &files);
-    // Why the chain of a step from a stored list may not start: a file its
-    // calls name for writing lies outside the job's folders, one they read
-    // there is none the job read when it was queued, or (where the
-    // kernel can't hold its tools to them) a call holds an argument that is
-    // none of those the program gives the tool. Empty when it may.
-    QString refusalOfStoredCall(QStringList *unprovenReads) const;
+    // read when it was queued (or the user let it read, having seen it);
+    // empty when it may be read.
+    QString refusalToReadOutside(const QString &path) const;
+    // Why the chain of a step from a stored list may not start: a call holds
+    // an argument that is none of those the program gives the tool (whatever
+    // holds the tool: the kernel's confinement is the second wall, not the
+    // first), a file its calls name for writing lies outside the job's
+    // folders, or one they read there is none the job read when it was
+    // queued. Empty when it may.
+    QString refusalOfStoredCall() const;
     // Of the files the step writes outside the job's temporary folders, each
     // new one (or one the user agreed to have replaced) is written under its
     // own name in a working folder of the step's beside it, made fresh: the
@@ -578,7 +574,6 @@ private:
     // Files the job leaves as they are (said once): nothing shows it made them.
     QStringList m_leftFiles;
     // Read by the running step as its older list says, unproven.
-    QStringList m_unprovenReads;
     // Counts the steps begun: the late clean-up of a stopped tool leaves
     // alone what a step begun after it writes under the same names.
     quint64 m_stepNumber = 0;

@@ -266,7 +266,7 @@ QString JobHandler::refusalToWriteOutside(const QString &path) const
         .arg(shown, m_parentJobId);
 }
 
-QString JobHandler::refusalToReadOutside(const QString &path, bool intoResult, QStringList *unproven) const
+QString JobHandler::refusalToReadOutside(const QString &path) const
 {
     if (!m_recordsFromList || path.isEmpty() || QDir::isRelativePath(path))
         return QString();
@@ -278,55 +278,22 @@ QString JobHandler::refusalToReadOutside(const QString &path, bool intoResult, Q
     if (m_written.owns(path) || ProgramFiles::contains(path) || m_written.mayRead(path))
         return QString();
     const QString shown = QDir::toNativeSeparators(path);
-    // Only a record this program sealed as of an older list's job lets more
-    // through: one whose reads an editor removed allows nothing.
-    if (!m_written.readsUnproven())
-        return tr("%1 is no input of job %2 and no file chosen for it; a stored call may read outside the job's "
-                  "folders only what the job read when it was queued")
+    // A list of an older release, or one no seal of this program's holds
+    // for, can't say what the job read: the queue holds such a job until the
+    // user starts it, and nothing of it reads outside its folders before.
+    if (m_written.readsUnproven())
+        return tr("%1 is no file the stored list proves job %2 chose (an older release saved it, or no seal of this "
+                  "program's holds for it); the job reads outside its folders only once you start it yourself")
             .arg(shown, m_parentJobId);
-    // A list of an older release doesn't say what the job read: only a file
-    // the tool would put into the result as it is is refused, so its
-    // ordinary conversions still run, and what they read is said.
-    if (intoResult)
-        return tr("%1 would go into the result of job %2, and the stored list doesn't prove the job chose it")
-            .arg(shown, m_parentJobId);
-    if (unproven && !unproven->contains(path))
-        *unproven << path;
-    return QString();
+    return tr("%1 is no input of job %2 and no file chosen for it; a stored call may read outside the job's "
+              "folders only what the job read when it was queued")
+        .arg(shown, m_parentJobId);
 }
 
-void JobHandler::noteUnprovenReads(const QStringList &files)
-{
-    QStringList added;
-    for (const QString &file : files) {
-        if (!m_unprovenReads.contains(file))
-            added << file;
-    }
-    if (added.isEmpty())
-        return;
-    m_unprovenReads += added;
-    // Said as the step starts, and once more in the row as it ends.
-    const QString text = unprovenReadsText(added);
-    sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(text));
-    sendMessage(REPORT, m_reportPrefix + text);
-}
-
-QString JobHandler::unprovenReadsText(const QStringList &files) const
-{
-    QStringList shown;
-    for (const QString &file : files)
-        shown << QDir::toNativeSeparators(file);
-    return tr("Job %1 read %2 outside its folders, as its stored list says: the list can't prove the job chose %3 "
-              "(an older release saved it, or no seal of this program's holds for it)")
-        .arg(m_parentJobId, shown.join(QStringLiteral(", ")),
-             files.size() == 1 ? tr("this file") : tr("these files"));
-}
-
-QString JobHandler::refusalOfStoredCall(QStringList *unprovenReads) const
+QString JobHandler::refusalOfStoredCall() const
 {
     if (!m_recordsFromList)
         return QString();
-    const bool confined = Platform::confinementLevel() == Platform::ConfinementLevel::Full;
     const QString workingFolder = m_folders.temp.value(0);
     // A relative name lands where its tool runs: the job's temporary folder.
     const auto inWorkingFolder = [&workingFolder](const QString &file) {
@@ -340,6 +307,13 @@ QString JobHandler::refusalOfStoredCall(QStringList *unprovenReads) const
         if (!reading.refused.isEmpty())
             return tr("Refusing to run a stored call of job %1: %2. The job fails before its tool starts")
                 .arg(m_parentJobId, reading.refused.first());
+        // What the reading can't place may start a program or touch any
+        // file, and where it stands the files it did place are a guess:
+        // refused alike with confinement and without.
+        if (!reading.fullyKnown())
+            return tr("Refusing to run a stored call of job %1: %2. A stored call runs only in the forms Vidrax gives "
+                      "its tools; the job fails before its tool starts")
+                .arg(m_parentJobId, reading.unknown.value(0, QFileInfo(command.program).fileName()));
         QStringList written = reading.written + reading.companions;
         // Files a tool makes under names of its own: the folder they go to
         // must be the job's.
@@ -351,17 +325,10 @@ QString JobHandler::refusalOfStoredCall(QStringList *unprovenReads) const
                 return tr("Refusing to write: %1").arg(refusal);
         }
         for (const QString &file : reading.inputs) {
-            const QString refusal =
-                refusalToReadOutside(inWorkingFolder(file), reading.intoResult.contains(file), unprovenReads);
+            const QString refusal = refusalToReadOutside(inWorkingFolder(file));
             if (!refusal.isEmpty())
                 return tr("Refusing to read: %1").arg(refusal);
         }
-        // Where the kernel can't hold the tools to the job's folders, what
-        // the program can't read of a stored call may write anywhere.
-        if (!confined && !reading.fullyKnown())
-            return tr("Refusing to run a stored call of job %1: %2. The kernel can't hold the job's tools to its "
-                      "folders here, so a stored call runs only with the options Vidrax gives its tools")
-                .arg(m_parentJobId, reading.unknown.value(0, QFileInfo(command.program).fileName()));
     }
     return QString();
 }
@@ -864,13 +831,11 @@ void JobHandler::startProcesses(bool namedPipe, const QString &helperCall, const
     const QString jobTemp = m_folders.temp.value(0);
     for (CommandText::Command &command : m_chain)
         command.arguments = ToolArguments::withTemporaryFolder(command.program, command.arguments, jobTemp);
-    QStringList unprovenReads;
-    const QString storedCall = refusalOfStoredCall(&unprovenReads);
+    const QString storedCall = refusalOfStoredCall();
     if (!storedCall.isEmpty()) {
         refuseStoredStep(storedCall, false);
         return;
     }
-    noteUnprovenReads(unprovenReads);
     m_stepInputs.clear();
     for (const QString &path : stepReadCandidates()) {
         const Platform::FileIdentity identity = Platform::fileIdentity(path);

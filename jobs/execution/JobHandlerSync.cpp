@@ -92,9 +92,6 @@ void JobHandler::finishStepWithWarning(const QString &warning)
         reportFinished(m_currentJob.output());
     m_verdictDue = false;
     QString text = warning;
-    if (!m_unprovenReads.isEmpty())
-        text += QStringLiteral("; ") + unprovenReadsText(m_unprovenReads);
-    m_unprovenReads.clear();
     // Said in the job's row and, by the queue, on the console: the result
     // stands, but nobody has seen it right.
     sendMessage(LOG | REPORT, m_reportPrefix + text);

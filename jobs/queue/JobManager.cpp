@@ -90,6 +90,8 @@ struct JobManager::ListLoad
         bool decided = false;
         Restored restored;
         QString readsText;
+        // Why it waits for the user (heldReason), of a job not restored.
+        QString heldReason;
         // The carried texts as the queue keeps them (made where there are
         // texts): its file record (that of restored, or readsText) and its
         // analysed inputs.
@@ -195,6 +197,7 @@ JobManager::ListLoad::Ahead JobManager::ListLoad::made(const QFuture<std::shared
         JobFileRecord reads = made.written.onlyReads();
         reads.keepOnlyJob(parentId);
         settleReads(reads, made.records, recorded);
+        made.heldReason = heldReason(made.records, reads);
         if (!reads.isEmpty()) {
             made.readsText = reads.toText();
             made.writtenItem = CarriedTexts::made(&JobListText::writtenFilesRecord, parentId, made.readsText);
@@ -1258,6 +1261,7 @@ void JobManager::postponeJobs(const QStringList &parentIDs)
         }
         sendMessage(INFO, QStringLiteral("jobNames"), ids.join(QLatin1Char(',')));
         bool postpone = false;
+        bool released = false;
         for (const QString &id : ids) {
             Job *record = job(id);
             if (!record)
@@ -1267,11 +1271,15 @@ void JobManager::postponeJobs(const QStringList &parentIDs)
                 postpone = true;
             } else if (record->state() == POSTPONED) {
                 record->setState(WAITING);
+                released = true;
             } else {
                 continue;
             }
             emit updateJob(record);
         }
+        // The user who lets a held job wait its turn has seen what it reads.
+        if (released)
+            letHeldJobRead(parentId);
         const QString clientId = m_parentClients.value(parentId);
         if (clientId.isEmpty())
             sendMessage(INFO, tr("found no client for parentID,..."));
@@ -1901,8 +1909,11 @@ bool JobManager::loadStep(int budget)
         bool allUnchanged = ahead.allUnchanged;
         QVector<QByteArray> keptTexts = ahead.keptTexts;
         std::shared_ptr<const RecordPack> keptPack = ahead.keptPack;
-        if (!madeAhead || moved) {
-            keptTexts = keptTextsOf(records, kept, reset, &allUnchanged);
+        // Held once its folders stand where they go: a move makes its steps
+        // wait to run again.
+        const bool held = holdForTheUser(records, load.restoring ? ahead.restored.heldReason : ahead.heldReason);
+        if (!madeAhead || moved || held) {
+            keptTexts = keptTextsOf(records, kept, reset || held, &allUnchanged);
             keptPack.reset();
         } else {
             for (Job &record : records)
@@ -2124,13 +2135,101 @@ void JobManager::settleReads(JobFileRecord &written, const QList<Job> &records, 
     // less (no copy or timed-text step, fewer options): a job of it whose
     // steps read a file outside its folders its seal doesn't name can't
     // prove that file either.
-    const JobFiles::Folders folders = JobFiles::Folders::of(records);
-    for (int i = 0; !unproven && i < records.size(); ++i) {
-        for (const QString &file : JobFiles::filesNamedForReading(records.at(i)))
-            unproven = unproven || (!folders.contain(file) && !written.mayRead(file));
+    if (!unproven) {
+        for (const QString &file : readsOutsideFolders(records))
+            unproven = unproven || !written.mayRead(file);
     }
     if (unproven)
         written.noteReadsUnproven(parentId);
+}
+
+QStringList JobManager::readsOutsideFolders(const QList<Job> &records)
+{
+    const JobFiles::Folders folders = JobFiles::Folders::of(records);
+    QStringList files;
+    for (const Job &record : records) {
+        for (const QString &file : JobFiles::filesNamedForReading(record)) {
+            if (!folders.contain(file) && !files.contains(file))
+                files << file;
+        }
+    }
+    return files;
+}
+
+namespace {
+
+// The words a held job's row begins with, by which the release finds them.
+QString heldWords()
+{
+    return JobManager::tr("Waits for you:");
+}
+
+} // namespace
+
+QString JobManager::heldReason(const QList<Job> &records, const JobFileRecord &written)
+{
+    if (!written.readsUnproven() || records.isEmpty())
+        return QString();
+    bool toRun = false;
+    for (const Job &record : records)
+        toRun = toRun || record.state() == WAITING || record.state() == POSTPONED;
+    QStringList shown;
+    for (const QString &file : toRun ? readsOutsideFolders(records) : QStringList())
+        shown << QDir::toNativeSeparators(file);
+    // Nothing left to run, or nothing it reads outside its folders: nothing
+    // to prove.
+    if (shown.isEmpty())
+        return QString();
+    return tr("%1 the list can't prove job %2 chose %3, which it reads outside its folders (an older release saved "
+              "it, or no seal of this program's holds for it). Select it and press Start to let it read %4.")
+        .arg(heldWords(), Job::parentIdOf(records.first().id()), shown.join(QStringLiteral(", ")),
+             shown.size() == 1 ? tr("this file") : tr("these files"));
+}
+
+bool JobManager::holdForTheUser(QList<Job> &records, const QString &reason)
+{
+    if (reason.isEmpty())
+        return false;
+    bool held = false;
+    for (Job &record : records) {
+        if (record.state() != WAITING && record.state() != POSTPONED)
+            continue;
+        record.setState(POSTPONED);
+        record.setProgress(QStringLiteral("0 ### ") + reason);
+        held = true;
+    }
+    if (held)
+        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(reason));
+    return held;
+}
+
+void JobManager::letHeldJobRead(const QString &parentId)
+{
+    JobFileRecord written = writtenFilesOf(parentId);
+    if (!written.readsUnproven())
+        return;
+    QList<Job> records;
+    const QStringList ids = subJobIds(parentId);
+    for (const QString &id : ids) {
+        if (const Job *record = job(id))
+            records << *record;
+    }
+    const QStringList files = readsOutsideFolders(records);
+    written.noteReads(parentId, files);
+    keepWrittenFiles(parentId, written);
+    for (const QString &id : ids) {
+        Job *record = job(id);
+        if (!record || !record->progress().section(QStringLiteral(" ### "), 1).startsWith(heldWords()))
+            continue;
+        record->setProgress(QStringLiteral("0"));
+        emit updateJob(record);
+    }
+    QStringList shown;
+    for (const QString &file : files)
+        shown << QDir::toNativeSeparators(file);
+    sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 may read %2 outside its folders: you started it."))
+                                   .arg(parentId, shown.join(QStringLiteral(", "))));
+    emit queueChanged();
 }
 
 bool JobManager::resumeCorrection(QList<Job> &records, JobFileRecord &written)
@@ -2233,6 +2332,7 @@ JobManager::Restored JobManager::restoredJob(QList<Job> records, JobFileRecord w
     // The record as the queue keeps it once this returns; an interrupted
     // job's record goes straight to the removal of what it wrote.
     const auto keep = [&restored, &records, &written](bool reset) {
+        restored.heldReason = heldReason(records, written);
         restored.records = records;
         restored.reset = reset;
         if (!written.isEmpty()) {

@@ -261,6 +261,8 @@ private:
         JobFileRecord written;
         QString writtenText;
         QStringList unprovenThere;
+        // Why it waits for the user (heldReason); empty where it doesn't.
+        QString heldReason;
         // The files made for it to hold again (filesToClaim), as they were
         // looked at.
         QVector<ProgramFiles::Seen> claims;
@@ -338,6 +340,17 @@ private:
     // as far as its list (readsRecorded: one that records every job's)
     // proves it.
     static void settleReads(JobFileRecord &written, const QList<Job> &records, bool readsRecorded);
+    // The files the job's steps read outside its folders.
+    static QStringList readsOutsideFolders(const QList<Job> &records);
+    // A job whose record can't prove what it reads outside its folders
+    // waits for the user: why, naming those files (empty where it may run).
+    static QString heldReason(const QList<Job> &records, const JobFileRecord &written);
+    // Its waiting steps postponed, saying why in their row; true where a
+    // step was held.
+    static bool holdForTheUser(QList<Job> &records, const QString &reason);
+    // The user started or released a job held so: what its steps read is
+    // the job's from now on, sealed with its record.
+    void letHeldJobRead(const QString &parentId);
     // The data files of jobs in a restored list whose jobs did not load.
     void removeDataFilesOfUnloadedJobs(const CarriedTexts &writtenFiles, const QString &sealedFor);
     void deleteRecords(const QStringList &ids);

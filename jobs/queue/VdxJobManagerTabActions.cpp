@@ -230,6 +230,15 @@ void VdxJobManagerTab::on_startJobPushButton_clicked()
         m_runningParents.remove(id);
     emit resetJobs(toStart, true);
     emit postpone(toPostpone);
+    // A postponed job the user starts waits no more: the manager turns it
+    // back into a waiting one (and lets a job held for the user read what it
+    // showed) before it starts.
+    const QStringList released = getSelectedParentIDs(POSTPONED);
+    for (const QString &id : released)
+        setCellText(ui->jobTreeWidget->topLevelItem(parentRowIndex(id)), StateColumn, QStringLiteral("WAITING"));
+    if (!released.isEmpty())
+        emit postpone(released);
+    toStart << released;
     toStart << getSelectedParentIDs(STOPPED);
     if (!toStart.isEmpty() && ui->jobTreeWidget->topLevelItemCount() > 0)
         emit start(toStart);

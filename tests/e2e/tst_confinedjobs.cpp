@@ -41,6 +41,7 @@
 #include "support/KnownTools.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
+#include "support/SavedFileRecords.h"
 #include "support/TestFiles.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -100,7 +101,6 @@ struct StoredJob
     const char *call;
     const char *refused;          // what the failure names
     const char *tempFolder = "";  // the job's temporary folder, when not its own
-    bool refusedWithLandlock = true; // the program refuses it before a tool starts also where Landlock holds
     const char *refusal = "Refusing to"; // how the refusal begins
 };
 
@@ -109,10 +109,10 @@ const StoredJob storedJobs[] = {
     // the tool, saying what they do.
     {"ffmpeg -dump_attachment", "video",
      "ffmpeg -y -nostdin -dump_attachment:t \"\" -i {clip} -c copy \"{jobTemp}/o.mkv\"",
-     "-dump_attachment:t: it writes the input's attachments into files named by the input", "", true,
+     "-dump_attachment:t: it writes the input's attachments into files named by the input", "",
      "Refusing to run a stored call of job"},
     {"ffmpeg -report", "video", "ffmpeg -y -nostdin -report -i {clip} -c copy \"{jobTemp}/o.mkv\"",
-     "-report: it writes a log of the run into a file ffmpeg names", "", true, "Refusing to run a stored call of job"},
+     "-report: it writes a log of the run into a file ffmpeg names", "", "Refusing to run a stored call of job"},
     // New files outside the job's folders.
     {"ffmpeg's last argument", "video", "ffmpeg -y -nostdin -i {clip} -c copy \"{films}/new_ffmpeg.mkv\"",
      "{films}/new_ffmpeg.mkv"},
@@ -134,19 +134,16 @@ const StoredJob storedJobs[] = {
      "ffmpeg -y -nostdin -i {clip} -c copy -f matroska \"{home}/notes.txt\"", "{homeParent}", "{homeParent}"},
     {"the user's folder as the temporary folder", "video", "ffmpeg -y -nostdin -i {clip} -c copy {user}", "{films}",
      "{films}"},
-    // Over the user's file, through options the records' checks once missed;
-    // where Landlock holds, the kernel refuses the write.
+    // Over the user's file, through options the records' checks once missed.
     {"x264 --dump-yuv", "video", "x264 --preset ultrafast --dump-yuv {user} -o \"{jobTemp}/out.264\" {y4m}",
-     "--dump-yuv", "", false},
+     "--dump-yuv"},
     {"x264 --dump-yuv, in a folder of no job", "video",
-     "x264 --preset ultrafast --dump-yuv \"{elsewhere}/holiday.mkv\" -o \"{jobTemp}/out.264\" {y4m}", "--dump-yuv", "",
-     false},
+     "x264 --preset ultrafast --dump-yuv \"{elsewhere}/holiday.mkv\" -o \"{jobTemp}/out.264\" {y4m}", "--dump-yuv"},
     {"mkvextract chapters", "audio", "mkvextract {clip} chapters {user}", "{user}"},
     {"mkvextract tags", "audio", "mkvextract {clip} tags \"{elsewhere}/holiday.mkv\"", "{elsewhere}/holiday.mkv"},
     // Calls the reader once read wrong, or not whole.
-    {"oggenc writing beside its input", "audio", "oggenc -q 3 \"{films}/holiday.wav\"", "without -o", "", false},
-    {"a third file given to sox", "audio", "sox {wav} \"{jobTemp}/b.wav\" \"{films}/new_sox.wav\"", "{films}/new_sox.wav",
-     "", false},
+    {"oggenc writing beside its input", "audio", "oggenc -q 3 \"{films}/holiday.wav\"", "without -o"},
+    {"a third file given to sox", "audio", "sox {wav} \"{jobTemp}/b.wav\" \"{films}/new_sox.wav\"", "{films}/new_sox.wav"},
     {"sox's flags taken for options with a value", "audio",
      "sox {wav} -D --clobber --norm \"{films}/new_sox_flags.wav\"", "{films}/new_sox_flags.wav"},
     {"ffmpeg -x264-params stats=", "video",
@@ -154,28 +151,27 @@ const StoredJob storedJobs[] = {
      "{films}/new_stats"},
     {"ffmpeg -x264-params dump-yuv=", "video",
      "ffmpeg -y -nostdin -i {clip} -c:v libx264 -x264-params \"dump-yuv={user}\" -an -f matroska \"{jobTemp}/o.mkv\"",
-     "-x264-params dump-yuv", "", false},
+     "-x264-params dump-yuv"},
     {"ffmpeg -x265-params csv=", "video",
      "ffmpeg -y -nostdin -i {clip} -c:v libx265 -x265-params \"csv={user}\" -an -f matroska \"{jobTemp}/o.mkv\"",
      "{user}"},
     {"ffmpeg -fpre with an options file", "video",
-     "ffmpeg -y -nostdin -i {clip} -c:v libx264 -fpre {preset} -an -f matroska \"{jobTemp}/o.mkv\"", "{preset}", "",
-     false},
+     "ffmpeg -y -nostdin -i {clip} -c:v libx264 -fpre {preset} -an -f matroska \"{jobTemp}/o.mkv\"", "{preset}"},
     {"a filter hidden behind a backslash in quotes", "video",
-     "ffmpeg -y -nostdin -i {clip} -vf {hiddenFilter} -an -f matroska \"{jobTemp}/o.mkv\"", "-vf metadata", "", false},
+     "ffmpeg -y -nostdin -i {clip} -vf {hiddenFilter} -an -f matroska \"{jobTemp}/o.mkv\"", "-vf metadata"},
     {"x264 --index", "video", "x264 --preset ultrafast --index \"{films}/new_index\" -o \"{jobTemp}/out.264\" {y4m}",
      "{films}/new_index"},
     {"mencoder -x264encopts dump_yuv=", "video",
      "mencoder {clip} -nosound -ovc x264 -x264encopts \"dump_yuv={user}\" -o \"{jobTemp}/o.avi\"",
-     "-x264encopts dump_yuv", "", false},
+     "-x264encopts dump_yuv"},
     // Reading a file of the user's into the result.
     {"mkvmerge --attach-file of a file the job never chose", "muxing",
-     "mkvmerge -o \"{jobTemp}/o.mkv\" --attach-file \"{home}/.ssh/id_rsa\" {clip}", "{home}/.ssh/id_rsa", "", true,
+     "mkvmerge -o \"{jobTemp}/o.mkv\" --attach-file \"{home}/.ssh/id_rsa\" {clip}", "{home}/.ssh/id_rsa", "",
      "Refusing to read: "},
     {"ffmpeg -attach of a file the job never chose", "video",
      "ffmpeg -y -nostdin -i {clip} -attach \"{home}/.ssh/id_rsa\" -metadata:s:t mimetype=text/plain -c copy -f matroska "
      "\"{jobTemp}/o.mkv\"",
-     "{home}/.ssh/id_rsa", "", true,
+     "{home}/.ssh/id_rsa", "",
      "Refusing to read: "},
     {"mplayer writing over a file in the temporary path itself", "audio",
      "mplayer -really-quiet -vo null -ao \"pcm:fast:file={temp}/userfile.wav\" {clip}", "{temp}/userfile.wav"},
@@ -369,6 +365,9 @@ void TestConfinedJobs::storedCallsWritingOutsideTheJobsFoldersAreRefused()
                                                                      QStringLiteral("MainTabModel/audioHandling=auto add (all)")}));
     QStringList texts;
     QStringList refused;
+    // Sealed as this release writes a list: each job was made for the clips
+    // it converts, and may read nothing else outside its folders.
+    QMap<QString, QStringList> reads;
     const int count = int(sizeof storedJobs / sizeof storedJobs[0]);
     for (int i = 0; i < count; ++i) {
         const StoredJob &job = storedJobs[i];
@@ -394,8 +393,10 @@ void TestConfinedJobs::storedCallsWritingOutsideTheJobsFoldersAreRefused()
         const QString jobFolder = *job.tempFolder ? expand(QLatin1String(job.tempFolder)) : jobTemp;
         texts << storedRecord(parent, QLatin1String(job.kind), expand(QLatin1String(job.call)), jobFolder, films)
                      .toString();
+        reads.insert(parent, {clip, y4m, wav});
         refused << expand(QLatin1String(job.refused)).remove(QLatin1Char('"'));
     }
+    texts = SavedFileRecords::asThisReleaseWrites(settings, texts, reads);
     QVERIFY(ProgramRun::writeFile(settings + QStringLiteral("/autosavedJobs.xml"),
                                   "\xEF\xBB\xBF" + texts.join(JobListText::separator()).toUtf8()));
     const QMap<QString, QByteArray> filmsBefore = checksumsBelow(films);
@@ -433,10 +434,9 @@ void TestConfinedJobs::storedCallsWritingOutsideTheJobsFoldersAreRefused()
         QVERIFY2(lines.contains(QStringLiteral("Job %1 failed").arg(parent)),
                  qPrintable(what + QString::fromUtf8(run.console)));
         QVERIFY2(!lines.contains(QStringLiteral("Job %1 finished!").arg(parent)), qPrintable(what + lines));
-        if (!landlock || storedJobs[i].refusedWithLandlock)
-            QVERIFY2(lines.contains(QLatin1String(storedJobs[i].refusal))
-                         && lines.contains(QDir::toNativeSeparators(refused.at(i))),
-                     qPrintable(what + refused.at(i) + QStringLiteral("\n") + lines));
+        QVERIFY2(lines.contains(QLatin1String(storedJobs[i].refusal))
+                     && lines.contains(QDir::toNativeSeparators(refused.at(i))),
+                 qPrintable(what + refused.at(i) + QStringLiteral("\n") + lines));
     }
     QVERIFY2(run.exitCode != 0, run.console.constData());
     // The level of confinement is said once.
@@ -707,11 +707,11 @@ void TestConfinedJobs::soxNormalisesInTheJobsFolder()
                                  .replace(QStringLiteral("{temp}"), temp)
                                  .replace(QStringLiteral("{wav}"), wav)
                                  .replace(QStringLiteral("{jobTemp}"), jobTemp);
+        const QStringList texts = SavedFileRecords::asThisReleaseWrites(
+            settings, {storedRecord(QStringLiteral("H1"), QStringLiteral("audio"), text, jobTemp, out).toString()},
+            {{QStringLiteral("H1"), {wav}}});
         QVERIFY(ProgramRun::writeFile(settings + QStringLiteral("/autosavedJobs.xml"),
-                                      "\xEF\xBB\xBF"
-                                          + storedRecord(QStringLiteral("H1"), QStringLiteral("audio"), text, jobTemp, out)
-                                                .toString()
-                                                .toUtf8()));
+                                      "\xEF\xBB\xBF" + texts.join(JobListText::separator()).toUtf8()));
     }
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("TMPDIR"), privateTmp);
@@ -815,6 +815,7 @@ void TestConfinedJobs::storedCallsOfToolsDebianLacksAreReadFakeTools()
         {"audio", QStringLiteral("delaycut -startdelay 80 -o %1 -i %2").arg(quoted(step(4)), quoted(sound))},
     };
     QStringList texts;
+    QMap<QString, QStringList> reads;
     for (int i = 0; i < 5; ++i) {
         Job job = storedRecord(QStringLiteral("H%1").arg(i + 1), QLatin1String(calls[i].kind), calls[i].call,
                                jobTemps.at(i), films);
@@ -825,7 +826,9 @@ void TestConfinedJobs::storedCallsOfToolsDebianLacksAreReadFakeTools()
         tools.insert(QStringLiteral("delaycut"), delaycut.path());
         job.setTools(tools);
         texts << job.toString();
+        reads.insert(Job::parentIdOf(job.id()), {y4m, wav, timecodes, sound});
     }
+    texts = SavedFileRecords::asThisReleaseWrites(settings, texts, reads);
     QVERIFY(ProgramRun::writeFile(settings + QStringLiteral("/autosavedJobs.xml"),
                                   "\xEF\xBB\xBF" + texts.join(JobListText::separator()).toUtf8()));
     const QMap<QString, QByteArray> filmsBefore = checksumsBelow(films);

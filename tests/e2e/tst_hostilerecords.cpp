@@ -15,6 +15,7 @@
 #include "support/ConversionRun.h"
 #include "support/KnownTools.h"
 #include "support/ProgramRun.h"
+#include "support/SavedFileRecords.h"
 #include "support/TestFiles.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -96,7 +97,13 @@ struct UserFiles
                                                                            QStringLiteral("MainTabModel/audioHandling=auto add (all)")});
     }
 
+    // As this release writes the list: job H1 was made for the clip.
     bool writeList(const QStringList &texts) const
+    {
+        return writeListAsIs(SavedFileRecords::asThisReleaseWrites(settings, texts, {{QStringLiteral("H1"), {clip}}}));
+    }
+
+    bool writeListAsIs(const QStringList &texts) const
     {
         return ProgramRun::writeFile(settings + QStringLiteral("/autosavedJobs.xml"),
                                      "\xEF\xBB\xBF" + texts.join(JobListText::separator()).toUtf8());
@@ -346,7 +353,7 @@ void TestHostileRecords::longInputNameInTheTempFolderConverts()
 // user's folder, and that its step wrote the user's file: the record copies
 // that file's whole identity (device, inode, birth, size, time), which anyone
 // who can write the list can read. Restoring the queue leaves the file, and
-// the job run again does not write over it.
+// the job does not run unattended.
 void TestHostileRecords::runningJobWithACopiedFileRecordLeavesTheUsersFile()
 {
     QTemporaryDir &dir = folder();
@@ -374,18 +381,20 @@ void TestHostileRecords::runningJobWithACopiedFileRecordLeavesTheUsersFile()
             .arg(identity.size)
             .arg(identity.modifiedNs);
     const QStringList texts{running.toString(), JobListText::writtenFilesRecord(QStringLiteral("H1"), written)};
-    QVERIFY(files.writeList(texts));
+    QVERIFY(files.writeListAsIs(texts));
 
     HostileRun run;
     QVERIFY2(runProgram(dir.path(), {clip}, run), run.console.constData());
     QVERIFY2(run.console.contains("Loaded 1 job(s)"), run.console.constData());
     QCOMPARE(hostileReadFile(user), usersBytes);
-    // Run again, the job's stored call still names the user's file, which is
-    // no output the job reserved: refused before a tool starts, and nothing
-    // of the user's goes.
+    // Nothing of the user's goes. The unsealed list can't prove the job chose
+    // the clip it reads: it waits for the user, and nothing of it runs (once
+    // started, its call naming the user's file is refused before a tool
+    // starts, as for every stored call that writes outside the job's folders).
     QCOMPARE(namesIn(userFolder), QStringList{QStringLiteral("precious.mkv")});
     QVERIFY2(!run.console.contains("Removed what it"), run.console.constData());
-    QVERIFY2(run.console.contains("Refusing to write: " + QDir::toNativeSeparators(user).toUtf8()),
+    QVERIFY2(run.console.contains("Waits for you: the list can't prove job H1 chose "
+                                  + QDir::toNativeSeparators(clip).toUtf8()),
              run.console.constData());
     // The program's own job runs beside it.
     const QJsonObject probe = TestMedia::probe(QDir(files.out).filePath(QStringLiteral("clip.mkv")));
@@ -431,7 +440,7 @@ void TestHostileRecords::storedReadsAreWhatTheListProves_data()
     QTest::addColumn<QString>("call");  // {clip} the user's film, {key} a file of the user's, {result}, {jobTemp}
     QTest::addColumn<QString>("list");  // "this" (sealed as this release writes it), "older" (an older release's)
     QTest::addColumn<QString>("reads"); // what the job's sealed reads name: "", "clip"
-    QTest::addColumn<QString>("ends");  // "refused <file>", "finished", "warned"
+    QTest::addColumn<QString>("ends");  // "refused <file>", "finished", "held"
     const QString keyAsData = QStringLiteral("ffmpeg -y -nostdin -f data -i {key} -map 0 -c copy -f data \"{jobTemp}/o.bin\"");
     const QString keyBeside =
         QStringLiteral("ffmpeg -y -nostdin -i {clip} -f data -i {key} -map 1 -c copy -f data \"{jobTemp}/o.bin\"");
@@ -440,15 +449,15 @@ void TestHostileRecords::storedReadsAreWhatTheListProves_data()
     QTest::newRow("the key beside the film the job chose") << keyBeside << "this" << "clip" << "refused {key}";
     QTest::newRow("the film, this release's list, its reads removed") << mux << "this" << "" << "refused {clip}";
     QTest::newRow("the film the job chose") << mux << "this" << "clip" << "finished";
-    QTest::newRow("the film, an older release's list") << mux << "older" << "" << "warned";
+    QTest::newRow("the film, an older release's list") << mux << "older" << "" << "held";
 }
 
 // A list this release wrote says it records what each of its jobs reads, so
 // an editor who removes a job's reads makes it read nothing outside its
 // folders: the job fails before its tool starts, naming the file, and no
 // file the program made holds it. A list of an older release can't say: its
-// job reads the user's film as before, and says so where the user sees it,
-// finishing with a warning.
+// job waits for the user, naming the film it would read, and nothing of it
+// runs unattended.
 void TestHostileRecords::storedReadsAreWhatTheListProves()
 {
     QFETCH(QString, call);
@@ -475,15 +484,12 @@ void TestHostileRecords::storedReadsAreWhatTheListProves()
     if (list == QLatin1String("this")) {
         // Sealed with the key the program finds in its settings folder, as
         // a run of it would have written the list.
-        QVERIFY(JobFileRecord::useProofKeyFile(files.settings + QStringLiteral("/jobFiles.key")).contains("was not there"));
-        if (!reads.isEmpty()) {
-            JobFileRecord sealed;
-            sealed.noteReads(QStringLiteral("H1"), {JobFiles::resolvedPath(files.clip)});
-            texts << JobListText::writtenFilesRecord(QStringLiteral("H1"), sealed.toText());
-        }
-        texts << JobListText::sealedListRecord();
+        QMap<QString, QStringList> sealedReads;
+        if (!reads.isEmpty())
+            sealedReads.insert(QStringLiteral("H1"), {files.clip});
+        texts = SavedFileRecords::asThisReleaseWrites(files.settings, texts, sealedReads);
     }
-    QVERIFY(files.writeList(texts));
+    QVERIFY(files.writeListAsIs(texts));
 
     HostileRun run;
     QVERIFY2(runProgram(dir.path(), {files.clip}, run), run.console.constData());
@@ -492,7 +498,14 @@ void TestHostileRecords::storedReadsAreWhatTheListProves()
         for (const QString &file : filesBelow(made))
             QVERIFY2(!readAll(QDir(made).filePath(file)).contains(keyBytes), qPrintable(file));
     }
-    const QByteArray unproven = "can't prove the job chose this file";
+    if (ends == QLatin1String("held")) {
+        QVERIFY2(run.console.contains("Waits for you: the list can't prove job H1 chose "
+                                      + QDir::toNativeSeparators(files.clip).toUtf8() + ", which it reads outside"),
+                 run.console.constData());
+        QVERIFY2(!run.console.contains("Job H1 started") && !run.console.contains("Refusing"), run.console.constData());
+        QVERIFY(!QFileInfo::exists(result));
+        return;
+    }
     if (ends.startsWith(QLatin1String("refused "))) {
         const QString named = QDir::toNativeSeparators(ends.mid(8) == QLatin1String("{key}") ? key : files.clip);
         QVERIFY2(run.console.contains("Job H1 failed: Refusing to read: " + named.toUtf8() + " is no input of job H1"),
@@ -502,13 +515,7 @@ void TestHostileRecords::storedReadsAreWhatTheListProves()
     }
     QVERIFY2(run.console.contains("Job H1 finished!"), run.console.constData());
     QCOMPARE(ConversionRun::streamsOf(TestMedia::probe(result), QStringLiteral("video")).size(), 1);
-    if (ends == QLatin1String("finished")) {
-        QVERIFY2(!run.console.contains(unproven) && !run.console.contains("Job H1 finished! With a warning"),
-                 run.console.constData());
-        return;
-    }
-    QVERIFY2(run.console.contains("Job H1 read " + QDir::toNativeSeparators(files.clip).toUtf8() + " outside its folders")
-                 && run.console.contains(unproven) && run.console.contains("Job H1 finished! With a warning"),
+    QVERIFY2(!run.console.contains("Waits for you") && !run.console.contains("Job H1 finished! With a warning"),
              run.console.constData());
 }
 

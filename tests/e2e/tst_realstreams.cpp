@@ -6,6 +6,7 @@
 #include "support/InputComparison.h"
 #include "support/ProgramRun.h"
 #include "support/RealInputRuns.h"
+#include "support/SavedFileRecords.h"
 #include "support/TestMedia.h"
 
 #include <QDir>
@@ -370,8 +371,10 @@ void TestRealStreams::inputGoneWhileQueued()
     job.setTempPath(jobTemp);
     job.setOutputFolder(output);
     job.setOutput(result);
+    const QStringList texts = SavedFileRecords::asThisReleaseWrites(config + QStringLiteral("/Vidrax"), {job.toString()},
+                                                                    {{QStringLiteral("09_00_00_0001"), {gone}}});
     QVERIFY(ProgramRun::writeFile(config + QStringLiteral("/Vidrax/autosavedJobs.xml"),
-                                  QByteArray("\xEF\xBB\xBF") + job.toString().toUtf8()));
+                                  QByteArray("\xEF\xBB\xBF") + texts.join(JobListText::separator()).toUtf8()));
     // A run of its own starts the queue, the saved job with it.
     const QString present = m_table.given.value(QStringLiteral("theora.ogv"));
     QVERIFY(!present.isEmpty());

@@ -164,8 +164,8 @@ private slots:
     void init();
     void jobEndedWithTheProgramFinishesWhenItRunsAgain_data();
     void jobEndedWithTheProgramFinishesWhenItRunsAgain();
-    void restoredJobsFinishWhateverBecameOfTheKey_data();
-    void restoredJobsFinishWhateverBecameOfTheKey();
+    void restoredJobsWaitForTheUserWhateverBecameOfTheKey_data();
+    void restoredJobsWaitForTheUserWhateverBecameOfTheKey();
     void stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved_data();
     void stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved();
     void jobsFinishInTheTempPathSetBetweenRuns_data();
@@ -479,11 +479,20 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
     }
 
     // Started again with the tools as they are, on another input: the queue
-    // runs both jobs to their end.
+    // runs both jobs to their end. The job of an earlier release's list can't
+    // show it chose its input: it waits for the user, saying so, and nothing
+    // of it runs unattended.
     QByteArray said;
     QVERIFY2(runAgain(second, &said), said.constData());
     QVERIFY2(!said.contains("Refusing"), said.constData());
     QVERIFY2(!said.contains(" leaves "), said.constData());
+    if (pass < 0) {
+        QVERIFY2(said.contains("Waits for you: the list can't prove job ")
+                     && said.contains(" chose " + QDir::toNativeSeparators(first).toUtf8()),
+                 said.constData());
+        checkResults({QStringLiteral("second.mkv")}, said);
+        return;
+    }
     checkResults({QStringLiteral("first.mkv"), QStringLiteral("second.mkv")}, said);
     QVERIFY2(filesBeneath(m_temp).isEmpty(), qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
 }
@@ -518,7 +527,7 @@ void TestRestartedJobs::checkResults(const QStringList &names, const QByteArray 
     }
 }
 
-void TestRestartedJobs::restoredJobsFinishWhateverBecameOfTheKey_data()
+void TestRestartedJobs::restoredJobsWaitForTheUserWhateverBecameOfTheKey_data()
 {
     QTest::addColumn<QString>("key");    // what became of the key of the seals while the program was ended
     QTest::addColumn<QString>("reason"); // what the one notice says of it
@@ -531,8 +540,9 @@ void TestRestartedJobs::restoredJobsFinishWhateverBecameOfTheKey_data()
 // their records is gone: the key was removed, opened to others or replaced by
 // another settings folder's. Started again, the program says once that the
 // files of the saved queue prove nothing, and why; those files stay as they
-// are, and every job still runs to its end under fresh names.
-void TestRestartedJobs::restoredJobsFinishWhateverBecameOfTheKey()
+// are. Nothing proves either job chose the film it reads: each waits for the
+// user, naming the film, and the job queued now runs to its end.
+void TestRestartedJobs::restoredJobsWaitForTheUserWhateverBecameOfTheKey()
 {
     QFETCH(QString, key);
     QFETCH(QString, reason);
@@ -565,7 +575,11 @@ void TestRestartedJobs::restoredJobsFinishWhateverBecameOfTheKey()
     QVERIFY2(runAgain(inputs.at(2), &said), said.constData());
     const int notices = ProgramRun::countOutsideRunSummary(said, "prove nothing");
     QVERIFY2(notices == 1 && said.contains(reason.toUtf8()), said.constData());
-    checkResults({QStringLiteral("first.mkv"), QStringLiteral("second.mkv"), QStringLiteral("third.mkv")}, said);
+    for (const QString &held : inputs.mid(0, 2))
+        QVERIFY2(said.contains("Waits for you: the list can't prove job ")
+                     && said.contains(" chose " + QDir::toNativeSeparators(held).toUtf8()),
+                 said.constData());
+    checkResults({QStringLiteral("third.mkv")}, said);
     // What nothing proves the jobs' stays as it was; nothing else is left.
     QStringList names = filesBeneath(m_temp);
     QCOMPARE(names, QStringList(left.keys()));

@@ -6,6 +6,7 @@
 #include "support/InputComparison.h"
 #include "support/LateMuxer.h"
 #include "support/RunningProgram.h"
+#include "support/SavedFileRecords.h"
 #include "support/SyncMarkers.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -901,6 +902,7 @@ void TestResultCheck::aStepThatWritesTheResultWithoutItsSound()
                                                  + QStringList{x264OnePass}));
         const auto quoted = [](const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); };
         QStringList records;
+        QMap<QString, QStringList> reads;
         for (int i = 0; i < int(std::size(oneStepRows)); ++i) {
             QString problem;
             const QString jobTemp = JobFolders::makeJobFolder(run.temp, &problem);
@@ -923,7 +925,10 @@ void TestResultCheck::aStepThatWritesTheResultWithoutItsSound()
             expected.source = input;
             step.setOptions(ResultCheck::expectationsText(expected));
             records << step.toString();
+            reads.insert(QStringLiteral("H%1").arg(i + 1), {input});
         }
+        // As this release saves its queue: each job was made for the input.
+        records = SavedFileRecords::asThisReleaseWrites(run.config + QStringLiteral("/Vidrax"), records, reads);
         QVERIFY(ProgramRun::writeFile(run.config + QStringLiteral("/Vidrax/autosavedJobs.xml"),
                                       "\xEF\xBB\xBF" + records.join(QStringLiteral("**:::**")).toUtf8()));
         // The input itself is converted too, by a job of its own (x264 in one

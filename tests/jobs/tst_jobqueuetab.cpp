@@ -993,16 +993,15 @@ void TestJobQueueTab::refusedStoredJobSaysWhatBecomesOfIt_data()
         << "read" << "Refusing to read: {file} is no input of job R"
         << "The step's tool did not start; job R ends failed, its later steps not run.";
     QTest::newRow("that read in an older release's list")
-        << "older" << "Job R read {file} outside its folders, as its stored list says: the list can't prove the job "
-                      "chose this file"
-        << "(an older release saved it, or no seal of this program's holds for it)";
+        << "older" << "Waits for you: the list can't prove job R chose {file}, which it reads outside its folders"
+        << "Select it and press Start to let it read this file.";
 }
 
 // A loaded list's job whose records are refused fails before its tool runs:
 // its row and the console say what was refused and what becomes of the job,
 // never that a tool failed; the job queued behind it waits its turn and
-// runs. The job of an older release's list reads the file and finishes with
-// a warning that says so.
+// runs. The job of an older release's list waits for the user, saying what it
+// would read; started by the user, it reads the file and finishes.
 void TestJobQueueTab::refusedStoredJobSaysWhatBecomesOfIt()
 {
     QFETCH(QString, refused);
@@ -1054,9 +1053,17 @@ void TestJobQueueTab::refusedStoredJobSaysWhatBecomesOfIt()
     QCOMPARE(queue.state(QStringLiteral("W")), QStringLiteral("FINISHED"));
     QVERIFY(QFileInfo(queue.cell(QStringLiteral("W"), Output)).size() > 0);
     if (refused == QLatin1String("older")) {
-        QCOMPARE(queue.state(QStringLiteral("R")), JobManager::stateName(WARNING));
-        QVERIFY2(console.contains(words) && console.contains(fate), qPrintable(console));
+        QCOMPARE(queue.state(QStringLiteral("R")), JobManager::stateName(POSTPONED));
+        QVERIFY(!QFileInfo::exists(job.output()));
+        queue.select({QStringLiteral("R")});
+        queue.click("startJobPushButton");
+        QVERIFY(queue.finishedAll->wait(TestTimeouts::ms(30000)));
+        QCOMPARE(queue.state(QStringLiteral("R")), JobManager::stateName(FINISHED));
         QVERIFY(QFileInfo(job.output()).size() > 0);
+        const QString after = messages.texts(CONSOLE).join('\n');
+        QVERIFY2(after.contains(QStringLiteral("Job R may read %1 outside its folders: you started it.").arg(film)),
+                 qPrintable(after));
+        QVERIFY2(!after.contains(QStringLiteral("Refusing")), qPrintable(after));
         return;
     }
     QCOMPARE(queue.cell(QStringLiteral("R"), Progress), QStringLiteral("failed"));

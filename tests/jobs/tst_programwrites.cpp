@@ -8,9 +8,9 @@
 // it was queued (its sealed record of reads, mkvmerge the real tool): the
 // user's own attachment still goes into the result, another file of the
 // user's fails the job before the tool starts, naming it, also where the
-// record's reads were removed; a record of an older list, which doesn't say,
-// refuses only an attachment and says what else the job read. The program's
-// own steps (a copy, a timed-text conversion) are held to the same reads.
+// record's reads were removed or an older list doesn't say (the queue holds
+// such a job for the user, whose start proves its reads). The program's own
+// steps (a copy, a timed-text conversion) are held to the same reads.
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobFolders.h"
 #include "jobs/execution/JobHandler.h"
@@ -143,7 +143,9 @@ void TestProgramWrites::storedCallReadsOnlyWhatItsJobRead_data()
     QTest::addColumn<QString>("reads");
     QTest::addColumn<bool>("attaches");
     QTest::addColumn<QString>("refused"); // the file the refusal names; empty where the job runs
-    QTest::newRow("older list: the input outside the job's folders is read, with a warning") << "older" << false << QString();
+    // The queue holds such a job until the user starts it, which proves its
+    // reads; before, nothing of it reads outside its folders.
+    QTest::newRow("older list: the input outside the job's folders is refused") << "older" << false << "input";
     QTest::newRow("older list: an attachment is refused") << "older" << true << "secret";
     QTest::newRow("the user's chosen attachment, sealed with the job") << "input+attachment" << true << QString();
     QTest::newRow("an attachment the job never chose") << "input" << true << "secret";
@@ -202,19 +204,7 @@ void TestProgramWrites::storedCallReadsOnlyWhatItsJobRead()
     if (refused.isEmpty()) {
         QVERIFY(QFileInfo(result).size() > 0);
         QCOMPARE(readFile(result).contains(secretBytes), attaches);
-        if (reads != QLatin1String("older")) {
-            QCOMPARE(run.lastState(QStringLiteral("P_01_mux")), FINISHED);
-            QVERIFY(!messages.contains(LOG, QStringLiteral("can't prove the job chose")));
-            return;
-        }
-        // What the older list let it read is said on the console and in the
-        // step's row, which finishes with a warning.
-        QCOMPARE(run.lastState(QStringLiteral("P_01_mux")), WARNING);
-        const QStringList said = messages.containing(LOG, QStringLiteral("Job P read ") + input);
-        QVERIFY2(!said.isEmpty() && said.first().contains(QStringLiteral("can't prove the job chose this file")),
-                 qPrintable(messages.texts(LOG).join('\n')));
-        const QString row = run.textsOf(QStringLiteral("P_01_mux")).constLast();
-        QVERIFY2(row.startsWith(QStringLiteral("100 ### Job P read ") + input), qPrintable(row));
+        QCOMPARE(run.lastState(QStringLiteral("P_01_mux")), FINISHED);
         return;
     }
     QCOMPARE(run.lastState(QStringLiteral("P_01_mux")), CRASHED);
@@ -230,7 +220,7 @@ void TestProgramWrites::programsOwnStepReadsOnlyWhatItsJobRead_data()
     QTest::addColumn<QString>("step");   // "copy" or "conversion" (timed text)
     QTest::addColumn<QString>("source"); // "job" (in the job's folder), "user" (a file of the user's)
     QTest::addColumn<QString>("reads");  // the record's: "sealed" (the source), "none", "older"
-    QTest::addColumn<QString>("ends");   // "finished", "warning", "refused"
+    QTest::addColumn<QString>("ends");   // "finished", "refused"
     for (const char *step : {"copy", "conversion"}) {
         const QString name = QLatin1String(step);
         QTest::newRow(qPrintable(name + ": the job's own file")) << name << "job" << "none" << "finished";
@@ -238,7 +228,7 @@ void TestProgramWrites::programsOwnStepReadsOnlyWhatItsJobRead_data()
         QTest::newRow(qPrintable(name + ": a file of the user's the job never chose")) << name << "user" << "none"
                                                                                         << "refused";
         QTest::newRow(qPrintable(name + ": a file of the user's, older list")) << name << "user" << "older"
-                                                                                << "warning";
+                                                                                << "refused";
     }
 }
 
@@ -246,7 +236,8 @@ void TestProgramWrites::programsOwnStepReadsOnlyWhatItsJobRead_data()
 // only what the job read when it was queued, as its tools' calls do: a
 // hostile copy or timed-text conversion of a file of the user's fails the job
 // before the step, naming the file, and writes nothing; the program's own
-// restored step still runs; an older list's step runs and says what it read.
+// restored step still runs; an older list's step is refused like a hostile
+// one until the user starts the job.
 void TestProgramWrites::programsOwnStepReadsOnlyWhatItsJobRead()
 {
     QFETCH(QString, step);
@@ -290,14 +281,7 @@ void TestProgramWrites::programsOwnStepReadsOnlyWhatItsJobRead()
     }
     QVERIFY2(readFile(target).contains("hi"), qPrintable(log));
     QVERIFY2(!messages.contains(LOG, QStringLiteral("Refusing")), qPrintable(log));
-    if (ends == QLatin1String("finished")) {
-        QCOMPARE(run.lastState(id), FINISHED);
-        QVERIFY(!messages.contains(LOG, QStringLiteral("can't prove the job chose")));
-        return;
-    }
-    QCOMPARE(run.lastState(id), WARNING);
-    QVERIFY2(messages.contains(LOG, QStringLiteral("Job P read ") + input), qPrintable(log));
-    QVERIFY(run.textsOf(id).constLast().startsWith(QStringLiteral("100 ### Job P read ") + input));
+    QCOMPARE(run.lastState(id), FINISHED);
 }
 
 QTEST_MAIN(TestProgramWrites)

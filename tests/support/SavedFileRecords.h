@@ -71,4 +71,23 @@ inline bool holdIdentityOf(const QString &listPath, const QString &fileName)
     return false;
 }
 
+// The texts of a list as this release writes it: each job's reads (the
+// files outside its folders it was made for) sealed with the key of the
+// settings folder, made there where there is none, and the list's seal.
+inline QStringList asThisReleaseWrites(const QString &settingsFolder, QStringList texts,
+                                       const QMap<QString, QStringList> &reads)
+{
+    JobFileRecord::useProofKeyFile(QDir(settingsFolder).filePath(QStringLiteral("jobFiles.key")));
+    for (auto it = reads.cbegin(); it != reads.cend(); ++it) {
+        QStringList resolved;
+        for (const QString &path : it.value())
+            resolved << JobFiles::resolvedPath(path);
+        JobFileRecord sealed;
+        sealed.noteReads(it.key(), resolved);
+        texts << JobListText::writtenFilesRecord(it.key(), sealed.toText());
+    }
+    texts << JobListText::sealedListRecord();
+    return texts;
+}
+
 } // namespace SavedFileRecords
