@@ -205,7 +205,10 @@ int VidraxModel::applyXmlElement(const QDomElement &element, bool checkVersion, 
         const QVariant before = getValue(fieldName);
         QVariant held;
         set(fieldName, QStringLiteral("value"), QVariant(text), &held);
-        if (!text.isEmpty() && held.toString().trimmed() != text) {
+        // A choice written in another case is read as the choice: the field
+        // holds it as the program writes it.
+        const QString taken = held.toString().trimmed();
+        if (!text.isEmpty() && taken.compare(text, Qt::CaseInsensitive) != 0) {
             // The field refused the text (or fell back to its first choice):
             // the value it held stands (at start-up the built-in one), and
             // the user learns which. A tool path names its refusal itself.
@@ -226,7 +229,7 @@ int VidraxModel::applyXmlElement(const QDomElement &element, bool checkVersion, 
             continue;
         }
         if (setDefault)
-            set(fieldName, QStringLiteral("default"), QVariant(text));
+            set(fieldName, QStringLiteral("default"), QVariant(text.isEmpty() ? text : taken));
     }
 
     if (m_pendingChanges.isEmpty()) {

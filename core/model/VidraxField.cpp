@@ -186,16 +186,13 @@ bool VidraxListField::setValue(const QVariant &value)
     const QString modelName = parent() ? parent()->objectName() : QString();
     int index = m_elements.indexOf(text);
     if (index < 0) {
-        // A choice may end in a blank (a form's text kept as it stands); the
-        // value arrives trimmed, so it matches the choice it names and stores
-        // that choice's full text.
-        for (int i = 0; i < m_elements.size(); ++i) {
-            if (m_elements.at(i).trimmed() == text) {
-                if (i != m_currentIndex)
-                    setCurrentIndex(i);
-                storeText(m_elements.at(i));
-                return true;
-            }
+        // The choice the text names, stored as the program writes it.
+        const int named = choiceNamedBy(text);
+        if (named >= 0) {
+            if (named != m_currentIndex)
+                setCurrentIndex(named);
+            storeText(m_elements.at(named));
+            return true;
         }
     }
     if (index < 0) {
@@ -221,6 +218,28 @@ bool VidraxListField::setValue(const QVariant &value)
         setCurrentIndex(index);
     storeText(value);
     return true;
+}
+
+int VidraxListField::choiceNamedBy(const QString &text) const
+{
+    // A choice may end in a blank (a form's text kept as it stands); the
+    // value arrives trimmed, so it matches the choice it names.
+    for (int i = 0; i < m_elements.size(); ++i) {
+        if (m_elements.at(i).trimmed() == text)
+            return i;
+    }
+    // A file written by hand spells a choice in any case ("Opus" for
+    // "opus"). Only one choice may answer: where two differ by case alone
+    // the text names neither for certain.
+    int found = -1;
+    for (int i = 0; i < m_elements.size(); ++i) {
+        if (m_elements.at(i).trimmed().compare(text, Qt::CaseInsensitive) != 0)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = i;
+    }
+    return found;
 }
 
 QVariant VidraxListField::elements() const

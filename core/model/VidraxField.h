@@ -132,6 +132,10 @@ public slots:
     virtual bool setCurrentIndex(int index);
 
 private:
+    // The index of the choice a trimmed text names other than by its exact
+    // text (trailing blanks, another case), or -1.
+    int choiceNamedBy(const QString &text) const;
+
     QStringList m_elements;
     int m_currentIndex = 0;
 };

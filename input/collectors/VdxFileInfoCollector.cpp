@@ -368,6 +368,7 @@ void VdxFileInfoCollector::releaseAll()
     releaseAnalyser(m_streamEndAnalyser, QStringLiteral("m_streamEndAnalyser"));
     releaseAnalyser(m_decodeCheck, QStringLiteral("m_decodeCheck"));
     releaseAnalyser(m_scanCheck, QStringLiteral("m_scanCheck"));
+    m_scanUnasked = false;
     releaseAnalyser(m_orderedEditionCheck, QStringLiteral("m_orderedEditionCheck"));
     releaseAnalyser(m_frameTimeSampler, QStringLiteral("m_frameTimeSampler"));
     releasePrefetch();

@@ -447,6 +447,16 @@ private:
     bool checkScanTypeFirst(const QString &input, DataNode *streamNode, const QString &ffmpegId, bool mp4,
                             bool matroska, const QString &mp4TrackId, const QString &mkvTrackId,
                             const QString &videoId);
+    // As checkScanTypeFirst, once the stream is described whole (its format
+    // may come from ffmpeg or mplayer only, as in a container MediaInfo
+    // reads no video of): where no analyser stated its scan type and its
+    // pictures were not asked yet, asks them, then goes on with the next
+    // stream. False when there is nothing to ask.
+    bool checkScanTypeLast(const QString &input, DataNode *streamNode);
+    // Starts the picture check of the stream (numbered as ffmpeg numbers
+    // it) where its format carries fields; false where it does not.
+    bool startScanCheck(const QString &input, DataNode *streamNode, const QString &ffmpegId, const QString &videoId);
+    void continueAfterVideoStream(const QString &input, DataNode *stream);
     // Whether a Matroska video's rate varies, from bounded reads: the first
     // seconds' packet times of the timing stage and, for a longer file, the
     // frame times sampled further in (FrameTimeSampler). False when the
@@ -548,16 +558,21 @@ private:
     PictureDecodeCheck *m_decodeCheck = nullptr;
     PictureDecodeCheck *m_scanCheck = nullptr;
     OrderedEditionCheck *m_orderedEditionCheck = nullptr;
-    // Where the scan check's stream goes on (startTimeCodeExtraction).
+    // Where the scan check's stream goes on: startTimeCodeExtraction, or
+    // the next stream (afterStream).
     struct PendingTimeCodes
     {
         QPointer<DataNode> stream;
+        bool afterStream = false;
         bool mp4 = false;
         bool matroska = false;
         QString mp4TrackId;
         QString mkvTrackId;
         QString videoId;
     } m_afterScanCheck;
+    // The stream being described has no scan type an analyser stated, and
+    // its pictures have not been asked (yet).
+    bool m_scanUnasked = false;
     MplayerAnalyser *m_audioAnalyser = nullptr;
     TsMuxeRAnalyser *m_tsMuxerAudioAnalyser = nullptr;
     MediaInfoAnalyser *m_delayGrabber = nullptr;

@@ -276,8 +276,12 @@ void VdxFileInfoCollector::videoFinished()
     if (mp4)
         mp4Id = copyAnalyserValue(analyser, stream, QStringLiteral("mp4ID"), QStringLiteral("mp4ID"));
     setLengthAndMiscNodes(stream, matroska);
-    if (analyser->value(QStringLiteral("video_scanUnstated")) == QLatin1String("true")
-        && checkScanTypeFirst(input, stream, ffmpegId, mp4, matroska, mp4Id, mkvId, id))
+    // MediaInfo may see no video at all (a .wtv recording): ffmpeg's
+    // description that follows names the format, and the pictures are asked
+    // then.
+    m_scanUnasked = analyser->value(QStringLiteral("video_scanUnstated")) == QLatin1String("true")
+                    || analyser->value(QStringLiteral("video_interlace")).isEmpty();
+    if (m_scanUnasked && checkScanTypeFirst(input, stream, ffmpegId, mp4, matroska, mp4Id, mkvId, id))
         return;
     startTimeCodeExtraction(input, stream, mp4, matroska, mp4Id, mkvId, id);
 }
@@ -286,17 +290,44 @@ bool VdxFileInfoCollector::checkScanTypeFirst(const QString &input, DataNode *st
                                               bool mp4, bool matroska, const QString &mp4TrackId,
                                               const QString &mkvTrackId, const QString &videoId)
 {
+    if (!startScanCheck(input, streamNode, ffmpegId, videoId))
+        return false;
+    m_afterScanCheck = {streamNode, false, mp4, matroska, mp4TrackId, mkvTrackId, videoId};
+    return true;
+}
+
+bool VdxFileInfoCollector::checkScanTypeLast(const QString &input, DataNode *streamNode)
+{
+    if (!m_scanUnasked || !streamNode)
+        return false;
+    const QString videoId = streamNode->value();
+    if (!startScanCheck(input, streamNode, valueOf(streamNode, QStringLiteral("ffmpegID")), videoId))
+        return false;
+    m_afterScanCheck = PendingTimeCodes();
+    m_afterScanCheck.stream = streamNode;
+    m_afterScanCheck.afterStream = true;
+    m_afterScanCheck.videoId = videoId;
+    return true;
+}
+
+bool VdxFileInfoCollector::startScanCheck(const QString &input, DataNode *streamNode, const QString &ffmpegId,
+                                          const QString &videoId)
+{
     // Only formats that carry fields; a codec that is always progressive
-    // needs no decoding to say so.
-    // ("mpeg" is MPEG-1 or -2 video as the stream node names it.)
+    // needs no decoding to say so. MediaInfo names MPEG-1/2 video "mpeg" or
+    // "mpeg video", ffmpeg "mpeg2video (Main) (…)"; the analysers name
+    // H.264 "avc".
     const QString format = valueOf(streamNode, QStringLiteral("Format")).trimmed().toLower();
+    const QString codec = format.section(QLatin1Char(' '), 0, 0);
+    static const QStringList fieldedCodecs{QStringLiteral("mpeg1video"), QStringLiteral("mpeg2video"),
+                                           QStringLiteral("avc"), QStringLiteral("h264"), QStringLiteral("vc1")};
     const bool fielded = format == QLatin1String("mpeg") || format == QLatin1String("mpeg video")
-                         || format == QLatin1String("avc") || format == QLatin1String("vc-1");
+                         || format == QLatin1String("vc-1") || fieldedCodecs.contains(codec);
     bool numbered = false;
     const int stream = ffmpegId.toInt(&numbered);
     if (!numbered || !fielded)
         return false;
-    m_afterScanCheck = {streamNode, mp4, matroska, mp4TrackId, mkvTrackId, videoId};
+    m_scanUnasked = false;
     newAnalyser(m_scanCheck, QStringLiteral("m_scanCheck"), {QStringLiteral("ffmpeg")}, SLOT(scanTypeChecked()));
     m_scanCheck->setStream(stream);
     m_scanCheck->setVideoID(videoId);
@@ -316,7 +347,7 @@ void VdxFileInfoCollector::scanTypeChecked()
         dropInput(fileNodeName(input), tr("its video stream went away while its pictures were decoded"));
         return;
     }
-    // A failed run leaves MediaInfo's default standing.
+    // A failed run leaves MediaInfo's default standing, and says so.
     const QString scan = check->runFailed() ? QString() : check->scanType();
     if (!scan.isEmpty() && scan != valueOf(pending.stream, QStringLiteral("Interlacing"))) {
         addOrOverwriteValue(pending.stream, QStringLiteral("Interlacing"), scan);
@@ -324,6 +355,15 @@ void VdxFileInfoCollector::scanTypeChecked()
                              + MessageText(tr("The container names no scan type of video stream %1; its decoded "
                                               "pictures are flagged %2."))
                                    .arg(QString::number(check->stream()), scan));
+    } else if (scan.isEmpty()) {
+        sendMessage(LOG, QStringLiteral("  ")
+                             + MessageText(tr("The scan type of video stream %1 is not known: the container names "
+                                              "none and its first pictures could not be read; it is taken as progressive."))
+                                   .arg(QString::number(check->stream())));
+    }
+    if (pending.afterStream) {
+        continueAfterVideoStream(input, pending.stream);
+        return;
     }
     startTimeCodeExtraction(input, pending.stream, pending.mp4, pending.matroska, pending.mp4TrackId,
                             pending.mkvTrackId, pending.videoId);
@@ -522,7 +562,8 @@ void VdxFileInfoCollector::mplayerVideoFinished()
     }
     auto *stream = new DataNode(QStringLiteral("VideoID"), analyser->videoID(), videoIds);
     copyBasicVideoValues(analyser, stream);
-    copyAnalyserValue(analyser, stream, QStringLiteral("video_interlace"), QStringLiteral("Interlacing"));
+    m_scanUnasked = copyAnalyserValue(analyser, stream, QStringLiteral("video_interlace"), QStringLiteral("Interlacing"))
+                        .isEmpty();
     if (copyAnalyserValue(analyser, stream, QStringLiteral("video_aspectRatio"), QStringLiteral("Aspect ratio"))
             .isEmpty())
         addOrOverwriteValue(stream, QStringLiteral("Aspect ratio"), QStringLiteral("1"));
@@ -693,6 +734,14 @@ void VdxFileInfoCollector::setMPlayerTitle(const QString &title, DataNode *node)
 
 void VdxFileInfoCollector::afterVideoStream(const QString &input, DataNode *stream)
 {
+    if (checkScanTypeLast(input, stream))
+        return;
+    continueAfterVideoStream(input, stream);
+}
+
+void VdxFileInfoCollector::continueAfterVideoStream(const QString &input, DataNode *stream)
+{
+    m_scanUnasked = false;
     if (!m_videoIDs.isEmpty())
         analyseVideo(input);
     else if (m_checkStrechedMKV && isMatroskaFile(input))

@@ -184,7 +184,11 @@ QString AudioJobCreator::extractAudioWithFFmpeg(const MainModelJobElement &mainE
     const QString format = entry.value(InputFormat);
     const bool decodeToWav = isDecodeToWavNeeded(entry, miscElement);
     const bool pcmTarget = entry.value(TargetFormat) == QLatin1String("pcm") && !soxWav;
-    const bool pcmOut = isPcmLikeFormat(format) || pcmTarget || decodeToWav;
+    // ALAC has no elementary stream a muxer reads, so it is decoded like
+    // PCM; but mp4 and mov carry it as it is, and neither takes the PCM.
+    const bool alacKept = passthrough && !decodeToWav && !pcmTarget && isAlacFormat(format)
+                          && (isMp4File(jobOutput()) || isMovFile(jobOutput()));
+    const bool pcmOut = (isPcmLikeFormat(format) && !alacKept) || pcmTarget || decodeToWav;
     const bool hdFormat = format == QLatin1String("dts-hd") || format.startsWith(QLatin1String("true"));
     const int channels = entry.value(Channels).trimmed().toInt();
     const bool plainPcm = !(hdFormat && channels > 6) && !soxWav;
@@ -239,6 +243,8 @@ QString AudioJobCreator::extractAudioWithFFmpeg(const MainModelJobElement &mainE
         if (entry.value(Latm) == QLatin1String("true"))
             codeAnewAsAac(call, entry, input,
                           QObject::tr("AAC in LATM, which no tool copies into the result"));
+        if (alacKept)
+            output = withExtension(output, QStringLiteral(".m4a"));
         // ffmpeg writes no LATM into Matroska.
         timedCopy = call.contains(QStringLiteral("-acodec copy ")) && entry.value(Latm) != QLatin1String("true")
                     && copiesIntoTimedFile(jobOutput(), miscElement, passthrough,

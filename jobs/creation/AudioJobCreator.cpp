@@ -31,6 +31,11 @@ bool isPcmLikeFormat(const QString &format)
     return false;
 }
 
+bool isAlacFormat(const QString &format)
+{
+    return format.contains(QLatin1String("alac"), Qt::CaseInsensitive);
+}
+
 AudioJobCreator::AudioJobCreator(QObject *parent, int subJobCounter, const QString &jobOutput,
                                  const QString &outputContainer, int audioEntryCount)
     : QObject(parent)

@@ -12,6 +12,8 @@ class SelectionHelper;
 // True when the format name holds (any case) "pcm", "alac", "ulaw",
 // "binkdctaud", "cook" or "wav": streams the builders treat as plain PCM.
 bool isPcmLikeFormat(const QString &format);
+// True when the format name holds (any case) "alac".
+bool isAlacFormat(const QString &format);
 
 // Turns the audio queue entries of one source into audio sub-jobs: for each
 // entry it decides how the stream leaves its container, whether its delay is

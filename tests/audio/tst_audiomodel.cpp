@@ -205,6 +205,8 @@ private slots:
     void soxRemixTexts();
     void refusedRemixKeepsTheLastGoodOne();
     void remixFromAProfileFileIsRefused();
+    void storedChoicesAreReadInAnyCase_data();
+    void storedChoicesAreReadInAnyCase();
 };
 
 void AudioModelTest::newModelHasEveryFieldInOrder()
@@ -539,6 +541,58 @@ void AudioModelTest::remixFromAProfileFileIsRefused()
     QCOMPARE(model.getInt(QStringLiteral("lameVBR")), 3);
     QCOMPARE(model.getString(QStringLiteral("soxCustom")), QStringLiteral("1v0.5 2v0.5"));
     QVERIFY(messages.contains(ERROR, QStringLiteral("noiseprof")));
+}
+
+void AudioModelTest::storedChoicesAreReadInAnyCase_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("named"); // empty: read without a word
+
+    const QString unread =
+        QStringLiteral(": the value \"%1\" of %2 can't be read; the built-in value \"%3\" is used.");
+    QTest::newRow("format as written") << "audioTargetFormat" << "opus" << "opus" << "";
+    QTest::newRow("format capitalised") << "audioTargetFormat" << "Opus" << "opus" << "";
+    QTest::newRow("format in capitals") << "audioTargetFormat" << "FLAC" << "flac" << "";
+    QTest::newRow("format with blanks") << "audioTargetFormat" << " Ac3 " << "ac3" << "";
+    QTest::newRow("format unknown") << "audioTargetFormat" << "Opüs" << "aac"
+                                    << unread.arg("Opüs", "audioTargetFormat", "aac");
+    QTest::newRow("format a part of one") << "audioTargetFormat" << "op" << "aac"
+                                          << unread.arg("op", "audioTargetFormat", "aac");
+    QTest::newRow("mix in another case") << "upDownMix" << "TOSTEREO (DPL2)" << "toStereo (dpl2)" << "";
+    QTest::newRow("profile in another case") << "aacProfile" << "High Efficency" << "high efficency" << "";
+}
+
+// A profile or defaults file written by hand names a choice as a user
+// would spell it: any case reads as the choice the program writes, and
+// only a text that is no choice at all is named, with what is used.
+void AudioModelTest::storedChoicesAreReadInAnyCase()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, stored);
+    QFETCH(QString, held);
+    QFETCH(QString, named);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("AudioModelDefaults.xml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<VidraxModel name=\"AudioModel\" version=\"1\">\n <VidraxData name=\"" + field.toUtf8()
+               + "\" value=\"" + stored.toUtf8() + "\"/>\n</VidraxModel>\n");
+    file.close();
+
+    AudioModel model;
+    QVERIFY2(model.getElements(field).contains(held), qPrintable(model.getElements(field).join(", ")));
+    MessageRecorder messages;
+    QCOMPARE(model.fromXml(path, false, true), 0);
+    QCOMPARE(model.getString(field), held);
+    QCOMPARE(model.getDefault(field).toString(), held);
+    const QStringList said = messages.containing(ERROR, QStringLiteral("can't be read"));
+    if (named.isEmpty())
+        QVERIFY2(said.isEmpty(), qPrintable(said.join('\n')));
+    else
+        QCOMPARE(said, QStringList{path + named});
 }
 
 QTEST_GUILESS_MAIN(AudioModelTest)

@@ -36,6 +36,8 @@ private slots:
     void steppingOnTheWholeIntRange();
     void propertyWriteReportsSuccessEvenWhenRefused();
     void listFieldFindsTrimmedValue();
+    void listFieldReadsAChoiceInAnyCase_data();
+    void listFieldReadsAChoiceInAnyCase();
     void listFieldFallsBackToFirstElement();
     void listFieldRefusesEmptyText();
     void listFieldIndexBounds_data();
@@ -224,6 +226,44 @@ void TestModelFields::listFieldFindsTrimmedValue()
     QCOMPARE(list->currentIndex(), 1);
     QVERIFY(list->setCurrentIndex(2));
     QCOMPARE(list->value().toString(), QString("c"));
+}
+
+void TestModelFields::listFieldReadsAChoiceInAnyCase_data()
+{
+    QTest::addColumn<QStringList>("elements");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("held"); // the choice's own text, or the first's on a refusal
+
+    const QStringList formats{"aac", "mp3", "opus", "toStereo (dpl2) "};
+    QTest::newRow("as the program writes it") << formats << "opus" << true << "opus";
+    QTest::newRow("capitalised") << formats << "Opus" << true << "opus";
+    QTest::newRow("capitals") << formats << "MP3" << true << "mp3";
+    QTest::newRow("another case, the choice ending in a blank") << formats << "TOSTEREO (DPL2)" << true
+                                                                 << "toStereo (dpl2) ";
+    QTest::newRow("no choice in any case") << formats << "Opüs" << false << "aac";
+    QTest::newRow("a part of a choice") << formats << "OP" << false << "aac";
+    // Choices that differ by case alone: each exact text is its own choice,
+    // and a third spelling names neither for certain.
+    const QStringList twins{"none", "ab", "AB"};
+    QTest::newRow("twin as written, lower") << twins << "ab" << true << "ab";
+    QTest::newRow("twin as written, upper") << twins << "AB" << true << "AB";
+    QTest::newRow("twin in a third spelling") << twins << "Ab" << false << "none";
+}
+
+void TestModelFields::listFieldReadsAChoiceInAnyCase()
+{
+    QFETCH(QStringList, elements);
+    QFETCH(QString, written);
+    QFETCH(bool, taken);
+    QFETCH(QString, held);
+    QObject owner;
+    auto *list = namedField<VidraxListField>(&owner, "mode");
+    QVERIFY(list->setElements(elements));
+    list->setCurrentIndex(1);
+    QCOMPARE(list->setValue(written), taken);
+    QCOMPARE(list->value().toString(), held);
+    QCOMPARE(list->elementList().at(list->currentIndex()), held);
 }
 
 void TestModelFields::listFieldFallsBackToFirstElement()

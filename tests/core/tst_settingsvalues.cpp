@@ -32,6 +32,7 @@ void TestSettingsValues::valuesAreTakenOrNamed_data()
     QTest::newRow("switch: banana") << "keep" << "banana" << "false" << unread.arg("banana", "keep", "false");
     QTest::newRow("switch: yes") << "keep" << "yes" << "false" << unread.arg("yes", "keep", "false");
     QTest::newRow("choice in the list") << "mode" << "c" << "c" << "";
+    QTest::newRow("choice in another case") << "mode" << "C" << "c" << "";
     QTest::newRow("choice not in the list") << "mode" << "exe" << "a" << unread.arg("exe", "mode", "a");
     QTest::newRow("number in range") << "count" << "7" << "7" << "";
     QTest::newRow("number out of range") << "count" << "11" << "3" << unread.arg("11", "count", "3");

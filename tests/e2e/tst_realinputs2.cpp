@@ -32,7 +32,7 @@
 // kept and the rest named once, and a browser's screen recording written
 // live (VP8 and Opus, no length and no index, a still stretch without
 // pictures), measured from its packets, and AV1 in WebM, which only ffmpeg
-// decodes. The program runs of all rows start
+// decodes, and a screen recording with ALAC sound. The program runs of all rows start
 // together, a few at a time, before the rows are checked.
 class TestRealInputs2 : public EndToEndFixture
 {
@@ -111,6 +111,11 @@ const Inputs2Row inputs2Rows[] = {
     {"AV1 and Opus in WebM, mkv", "av1.webm", "mkv", "", ""},
     {"AV1 and Opus in WebM, mp4", "av1.webm", "mp4", "", ""},
 
+    // A screen recording as macOS writes it: frames only on change, ALAC
+    // sound. mp4 carries ALAC as it is; Matroska takes the sound decoded.
+    {"screen recording with ALAC, mp4", "screen-alac.mp4", "mp4", "alac", ""},
+    {"screen recording with ALAC, mkv", "screen-alac.mp4", "mkv", "", ""},
+
     // What is left out is named.
     {"second video stream, mkv", "two-videos.mkv", "mkv", "", "Left out of the result: video stream 1"},
     {"broadcast stream of two programs, mkv", "two-programs.ts", "mkv", "", "Left out of the result: "},
@@ -121,7 +126,7 @@ const Inputs2Row inputs2Rows[] = {
 // x264 encodes them as the defaults say, in two passes that each read the
 // input. The other rows are encoded in one pass.
 const char *const timedInputs[] = {"vfr-timestamps.mkv", "vfr-late-picture.mkv", "vfr-nominal.mkv", "camera.mxf",
-                                   "camera10.mov",       "browser.webm",         "browser-long.webm"};
+                                   "camera10.mov",       "browser.webm",         "browser-long.webm", "screen-alac.mp4"};
 
 constexpr double inputs2ClipSeconds = 6;
 
@@ -196,6 +201,14 @@ QString TestRealInputs2::makeInput(const QString &name)
                         + QStringList{QStringLiteral("-vf"),
                                       QStringLiteral("select='lt(t,1.5)+between(mod(t,2),0.9,1.2)+not(mod(n,30))'")}
                         + inputs2Split("-fps_mode vfr") + inputs2Split(h264) + inputs2Split("-c:a aac"));
+    }
+    if (name == QLatin1String("screen-alac.mp4")) {
+        // 60 fps while the markers change the screen, 20 in between.
+        return clip(QStringLiteral("realinputs2-screen-alac.mp4"),
+                    markedSources(QStringLiteral("160x90"), QStringLiteral("60"))
+                        + QStringList{QStringLiteral("-vf"),
+                                      QStringLiteral("select='between(mod(t,2),0.9,1.2)+not(mod(n,3))'")}
+                        + inputs2Split("-fps_mode vfr") + inputs2Split(h264) + inputs2Split("-c:a alac"));
     }
     if (name == QLatin1String("edit-list.mp4")) {
         // The video track starts 0.52 s after the sound, by an edit list.

@@ -21,8 +21,9 @@
 // writes it (an alt-ref frame, never shown, is a packet of its own) and
 // VP9, coded into webm with and without Opus sound, and VP8 with such
 // packets passed through into mkv: every picture keeps its time. MPEG-2
-// 576i in ASF, whose container names no scan type: its pictures' own flags
-// say interlaced, and it is deinterlaced as an interlaced source is. An
+// 576i in ASF and in WTV, whose containers name no scan type: its
+// pictures' own flags say interlaced, and it is deinterlaced as an
+// interlaced source is (a progressive one is kept as it is). An
 // mp4 whose edit list cuts out its middle is refused when opened, named.
 class TestRealPlayback : public EndToEndFixture
 {
@@ -84,6 +85,13 @@ const PlaybackRow playbackRows[] = {
     // flagged interlaced, top field first.
     {"interlaced MPEG-2 in ASF into mkv", "interlaced.dvr-ms", "mkv", 1, "", true},
     {"interlaced MPEG-2 in ASF into mp4", "interlaced.dvr-ms", "mp4", 1, "", true},
+    // A Windows TV recorder's .wtv: MediaInfo reads no stream of it, ffmpeg
+    // names the picture's format, and its decoded pictures say interlaced,
+    // top field first; with AC-3 and MP2 sound, each tagged. A progressive
+    // recording keeps every picture as it is.
+    {"interlaced MPEG-2 in WTV with AC-3 and MP2 into mkv", "interlaced.wtv", "mkv", 2, "", true},
+    {"interlaced MPEG-2 in WTV with AC-3 and MP2 into mp4", "interlaced.wtv", "mp4", 2, "", true},
+    {"progressive MPEG-2 in WTV into mkv", "progressive.wtv", "mkv", 1},
     // An mp4 whose edit list plays 0-4 s and 6-10 s of its 10 s, as a phone
     // editor saves a trim of the middle: refused when opened, named.
     {"mp4 whose edit list cuts out its middle, mkv", "middlecut.mp4", "mkv", 1, "", false,
@@ -184,6 +192,23 @@ QString TestRealPlayback::makeInput(const QString &name)
                 + lavfi(SyncMarkers::beeps(48000, playbackClipSeconds))
                 + playbackSplit("-vf tinterlace=interleave_top,setfield=tff -c:v mpeg2video -b:v 4M -flags +ilme+ildct -top 1 "
                                 "-c:a mp2 -f asf"));
+    }
+    if (name == QLatin1String("interlaced.wtv")) {
+        return TestMedia::makeClip(
+            QStringLiteral("realplayback-interlaced.wtv"),
+            lavfi(SyncMarkers::video(QStringLiteral("720x576"), QStringLiteral("50"), playbackClipSeconds))
+                + lavfi(SyncMarkers::beeps(48000, playbackClipSeconds))
+                + lavfi(SyncMarkers::beeps(48000, playbackClipSeconds))
+                + playbackSplit("-map 0:v -map 1:a -map 2:a -vf tinterlace=interleave_top,setfield=tff -c:v mpeg2video "
+                                "-b:v 4M -flags +ilme+ildct -top 1 -aspect 16:9 -c:a:0 ac3 -c:a:1 mp2 "
+                                "-metadata:s:a:0 language=eng -metadata:s:a:1 language=ger -f wtv"));
+    }
+    if (name == QLatin1String("progressive.wtv")) {
+        return TestMedia::makeClip(
+            QStringLiteral("realplayback-progressive.wtv"),
+            lavfi(SyncMarkers::video(QStringLiteral("720x576"), QStringLiteral("25"), playbackClipSeconds))
+                + lavfi(SyncMarkers::beeps(48000, playbackClipSeconds))
+                + playbackSplit("-c:v mpeg2video -b:v 4M -aspect 16:9 -c:a ac3 -f wtv"));
     }
     if (name == QLatin1String("middlecut.mp4")) {
         const QString whole = TestMedia::makeClip(

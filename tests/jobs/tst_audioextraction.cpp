@@ -230,6 +230,41 @@ private slots:
         QCOMPARE(call.contains(QLatin1String(" -avoid_negative_ts make_zero ")), extension == QLatin1String(".mka"));
     }
 
+    // ALAC has no elementary stream: passed into mp4 or mov, which carry
+    // it, it is copied into an m4a; into Matroska, or to be coded anew, it
+    // is decoded. mp4 takes no PCM, so it never gets the decoded sound.
+    void alacIsCopiedWhereTheContainerCarriesIt_data()
+    {
+        QTest::addColumn<QString>("jobOutput");
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("extension");
+        const QStringList alac{"13=alac", "2=alac"};
+        QTest::newRow("passed into mp4") << "movie.mp4" << alac << "-acodec copy" << ".m4a";
+        QTest::newRow("passed into mov") << "movie.mov" << alac << "-acodec copy" << ".m4a";
+        QTest::newRow("passed into mkv") << "movie.mkv" << alac << "-acodec pcm_s16le -f mov" << ".mov";
+        QTest::newRow("coded anew for mp4") << "movie.mp4" << QStringList{"13=alac", "2=aac", "4=bitrate"}
+                                            << "-acodec pcm_s16le -f mov" << ".mov";
+    }
+
+    void alacIsCopiedWhereTheContainerCarriesIt()
+    {
+        QFETCH(QString, jobOutput);
+        QFETCH(QStringList, changes);
+        QFETCH(QString, codec);
+        QFETCH(QString, extension);
+        Setup setup(jobOutput, getFileSuffix(jobOutput));
+        setup.misc.mp4FFmpegMuxing = true;
+        QStringList entry = ac3Entry(QStringLiteral("/media/screen.mp4"));
+        apply(entry, changes);
+        setup.creator->extractAudioWithFFmpeg(setup.main, entry, setup.misc, setup.cutApplied, jobId,
+                                              QStringLiteral("2.6.12"));
+        QVERIFY(!setup.calls.isEmpty());
+        const QString call = setup.calls.first();
+        QVERIFY2(call.contains(codec), qPrintable(call));
+        QVERIFY2(lastArgument(call).endsWith(extension), qPrintable(call));
+    }
+
     void ffmpegRefusesValuesThatWouldChangeTheCall_data()
     {
         QTest::addColumn<QStringList>("changes");
