@@ -245,8 +245,12 @@ void TestAudioQueueAdding::duplicateIsIgnoredButCounted()
     area.mediator.setValue(QStringLiteral("reencodeAudio"), true);
     const int first = AudioModelMediator::nextEntryNumber();
     area.mediator.addCurrentAudioToList();
+    MessageRecorder messages;
     area.mediator.addCurrentAudioToList();
     QCOMPARE(area.entries().size(), 1);
+    // "+" says why it added nothing, naming the stream as the list shows it.
+    QVERIFY2(messages.contains(LOG, QStringLiteral("Not added: the audio list holds movie.mkv, audio 1 (eng")),
+             qPrintable(messages.texts(LOG).join(QLatin1Char('\n'))));
     QCOMPARE(area.entry(0).at(AudioQueue::InternalId), QString::number(first));
     QCOMPARE(AudioModelMediator::nextEntryNumber(), first + 2);
     // Another setting is another entry.
