@@ -5,6 +5,7 @@
 #include "core/helpers/Languages.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
 #include "input/maintab/MainTabModel.h"
@@ -389,9 +390,15 @@ void AudioModelMediator::addToList(const QStringList &entry)
         setValue(kQueue, text);
         return;
     }
-    if (text.isEmpty() || AudioQueue::isDuplicate(queue, text)) {
-        sendMessage(AUDIO, QStringLiteral(" -> ")
-                               + tr("Ignored, since audio queue already contains current configuration!"));
+    if (text.isEmpty())
+        return;
+    if (AudioQueue::isDuplicate(queue, text)) {
+        // "+" answers: the user sees why no row came; the automatic
+        // routines meet their own entries again and say it in the trace.
+        const bool byHand = !m_addingAll && !m_autoRoutines;
+        sendMessage(byHand ? LOG : AUDIO,
+                    MessageText(tr("Not added: the audio list holds %1 with these settings already."))
+                        .arg(AudioQueue::description(text)));
         return;
     }
     sendMessage(AUDIO, QStringLiteral("adding(3): %1"), text);

@@ -6,7 +6,10 @@
 #include "audio/AudioQueueEntry.h"
 #include "audio/StreamDelay.h"
 
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
+
+#include <QDir>
 
 namespace {
 
@@ -34,9 +37,15 @@ void AudioModelMediator::showEntry(int row)
     if (row < 0 || row >= entries.size())
         return;
     const QStringList entry = AudioQueue::splitEntry(entries.at(row));
-    // Only an entry of the input the tab shows has its stream there.
-    if (entry.isEmpty() || entry.at(AudioQueue::Input) != getString(QStringLiteral("audioInput")))
+    if (entry.isEmpty())
         return;
+    // Only an entry of the input the tab shows has its stream there.
+    if (entry.at(AudioQueue::Input) != getString(QStringLiteral("audioInput"))) {
+        sendMessage(LOG, MessageText(tr("The selected audio entry is a stream of %1, which the Audio tab does not "
+                                        "show now: its settings change once that input is the current one."))
+                             .arg(QDir::toNativeSeparators(entry.at(AudioQueue::Input))));
+        return;
+    }
     bool numbered = false;
     const int index = entry.at(AudioQueue::StreamIndex).toInt(&numbered);
     QString choice;
@@ -107,6 +116,10 @@ void AudioModelMediator::rebuildSelectedEntry()
                             ? encodedEntry(stream, getString(QStringLiteral("audioFormatLabel")), path, index)
                             : buildPassthroughEntry(path, stream, index);
     m_rebuilding = false;
+    if (entry.isEmpty()) {
+        sendMessage(LOG, tr("The selected audio entry stays as it was: these settings make no entry of its stream."));
+        return;
+    }
     // Kept as they were: the flags the queue gives one entry, and its number.
     if (entry.size() == AudioQueue::positionCount) {
         for (int position : {int(AudioQueue::DefaultTrack), int(AudioQueue::ForcedTrack), int(AudioQueue::InternalId)})

@@ -572,8 +572,10 @@ void VdxAudioTab::removeEncoder(const QString &name)
     } else if (name == QLatin1String("fhgaacenc")) {
         setField(QStringLiteral("useFhgAac"), false);
         disableField(QStringLiteral("useFhgAac"));
+        // The bit rate stack stays bound: its last page is opus's bit rate,
+        // which must show whether fhgaacenc is there or not.
         skipFields({QStringLiteral("useFhgAac"), QStringLiteral("fhgaacStack"), QStringLiteral("fhgBitrateMode"),
-                    QStringLiteral("aacVBRAbcStack"), QStringLiteral("fhgVbrMode")});
+                    QStringLiteral("fhgVbrMode")});
         setField(QStringLiteral("fhgAvailable"), false);
         deleteWidget(ui.fhgAacCheckBox);
     } else if (name == QLatin1String("aften")) {

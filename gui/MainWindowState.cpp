@@ -575,11 +575,8 @@ void VidraxMainWindow::closeEvent(QCloseEvent *event)
     askBeforeClosing();
 }
 
-void VidraxMainWindow::askBeforeClosing()
+QString VidraxMainWindow::closeQuestion(const QStringList &unsaved) const
 {
-    if (m_closeCheckBox)
-        return;
-    setEnabled(true);
     MessageText question(tr("Do you really want to close Vidrax?"));
     const QStringList running = m_jobManager ? m_jobManager->runningParents() : QStringList();
     if (!running.isEmpty()) {
@@ -610,15 +607,34 @@ void VidraxMainWindow::askBeforeClosing()
                                                 .arg(waiting);
         question = question + QStringLiteral("<br/><br/>") + MessageText(kept);
     }
-    const QStringList unsaved = settingsLostOnClose();
     if (!unsaved.isEmpty()) {
         question = question + QStringLiteral("<br/><br/>")
                    + MessageText(tr("The settings of %1 differ from the saved ones and are lost unless they are "
                                     "saved now."))
                          .arg(unsaved.join(QStringLiteral(", ")));
     }
-    QMessageBox *box = createMessageBox(QMessageBox::Warning, this, tr("Close check"), question.toString(),
+    return question.toString();
+}
+
+void VidraxMainWindow::askBeforeClosing()
+{
+    if (m_closeCheckBox)
+        return;
+    setEnabled(true);
+    const QStringList unsaved = settingsLostOnClose();
+    QMessageBox *box = createMessageBox(QMessageBox::Warning, this, tr("Close check"), closeQuestion(unsaved),
                                         QMessageBox::NoButton, QMessageBox::NoButton);
+    // What runs and waits is told as it stands while the box is open.
+    if (m_jobManager) {
+        const auto follow = [this, box, unsaved] { box->setText(closeQuestion(unsaved)); };
+        connect(m_jobManager, &JobManager::queueChanged, box, follow);
+        connect(m_jobManager, &JobManager::jobFinished, box, follow);
+        // A step's progress changes nothing of it; its stop or end does.
+        connect(m_jobManager, &JobManager::updateJob, box, [follow](Job *job) {
+            if (job && job->state() != STARTED)
+                follow();
+        });
+    }
     QPushButton *save = nullptr;
     QPushButton *yes = nullptr;
     if (unsaved.isEmpty()) {

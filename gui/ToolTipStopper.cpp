@@ -1,6 +1,8 @@
 #include "gui/ToolTipStopper.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QWidget>
 
 ToolTipStopper::ToolTipStopper(QObject *parent)
@@ -8,6 +10,22 @@ ToolTipStopper::ToolTipStopper(QObject *parent)
 {
     setObjectName(QStringLiteral("ToolTipStopper"));
 }
+
+namespace {
+
+// The tip a tool-tip event on that widget asks for: a list's or tree's
+// rows carry their own, on the cell under the pointer of its viewport.
+QString toolTipOf(QWidget *widget, const QEvent *event)
+{
+    auto *view = qobject_cast<QAbstractItemView *>(widget->parentWidget());
+    if (view && view->viewport() == widget) {
+        const QModelIndex index = view->indexAt(static_cast<const QHelpEvent *>(event)->pos());
+        return index.isValid() ? index.data(Qt::ToolTipRole).toString().trimmed() : QString();
+    }
+    return widget->toolTip().trimmed();
+}
+
+} // namespace
 
 bool ToolTipStopper::eventFilter(QObject *watched, QEvent *event)
 {
@@ -18,7 +36,7 @@ bool ToolTipStopper::eventFilter(QObject *watched, QEvent *event)
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget)
         return true;
-    const QString text = widget->toolTip().trimmed();
+    const QString text = toolTipOf(widget, event);
     if (text.isEmpty())
         return true;
     // Designer writes an empty rich-text tool tip as a whole document.

@@ -8,7 +8,8 @@ class QWidget;
 // Decides for every tool-tip event on the settings tabs whether the pop-up
 // may show and whether the text goes to the window's side bar. Empty tool
 // tips, and rich-text documents with no styled content (an empty tool tip
-// wrapped in HTML), show nowhere.
+// wrapped in HTML), show nowhere. In a list or tree the tip is the one of
+// the cell under the pointer.
 class ToolTipStopper : public QObject
 {
     Q_OBJECT

@@ -567,6 +567,8 @@ private:
     void endQueueEndCountdown(QTimer *timer, bool act, QueueEndCountdown kind);
     bool countdownRanOut();
     void askBeforeClosing();
+    // The close check's text: what runs and waits now, and unsaved settings.
+    QString closeQuestion(const QStringList &unsaved) const;
     // The rest of closeVidrax, once the program's end has come: the settings
     // and the window's place are saved, closeApplication follows.
     void finishClosing();

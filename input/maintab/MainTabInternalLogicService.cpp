@@ -182,6 +182,12 @@ void MainTabInternalLogicService::generateOutputName(VidraxModel *model)
         model->setProperty(outputOwner, QVariant());
     });
     QString container = model->getString(QStringLiteral("currentContainer"));
+    // The extension of a name the user set for another input's job chose
+    // that job's container; this input's job writes the settings' one.
+    const QVariant owner = model->property(outputOwner);
+    const QString defaultContainer = model->getString(QStringLiteral("defaultContainer"));
+    if (owner.isValid() && !outputSetFor(model, input) && MainTabModel::containerChoices().contains(defaultContainer))
+        container = defaultContainer;
     if (model->getBool(QStringLiteral("generateStructure")))
         container = QStringLiteral("m2ts");
     else if (model->getString(QStringLiteral("videoHandling")) == QLatin1String("ProRes"))

@@ -134,6 +134,10 @@ void VdxJobManagerTab::updateJob(Job *job)
         sendMessage(ERROR, MessageText(tr("Found no parent with id: %1!")).arg(parentID));
         return;
     }
+    // A failed job's reason, cut in the column, reads whole in the cell's
+    // tip, also in a row read back from a list.
+    if (record.state() == CRASHED && !message.trimmed().isEmpty())
+        parent->setToolTip(CallColumn, message);
 
     QString percent = parts.at(0);
     percent.remove(QLatin1Char('%'));
@@ -183,14 +187,11 @@ void VdxJobManagerTab::updateJob(Job *job)
     describeSubJob(record, id, subJob);
     if (record.state() == CRASHED) {
         // A failed job did not get to its end, whatever its last step's
-        // figure said; its reason, cut in the column, reads whole in the
-        // row's tip.
+        // figure said; its step's row holds the reason whole in its tip too.
         setCellText(subJob, ProgressColumn, tr("failed"));
         setCellText(parent, ProgressColumn, tr("failed"));
-        if (!message.trimmed().isEmpty()) {
-            parent->setToolTip(CallColumn, message);
+        if (!message.trimmed().isEmpty())
             subJob->setToolTip(CallColumn, message);
-        }
     }
     // The last running sub-job has stopped, failed or ended: progress is
     // shown no more, and the bar rests empty, without a figure.

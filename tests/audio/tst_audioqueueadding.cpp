@@ -71,6 +71,7 @@ private slots:
     void selectedEntryTakesTheFields();
     void selectedEntryShowsItsRateAndChannels_data();
     void selectedEntryShowsItsRateAndChannels();
+    void selectedEntryTheFieldsCantChangeSaysSo();
 };
 
 void TestAudioQueueAdding::initTestCase()
@@ -244,8 +245,12 @@ void TestAudioQueueAdding::duplicateIsIgnoredButCounted()
     area.mediator.setValue(QStringLiteral("reencodeAudio"), true);
     const int first = AudioModelMediator::nextEntryNumber();
     area.mediator.addCurrentAudioToList();
+    MessageRecorder messages;
     area.mediator.addCurrentAudioToList();
     QCOMPARE(area.entries().size(), 1);
+    // "+" says why it added nothing, naming the stream as the list shows it.
+    QVERIFY2(messages.contains(LOG, QStringLiteral("Not added: the audio list holds movie.mkv, audio 1 (eng")),
+             qPrintable(messages.texts(LOG).join(QLatin1Char('\n'))));
     QCOMPARE(area.entry(0).at(AudioQueue::InternalId), QString::number(first));
     QCOMPARE(AudioModelMediator::nextEntryNumber(), first + 2);
     // Another setting is another entry.
@@ -783,6 +788,50 @@ void TestAudioQueueAdding::selectedEntryShowsItsRateAndChannels()
     if (field != QLatin1String("flacCompLevel"))
         QCOMPARE(area.model.getBool(QStringLiteral("bitrateEncode")), bitrate);
     QCOMPARE(area.entries().first(), added);
+}
+
+// Where the fields can't change the selected entry, the log says so: an
+// entry of an input the tab does not show, and settings that make no entry
+// of its stream (an AC-3 5.1 entry at 64 kbit/s); the entry stays as it was.
+void TestAudioQueueAdding::selectedEntryTheFieldsCantChangeSaysSo()
+{
+    AudioArea area;
+    auto container = makeContainer(kQueuedMovie, {ac3Facts()});
+    area.mediator.setAVContainer(container.get());
+    area.mediator.adjustToCurrentAudio();
+    apply(area, {{QStringLiteral("reencodeAudio"), true},
+                 {QStringLiteral("audioTargetFormat"), QStringLiteral("ac3")},
+                 {QStringLiteral("upDownMix"), QStringLiteral("don't change")},
+                 {QStringLiteral("audioTargetBitrate"), QStringLiteral("384")}});
+    area.mediator.addCurrentAudioToList();
+    QCOMPARE(area.entries().size(), 1);
+    const QString added = area.queue();
+
+    QComboBox bitrateBox;
+    bitrateBox.setObjectName(QStringLiteral("audioTargetBitrateComboBox"));
+    area.mediator.addUiElementForField(QStringLiteral("audioTargetBitrate"), &bitrateBox);
+    area.mediator.updateCompleteUI();
+    area.mediator.showEntry(0);
+    QCOMPARE(area.mediator.selectedEntry(), 0);
+    MessageRecorder messages;
+    QVERIFY(bitrateBox.findText(QStringLiteral("64")) >= 0);
+    bitrateBox.setCurrentIndex(bitrateBox.findText(QStringLiteral("64")));
+    QVERIFY(messages.contains(LOG, QStringLiteral("The selected audio entry stays as it was")));
+    QCOMPARE(area.queue(), added);
+
+    // The entry selected while the tab shows another input.
+    area.mediator.showEntry(-1);
+    auto other = makeContainer(QStringLiteral("/media/other.mkv"), {ac3Facts()});
+    area.mediator.setAVContainer(other.get());
+    area.mediator.adjustToCurrentAudio();
+    // A queue of several inputs keeps it.
+    area.model.setValue(QStringLiteral("audioQueue"), added);
+    area.mediator.showEntry(0);
+    QCOMPARE(area.mediator.selectedEntry(), -1);
+    QVERIFY2(messages.contains(LOG, QStringLiteral("is a stream of /media/in put/movie.mkv, which the Audio tab")),
+             qPrintable(messages.texts(LOG).join(QLatin1Char('\n'))));
+    QCOMPARE(area.queue(), added);
+    area.mediator.setAVContainer(nullptr);
 }
 
 QTEST_MAIN(TestAudioQueueAdding)

@@ -1,6 +1,7 @@
 #include "audio/AudioInternalLogicService.h"
 #include "audio/AudioModel.h"
 #include "audio/AudioModelMediator.h"
+#include "audio/AudioQueueEntry.h"
 #include "audio/VdxAudioTab.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/DataNode.h"
@@ -17,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -119,6 +121,8 @@ private slots:
     void choosingAStreamAdjustsToIt();
     void delayFromTheFileNameArrives();
     void switchingGrabDelayOnTakesTheDelay();
+    void listedStreamTakesTheBitRateShown_data();
+    void listedStreamTakesTheBitRateShown();
 
 private:
     QWidget *widget(const QString &name) const
@@ -777,6 +781,55 @@ void TestAudioTab::switchingGrabDelayOnTakesTheDelay()
     m_model->setValue("audioDelay", 7);
     box->setChecked(false);
     QCOMPARE(m_model->getInt("audioDelay"), 7);
+    m_mediator->setAVContainer(nullptr);
+}
+
+// A listed stream selected in the list: the bit rate field the tab shows
+// for its format is the one its entry is made with, also where the AAC
+// programs that share the field's stack are missing, as here.
+void TestAudioTab::listedStreamTakesTheBitRateShown_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("widgetName"); // the bit rate field shown for it
+    QTest::addColumn<QString>("picked");
+    QTest::newRow("opus at 320") << "opus" << "opusTargetBitrateSpinBox" << "320";
+    QTest::newRow("ac3 at 256") << "ac3" << "audioTargetBitrateComboBox" << "256";
+}
+
+void TestAudioTab::listedStreamTakesTheBitRateShown()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, widgetName);
+    QFETCH(QString, picked);
+    m_tab->removeEncoder("qaacAndFhgAac");
+    const auto container = audioContainer("/media/film.mkv", {"eng"});
+    m_mediator->setAVContainer(container.get());
+    m_model->setValue("reencodeAudio", true);
+    m_model->setValue("audioTargetFormat", format);
+    m_mediator->addCurrentAudioToList();
+    QCOMPARE(queueRows().size(), 1);
+    QVERIFY(AudioQueue::splitEntry(queueRows().first()).at(AudioQueue::BitrateOrQuality) != picked);
+    auto *list = find<QListWidget>(*m_tab, "audioListWidget");
+    list->setCurrentRow(0);
+    QCOMPARE(m_mediator->selectedEntry(), 0);
+
+    auto *stack = find<QStackedWidget>(*m_tab, "aacVBRAbcStackedWidget");
+    QWidget *field = widget(widgetName);
+    QVERIFY(field && stack->currentWidget()->isAncestorOf(field));
+    if (auto *box = qobject_cast<QSpinBox *>(field)) {
+        box->setValue(picked.toInt());
+    } else {
+        auto *combo = qobject_cast<QComboBox *>(field);
+        QVERIFY(combo && combo->findText(picked) >= 0);
+        combo->setCurrentIndex(combo->findText(picked));
+    }
+    QCOMPARE(queueRows().size(), 1);
+    const QStringList entry = AudioQueue::splitEntry(queueRows().first());
+    QCOMPARE(entry.at(AudioQueue::EncodingMode), QString("bitrate"));
+    QCOMPARE(entry.at(AudioQueue::BitrateOrQuality), picked);
+    // The row shows what the entry holds, and stays the selected one.
+    QCOMPARE(list->item(0)->text(), queueRows().first());
+    QCOMPARE(list->currentRow(), 0);
     m_mediator->setAVContainer(nullptr);
 }
 

@@ -3,7 +3,13 @@
 #include "gui/ToolTipStopper.h"
 #include "gui/VidraxMainWindow.h"
 #include "input/maintab/VdxMainTab.h"
+#include "jobs/creation/JobCreator.h"
+#include "jobs/queue/JobManager.h"
+#include "jobs/queue/JobTreeRows.h"
+#include "jobs/queue/VdxJobManagerTab.h"
+#include "support/MainWindowTestJobs.h"
 #include "support/TestMainWindow.h"
+#include "support/TestTimeouts.h"
 
 #include <QGroupBox>
 #include <QHelpEvent>
@@ -12,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -39,6 +46,7 @@ private slots:
     void nonWidgetsAreStopped();
     void windowForwardsTabToolTipsOnly();
     void sideBarFollowsTheSetting();
+    void failedJobsReasonReadsWholeInItsRow();
 
 private:
     QTime m_startTime = QTime::currentTime();
@@ -196,6 +204,47 @@ void TestToolTips::sideBarFollowsTheSetting()
     window->applyToolTipSettings();
     QVERIFY(sideBar->isHidden());
     QVERIFY(window->toolTipStopper()->showToolTips());
+}
+
+// A failed job's reason, cut in the Jobs list's column, reads whole where
+// the pointer rests on its cell: the window's tool-tip filter lets the
+// tree's own tips through (here to the side bar, which shows what pops up).
+void TestToolTips::failedJobsReasonReadsWholeInItsRow()
+{
+    QTemporaryDir dir;
+    auto window = makeTestMainWindow(m_startTime, dir.path());
+    window->initToolTipStopper();
+    window->toolTipStopper()->setForwardToolTips(true);
+    auto *bar = window->findChild<QTextBrowser *>(QStringLiteral("toolTipBar"));
+    QVERIFY(bar);
+    // The job's input is gone: ffmpeg fails naming it.
+    const QString removed = dir.filePath(QStringLiteral("a folder long enough to be cut/removed input.mkv"));
+    const QString output = dir.filePath(QStringLiteral("failed.avi"));
+    emit window->jobCreator()->newJob(
+        ffmpegJobRecord(QStringLiteral("failjob"), output, QStringLiteral("5/25"), {QStringLiteral("-i"), removed}, {})
+            .toString());
+    window->startJobs();
+    QTreeWidget *tree = window->jobTab()->jobTree();
+    QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItem(0)->text(JobTreeRows::ProgressColumn), QStringLiteral("failed"),
+                              TestTimeouts::ms(60000));
+    QTreeWidgetItem *row = tree->topLevelItem(0);
+    const QString reason = row->toolTip(JobTreeRows::CallColumn);
+    QVERIFY2(reason.contains(QStringLiteral("removed input.mkv")), qPrintable(reason));
+
+    tree->resize(400, 200);
+    tree->setColumnWidth(JobTreeRows::CallColumn, 60);
+    const QRect cell = tree->visualRect(tree->model()->index(0, JobTreeRows::CallColumn));
+    QVERIFY(!cell.isEmpty());
+    QHelpEvent onCell(QEvent::ToolTip, cell.center(), tree->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(tree->viewport(), &onCell);
+    QCOMPARE(bar->toPlainText(), reason);
+    // Beside the rows there is nothing to show.
+    bar->clear();
+    const QPoint below(cell.center().x(), tree->viewport()->height() - 2);
+    QVERIFY(!tree->indexAt(below).isValid());
+    QHelpEvent offRows(QEvent::ToolTip, below, tree->viewport()->mapToGlobal(below));
+    QApplication::sendEvent(tree->viewport(), &offRows);
+    QVERIFY(bar->toPlainText().isEmpty());
 }
 
 QTEST_MAIN(TestToolTips)

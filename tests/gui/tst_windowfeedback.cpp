@@ -167,6 +167,7 @@ private slots:
     void titleShowsProgressOnlyWhileAJobRuns();
     void stoppedJobWaitsForTheUser();
     void closeCheckNamesTheWaitingJobs();
+    void closeCheckFollowsTheQueue();
     void previewWithoutAnInputAnswers();
     void outputFolderThatDoesNotOpenIsNamed_data();
     void outputFolderThatDoesNotOpenIsNamed();
@@ -824,6 +825,36 @@ void TestWindowFeedback::closeCheckNamesTheWaitingJobs()
                       Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItem(0)->text(JobTreeRows::StateColumn), QStringLiteral("STOPPED"),
                               TestTimeouts::ms(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(30000));
+}
+
+// The close check left open while the job it names stops: its text follows
+// the queue and names no job running any more.
+void TestWindowFeedback::closeCheckFollowsTheQueue()
+{
+    const QString settings = m_dir.filePath(QStringLiteral("close while it stops"));
+    auto window = makeWindow(settings);
+    window->loadAutosavedJobs();
+    emit window->jobCreator()->newJob(endlessJob(QStringLiteral("runningjob"), QDir(settings).filePath("endless.avi")));
+    window->startJobs();
+    QTreeWidget *tree = window->jobTab()->jobTree();
+    QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItem(0)->text(JobTreeRows::StateColumn), QStringLiteral("STARTED"),
+                              TestTimeouts::ms(30000));
+    const int dialogs = m_presenter.openDialogs.size();
+    window->close();
+    QTRY_VERIFY(m_presenter.openDialogs.size() > dialogs);
+    QPointer<QMessageBox> question = qobject_cast<QMessageBox *>(m_presenter.openDialogs.takeLast().data());
+    QVERIFY(question);
+    QVERIFY2(question->text().contains(QStringLiteral("Running now: ")) && question->text().contains("endless.avi"),
+             qPrintable(question->text()));
+    QTest::mouseClick(window->jobTab()->findChild<QAbstractButton *>(QStringLiteral("stopAllPushButton")),
+                      Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItem(0)->text(JobTreeRows::StateColumn), QStringLiteral("STOPPED"),
+                              TestTimeouts::ms(30000));
+    QVERIFY(question);
+    QTRY_VERIFY2(!question->text().contains(QStringLiteral("Running now")), qPrintable(question->text()));
+    QVERIFY(question->text().startsWith(QStringLiteral("Do you really want to close Vidrax?")));
+    QVERIFY(clickBoxButton(question, QStringLiteral("No")));
     QTRY_VERIFY_WITH_TIMEOUT(ToolProcessRegistry::instance()->isAllReaped(), TestTimeouts::ms(30000));
 }
 

@@ -53,6 +53,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSpinBox>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -357,8 +359,9 @@ void TestWindowRefusals::webmOutputNamesTheAudioAndTheVideoReason()
 // The audio remedy of a .webm output, followed as written: VP8 passed
 // through, its AAC queued by "auto add (all)"; the entry clicked in the
 // Audio tab's list, "Reencode" ticked and opus chosen make that entry opus
-// (no "−" and "+"), the job is queued and runs, and the result holds the
-// VP8 picture and Opus sound, as long as the source.
+// (no "−" and "+"), a bit rate picked in the field shown for opus is the
+// entry's and its job's, the job is queued and runs, and the result holds
+// the VP8 picture and Opus sound, as long as the source.
 void TestWindowRefusals::webmAudioRemedyLeadsToAResult()
 {
     const QString clip = TestMedia::makeClip(
@@ -400,8 +403,28 @@ void TestWindowRefusals::webmAudioRemedyLeadsToAResult()
     QVERIFY2(AudioQueue::description(entries.first()).contains(QStringLiteral("opus")),
              qPrintable(AudioQueue::description(entries.first())));
     QCOMPARE(list->currentRow(), 0);
+    // The bit rate picked in the field the tab shows for opus, the entry
+    // still selected: the entry takes it, and so does the job's call.
+    auto *stack = audioTab->findChild<QStackedWidget *>(QStringLiteral("aacVBRAbcStackedWidget"));
+    QVERIFY(stack);
+    const QList<QSpinBox *> shown = stack->currentWidget()->findChildren<QSpinBox *>();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown.first()->value() != 192);
+    shown.first()->setValue(192);
+    const QStringList picked = AudioQueue::entries(window->audioModel()->getString(QStringLiteral("audioQueue")));
+    QCOMPARE(picked.size(), 1);
+    QCOMPARE(AudioQueue::splitEntry(picked.first()).at(AudioQueue::BitrateOrQuality), QStringLiteral("192"));
+    QCOMPARE(list->currentRow(), 0);
 
     queueAndRun(*window, jobs);
+    QStringList opusCalls;
+    for (const QString &id : window->jobManager()->jobIds()) {
+        const QString call = window->jobManager()->job(id)->call();
+        if (call.contains(QStringLiteral("opusenc")))
+            opusCalls << call;
+    }
+    QCOMPARE(opusCalls.size(), 1);
+    QVERIFY2(opusCalls.first().contains(QStringLiteral(" --bitrate 192 ")), qPrintable(opusCalls.first()));
     const QJsonObject probe = TestMedia::probe(result);
     QStringList codecs;
     for (const QJsonValue &stream : probe.value(QStringLiteral("streams")).toArray())

@@ -105,6 +105,12 @@ void TestStaleOutputName::openingAnotherInput_data()
     QTest::newRow("chosen for the clip, three opened")
         << "chosen" << three << QStringList{"out/a.mkv", "out/b.mkv", "out/c.mkv"};
     QTest::newRow("chosen for the clip, one opened") << "chosen" << QStringList{"a.mkv"} << QStringList{"out/a.mkv"};
+    // The container of that name was the clip's job's too: the next names
+    // are in the settings' container, the one their jobs write.
+    QTest::newRow("chosen as .webm for the clip, three opened")
+        << "chosen webm" << three << QStringList{"out/a.mkv", "out/b.mkv", "out/c.mkv"};
+    QTest::newRow("chosen as .webm for the clip, one opened")
+        << "chosen webm" << QStringList{"a.mkv"} << QStringList{"out/a.mkv"};
     QTest::newRow("generated for the clip, three opened")
         << "generated" << three << QStringList{"out/a.mkv", "out/b.mkv", "out/c.mkv"};
     // Kept for the clip opened next; the input after it gets its own name.
@@ -123,17 +129,19 @@ void TestStaleOutputName::openingAnotherInput()
     QVERIFY(QDir().mkpath(rig.path(QStringLiteral("in"))) && QDir().mkpath(rig.path(QStringLiteral("out")))
             && QDir().mkpath(rig.path(QStringLiteral("mine"))));
 
-    const QString chosen = rig.path(QStringLiteral("mine/clip.mkv"));
-    rig.presenter.fileAnswers << chosen;
+    const bool webm = before == QLatin1String("chosen webm");
+    const QString chosenName = webm ? QStringLiteral("mine/clip.webm") : QStringLiteral("mine/clip.mkv");
+    rig.presenter.fileAnswers << rig.path(chosenName);
     if (before == QLatin1String("chosen first")) {
         rig.mediator.setOutputFile(&rig.tab, QString());
         QVERIFY(rig.open({QStringLiteral("clip.mkv")}));
         QCOMPARE(rig.outputs(), QStringList{"mine/clip.mkv"});
     } else {
         QVERIFY(rig.open({QStringLiteral("clip.mkv")}));
-        if (before == QLatin1String("chosen")) {
+        if (before.startsWith(QLatin1String("chosen"))) {
             rig.mediator.setOutputFile(&rig.tab, QString());
-            QCOMPARE(rig.outputs(), QStringList{"mine/clip.mkv"});
+            QCOMPARE(rig.outputs(), QStringList{chosenName});
+            QCOMPARE(rig.model.getString(QStringLiteral("currentContainer")), webm ? "webm" : "mkv");
         } else {
             rig.model.setValue(QStringLiteral("generateOutputName"), true);
             QCOMPARE(rig.outputs(), QStringList{"out/clip.mkv"});
@@ -143,6 +151,7 @@ void TestStaleOutputName::openingAnotherInput()
 
     QVERIFY(rig.open(opened));
     QCOMPARE(rig.outputs(), expected);
+    QCOMPARE(rig.model.getString(QStringLiteral("currentContainer")), QStringLiteral("mkv"));
 }
 
 void TestStaleOutputName::settingsFolderTakesGeneratedNames_data()
