@@ -10,6 +10,7 @@
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
+#include "core/process/ToolArguments.h"
 #include "core/tables/FileTypes.h"
 #include "core/tables/ResourceTables.h"
 #include "jobs/creation/OutputReservations.h"
@@ -928,37 +929,49 @@ QString JobHandler::freeFileName(const QString &path)
 void JobHandler::renameForNoOverwriting(QString &call)
 {
     sendMessage(JOBS, QStringLiteral("renameForNoOverwriting"), call);
-    const QString trimmed = call.trimmed();
-    const QStringList arguments = CommandText::splitArguments(trimmed);
-    if (arguments.isEmpty())
-        return;
-    int outputIndex = -1;
-    if (trimmed.startsWith(QStringLiteral("mkvmerge"))) {
-        const int option = arguments.indexOf(QStringLiteral("-o"));
-        outputIndex = option < 0 ? -1 : option + 1;
-    } else if (trimmed.startsWith(QStringLiteral("ffmpeg")) || trimmed.startsWith(QStringLiteral("tsMuxeR"))) {
-        outputIndex = arguments.size() - 1;
+    // Each command of the chain as the reader of tool calls places it: a
+    // file it writes that stands already gets a free name in the argument
+    // that names it, whatever option or form the tool takes it by.
+    QStringList parts = CommandText::splitOutsideQuotes(call.trimmed(), CommandText::chainSeparator());
+    bool changed = false;
+    for (QString &part : parts) {
+        CommandText::Command command = CommandText::parse(part);
+        if (command.isEmpty())
+            continue;
+        ToolArguments::Placement placement;
+        ToolArguments::read(command.program, command.arguments, &placement);
+        bool commandChanged = false;
+        for (const ToolArguments::Placement::File &file : qAsConst(placement.files)) {
+            if (file.use != ToolArguments::Placement::Use::Written || file.at < 0
+                || file.at >= command.arguments.size() || m_renamedOutputs.contains(file.path))
+                continue;
+            // Standard output, a device, or a name the tool makes under a
+            // rule of its own.
+            const QString &argument = command.arguments.at(file.at);
+            if (file.path.startsWith(QLatin1String("/dev/")) || !argument.endsWith(file.path)
+                || (!QFileInfo::exists(file.path) && !QFileInfo(file.path).isSymLink()))
+                continue;
+            const QString renamed = freeFileName(file.path);
+            command.arguments[file.at] = argument.left(argument.size() - file.path.size()) + renamed;
+            commandChanged = true;
+            const QString text = tr("%1 already existed, renamed it to %2!").arg(file.path, renamed);
+            sendMessage(REPORT, m_reportPrefix + text);
+            sendMessage(LOG, htmlBold(text));
+            m_renamedOutputs.insert(file.path, renamed);
+        }
+        if (!commandChanged)
+            continue;
+        QString problem;
+        const QString joined = CommandText::join(command, &problem);
+        if (joined.isNull()) {
+            sendMessage(ERROR, problem);
+            return;
+        }
+        part = joined;
+        changed = true;
     }
-    if (outputIndex <= 0 || outputIndex >= arguments.size())
-        return;
-    const QString output = arguments.at(outputIndex);
-    sendMessage(JOBS, QStringLiteral("current output"), output);
-    if (!QFileInfo::exists(output) && !QFileInfo(output).isSymLink())
-        return;
-    const QString renamed = freeFileName(output);
-    QStringList changed = arguments;
-    changed[outputIndex] = renamed;
-    QString problem;
-    const QString newCall = CommandText::join(changed, &problem);
-    if (newCall.isNull()) {
-        sendMessage(ERROR, problem);
-        return;
-    }
-    call = newCall;
-    const QString text = tr("%1 already existed, renamed it to %2!").arg(output, renamed);
-    sendMessage(REPORT, m_reportPrefix + text);
-    sendMessage(LOG, htmlBold(text));
-    m_renamedOutputs.insert(output, renamed);
+    if (changed)
+        call = CommandText::joinParts(parts, CommandText::chainSeparator());
 }
 
 bool JobHandler::addTempFiles(const QString &files, const QString &call)

@@ -137,6 +137,7 @@ private slots:
     void fileTheHelperReadsIsNeverDeleted();
     void fileSubJobsRunInOrder();
     void renameKeepsExistingTargetWithoutOverwriting();
+    void muxingOutputGetsFreeNameWithoutOverwriting_data();
     void muxingOutputGetsFreeNameWithoutOverwriting();
     void pauseAfterHelperEndedSuspendsMain();
 };
@@ -634,8 +635,20 @@ void TestJobChain::renameKeepsExistingTargetWithoutOverwriting()
     QVERIFY(!QFileInfo::exists(source));
 }
 
+void TestJobChain::muxingOutputGetsFreeNameWithoutOverwriting_data()
+{
+    // How the muxing's call names its output: the free name goes into that
+    // argument, in the form the tool takes it.
+    QTest::addColumn<QString>("named");  // the option before the output
+    QTest::addColumn<QString>("writes"); // where the fake muxer finds the name
+    QTest::newRow("after -o") << "-o" << "{after:-o}";
+    QTest::newRow("after --output") << "--output" << "{after:--output}";
+}
+
 void TestJobChain::muxingOutputGetsFreeNameWithoutOverwriting()
 {
+    QFETCH(QString, named);
+    QFETCH(QString, writes);
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("movie.mkv"));
     const QString renamed = dir.filePath(QStringLiteral("movie_new.mkv"));
@@ -645,12 +658,12 @@ void TestJobChain::muxingOutputGetsFreeNameWithoutOverwriting()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("older");
     }
-    FakeTool muxer(QStringLiteral("mkvmerge"), QStringLiteral("write {after:-o} 80K\n"));
+    FakeTool muxer(QStringLiteral("mkvmerge"), QStringLiteral("write %1 80K\n").arg(writes));
     VERIFY_FAKE_TOOL(muxer);
     JobHandler handler(nullptr, QStringLiteral("#ffffff"), true);
     QSignalSpy finished(&handler, &JobHandler::finished);
     QList<Job> jobs;
-    for (const auto &[id, call] : {std::pair<QString, QString>{"P_01_muxing", QStringLiteral("mkvmerge -o %1 %2").arg(chainQ(output), chainQ(dir.filePath("v.264")))},
+    for (const auto &[id, call] : {std::pair<QString, QString>{"P_01_muxing", QStringLiteral("mkvmerge %1 %2 %3").arg(named, chainQ(output), chainQ(dir.filePath("v.264")))},
                                    {"P_02_copy", chainQ(copy) + QStringLiteral(" ### ") + chainQ(output)}}) {
         Job job;
         job.setId(id);
