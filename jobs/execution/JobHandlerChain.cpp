@@ -335,18 +335,37 @@ QString JobHandler::refusalOfStoredCall() const
 
 namespace {
 
-// The argument written as "<prefix><path>": mkvextract's "<number>:" and the
-// "--option=" forms of the tools.
-bool namesWithPrefix(const QString &argument, const QString &path, QString *prefix)
+// Every argument of the chain that the reader of tool calls places as naming
+// file, whatever form the tool takes it in ("-o <file>", "--output=<file>",
+// mkvextract's "<track>:<file>"), changed to name name instead; the count.
+// A name inside an argument of another form (an option string) stays.
+int renameInChain(QVector<CommandText::Command> &chain, const QString &file, const QString &name)
 {
-    if (!argument.endsWith(path) || argument.size() == path.size())
-        return false;
-    const QString head = argument.left(argument.size() - path.size());
-    static const QRegularExpression forms(QStringLiteral("^([0-9]+:|--?[A-Za-z0-9_-]+=)$"));
-    if (!forms.match(head).hasMatch())
-        return false;
-    *prefix = head;
-    return true;
+    int replaced = 0;
+    for (CommandText::Command &command : chain) {
+        ToolArguments::Placement placement;
+        if (!ToolArguments::read(command.program, command.arguments, &placement).knownTool) {
+            // A tool the reader has no grammar for (one the program doesn't
+            // ship calls of): only an argument that is the name itself.
+            for (QString &argument : command.arguments) {
+                if (argument == file) {
+                    argument = name;
+                    ++replaced;
+                }
+            }
+            continue;
+        }
+        for (const ToolArguments::Placement::File &placed : qAsConst(placement.files)) {
+            if (placed.at < 0 || placed.at >= command.arguments.size() || placed.path != file)
+                continue;
+            QString &argument = command.arguments[placed.at];
+            if (!argument.endsWith(file))
+                continue;
+            argument = argument.left(argument.size() - file.size()) + name;
+            ++replaced;
+        }
+    }
+    return replaced;
 }
 
 } // namespace
@@ -384,20 +403,7 @@ QStringList JobHandler::redirectOutputs(const QStringList &files)
             m_workingFolders.insert(folder, working);
         }
         const QString name = QDir(working).filePath(QFileInfo(file).fileName());
-        int replaced = 0;
-        for (CommandText::Command &command : m_chain) {
-            for (QString &argument : command.arguments) {
-                QString prefix;
-                if (argument == file) {
-                    argument = name;
-                    ++replaced;
-                } else if (namesWithPrefix(argument, file, &prefix)) {
-                    argument = prefix + name;
-                    ++replaced;
-                }
-            }
-        }
-        if (replaced == 0) {
+        if (renameInChain(m_chain, file, name) == 0) {
             // Named inside an argument of its own form: its rule holds the
             // file made for the step.
             inPlace << file;

@@ -940,9 +940,15 @@ void JobHandler::renameForNoOverwriting(QString &call)
             continue;
         ToolArguments::Placement placement;
         ToolArguments::read(command.program, command.arguments, &placement);
+        // A file the call reads as well it changes in place: that name stays.
+        QStringList read;
+        for (const ToolArguments::Placement::File &file : qAsConst(placement.files)) {
+            if (file.use == ToolArguments::Placement::Use::Read)
+                read << file.path;
+        }
         bool commandChanged = false;
         for (const ToolArguments::Placement::File &file : qAsConst(placement.files)) {
-            if (file.use != ToolArguments::Placement::Use::Written || file.at < 0
+            if (file.use != ToolArguments::Placement::Use::Written || file.at < 0 || read.contains(file.path)
                 || file.at >= command.arguments.size() || m_renamedOutputs.contains(file.path))
                 continue;
             // Standard output, a device, or a name the tool makes under a

@@ -97,7 +97,7 @@ private slots:
     void rootIsNeverAJobFolder_data();
     void rootIsNeverAJobFolder();
     void failedCleanUpKeepsReadPermission();
-    void renameForNoOverwritingLeavesOtherToolsAlone();
+    void renameForNoOverwritingLeavesAFileTheCallReads();
 };
 
 void TestSpecialSubJobs::createWritesTimecodeLines()
@@ -556,7 +556,7 @@ void TestSpecialSubJobs::failedCleanUpKeepsReadPermission()
     QVERIFY(QFile::permissions(file) & QFileDevice::ReadGroup);
 }
 
-void TestSpecialSubJobs::renameForNoOverwritingLeavesOtherToolsAlone()
+void TestSpecialSubJobs::renameForNoOverwritingLeavesAFileTheCallReads()
 {
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("m.mp4"));
