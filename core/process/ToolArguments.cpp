@@ -1019,6 +1019,22 @@ FfmpegUrl ffmpegUrl(const QString &value, bool output, QString *path)
     return FfmpegUrl::File;
 }
 
+// The files a protocol no call of the program's uses reads all the same:
+// the parts of "concat:<a>|<b>", the file of "subfile,,...,:<file>". Read
+// into the reading's files, so that a guard still sees each.
+QStringList ffmpegProtocolFiles(const QString &value)
+{
+    QStringList files;
+    if (value.startsWith(QLatin1String("concat:"))) {
+        for (const QString &part : value.mid(7).split(QLatin1Char('|')))
+            files << (part.startsWith(QLatin1String("file:")) ? part.mid(5) : part);
+    } else if (value.startsWith(QLatin1String("subfile,"))) {
+        const QString file = value.section(QLatin1Char(':'), 1);
+        files << (file.startsWith(QLatin1String("file:")) ? file.mid(5) : file);
+    }
+    return files;
+}
+
 // The options whose file ffmpeg opens through its protocols; the others
 // (-passlogfile, -vstats_file) it opens as a plain path, "file:" and all.
 bool ffmpegOpensByProtocol(const QString &name)
@@ -1069,11 +1085,11 @@ void readFfmpeg(Reader &reader, const QStringList &arguments)
         // An option it is never given may take the argument after it (a
         // preset file for -fpre): that is no output either.
         if (!ffmpegOptions().contains(name)) {
-            reader.notAnOption(argument, QStringLiteral("ffmpeg"));
-            if (i + 1 < arguments.size() && !isOption(arguments.at(i + 1))) {
-                ++i;
-                reader.unknown(arguments.at(i), tr("perhaps the value of %1, which Vidrax never gives ffmpeg").arg(argument));
-            }
+            if (i + 1 < arguments.size() && !isOption(arguments.at(i + 1)))
+                reader.unknown(argument + QLatin1Char(' ') + arguments.at(++i),
+                               tr("no option Vidrax gives ffmpeg, and the argument after it may be its value"));
+            else
+                reader.notAnOption(argument, QStringLiteral("ffmpeg"));
             continue;
         }
         Kind kind;
@@ -1102,8 +1118,13 @@ void readFfmpeg(Reader &reader, const QStringList &arguments)
         } else if (name == QLatin1String("-i")) {
             const QString given = format;
             format.clear();
+            QString path;
+            FfmpegUrl url = ffmpegUrl(value, false, &path);
             if (!given.isEmpty() && !ffmpegInputFormats().contains(given)) {
                 reader.unknown(formatArgument + QLatin1Char(' ') + given, tr("no input format Vidrax gives ffmpeg"));
+                // It reads the file all the same.
+                if (url == FfmpegUrl::File)
+                    reader.input(path);
                 continue;
             }
             // A lavfi input is a filter graph.
@@ -1111,26 +1132,32 @@ void readFfmpeg(Reader &reader, const QStringList &arguments)
                 checkFilterGraph(reader, argument, value);
                 continue;
             }
-            QString path;
-            FfmpegUrl url = ffmpegUrl(value, false, &path);
             // A Blu-ray disc's folder.
             if (url == FfmpegUrl::Other && value.startsWith(QLatin1String("bluray:")) && given.isEmpty()) {
                 url = FfmpegUrl::File;
                 path = value.mid(7);
             }
-            if (url == FfmpegUrl::Other)
+            if (url == FfmpegUrl::Other) {
                 reader.unknown(argument + QLatin1Char(' ') + value, tr("no input Vidrax gives ffmpeg"));
-            else if (url == FfmpegUrl::File && ffmpegInputFormatFromStandardInputOnly(given))
-                reader.unknown(formatArgument + QLatin1Char(' ') + given + QLatin1Char(' ') + argument + QLatin1Char(' ') + value,
-                               tr("it reads any file as %1; Vidrax gives it only standard input").arg(given));
-            else if (url == FfmpegUrl::File)
+                for (const QString &file : ffmpegProtocolFiles(value))
+                    reader.input(file);
+            } else if (url == FfmpegUrl::File) {
+                if (ffmpegInputFormatFromStandardInputOnly(given))
+                    reader.unknown(formatArgument + QLatin1Char(' ') + given + QLatin1Char(' ') + argument + QLatin1Char(' ')
+                                       + value,
+                                   tr("it reads any file as %1; Vidrax gives it only standard input").arg(given));
                 reader.input(path);
+            }
         } else if (ffmpegOpensByProtocol(name)) {
             QString path;
-            if (ffmpegUrl(value, kind != Kind::Attachment, &path) != FfmpegUrl::File)
+            const FfmpegUrl url = ffmpegUrl(value, kind != Kind::Attachment, &path);
+            if (url != FfmpegUrl::File)
                 reader.unknown(argument + QLatin1Char(' ') + value, tr("no file Vidrax gives %1").arg(name));
-            else
+            if (url == FfmpegUrl::File)
                 take(reader, kind, path);
+            else if (kind == Kind::Attachment)
+                for (const QString &file : ffmpegProtocolFiles(value))
+                    take(reader, kind, file);
         } else {
             take(reader, kind, value);
         }

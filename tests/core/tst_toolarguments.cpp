@@ -753,6 +753,27 @@ private slots:
         QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join(QLatin1Char('\n'))));
     }
 
+    // A shape no builder gives reads as unknown, and the file it reads all
+    // the same is named among the call's reads, so that a guard of what a
+    // stored call reads names it too.
+    void unknownYetNamedAsRead_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // of ffmpeg
+        const QString key = QStringLiteral("/home/u/.ssh/id_rsa");
+        QTest::newRow("a raw demuxer") << QStringList{"-f", "u8", "-i", key, "/t/leak.mka"};
+        QTest::newRow("raw pictures from a file") << QStringList{"-f", "rawvideo", "-i", "file:" + key, "/t/leak.mkv"};
+        QTest::newRow("a concatenation") << QStringList{"-i", "concat:/in.vob|" + key, "/t/o.mkv"};
+        QTest::newRow("part of a file") << QStringList{"-i", "subfile,,start,0,end,0,,:" + key, "/t/o.mkv"};
+        QTest::newRow("an attachment concatenated") << QStringList{"-i", "/in.mkv", "-attach", "concat:" + key, "/t/o.mkv"};
+    }
+    void unknownYetNamedAsRead()
+    {
+        QFETCH(QStringList, arguments);
+        const ToolArguments::Reading reading = ToolArguments::read(QStringLiteral("ffmpeg"), arguments);
+        QVERIFY(!reading.fullyKnown());
+        QVERIFY2(reading.inputs.contains(QStringLiteral("/home/u/.ssh/id_rsa")), qPrintable(reading.inputs.join(' ')));
+    }
+
     // tsMuxeR reads its meta file and the stream files it names; where the
     // meta file isn't there yet, only itself is known.
     void tsMuxerReadsWhatItsMetaFileNames()
