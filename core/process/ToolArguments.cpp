@@ -141,6 +141,37 @@ struct Reader
     }
 };
 
+// What an option or key no call may use would do, where its refusal says
+// more than that Vidrax never lets a call use it.
+QString refusal(const QString &name)
+{
+    static const QHash<QString, const char *> what{
+        {QStringLiteral("--recon-y4m-exec"), QT_TRANSLATE_NOOP("ToolArguments", "it starts the program it names")},
+        {QStringLiteral("-input conf"),
+         QT_TRANSLATE_NOOP("ToolArguments", "it reads key bindings, which can run commands, from the file it names")},
+        {QStringLiteral("-input file"),
+         QT_TRANSLATE_NOOP("ToolArguments",
+                           "it runs the commands the file or FIFO it names gives the player, shell commands among them")}};
+    const auto found = what.constFind(name);
+    if (found == what.cend())
+        return tr("Vidrax never lets a call use it");
+    return tr("%1; Vidrax never lets a call use it").arg(tr(*found));
+}
+
+// The option of table a getopt_long tool takes a long option's unique
+// abbreviation for, where that is one no call may use; empty otherwise.
+// Every abbreviation is unknown: only exact names are the program's.
+QString refusedByAbbreviation(const QHash<QString, Kind> &table, const QString &name)
+{
+    if (!name.startsWith(QLatin1String("--")) || name.size() < 3)
+        return QString();
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        if (it.value() == Kind::Refused && it.key().startsWith(name))
+            return it.key();
+    }
+    return QString();
+}
+
 bool isNumber(const QString &text)
 {
     bool number = false;
@@ -254,7 +285,7 @@ bool readOption(Reader &reader, const QString &tool, const Options &table, const
     value->clear();
     const int nameAt = i;
     if (*found == Kind::Refused) {
-        reader.refused(argument, tr("Vidrax never lets a call use it"));
+        reader.refused(argument, refusal(name));
         ++i;
         return false;
     }
@@ -308,11 +339,15 @@ void readOptions(Reader &reader, const QString &tool, const QStringList &argumen
         const QString name = equals > 0 ? argument.left(equals) : argument;
         const auto found = table.constFind(name);
         if (found == table.cend()) {
-            reader.notAnOption(argument, tool);
+            const QString meant = refusedByAbbreviation(table, name);
+            if (meant.isEmpty())
+                reader.notAnOption(argument, tool);
+            else
+                reader.refused(argument, tr("%1 takes it for %2: %3").arg(tool, meant, refusal(meant)));
             continue;
         }
         if (*found == Kind::Refused) {
-            reader.refused(argument, tr("Vidrax never lets a call use it"));
+            reader.refused(argument, refusal(name));
             continue;
         }
         if (*found == Kind::Flag) {
@@ -495,53 +530,52 @@ const Options &ffmpegX265Keys()
     return table;
 }
 
-// One token of an option string as ffmpeg's dictionary parser takes it: up
-// to one of terminators outside quotes, a backslash escaping the next
-// character and quotes removed.
-QString optionStringToken(const QString &text, int &i, QLatin1Char terminator, QLatin1Char other)
+using KeyValues = QVector<QPair<QString, QString>>;
+
+// ffmpeg's -x264-params and -x265-params, as its dictionary parser splits
+// them: a key up to "=", its value up to ":", each with av_get_token's
+// escapes and quotes; a key without "=" or an empty value makes ffmpeg
+// refuse the whole string. False there.
+bool splitFfmpegDictionary(const QString &text, KeyValues *pairs);
+
+// libx264's -x264opts in ffmpeg and mencoder's -x264encopts: split at every
+// ":" with no escape or quote, the name up to the first "=". An empty part
+// is no key either takes.
+bool splitAtEveryColon(const QString &text, KeyValues *pairs)
 {
-    QString token;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    for (; i < text.size() && text.at(i) != terminator && text.at(i) != other; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
-            token += text.at(++i);
-        } else if (c == QLatin1Char('\'')) {
-            while (++i < text.size() && text.at(i) != QLatin1Char('\''))
-                token += text.at(i);
-        } else {
-            token += c;
-        }
+    for (const QString &part : text.split(QLatin1Char(':'))) {
+        if (part.isEmpty())
+            return false;
+        const int equals = part.indexOf(QLatin1Char('='));
+        pairs->append({equals < 0 ? part : part.left(equals), equals < 0 ? QString() : part.mid(equals + 1)});
     }
-    return token.trimmed();
+    return true;
 }
 
-// "key=value:key=value" of an encoder's option string (ffmpeg's
-// -x264-params and -x265-params, mencoder's -x264encopts): each key read as
-// the encoder's own option of that name ("_" for "-", "no"/"no-" for the
-// flag turned off). A key it does not know is refused, never guessed; one
-// that writes a file names it.
-void readOptionString(Reader &reader, const QString &option, const QString &text, const Options &table,
-                      const QString &tool, QLatin1Char separator, const QString &defaultStatistics = QString())
+// The keys of an encoder's option string, as split: each read as the
+// encoder's own option of that name ("_" for "-", "no"/"no-" for the flag
+// turned off; a value's leading "=" dropped, as the encoder's parser drops
+// it). A key it does not know is unknown, never guessed; one that writes a
+// file names it.
+void readOptionString(Reader &reader, const QString &option, const QString &text, bool parsed, const KeyValues &pairs,
+                      const Options &table, const QString &tool, const QString &defaultStatistics = QString())
 {
+    if (!parsed) {
+        reader.unknown(option + QLatin1Char(' ') + text, tr("an option string %1 would not take").arg(tool));
+        return;
+    }
     bool pass = false;
     bool statisticsNamed = false;
-    for (int i = 0; i < text.size(); ++i) {
-        // A flag may come without "=<value>".
-        const QString bare = optionStringToken(text, i, QLatin1Char('='), separator);
-        QString value;
-        if (i < text.size() && text.at(i) == QLatin1Char('=')) {
-            ++i;
-            value = optionStringToken(text, i, separator, separator);
-        }
-        if (bare.isEmpty())
-            continue;
+    for (const auto &pair : pairs) {
+        const QString &bare = pair.first;
+        QString value = pair.second;
+        if (value.startsWith(QLatin1Char('=')))
+            value.remove(0, 1);
         QString name = QStringLiteral("--") + QString(bare).replace(QLatin1Char('_'), QLatin1Char('-'));
         if (!table.contains(name) && name.startsWith(QLatin1String("--no")) && !name.startsWith(QLatin1String("--no-")))
             name = QStringLiteral("--no-") + name.mid(4);
         const auto found = table.constFind(name);
-        if (found == table.cend()) {
+        if (bare.isEmpty() || found == table.cend()) {
             reader.unknown(option + QLatin1Char(' ') + bare, tr("no option of %1 Vidrax knows").arg(tool));
             continue;
         }
@@ -596,15 +630,24 @@ const Options &mkvmergeOptions()
     return table;
 }
 
-void readMkvmerge(Reader &reader, const QStringList &arguments)
+// mkvtoolnix takes any argument beginning with "@", wherever it stands, for
+// a file of options this reading never sees. True where the call has one.
+bool refusedOptionFile(Reader &reader, const QString &tool, const QStringList &arguments)
 {
     for (const QString &argument : arguments) {
-        // An option file brings options this reading never sees.
         if (argument.startsWith(QLatin1Char('@'))) {
-            reader.unknown(argument, tr("an option file"));
-            return;
+            reader.refused(argument, tr("an option file: %1 takes options from it that no reading sees; Vidrax never "
+                                        "lets a call use it").arg(tool));
+            return true;
         }
     }
+    return false;
+}
+
+void readMkvmerge(Reader &reader, const QStringList &arguments)
+{
+    if (refusedOptionFile(reader, QStringLiteral("mkvmerge"), arguments))
+        return;
     // Its files: "(" and ")" group the parts of one, "+" joins a file to
     // the one before.
     readOptions(reader, QStringLiteral("mkvmerge"), arguments, mkvmergeOptions(),
@@ -669,6 +712,8 @@ const Options &mkvextractOptions()
 
 void readMkvextract(Reader &reader, const QStringList &arguments)
 {
+    if (refusedOptionFile(reader, QStringLiteral("mkvextract"), arguments))
+        return;
     const QSet<QString> &numberedModes = mkvextractNumberedModes();
     const QSet<QString> &fileModes = mkvextractFileModes();
     const Options &table = mkvextractOptions();
@@ -704,7 +749,8 @@ void readMkvextract(Reader &reader, const QStringList &arguments)
             bool number = false;
             if (colon > 0)
                 argument.left(colon).toUInt(&number);
-            if (number) {
+            // "<number>:" without a file names none to write.
+            if (number && colon + 1 < argument.size()) {
                 const QString file = argument.mid(colon + 1);
                 reader.written(file);
                 // A VobSub track goes into its ".idx" and the ".sub" beside it.
@@ -758,60 +804,131 @@ const QSet<QString> &ffmpegFilters()
     return names;
 }
 
-// The filters of a filter graph, split as ffmpeg splits it: at the commas
-// and semicolons that are neither escaped nor quoted nor inside a link
-// label. Outside quotes a backslash escapes the next character; inside them
-// it is literal, and the next quote ends the quoted span.
+// One token as ffmpeg's av_get_token takes it: leading blanks skipped, up to
+// a character of terms; a backslash takes the next character as it is, a
+// quote takes all up to the next quote as it is; trailing blanks dropped
+// where neither escaped nor quoted.
+QString ffmpegToken(const QString &text, int &i, const char *terms)
+{
+    const QString stops = QLatin1String(terms);
+    QString token;
+    int end = 0; // the length no trailing blank may be dropped from
+    static const QString blanks = QStringLiteral(" \n\t\r");
+    while (i < text.size() && blanks.contains(text.at(i)))
+        ++i;
+    while (i < text.size() && !stops.contains(text.at(i))) {
+        const QChar c = text.at(i++);
+        if (c == QLatin1Char('\\') && i < text.size()) {
+            token += text.at(i++);
+            end = token.size();
+        } else if (c == QLatin1Char('\'')) {
+            while (i < text.size() && text.at(i) != QLatin1Char('\''))
+                token += text.at(i++);
+            if (i < text.size()) {
+                ++i;
+                end = token.size();
+            }
+        } else {
+            token += c;
+        }
+    }
+    while (token.size() > end && blanks.contains(token.back()))
+        token.chop(1);
+    return token;
+}
+
+bool splitFfmpegDictionary(const QString &text, KeyValues *pairs)
+{
+    int i = 0;
+    while (i < text.size()) {
+        const QString key = ffmpegToken(text, i, "=");
+        if (key.isEmpty() || i >= text.size())
+            return false;
+        ++i;
+        const QString value = ffmpegToken(text, i, ":");
+        if (value.isEmpty())
+            return false;
+        pairs->append({key, value});
+        if (i < text.size())
+            ++i;
+    }
+    return true;
+}
+
+void skipBlanks(const QString &text, int &i)
+{
+    while (i < text.size() && QStringLiteral(" \n\t\r").contains(text.at(i)))
+        ++i;
+}
+
+// The link labels "[name]..." at i; false where ffmpeg would refuse one.
+bool skipLinkLabels(const QString &graph, int &i)
+{
+    while (i < graph.size() && graph.at(i) == QLatin1Char('[')) {
+        ++i;
+        const QString name = ffmpegToken(graph, i, "]");
+        if (name.isEmpty() || i >= graph.size() || graph.at(i) != QLatin1Char(']'))
+            return false;
+        ++i;
+        skipBlanks(graph, i);
+    }
+    return true;
+}
+
+// A filter graph read as ffmpeg's graph parser reads it: labels, the
+// filter's name up to "=,;[", its arguments up to "[],;" (each with
+// av_get_token's escapes and quotes), labels, then "," or ";" to the next.
+// Only the filters the program uses are known; quoting never hides one.
 void checkFilterGraph(Reader &reader, const QString &option, const QString &graph)
 {
-    QStringList chains;
-    QString current;
-    bool quoted = false;
-    bool label = false;
-    for (int i = 0; i < graph.size(); ++i) {
-        const QChar c = graph.at(i);
-        if (quoted) {
-            quoted = c != QLatin1Char('\'');
-            current += c;
-            continue;
-        }
-        if (c == QLatin1Char('\\') && i + 1 < graph.size()) {
-            current += c;
-            current += graph.at(++i);
-            continue;
-        }
-        if (c == QLatin1Char('\''))
-            quoted = true;
-        else if (c == QLatin1Char('['))
-            label = true;
-        else if (c == QLatin1Char(']'))
-            label = false;
-        if (!label && (c == QLatin1Char(',') || c == QLatin1Char(';'))) {
-            chains << current;
-            current.clear();
-            continue;
-        }
-        current += c;
+    int i = 0;
+    skipBlanks(graph, i);
+    // Scaler flags before the graph: no call of the program's gives them.
+    if (graph.midRef(i).startsWith(QLatin1String("sws_flags="))) {
+        reader.unknown(option + QStringLiteral(" sws_flags"), tr("no filter Vidrax gives ffmpeg"));
+        return;
     }
-    chains << current;
-    static const QRegularExpression labels(QStringLiteral("^\\s*(\\[[^\\]]*\\]\\s*)*"));
-    for (QString filter : qAsConst(chains)) {
-        filter.remove(labels);
-        // "anull[a0]": the name ends at its arguments or its output labels.
-        const QString name =
-            filter.section(QLatin1Char('='), 0, 0).section(QLatin1Char('['), 0, 0).section(QLatin1Char('@'), 0, 0).trimmed();
+    QChar next;
+    do {
+        skipBlanks(graph, i);
+        if (!skipLinkLabels(graph, i)) {
+            reader.unknown(option + QLatin1Char(' ') + graph, tr("a link label ffmpeg would refuse"));
+            return;
+        }
+        const QString filter = ffmpegToken(graph, i, "=,;[");
+        QString arguments;
+        if (i < graph.size() && graph.at(i) == QLatin1Char('=')) {
+            ++i;
+            arguments = ffmpegToken(graph, i, "[],;");
+        }
+        // "name@instance" names an instance of the filter.
+        const QString name = filter.section(QLatin1Char('@'), 0, 0);
         if (name.isEmpty())
-            continue;
-        if (!ffmpegFilters().contains(name))
+            reader.unknown(option + QLatin1Char(' ') + graph, tr("a filter without a name, which ffmpeg refuses"));
+        else if (!ffmpegFilters().contains(name))
             reader.unknown(option + QLatin1Char(' ') + name, tr("no filter Vidrax gives ffmpeg"));
-    }
+        // paletteuse's sixth option, by name or by place, is a file it
+        // writes its colour tree into.
+        else if (name == QLatin1String("paletteuse")
+                 && (arguments.contains(QLatin1String("debug_kdtree")) || arguments.count(QLatin1Char(':')) >= 5))
+            reader.unknown(option + QStringLiteral(" paletteuse debug_kdtree"),
+                           tr("it writes the palette's colour tree into a file; no filter option Vidrax gives"));
+        if (!skipLinkLabels(graph, i)) {
+            reader.unknown(option + QLatin1Char(' ') + graph, tr("a link label ffmpeg would refuse"));
+            return;
+        }
+        skipBlanks(graph, i);
+        next = i < graph.size() ? graph.at(i++) : QChar();
+    } while (next == QLatin1Char(',') || next == QLatin1Char(';'));
+    if (!next.isNull())
+        reader.unknown(option + QLatin1Char(' ') + graph, tr("a filter graph ffmpeg can't parse"));
 }
 
 const QSet<QString> &ffmpegFormats()
 {
     static const QSet<QString> names{
         QStringLiteral("ac3"),       QStringLiteral("avi"),      QStringLiteral("ffmetadata"), QStringLiteral("framecrc"),
-        QStringLiteral("h264"),      QStringLiteral("hevc"),     QStringLiteral("lavfi"),      QStringLiteral("matroska"),
+        QStringLiteral("h264"),      QStringLiteral("hevc"),     QStringLiteral("matroska"),
         QStringLiteral("mov"),       QStringLiteral("mp3"),      QStringLiteral("mpeg"),       QStringLiteral("mpeg2video"),
         QStringLiteral("null"),      QStringLiteral("rawvideo"), QStringLiteral("s16le"),      QStringLiteral("s24le"),
         QStringLiteral("s32le"),     QStringLiteral("f32le"),    QStringLiteral("sox"),        QStringLiteral("sup"),
@@ -833,7 +950,7 @@ const Options &ffmpegOptions()
                  "-re", "-noautorotate", "-buildconf", "-version", "-shortest", "-accurate_seek", "-noaccurate_seek",
                  "-start_at_zero", "-ignore_unknown", "-copy_unknown", "-formats", "-codecs",
                  "-encoders", "-decoders", "-filters", "-pix_fmts", "-sample_fmts", "-layouts", "-h", "-help",
-                 "-benchmark", "-bitexact", "-xerror"},
+                 "-benchmark", "-bitexact", "-xerror", "-fix_sub_duration"},
                 Kind::Flag),
         options({"-ab", "-ac", "-acodec", "-analyzeduration", "-aq", "-ar", "-aspect", "-avoid_negative_ts", "-b",
                  "-bsf", "-bt", "-c", "-codec", "-compression_level", "-disposition", "-f", "-fflags", "-flags",
@@ -847,7 +964,7 @@ const Options &ffmpegOptions()
                  "-color_primaries", "-color_trc", "-colorspace", "-color_range", "-field_order", "-top",
                  "-quality", "-speed", "-cpu-used", "-deadline", "-vendor",
                  "-bits_per_raw_sample", "-frame_size", "-async", "-timestamp", "-reset_timestamps",
-                 "-fix_sub_duration", "-canvas_size", "-sample_rate", "-channels", "-pixel_format", "-vbsf",
+                 "-canvas_size", "-sample_rate", "-channels", "-pixel_format", "-vbsf",
                  "-absf", "-frames:v", "-qmin", "-qmax", "-mbd", "-trellis", "-cmp", "-subcmp", "-refs",
                  "-filter_threads", "-filter_complex_threads", "-thread_queue_size", "-enc_time_base",
                  "-discard", "-skip_frame", "-pass", "-muxrate", "-apad", "-autorotate"},
@@ -863,23 +980,90 @@ const Options &ffmpegOptions()
     return table;
 }
 
+// The formats the program's calls force on an input: a chapters file, a
+// filter graph as source, and the streams a chain feeds through standard
+// input. A raw or headerless demuxer reads any file as media, so those are
+// known only from standard input, as the builders give them.
+const QSet<QString> &ffmpegInputFormats()
+{
+    static const QSet<QString> names{QStringLiteral("ffmetadata"), QStringLiteral("lavfi"), QStringLiteral("mpeg"),
+                                     QStringLiteral("rawvideo"), QStringLiteral("sox")};
+    return names;
+}
+
+bool ffmpegInputFormatFromStandardInputOnly(const QString &format)
+{
+    return format == QLatin1String("mpeg") || format == QLatin1String("rawvideo") || format == QLatin1String("sox");
+}
+
+// What a name ffmpeg opens through its protocols stands for (an input, an
+// output, an attachment, -progress's and -sdp_file's files): standard input
+// or output, a file ("file:" before its path), or another protocol, which
+// reads or writes where its own syntax says. ffmpeg takes the letters,
+// digits and "+-." before a ":" for a protocol's name.
+enum class FfmpegUrl { StandardIo, File, Other };
+
+FfmpegUrl ffmpegUrl(const QString &value, bool output, QString *path)
+{
+    static const QRegularExpression protocol(QStringLiteral("^[A-Za-z0-9+.-]+:"));
+    if (value == QLatin1String("-") || value == QLatin1String("pipe:")
+        || value == (output ? QLatin1String("pipe:1") : QLatin1String("pipe:0")))
+        return FfmpegUrl::StandardIo;
+    if (value.startsWith(QLatin1String("file:"))) {
+        *path = value.mid(5);
+        return FfmpegUrl::File;
+    }
+    if (protocol.match(value).hasMatch() || value.startsWith(QLatin1String("subfile,")))
+        return FfmpegUrl::Other;
+    *path = value;
+    return FfmpegUrl::File;
+}
+
+// The files a protocol no call of the program's uses reads all the same:
+// the parts of "concat:<a>|<b>", the file of "subfile,,...,:<file>". Read
+// into the reading's files, so that a guard still sees each.
+QStringList ffmpegProtocolFiles(const QString &value)
+{
+    QStringList files;
+    if (value.startsWith(QLatin1String("concat:"))) {
+        for (const QString &part : value.mid(7).split(QLatin1Char('|')))
+            files << (part.startsWith(QLatin1String("file:")) ? part.mid(5) : part);
+    } else if (value.startsWith(QLatin1String("subfile,"))) {
+        const QString file = value.section(QLatin1Char(':'), 1);
+        files << (file.startsWith(QLatin1String("file:")) ? file.mid(5) : file);
+    }
+    return files;
+}
+
+// The options whose file ffmpeg opens through its protocols; the others
+// (-passlogfile, -vstats_file) it opens as a plain path, "file:" and all.
+bool ffmpegOpensByProtocol(const QString &name)
+{
+    return name == QLatin1String("-attach") || name == QLatin1String("-progress") || name == QLatin1String("-sdp_file");
+}
+
 void readFfmpeg(Reader &reader, const QStringList &arguments)
 {
-    static const QRegularExpression protocol(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    // The last -f, which forces the format of the next input or output.
     QString format;
+    QString formatArgument;
+    const auto outputFormat = [&reader, &format, &formatArgument]() {
+        if (!format.isEmpty() && !ffmpegFormats().contains(format))
+            reader.unknown(formatArgument + QLatin1Char(' ') + format, tr("no output format Vidrax gives ffmpeg"));
+        format.clear();
+    };
     for (int i = 0; i < arguments.size(); ++i) {
         const QString argument = arguments.at(i);
         if (!isOption(argument)) {
             reader.plainAt(i);
             // Every plain argument is an output.
-            const QRegularExpressionMatch scheme = protocol.match(argument);
-            if (argument == QLatin1String("-") || argument.startsWith(QLatin1String("pipe:"))) {
-            } else if (scheme.hasMatch() && scheme.captured(1) != QLatin1String("file")) {
+            outputFormat();
+            QString path;
+            const FfmpegUrl url = ffmpegUrl(argument, true, &path);
+            if (url == FfmpegUrl::Other)
                 reader.unknown(argument, tr("no output Vidrax gives ffmpeg"));
-            } else {
-                reader.written(scheme.hasMatch() ? argument.mid(5) : argument);
-            }
-            format.clear();
+            else if (url == FfmpegUrl::File)
+                reader.written(path);
             continue;
         }
         // "-c:v", "-metadata:s:a:0": the option with a stream specifier.
@@ -898,44 +1082,87 @@ void readFfmpeg(Reader &reader, const QStringList &arguments)
                                         "(ffmpeg-<date>-<time>.log); Vidrax never lets a call use it"));
             continue;
         }
+        // An option it is never given may take the argument after it (a
+        // preset file for -fpre): that is no output either.
+        if (!ffmpegOptions().contains(name)) {
+            if (i + 1 < arguments.size() && !isOption(arguments.at(i + 1)))
+                reader.unknown(argument + QLatin1Char(' ') + arguments.at(++i),
+                               tr("no option Vidrax gives ffmpeg, and the argument after it may be its value"));
+            else
+                reader.notAnOption(argument, QStringLiteral("ffmpeg"));
+            continue;
+        }
         Kind kind;
         QString value;
         if (!readOption(reader, QStringLiteral("ffmpeg"), ffmpegOptions(), arguments, i, name, &kind, &value)
             || kind == Kind::Flag)
             continue;
         if (name == QLatin1String("-f")) {
+            outputFormat();
             format = value;
-            if (!ffmpegFormats().contains(value))
-                reader.unknown(argument + QLatin1Char(' ') + value, tr("no format Vidrax gives ffmpeg"));
+            formatArgument = argument;
         } else if (kind == Kind::Filters) {
             checkFilterGraph(reader, argument, value);
         } else if (kind == Kind::OptionString) {
-            const bool x265 = name == QLatin1String("-x265-params");
-            readOptionString(reader, argument, value, x265 ? ffmpegX265Keys() : ffmpegX264Keys(),
-                             x265 ? QStringLiteral("x265") : QStringLiteral("x264"), QLatin1Char(':'),
-                             x265 ? QStringLiteral("x265_2pass.log") : QStringLiteral("x264_2pass.log"));
-        } else if (name == QLatin1String("-i")) {
-            // A lavfi input is a filter graph.
-            if (format == QLatin1String("lavfi"))
-                checkFilterGraph(reader, argument, value);
-            else if (protocol.match(value).hasMatch()
-                     && !QStringList{QStringLiteral("file"), QStringLiteral("pipe"), QStringLiteral("bluray"),
-                                     QStringLiteral("concat")}
-                             .contains(protocol.match(value).captured(1)))
-                reader.unknown(argument + QLatin1Char(' ') + value, tr("no input Vidrax gives ffmpeg"));
-            else if (value.startsWith(QLatin1String("concat:"))) {
-                for (const QString &part : value.mid(7).split(QLatin1Char('|')))
-                    reader.input(part);
-            } else if (!value.startsWith(QLatin1String("pipe:"))) {
-                const int colon = value.indexOf(QLatin1Char(':'));
-                const bool named = value.startsWith(QLatin1String("file:")) || value.startsWith(QLatin1String("bluray:"));
-                reader.input(named ? value.mid(colon + 1) : value);
+            KeyValues pairs;
+            if (name == QLatin1String("-x265-params")) {
+                const bool parsed = splitFfmpegDictionary(value, &pairs);
+                readOptionString(reader, argument, value, parsed, pairs, ffmpegX265Keys(), QStringLiteral("x265"),
+                                 QStringLiteral("x265_2pass.log"));
+            } else {
+                const bool parsed = name == QLatin1String("-x264opts") ? splitAtEveryColon(value, &pairs)
+                                                                       : splitFfmpegDictionary(value, &pairs);
+                readOptionString(reader, argument, value, parsed, pairs, ffmpegX264Keys(), QStringLiteral("x264"),
+                                 QStringLiteral("x264_2pass.log"));
             }
+        } else if (name == QLatin1String("-i")) {
+            const QString given = format;
             format.clear();
+            QString path;
+            FfmpegUrl url = ffmpegUrl(value, false, &path);
+            if (!given.isEmpty() && !ffmpegInputFormats().contains(given)) {
+                reader.unknown(formatArgument + QLatin1Char(' ') + given, tr("no input format Vidrax gives ffmpeg"));
+                // It reads the file all the same.
+                if (url == FfmpegUrl::File)
+                    reader.input(path);
+                continue;
+            }
+            // A lavfi input is a filter graph.
+            if (given == QLatin1String("lavfi")) {
+                checkFilterGraph(reader, argument, value);
+                continue;
+            }
+            // A Blu-ray disc's folder.
+            if (url == FfmpegUrl::Other && value.startsWith(QLatin1String("bluray:")) && given.isEmpty()) {
+                url = FfmpegUrl::File;
+                path = value.mid(7);
+            }
+            if (url == FfmpegUrl::Other) {
+                reader.unknown(argument + QLatin1Char(' ') + value, tr("no input Vidrax gives ffmpeg"));
+                for (const QString &file : ffmpegProtocolFiles(value))
+                    reader.input(file);
+            } else if (url == FfmpegUrl::File) {
+                if (ffmpegInputFormatFromStandardInputOnly(given))
+                    reader.unknown(formatArgument + QLatin1Char(' ') + given + QLatin1Char(' ') + argument + QLatin1Char(' ')
+                                       + value,
+                                   tr("it reads any file as %1; Vidrax gives it only standard input").arg(given));
+                reader.input(path);
+            }
+        } else if (ffmpegOpensByProtocol(name)) {
+            QString path;
+            const FfmpegUrl url = ffmpegUrl(value, kind != Kind::Attachment, &path);
+            if (url != FfmpegUrl::File)
+                reader.unknown(argument + QLatin1Char(' ') + value, tr("no file Vidrax gives %1").arg(name));
+            if (url == FfmpegUrl::File)
+                take(reader, kind, path);
+            else if (kind == Kind::Attachment)
+                for (const QString &file : ffmpegProtocolFiles(value))
+                    take(reader, kind, file);
         } else {
             take(reader, kind, value);
         }
     }
+    outputFormat();
 }
 
 // --- mplayer, mencoder -----------------------------------------------------------
@@ -998,8 +1225,8 @@ const QSet<QString> &playerFilters()
 
 // The keys of the player's sub-options. Those of -lavcopts, -lavdopts,
 // -lavfdopts, -lavfopts, -lameopts and -mpegopts are read whole: a key
-// outside them is unknown. -xvidencopts and -input carry many keys that name
-// nothing; of theirs only those that name a file or write one are listed.
+// outside them is unknown. -xvidencopts carries many keys that name nothing; of
+// its only those that name a file or write one are listed.
 const QHash<QString, Options> &playerSubOptionKeys()
 {
     static const QHash<QString, Options> keys{
@@ -1007,7 +1234,10 @@ const QHash<QString, Options> &playerSubOptionKeys()
          joined({options({"quant_intra_matrix", "quant_inter_matrix"}, Kind::Input),
                  // Its per-frame figures go into "psnr_<time>.log".
                  options({"psnr"}, Kind::Refused)})},
-        {QStringLiteral("-input"), options({"conf", "file"}, Kind::Input)},
+        // Key bindings may run commands, and a command file or FIFO gives
+        // the player commands, shell commands among them ("run").
+        {QStringLiteral("-input"),
+         joined({options({"nodefault-bindings"}, Kind::Flag), options({"conf", "file"}, Kind::Refused)})},
         {QStringLiteral("-lavcopts"),
          joined({options({"trell", "v4mv", "autoaspect"}, Kind::Flag),
                  options({"vcodec", "vbitrate", "vqscale", "mbd", "keyint", "vmax_b_frames", "aspect", "threads",
@@ -1035,7 +1265,7 @@ const QHash<QString, Options> &playerSubOptionKeys()
 
 bool playerKeysWhole(const QString &option)
 {
-    return option != QLatin1String("-xvidencopts") && option != QLatin1String("-input");
+    return option != QLatin1String("-xvidencopts");
 }
 
 // Keys whose value is held to a list: a container that writes one file and
@@ -1146,7 +1376,7 @@ void readSubOptions(Reader &reader, const QString &option, const QString &value,
             continue;
         }
         if (*found == Kind::Refused) {
-            reader.refused(option + QLatin1Char(' ') + pair.first, tr("Vidrax never lets a call use it"));
+            reader.refused(option + QLatin1Char(' ') + pair.first, refusal(option + QLatin1Char(' ') + pair.first));
             continue;
         }
         if (!playerKeyValueAllowed(option, pair.first, pair.second)) {
@@ -1271,9 +1501,13 @@ void readPlayer(Reader &reader, const QString &tool, const QStringList &argument
         else if (kind == Kind::OptionString)
             // Without -passlogfile a pass's statistics go into mencoder's
             // own name for them.
-            readOptionString(reader, argument, value, mencoderX264Options(), QStringLiteral("x264"), QLatin1Char(':'),
+        {
+            KeyValues pairs;
+            const bool parsed = splitAtEveryColon(value, &pairs);
+            readOptionString(reader, argument, value, parsed, pairs, mencoderX264Options(), QStringLiteral("x264"),
                              arguments.contains(QStringLiteral("-passlogfile")) ? QString()
                                                                                 : QStringLiteral("divx2pass.log"));
+        }
         else if (value != QLatin1String("/dev/stdout"))
             take(reader, kind, value);
     }
@@ -1320,40 +1554,72 @@ const QSet<QString> &soxEffects()
 void readSox(Reader &reader, const QStringList &arguments)
 {
     static const QRegularExpression effectValue(QStringLiteral("^(-|-[A-Za-z]+|[-+]?[0-9.][-+0-9.,:v%kpq]*)$"));
+    static const QRegularExpression url(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    static const QRegularExpression playlist(QStringLiteral("\\.(m3u|pls)$"), QRegularExpression::CaseInsensitiveOption);
     int files = 0;
+    // The type given to the next file.
+    QString type;
     int i = 0;
     for (; i < arguments.size() && files < 2; ++i) {
         const QString &argument = arguments.at(i);
         if (!isOption(argument)) {
             reader.plainAt(i);
-            if (files == 1)
+            if (argument.startsWith(QLatin1Char('|')))
+                reader.refused(argument, tr("sox runs the command after the \"|\" and reads its output; Vidrax never "
+                                            "lets a call use it"));
+            else if (url.match(argument).hasMatch())
+                reader.refused(argument, tr("sox fetches it by a command it starts; Vidrax never lets a call use it"));
+            else if (files == 0
+                     && (playlist.match(argument).hasMatch() || type == QLatin1String("m3u") || type == QLatin1String("pls")))
+                reader.refused(argument, tr("a playlist: sox reads the files it lists; Vidrax never lets a call use it"));
+            else if (files == 1)
                 reader.written(argument);
             else
                 reader.input(argument);
+            type.clear();
             ++files;
             continue;
         }
         if (argument == QLatin1String("-n") || argument == QLatin1String("--null")) {
+            type.clear();
             ++files;
             continue;
         }
         // "--norm=-3", "--temp=<folder>": a long option with its value joined.
         const int equals = argument.startsWith(QLatin1String("--")) ? argument.indexOf(QLatin1Char('=')) : -1;
+        const QString name = equals > 0 ? argument.left(equals) : argument;
+        const auto found = soxOptions().constFind(name);
+        if (found == soxOptions().cend()) {
+            const QString meant = refusedByAbbreviation(soxOptions(), name);
+            if (meant.isEmpty())
+                reader.notAnOption(argument, QStringLiteral("sox"));
+            else
+                reader.refused(argument, tr("sox takes it for %1: %2").arg(meant, refusal(meant)));
+            continue;
+        }
+        if (*found == Kind::Refused) {
+            reader.refused(argument, tr("it combines several inputs, where Vidrax gives sox one; Vidrax never lets a "
+                                        "call use it"));
+            continue;
+        }
         if (equals > 0) {
-            const QString name = argument.left(equals);
-            const auto found = soxOptions().constFind(name);
-            if (found == soxOptions().cend() || (*found == Kind::Flag && name != QLatin1String("--norm"))) {
+            if (*found == Kind::Flag && name != QLatin1String("--norm")) {
                 reader.notAnOption(argument, QStringLiteral("sox"));
             } else {
                 reader.took(name, i, i, argument.mid(equals + 1), *found);
                 take(reader, *found, argument.mid(equals + 1));
+                if (name == QLatin1String("--type"))
+                    type = argument.mid(equals + 1).toLower();
             }
             continue;
         }
         Kind kind;
         QString value;
-        if (readOption(reader, QStringLiteral("sox"), soxOptions(), arguments, i, argument, &kind, &value))
+        if (readOption(reader, QStringLiteral("sox"), soxOptions(), arguments, i, argument, &kind, &value)) {
             take(reader, kind, value);
+            if (name == QLatin1String("-t") || name == QLatin1String("--type"))
+                type = value.toLower();
+        }
     }
     if (files < 2)
         reader.unknown(QStringLiteral("sox"), tr("sox takes one input and one output"));
@@ -1409,6 +1675,25 @@ const Options &lameOptions()
                 Kind::Value),
     });
     return table;
+}
+
+void readLame(Reader &reader, const QStringList &arguments)
+{
+    const Positional files = inputThenOutput(QStringLiteral("lame"));
+    int plain = 0;
+    QString input;
+    readOptions(reader, QStringLiteral("lame"), arguments, lameOptions(),
+                [&](Reader &reader, int n, const QString &argument) {
+                    files(reader, n, argument);
+                    input = n == 0 ? argument : input;
+                    ++plain;
+                },
+                LongValues::NextOnly);
+    // Without a name for its output lame writes beside its input, under
+    // its name with the extension changed where lame knows the extension
+    // (standard input goes to standard output).
+    if (plain == 1 && input != QLatin1String("-"))
+        reader.unknown(QStringLiteral("lame"), tr("without an output it writes beside its input"));
 }
 
 const Options &opusencOptions()
@@ -1959,7 +2244,7 @@ Reading read(const QString &program, const QStringList &arguments, Placement *pl
     } else if (tool == QLatin1String("sox")) {
         readSox(reader, arguments);
     } else if (tool == QLatin1String("lame")) {
-        readOptions(reader, tool, arguments, lameOptions(), inputThenOutput(tool), LongValues::NextOnly);
+        readLame(reader, arguments);
     } else if (tool == QLatin1String("opusenc")) {
         readOptions(reader, tool, arguments, opusencOptions(), inputThenOutput(tool));
     } else if (tool == QLatin1String("oggenc")) {
@@ -2132,6 +2417,7 @@ QVector<TableRow> tableRows()
     addRows(rows, QStringLiteral("ffmpeg"), ffmpegOptions());
     addRows(rows, QStringLiteral("ffmpeg filters"), ffmpegFilters().values(), QStringLiteral("filter"));
     addRows(rows, QStringLiteral("ffmpeg formats"), ffmpegFormats().values(), QStringLiteral("format"));
+    addRows(rows, QStringLiteral("ffmpeg input formats"), ffmpegInputFormats().values(), QStringLiteral("format"));
     addRows(rows, QStringLiteral("player"), playerOptions());
     addRows(rows, QStringLiteral("player audio drivers"), playerDrivers(true), QStringLiteral("driver"));
     addRows(rows, QStringLiteral("player video drivers"), playerDrivers(false), QStringLiteral("driver"));

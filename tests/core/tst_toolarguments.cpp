@@ -79,7 +79,7 @@ private slots:
             << "ffmpeg" << QStringList{"-psnr", "-i", "/in.mkv", "/t/a.mkv"} << QStringList{"/t/a.mkv"} << "-psnr";
 
         QTest::newRow("ffmpeg: x264's keys, read by x264's options")
-            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264-params", "ref=4:no-mbtree:b_adapt=2:stats=/t/s", "/t/a.mkv"}
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264-params", "ref=4:no-mbtree=1:b_adapt=2:stats=/t/s", "/t/a.mkv"}
             << QStringList{"/t/s", "/t/a.mkv"} << "";
         QTest::newRow("ffmpeg: an x264 key that writes")
             << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264-params", "crf=20:dump-yuv=/home/u/victim", "/t/a.mkv"}
@@ -96,9 +96,11 @@ private slots:
         QTest::newRow("ffmpeg: a key of x265 it does not know")
             << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x265-params", "no-such-key=1", "/t/a.mkv"}
             << QStringList{"/t/a.mkv"} << "-x265-params no-such-key";
+        // ffmpeg reads a preset file; the program never gives one. Its
+        // value is no output either.
         QTest::newRow("ffmpeg: an options file")
             << "ffmpeg" << QStringList{"-i", "/in.mkv", "-fpre", "/t/p.ffpreset", "/t/a.mkv"}
-            << QStringList{"/t/p.ffpreset", "/t/a.mkv"} << "-fpre";
+            << QStringList{"/t/a.mkv"} << "-fpre";
         // Inside quotes ffmpeg takes a backslash as it stands: the quote
         // after it ends the quoted span.
         QTest::newRow("ffmpeg: a filter behind a quoted backslash")
@@ -334,8 +336,10 @@ private slots:
         QTest::newRow("lame: several inputs, each written beside itself")
             << "lame" << QStringList{"--nogap", "/home/u/a.wav", "/home/u/b.wav"} << QStringList{"/home/u/b.wav"}
             << "--nogap";
+        // -m is a flag: the second file is the output as sox reads it,
+        // the third where the effects begin.
         QTest::newRow("sox: several inputs combined")
-            << "sox" << QStringList{"-m", "/t/a.wav", "/t/b.wav", "/t/c.wav"} << QStringList{"/t/c.wav"} << "-m";
+            << "sox" << QStringList{"-m", "/t/a.wav", "/t/b.wav", "/t/c.wav"} << QStringList{"/t/b.wav"} << "-m";
         QTest::newRow("ffmsindex: time codes beside the index")
             << "ffmsindex" << QStringList{"-c", "/in.mkv", "/t/i.ffindex"} << QStringList{"/t/i.ffindex"} << "-c";
 
@@ -384,6 +388,136 @@ private slots:
             << "ImgBurn" << QStringList{"/mode", "build", "/src", "/t/film", "/dest", "/t/film.iso", "/LOG", "/home/u/x"}
             << QStringList{"/t/film.iso"} << "/LOG";
 
+        // Shapes no builder gives, each found in a stored list made to do
+        // harm: each reads as unknown, naming its argument.
+        QTest::newRow("mplayer: commands from a file")
+            << "mplayer" << QStringList{"-input", "file=/t/cmds.txt", "/in.mkv"} << QStringList{} << "-input file";
+        QTest::newRow("mplayer: key bindings from a file")
+            << "mplayer" << QStringList{"-input", "nodefault-bindings:conf=/t/keys.conf", "/in.mkv"} << QStringList{}
+            << "-input conf";
+        QTest::newRow("mplayer: an -input key Vidrax never gives")
+            << "mplayer" << QStringList{"-input", "ar-delay=100", "/in.mkv"} << QStringList{} << "-input ar-delay";
+        QTest::newRow("sox: an input that is a command")
+            << "sox" << QStringList{"|touch /home/u/x", "/t/y.wav"} << QStringList{"/t/y.wav"} << "|touch /home/u/x";
+        QTest::newRow("sox: an input fetched by a command")
+            << "sox" << QStringList{"http://example.org/a.wav", "/t/y.wav"} << QStringList{"/t/y.wav"}
+            << "http://example.org/a.wav";
+        QTest::newRow("sox: a playlist by its name")
+            << "sox" << QStringList{"/t/list.M3U", "/t/y.wav"} << QStringList{"/t/y.wav"} << "/t/list.M3U";
+        QTest::newRow("sox: a playlist by its type")
+            << "sox" << QStringList{"--type=pls", "/t/list", "/t/y.wav"} << QStringList{"/t/y.wav"} << "/t/list";
+        QTest::newRow("sox: a playlist by -t")
+            << "sox" << QStringList{"-t", "m3u", "/t/list", "/t/y.wav"} << QStringList{"/t/y.wav"} << "/t/list";
+        QTest::newRow("sox: two files combined into the user's")
+            << "sox" << QStringList{"--combine=mix", "/t/a.wav", "/t/b.wav", "/home/u/user.wav"}
+            << QStringList{"/t/b.wav"} << "--combine=mix";
+        QTest::newRow("sox: an abbreviation of --combine")
+            << "sox" << QStringList{"--comb", "mix", "/t/a.wav", "/home/u/user.wav"} << QStringList{"/t/a.wav"} << "--comb";
+        QTest::newRow("x265: an abbreviation of the option that starts a program")
+            << "x265" << QStringList{"--recon-y4m-e", "sh -c 'touch /home/u/x'", "--input", "/in.y4m", "-o", "/t/v.265"}
+            << QStringList{"/t/v.265"} << "--recon-y4m-e";
+        QTest::newRow("x264: an abbreviation of --output")
+            << "x264" << QStringList{"--outp", "/home/u/x", "-o", "/t/v.264", "/in.y4m"} << QStringList{"/t/v.264"}
+            << "--outp";
+        QTest::newRow("x264: a short option with its value joined")
+            << "x264" << QStringList{"-o/home/u/x", "--output", "/t/v.264", "/in.y4m"} << QStringList{"/t/v.264"}
+            << "-o/home/u/x";
+        QTest::newRow("oggenc: an abbreviation with its value joined")
+            << "oggenc" << QStringList{"--outp=/home/u/x.ogg", "-o", "/t/a.ogg", "-"} << QStringList{"/t/a.ogg"}
+            << "--outp=/home/u/x.ogg";
+        QTest::newRow("flac: flags combined")
+            << "flac" << QStringList{"-sf", "-o", "/t/a.flac", "/t/a.wav"} << QStringList{"/t/a.flac"} << "-sf";
+        QTest::newRow("mkvextract: an option file")
+            << "mkvextract" << QStringList{"/in.mkv", "tracks", "0:/t/a.h264", "@/t/o.json"} << QStringList{}
+            << "@/t/o.json";
+        QTest::newRow("mkvmerge: an option file as an option's value")
+            << "mkvmerge" << QStringList{"-o", "/t/a.mkv", "--title", "@/t/o.json", "/in.mkv"} << QStringList{}
+            << "@/t/o.json";
+        QTest::newRow("mkvextract: a track without a file")
+            << "mkvextract" << QStringList{"/in.mkv", "tracks", "0:"} << QStringList{} << "0:";
+        QTest::newRow("mplayer: an option file")
+            << "mplayer" << QStringList{"-include", "/t/o.conf", "/in.mkv"} << QStringList{} << "-include";
+        QTest::newRow("ffmpeg: a video preset file")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-vpre", "/t/p.ffpreset", "/t/a.mkv"} << QStringList{"/t/a.mkv"}
+            << "-vpre";
+        QTest::newRow("ffmpeg: an attachment by another protocol")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-attach", "concat:/home/u/.ssh/id_rsa", "/t/o.mkv"}
+            << QStringList{"/t/o.mkv"} << "-attach concat:";
+        QTest::newRow("ffmpeg: a concatenation of files")
+            << "ffmpeg" << QStringList{"-i", "concat:/home/u/.ssh/id_rsa|/in.vob", "/t/o.mkv"} << QStringList{"/t/o.mkv"}
+            << "-i concat:";
+        QTest::newRow("ffmpeg: part of a file")
+            << "ffmpeg" << QStringList{"-i", "subfile,,start,0,end,0,,:/home/u/.ssh/id_rsa", "/t/o.mkv"}
+            << QStringList{"/t/o.mkv"} << "-i subfile,,";
+        QTest::newRow("ffmpeg: a pipe other than standard input")
+            << "ffmpeg" << QStringList{"-i", "pipe:3", "/t/o.mkv"} << QStringList{"/t/o.mkv"} << "-i pipe:3";
+        QTest::newRow("ffmpeg: any file read as raw sound")
+            << "ffmpeg" << QStringList{"-f", "u8", "-ar", "8000", "-ac", "1", "-i", "/home/u/.ssh/id_rsa", "-c:a", "flac",
+                                       "/t/leak.mka"}
+            << QStringList{"/t/leak.mka"} << "-f u8";
+        QTest::newRow("ffmpeg: any file read as raw pictures")
+            << "ffmpeg" << QStringList{"-f", "rawvideo", "-s", "64x64", "-i", "/home/u/.ssh/id_rsa", "/t/leak.mkv"}
+            << QStringList{"/t/leak.mkv"} << "-f rawvideo -i /home/u/.ssh/id_rsa";
+        QTest::newRow("ffmpeg: an output format given an input")
+            << "ffmpeg" << QStringList{"-f", "matroska", "-i", "/in.mkv", "/t/o.mkv"} << QStringList{"/t/o.mkv"}
+            << "-f matroska";
+        QTest::newRow("ffmpeg: an input format given an output")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-f", "lavfi", "/t/o.mkv"} << QStringList{"/t/o.mkv"} << "-f lavfi";
+        QTest::newRow("ffmpeg: a progress log by another protocol")
+            << "ffmpeg" << QStringList{"-progress", "tcp://example.org:9", "-i", "/in.mkv", "/t/o.mkv"}
+            << QStringList{"/t/o.mkv"} << "-progress tcp:";
+        QTest::newRow("ffmpeg: the progress log by its file protocol")
+            << "ffmpeg" << QStringList{"-progress", "file:/home/u/precious.txt", "-i", "/in.mkv", "/t/o.mkv"}
+            << QStringList{"/home/u/precious.txt", "/t/o.mkv"} << "";
+        // ffmpeg opens the statistics of -vstats_file as a plain path.
+        QTest::newRow("ffmpeg: statistics named with a protocol's prefix")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-vstats_file", "file:/t/v.txt", "/t/o.mkv"}
+            << QStringList{"file:/t/v.txt", "/t/o.mkv"} << "";
+        QTest::newRow("ffmpeg: -fix_sub_duration takes no value")
+            << "ffmpeg" << QStringList{"-fix_sub_duration", "-dump_attachment:t", "", "-i", "/in.mkv", "/t/o.mkv"}
+            << QStringList{"/t/o.mkv"} << "-dump_attachment:t";
+        QTest::newRow("ffmpeg: a filter that reads a file")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-vf", "drawtext=textfile=/home/u/.ssh/id_rsa", "/t/o.mkv"}
+            << QStringList{"/t/o.mkv"} << "-vf drawtext";
+        QTest::newRow("ffmpeg: a filter's name quoted")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-vf", "null,'meta'data=print:file=/home/u/x", "/t/o.mkv"}
+            << QStringList{"/t/o.mkv"} << "-vf metadata";
+        QTest::newRow("ffmpeg: a filter's name escaped")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-vf", "null,me\\tadata=print:file=/home/u/x", "/t/o.mkv"}
+            << QStringList{"/t/o.mkv"} << "-vf metadata";
+        QTest::newRow("ffmpeg: a filter after a chain's labels")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-filter_complex", "[0:v]null[a],[a]ametadata=mode=print:file=/home/u/x",
+                                       "/t/o.mkv"}
+            << QStringList{"/t/o.mkv"} << "-filter_complex ametadata";
+        QTest::newRow("ffmpeg: the palette's colour tree written")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-filter_complex",
+                                       "[0:v]split[a][b];[a]palettegen[p];[b][p]paletteuse=debug_kdtree=/home/u/x", "/t/o.gif"}
+            << QStringList{"/t/o.gif"} << "-filter_complex paletteuse debug_kdtree";
+        QTest::newRow("ffmpeg: the palette's colour tree by its place")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-filter_complex",
+                                       "[0:v]split[a][b];[a]palettegen[p];[b][p]paletteuse=bayer:2:rectangle:0:128:/home/u/x",
+                                       "/t/o.gif"}
+            << QStringList{"/t/o.gif"} << "-filter_complex paletteuse debug_kdtree";
+        QTest::newRow("ffmpeg: a graph ffmpeg can't parse")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-vf", "[in", "/t/o.mkv"} << QStringList{"/t/o.mkv"} << "-vf [in";
+        QTest::newRow("ffmpeg: libx264's -x264opts split at every colon")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264opts", "deblock=1\\:dump-yuv=/home/u/precious.txt", "/t/o.mkv"}
+            << QStringList{"/t/o.mkv"} << "-x264opts dump-yuv";
+        QTest::newRow("ffmpeg: -x264-params honours the escaped colon")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264-params", "deblock=1\\:dump-yuv=/home/u/precious.txt", "/t/o.mkv"}
+            << QStringList{"/t/o.mkv"} << "";
+        QTest::newRow("ffmpeg: -x264-params with a key ffmpeg refuses")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-x264-params", "ref=4:bframes=", "/t/o.mkv"}
+            << QStringList{"/t/o.mkv"} << "-x264-params ref=4:bframes=";
+        QTest::newRow("mencoder: -x264encopts split at every colon")
+            << "mencoder" << QStringList{"/in.avi", "-ovc", "x264", "-x264encopts", "deblock=1\\:dump_yuv=/home/u/x",
+                                         "-o", "/t/v.avi"}
+            << QStringList{"/t/v.avi"} << "-x264encopts dump_yuv";
+        QTest::newRow("lame: one file, its output beside it")
+            << "lame" << QStringList{"--silent", "/home/u/song.wav"} << QStringList{} << "lame";
+        QTest::newRow("lame: standard input to standard output")
+            << "lame" << QStringList{"--silent", "-"} << QStringList{} << "";
+
         QTest::newRow("a tool whose calls the program does not know")
             << "/opt/telxcc" << QStringList{"-i", "/t/a.ts", "-o", "/o/a.srt"} << QStringList{"/o/a.srt"} << "telxcc";
     }
@@ -430,6 +564,26 @@ private slots:
                                      << "-xvidencopts psnr: Vidrax never lets a call use it";
         QTest::newRow("the decoder's vstats") << "mplayer" << QStringList{"-lavdopts", "vstats", "/in.mkv"}
                                               << "-lavdopts vstats: Vidrax never lets a call use it";
+        QTest::newRow("mplayer's command file")
+            << "mplayer" << QStringList{"-input", "file=/t/cmds.txt", "/in.mkv"}
+            << "-input file: it runs the commands the file or FIFO it names gives the player";
+        QTest::newRow("mplayer's key bindings")
+            << "mplayer" << QStringList{"-input", "conf=/t/keys.conf", "/in.mkv"}
+            << "-input conf: it reads key bindings, which can run commands";
+        QTest::newRow("a sox input that is a command")
+            << "sox" << QStringList{"|touch /home/u/x", "/t/y.wav"} << "|touch /home/u/x: sox runs the command";
+        QTest::newRow("a sox playlist") << "sox" << QStringList{"/t/list.pls", "/t/y.wav"}
+                                        << "/t/list.pls: a playlist: sox reads the files it lists";
+        QTest::newRow("sox's --combine joined") << "sox" << QStringList{"--combine=mix", "/t/a.wav", "/t/b.wav"}
+                                                << "--combine=mix: it combines several inputs";
+        QTest::newRow("an abbreviation of x265's --recon-y4m-exec")
+            << "x265" << QStringList{"--recon-y4m-e", "sh", "--input", "/in.y4m", "-o", "/t/v.265"}
+            << "--recon-y4m-e: x265 takes it for --recon-y4m-exec: it starts the program it names";
+        QTest::newRow("an abbreviation of x264's --dump-yuv")
+            << "x264" << QStringList{"--dump=/home/u/x", "-o", "/t/v.264", "/in.y4m"}
+            << "--dump=/home/u/x: x264 takes it for --dump-yuv";
+        QTest::newRow("mkvextract's option file") << "mkvextract" << QStringList{"@/t/o.json"}
+                                                  << "@/t/o.json: an option file: mkvextract takes options from it";
         QTest::newRow("an option merely unknown") << "ffmpeg" << QStringList{"-psnr", "-i", "/in.mkv", "/t/a.mkv"} << "";
     }
     void refusedWhateverHoldsTheTool()
@@ -493,8 +647,19 @@ private slots:
         QTest::newRow("ffmpeg: a lavfi source and a pipe read no file")
             << "ffmpeg" << QStringList{"-f", "lavfi", "-i", "sine", "-i", "pipe:0", "-f", "null", "-"} << QStringList{}
             << QStringList{};
-        QTest::newRow("ffmpeg: the files of a concatenation")
-            << "ffmpeg" << QStringList{"-i", "concat:/a.vob|/b.vob", "/t/o.mkv"} << QStringList{"/a.vob", "/b.vob"}
+        QTest::newRow("ffmpeg: a Blu-ray disc's folder, a file by its protocol")
+            << "ffmpeg" << QStringList{"-i", "bluray:/m/disc", "-i", "file:/t/b.ac3", "-map", "0:v", "-map", "1:a",
+                                       "file:/t/o.mkv"}
+            << QStringList{"/m/disc", "/t/b.ac3"} << QStringList{};
+        QTest::newRow("ffmpeg: an attachment by its file protocol is its path")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "-attach", "file:/home/u/.ssh/id_rsa", "/t/o.mkv"}
+            << QStringList{"/in.mkv", "/home/u/.ssh/id_rsa"} << QStringList{"/home/u/.ssh/id_rsa"};
+        QTest::newRow("ffmpeg: raw pictures from standard input, chapters from a file")
+            << "ffmpeg" << QStringList{"-f", "rawvideo", "-s", "64x64", "-r", "25", "-i", "-", "-f", "ffmetadata", "-i",
+                                       "/t/c.txt", "-map_metadata", "1", "-f", "matroska", "/t/o.mkv"}
+            << QStringList{"/t/c.txt"} << QStringList{};
+        QTest::newRow("ffmpeg: a chain's sound and a program stream from pipes")
+            << "ffmpeg" << QStringList{"-f", "sox", "-i", "pipe:0", "-f", "s16le", "pipe:1"} << QStringList{}
             << QStringList{};
         QTest::newRow("mkvmerge: files, appended parts, attachments, chapters, tags")
             << "mkvmerge"
@@ -517,9 +682,9 @@ private slots:
         QTest::newRow("mencoder: Xvid's options without a matrix read nothing")
             << "mencoder" << QStringList{"/in.mkv", "-ovc", "xvid", "-xvidencopts", "bitrate=800:threads=2", "-o", "/t/o.avi"}
             << QStringList{"/in.mkv"} << QStringList{};
-        QTest::newRow("mplayer: key bindings and commands from files")
-            << "mplayer" << QStringList{"-input", "nodefault-bindings:conf=/k/input.conf:file=/k/cmds", "/in.mkv"}
-            << QStringList{"/k/input.conf", "/k/cmds", "/in.mkv"} << QStringList{};
+        QTest::newRow("mplayer: without the default key bindings")
+            << "mplayer" << QStringList{"-input", "nodefault-bindings", "/in.mkv"} << QStringList{"/in.mkv"}
+            << QStringList{};
         QTest::newRow("x264: a matrix file, where a preset's name reads none")
             << "x264" << QStringList{"--cqm", "/m/own.cfg", "-o", "/t/o.264", "/in.y4m"}
             << QStringList{"/m/own.cfg", "/in.y4m"} << QStringList{};
@@ -586,6 +751,27 @@ private slots:
         QCOMPARE(reading.inputs, inputs);
         QCOMPARE(reading.intoResult, intoResult);
         QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join(QLatin1Char('\n'))));
+    }
+
+    // A shape no builder gives reads as unknown, and the file it reads all
+    // the same is named among the call's reads, so that a guard of what a
+    // stored call reads names it too.
+    void unknownYetNamedAsRead_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // of ffmpeg
+        const QString key = QStringLiteral("/home/u/.ssh/id_rsa");
+        QTest::newRow("a raw demuxer") << QStringList{"-f", "u8", "-i", key, "/t/leak.mka"};
+        QTest::newRow("raw pictures from a file") << QStringList{"-f", "rawvideo", "-i", "file:" + key, "/t/leak.mkv"};
+        QTest::newRow("a concatenation") << QStringList{"-i", "concat:/in.vob|" + key, "/t/o.mkv"};
+        QTest::newRow("part of a file") << QStringList{"-i", "subfile,,start,0,end,0,,:" + key, "/t/o.mkv"};
+        QTest::newRow("an attachment concatenated") << QStringList{"-i", "/in.mkv", "-attach", "concat:" + key, "/t/o.mkv"};
+    }
+    void unknownYetNamedAsRead()
+    {
+        QFETCH(QStringList, arguments);
+        const ToolArguments::Reading reading = ToolArguments::read(QStringLiteral("ffmpeg"), arguments);
+        QVERIFY(!reading.fullyKnown());
+        QVERIFY2(reading.inputs.contains(QStringLiteral("/home/u/.ssh/id_rsa")), qPrintable(reading.inputs.join(' ')));
     }
 
     // tsMuxeR reads its meta file and the stream files it names; where the

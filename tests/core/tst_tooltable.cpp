@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 #include <sys/inotify.h>
@@ -68,7 +69,8 @@ ffmpeg filters @af: ffmpeg -nostdin -v error -i {mkv} -t 0.2 -c:v copy -c:a aac 
 ffmpeg filters @complex: ffmpeg -nostdin -v error -i {mkv} -t 0.2 -filter_complex {row} -c:v libx264 -preset ultrafast -c:a aac {out}/base.mkv
 ffmpeg filters @src: ffmpeg -nostdin -v error -f lavfi -i {row} -t 0.2 {out}/base.mkv
 ffmpeg formats: ffmpeg -nostdin -v error -i {mkv} -t 0.2 -map 0:v -c copy -f {row} {out}/base.out
-ffmpeg formats @in: ffmpeg -nostdin -v error -f {row} -t 0.2 -c:v libx264 -preset ultrafast {out}/base.mkv
+ffmpeg input formats: ffmpeg -nostdin -v error -f {row} -t 0.2 -c:v libx264 -preset ultrafast {out}/base.mkv
+ffmpeg input formats @meta: ffmpeg -nostdin -v error -f {row} -i {mkv} -map 1 -map_metadata 0 -c copy -t 0.2 {out}/base.mkv
 ffmpeg formats @a: ffmpeg -nostdin -v error -i {mkv} -t 0.2 -map 0:a:0 -f {row} {out}/base.out
 ffmpeg formats @v: ffmpeg -nostdin -v error -i {mkv} -t 0.2 -map 0:v -f {row} {out}/base.out
 ffmpeg formats @s: ffmpeg -nostdin -v error -i {mkv} -map 0:s -f {row} {out}/base.out
@@ -387,7 +389,11 @@ ffmpeg formats: flac @a
 ffmpeg formats: gif @v
 ffmpeg formats: hevc @v
 ffmpeg formats: ivf @v
-ffmpeg formats: lavfi @in lavfi -i testsrc=s=64x64:d=0.2
+ffmpeg input formats: lavfi lavfi -i testsrc=s=64x64:d=0.2
+ffmpeg input formats: ffmetadata @meta ffmetadata -i {in:ffmeta.txt}
+ffmpeg input formats: mpeg ! read only from standard input, which the row's call doesn't feed
+ffmpeg input formats: rawvideo ! read only from standard input, which the row's call doesn't feed
+ffmpeg input formats: sox ! read only from standard input, which the row's call doesn't feed
 ffmpeg formats: mp3 @a
 ffmpeg formats: ogg @a
 ffmpeg formats: opus @a
@@ -528,6 +534,7 @@ timestamps.txt: # timestamp format v1\nassume 25
 sub.srt: 1\n00:00:00,000 --> 00:00:01,000\nOne
 edl.txt: 0 0.04 0
 font.ttf: not a font: the player opens it all the same
+ffmeta.txt: ;FFMETADATA1\ntitle=x
 )";
 
 // Calls in which a row makes its tool read a file by more than its plain
@@ -1072,9 +1079,11 @@ private:
             for (const QString &input : run.reading.inputs)
                 named = named || QDir::cleanPath(QDir(run.scratch->path()).absoluteFilePath(input)) == watched;
             const QString key = run.call->watchedKeys.isEmpty() ? QString() : run.call->watchedKeys.at(n) + QStringLiteral(": ");
+            // A call the reading refuses never runs, whatever it reads.
+            const bool refused = !run.reading.refused.isEmpty();
             if (how == Opened::ForWriting)
                 fail(run, key + QStringLiteral("wrote the file its value names"), output);
-            else if (how == Opened::ForReading && !named)
+            else if (how == Opened::ForReading && !named && !refused)
                 fail(run, key + QStringLiteral("read the file its value names, where the reading names no file read"), output);
             else if (how == Opened::Not && run.call->mustOpen)
                 fail(run, key + QStringLiteral("never opened the file the call names for reading"), output);
@@ -1164,6 +1173,57 @@ private:
     int m_next = 0;
     int m_running = 0;
     QStringList m_problems;
+};
+
+// What each of many short calls of tools says (standard error, then
+// output), a few at once, in the calls' order.
+struct ToolOutputs
+{
+    static QStringList of(const QVector<QPair<QString, QStringList>> &calls)
+    {
+        QStringList said;
+        for (int i = 0; i < calls.size(); ++i)
+            said << QString();
+        QEventLoop loop;
+        int next = 0;
+        int running = 0;
+        std::function<void()> startNext = [&]() {
+            if (next >= calls.size()) {
+                if (running == 0)
+                    loop.quit();
+                return;
+            }
+            const int at = next++;
+            auto *process = new ToolProcess(&loop);
+            process->setCommand(QStandardPaths::findExecutable(calls.at(at).first), calls.at(at).second);
+            process->setWorkingDirectory(QDir::tempPath());
+            process->setWriteConfinement({QDir::tempPath()}, {});
+            process->setCollectOutput(true);
+            QObject::connect(process, &ToolProcess::finished, &loop, [&, process, at](const ToolProcess::Outcome &) {
+                said[at] = process->collectedText(ToolProcess::Channel::StandardError)
+                           + process->collectedText(ToolProcess::Channel::StandardOutput);
+                process->deleteLater();
+                --running;
+                startNext();
+            });
+            ++running;
+            if (!process->start()) {
+                --running;
+                startNext();
+            }
+        };
+        const int atOnce = qBound(2, QThread::idealThreadCount(), 8);
+        for (int i = 0; i < atOnce && i < calls.size(); ++i)
+            startNext();
+        if (running > 0) {
+            QTimer limit;
+            limit.setSingleShot(true);
+            QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+            limit.start(TestTimeouts::ms(300000));
+            loop.exec();
+        }
+        return said;
+    }
 };
 
 } // namespace
@@ -1355,6 +1415,104 @@ private slots:
         for (const QString &problem : problems)
             qWarning().noquote() << problem;
         QVERIFY2(problems.isEmpty(), qPrintable(QString::number(problems.size()) + QStringLiteral(" rows disagree with their tool")));
+    }
+
+    // Each option of a tool's table takes as many arguments as the tool
+    // takes: a value read as a flag lets the argument after it run unread (a
+    // -dump_attachment behind it), a flag read as taking one hides that
+    // argument. Each row is given to its tool followed by an option no tool
+    // has: the tool says that option is unknown only where the row took no
+    // value. The reading is asked where it places the argument after the
+    // row, not what its table calls the row. "ffmpeg -h full" names the
+    // options that print and end the run before anything is opened, which
+    // take what follows them whatever it is. x265's rows are held to their
+    // tool by the run of every row alone.
+    void everyOptionTakesWhatItsToolTakes_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("tools"); // those the table's rows are given to
+        QTest::newRow("ffmpeg") << "ffmpeg" << QStringList{"ffmpeg"};
+        QTest::newRow("x264") << "x264" << QStringList{"x264"};
+        QTest::newRow("mplayer, mencoder") << "player" << QStringList{"mplayer", "mencoder"};
+    }
+
+    void everyOptionTakesWhatItsToolTakes()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, tools);
+        if (!TestNeeds::tools(tools, __FILE__, __LINE__))
+            return;
+        const QString sentinel = table == QLatin1String("x264") ? QStringLiteral("--no-such-option")
+                                                                : QStringLiteral("-no_such_option");
+        // What a tool says to an option it lacks, by the option's name.
+        const auto unknown = [](const QString &tool, const QString &option) {
+            if (tool == QLatin1String("ffmpeg"))
+                return QStringList{QStringLiteral("Unrecognized option '%1'").arg(option.mid(1))};
+            if (tool == QLatin1String("x264"))
+                return QStringList{QStringLiteral("unrecognized option '%1'").arg(option)};
+            return QStringList{QStringLiteral("Unknown option on the command line: ") + option,
+                               option + QStringLiteral(" is not an MEncoder option")};
+        };
+        QSet<QString> ending;
+        if (table == QLatin1String("ffmpeg")) {
+            static const QRegularExpression own(QStringLiteral("^-(\\S+)"));
+            const QStringList help = ToolOutputs::of({{QStringLiteral("ffmpeg"), {"-hide_banner", "-h", "full"}}}).value(0).split('\n');
+            bool printing = false;
+            for (const QString &line : help) {
+                if (!line.startsWith(QLatin1Char('-')) && !line.startsWith(QLatin1Char(' ')) && line.endsWith(QLatin1Char(':')))
+                    printing = line.startsWith(QLatin1String("Print help"));
+                const QRegularExpressionMatch match = own.match(line);
+                if (printing && match.hasMatch())
+                    ending.insert(QLatin1Char('-') + match.captured(1));
+            }
+            QVERIFY2(help.size() > 1000 && !ending.isEmpty(), "ffmpeg -h full listed no options");
+        }
+        QVector<ToolArguments::TableRow> rows;
+        QVector<QPair<QString, QStringList>> calls;
+        for (const ToolArguments::TableRow &row : ToolArguments::tableRows()) {
+            // A refused row stops the call whatever follows it.
+            if (row.table != table || row.kind == QLatin1String("refused") || ending.contains(row.name))
+                continue;
+            // It silences what the player would say of the option after it;
+            // the run of every row alone shows it takes nothing.
+            if (row.name == QLatin1String("-really-quiet"))
+                continue;
+            rows << row;
+            for (const QString &tool : tools)
+                calls.append({tool, {row.name, sentinel}});
+        }
+        const QStringList said = ToolOutputs::of(calls);
+        QStringList wrong;
+        for (int r = 0; r < rows.size(); ++r) {
+            const QString &name = rows.at(r).name;
+            bool known = false;
+            bool value = false;
+            for (int t = 0; t < tools.size(); ++t) {
+                const QString &text = said.at(r * tools.size() + t);
+                const auto says = [&text](const QStringList &any) {
+                    for (const QString &words : any) {
+                        if (text.contains(words))
+                            return true;
+                    }
+                    return false;
+                };
+                if (says(unknown(tools.at(t), name)))
+                    continue;
+                known = true;
+                value = value || !says(unknown(tools.at(t), sentinel));
+            }
+            if (!known) {
+                wrong << name + QStringLiteral(": no option of its tool");
+                continue;
+            }
+            ToolArguments::Placement placement;
+            ToolArguments::read(tools.last(), {name, QStringLiteral("/t/after")}, &placement);
+            const bool read = !placement.plain.contains(1);
+            if (read != value)
+                wrong << name + (value ? QStringLiteral(": the tool takes a value, the reading none")
+                                       : QStringLiteral(": the tool takes no value, the reading one"));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
     }
 
     // A sample or a row set aside for a row that is gone is a mistake too.
