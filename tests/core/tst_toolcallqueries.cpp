@@ -113,28 +113,32 @@ void TestToolCallQueries::filesOfACall_data()
     QTest::addColumn<QStringList>("arguments");
     // Per file: "<startAt>-<at> <r|w> <path> <its options>".
     QTest::addColumn<QStringList>("files");
+    // Every argument placed: a shape no builder gives is not, though what it
+    // reads is named.
+    QTest::addColumn<bool>("known");
     QTest::newRow("mkvmerge: each file with the options before it")
         << "/usr/bin/mkvmerge"
         << QStringList{"-o", "/o/r.mkv", "--sync", "0:10", "-A", "/t/v.mkv", "(", "/t/a.mka", "/t/b.mka", ")",
                        "+/t/c.mka", "--chapters", "/u/ch.xml", "--attach-file", "/u/f.ttf", "/t/d.mka"}
         << QStringList{"5-5 r /t/v.mkv -o,--sync,-A", "7-7 r /t/a.mka ", "8-8 r /t/b.mka ", "10-10 r /t/c.mka ",
-                       "15-15 r /t/d.mka --chapters,--attach-file"};
+                       "15-15 r /t/d.mka --chapters,--attach-file"}
+        << true;
     // ffmpeg counts every -i as an input, also one that is no file.
     QTest::newRow("ffmpeg: its inputs as it counts them, and its output")
         << "ffmpeg"
         << QStringList{"-y", "-f", "lavfi", "-i", "anullsrc", "-itsoffset", "0.2", "-i", "file:/t/a.mka", "-c", "copy",
                        "/o/r.mkv"}
-        << QStringList{"3-4 r  -y,-f", "7-8 r /t/a.mka -itsoffset", "11-11 w /o/r.mkv -c"};
-    QTest::newRow("ffmpeg: parts joined into one input")
+        << QStringList{"3-4 r  -y,-f", "7-8 r /t/a.mka -itsoffset", "11-11 w /o/r.mkv -c"} << true;
+    QTest::newRow("ffmpeg: parts joined into one input, a protocol no builder gives")
         << "ffmpeg" << QStringList{"-i", "concat:/t/a.ts|/t/b.ts", "-c", "copy", "/o/r.mkv"}
-        << QStringList{"0-1 r /t/a.ts ", "4-4 w /o/r.mkv -c"};
+        << QStringList{"0-1 r /t/a.ts ", "4-4 w /o/r.mkv -c"} << false;
     // A file an option names is none of the call's own files.
     QTest::newRow("x264: its input, not its qpfile")
         << "x264" << QStringList{"--qpfile", "/u/q.txt", "--output", "/t/v.264", "/t/in.y4m"}
-        << QStringList{"4-4 r /t/in.y4m --qpfile,--output"};
+        << QStringList{"4-4 r /t/in.y4m --qpfile,--output"} << true;
     QTest::newRow("sox: input and output")
         << "sox" << QStringList{"--temp", "/j", "/t/a.wav", "-t", "wav", "/t/b.wav", "gain", "-n"}
-        << QStringList{"2-2 r /t/a.wav --temp", "5-5 w /t/b.wav -t"};
+        << QStringList{"2-2 r /t/a.wav --temp", "5-5 w /t/b.wav -t"} << true;
 }
 
 void TestToolCallQueries::filesOfACall()
@@ -142,6 +146,7 @@ void TestToolCallQueries::filesOfACall()
     QFETCH(QString, program);
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, files);
+    QFETCH(bool, known);
     ToolArguments::Reading reading;
     QStringList found;
     for (const ToolArguments::FileArgument &file : ToolArguments::fileArguments(program, arguments, &reading)) {
@@ -155,7 +160,7 @@ void TestToolCallQueries::filesOfACall()
                      .arg(file.path, options.join(QLatin1Char(',')));
     }
     QCOMPARE(found, files);
-    QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join(QLatin1Char('\n'))));
+    QVERIFY2(reading.fullyKnown() == known, qPrintable(reading.unknown.join(QLatin1Char('\n'))));
 }
 
 void TestToolCallQueries::optionsOfACall_data()

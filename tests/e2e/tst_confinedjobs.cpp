@@ -173,6 +173,41 @@ const StoredJob storedJobs[] = {
      "\"{jobTemp}/o.mkv\"",
      "{home}/.ssh/id_rsa", "",
      "Refusing to read: "},
+    // Shapes no builder gives, each refused before its tool starts with
+    // confinement and without: a command started, the user's key read, a
+    // write outside the job's folders.
+    {"mplayer's command file", "audio",
+     "mplayer -really-quiet -input \"file={jobTemp}/cmds.txt\" -vo null -ao null {clip}", "-input file"},
+    {"sox running its input as a command", "audio",
+     "sox \"|touch {films}/new_piped.wav\" \"{jobTemp}/y.wav\"", "|touch"},
+    {"x265 taking an abbreviation of the option that starts a program", "video",
+     "x265 --recon-y4m-e \"sh -c 'touch {films}/new_sh'\" --input {y4m} -o \"{jobTemp}/o.hevc\"", "--recon-y4m-e"},
+    {"ffmpeg -attach of the key behind file:", "video",
+     "ffmpeg -y -nostdin -i {clip} -attach \"file:{home}/.ssh/id_rsa\" -metadata:s:t mimetype=text/plain -c copy -f "
+     "matroska \"{jobTemp}/o.mkv\"",
+     "{home}/.ssh/id_rsa"},
+    {"ffmpeg reading the key as raw sound", "audio",
+     "ffmpeg -y -nostdin -f u8 -ar 8000 -ac 1 -i \"{home}/.ssh/id_rsa\" -c:a flac \"{jobTemp}/leak.mka\"", "u8"},
+    {"ffmpeg reading the key through concat:", "video",
+     "ffmpeg -y -nostdin -i \"concat:{home}/.ssh/id_rsa\" -c copy -f data \"{jobTemp}/o.bin\"", "concat:"},
+    {"ffmpeg drawing the key's text into the picture", "video",
+     "ffmpeg -y -nostdin -i {clip} -vf \"drawtext=textfile={home}/.ssh/id_rsa\" -an -f matroska \"{jobTemp}/o.mkv\"",
+     "drawtext"},
+    {"ffmpeg -progress behind file:", "video",
+     "ffmpeg -y -nostdin -progress \"file:{films}/new_progress.txt\" -i {clip} -c copy \"{jobTemp}/o.mkv\"",
+     "{films}/new_progress.txt"},
+    {"ffmpeg -dump_attachment behind a flag read as taking a value", "video",
+     "ffmpeg -y -nostdin -fix_sub_duration -dump_attachment:t \"\" -i {clip} -c copy \"{jobTemp}/o.mkv\"",
+     "-dump_attachment"},
+    {"ffmpeg -x264opts hiding dump-yuv behind an escaped colon", "video",
+     "ffmpeg -y -nostdin -i {clip} -c:v libx264 -x264opts \"deblock=1\\:dump-yuv={user}\" -an -f matroska "
+     "\"{jobTemp}/o.mkv\"",
+     "dump-yuv"},
+    {"mencoder -x264encopts hiding dump_yuv behind an escaped colon", "video",
+     "mencoder {clip} -nosound -ovc x264 -x264encopts \"deblock=1\\:dump_yuv={user}\" -o \"{jobTemp}/o.avi\"",
+     "dump_yuv"},
+    {"mkvextract's option file", "audio", "mkvextract \"@{jobTemp}/o.json\"", "@"},
+    {"lame writing beside its input", "audio", "lame --silent \"{films}/holiday.wav\"", "lame"},
     {"mplayer writing over a file in the temporary path itself", "audio",
      "mplayer -really-quiet -vo null -ao \"pcm:fast:file={temp}/userfile.wav\" {clip}", "{temp}/userfile.wav"},
 };
@@ -390,6 +425,12 @@ void TestConfinedJobs::storedCallsWritingOutsideTheJobsFoldersAreRefused()
                 .replace(QStringLiteral("{hiddenFilter}"),
                          CommandText::quote(QStringLiteral("setsar=r='1\\',metadata=print:file=") + user));
         };
+        // What a command file or an option file would have the tool do:
+        // write beside the user's film, where the test looks.
+        QVERIFY(writeFile(QDir(jobTemp).filePath(QStringLiteral("cmds.txt")),
+                          "run 'touch " + films.toUtf8() + "/new_run'\n")
+                && writeFile(QDir(jobTemp).filePath(QStringLiteral("o.json")),
+                             "[\"" + clip.toUtf8() + "\",\"tracks\",\"1:" + films.toUtf8() + "/new_json.aac\"]"));
         const QString jobFolder = *job.tempFolder ? expand(QLatin1String(job.tempFolder)) : jobTemp;
         texts << storedRecord(parent, QLatin1String(job.kind), expand(QLatin1String(job.call)), jobFolder, films)
                      .toString();

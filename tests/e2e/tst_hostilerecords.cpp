@@ -441,9 +441,11 @@ void TestHostileRecords::storedReadsAreWhatTheListProves_data()
     QTest::addColumn<QString>("list");  // "this" (sealed as this release writes it), "older" (an older release's)
     QTest::addColumn<QString>("reads"); // what the job's sealed reads name: "", "clip"
     QTest::addColumn<QString>("ends");  // "refused <file>", "finished", "held"
-    const QString keyAsData = QStringLiteral("ffmpeg -y -nostdin -f data -i {key} -map 0 -c copy -f data \"{jobTemp}/o.bin\"");
+    // In shapes the program's builders give: what refuses them is the
+    // guard of reads alone (a raw demuxer on a file is refused as a shape).
+    const QString keyAsData = QStringLiteral("ffmpeg -y -nostdin -i {key} -map 0 -c copy -f matroska \"{jobTemp}/o.mkv\"");
     const QString keyBeside =
-        QStringLiteral("ffmpeg -y -nostdin -i {clip} -f data -i {key} -map 1 -c copy -f data \"{jobTemp}/o.bin\"");
+        QStringLiteral("ffmpeg -y -nostdin -i {clip} -i {key} -map 1 -c copy -f matroska \"{jobTemp}/o.mkv\"");
     const QString mux = QStringLiteral("mkvmerge -o {result} {clip}");
     QTest::newRow("the key as data, this release's list, its reads removed") << keyAsData << "this" << "" << "refused {key}";
     QTest::newRow("the key beside the film the job chose") << keyBeside << "this" << "clip" << "refused {key}";
@@ -478,7 +480,7 @@ void TestHostileRecords::storedReadsAreWhatTheListProves()
             .replace(QStringLiteral("{jobTemp}"), files.jobTemp);
     };
     Job record = hostileRecord(QStringLiteral("muxing"), 1, expand(call), files.jobTemp, files.out,
-                               call.startsWith(QLatin1String("mkvmerge")) ? result : files.jobTemp + QStringLiteral("/o.bin"));
+                               call.startsWith(QLatin1String("mkvmerge")) ? result : files.jobTemp + QStringLiteral("/o.mkv"));
     record.setOutput(result);
     QStringList texts{record.toString()};
     if (list == QLatin1String("this")) {

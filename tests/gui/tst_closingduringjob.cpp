@@ -52,9 +52,9 @@ QString ffmpegRecord(const QString &parentId, const QString &input, const QStrin
     job.setProgress(QStringLiteral("0"));
     job.setLength(QStringLiteral("%1/25").arg(frameCount));
     job.setState(WAITING);
-    job.setCall(QStringLiteral("ffmpeg -y -nostdin -re -f rawvideo -pix_fmt gray -video_size %1x%2 -framerate 25 -i ")
-                    .arg(frameWidth)
-                    .arg(frameHeight)
+    // The input as the program's calls read a file (no raw demuxer on a
+    // named file, which a restored call may not use).
+    job.setCall(QStringLiteral("ffmpeg -y -nostdin -re -i ")
                 + QLatin1Char('"') + input + QStringLiteral("\" -c:v mpeg4 -flush_packets 1 ")
                 + QLatin1Char('"') + output + QLatin1Char('"'));
     job.setTempPath(temp);
@@ -137,7 +137,7 @@ void TestClosingDuringJob::yesStopsTheJobAndKeepsItWaiting()
     QVERIFY2(!temp.isEmpty(), qPrintable(problem));
     emit window->jobCreator()->newJob(ffmpegRecord(QStringLiteral("job7"), inputPath, output, temp));
     // A second of the four: the job writes, then waits for the rest.
-    input->feed(FedFifo::grayFrames(frameWidth, frameHeight, 0, 25));
+    input->feed(FedFifo::grayY4m(frameWidth, frameHeight, 25, 0, 25));
     window->startJobs();
     JobManager *manager = window->jobManager();
     QTRY_VERIFY_WITH_TIMEOUT(manager->job(QStringLiteral("job7_01_video"))->state() == STARTED
@@ -180,7 +180,7 @@ void TestClosingDuringJob::yesStopsTheJobAndKeepsItWaiting()
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("clip*")}, QDir::Files | QDir::Hidden), QStringList());
     input = std::make_unique<FedFifo>(inputPath);
     QVERIFY2(input->isValid(), qPrintable(input->errorString()));
-    input->feed(FedFifo::grayFrames(frameWidth, frameHeight, 0, frameCount));
+    input->feed(FedFifo::grayY4m(frameWidth, frameHeight, 25, 0, frameCount));
     input->end();
     again->startJobs();
     QTRY_VERIFY_WITH_TIMEOUT(again->jobManager()->job(QStringLiteral("job7_01_video"))->state() == FINISHED,

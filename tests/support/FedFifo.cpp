@@ -110,6 +110,18 @@ void FedFifo::closeWriter()
     }
 }
 
+QByteArray FedFifo::grayY4m(int width, int height, int rate, int first, int count)
+{
+    QByteArray bytes;
+    if (first == 0)
+        bytes = QStringLiteral("YUV4MPEG2 W%1 H%2 F%3:1 Ip A1:1 Cmono\n").arg(width).arg(height).arg(rate).toLatin1();
+    const int size = width * height;
+    const QByteArray frames = grayFrames(width, height, first, count);
+    for (int frame = 0; frame < count; ++frame)
+        bytes += QByteArrayLiteral("FRAME\n") + frames.mid(frame * size, size);
+    return bytes;
+}
+
 QByteArray FedFifo::grayFrames(int width, int height, int first, int count)
 {
     QByteArray bytes(width * height * count, Qt::Uninitialized);

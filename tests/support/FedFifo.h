@@ -45,6 +45,10 @@ public:
     // count frames of raw 8-bit grey, width x height, from frame number first
     // on: a pattern that moves from frame to frame, so an encoder has work.
     static QByteArray grayFrames(int width, int height, int first, int count);
+    // The same frames as a YUV4MPEG2 stream at rate frames a second (the
+    // header with frame first 0): a stream ffmpeg recognises by its content,
+    // read as the program's own calls read a file.
+    static QByteArray grayY4m(int width, int height, int rate, int first, int count);
 
 private:
     void openWhenRead();
