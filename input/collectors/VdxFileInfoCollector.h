@@ -415,6 +415,9 @@ private:
     void setLengthAndMiscNodes(DataNode *streamNode, bool matroska);
     void setChapterNodes(const Analyser *analyser, DataNode *streamNode, const QString &chapterCount);
     bool ignoreUndecodableRtvVideo(bool decoderMissing, const QString &input, const QString &format);
+    // Refuses (and ends the analysis of) a Matroska input that links parts
+    // of its film the job would leave out.
+    bool refuseLinkedParts(const QString &input);
     // Why a video stream without a frame count is refused (place tells the
     // two checks apart in the trace).
     QString frameCountUnknown(const QString &input, DataNode *stream, int place) const;

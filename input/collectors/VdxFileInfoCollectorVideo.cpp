@@ -15,6 +15,7 @@
 #include "input/analysers/FfmpegAnalyser.h"
 #include "input/analysers/MediaInfoAnalyser.h"
 #include "input/analysers/MplayerAnalyser.h"
+#include "input/analysers/MatroskaLinks.h"
 #include "input/analysers/Mp4EditList.h"
 #include "input/analysers/PictureDecodeCheck.h"
 #include "input/analysers/TimeCodeGrabber.h"
@@ -245,6 +246,9 @@ void VdxFileInfoCollector::videoFinished()
         abortAnalysis();
         return;
     }
+    // A film split into linked parts: the first alone is a part of it.
+    if (isMatroskaFile(input) && refuseLinkedParts(input))
+        return;
     const int index = videoIds->findChildren<DataNode *>(QStringLiteral("VideoID")).size();
     auto *stream = new DataNode(QStringLiteral("VideoID"), id, videoIds);
     const QString ffmpegId = ffmpegIdOfVideoIndex(index);
@@ -523,6 +527,32 @@ bool VdxFileInfoCollector::ignoreUndecodableRtvVideo(bool decoderMissing, const 
         analyseVideo(input);
     else
         analyseNextInput();
+    return true;
+}
+
+bool VdxFileInfoCollector::refuseLinkedParts(const QString &input)
+{
+    const MatroskaLinks::Chain chain = MatroskaLinks::followingParts(input);
+    if (chain.following.isEmpty() && chain.missing.isEmpty())
+        return false;
+    QStringList names;
+    for (const QString &part : chain.following)
+        names << QDir::toNativeSeparators(part);
+    if (!chain.missing.isEmpty()) {
+        const QString after = chain.following.isEmpty() ? input : chain.following.constLast();
+        sendMessage(ERROR, MessageText(tr("%1 can't be converted: it is a part of a film split into linked parts, and "
+                                          "the part after %2 (segment UID %3) is not beside it. Put every part into "
+                                          "its folder and open the first again."))
+                               .arg(QDir::toNativeSeparators(input), QDir::toNativeSeparators(after), chain.missing));
+    } else {
+        sendMessage(ERROR, MessageText(tr("%1 can't be converted alone: it is a part of a film split into linked "
+                                          "parts, and the %2 parts that follow it lie beside it (%3). Join them with "
+                                          "\"mkvmerge -o joined.mkv\" and the parts joined by \"+\", and open the "
+                                          "joined file."))
+                               .arg(QDir::toNativeSeparators(input), QString::number(names.size()),
+                                    names.join(QStringLiteral(", "))));
+    }
+    abortAnalysis();
     return true;
 }
 

@@ -98,6 +98,13 @@ const PlaybackRow playbackRows[] = {
      "its edit list shows only parts of its media (track 1 plays 0.00-4.00 s, 6.00-10.00 s)"},
     {"mp4 whose edit list cuts out its middle, mp4", "middlecut.mp4", "mp4", 1, "", false,
      "its edit list shows only parts of its media"},
+    // A 12 s film split by mkvmerge into three linked parts, the first
+    // opened: never converted alone; with its second part gone, refused
+    // naming the part that is missing.
+    {"film in three linked parts, the first opened, mkv", "linked-001.mkv", "mkv", 1, "", false,
+     "it is a part of a film split into linked parts, and the 2 parts that follow it lie beside it"},
+    {"film in linked parts, its second part missing, mkv", "gap-001.mkv", "mkv", 1, "", false,
+     "it is a part of a film split into linked parts, and the part after"},
     // A Matroska file whose ordered edition plays 0-4 s and 8-12 s of its
     // 12 s: converted whole, the edition kept in mkv, and said.
     {"Matroska with ordered chapters, mkv", "ordered.mkv", "mkv", 1, "", false, "",
@@ -222,6 +229,24 @@ QString TestRealPlayback::makeInput(const QString &name)
             || !Mp4EditLists::write(cut, {{0, 4}, {6, 4}}))
             return QString();
         return cut;
+    }
+    if (name == QLatin1String("linked-001.mkv") || name == QLatin1String("gap-001.mkv")) {
+        // Each split in a folder of its own, as mkvmerge names the parts.
+        const QString whole = TestMedia::makeClip(
+            QStringLiteral("realplayback-whole.mkv"),
+            lavfi(SyncMarkers::video(QStringLiteral("320x240"), QStringLiteral("25"), 12))
+                + lavfi(SyncMarkers::beeps(48000, 12))
+                + playbackSplit("-c:v libx264 -preset veryfast -g 25 -pix_fmt yuv420p -c:a aac"));
+        const QString stem = name.left(name.indexOf(QLatin1Char('-')));
+        const QDir folder(QDir(m_table.inputs.path()).filePath(stem));
+        if (whole.isEmpty() || !folder.mkpath(QStringLiteral("."))
+            || !runTool(QStringLiteral("mkvmerge"),
+                        {QStringLiteral("-q"), QStringLiteral("-o"), folder.filePath(stem + QStringLiteral(".mkv")),
+                         QStringLiteral("--split"), QStringLiteral("duration:4s"), QStringLiteral("--link"), whole}))
+            return QString();
+        if (stem == QLatin1String("gap") && !QFile::remove(folder.filePath(QStringLiteral("gap-002.mkv"))))
+            return QString();
+        return folder.filePath(name);
     }
     if (name == QLatin1String("ordered.mkv") || name == QLatin1String("plainchapters.mkv")) {
         const QString whole = TestMedia::makeClip(
