@@ -13,6 +13,7 @@
 #include "core/messaging/Messaging.h"
 #include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/FileTypes.h"
+#include "core/tables/Vocabularies.h"
 #include "jobs/creation/AudioJobCreator.h"
 #include "jobs/creation/AudioQueueEntry.h"
 #include "jobs/creation/MuxAndCleanUpJobCreator.h"
@@ -476,6 +477,68 @@ void JobCreator::emitJobs()
 
 // --- records ---
 
+namespace {
+
+// A whole number of the entry, within low .. high; -1 for anything else.
+int entryNumber(const QStringList &entry, int position, int low, int high)
+{
+    bool ok = false;
+    const int number = entry.value(position).trimmed().toInt(&ok);
+    return ok && number >= low && number <= high ? number : -1;
+}
+
+// A stream passed through as it is: not the core of a DTS-HD or TrueHD
+// stream taken out of it, which may have fewer channels.
+bool passesThrough(const QStringList &entry)
+{
+    return entry.value(AudioQueue::EncodingMode).trimmed() == QLatin1String("passthrough")
+           && !entry.value(AudioQueue::AudioExtra).contains(QLatin1String("downsample"));
+}
+
+// The channels the audio chain makes of an entry: those of its source where
+// it passes it through, what its downmix mixes to, or, left as it is, the
+// channels the analysis found, up to 5.1 (beyond, an encoder may keep the
+// core alone). Not known for a mix the user wrote.
+int promisedChannels(const QStringList &entry)
+{
+    if (passesThrough(entry))
+        return ResultCheck::Expectations::keepsSource;
+    if (entry.value(AudioQueue::EncodingMode).trimmed() == QLatin1String("passthrough"))
+        return -1;
+    const QString mix = entry.value(AudioQueue::Downmix).trimmed();
+    if (mix == downmixModes.value(1))
+        return 1;
+    if (mix.startsWith(QLatin1String("toStereo")))
+        return 2;
+    if (mix == downmixModes.value(8))
+        return 6;
+    if (mix != downmixModes.value(0))
+        return -1;
+    return entryNumber(entry, AudioQueue::Channels, 1, 6);
+}
+
+// The sample rate the audio chain makes of an entry: its source's where it
+// passes it through, the target where it resamples, else the input's. Opus
+// always plays at 48 kHz; an encoder that may choose its own (LAME, an
+// HE-AAC's doubled rate, ffmpeg's AAC above 48 kHz) promises none.
+int promisedRate(const QStringList &entry)
+{
+    if (passesThrough(entry))
+        return ResultCheck::Expectations::keepsSource;
+    if (entry.value(AudioQueue::EncodingMode).trimmed() == QLatin1String("passthrough"))
+        return -1;
+    const QString format = entry.value(AudioQueue::TargetFormat).trimmed().toLower();
+    if (format == QLatin1String("opus"))
+        return 48000;
+    const bool resamples = entry.value(AudioQueue::ResamplingNeeded).trimmed() == QLatin1String("true");
+    if (entry.value(AudioQueue::HeAac).trimmed() == QLatin1String("true") || (format == QLatin1String("mp3") && !resamples))
+        return -1;
+    const int rate = entryNumber(entry, resamples ? AudioQueue::TargetSampleRate : AudioQueue::InputSampleRate, 1000, 768000);
+    return rate > 48000 && format == QLatin1String("aac") ? -1 : rate;
+}
+
+} // namespace
+
 void JobCreator::noteExpectations(const MainModelJobElement &main, const QString &audioQueue, int firstRecord)
 {
     // What the result's check holds it to: the input's picture unless the
@@ -504,6 +567,8 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
         const bool ofInput = !main.input.isEmpty()
                              && QDir::cleanPath(entry.value(AudioQueue::Input).trimmed()) == QDir::cleanPath(main.input);
         expected.audioSources << (ofInput && numbered && index >= 0 ? index : -1);
+        expected.audioChannels << promisedChannels(entry);
+        expected.audioRates << promisedRate(entry);
     }
     // The input the analysis read: a file, or a disc's folder, of which the
     // check can say why it does not compare the result with it.

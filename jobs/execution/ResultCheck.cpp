@@ -69,6 +69,8 @@ const char *const sourcesKey = "audioSources=";
 const char *const sourceKey = "source=";
 const char *const audioLabelsKey = "audioLabels=";
 const char *const subtitleLabelsKey = "subtitleLabels=";
+const char *const channelsKey = "audioChannels=";
+const char *const ratesKey = "audioRates=";
 
 QString flagText(int flag)
 {
@@ -166,6 +168,15 @@ QString ResultCheck::expectationsText(const Expectations &expected)
         parts << QLatin1String(audioLabelsKey) + labelsText(expected.audioLabels);
     if (!expected.subtitleLabels.isEmpty())
         parts << QLatin1String(subtitleLabelsKey) + labelsText(expected.subtitleLabels);
+    const std::pair<const char *, const QVector<int> *> numbered[] = {{channelsKey, &expected.audioChannels},
+                                                                      {ratesKey, &expected.audioRates}};
+    for (const auto &[key, values] : numbered) {
+        QStringList texts;
+        for (const int value : *values)
+            texts << QString::number(value);
+        if (!texts.isEmpty())
+            parts << QLatin1String(key) + texts.join(QLatin1Char(','));
+    }
     return parts.join(QLatin1Char(';'));
 }
 
@@ -192,6 +203,10 @@ ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
             expected.audioLabels = labelsFrom(part.mid(int(qstrlen(audioLabelsKey))));
         } else if (part.startsWith(QLatin1String(subtitleLabelsKey))) {
             expected.subtitleLabels = labelsFrom(part.mid(int(qstrlen(subtitleLabelsKey))));
+        } else if (part.startsWith(QLatin1String(channelsKey))) {
+            expected.audioChannels = numbersIn(part.mid(int(qstrlen(channelsKey))), -1, 64);
+        } else if (part.startsWith(QLatin1String(ratesKey))) {
+            expected.audioRates = numbersIn(part.mid(int(qstrlen(ratesKey))), -1, 768000);
         } else if (part.startsWith(QLatin1String(sourceKey))) {
             const QString source = QUrl::fromPercentEncoding(part.mid(int(qstrlen(sourceKey))).toLatin1());
             // Only a whole absolute path names an input.
@@ -233,12 +248,13 @@ int trackFlag(const QString &value)
     return -2;
 }
 
-// The sound tracks' labels of an ffmpeg call writing the mov family (mp4,
-// m4v, mov), which keeps a track's language, name (as its handler's) and
-// whether it is the default; the call marks every track's disposition. A
-// forced mark is not held to, nor anything of another container or of
-// subtitles (mov_text tracks' flags are the muxer's own).
-QVector<ResultSyncCheck::Label> ffmpegMovLabels(const QString &program, const QStringList &arguments)
+// The labels of one kind of track ('a' sound, 's' subtitle) of an ffmpeg
+// call writing the mov family (mp4, m4v, mov), which keeps a track's
+// language, name (as its handler's) and, for sound, whether it is the
+// default; the call marks every track's disposition. A forced mark is not
+// held to, nor anything of another container, nor a subtitle's flags
+// (mov_text tracks' flags are the muxer's own).
+QVector<ResultSyncCheck::Label> ffmpegMovLabels(const QString &program, const QStringList &arguments, QChar kind)
 {
     static const QRegularExpression mov(QStringLiteral("\\.(mp4|m4v|mov)$"),
                                         QRegularExpression::CaseInsensitiveOption);
@@ -246,7 +262,8 @@ QVector<ResultSyncCheck::Label> ffmpegMovLabels(const QString &program, const QS
     const QStringList made = ToolArguments::madeFiles(program, arguments, &reading);
     if (!reading.fullyKnown() || made.size() != 1 || !mov.match(made.first()).hasMatch())
         return {};
-    static const QRegularExpression stream(QStringLiteral("^-(metadata:s|disposition):a:(\\d{1,2})$"));
+    const QRegularExpression stream(QStringLiteral("^-(metadata:s|disposition):%1:(\\d{1,2})$").arg(kind));
+    const bool sound = kind == QLatin1Char('a');
     QMap<int, ResultSyncCheck::Label> labels;
     QSet<int> marked;
     bool anyDefault = false;
@@ -274,7 +291,7 @@ QVector<ResultSyncCheck::Label> ffmpegMovLabels(const QString &program, const QS
     QVector<ResultSyncCheck::Label> tracks;
     for (ResultSyncCheck::Label label : qAsConst(labels)) {
         // Where the call marks none, ffmpeg makes the first the default.
-        if (!anyDefault)
+        if (!anyDefault || !sound)
             label.isDefault = -1;
         tracks << label;
     }
@@ -350,8 +367,10 @@ void ResultCheck::labelsOfMuxingCall(const QString &call, QVector<ResultSyncChec
         return;
     const CommandText::Command command = CommandText::parse(call);
     const QString program = QFileInfo(command.program).fileName();
-    if (program.startsWith(QLatin1String("ffmpeg")))
-        *audio = ffmpegMovLabels(command.program, command.arguments);
+    if (program.startsWith(QLatin1String("ffmpeg"))) {
+        *audio = ffmpegMovLabels(command.program, command.arguments, QLatin1Char('a'));
+        *subtitles = ffmpegMovLabels(command.program, command.arguments, QLatin1Char('s'));
+    }
     else if (program.startsWith(QLatin1String("mkvmerge")))
         mkvmergeLabels(command.program, command.arguments, audio, subtitles);
 }
@@ -416,6 +435,67 @@ QStringList ResultCheck::labelErrors(const ResultSyncCheck::Report &report, cons
     compareLabels(tr("audio"), expected.audioLabels, report.result.audioLabels, report.result.audio, &errors);
     compareLabels(tr("subtitle"), expected.subtitleLabels, report.result.subtitleLabels, report.result.subtitle,
                   &errors);
+    return errors;
+}
+
+namespace {
+
+// "1 channel (mono)", "6 channels (5.1(side))".
+QString channelsText(int channels, const QString &layout)
+{
+    const QString count =
+        channels == 1 ? ResultCheck::tr("1 channel") : ResultCheck::tr("%1 channels").arg(channels);
+    return layout.isEmpty() ? count : QStringLiteral("%1 (%2)").arg(count, layout);
+}
+
+} // namespace
+
+QStringList ResultCheck::soundFormatErrors(const ResultSyncCheck::Report &report, const Expectations &expected)
+{
+    const ResultSyncCheck::Streams &result = report.result;
+    const ResultSyncCheck::Streams &source = report.source;
+    if (!result.read)
+        return {};
+    QStringList errors;
+    for (int track = 0; track < result.audio; ++track) {
+        // What the job makes, or keeps of the source stream the track
+        // carries (as the source's own reading gives it).
+        const int from = expected.audioSources.value(track, -1);
+        const bool sourceRead = source.read && from >= 0 && from < source.audio;
+        const auto promised = [&](const QVector<int> &promise, const QVector<int> &ofSource, int *value) {
+            *value = promise.value(track, -1);
+            const bool keeps = *value == Expectations::keepsSource;
+            if (keeps)
+                *value = sourceRead ? ofSource.value(from, -1) : -1;
+            return keeps;
+        };
+        int channels = -1;
+        const bool keepsChannels = promised(expected.audioChannels, source.audioChannels, &channels);
+        const int got = result.audioChannels.value(track, -1);
+        if (channels > 0 && got > 0 && got != channels)
+            errors << (keepsChannels ? tr("audio %1 has %2 where the source's audio %3 it carries has %4")
+                                           .arg(track + 1)
+                                           .arg(channelsText(got, result.audioLayouts.value(track)))
+                                           .arg(from + 1)
+                                           .arg(channelsText(channels, source.audioLayouts.value(from)))
+                                     : tr("audio %1 has %2 where the job was to make %3")
+                                           .arg(track + 1)
+                                           .arg(channelsText(got, result.audioLayouts.value(track)))
+                                           .arg(channelsText(channels, QString())));
+        int rate = -1;
+        const bool keepsRate = promised(expected.audioRates, source.audioRates, &rate);
+        const int gotRate = result.audioRates.value(track, 0);
+        if (rate > 0 && gotRate > 0 && gotRate != rate)
+            errors << (keepsRate ? tr("audio %1 is sampled at %2 Hz where the source's audio %3 it carries is at %4 Hz")
+                                       .arg(track + 1)
+                                       .arg(gotRate)
+                                       .arg(from + 1)
+                                       .arg(rate)
+                                 : tr("audio %1 is sampled at %2 Hz where the job was to make %3 Hz")
+                                       .arg(track + 1)
+                                       .arg(gotRate)
+                                       .arg(rate));
+    }
     return errors;
 }
 
@@ -585,12 +665,13 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
         verdict.text = tr("its tracks are in another order than the job's: %1").arg(misplaced.join(QStringLiteral("; ")));
         return verdict;
     }
-    // Each track labelled as the job gave it to its muxer.
-    const QStringList labels = labelErrors(report, expected);
-    if (!labels.isEmpty()) {
+    // Each track labelled as the job gave it to its muxer, each sound with
+    // the channels and the rate the job makes of it: every difference named.
+    const QStringList differences = labelErrors(report, expected) + soundFormatErrors(report, expected);
+    if (!differences.isEmpty()) {
         verdict.kind = Verdict::Wrong;
         verdict.incomplete = true;
-        verdict.text = labels.join(QStringLiteral("; "));
+        verdict.text = differences.join(QStringLiteral("; "));
         return verdict;
     }
     // A stream copied all the way is of the codec it was copied from.

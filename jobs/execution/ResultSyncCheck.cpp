@@ -164,7 +164,7 @@ QStringList ResultSyncCheck::probeArguments(int file, QVector<KeyRange> *ranges)
     // reads the result from the same run.
     QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                           QStringLiteral("stream=index,id,codec_type,codec_name,has_b_frames,avg_frame_rate,r_frame_rate,"
-                                         "start_time,duration:stream_tags:stream_disposition=attached_pic,default,forced:format=format_name,"
+                                         "channels,channel_layout,sample_rate,start_time,duration:stream_tags:stream_disposition=attached_pic,default,forced:format=format_name,"
                                          "start_time,duration")};
     // A range that starts at a chapter is placed by the source's chapters.
     if (file == 0 && m_request.sourceStartChapter > 0)
@@ -380,6 +380,9 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
         } else if (kind == QLatin1String("audio")) {
             ++probe.streams.audio;
             probe.streams.audioCodecs << codec;
+            probe.streams.audioChannels << stream.value(QStringLiteral("channels")).toInt(-1);
+            probe.streams.audioLayouts << stream.value(QStringLiteral("channel_layout")).toString();
+            probe.streams.audioRates << stream.value(QStringLiteral("sample_rate")).toString().toInt();
             probe.streams.audioLabels << labelOf(stream);
         } else if (kind == QLatin1String("subtitle")) {
             ++probe.streams.subtitle;

@@ -109,6 +109,11 @@ public:
         // gives the first out.
         int videoReorder = 0;
         QStringList audioCodecs;
+        // Per sound track: its channels (-1 not read), their layout as
+        // ffprobe names it (empty: none) and its sample rate (0: not read).
+        QVector<int> audioChannels;
+        QStringList audioLayouts;
+        QVector<int> audioRates;
         // Every stream as ffprobe numbers it (attachments and cover
         // pictures too): its kind and codec; and the container's names.
         QStringList kindsByIndex;

@@ -76,6 +76,10 @@ private slots:
     void copiedOutOfAProgramStream();
     void flacPassedIntoAvi_data();
     void flacPassedIntoAvi();
+    void soundAsTheJobMakesIt_data();
+    void soundAsTheJobMakesIt();
+    void subtitleLanguagesInMp4_data();
+    void subtitleLanguagesInMp4();
 
 private:
     struct Run
@@ -134,6 +138,7 @@ private:
     static bool addSwapped(Batch &run, Spoilers &spoilers);
     static bool addLabels(Batch &run, const QString &into, Spoilers &spoilers);
     static bool addCopied(Batch &run, const QString &into, Spoilers &spoilers);
+    static bool addTexts(Batch &run, Spoilers &spoilers);
     static bool addProgramStream(Batch &run);
 
     std::map<QString, Batch> m_batches;
@@ -265,7 +270,7 @@ TestResultCheck::Batch &TestResultCheck::shared(const QString &into, const QStri
         added = added && addCopied(run, into, spoilers) && (!mkv || (addBluRay(run) && addProgramStream(run)));
     } else {
         added = added && addCues(run, into) && addLostStarts(run, into, spoilers) && addLabels(run, into, spoilers)
-                && (!mkv || (addDivx(run) && addSwapped(run, spoilers)));
+                && (!mkv || (addDivx(run) && addSwapped(run, spoilers))) && (mkv || addTexts(run, spoilers));
     }
     QStringList settings = container(qPrintable(into)) + passthrough
                            + QStringList{QStringLiteral("MainTabModel/videoHandling=")
@@ -1290,6 +1295,154 @@ void TestResultCheck::flacPassedIntoAvi()
     QVERIFY2(QFileInfo(result).size() < 2000000, qPrintable(QString::number(QFileInfo(result).size())));
     const QString off = markerShift(input, result, -20, 25);
     QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(lines)));
+}
+
+namespace {
+
+const struct
+{
+    const char *tag;
+    int channels;        // of the input's sound
+    bool asked;          // the job mixes to mono and resamples to 24 kHz
+    const char *spoilt;  // an option of the sound's encode whose value a wrapper on ffmpeg's path sets, or none
+    const char *value;
+    const char *named;   // in the job's lines; none: the job finishes, its sound as below
+    const char *kept;    // channels:rate of the result's sound
+} soundRows[] = {
+    {"a stereo sound encoded to mono", 2, false, "-ac", "1",
+     "audio 1 has 1 channel (mono) where the job was to make 2 channels", nullptr},
+    {"a 5.1 sound encoded to mono", 6, false, "-ac", "1",
+     "audio 1 has 1 channel (mono) where the job was to make 6 channels", nullptr},
+    {"a sound encoded at half its rate", 2, false, "-ar", "24000",
+     "audio 1 is sampled at 24000 Hz where the job was to make 48000 Hz", nullptr},
+    {"a stereo sound encoded as it is", 2, false, nullptr, nullptr, nullptr, "2:48000"},
+    {"a 5.1 sound encoded as it is", 6, false, nullptr, nullptr, nullptr, "6:48000"},
+    {"a stereo sound the job mixes to mono at 24 kHz", 2, true, nullptr, nullptr, nullptr, "1:24000"},
+    {"a 5.1 sound the job mixes to mono at 24 kHz", 6, true, nullptr, nullptr, nullptr, "1:24000"},
+};
+
+} // namespace
+
+void TestResultCheck::soundAsTheJobMakesIt_data()
+{
+    QTest::addColumn<int>("row"); // in soundRows
+    for (int i = 0; i < int(std::size(soundRows)); ++i)
+        QTest::newRow(soundRows[i].tag) << i;
+}
+
+// The sound encoded to AAC into mkv: an encode a wrapper on the program's
+// ffmpeg path gives other channels or another rate than the job asked fails
+// naming them; the same encode as the job gives it is kept, and so is one
+// where the job itself mixes down and resamples. The encode's files are
+// named after the job, not the input: a spoilt row converts in a run of its
+// own, the others in one run per setting.
+void TestResultCheck::soundAsTheJobMakesIt()
+{
+    QFETCH(int, row);
+    const bool asked = soundRows[row].asked;
+    const bool spoilt = soundRows[row].spoilt != nullptr;
+    const auto stem = [](int i) { return QByteArray("sound") + QByteArray::number(i + 1); };
+    Batch &run = batch(spoilt ? QStringLiteral("sound spoilt %1").arg(row)
+                              : asked ? QStringLiteral("sound asked") : QStringLiteral("sound"));
+    if (!run.ran) {
+        for (int i = 0; i < int(std::size(soundRows)); ++i) {
+            if (spoilt ? i != row : soundRows[i].asked != asked || soundRows[i].spoilt)
+                continue;
+            const QString channels = QString::number(soundRows[i].channels);
+            const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-sound-%1.mkv").arg(channels),
+                                                     markedRecipe(QStringLiteral("160x120"), 4, 48000)
+                                                         + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-ac",
+                                                                       channels, "-c:a", "flac"});
+            QVERIFY(addInput(run, clip, QString::fromLatin1(stem(i) + ".mkv")));
+        }
+        QStringList settings = container("mkv")
+                               + QStringList{QStringLiteral("MainTabModel/audioHandling=auto add (all)"),
+                                             QStringLiteral("AudioModel/reencodeAudio=true"),
+                                             QStringLiteral("AudioModel/audioTargetFormat=aac"), x264OnePass};
+        if (asked)
+            settings << QStringLiteral("AudioModel/upDownMix=Mono") << QStringLiteral("AudioModel/downMix=Mono")
+                     << QStringLiteral("AudioModel/keepInputSampleRate=false")
+                     << QStringLiteral("AudioModel/targetSamplerate=24000");
+        if (spoilt) {
+            // The encode sets the sound's bit rate; the option's value
+            // becomes the row's.
+            const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
+            const QByteArray option(soundRows[row].spoilt);
+            const QString wrapper = run.path(QStringLiteral("ffmpeg"));
+            QVERIFY(writeTool(wrapper, "#!/bin/sh\ncase \"$*\" in *' -b:a '*)\nprev=\nfor a in \"$@\"; do shift; "
+                                       "was=$a\nif [ \"$prev\" = " + option + " ]; then a=" + soundRows[row].value
+                                           + "; fi; prev=$was; set -- \"$@\" \"$a\"; done ;;\nesac\nexec '" + real
+                                           + "' \"$@\"\n"));
+            settings << QStringLiteral("GlobalDataModel/ffmpeg=") + wrapper;
+        }
+        runBatch(run, settings, 120000);
+    }
+    const QString input = run.path(QString::fromLatin1(stem(row) + ".mkv"));
+    const QString result = QDir(run.output).filePath(QString::fromLatin1(stem(row) + ".mkv"));
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
+    if (spoilt) {
+        QVERIFY2(!finished && lines.contains(soundRows[row].named), run.console.constData());
+        QVERIFY(!QFileInfo::exists(result));
+        return;
+    }
+    QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
+    const auto audio = ConversionRun::streamsOf(TestMedia::probe(result), QStringLiteral("audio"));
+    QCOMPARE(audio.size(), 1);
+    QCOMPARE(QString::number(audio.first().value(QStringLiteral("channels")).toInt()) + QLatin1Char(':')
+                 + audio.first().value(QStringLiteral("sample_rate")).toString(),
+             QLatin1String(soundRows[row].kept));
+    const QString off = markerShift(input, result, 0, 45);
+    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(lines)));
+}
+
+void TestResultCheck::subtitleLanguagesInMp4_data()
+{
+    QTest::addColumn<bool>("swapped");
+    QTest::newRow("the final mux swaps the subtitles' languages") << true;
+    QTest::newRow("the final mux as the job gives it") << false;
+}
+
+// Two subtitles, German and English text, passed into mp4 as timed text:
+// ffmpeg keeps their languages, so a final mux that gives each the other's
+// (a wrapper on the program's ffmpeg path) fails naming it; the same job
+// muxed as given keeps them.
+bool TestResultCheck::addTexts(Batch &run, Spoilers &spoilers)
+{
+    const QString german = TestMedia::auxiliaryFile(QStringLiteral("resultcheck-ger.srt"),
+                                                    "1\n00:00:00,500 --> 00:00:01,500\nEins\n\n");
+    const QString english = TestMedia::auxiliaryFile(QStringLiteral("resultcheck-eng.srt"),
+                                                     "1\n00:00:00,500 --> 00:00:01,500\nOne\n\n");
+    if (german.isEmpty() || english.isEmpty())
+        return false;
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("resultcheck-two-texts.mkv"),
+        markedRecipe(QStringLiteral("160x120"), 4, 48000)
+            + QStringList{"-i", german, "-i", english, "-map", "0:v", "-map", "1:a", "-map", "2", "-map", "3", "-c:v",
+                          "libx264", "-preset", "ultrafast", "-c:a", "aac", "-c:s", "srt", "-metadata:s:s:0",
+                          "language=ger", "-metadata:s:s:1", "language=eng"});
+    spoilers[QStringLiteral("ffmpeg")] << qMakePair(
+        QByteArray("texts1"), QByteArray("for a in \"$@\"; do shift; case $a in language=eng) a=language=ger ;; "
+                                         "language=ger) a=language=eng ;; esac; set -- \"$@\" \"$a\"; done\n"));
+    return addInput(run, clip, QStringLiteral("texts1.mkv")) && addInput(run, clip, QStringLiteral("texts2.mkv"));
+}
+
+void TestResultCheck::subtitleLanguagesInMp4()
+{
+    QFETCH(bool, swapped);
+    Batch &run = shared(QStringLiteral("mp4"), QStringLiteral("x264"));
+    const QString result = QDir(run.output).filePath(swapped ? QStringLiteral("texts1.mp4") : QStringLiteral("texts2.mp4"));
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
+    if (swapped) {
+        QVERIFY2(!finished && lines.contains("subtitle 1 is in the language \"eng\" where the job gave it \"ger\""),
+                 run.console.constData());
+        QVERIFY(!QFileInfo::exists(result));
+        return;
+    }
+    QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
+    QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("subtitle")),
+             QStringList({"mov_text:ger", "mov_text:eng"}));
 }
 
 QTEST_GUILESS_MAIN(TestResultCheck)

@@ -48,6 +48,8 @@ private slots:
     void errorsThatDisagree();
     void theStreamsTheJobCarries_data();
     void theStreamsTheJobCarries();
+    void soundAsPromised_data();
+    void soundAsPromised();
     void copiedPacketsArePlaced_data();
     void copiedPacketsArePlaced();
     void labelsOfTheFinalMux_data();
@@ -576,6 +578,72 @@ void TestSyncEstimation::theStreamsTheJobCarries()
     QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("audioSources=1,200")).audioSources, QVector<int>());
 }
 
+void TestSyncEstimation::soundAsPromised_data()
+{
+    // Per track, channels and rate as "2:48000"; the promise's 0 keeps the
+    // source's, -1 tells nothing.
+    QTest::addColumn<QString>("promised");
+    QTest::addColumn<QString>("source"); // the source's sounds, in order
+    QTest::addColumn<QString>("found");  // the result's
+    QTest::addColumn<QString>("error");  // empty: right
+    QTest::newRow("as made") << "2:48000" << "6:44100" << "2:48000" << "";
+    QTest::newRow("mono of stereo") << "2:48000" << "2:48000" << "1:48000"
+                                    << "audio 1 has 1 channel (mono) where the job was to make 2 channels";
+    QTest::newRow("half the rate") << "2:48000" << "2:48000" << "2:24000"
+                                   << "audio 1 is sampled at 24000 Hz where the job was to make 48000 Hz";
+    QTest::newRow("a downmix and a resample asked") << "1:24000" << "6:48000" << "1:24000" << "";
+    QTest::newRow("kept as the source's") << "0:0,0:0" << "6:48000,2:44100" << "6:48000,2:44100" << "";
+    QTest::newRow("a copy that lost channels") << "0:0" << "6:48000" << "1:48000"
+                                               << "audio 1 has 1 channel (mono) where the source's audio 1 it carries has "
+                                                  "6 channels (5.1)";
+    QTest::newRow("nothing promised") << "-1:-1" << "2:48000" << "1:8000" << "";
+    QTest::newRow("an older record") << "" << "2:48000" << "1:8000" << "";
+    QTest::newRow("the source's not read") << "0:0" << "" << "1:8000" << "";
+    QTest::newRow("the result's not read") << "2:48000" << "2:48000" << "-1:0" << "";
+}
+
+// Each sound of the result has the channels and the rate the job makes of
+// it, or keeps of the source stream it carries: any other is named, and the
+// result is wrong; what the job does not promise, or can't be read, is no
+// difference. The promise goes with the record and reads back as written.
+void TestSyncEstimation::soundAsPromised()
+{
+    QFETCH(QString, promised);
+    QFETCH(QString, source);
+    QFETCH(QString, found);
+    QFETCH(QString, error);
+    const auto fill = [](const QString &text, QVector<int> *channels, QVector<int> *rates, QStringList *layouts) {
+        for (const QString &track : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            *channels << track.section(QLatin1Char(':'), 0, 0).toInt();
+            *rates << track.section(QLatin1Char(':'), 1).toInt();
+            if (layouts)
+                *layouts << (channels->last() == 1 ? QStringLiteral("mono") : channels->last() == 6 ? QStringLiteral("5.1") : QString());
+        }
+    };
+    ResultCheck::Expectations made;
+    fill(promised, &made.audioChannels, &made.audioRates, nullptr);
+    made.audio = made.audioChannels.size();
+    for (int i = 0; i < made.audio; ++i)
+        made.audioSources << i;
+    const ResultCheck::Expectations expected = ResultCheck::expectationsFrom(ResultCheck::expectationsText(made));
+    QCOMPARE(expected.audioChannels, made.audioChannels);
+    QCOMPARE(expected.audioRates, made.audioRates);
+    ResultSyncCheck::Report report;
+    report.source.read = !source.isEmpty();
+    fill(source, &report.source.audioChannels, &report.source.audioRates, &report.source.audioLayouts);
+    report.source.audio = report.source.audioChannels.size();
+    report.result.read = true;
+    fill(found, &report.result.audioChannels, &report.result.audioRates, &report.result.audioLayouts);
+    report.result.audio = report.result.audioChannels.size();
+    report.applicable = false; // no sync to measure: the sound's form alone decides
+    QCOMPARE(ResultCheck::soundFormatErrors(report, expected).join(QStringLiteral("; ")), error);
+    const ResultCheck::Verdict verdict = ResultCheck::judge(report, expected);
+    QCOMPARE(verdict.kind, error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
+    // A number out of range, or a word, tells nothing.
+    QVERIFY(ResultCheck::expectationsFrom(QStringLiteral("audioChannels=2,99")).audioChannels.isEmpty());
+    QVERIFY(ResultCheck::expectationsFrom(QStringLiteral("audioRates=48000,x")).audioRates.isEmpty());
+}
+
 Q_DECLARE_METATYPE(SyncEstimation::Packet)
 
 namespace {
@@ -732,6 +800,15 @@ void TestSyncEstimation::labelsOfTheFinalMux_data()
                                                           << "eng:English, 2.0:-1:-1|::-1:-1" << "";
     QTest::newRow("ffmpeg into mp4, a track not marked")
         << QStringLiteral("ffmpeg -i /t/v.264 -i /t/a.aac -metadata:s:a:0 language=ger /o/out.mp4") << "" << "";
+    // Timed text keeps its language and name; its flags are the muxer's.
+    QTest::newRow("ffmpeg into mp4 with timed text")
+        << mp4 + QStringLiteral("-disposition:a:1 0 -i /t/s.srt -i /t/t.srt -map 3:0 -map 4:0 -metadata:s:s:0 "
+                                "language=ger -disposition:s:0 default -metadata:s:s:1 language=eng -metadata:s:s:1 "
+                                "title=Signs -disposition:s:1 0 /o/out.mp4")
+        << "eng:English, 2.0:-1:-1|::-1:-1" << "ger::-1:-1|eng:Signs:-1:-1";
+    QTest::newRow("ffmpeg into mp4, a text not marked")
+        << mp4 + QStringLiteral("-disposition:a:1 0 -i /t/s.srt -map 3:0 -metadata:s:s:0 language=ger /o/out.mp4")
+        << "eng:English, 2.0:-1:-1|::-1:-1" << "";
     QTest::newRow("ffmpeg into mkv") << mp4 + QStringLiteral("-disposition:a:1 default /o/out.mkv") << "" << "";
     QTest::newRow("a chain") << QStringLiteral("mkvmerge -o - /t/a.mka | ffmpeg -i - /o/out.mp4") << "" << "";
     // A call not read whole tells nothing of its tracks.
