@@ -80,6 +80,7 @@ private slots:
     void soundAsTheJobMakesIt();
     void subtitleLanguagesInMp4_data();
     void subtitleLanguagesInMp4();
+    void aPictureMuxedFasterNamesItsRate();
 
 private:
     struct Run
@@ -139,6 +140,7 @@ private:
     static bool addLabels(Batch &run, const QString &into, Spoilers &spoilers);
     static bool addCopied(Batch &run, const QString &into, Spoilers &spoilers);
     static bool addTexts(Batch &run, Spoilers &spoilers);
+    static bool addFast(Batch &run, Spoilers &spoilers);
     static bool addProgramStream(Batch &run);
 
     std::map<QString, Batch> m_batches;
@@ -270,7 +272,8 @@ TestResultCheck::Batch &TestResultCheck::shared(const QString &into, const QStri
         added = added && addCopied(run, into, spoilers) && (!mkv || (addBluRay(run) && addProgramStream(run)));
     } else {
         added = added && addCues(run, into) && addLostStarts(run, into, spoilers) && addLabels(run, into, spoilers)
-                && (!mkv || (addDivx(run) && addSwapped(run, spoilers))) && (mkv || addTexts(run, spoilers));
+                && (!mkv || (addDivx(run) && addSwapped(run, spoilers) && addFast(run, spoilers)))
+                && (mkv || addTexts(run, spoilers));
     }
     QStringList settings = container(qPrintable(into)) + passthrough
                            + QStringList{QStringLiteral("MainTabModel/videoHandling=")
@@ -1443,6 +1446,33 @@ void TestResultCheck::subtitleLanguagesInMp4()
     QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
     QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("subtitle")),
              QStringList({"mov_text:ger", "mov_text:eng"}));
+}
+
+// A final mux (a wrapper on the program's mkvmerge path) that gives the
+// picture twice its frame rate: its picture lasts half the input's, and the
+// job fails saying so, not that the input changed, which it never did.
+bool TestResultCheck::addFast(Batch &run, Spoilers &spoilers)
+{
+    spoilers[QStringLiteral("mkvmerge")] << qMakePair(
+        QByteArray("fast1"), QByteArray("for a in \"$@\"; do shift; case $a in 0:25fps) a=0:50fps ;; esac; "
+                                        "set -- \"$@\" \"$a\"; done\n"));
+    return addInput(run,
+                    TestMedia::makeClip(QStringLiteral("resultcheck-fast.mkv"),
+                                        markedRecipe(QStringLiteral("160x120"), 6, 48000)
+                                            + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"}),
+                    QStringLiteral("fast1.mkv"));
+}
+
+void TestResultCheck::aPictureMuxedFasterNamesItsRate()
+{
+    Batch &run = shared(QStringLiteral("mkv"), QStringLiteral("x264"));
+    const QString result = QDir(run.output).filePath(QStringLiteral("fast1.mkv"));
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
+    QVERIFY2(!finished && lines.contains("twice the source's rate (50 frames a second where the job makes 25)"),
+             lines.isEmpty() ? run.console.right(3000).constData() : lines.constData());
+    QVERIFY2(!lines.contains("changed"), lines.constData());
+    QVERIFY(!QFileInfo::exists(result));
 }
 
 QTEST_GUILESS_MAIN(TestResultCheck)
