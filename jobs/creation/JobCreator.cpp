@@ -1,13 +1,16 @@
 #include "jobs/creation/JobCreator.h"
 #include "jobs/creation/FrameTimesJoin.h"
 
+#include "calls/muxing/MuxingTags.h"
 #include "calls/records/VideoCallContext.h"
 #include "calls/video/VideoCallList.h"
 #include "chapters/ChapterList.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/OrderedEditions.h"
 #include "core/helpers/ProgramFiles.h"
 #include "core/helpers/TextFiles.h"
+#include "core/helpers/TimeTexts.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
@@ -384,7 +387,7 @@ void JobCreator::createJobsForSource(MainModelJobElement main, QStringList sourc
         m_recordRefused = true;
         return;
     }
-    noteExpectations(main, audioQueue, recordsBeforeMuxing);
+    noteExpectations(main, audioQueue, recordsBeforeMuxing, chapters, sourceCalls, misc.addChapterTime);
 
     if (misc.generateThumbnails && videoPart) {
         sendMessage(JOBS, QStringLiteral("Generating thumb-nail job,.."));
@@ -537,9 +540,44 @@ int promisedRate(const QStringList &entry)
     return rate > 48000 && format == QLatin1String("aac") ? -1 : rate;
 }
 
+// The chapters the final mux writes from the job's list: this source's
+// entries, placed as its selection places them. Promised only into Matroska
+// or the mov family, which keep them as written, where the muxer writes
+// them from the list as they are (no time added to their names, not an
+// ordered edition it takes from the input).
+bool promisedChapters(const QString &container, const QString &chapters, const QStringList &sourceCalls,
+                      bool addChapterTime, QVector<ResultCheck::Expectations::Chapter> *promised)
+{
+    static const QStringList keeping{"mkv", "mp4", "m4v", "mov"};
+    if (!keeping.contains(container.trimmed().toLower()) || chapters.trimmed().isEmpty() || sourceCalls.isEmpty()
+        || addChapterTime)
+        return false;
+    const QStringList infos = splitCallInfos(sourceCalls.first());
+    QStringList entries = chaptersForSource(chapters, infos.value(CallInfo::SourceTitle).trimmed());
+    // The whole source, or every chapter of it: a part of them is cut, and
+    // what the muxer makes of the rest is not told here.
+    const QString selection = infos.value(CallInfo::ChapterSelection).trimmed();
+    const bool whole = selection.isEmpty() || selection == QLatin1String("0-0")
+                       || (selection.section(QLatin1Char('-'), 0, 0).trimmed() == QLatin1String("1")
+                           && selection.section(QLatin1Char('-'), 1).trimmed().toInt() == entries.size());
+    if (entries.isEmpty() || !whole)
+        return false;
+    const QString separator = CommandText::fieldSeparator();
+    for (const QString &entry : qAsConst(entries)) {
+        const QStringList fields = entry.split(separator);
+        const QString input = fields.value(3).trimmed();
+        if (fields.value(1).trimmed().isEmpty() || (!input.isEmpty() && OrderedEditions::isOrdered(input)))
+            return false;
+        *promised << ResultCheck::Expectations::Chapter{qRound64(timeStringToSeconds(fields.value(1)) * 1000),
+                                                        fields.value(2).trimmed()};
+    }
+    return true;
+}
+
 } // namespace
 
-void JobCreator::noteExpectations(const MainModelJobElement &main, const QString &audioQueue, int firstRecord)
+void JobCreator::noteExpectations(const MainModelJobElement &main, const QString &audioQueue, int firstRecord,
+                                  const QString &chapters, const QStringList &sourceCalls, bool addChapterTime)
 {
     // What the result's check holds it to: the input's picture unless the
     // user left it out (the check looks at whether the input has one), every
@@ -570,6 +608,8 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
         expected.audioChannels << promisedChannels(entry);
         expected.audioRates << promisedRate(entry);
     }
+    expected.chaptersPromised =
+        promisedChapters(m_jobContainer, chapters, sourceCalls, addChapterTime, &expected.chapters);
     // The input the analysis read: a file, or a disc's folder, of which the
     // check can say why it does not compare the result with it.
     const QFileInfo analysed(main.input);

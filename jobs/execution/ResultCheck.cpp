@@ -71,6 +71,7 @@ const char *const audioLabelsKey = "audioLabels=";
 const char *const subtitleLabelsKey = "subtitleLabels=";
 const char *const channelsKey = "audioChannels=";
 const char *const ratesKey = "audioRates=";
+const char *const chaptersKey = "chapters=";
 
 QString flagText(int flag)
 {
@@ -177,8 +178,41 @@ QString ResultCheck::expectationsText(const Expectations &expected)
         if (!texts.isEmpty())
             parts << QLatin1String(key) + texts.join(QLatin1Char(','));
     }
+    if (expected.chaptersPromised) {
+        QStringList chapters;
+        for (const Expectations::Chapter &chapter : expected.chapters)
+            chapters << QString::number(chapter.startMs) + QLatin1Char(':')
+                            + QString::fromLatin1(QUrl::toPercentEncoding(chapter.name));
+        parts << QLatin1String(chaptersKey) + chapters.join(QLatin1Char(','));
+    }
     return parts.join(QLatin1Char(';'));
 }
+
+namespace {
+
+// "0:Opening,90000:Closing"; none promised for anything else.
+bool chaptersFrom(const QString &text, QVector<ResultCheck::Expectations::Chapter> *chapters)
+{
+    chapters->clear();
+    if (text.isEmpty())
+        return true;
+    const QStringList items = text.split(QLatin1Char(','));
+    if (items.size() > 1000)
+        return false;
+    for (const QString &item : items) {
+        bool ok = false;
+        const qint64 start = item.section(QLatin1Char(':'), 0, 0).toLongLong(&ok);
+        if (!ok || start < 0 || start > 1000LL * 3600 * 100 || item.count(QLatin1Char(':')) != 1) {
+            chapters->clear();
+            return false;
+        }
+        *chapters << ResultCheck::Expectations::Chapter{
+            start, QUrl::fromPercentEncoding(item.section(QLatin1Char(':'), 1).toLatin1())};
+    }
+    return true;
+}
+
+} // namespace
 
 ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
 {
@@ -203,6 +237,8 @@ ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
             expected.audioLabels = labelsFrom(part.mid(int(qstrlen(audioLabelsKey))));
         } else if (part.startsWith(QLatin1String(subtitleLabelsKey))) {
             expected.subtitleLabels = labelsFrom(part.mid(int(qstrlen(subtitleLabelsKey))));
+        } else if (part.startsWith(QLatin1String(chaptersKey))) {
+            expected.chaptersPromised = chaptersFrom(part.mid(int(qstrlen(chaptersKey))), &expected.chapters);
         } else if (part.startsWith(QLatin1String(channelsKey))) {
             expected.audioChannels = numbersIn(part.mid(int(qstrlen(channelsKey))), -1, 64);
         } else if (part.startsWith(QLatin1String(ratesKey))) {
@@ -499,6 +535,45 @@ QStringList ResultCheck::soundFormatErrors(const ResultSyncCheck::Report &report
     return errors;
 }
 
+QStringList ResultCheck::chapterErrors(const ResultSyncCheck::Report &report, const Expectations &expected)
+{
+    const ResultSyncCheck::Streams &result = report.result;
+    if (!expected.chaptersPromised || !result.read || !result.chaptersRead)
+        return {};
+    const QVector<Expectations::Chapter> &wanted = expected.chapters;
+    const int found = int(result.chapterStarts.size());
+    if (found != wanted.size()) {
+        QStringList names;
+        for (const Expectations::Chapter &chapter : wanted)
+            names << (chapter.name.isEmpty() ? tr("at %1 s").arg(chapter.startMs / 1000.0, 0, 'f', 3)
+                                             : QLatin1Char('"') + chapter.name + QLatin1Char('"'));
+        return {found == 0 ? tr("it has no chapters where the job wrote %n (%1)", nullptr, int(wanted.size()))
+                                 .arg(names.join(QStringLiteral(", ")))
+                           : tr("it has %1 chapters where the job wrote %2 (%3)")
+                                 .arg(found)
+                                 .arg(wanted.size())
+                                 .arg(names.join(QStringLiteral(", ")))};
+    }
+    QStringList errors;
+    // Within a frame: a muxer rounds a start to its time base.
+    const double allowed = qMax(report.limit, 0.002);
+    for (int i = 0; i < found; ++i) {
+        const double start = result.chapterStarts.at(i);
+        const double wantedStart = wanted.at(i).startMs / 1000.0;
+        if (std::abs(start - wantedStart) > allowed)
+            errors << tr("chapter %1 starts at %2 s where the job wrote %3 s")
+                          .arg(i + 1)
+                          .arg(start, 0, 'f', 3)
+                          .arg(wantedStart, 0, 'f', 3);
+        const QString &name = wanted.at(i).name;
+        if (!name.isEmpty() && result.chapterNames.value(i) != name)
+            errors << tr("chapter %1 is named \"%2\" where the job named it \"%3\"")
+                          .arg(i + 1)
+                          .arg(result.chapterNames.value(i), name);
+    }
+    return errors;
+}
+
 int ResultCheck::askedDelay(const QString &delayAsSet, const QString &sourceDelay)
 {
     // An entry of an older list does not tell where its source has the
@@ -623,6 +698,38 @@ QString ResultCheck::pictureLengthError(const ResultSyncCheck::Report &report)
                              : tr("shown too fast, or some are missing"));
 }
 
+QString ResultCheck::gapIn(const ResultSyncCheck::Report &report, const ResultSyncCheck::Track &track)
+{
+    if (report.firstPart || !(track.duration > 0) || !(track.sourceDuration > 0) || report.resultPictureStart < 0
+        || report.resultPictureEnd < 0 || report.sourcePictureStart < 0 || report.sourcePictureEnd < 0
+        || report.pictureEndsEither)
+        return QString();
+    // What of the source's sound and picture the job was to make: from
+    // where its range begins, as long as the job expects.
+    double wantedSound = track.sourceDuration - report.sourceStart;
+    double wantedPicture = report.sourcePictureEnd - qMax(report.sourcePictureStart, report.sourceStart);
+    if (report.expectedLength > 0) {
+        wantedSound = qMin(wantedSound, report.expectedLength);
+        wantedPicture = qMin(wantedPicture, report.expectedLength);
+    }
+    const double picture = report.resultPictureEnd - report.resultPictureStart;
+    const double missing = wantedSound - track.duration;
+    // The sound short by more than a drift of the encoders' rounding, its
+    // picture whole: the shortfall lies within the sound. A result short
+    // as a whole (an input read short) is the length check's.
+    const double margin = qMax(0.5, 2 * report.limit);
+    if (!(missing > margin) || !(wantedPicture - picture < missing - margin))
+        return QString();
+    const int stream = track.sourceStream >= 0 ? track.sourceStream : track.expectedStream;
+    return tr("is in sync where it was matched, but lasts %1 s where the source's audio %2 lasts %3 s beside a "
+              "picture as long as the source's: %4 s of its sound is missing where the check matched nothing (a "
+              "gap), which no shift mends")
+        .arg(track.duration, 0, 'f', 2)
+        .arg(stream >= 0 ? QString::number(stream + 1) : QStringLiteral("?"))
+        .arg(track.sourceDuration, 0, 'f', 2)
+        .arg(missing, 0, 'f', 2);
+}
+
 ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, const Expectations &expected)
 {
     const QVector<int> &askedDelays = expected.askedDelays;
@@ -666,8 +773,10 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
         return verdict;
     }
     // Each track labelled as the job gave it to its muxer, each sound with
-    // the channels and the rate the job makes of it: every difference named.
-    const QStringList differences = labelErrors(report, expected) + soundFormatErrors(report, expected);
+    // the channels and the rate the job makes of it, the chapters it
+    // writes: every difference named.
+    const QStringList differences =
+        labelErrors(report, expected) + soundFormatErrors(report, expected) + chapterErrors(report, expected);
     if (!differences.isEmpty()) {
         verdict.kind = Verdict::Wrong;
         verdict.incomplete = true;
@@ -766,7 +875,13 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
                                      .arg(track + 1)
                                      .arg(std::lround(found.startError * 1000))
                                      .arg(std::lround(found.endError * 1000));
-            else if (found.partial)
+            else if (found.partial && !gapIn(report, measured).isEmpty()) {
+                // In sync where matched, and shorter by what the stretches
+                // that matched nothing lack: a gap, which no shift mends.
+                wrong << tr("audio %1 %2").arg(track + 1).arg(gapIn(report, measured));
+                moving = true;
+                withinFrame = false;
+            } else if (found.partial)
                 partial << QString::number(track + 1);
             else if (measured.beyondSight)
                 beyond << QString::number(track + 1);

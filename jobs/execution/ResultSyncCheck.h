@@ -124,6 +124,11 @@ public:
         // Per sound and subtitle track, in order.
         QVector<Label> audioLabels;
         QVector<Label> subtitleLabels;
+        // The chapters, where the probe listed them: each one's start
+        // (seconds on the file's clock) and title.
+        bool chaptersRead = false;
+        QVector<double> chapterStarts;
+        QStringList chapterNames;
     };
 
     struct Report

@@ -81,6 +81,10 @@ private slots:
     void subtitleLanguagesInMp4_data();
     void subtitleLanguagesInMp4();
     void aPictureMuxedFasterNamesItsRate();
+    void chaptersAsTheJobWritesThem_data();
+    void chaptersAsTheJobWritesThem();
+    void aGapInTheSoundFails_data();
+    void aGapInTheSoundFails();
 
 private:
     struct Run
@@ -141,6 +145,7 @@ private:
     static bool addCopied(Batch &run, const QString &into, Spoilers &spoilers);
     static bool addTexts(Batch &run, Spoilers &spoilers);
     static bool addFast(Batch &run, Spoilers &spoilers);
+    static bool addChapters(Batch &run, const QString &into, Spoilers &spoilers);
     static bool addProgramStream(Batch &run);
 
     std::map<QString, Batch> m_batches;
@@ -273,7 +278,7 @@ TestResultCheck::Batch &TestResultCheck::shared(const QString &into, const QStri
     } else {
         added = added && addCues(run, into) && addLostStarts(run, into, spoilers) && addLabels(run, into, spoilers)
                 && (!mkv || (addDivx(run) && addSwapped(run, spoilers) && addFast(run, spoilers)))
-                && (mkv || addTexts(run, spoilers));
+                && (mkv || addTexts(run, spoilers)) && addChapters(run, into, spoilers);
     }
     QStringList settings = container(qPrintable(into)) + passthrough
                            + QStringList{QStringLiteral("MainTabModel/videoHandling=")
@@ -1473,6 +1478,145 @@ void TestResultCheck::aPictureMuxedFasterNamesItsRate()
              lines.isEmpty() ? run.console.right(3000).constData() : lines.constData());
     QVERIFY2(!lines.contains("changed"), lines.constData());
     QVERIFY(!QFileInfo::exists(result));
+}
+
+namespace {
+
+const struct
+{
+    const char *tag;
+    const char *into;
+    bool dropped; // the final mux leaves the chapters out
+} chapterRows[] = {
+    {"into mkv, the final mux drops the chapters", "mkv", true},
+    {"into mkv as the job gives it", "mkv", false},
+    {"into mp4, the final mux drops the chapters", "mp4", true},
+    {"into mp4 as the job gives it", "mp4", false},
+};
+
+QByteArray chapterStem(int row)
+{
+    return QByteArray("chapters") + QByteArray::number(row + 1);
+}
+
+} // namespace
+
+void TestResultCheck::chaptersAsTheJobWritesThem_data()
+{
+    QTest::addColumn<int>("row"); // in chapterRows
+    for (int i = 0; i < int(std::size(chapterRows)); ++i)
+        QTest::newRow(chapterRows[i].tag) << i;
+}
+
+// A source with three named chapters: a final mux that leaves them out (a
+// wrapper on the program's mkvmerge path drops its chapter file, on its
+// ffmpeg path maps none) fails naming them; the same job muxed as given
+// keeps all three, at their times, with their names. Inputs without
+// chapters (the other rows of the run) write none and are kept.
+bool TestResultCheck::addChapters(Batch &run, const QString &into, Spoilers &spoilers)
+{
+    const QString chapters = TestMedia::auxiliaryFile(
+        QStringLiteral("resultcheck-chapters.txt"),
+        ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2000\ntitle=Opening\n[CHAPTER]\nTIMEBASE=1/1000\n"
+        "START=2000\nEND=4000\ntitle=Middle\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=4000\nEND=6000\ntitle=Closing\n");
+    if (chapters.isEmpty())
+        return false;
+    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-chapters.mkv"),
+                                             markedRecipe(QStringLiteral("160x120"), 6, 48000)
+                                                 + QStringList{"-f", "ffmetadata", "-i", chapters, "-map", "0:v", "-map",
+                                                               "1:a", "-map_chapters", "2", "-c:v", "libx264", "-preset",
+                                                               "ultrafast", "-c:a", "flac"});
+    const bool mp4 = into == QLatin1String("mp4");
+    const QByteArray drop = mp4 ? QByteArray("prev=\nfor a in \"$@\"; do shift; [ \"$prev\" = -map_chapters ] && a=-1; "
+                                             "prev=$a; set -- \"$@\" \"$a\"; done\n")
+                                : QByteArray("skip=0\nfor a in \"$@\"; do shift; if [ $skip = 1 ]; then skip=0; continue; fi; "
+                                             "case $a in --chapters|--chapter-charset) skip=1; continue ;; esac; "
+                                             "set -- \"$@\" \"$a\"; done\n");
+    for (int i = 0; i < int(std::size(chapterRows)); ++i) {
+        if (into != QLatin1String(chapterRows[i].into))
+            continue;
+        if (!addInput(run, clip, QString::fromLatin1(chapterStem(i) + ".mkv")))
+            return false;
+        if (chapterRows[i].dropped)
+            spoilers[mp4 ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge")] << qMakePair(chapterStem(i), drop);
+    }
+    return true;
+}
+
+void TestResultCheck::chaptersAsTheJobWritesThem()
+{
+    QFETCH(int, row);
+    const QString into = QLatin1String(chapterRows[row].into);
+    Batch &run = shared(into, QStringLiteral("x264"));
+    const QString result = QDir(run.output).filePath(QString::fromLatin1(chapterStem(row) + '.') + into);
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
+    if (chapterRows[row].dropped) {
+        QVERIFY2(!finished && lines.contains("it has no chapters where the job wrote 3 (\"Opening\", \"Middle\", \"Closing\")"),
+                 lines.isEmpty() ? run.console.right(3000).constData() : lines.constData());
+        QVERIFY(!QFileInfo::exists(result));
+        return;
+    }
+    QVERIFY2(finished && QFileInfo::exists(result), lines.isEmpty() ? run.console.right(3000).constData() : lines.constData());
+    QCOMPARE(ConversionRun::chapterTitles(TestMedia::probe(result)), QStringList({"Opening", "Middle", "Closing"}));
+}
+
+void TestResultCheck::aGapInTheSoundFails_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("the extraction drops a second of sound") << true;
+    QTest::newRow("the extraction as the job gives it") << false;
+}
+
+// A 10 s mp4 with AAC and AC-3 passed into mkv: an extraction (a wrapper on
+// the program's ffmpeg path) that drops the AAC's packets from 4 to 5 s
+// leaves the sound after them a second early: the job fails naming the
+// gap, not as a sync it could not check. The same extraction as given is
+// kept.
+void TestResultCheck::aGapInTheSoundFails()
+{
+    QFETCH(bool, cut);
+    Batch &run = batch(QStringLiteral("gap"));
+    if (!run.ran) {
+        const QString clip = TestMedia::makeClip(
+            QStringLiteral("resultcheck-two-codecs.mp4"),
+            markedRecipe(QStringLiteral("160x120"), 10, 48000)
+                + QStringList{"-map", "0:v", "-map", "1:a", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast",
+                              "-c:a:0", "aac", "-c:a:1", "ac3"});
+        QVERIFY(addInput(run, clip, QStringLiteral("gap1.mp4")));
+        QVERIFY(addInput(run, clip, QStringLiteral("gap2.mp4")));
+        const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
+        // The call runs as given; then its first sound (the AAC) is put
+        // through a raw stream, which keeps no times, without its packets
+        // from 4 to 5 s: the sound after the gap follows on at once.
+        const QString wrapper = run.path(QStringLiteral("ffmpeg"));
+        const QByteArray drop = "'" + real + "' \"$@\" || exit 1\nout=\nfor a in \"$@\"; do case $a in *.mka) "
+                                "out=$a; break ;; esac; done\n'" + real + "' -v error -y -i \"$out\" -c copy -bsf:a "
+                                "\"noise=drop=between(pts*tb\\,4\\,5)\" -f adts \"$out.aac\" || exit 1\nexec '" + real
+                                + "' -v error -y -i \"$out.aac\" -c copy \"$out\"\n";
+        QVERIFY(writeTool(wrapper, rowWrapper(real, "*-acodec\\ copy*", {qMakePair(QByteArray("gap1"), drop)})));
+        runBatch(run,
+                 container("mkv") + passthrough
+                     + QStringList{x264OnePass, QStringLiteral("GlobalDataModel/ffmpeg=") + wrapper},
+                 120000);
+    }
+    const QString result = QDir(run.output).filePath(cut ? QStringLiteral("gap1.mkv") : QStringLiteral("gap2.mkv"));
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
+    if (cut) {
+        // Matched after the gap, it moves; matched nowhere there, it is a
+        // second short beside a whole picture: a gap either way.
+        QVERIFY2(!finished && lines.contains("is out of sync: audio 1 ")
+                     && (lines.contains("early near the end (a drift or a gap)")
+                         || lines.contains("s of its sound is missing where the check matched nothing (a gap)")),
+                 lines.isEmpty() ? run.console.right(3000).constData() : lines.constData());
+        QVERIFY(!QFileInfo::exists(result));
+        return;
+    }
+    QVERIFY2(finished && QFileInfo::exists(result), lines.isEmpty() ? run.console.right(3000).constData() : lines.constData());
+    QVERIFY2(!lines.contains("(a gap)") && !lines.contains("not checked"), lines.constData());
+    const QString off = markerShift(run.path(QStringLiteral("gap2.mp4")), result, 0, 45);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
 }
 
 QTEST_GUILESS_MAIN(TestResultCheck)
