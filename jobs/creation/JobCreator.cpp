@@ -1,18 +1,22 @@
 #include "jobs/creation/JobCreator.h"
 #include "jobs/creation/FrameTimesJoin.h"
 
+#include "calls/muxing/MuxingTags.h"
 #include "calls/records/VideoCallContext.h"
 #include "calls/video/VideoCallList.h"
 #include "chapters/ChapterList.h"
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/OrderedEditions.h"
 #include "core/helpers/ProgramFiles.h"
 #include "core/helpers/TextFiles.h"
+#include "core/helpers/TimeTexts.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/FileTypes.h"
+#include "core/tables/Vocabularies.h"
 #include "jobs/creation/AudioJobCreator.h"
 #include "jobs/creation/AudioQueueEntry.h"
 #include "jobs/creation/MuxAndCleanUpJobCreator.h"
@@ -383,7 +387,7 @@ void JobCreator::createJobsForSource(MainModelJobElement main, QStringList sourc
         m_recordRefused = true;
         return;
     }
-    noteExpectations(main, audioQueue, recordsBeforeMuxing);
+    noteExpectations(main, audioQueue, recordsBeforeMuxing, chapters, sourceCalls, misc.addChapterTime);
 
     if (misc.generateThumbnails && videoPart) {
         sendMessage(JOBS, QStringLiteral("Generating thumb-nail job,.."));
@@ -476,7 +480,104 @@ void JobCreator::emitJobs()
 
 // --- records ---
 
-void JobCreator::noteExpectations(const MainModelJobElement &main, const QString &audioQueue, int firstRecord)
+namespace {
+
+// A whole number of the entry, within low .. high; -1 for anything else.
+int entryNumber(const QStringList &entry, int position, int low, int high)
+{
+    bool ok = false;
+    const int number = entry.value(position).trimmed().toInt(&ok);
+    return ok && number >= low && number <= high ? number : -1;
+}
+
+// A stream passed through as it is: not the core of a DTS-HD or TrueHD
+// stream taken out of it, which may have fewer channels.
+bool passesThrough(const QStringList &entry)
+{
+    return entry.value(AudioQueue::EncodingMode).trimmed() == QLatin1String("passthrough")
+           && !entry.value(AudioQueue::AudioExtra).contains(QLatin1String("downsample"));
+}
+
+// The channels the audio chain makes of an entry: those of its source where
+// it passes it through, what its downmix mixes to, or, left as it is, the
+// channels the analysis found, up to 5.1 (beyond, an encoder may keep the
+// core alone). Not known for a mix the user wrote.
+int promisedChannels(const QStringList &entry)
+{
+    if (passesThrough(entry))
+        return ResultCheck::Expectations::keepsSource;
+    if (entry.value(AudioQueue::EncodingMode).trimmed() == QLatin1String("passthrough"))
+        return -1;
+    const QString mix = entry.value(AudioQueue::Downmix).trimmed();
+    if (mix == downmixModes.value(1))
+        return 1;
+    if (mix.startsWith(QLatin1String("toStereo")))
+        return 2;
+    if (mix == downmixModes.value(8))
+        return 6;
+    if (mix != downmixModes.value(0))
+        return -1;
+    return entryNumber(entry, AudioQueue::Channels, 1, 6);
+}
+
+// The sample rate the audio chain makes of an entry: its source's where it
+// passes it through, the target where it resamples, else the input's. Opus
+// always plays at 48 kHz; an encoder that may choose its own (LAME, an
+// HE-AAC's doubled rate, ffmpeg's AAC above 48 kHz) promises none.
+int promisedRate(const QStringList &entry)
+{
+    if (passesThrough(entry))
+        return ResultCheck::Expectations::keepsSource;
+    if (entry.value(AudioQueue::EncodingMode).trimmed() == QLatin1String("passthrough"))
+        return -1;
+    const QString format = entry.value(AudioQueue::TargetFormat).trimmed().toLower();
+    if (format == QLatin1String("opus"))
+        return 48000;
+    const bool resamples = entry.value(AudioQueue::ResamplingNeeded).trimmed() == QLatin1String("true");
+    if (entry.value(AudioQueue::HeAac).trimmed() == QLatin1String("true") || (format == QLatin1String("mp3") && !resamples))
+        return -1;
+    const int rate = entryNumber(entry, resamples ? AudioQueue::TargetSampleRate : AudioQueue::InputSampleRate, 1000, 768000);
+    return rate > 48000 && format == QLatin1String("aac") ? -1 : rate;
+}
+
+// The chapters the final mux writes from the job's list: this source's
+// entries, placed as its selection places them. Promised only into Matroska
+// or the mov family, which keep them as written, where the muxer writes
+// them from the list as they are (no time added to their names, not an
+// ordered edition it takes from the input).
+bool promisedChapters(const QString &container, const QString &chapters, const QStringList &sourceCalls,
+                      bool addChapterTime, QVector<ResultCheck::Expectations::Chapter> *promised)
+{
+    static const QStringList keeping{"mkv", "mp4", "m4v", "mov"};
+    if (!keeping.contains(container.trimmed().toLower()) || chapters.trimmed().isEmpty() || sourceCalls.isEmpty()
+        || addChapterTime)
+        return false;
+    const QStringList infos = splitCallInfos(sourceCalls.first());
+    QStringList entries = chaptersForSource(chapters, infos.value(CallInfo::SourceTitle).trimmed());
+    // The whole source, or every chapter of it: a part of them is cut, and
+    // what the muxer makes of the rest is not told here.
+    const QString selection = infos.value(CallInfo::ChapterSelection).trimmed();
+    const bool whole = selection.isEmpty() || selection == QLatin1String("0-0")
+                       || (selection.section(QLatin1Char('-'), 0, 0).trimmed() == QLatin1String("1")
+                           && selection.section(QLatin1Char('-'), 1).trimmed().toInt() == entries.size());
+    if (entries.isEmpty() || !whole)
+        return false;
+    const QString separator = CommandText::fieldSeparator();
+    for (const QString &entry : qAsConst(entries)) {
+        const QStringList fields = entry.split(separator);
+        const QString input = fields.value(3).trimmed();
+        if (fields.value(1).trimmed().isEmpty() || (!input.isEmpty() && OrderedEditions::isOrdered(input)))
+            return false;
+        *promised << ResultCheck::Expectations::Chapter{qRound64(timeStringToSeconds(fields.value(1)) * 1000),
+                                                        fields.value(2).trimmed()};
+    }
+    return true;
+}
+
+} // namespace
+
+void JobCreator::noteExpectations(const MainModelJobElement &main, const QString &audioQueue, int firstRecord,
+                                  const QString &chapters, const QStringList &sourceCalls, bool addChapterTime)
 {
     // What the result's check holds it to: the input's picture unless the
     // user left it out (the check looks at whether the input has one), every
@@ -504,7 +605,11 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
         const bool ofInput = !main.input.isEmpty()
                              && QDir::cleanPath(entry.value(AudioQueue::Input).trimmed()) == QDir::cleanPath(main.input);
         expected.audioSources << (ofInput && numbered && index >= 0 ? index : -1);
+        expected.audioChannels << promisedChannels(entry);
+        expected.audioRates << promisedRate(entry);
     }
+    expected.chaptersPromised =
+        promisedChapters(m_jobContainer, chapters, sourceCalls, addChapterTime, &expected.chapters);
     // The input the analysis read: a file, or a disc's folder, of which the
     // check can say why it does not compare the result with it.
     const QFileInfo analysed(main.input);

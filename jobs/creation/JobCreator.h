@@ -122,7 +122,9 @@ private:
     // The muxing records made from firstRecord on carry what the job was to
     // make (the streams it carries, the delays it asks of its sound), for
     // the result's check.
-    void noteExpectations(const MainModelJobElement &main, const QString &audioQueue, int firstRecord);
+    void noteExpectations(const MainModelJobElement &main, const QString &audioQueue, int firstRecord,
+                          const QString &chapters = QString(), const QStringList &sourceCalls = QStringList(),
+                          bool addChapterTime = false);
     void appendRecord(const QString &record);
 
     QString m_jobOutput;

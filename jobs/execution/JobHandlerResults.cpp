@@ -403,7 +403,10 @@ bool JobHandler::startResultLengthCheck()
         const QByteArray probe = outcome.succeeded() ? process->rawOutput(ToolProcess::Channel::StandardOutput) : QByteArray();
         if (outcome.succeeded()) {
             QString notice;
-            refusal = ResultRules::lengthRefusal(m_verification->expectedLengths(), ResultRules::readProbedLengths(probe), result, &notice);
+            // Whether the input is still the one analysed decides whether
+            // a short picture is said to come from it.
+            refusal = ResultRules::lengthRefusal(m_verification->expectedLengths(), ResultRules::readProbedLengths(probe),
+                                                 result, &notice, !inputChangedSinceAnalysis().isEmpty());
             if (!notice.isEmpty())
                 sendMessage(LOG | REPORT, m_reportPrefix + notice);
         } else {

@@ -69,6 +69,9 @@ const char *const sourcesKey = "audioSources=";
 const char *const sourceKey = "source=";
 const char *const audioLabelsKey = "audioLabels=";
 const char *const subtitleLabelsKey = "subtitleLabels=";
+const char *const channelsKey = "audioChannels=";
+const char *const ratesKey = "audioRates=";
+const char *const chaptersKey = "chapters=";
 
 QString flagText(int flag)
 {
@@ -166,8 +169,50 @@ QString ResultCheck::expectationsText(const Expectations &expected)
         parts << QLatin1String(audioLabelsKey) + labelsText(expected.audioLabels);
     if (!expected.subtitleLabels.isEmpty())
         parts << QLatin1String(subtitleLabelsKey) + labelsText(expected.subtitleLabels);
+    const std::pair<const char *, const QVector<int> *> numbered[] = {{channelsKey, &expected.audioChannels},
+                                                                      {ratesKey, &expected.audioRates}};
+    for (const auto &[key, values] : numbered) {
+        QStringList texts;
+        for (const int value : *values)
+            texts << QString::number(value);
+        if (!texts.isEmpty())
+            parts << QLatin1String(key) + texts.join(QLatin1Char(','));
+    }
+    if (expected.chaptersPromised) {
+        QStringList chapters;
+        for (const Expectations::Chapter &chapter : expected.chapters)
+            chapters << QString::number(chapter.startMs) + QLatin1Char(':')
+                            + QString::fromLatin1(QUrl::toPercentEncoding(chapter.name));
+        parts << QLatin1String(chaptersKey) + chapters.join(QLatin1Char(','));
+    }
     return parts.join(QLatin1Char(';'));
 }
+
+namespace {
+
+// "0:Opening,90000:Closing"; none promised for anything else.
+bool chaptersFrom(const QString &text, QVector<ResultCheck::Expectations::Chapter> *chapters)
+{
+    chapters->clear();
+    if (text.isEmpty())
+        return true;
+    const QStringList items = text.split(QLatin1Char(','));
+    if (items.size() > 1000)
+        return false;
+    for (const QString &item : items) {
+        bool ok = false;
+        const qint64 start = item.section(QLatin1Char(':'), 0, 0).toLongLong(&ok);
+        if (!ok || start < 0 || start > 1000LL * 3600 * 100 || item.count(QLatin1Char(':')) != 1) {
+            chapters->clear();
+            return false;
+        }
+        *chapters << ResultCheck::Expectations::Chapter{
+            start, QUrl::fromPercentEncoding(item.section(QLatin1Char(':'), 1).toLatin1())};
+    }
+    return true;
+}
+
+} // namespace
 
 ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
 {
@@ -192,6 +237,12 @@ ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
             expected.audioLabels = labelsFrom(part.mid(int(qstrlen(audioLabelsKey))));
         } else if (part.startsWith(QLatin1String(subtitleLabelsKey))) {
             expected.subtitleLabels = labelsFrom(part.mid(int(qstrlen(subtitleLabelsKey))));
+        } else if (part.startsWith(QLatin1String(chaptersKey))) {
+            expected.chaptersPromised = chaptersFrom(part.mid(int(qstrlen(chaptersKey))), &expected.chapters);
+        } else if (part.startsWith(QLatin1String(channelsKey))) {
+            expected.audioChannels = numbersIn(part.mid(int(qstrlen(channelsKey))), -1, 64);
+        } else if (part.startsWith(QLatin1String(ratesKey))) {
+            expected.audioRates = numbersIn(part.mid(int(qstrlen(ratesKey))), -1, 768000);
         } else if (part.startsWith(QLatin1String(sourceKey))) {
             const QString source = QUrl::fromPercentEncoding(part.mid(int(qstrlen(sourceKey))).toLatin1());
             // Only a whole absolute path names an input.
@@ -233,12 +284,13 @@ int trackFlag(const QString &value)
     return -2;
 }
 
-// The sound tracks' labels of an ffmpeg call writing the mov family (mp4,
-// m4v, mov), which keeps a track's language, name (as its handler's) and
-// whether it is the default; the call marks every track's disposition. A
-// forced mark is not held to, nor anything of another container or of
-// subtitles (mov_text tracks' flags are the muxer's own).
-QVector<ResultSyncCheck::Label> ffmpegMovLabels(const QString &program, const QStringList &arguments)
+// The labels of one kind of track ('a' sound, 's' subtitle) of an ffmpeg
+// call writing the mov family (mp4, m4v, mov), which keeps a track's
+// language, name (as its handler's) and, for sound, whether it is the
+// default; the call marks every track's disposition. A forced mark is not
+// held to, nor anything of another container, nor a subtitle's flags
+// (mov_text tracks' flags are the muxer's own).
+QVector<ResultSyncCheck::Label> ffmpegMovLabels(const QString &program, const QStringList &arguments, QChar kind)
 {
     static const QRegularExpression mov(QStringLiteral("\\.(mp4|m4v|mov)$"),
                                         QRegularExpression::CaseInsensitiveOption);
@@ -246,7 +298,8 @@ QVector<ResultSyncCheck::Label> ffmpegMovLabels(const QString &program, const QS
     const QStringList made = ToolArguments::madeFiles(program, arguments, &reading);
     if (!reading.fullyKnown() || made.size() != 1 || !mov.match(made.first()).hasMatch())
         return {};
-    static const QRegularExpression stream(QStringLiteral("^-(metadata:s|disposition):a:(\\d{1,2})$"));
+    const QRegularExpression stream(QStringLiteral("^-(metadata:s|disposition):%1:(\\d{1,2})$").arg(kind));
+    const bool sound = kind == QLatin1Char('a');
     QMap<int, ResultSyncCheck::Label> labels;
     QSet<int> marked;
     bool anyDefault = false;
@@ -274,7 +327,7 @@ QVector<ResultSyncCheck::Label> ffmpegMovLabels(const QString &program, const QS
     QVector<ResultSyncCheck::Label> tracks;
     for (ResultSyncCheck::Label label : qAsConst(labels)) {
         // Where the call marks none, ffmpeg makes the first the default.
-        if (!anyDefault)
+        if (!anyDefault || !sound)
             label.isDefault = -1;
         tracks << label;
     }
@@ -350,8 +403,10 @@ void ResultCheck::labelsOfMuxingCall(const QString &call, QVector<ResultSyncChec
         return;
     const CommandText::Command command = CommandText::parse(call);
     const QString program = QFileInfo(command.program).fileName();
-    if (program.startsWith(QLatin1String("ffmpeg")))
-        *audio = ffmpegMovLabels(command.program, command.arguments);
+    if (program.startsWith(QLatin1String("ffmpeg"))) {
+        *audio = ffmpegMovLabels(command.program, command.arguments, QLatin1Char('a'));
+        *subtitles = ffmpegMovLabels(command.program, command.arguments, QLatin1Char('s'));
+    }
     else if (program.startsWith(QLatin1String("mkvmerge")))
         mkvmergeLabels(command.program, command.arguments, audio, subtitles);
 }
@@ -416,6 +471,106 @@ QStringList ResultCheck::labelErrors(const ResultSyncCheck::Report &report, cons
     compareLabels(tr("audio"), expected.audioLabels, report.result.audioLabels, report.result.audio, &errors);
     compareLabels(tr("subtitle"), expected.subtitleLabels, report.result.subtitleLabels, report.result.subtitle,
                   &errors);
+    return errors;
+}
+
+namespace {
+
+// "1 channel (mono)", "6 channels (5.1(side))".
+QString channelsText(int channels, const QString &layout)
+{
+    const QString count =
+        channels == 1 ? ResultCheck::tr("1 channel") : ResultCheck::tr("%1 channels").arg(channels);
+    return layout.isEmpty() ? count : QStringLiteral("%1 (%2)").arg(count, layout);
+}
+
+} // namespace
+
+QStringList ResultCheck::soundFormatErrors(const ResultSyncCheck::Report &report, const Expectations &expected)
+{
+    const ResultSyncCheck::Streams &result = report.result;
+    const ResultSyncCheck::Streams &source = report.source;
+    if (!result.read)
+        return {};
+    QStringList errors;
+    for (int track = 0; track < result.audio; ++track) {
+        // What the job makes, or keeps of the source stream the track
+        // carries (as the source's own reading gives it).
+        const int from = expected.audioSources.value(track, -1);
+        const bool sourceRead = source.read && from >= 0 && from < source.audio;
+        const auto promised = [&](const QVector<int> &promise, const QVector<int> &ofSource, int *value) {
+            *value = promise.value(track, -1);
+            const bool keeps = *value == Expectations::keepsSource;
+            if (keeps)
+                *value = sourceRead ? ofSource.value(from, -1) : -1;
+            return keeps;
+        };
+        int channels = -1;
+        const bool keepsChannels = promised(expected.audioChannels, source.audioChannels, &channels);
+        const int got = result.audioChannels.value(track, -1);
+        if (channels > 0 && got > 0 && got != channels)
+            errors << (keepsChannels ? tr("audio %1 has %2 where the source's audio %3 it carries has %4")
+                                           .arg(track + 1)
+                                           .arg(channelsText(got, result.audioLayouts.value(track)))
+                                           .arg(from + 1)
+                                           .arg(channelsText(channels, source.audioLayouts.value(from)))
+                                     : tr("audio %1 has %2 where the job was to make %3")
+                                           .arg(track + 1)
+                                           .arg(channelsText(got, result.audioLayouts.value(track)))
+                                           .arg(channelsText(channels, QString())));
+        int rate = -1;
+        const bool keepsRate = promised(expected.audioRates, source.audioRates, &rate);
+        const int gotRate = result.audioRates.value(track, 0);
+        if (rate > 0 && gotRate > 0 && gotRate != rate)
+            errors << (keepsRate ? tr("audio %1 is sampled at %2 Hz where the source's audio %3 it carries is at %4 Hz")
+                                       .arg(track + 1)
+                                       .arg(gotRate)
+                                       .arg(from + 1)
+                                       .arg(rate)
+                                 : tr("audio %1 is sampled at %2 Hz where the job was to make %3 Hz")
+                                       .arg(track + 1)
+                                       .arg(gotRate)
+                                       .arg(rate));
+    }
+    return errors;
+}
+
+QStringList ResultCheck::chapterErrors(const ResultSyncCheck::Report &report, const Expectations &expected)
+{
+    const ResultSyncCheck::Streams &result = report.result;
+    if (!expected.chaptersPromised || !result.read || !result.chaptersRead)
+        return {};
+    const QVector<Expectations::Chapter> &wanted = expected.chapters;
+    const int found = int(result.chapterStarts.size());
+    if (found != wanted.size()) {
+        QStringList names;
+        for (const Expectations::Chapter &chapter : wanted)
+            names << (chapter.name.isEmpty() ? tr("at %1 s").arg(chapter.startMs / 1000.0, 0, 'f', 3)
+                                             : QLatin1Char('"') + chapter.name + QLatin1Char('"'));
+        return {found == 0 ? tr("it has no chapters where the job wrote %n (%1)", nullptr, int(wanted.size()))
+                                 .arg(names.join(QStringLiteral(", ")))
+                           : tr("it has %1 chapters where the job wrote %2 (%3)")
+                                 .arg(found)
+                                 .arg(wanted.size())
+                                 .arg(names.join(QStringLiteral(", ")))};
+    }
+    QStringList errors;
+    // Within a frame: a muxer rounds a start to its time base.
+    const double allowed = qMax(report.limit, 0.002);
+    for (int i = 0; i < found; ++i) {
+        const double start = result.chapterStarts.at(i);
+        const double wantedStart = wanted.at(i).startMs / 1000.0;
+        if (std::abs(start - wantedStart) > allowed)
+            errors << tr("chapter %1 starts at %2 s where the job wrote %3 s")
+                          .arg(i + 1)
+                          .arg(start, 0, 'f', 3)
+                          .arg(wantedStart, 0, 'f', 3);
+        const QString &name = wanted.at(i).name;
+        if (!name.isEmpty() && result.chapterNames.value(i) != name)
+            errors << tr("chapter %1 is named \"%2\" where the job named it \"%3\"")
+                          .arg(i + 1)
+                          .arg(result.chapterNames.value(i), name);
+    }
     return errors;
 }
 
@@ -543,6 +698,38 @@ QString ResultCheck::pictureLengthError(const ResultSyncCheck::Report &report)
                              : tr("shown too fast, or some are missing"));
 }
 
+QString ResultCheck::gapIn(const ResultSyncCheck::Report &report, const ResultSyncCheck::Track &track)
+{
+    if (report.firstPart || !(track.duration > 0) || !(track.sourceDuration > 0) || report.resultPictureStart < 0
+        || report.resultPictureEnd < 0 || report.sourcePictureStart < 0 || report.sourcePictureEnd < 0
+        || report.pictureEndsEither)
+        return QString();
+    // What of the source's sound and picture the job was to make: from
+    // where its range begins, as long as the job expects.
+    double wantedSound = track.sourceDuration - report.sourceStart;
+    double wantedPicture = report.sourcePictureEnd - qMax(report.sourcePictureStart, report.sourceStart);
+    if (report.expectedLength > 0) {
+        wantedSound = qMin(wantedSound, report.expectedLength);
+        wantedPicture = qMin(wantedPicture, report.expectedLength);
+    }
+    const double picture = report.resultPictureEnd - report.resultPictureStart;
+    const double missing = wantedSound - track.duration;
+    // The sound short by more than a drift of the encoders' rounding, its
+    // picture whole: the shortfall lies within the sound. A result short
+    // as a whole (an input read short) is the length check's.
+    const double margin = qMax(0.5, 2 * report.limit);
+    if (!(missing > margin) || !(wantedPicture - picture < missing - margin))
+        return QString();
+    const int stream = track.sourceStream >= 0 ? track.sourceStream : track.expectedStream;
+    return tr("is in sync where it was matched, but lasts %1 s where the source's audio %2 lasts %3 s beside a "
+              "picture as long as the source's: %4 s of its sound is missing where the check matched nothing (a "
+              "gap), which no shift mends")
+        .arg(track.duration, 0, 'f', 2)
+        .arg(stream >= 0 ? QString::number(stream + 1) : QStringLiteral("?"))
+        .arg(track.sourceDuration, 0, 'f', 2)
+        .arg(missing, 0, 'f', 2);
+}
+
 ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, const Expectations &expected)
 {
     const QVector<int> &askedDelays = expected.askedDelays;
@@ -585,12 +772,15 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
         verdict.text = tr("its tracks are in another order than the job's: %1").arg(misplaced.join(QStringLiteral("; ")));
         return verdict;
     }
-    // Each track labelled as the job gave it to its muxer.
-    const QStringList labels = labelErrors(report, expected);
-    if (!labels.isEmpty()) {
+    // Each track labelled as the job gave it to its muxer, each sound with
+    // the channels and the rate the job makes of it, the chapters it
+    // writes: every difference named.
+    const QStringList differences =
+        labelErrors(report, expected) + soundFormatErrors(report, expected) + chapterErrors(report, expected);
+    if (!differences.isEmpty()) {
         verdict.kind = Verdict::Wrong;
         verdict.incomplete = true;
-        verdict.text = labels.join(QStringLiteral("; "));
+        verdict.text = differences.join(QStringLiteral("; "));
         return verdict;
     }
     // A stream copied all the way is of the codec it was copied from.
@@ -685,7 +875,13 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
                                      .arg(track + 1)
                                      .arg(std::lround(found.startError * 1000))
                                      .arg(std::lround(found.endError * 1000));
-            else if (found.partial)
+            else if (found.partial && !gapIn(report, measured).isEmpty()) {
+                // In sync where matched, and shorter by what the stretches
+                // that matched nothing lack: a gap, which no shift mends.
+                wrong << tr("audio %1 %2").arg(track + 1).arg(gapIn(report, measured));
+                moving = true;
+                withinFrame = false;
+            } else if (found.partial)
                 partial << QString::number(track + 1);
             else if (measured.beyondSight)
                 beyond << QString::number(track + 1);

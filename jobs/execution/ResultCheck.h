@@ -46,6 +46,24 @@ public:
             // the muxer or its call does not tell what comes out.
             QVector<ResultSyncCheck::Label> audioLabels;
             QVector<ResultSyncCheck::Label> subtitleLabels;
+            // Per audio track of the result, in order: the channels and the
+            // sample rate the job makes of it; keepsSource where it keeps
+            // those of the source stream it carries (audioSources), -1
+            // where the job does not tell (an encoder that chooses).
+            static constexpr int keepsSource = 0;
+            QVector<int> audioChannels;
+            QVector<int> audioRates;
+            // The chapters the final mux writes, in order: each one's start
+            // in milliseconds and its name; compared only where promised
+            // (the job writes them from its list into a container that
+            // keeps them as written).
+            struct Chapter
+            {
+                qint64 startMs = 0;
+                QString name;
+            };
+            bool chaptersPromised = false;
+            QVector<Chapter> chapters;
             // Not kept in a record: the calls of the job's steps up to the
             // one that writes the result (its own last), and the source
             // they read, which tell what streams are copies of the source's.
@@ -90,15 +108,18 @@ public:
     // result carries it in its options ("carries=video:1,audio:2;
     // askedAudioDelays=300,0;audioSources=1,0;source=<the
     // input, percent-encoded>;audioLabels=ger:Main:1:0,...;
-    // subtitleLabels=..." with language and name percent-encoded); what a
+    // subtitleLabels=...;audioChannels=0,1;audioRates=0,24000;
+    // chapters=0:Opening,90000:Closing" with language and names
+    // percent-encoded); what a
     // record does not say (or says in another form: a record from a list
     // is outside input) is not known.
     static QString expectationsText(const Expectations &expected);
     static Expectations expectationsFrom(const QString &options);
     // The labels a final mux gives the sound and subtitle tracks of its
     // result, read from its call: mkvmerge's, where every file gives one
-    // kind of track (as the job's own calls do), and ffmpeg's sound tracks
-    // of an mp4 or mov (language, name, default); none for another muxer,
+    // kind of track (as the job's own calls do), and ffmpeg's sound and
+    // subtitle tracks of an mp4 or mov (language, name, a sound's default);
+    // none for another muxer,
     // a call read otherwise (track order, a WebM) or one the reading of
     // tool calls can't read whole.
     static void labelsOfMuxingCall(const QString &call, QVector<ResultSyncCheck::Label> *audio,
@@ -107,6 +128,14 @@ public:
     // them to its muxer, each difference named; empty where they are as
     // given (or nothing is known of them).
     static QStringList labelErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
+    // Where the result's sound tracks have other channels or another sample
+    // rate than the job makes of them, each named; empty where they are as
+    // promised (or nothing is known of them).
+    static QStringList soundFormatErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
+    // Where the result's chapters are other than the job writes (their
+    // count, a start beyond a frame, a name), each named; empty where they
+    // are as promised (or nothing is known of them).
+    static QStringList chapterErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
 
     // Per track of what the last of calls writes (in order), the stream of
     // source (ffprobe's number) it is a copy of, where every step between
@@ -159,6 +188,11 @@ public:
     // hold-back give and 2 %: said; empty where it lasts as long (or that is
     // not known).
     static QString pictureLengthError(const ResultSyncCheck::Report &report);
+    // Where a track in sync wherever it was matched lacks sound within it:
+    // it lasts shorter than the source stream it carries by more than half a
+    // second beyond what its picture lacks (a gap cut out of it, the sound
+    // after it early by as much), said; empty where that is not shown.
+    static QString gapIn(const ResultSyncCheck::Report &report, const ResultSyncCheck::Track &track);
     // How far the first cue of the result's first subtitle lies from where
     // the source has it, said; empty where it lies as in the source.
     static QString firstCueError(const ResultSyncCheck::Report &report);

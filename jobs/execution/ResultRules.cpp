@@ -90,6 +90,7 @@ void noteRecordLength(ExpectedLengths &expected, const QString &subJobId, const 
     // number there is the input's.
     if (kind == QLatin1String("_video") && length.framed && expected.video == 0) {
         expected.video = length.seconds;
+        expected.videoRate = length.rate;
     } else if (kind == QLatin1String("_audio") && !length.framed) {
         expected.shortestAudio =
             expected.shortestAudio == 0 ? length.seconds : qMin(expected.shortestAudio, length.seconds);
@@ -100,7 +101,7 @@ void noteRecordLength(ExpectedLengths &expected, const QString &subJobId, const 
 QStringList probeArguments(const QString &file)
 {
     return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-            QStringLiteral("stream=codec_type,duration:stream_tags:format=duration"), QStringLiteral("-of"),
+            QStringLiteral("stream=codec_type,avg_frame_rate,duration:stream_tags:format=duration"), QStringLiteral("-of"),
             QStringLiteral("json"), QStringLiteral("-i"), file};
 }
 
@@ -118,8 +119,16 @@ ProbedLengths readProbedLengths(const QByteArray &json)
     for (const QJsonValue &value : root.value(QStringLiteral("streams")).toArray()) {
         const QJsonObject stream = value.toObject();
         const QString type = stream.value(QStringLiteral("codec_type")).toString();
-        if (type == QLatin1String("video"))
+        if (type == QLatin1String("video")) {
+            if (result.video.isEmpty()) {
+                // "50/1"; "0/0" where the container gives none.
+                const QStringList rate = stream.value(QStringLiteral("avg_frame_rate")).toString().split(QLatin1Char('/'));
+                const double denominator = rate.value(1, QStringLiteral("1")).toDouble();
+                if (denominator > 0)
+                    result.videoRate = rate.value(0).toDouble() / denominator;
+            }
             result.video << streamSeconds(stream);
+        }
         else if (type == QLatin1String("audio"))
             result.audio << streamSeconds(stream);
     }
@@ -127,7 +136,7 @@ ProbedLengths readProbedLengths(const QByteArray &json)
 }
 
 QString lengthRefusal(const ExpectedLengths &expected, const ProbedLengths &result, const QString &file,
-                      QString *notice)
+                      QString *notice, bool inputChanged)
 {
     if (!result.read || result.video.isEmpty() || !(expected.video > 0))
         return QString();
@@ -148,8 +157,22 @@ QString lengthRefusal(const ExpectedLengths &expected, const ProbedLengths &resu
         // while the job ran. Every stream as short: an input cut short
         // before (a broken download), of which the result holds what could
         // be read; that is said, and the job stands.
-        if (audioWhole)
+        if (audioWhole && inputChanged)
             return tr("The video of %1 lasts %2 s, but the input's %3 s: the input changed while the job ran.")
+                .arg(name, secondsText(video), secondsText(wanted));
+        // What the result shows: a picture played faster than made.
+        const double speed = expected.videoRate > 0 && result.videoRate > 0 ? result.videoRate / expected.videoRate : 0;
+        if (audioWhole && speed > 1.02) {
+            const QString times = std::fabs(speed - 2) < 0.02 ? tr("twice") : tr("%1 times").arg(speed, 0, 'f', 2);
+            return tr("The video of %1 lasts %2 s, where the job was to make %3 s: its picture plays at %4 the "
+                      "source's rate (%5 frames a second where the job makes %6).")
+                .arg(name, secondsText(video), secondsText(wanted), times)
+                .arg(result.videoRate, 0, 'g', 4)
+                .arg(expected.videoRate, 0, 'g', 4);
+        }
+        if (audioWhole)
+            return tr("The video of %1 lasts %2 s, where the job was to make %3 s, and its sound lasts as long: "
+                      "pictures are missing or shown too fast.")
                 .arg(name, secondsText(video), secondsText(wanted));
         if (notice)
             *notice = tr("%1 lasts %2 s, where the analysis of its input found %3 s: the input is damaged, the "

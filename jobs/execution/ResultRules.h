@@ -52,6 +52,8 @@ struct ExpectedLengths
     double video = 0;
     double shortestAudio = 0;
     double longestAudio = 0;
+    // The frame rate the video step makes (0: not known).
+    double videoRate = 0;
 };
 // Adds what one record says; records of other kinds and lengths that are
 // no number change nothing.
@@ -67,6 +69,8 @@ struct ProbedLengths
     double container = -1;
     QList<double> video;
     QList<double> audio;
+    // The first video stream's frame rate (0: not read).
+    double videoRate = 0;
 };
 ProbedLengths readProbedLengths(const QByteArray &json);
 
@@ -74,18 +78,20 @@ ProbedLengths readProbedLengths(const QByteArray &json);
 QStringList probeArguments(const QString &file);
 
 // Empty when the result lasts as long as its records expect; otherwise why
-// not, naming both lengths. The video is short when it lasts less than
+// not, naming both lengths and what the result shows of the cause. The video is short when it lasts less than
 // expected by more than 1 s and 5 % (which covers the encoders' rounding and
 // a PAL speed-up); the expected video is never taken longer than the longest
 // audio stream (a variable frame rate can make frame count / rate overstate
 // it). A result fails when its video is short while an audio stream is not
-// (the input changed while the job ran), or when an audio stream and the
+// (its picture plays faster than the job makes it, where its frame rate says
+// so; the input changed while the job ran only where inputChanged: the
+// input's identity is another than at its analysis), or when an audio stream and the
 // video differ by more than 1 s beyond what the input's streams differed.
 // When every stream is short alike, the input was damaged before the job
 // (a broken download): the result holds what could be read, and notice
 // (when given) says so. A job without video is not judged.
 QString lengthRefusal(const ExpectedLengths &expected, const ProbedLengths &result, const QString &file,
-                      QString *notice = nullptr);
+                      QString *notice = nullptr, bool inputChanged = false);
 
 enum class Indexer { None, DGIndex, DGIndexNV, FFMSIndex };
 // The indexer a call's first word names (a path or a bare name, ".exe"

@@ -164,11 +164,12 @@ QStringList ResultSyncCheck::probeArguments(int file, QVector<KeyRange> *ranges)
     // reads the result from the same run.
     QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                           QStringLiteral("stream=index,id,codec_type,codec_name,has_b_frames,avg_frame_rate,r_frame_rate,"
-                                         "start_time,duration:stream_tags:stream_disposition=attached_pic,default,forced:format=format_name,"
+                                         "channels,channel_layout,sample_rate,start_time,duration:stream_tags:stream_disposition=attached_pic,default,forced:format=format_name,"
                                          "start_time,duration")};
-    // A range that starts at a chapter is placed by the source's chapters.
-    if (file == 0 && m_request.sourceStartChapter > 0)
-        arguments[3] += QStringLiteral(":chapter=start_time");
+    // A range that starts at a chapter is placed by the source's chapters;
+    // the result's are compared with those the job writes.
+    if (file == 1 || m_request.sourceStartChapter > 0)
+        arguments[3] += QStringLiteral(":chapter=start_time:chapter_tags=title");
     // Where the job knows how long its result is, the packets the check
     // looks at come with the probe: the key pictures near the end, and
     // those of the windows, by which a copied stream is placed without
@@ -380,6 +381,9 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
         } else if (kind == QLatin1String("audio")) {
             ++probe.streams.audio;
             probe.streams.audioCodecs << codec;
+            probe.streams.audioChannels << stream.value(QStringLiteral("channels")).toInt(-1);
+            probe.streams.audioLayouts << stream.value(QStringLiteral("channel_layout")).toString();
+            probe.streams.audioRates << stream.value(QStringLiteral("sample_rate")).toString().toInt();
             probe.streams.audioLabels << labelOf(stream);
         } else if (kind == QLatin1String("subtitle")) {
             ++probe.streams.subtitle;
@@ -419,8 +423,14 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
         probe.videoDurationTagged = false;
     }
     probe.streams.read = true;
-    for (const QJsonValue &value : root.value(QStringLiteral("chapters")).toArray())
+    // Asked for, ffprobe lists the chapters, none too.
+    probe.streams.chaptersRead = root.contains(QStringLiteral("chapters"));
+    for (const QJsonValue &value : root.value(QStringLiteral("chapters")).toArray()) {
         probe.chapterStarts << number(value.toObject().value(QStringLiteral("start_time")));
+        probe.streams.chapterNames
+            << value.toObject().value(QStringLiteral("tags")).toObject().value(QStringLiteral("title")).toString();
+    }
+    probe.streams.chapterStarts = probe.chapterStarts;
     addPackets(root.value(QStringLiteral("packets")).toArray(), probe);
     return probe;
 }

@@ -109,6 +109,11 @@ public:
         // gives the first out.
         int videoReorder = 0;
         QStringList audioCodecs;
+        // Per sound track: its channels (-1 not read), their layout as
+        // ffprobe names it (empty: none) and its sample rate (0: not read).
+        QVector<int> audioChannels;
+        QStringList audioLayouts;
+        QVector<int> audioRates;
         // Every stream as ffprobe numbers it (attachments and cover
         // pictures too): its kind and codec; and the container's names.
         QStringList kindsByIndex;
@@ -119,6 +124,11 @@ public:
         // Per sound and subtitle track, in order.
         QVector<Label> audioLabels;
         QVector<Label> subtitleLabels;
+        // The chapters, where the probe listed them: each one's start
+        // (seconds on the file's clock) and title.
+        bool chaptersRead = false;
+        QVector<double> chapterStarts;
+        QStringList chapterNames;
     };
 
     struct Report

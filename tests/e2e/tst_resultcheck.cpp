@@ -76,6 +76,15 @@ private slots:
     void copiedOutOfAProgramStream();
     void flacPassedIntoAvi_data();
     void flacPassedIntoAvi();
+    void soundAsTheJobMakesIt_data();
+    void soundAsTheJobMakesIt();
+    void subtitleLanguagesInMp4_data();
+    void subtitleLanguagesInMp4();
+    void aPictureMuxedFasterNamesItsRate();
+    void chaptersAsTheJobWritesThem_data();
+    void chaptersAsTheJobWritesThem();
+    void aGapInTheSoundFails_data();
+    void aGapInTheSoundFails();
 
 private:
     struct Run
@@ -134,6 +143,9 @@ private:
     static bool addSwapped(Batch &run, Spoilers &spoilers);
     static bool addLabels(Batch &run, const QString &into, Spoilers &spoilers);
     static bool addCopied(Batch &run, const QString &into, Spoilers &spoilers);
+    static bool addTexts(Batch &run, Spoilers &spoilers);
+    static bool addFast(Batch &run, Spoilers &spoilers);
+    static bool addChapters(Batch &run, const QString &into, Spoilers &spoilers);
     static bool addProgramStream(Batch &run);
 
     std::map<QString, Batch> m_batches;
@@ -265,7 +277,8 @@ TestResultCheck::Batch &TestResultCheck::shared(const QString &into, const QStri
         added = added && addCopied(run, into, spoilers) && (!mkv || (addBluRay(run) && addProgramStream(run)));
     } else {
         added = added && addCues(run, into) && addLostStarts(run, into, spoilers) && addLabels(run, into, spoilers)
-                && (!mkv || (addDivx(run) && addSwapped(run, spoilers)));
+                && (!mkv || (addDivx(run) && addSwapped(run, spoilers) && addFast(run, spoilers)))
+                && (mkv || addTexts(run, spoilers)) && addChapters(run, into, spoilers);
     }
     QStringList settings = container(qPrintable(into)) + passthrough
                            + QStringList{QStringLiteral("MainTabModel/videoHandling=")
@@ -1290,6 +1303,320 @@ void TestResultCheck::flacPassedIntoAvi()
     QVERIFY2(QFileInfo(result).size() < 2000000, qPrintable(QString::number(QFileInfo(result).size())));
     const QString off = markerShift(input, result, -20, 25);
     QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(lines)));
+}
+
+namespace {
+
+const struct
+{
+    const char *tag;
+    int channels;        // of the input's sound
+    bool asked;          // the job mixes to mono and resamples to 24 kHz
+    const char *spoilt;  // an option of the sound's encode whose value a wrapper on ffmpeg's path sets, or none
+    const char *value;
+    const char *named;   // in the job's lines; none: the job finishes, its sound as below
+    const char *kept;    // channels:rate of the result's sound
+} soundRows[] = {
+    {"a stereo sound encoded to mono", 2, false, "-ac", "1",
+     "audio 1 has 1 channel (mono) where the job was to make 2 channels", nullptr},
+    {"a 5.1 sound encoded to mono", 6, false, "-ac", "1",
+     "audio 1 has 1 channel (mono) where the job was to make 6 channels", nullptr},
+    {"a sound encoded at half its rate", 2, false, "-ar", "24000",
+     "audio 1 is sampled at 24000 Hz where the job was to make 48000 Hz", nullptr},
+    {"a stereo sound encoded as it is", 2, false, nullptr, nullptr, nullptr, "2:48000"},
+    {"a 5.1 sound encoded as it is", 6, false, nullptr, nullptr, nullptr, "6:48000"},
+    {"a stereo sound the job mixes to mono at 24 kHz", 2, true, nullptr, nullptr, nullptr, "1:24000"},
+    {"a 5.1 sound the job mixes to mono at 24 kHz", 6, true, nullptr, nullptr, nullptr, "1:24000"},
+};
+
+} // namespace
+
+void TestResultCheck::soundAsTheJobMakesIt_data()
+{
+    QTest::addColumn<int>("row"); // in soundRows
+    for (int i = 0; i < int(std::size(soundRows)); ++i)
+        QTest::newRow(soundRows[i].tag) << i;
+}
+
+// The sound encoded to AAC into mkv: an encode a wrapper on the program's
+// ffmpeg path gives other channels or another rate than the job asked fails
+// naming them; the same encode as the job gives it is kept, and so is one
+// where the job itself mixes down and resamples. The encode's files are
+// named after the job, not the input: a spoilt row converts in a run of its
+// own, the others in one run per setting.
+void TestResultCheck::soundAsTheJobMakesIt()
+{
+    QFETCH(int, row);
+    const bool asked = soundRows[row].asked;
+    const bool spoilt = soundRows[row].spoilt != nullptr;
+    const auto stem = [](int i) { return QByteArray("sound") + QByteArray::number(i + 1); };
+    Batch &run = batch(spoilt ? QStringLiteral("sound spoilt %1").arg(row)
+                              : asked ? QStringLiteral("sound asked") : QStringLiteral("sound"));
+    if (!run.ran) {
+        for (int i = 0; i < int(std::size(soundRows)); ++i) {
+            if (spoilt ? i != row : soundRows[i].asked != asked || soundRows[i].spoilt)
+                continue;
+            const QString channels = QString::number(soundRows[i].channels);
+            const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-sound-%1.mkv").arg(channels),
+                                                     markedRecipe(QStringLiteral("160x120"), 4, 48000)
+                                                         + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-ac",
+                                                                       channels, "-c:a", "flac"});
+            QVERIFY(addInput(run, clip, QString::fromLatin1(stem(i) + ".mkv")));
+        }
+        QStringList settings = container("mkv")
+                               + QStringList{QStringLiteral("MainTabModel/audioHandling=auto add (all)"),
+                                             QStringLiteral("AudioModel/reencodeAudio=true"),
+                                             QStringLiteral("AudioModel/audioTargetFormat=aac"), x264OnePass};
+        if (asked)
+            settings << QStringLiteral("AudioModel/upDownMix=Mono") << QStringLiteral("AudioModel/downMix=Mono")
+                     << QStringLiteral("AudioModel/keepInputSampleRate=false")
+                     << QStringLiteral("AudioModel/targetSamplerate=24000");
+        if (spoilt) {
+            // The encode sets the sound's bit rate; the option's value
+            // becomes the row's.
+            const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
+            const QByteArray option(soundRows[row].spoilt);
+            const QString wrapper = run.path(QStringLiteral("ffmpeg"));
+            QVERIFY(writeTool(wrapper, "#!/bin/sh\ncase \"$*\" in *' -b:a '*)\nprev=\nfor a in \"$@\"; do shift; "
+                                       "was=$a\nif [ \"$prev\" = " + option + " ]; then a=" + soundRows[row].value
+                                           + "; fi; prev=$was; set -- \"$@\" \"$a\"; done ;;\nesac\nexec '" + real
+                                           + "' \"$@\"\n"));
+            settings << QStringLiteral("GlobalDataModel/ffmpeg=") + wrapper;
+        }
+        runBatch(run, settings, 120000);
+    }
+    const QString input = run.path(QString::fromLatin1(stem(row) + ".mkv"));
+    const QString result = QDir(run.output).filePath(QString::fromLatin1(stem(row) + ".mkv"));
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
+    if (spoilt) {
+        QVERIFY2(!finished && lines.contains(soundRows[row].named), run.console.constData());
+        QVERIFY(!QFileInfo::exists(result));
+        return;
+    }
+    QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
+    const auto audio = ConversionRun::streamsOf(TestMedia::probe(result), QStringLiteral("audio"));
+    QCOMPARE(audio.size(), 1);
+    QCOMPARE(QString::number(audio.first().value(QStringLiteral("channels")).toInt()) + QLatin1Char(':')
+                 + audio.first().value(QStringLiteral("sample_rate")).toString(),
+             QLatin1String(soundRows[row].kept));
+    const QString off = markerShift(input, result, 0, 45);
+    QVERIFY2(off.isEmpty(), qPrintable(off + QLatin1Char('\n') + QString::fromUtf8(lines)));
+}
+
+void TestResultCheck::subtitleLanguagesInMp4_data()
+{
+    QTest::addColumn<bool>("swapped");
+    QTest::newRow("the final mux swaps the subtitles' languages") << true;
+    QTest::newRow("the final mux as the job gives it") << false;
+}
+
+// Two subtitles, German and English text, passed into mp4 as timed text:
+// ffmpeg keeps their languages, so a final mux that gives each the other's
+// (a wrapper on the program's ffmpeg path) fails naming it; the same job
+// muxed as given keeps them.
+bool TestResultCheck::addTexts(Batch &run, Spoilers &spoilers)
+{
+    const QString german = TestMedia::auxiliaryFile(QStringLiteral("resultcheck-ger.srt"),
+                                                    "1\n00:00:00,500 --> 00:00:01,500\nEins\n\n");
+    const QString english = TestMedia::auxiliaryFile(QStringLiteral("resultcheck-eng.srt"),
+                                                     "1\n00:00:00,500 --> 00:00:01,500\nOne\n\n");
+    if (german.isEmpty() || english.isEmpty())
+        return false;
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("resultcheck-two-texts.mkv"),
+        markedRecipe(QStringLiteral("160x120"), 4, 48000)
+            + QStringList{"-i", german, "-i", english, "-map", "0:v", "-map", "1:a", "-map", "2", "-map", "3", "-c:v",
+                          "libx264", "-preset", "ultrafast", "-c:a", "aac", "-c:s", "srt", "-metadata:s:s:0",
+                          "language=ger", "-metadata:s:s:1", "language=eng"});
+    spoilers[QStringLiteral("ffmpeg")] << qMakePair(
+        QByteArray("texts1"), QByteArray("for a in \"$@\"; do shift; case $a in language=eng) a=language=ger ;; "
+                                         "language=ger) a=language=eng ;; esac; set -- \"$@\" \"$a\"; done\n"));
+    return addInput(run, clip, QStringLiteral("texts1.mkv")) && addInput(run, clip, QStringLiteral("texts2.mkv"));
+}
+
+void TestResultCheck::subtitleLanguagesInMp4()
+{
+    QFETCH(bool, swapped);
+    Batch &run = shared(QStringLiteral("mp4"), QStringLiteral("x264"));
+    const QString result = QDir(run.output).filePath(swapped ? QStringLiteral("texts1.mp4") : QStringLiteral("texts2.mp4"));
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
+    if (swapped) {
+        QVERIFY2(!finished && lines.contains("subtitle 1 is in the language \"eng\" where the job gave it \"ger\""),
+                 run.console.constData());
+        QVERIFY(!QFileInfo::exists(result));
+        return;
+    }
+    QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
+    QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("subtitle")),
+             QStringList({"mov_text:ger", "mov_text:eng"}));
+}
+
+// A final mux (a wrapper on the program's mkvmerge path) that gives the
+// picture twice its frame rate: its picture lasts half the input's, and the
+// job fails saying so, not that the input changed, which it never did.
+bool TestResultCheck::addFast(Batch &run, Spoilers &spoilers)
+{
+    spoilers[QStringLiteral("mkvmerge")] << qMakePair(
+        QByteArray("fast1"), QByteArray("for a in \"$@\"; do shift; case $a in 0:25fps) a=0:50fps ;; esac; "
+                                        "set -- \"$@\" \"$a\"; done\n"));
+    return addInput(run,
+                    TestMedia::makeClip(QStringLiteral("resultcheck-fast.mkv"),
+                                        markedRecipe(QStringLiteral("160x120"), 6, 48000)
+                                            + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"}),
+                    QStringLiteral("fast1.mkv"));
+}
+
+void TestResultCheck::aPictureMuxedFasterNamesItsRate()
+{
+    Batch &run = shared(QStringLiteral("mkv"), QStringLiteral("x264"));
+    const QString result = QDir(run.output).filePath(QStringLiteral("fast1.mkv"));
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
+    QVERIFY2(!finished && lines.contains("twice the source's rate (50 frames a second where the job makes 25)"),
+             lines.isEmpty() ? run.console.right(3000).constData() : lines.constData());
+    QVERIFY2(!lines.contains("changed"), lines.constData());
+    QVERIFY(!QFileInfo::exists(result));
+}
+
+namespace {
+
+const struct
+{
+    const char *tag;
+    const char *into;
+    bool dropped; // the final mux leaves the chapters out
+} chapterRows[] = {
+    {"into mkv, the final mux drops the chapters", "mkv", true},
+    {"into mkv as the job gives it", "mkv", false},
+    {"into mp4, the final mux drops the chapters", "mp4", true},
+    {"into mp4 as the job gives it", "mp4", false},
+};
+
+QByteArray chapterStem(int row)
+{
+    return QByteArray("chapters") + QByteArray::number(row + 1);
+}
+
+} // namespace
+
+void TestResultCheck::chaptersAsTheJobWritesThem_data()
+{
+    QTest::addColumn<int>("row"); // in chapterRows
+    for (int i = 0; i < int(std::size(chapterRows)); ++i)
+        QTest::newRow(chapterRows[i].tag) << i;
+}
+
+// A source with three named chapters: a final mux that leaves them out (a
+// wrapper on the program's mkvmerge path drops its chapter file, on its
+// ffmpeg path maps none) fails naming them; the same job muxed as given
+// keeps all three, at their times, with their names. Inputs without
+// chapters (the other rows of the run) write none and are kept.
+bool TestResultCheck::addChapters(Batch &run, const QString &into, Spoilers &spoilers)
+{
+    const QString chapters = TestMedia::auxiliaryFile(
+        QStringLiteral("resultcheck-chapters.txt"),
+        ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2000\ntitle=Opening\n[CHAPTER]\nTIMEBASE=1/1000\n"
+        "START=2000\nEND=4000\ntitle=Middle\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=4000\nEND=6000\ntitle=Closing\n");
+    if (chapters.isEmpty())
+        return false;
+    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-chapters.mkv"),
+                                             markedRecipe(QStringLiteral("160x120"), 6, 48000)
+                                                 + QStringList{"-f", "ffmetadata", "-i", chapters, "-map", "0:v", "-map",
+                                                               "1:a", "-map_chapters", "2", "-c:v", "libx264", "-preset",
+                                                               "ultrafast", "-c:a", "flac"});
+    const bool mp4 = into == QLatin1String("mp4");
+    const QByteArray drop = mp4 ? QByteArray("prev=\nfor a in \"$@\"; do shift; [ \"$prev\" = -map_chapters ] && a=-1; "
+                                             "prev=$a; set -- \"$@\" \"$a\"; done\n")
+                                : QByteArray("skip=0\nfor a in \"$@\"; do shift; if [ $skip = 1 ]; then skip=0; continue; fi; "
+                                             "case $a in --chapters|--chapter-charset) skip=1; continue ;; esac; "
+                                             "set -- \"$@\" \"$a\"; done\n");
+    for (int i = 0; i < int(std::size(chapterRows)); ++i) {
+        if (into != QLatin1String(chapterRows[i].into))
+            continue;
+        if (!addInput(run, clip, QString::fromLatin1(chapterStem(i) + ".mkv")))
+            return false;
+        if (chapterRows[i].dropped)
+            spoilers[mp4 ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge")] << qMakePair(chapterStem(i), drop);
+    }
+    return true;
+}
+
+void TestResultCheck::chaptersAsTheJobWritesThem()
+{
+    QFETCH(int, row);
+    const QString into = QLatin1String(chapterRows[row].into);
+    Batch &run = shared(into, QStringLiteral("x264"));
+    const QString result = QDir(run.output).filePath(QString::fromLatin1(chapterStem(row) + '.') + into);
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
+    if (chapterRows[row].dropped) {
+        QVERIFY2(!finished && lines.contains("it has no chapters where the job wrote 3 (\"Opening\", \"Middle\", \"Closing\")"),
+                 lines.isEmpty() ? run.console.right(3000).constData() : lines.constData());
+        QVERIFY(!QFileInfo::exists(result));
+        return;
+    }
+    QVERIFY2(finished && QFileInfo::exists(result), lines.isEmpty() ? run.console.right(3000).constData() : lines.constData());
+    QCOMPARE(ConversionRun::chapterTitles(TestMedia::probe(result)), QStringList({"Opening", "Middle", "Closing"}));
+}
+
+void TestResultCheck::aGapInTheSoundFails_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("the extraction drops a second of sound") << true;
+    QTest::newRow("the extraction as the job gives it") << false;
+}
+
+// A 10 s mp4 with AAC and AC-3 passed into mkv: an extraction (a wrapper on
+// the program's ffmpeg path) that drops the AAC's packets from 4 to 5 s
+// leaves the sound after them a second early: the job fails naming the
+// gap, not as a sync it could not check. The same extraction as given is
+// kept.
+void TestResultCheck::aGapInTheSoundFails()
+{
+    QFETCH(bool, cut);
+    Batch &run = batch(QStringLiteral("gap"));
+    if (!run.ran) {
+        const QString clip = TestMedia::makeClip(
+            QStringLiteral("resultcheck-two-codecs.mp4"),
+            markedRecipe(QStringLiteral("160x120"), 10, 48000)
+                + QStringList{"-map", "0:v", "-map", "1:a", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast",
+                              "-c:a:0", "aac", "-c:a:1", "ac3"});
+        QVERIFY(addInput(run, clip, QStringLiteral("gap1.mp4")));
+        QVERIFY(addInput(run, clip, QStringLiteral("gap2.mp4")));
+        const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
+        // The call runs as given; then its first sound (the AAC) is put
+        // through a raw stream, which keeps no times, without its packets
+        // from 4 to 5 s: the sound after the gap follows on at once.
+        const QString wrapper = run.path(QStringLiteral("ffmpeg"));
+        const QByteArray drop = "'" + real + "' \"$@\" || exit 1\nout=\nfor a in \"$@\"; do case $a in *.mka) "
+                                "out=$a; break ;; esac; done\n'" + real + "' -v error -y -i \"$out\" -c copy -bsf:a "
+                                "\"noise=drop=between(pts*tb\\,4\\,5)\" -f adts \"$out.aac\" || exit 1\nexec '" + real
+                                + "' -v error -y -i \"$out.aac\" -c copy \"$out\"\n";
+        QVERIFY(writeTool(wrapper, rowWrapper(real, "*-acodec\\ copy*", {qMakePair(QByteArray("gap1"), drop)})));
+        runBatch(run,
+                 container("mkv") + passthrough
+                     + QStringList{x264OnePass, QStringLiteral("GlobalDataModel/ffmpeg=") + wrapper},
+                 120000);
+    }
+    const QString result = QDir(run.output).filePath(cut ? QStringLiteral("gap1.mkv") : QStringLiteral("gap2.mkv"));
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
+    if (cut) {
+        // Matched after the gap, it moves; matched nowhere there, it is a
+        // second short beside a whole picture: a gap either way.
+        QVERIFY2(!finished && lines.contains("is out of sync: audio 1 ")
+                     && (lines.contains("early near the end (a drift or a gap)")
+                         || lines.contains("s of its sound is missing where the check matched nothing (a gap)")),
+                 lines.isEmpty() ? run.console.right(3000).constData() : lines.constData());
+        QVERIFY(!QFileInfo::exists(result));
+        return;
+    }
+    QVERIFY2(finished && QFileInfo::exists(result), lines.isEmpty() ? run.console.right(3000).constData() : lines.constData());
+    QVERIFY2(!lines.contains("(a gap)") && !lines.contains("not checked"), lines.constData());
+    const QString off = markerShift(run.path(QStringLiteral("gap2.mp4")), result, 0, 45);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
 }
 
 QTEST_GUILESS_MAIN(TestResultCheck)

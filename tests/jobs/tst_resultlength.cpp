@@ -25,6 +25,8 @@ private slots:
     void recordsGiveTheExpectedLengths();
     void refusal_data();
     void refusal();
+    void aShortPictureNamesItsCause_data();
+    void aShortPictureNamesItsCause();
     void ffprobeLengthsOfRealFiles_data();
     void ffprobeLengthsOfRealFiles();
     void muxedResultOfAShortenedInputFailsTheJob();
@@ -111,9 +113,6 @@ void TestResultLength::refusal_data()
                                 << QStringList();
     row("the encoders' rounding") << sixty << QList<double>{59.4} << QList<double>{60.1} << -1.0 << QStringList()
                                   << QStringList();
-    row("input cut short while the job ran")
-        << sixty << QList<double>{15.0} << QList<double>{60.03} << -1.0
-        << QStringList{"/out/P.mkv", "video", "15.0 s", "60.0 s", "changed"} << QStringList();
     row("video short by more than 5 %, audio whole")
         << sixty << QList<double>{56.0} << QList<double>{60.0} << -1.0 << QStringList{"56.0 s", "60.0 s"}
         << QStringList();
@@ -167,6 +166,47 @@ void TestResultLength::refusal()
         QVERIFY2(said.contains(part), qPrintable(said));
 }
 
+void TestResultLength::aShortPictureNamesItsCause_data()
+{
+    QTest::addColumn<double>("video");      // seconds of the result's picture, its sound whole
+    QTest::addColumn<double>("rate");       // the result's frame rate (0: not read)
+    QTest::addColumn<bool>("inputChanged"); // the input's identity is another than analysed
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QString>("notSaid");
+    QTest::newRow("input cut short while the job ran")
+        << 15.0 << 25.0 << true << QStringList{"/out/P.mkv", "video", "15.0 s", "60.0 s", "changed"} << "";
+    QTest::newRow("played at twice the rate, the input as analysed")
+        << 30.0 << 50.0 << false
+        << QStringList{"30.0 s", "60.0 s", "twice the source's rate", "50 frames a second where the job makes 25"}
+        << "changed";
+    QTest::newRow("played faster by another factor")
+        << 20.0 << 75.0 << false << QStringList{"3.00 times the source's rate"} << "changed";
+    QTest::newRow("pictures missing, the rate as made")
+        << 30.0 << 25.0 << false << QStringList{"30.0 s", "60.0 s", "pictures are missing or shown too fast"}
+        << "changed";
+    QTest::newRow("no rate read") << 30.0 << 0.0 << false << QStringList{"pictures are missing"} << "changed";
+}
+
+// A picture shorter than the job makes it, its sound whole, is wrong: the
+// reason names what the result shows (its rate, or pictures missing), and
+// says the input changed only where its identity did.
+void TestResultLength::aShortPictureNamesItsCause()
+{
+    QFETCH(double, video);
+    QFETCH(double, rate);
+    QFETCH(bool, inputChanged);
+    QFETCH(QStringList, said);
+    QFETCH(QString, notSaid);
+    ProbedLengths result = probed({video}, {60.03});
+    result.videoRate = rate;
+    const QString text = ResultRules::lengthRefusal(expectedFrom({"P_01_audio=60.032", "P_02_video=1500/25"}), result,
+                                                    QStringLiteral("/out/P.mkv"), nullptr, inputChanged);
+    for (const QString &part : said)
+        QVERIFY2(text.contains(part), qPrintable(text));
+    if (!notSaid.isEmpty())
+        QVERIFY2(!text.contains(notSaid), qPrintable(text));
+}
+
 QString TestResultLength::ffprobeJson(const QString &file)
 {
     QProcess ffprobe;
@@ -212,6 +252,7 @@ void TestResultLength::ffprobeLengthsOfRealFiles()
     QCOMPARE(lengths.audio.size(), 1);
     QVERIFY2(qAbs(lengths.video.first() - video) < 0.1, qPrintable(QString::number(lengths.video.first())));
     QVERIFY2(qAbs(lengths.audio.first() - audio) < 0.1, qPrintable(QString::number(lengths.audio.first())));
+    QVERIFY2(qAbs(lengths.videoRate - 25) < 0.01, qPrintable(QString::number(lengths.videoRate)));
     QVERIFY(!ResultRules::readProbedLengths("not json").read);
 }
 
@@ -244,6 +285,10 @@ void TestResultLength::muxedResultOfAShortenedInputFailsTheJob()
     QCOMPARE(run.lastState(QStringLiteral("P_03_muxing")), JobState::CRASHED);
     const QString last = run.textsOf(QStringLiteral("P_03_muxing")).join(QLatin1Char('\n'));
     QVERIFY2(last.contains(QLatin1String("1.0 s")) && last.contains(QLatin1String("4.0 s")), qPrintable(last));
+    // The job knows no other identity of its input: what the result shows
+    // is said, not that the input changed.
+    QVERIFY2(last.contains(QLatin1String("pictures are missing")) && !last.contains(QLatin1String("changed")),
+             qPrintable(last));
     // A failed job leaves no result under the output's name.
     QVERIFY(!QFileInfo::exists(result));
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <cmath>
@@ -48,6 +49,12 @@ private slots:
     void errorsThatDisagree();
     void theStreamsTheJobCarries_data();
     void theStreamsTheJobCarries();
+    void soundAsPromised_data();
+    void soundAsPromised();
+    void chaptersAsPromised_data();
+    void chaptersAsPromised();
+    void aGapIsWrong_data();
+    void aGapIsWrong();
     void copiedPacketsArePlaced_data();
     void copiedPacketsArePlaced();
     void labelsOfTheFinalMux_data();
@@ -576,6 +583,200 @@ void TestSyncEstimation::theStreamsTheJobCarries()
     QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("audioSources=1,200")).audioSources, QVector<int>());
 }
 
+void TestSyncEstimation::soundAsPromised_data()
+{
+    // Per track, channels and rate as "2:48000"; the promise's 0 keeps the
+    // source's, -1 tells nothing.
+    QTest::addColumn<QString>("promised");
+    QTest::addColumn<QString>("source"); // the source's sounds, in order
+    QTest::addColumn<QString>("found");  // the result's
+    QTest::addColumn<QString>("error");  // empty: right
+    QTest::newRow("as made") << "2:48000" << "6:44100" << "2:48000" << "";
+    QTest::newRow("mono of stereo") << "2:48000" << "2:48000" << "1:48000"
+                                    << "audio 1 has 1 channel (mono) where the job was to make 2 channels";
+    QTest::newRow("half the rate") << "2:48000" << "2:48000" << "2:24000"
+                                   << "audio 1 is sampled at 24000 Hz where the job was to make 48000 Hz";
+    QTest::newRow("a downmix and a resample asked") << "1:24000" << "6:48000" << "1:24000" << "";
+    QTest::newRow("kept as the source's") << "0:0,0:0" << "6:48000,2:44100" << "6:48000,2:44100" << "";
+    QTest::newRow("a copy that lost channels") << "0:0" << "6:48000" << "1:48000"
+                                               << "audio 1 has 1 channel (mono) where the source's audio 1 it carries has "
+                                                  "6 channels (5.1)";
+    QTest::newRow("nothing promised") << "-1:-1" << "2:48000" << "1:8000" << "";
+    QTest::newRow("an older record") << "" << "2:48000" << "1:8000" << "";
+    QTest::newRow("the source's not read") << "0:0" << "" << "1:8000" << "";
+    QTest::newRow("the result's not read") << "2:48000" << "2:48000" << "-1:0" << "";
+}
+
+// Each sound of the result has the channels and the rate the job makes of
+// it, or keeps of the source stream it carries: any other is named, and the
+// result is wrong; what the job does not promise, or can't be read, is no
+// difference. The promise goes with the record and reads back as written.
+void TestSyncEstimation::soundAsPromised()
+{
+    QFETCH(QString, promised);
+    QFETCH(QString, source);
+    QFETCH(QString, found);
+    QFETCH(QString, error);
+    const auto fill = [](const QString &text, QVector<int> *channels, QVector<int> *rates, QStringList *layouts) {
+        for (const QString &track : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            *channels << track.section(QLatin1Char(':'), 0, 0).toInt();
+            *rates << track.section(QLatin1Char(':'), 1).toInt();
+            if (layouts)
+                *layouts << (channels->last() == 1 ? QStringLiteral("mono") : channels->last() == 6 ? QStringLiteral("5.1") : QString());
+        }
+    };
+    ResultCheck::Expectations made;
+    fill(promised, &made.audioChannels, &made.audioRates, nullptr);
+    made.audio = made.audioChannels.size();
+    for (int i = 0; i < made.audio; ++i)
+        made.audioSources << i;
+    const ResultCheck::Expectations expected = ResultCheck::expectationsFrom(ResultCheck::expectationsText(made));
+    QCOMPARE(expected.audioChannels, made.audioChannels);
+    QCOMPARE(expected.audioRates, made.audioRates);
+    ResultSyncCheck::Report report;
+    report.source.read = !source.isEmpty();
+    fill(source, &report.source.audioChannels, &report.source.audioRates, &report.source.audioLayouts);
+    report.source.audio = report.source.audioChannels.size();
+    report.result.read = true;
+    fill(found, &report.result.audioChannels, &report.result.audioRates, &report.result.audioLayouts);
+    report.result.audio = report.result.audioChannels.size();
+    report.applicable = false; // no sync to measure: the sound's form alone decides
+    QCOMPARE(ResultCheck::soundFormatErrors(report, expected).join(QStringLiteral("; ")), error);
+    const ResultCheck::Verdict verdict = ResultCheck::judge(report, expected);
+    QCOMPARE(verdict.kind, error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
+    // A number out of range, or a word, tells nothing.
+    QVERIFY(ResultCheck::expectationsFrom(QStringLiteral("audioChannels=2,99")).audioChannels.isEmpty());
+    QVERIFY(ResultCheck::expectationsFrom(QStringLiteral("audioRates=48000,x")).audioRates.isEmpty());
+}
+
+void TestSyncEstimation::chaptersAsPromised_data()
+{
+    // "ms:name,..." (names percent-encoded) as the promise and the result
+    // hold them; "-": none
+    // promised, or none read.
+    QTest::addColumn<QString>("promised");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<QString>("error"); // empty: right
+    const QString three = QStringLiteral("0:Opening,2000:Middle,4000:Closing");
+    QTest::newRow("as written") << three << three << "";
+    QTest::newRow("within a frame") << three << "0:Opening,2030:Middle,3980:Closing" << "";
+    QTest::newRow("dropped") << three << ""
+                             << "it has no chapters where the job wrote 3 (\"Opening\", \"Middle\", \"Closing\")";
+    QTest::newRow("one lost") << three << "0:Opening,2000:Middle"
+                              << "it has 2 chapters where the job wrote 3 (\"Opening\", \"Middle\", \"Closing\")";
+    QTest::newRow("moved") << three << "0:Opening,2500:Middle,4000:Closing"
+                           << "chapter 2 starts at 2.500 s where the job wrote 2.000 s";
+    QTest::newRow("renamed") << three << "0:Opening,2000:Closing,4000:Middle"
+                             << "chapter 2 is named \"Closing\" where the job named it \"Middle\"; chapter 3 is named "
+                                "\"Middle\" where the job named it \"Closing\"";
+    QTest::newRow("unnamed, times alone") << "0:,2000:" << "0:Chapter 1,2000:Chapter 2" << "";
+    // A name holds anything; the record's separators too.
+    QTest::newRow("a name with separators") << "0:a%2Cb%3Bc%3Ad" << "0:a%2Cb%3Bc%3Ad" << "";
+    // A job that writes none promises nothing: the muxer may keep the input's.
+    QTest::newRow("none promised") << "-" << three << "";
+    QTest::newRow("the result's not read") << three << "-" << "";
+}
+
+// The result's chapters are those the job writes: their count, each start
+// within a frame and each name; every difference is named and the result is
+// wrong. The promise goes with the record and reads back as written.
+void TestSyncEstimation::chaptersAsPromised()
+{
+    QFETCH(QString, promised);
+    QFETCH(QString, found);
+    QFETCH(QString, error);
+    ResultCheck::Expectations made;
+    if (promised != QLatin1String("-")) {
+        made.chaptersPromised = true;
+        for (const QString &item : promised.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            made.chapters << ResultCheck::Expectations::Chapter{
+                item.section(QLatin1Char(':'), 0, 0).toLongLong(),
+                QUrl::fromPercentEncoding(item.section(QLatin1Char(':'), 1).toLatin1())};
+    }
+    const ResultCheck::Expectations expected = ResultCheck::expectationsFrom(ResultCheck::expectationsText(made));
+    QCOMPARE(expected.chaptersPromised, made.chaptersPromised);
+    QCOMPARE(expected.chapters.size(), made.chapters.size());
+    for (int i = 0; i < made.chapters.size(); ++i) {
+        QCOMPARE(expected.chapters.at(i).startMs, made.chapters.at(i).startMs);
+        QCOMPARE(expected.chapters.at(i).name, made.chapters.at(i).name);
+    }
+    ResultSyncCheck::Report report;
+    report.result.read = true;
+    report.result.chaptersRead = found != QLatin1String("-");
+    if (report.result.chaptersRead) {
+        for (const QString &item : found.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            report.result.chapterStarts << item.section(QLatin1Char(':'), 0, 0).toDouble() / 1000;
+            report.result.chapterNames << QUrl::fromPercentEncoding(item.section(QLatin1Char(':'), 1).toLatin1());
+        }
+    }
+    report.applicable = false; // no sync to measure: the chapters alone decide
+    QCOMPARE(ResultCheck::chapterErrors(report, expected).join(QStringLiteral("; ")), error);
+    QCOMPARE(ResultCheck::judge(report, expected).kind,
+             error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
+    // A start that is no number promises nothing.
+    QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("chapters=0:a,x:b")).chaptersPromised);
+}
+
+void TestSyncEstimation::aGapIsWrong_data()
+{
+    QTest::addColumn<double>("sound");         // seconds the result's track lasts
+    QTest::addColumn<double>("sourceSound");   // and the source stream it matched
+    QTest::addColumn<double>("picture");       // the result's picture, the source's lasting 10 s
+    QTest::addColumn<double>("expectedLength"); // the job's (0: not known)
+    QTest::addColumn<bool>("firstPart");
+    QTest::addColumn<bool>("gap");
+    QTest::newRow("a second cut out of the sound") << 9.0 << 10.0 << 10.0 << 0.0 << false << true;
+    QTest::newRow("the sound whole") << 10.0 << 10.02 << 10.0 << 0.0 << false << false;
+    QTest::newRow("within half a second") << 9.6 << 10.0 << 10.0 << 0.0 << false << false;
+    // Short as a whole: the input was read short, which the length check judges.
+    QTest::newRow("the picture as short") << 9.0 << 10.0 << 9.0 << 0.0 << false << false;
+    // The job makes 6 s of the source: a sound of 6 s is whole.
+    QTest::newRow("a cut range") << 6.0 << 10.0 << 6.0 << 6.0 << false << false;
+    QTest::newRow("a cut range, its sound short") << 5.0 << 10.0 << 6.0 << 6.0 << false << true;
+    QTest::newRow("the first part of a split result") << 4.0 << 10.0 << 5.0 << 0.0 << true << false;
+}
+
+// A track in sync wherever it was matched, some stretches matching nothing,
+// is a gap where it lasts shorter than its source stream beside a whole
+// picture: wrong, and no shift mends it. Without that shown, it stays not
+// known.
+void TestSyncEstimation::aGapIsWrong()
+{
+    QFETCH(double, sound);
+    QFETCH(double, sourceSound);
+    QFETCH(double, picture);
+    QFETCH(double, expectedLength);
+    QFETCH(bool, firstPart);
+    QFETCH(bool, gap);
+    ResultSyncCheck::Report report;
+    report.applicable = true;
+    report.sourcePictureStart = 0;
+    report.sourcePictureEnd = 10;
+    report.resultPictureStart = 0;
+    report.resultPictureEnd = picture;
+    report.expectedLength = expectedLength;
+    report.firstPart = firstPart;
+    report.resultSoundLengths = {sound};
+    ResultSyncCheck::Track track;
+    track.verdict.kind = SyncEstimation::TrackVerdict::NotMeasured;
+    track.verdict.partial = true;
+    track.duration = sound;
+    track.sourceDuration = sourceSound;
+    track.sourceStream = 0;
+    report.tracks << track;
+    const ResultCheck::Verdict verdict = ResultCheck::judge(report, ResultCheck::Expectations());
+    if (gap) {
+        QCOMPARE(verdict.kind, ResultCheck::Verdict::Wrong);
+        QVERIFY2(verdict.text.startsWith(QStringLiteral("audio 1 is in sync where it was matched, but lasts"))
+                     && verdict.text.contains(QStringLiteral("(a gap), which no shift mends")),
+                 qPrintable(verdict.text));
+        QVERIFY(!verdict.shiftMends());
+        return;
+    }
+    QCOMPARE(verdict.kind, ResultCheck::Verdict::NotKnown);
+    QVERIFY2(verdict.text.contains(QStringLiteral("where a gap or a drift may lie")), qPrintable(verdict.text));
+}
+
 Q_DECLARE_METATYPE(SyncEstimation::Packet)
 
 namespace {
@@ -732,6 +933,15 @@ void TestSyncEstimation::labelsOfTheFinalMux_data()
                                                           << "eng:English, 2.0:-1:-1|::-1:-1" << "";
     QTest::newRow("ffmpeg into mp4, a track not marked")
         << QStringLiteral("ffmpeg -i /t/v.264 -i /t/a.aac -metadata:s:a:0 language=ger /o/out.mp4") << "" << "";
+    // Timed text keeps its language and name; its flags are the muxer's.
+    QTest::newRow("ffmpeg into mp4 with timed text")
+        << mp4 + QStringLiteral("-disposition:a:1 0 -i /t/s.srt -i /t/t.srt -map 3:0 -map 4:0 -metadata:s:s:0 "
+                                "language=ger -disposition:s:0 default -metadata:s:s:1 language=eng -metadata:s:s:1 "
+                                "title=Signs -disposition:s:1 0 /o/out.mp4")
+        << "eng:English, 2.0:-1:-1|::-1:-1" << "ger::-1:-1|eng:Signs:-1:-1";
+    QTest::newRow("ffmpeg into mp4, a text not marked")
+        << mp4 + QStringLiteral("-disposition:a:1 0 -i /t/s.srt -map 3:0 -metadata:s:s:0 language=ger /o/out.mp4")
+        << "eng:English, 2.0:-1:-1|::-1:-1" << "";
     QTest::newRow("ffmpeg into mkv") << mp4 + QStringLiteral("-disposition:a:1 default /o/out.mkv") << "" << "";
     QTest::newRow("a chain") << QStringLiteral("mkvmerge -o - /t/a.mka | ffmpeg -i - /o/out.mp4") << "" << "";
     // A call not read whole tells nothing of its tracks.
