@@ -1473,6 +1473,25 @@ bool isRunningState(JobState state)
     return state == STARTED || state == PAUSED;
 }
 
+// A job a failure ended: a step failed and none runs. Its steps after the
+// failed one wait only for the user's reset or start, also after a restart.
+bool endedFailed(const QList<Job> &records)
+{
+    bool failed = false;
+    for (const Job &record : records) {
+        if (isRunningState(record.state()))
+            return false;
+        failed = failed || record.state() == CRASHED;
+    }
+    return failed;
+}
+
+// How the row of a failed job of a list begins.
+QString earlierFailureWords()
+{
+    return JobManager::tr("Failed in an earlier run; Reset runs it again.");
+}
+
 // The records from item on are those of its pack, in the pack's order.
 template <typename Iterator>
 bool packFollows(Iterator item, Iterator end)
@@ -1912,8 +1931,10 @@ bool JobManager::loadStep(int budget)
         // Held once its folders stand where they go: a move makes its steps
         // wait to run again.
         const bool held = holdForTheUser(records, load.restoring ? ahead.restored.heldReason : ahead.heldReason);
-        if (!madeAhead || moved || held) {
-            keptTexts = keptTextsOf(records, kept, reset || held, &allUnchanged);
+        const bool failed = endedFailed(records);
+        const bool noted = failed && noteEarlierFailure(records);
+        if (!madeAhead || moved || held || noted) {
+            keptTexts = keptTextsOf(records, kept, reset || held || noted, &allUnchanged);
             keptPack.reset();
         } else {
             for (Job &record : records)
@@ -1942,8 +1963,8 @@ bool JobManager::loadStep(int budget)
         if (ConsoleConsumer::tracesShown())
             sendMessage(INFO, MessageText(tr("Added new job with id %1")).arg(parentId));
         // A restored job still to run holds its name again, as it did when
-        // it was queued.
-        if (load.restoring)
+        // it was queued; a failed one holds it no more, as in its run.
+        if (load.restoring && !failed)
             holdNameOf(records);
         ++load.filedJobs;
         QString start;
@@ -2011,16 +2032,22 @@ bool JobManager::moveIntoOwnFolder(QList<Job> &records)
             done << file;
         }
     }
+    // A failed job stays failed: it runs in that folder once the user resets
+    // or starts it.
+    const bool failed = endedFailed(records);
     for (Job &record : moved) {
         if (inRoot(record.tempPath()))
             record.setTempPath(folder);
-        makeWaiting(record);
+        if (!failed)
+            makeWaiting(record);
     }
     records = moved;
-    sendMessage(LOG, MessageText(tr("Job %1 named %2 itself as its temporary folder; it runs from its start in a "
-                                    "folder of its own, %3."))
-                         .arg(Job::parentIdOf(records.first().id()), QDir::toNativeSeparators(configured),
-                              QDir::toNativeSeparators(folder)));
+    const QString text = failed ? tr("Job %1 named %2 itself as its temporary folder; when it runs again, it runs in "
+                                     "a folder of its own, %3.")
+                                : tr("Job %1 named %2 itself as its temporary folder; it runs from its start in a "
+                                     "folder of its own, %3.");
+    sendMessage(LOG, MessageText(text).arg(Job::parentIdOf(records.first().id()), QDir::toNativeSeparators(configured),
+                                           QDir::toNativeSeparators(folder)));
     return true;
 }
 
@@ -2203,6 +2230,29 @@ bool JobManager::holdForTheUser(QList<Job> &records, const QString &reason)
     return held;
 }
 
+bool JobManager::noteEarlierFailure(QList<Job> &records)
+{
+    const QString words = earlierFailureWords();
+    bool noted = false;
+    for (Job &record : records) {
+        if (record.state() != CRASHED)
+            continue;
+        // Its own words stay after the note; a list saved after a restart
+        // holds the note already.
+        const QString reason = record.progress().section(QStringLiteral(" ### "), 1).trimmed();
+        if (!reason.startsWith(words)) {
+            record.setProgress(QStringLiteral("-1 ### ")
+                               + (reason.isEmpty() ? words : words + QLatin1Char(' ') + reason));
+            noted = true;
+        }
+        break;
+    }
+    sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 failed in an earlier run; it stays failed until you reset or "
+                                              "start it: Reset runs it again."))
+                                   .arg(Job::parentIdOf(records.first().id())));
+    return noted;
+}
+
 void JobManager::letHeldJobRead(const QString &parentId)
 {
     JobFileRecord written = writtenFilesOf(parentId);
@@ -2355,12 +2405,13 @@ JobManager::Restored JobManager::restoredJob(QList<Job> records, JobFileRecord w
     // again from its start then, under fresh names.
     bool unprovenSteps = false;
     if (!interrupted) {
-        // A job with no step left to run (finished, or ended by a failure)
-        // is kept as it ended: nothing of it runs again.
+        // A job with no step left to run (finished, or ended by a failure,
+        // whatever waits after the failed step) is kept as it ended: nothing
+        // of it runs again until the user resets or starts it.
         bool toRun = false;
         for (const Job &record : qAsConst(records))
             toRun = toRun || (record.state() != FINISHED && record.state() != CRASHED);
-        if (!toRun)
+        if (!toRun || endedFailed(records))
             return keep(false);
         const QStringList outputs = splitExpectedOutputs(records.last().output());
         for (const Job &record : qAsConst(records)) {

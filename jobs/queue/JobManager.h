@@ -348,6 +348,10 @@ private:
     // Its waiting steps postponed, saying why in their row; true where a
     // step was held.
     static bool holdForTheUser(QList<Job> &records, const QString &reason);
+    // A job of a list that a failure ended stays so: its failed step's row
+    // and the console say it failed in an earlier run and that Reset runs it
+    // again. True where its record changed.
+    static bool noteEarlierFailure(QList<Job> &records);
     // The user started or released a job held so: what its steps read is
     // the job's from now on, sealed with its record.
     void letHeldJobRead(const QString &parentId);
