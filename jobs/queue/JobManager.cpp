@@ -245,6 +245,12 @@ constexpr int readBatch = 64;
 constexpr int readAheadJobs = 48;
 constexpr int readAheadShortJobs = 512;
 
+// Whether a step from the event loop may go on.
+bool hasTimeLeft(const QElapsedTimer &clock, bool timed)
+{
+    return !timed || clock.elapsed() < longestStepMs;
+}
+
 } // namespace
 
 JobManager::JobManager(QObject *parent, const QString &settingsFolder, int parallelCount, bool local,
@@ -1755,70 +1761,14 @@ bool JobManager::loadStep(int budget)
     QElapsedTimer clock;
     clock.start();
     const bool timed = budget != std::numeric_limits<int>::max();
-    const auto timeLeft = [&clock, timed] { return !timed || clock.elapsed() < longestStepMs; };
-    while (!load.read && budget > 0 && timeLeft()) {
-        // From the event loop the reading waits for the packs' threads
-        // where it is far ahead of them, so that the text it holds stays
-        // small whatever else the machine runs.
-        QFuture<void> pending;
-        if (timed && !load.reader.keepsUp(readAheadJobs, &pending)) {
-            m_loadWaits = true;
-            m_loadWatch->setFuture(pending);
-            return false;
-        }
-        // The next part only once the records read so far are used up, so
-        // the text held stays small.
-        if (load.wantsText && load.file.isOpen()) {
-            // The file comes in parts, each decoded as it arrives: one
-            // read of megabytes would hold the window for a while.
-            const QByteArray part = load.file.read(partSize);
-            if (!load.decoder) {
-                // As text files are read everywhere: the local code page
-                // unless a Unicode byte order mark says otherwise.
-                load.decoder.reset(QTextCodec::codecForUtfText(part, QTextCodec::codecForLocale())->makeDecoder());
-            }
-            load.reader.append(load.decoder->toUnicode(part));
-            if (part.size() < partSize) {
-                load.file.close();
-                load.reader.finish();
-            }
-            budget -= partCost;
-        }
-        if (load.reader.wasEmpty() && !load.file.isOpen()) {
-            sendMessage(JOBS, QStringLiteral(" -> empty file, nothing to do"));
-            endLoad(false);
-            return true;
-        }
-        const int before = load.reader.count();
-        const int allowed = qMin(qMax(1, budget / readCost), timed ? readBatch : budget);
-        load.read = load.reader.read(allowed);
-        const int done = load.reader.count() - before;
-        budget -= done * readCost;
-        load.wantsText = done < allowed;
-    }
+    bool ended = false;
+    if (!readList(load, budget, timed, clock, &ended))
+        return ended;
     if (!load.read)
         return false;
-    if (!load.grouped) {
-        QFuture<void> pending;
-        if (timed && !first && !load.reader.carriedTaken(&pending)) {
-            m_loadWaits = true;
-            m_loadWatch->setFuture(pending);
-            return false;
-        }
-        load.grouped = true;
-        load.parsed = load.reader.takeParsed();
-        // The seals of the list prove something only for a list this
-        // program's key made.
-        if (!load.parsed.sealedList.isEmpty()
-            && load.parsed.sealedListCheck == JobFileRecord::listIdentityCheck(load.parsed.sealedList))
-            load.sealedFor = load.parsed.sealedList;
-        load.readsRecorded = !load.sealedFor.isEmpty()
-                             && load.parsed.sealedListReadsCheck == JobFileRecord::listReadsCheck(load.sealedFor);
-        load.jobs = std::move(load.parsed.jobs);
-        load.parsed.jobs.clear();
-        refuseUnsealedList(load);
-    }
-    while (budget > 0 && load.nextJob < load.jobs.size() && timeLeft()) {
+    if (!load.grouped && !groupList(load, timed, first))
+        return false;
+    while (budget > 0 && load.nextJob < load.jobs.size() && hasTimeLeft(clock, timed)) {
         // Its folders are looked at once while it is taken in.
         const JobFiles::ResolvedFolders resolvedOnce;
         // A restored job's checks are made ahead only where no job of its
@@ -1977,6 +1927,80 @@ bool JobManager::loadStep(int budget)
         return false;
     endLoad(true);
     return true;
+}
+
+bool JobManager::readList(ListLoad &load, int &budget, bool timed, const QElapsedTimer &clock, bool *ended)
+{
+    while (!load.read && budget > 0 && hasTimeLeft(clock, timed)) {
+        // From the event loop the reading waits for the packs' threads
+        // where it is far ahead of them, so that the text it holds stays
+        // small whatever else the machine runs.
+        QFuture<void> pending;
+        if (timed && !load.reader.keepsUp(readAheadJobs, &pending)) {
+            m_loadWaits = true;
+            m_loadWatch->setFuture(pending);
+            return false;
+        }
+        // The next part only once the records read so far are used up, so
+        // the text held stays small.
+        if (load.wantsText && load.file.isOpen()) {
+            // The file comes in parts, each decoded as it arrives: one
+            // read of megabytes would hold the window for a while.
+            const QByteArray part = load.file.read(partSize);
+            if (!load.decoder) {
+                // As text files are read everywhere: the local code page
+                // unless a Unicode byte order mark says otherwise.
+                load.decoder.reset(QTextCodec::codecForUtfText(part, QTextCodec::codecForLocale())->makeDecoder());
+            }
+            load.reader.append(load.decoder->toUnicode(part));
+            if (part.size() < partSize) {
+                load.file.close();
+                load.reader.finish();
+            }
+            budget -= partCost;
+        }
+        if (load.reader.wasEmpty() && !load.file.isOpen()) {
+            sendMessage(JOBS, QStringLiteral(" -> empty file, nothing to do"));
+            endLoad(false);
+            *ended = true;
+            return false;
+        }
+        const int before = load.reader.count();
+        const int allowed = qMin(qMax(1, budget / readCost), timed ? readBatch : budget);
+        load.read = load.reader.read(allowed);
+        const int done = load.reader.count() - before;
+        budget -= done * readCost;
+        load.wantsText = done < allowed;
+    }
+    return true;
+}
+
+bool JobManager::groupList(ListLoad &load, bool timed, bool first)
+{
+    QFuture<void> pending;
+    if (timed && !first && !load.reader.carriedTaken(&pending)) {
+        m_loadWaits = true;
+        m_loadWatch->setFuture(pending);
+        return false;
+    }
+    load.grouped = true;
+    load.parsed = load.reader.takeParsed();
+    proveList(load);
+    load.jobs = std::move(load.parsed.jobs);
+    load.parsed.jobs.clear();
+    refuseUnsealedList(load);
+    return true;
+}
+
+void JobManager::proveList(ListLoad &load)
+{
+    // The seals of the list prove something only for a list this
+    // program's key made.
+    if (!load.parsed.sealedList.isEmpty()
+        && load.parsed.sealedListCheck == JobFileRecord::listIdentityCheck(load.parsed.sealedList))
+        load.sealedFor = load.parsed.sealedList;
+    load.readsRecorded = !load.sealedFor.isEmpty()
+                         && load.parsed.sealedListReadsCheck == JobFileRecord::listReadsCheck(load.sealedFor);
 }
 
 bool JobManager::moveIntoOwnFolder(QList<Job> &records)
