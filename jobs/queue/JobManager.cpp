@@ -245,6 +245,12 @@ constexpr int readBatch = 64;
 constexpr int readAheadJobs = 48;
 constexpr int readAheadShortJobs = 512;
 
+// Whether a step from the event loop may go on.
+bool hasTimeLeft(const QElapsedTimer &clock, bool timed)
+{
+    return !timed || clock.elapsed() < longestStepMs;
+}
+
 } // namespace
 
 JobManager::JobManager(QObject *parent, const QString &settingsFolder, int parallelCount, bool local,
@@ -1473,6 +1479,25 @@ bool isRunningState(JobState state)
     return state == STARTED || state == PAUSED;
 }
 
+// A job a failure ended: a step failed and none runs. Its steps after the
+// failed one wait only for the user's reset or start, also after a restart.
+bool endedFailed(const QList<Job> &records)
+{
+    bool failed = false;
+    for (const Job &record : records) {
+        if (isRunningState(record.state()))
+            return false;
+        failed = failed || record.state() == CRASHED;
+    }
+    return failed;
+}
+
+// How the row of a failed job of a list begins.
+QString earlierFailureWords()
+{
+    return JobManager::tr("Failed in an earlier run; Reset runs it again.");
+}
+
 // The records from item on are those of its pack, in the pack's order.
 template <typename Iterator>
 bool packFollows(Iterator item, Iterator end)
@@ -1736,70 +1761,14 @@ bool JobManager::loadStep(int budget)
     QElapsedTimer clock;
     clock.start();
     const bool timed = budget != std::numeric_limits<int>::max();
-    const auto timeLeft = [&clock, timed] { return !timed || clock.elapsed() < longestStepMs; };
-    while (!load.read && budget > 0 && timeLeft()) {
-        // From the event loop the reading waits for the packs' threads
-        // where it is far ahead of them, so that the text it holds stays
-        // small whatever else the machine runs.
-        QFuture<void> pending;
-        if (timed && !load.reader.keepsUp(readAheadJobs, &pending)) {
-            m_loadWaits = true;
-            m_loadWatch->setFuture(pending);
-            return false;
-        }
-        // The next part only once the records read so far are used up, so
-        // the text held stays small.
-        if (load.wantsText && load.file.isOpen()) {
-            // The file comes in parts, each decoded as it arrives: one
-            // read of megabytes would hold the window for a while.
-            const QByteArray part = load.file.read(partSize);
-            if (!load.decoder) {
-                // As text files are read everywhere: the local code page
-                // unless a Unicode byte order mark says otherwise.
-                load.decoder.reset(QTextCodec::codecForUtfText(part, QTextCodec::codecForLocale())->makeDecoder());
-            }
-            load.reader.append(load.decoder->toUnicode(part));
-            if (part.size() < partSize) {
-                load.file.close();
-                load.reader.finish();
-            }
-            budget -= partCost;
-        }
-        if (load.reader.wasEmpty() && !load.file.isOpen()) {
-            sendMessage(JOBS, QStringLiteral(" -> empty file, nothing to do"));
-            endLoad(false);
-            return true;
-        }
-        const int before = load.reader.count();
-        const int allowed = qMin(qMax(1, budget / readCost), timed ? readBatch : budget);
-        load.read = load.reader.read(allowed);
-        const int done = load.reader.count() - before;
-        budget -= done * readCost;
-        load.wantsText = done < allowed;
-    }
+    bool ended = false;
+    if (!readList(load, budget, timed, clock, &ended))
+        return ended;
     if (!load.read)
         return false;
-    if (!load.grouped) {
-        QFuture<void> pending;
-        if (timed && !first && !load.reader.carriedTaken(&pending)) {
-            m_loadWaits = true;
-            m_loadWatch->setFuture(pending);
-            return false;
-        }
-        load.grouped = true;
-        load.parsed = load.reader.takeParsed();
-        // The seals of the list prove something only for a list this
-        // program's key made.
-        if (!load.parsed.sealedList.isEmpty()
-            && load.parsed.sealedListCheck == JobFileRecord::listIdentityCheck(load.parsed.sealedList))
-            load.sealedFor = load.parsed.sealedList;
-        load.readsRecorded = !load.sealedFor.isEmpty()
-                             && load.parsed.sealedListReadsCheck == JobFileRecord::listReadsCheck(load.sealedFor);
-        load.jobs = std::move(load.parsed.jobs);
-        load.parsed.jobs.clear();
-        refuseUnsealedList(load);
-    }
-    while (budget > 0 && load.nextJob < load.jobs.size() && timeLeft()) {
+    if (!load.grouped && !groupList(load, timed, first))
+        return false;
+    while (budget > 0 && load.nextJob < load.jobs.size() && hasTimeLeft(clock, timed)) {
         // Its folders are looked at once while it is taken in.
         const JobFiles::ResolvedFolders resolvedOnce;
         // A restored job's checks are made ahead only where no job of its
@@ -1912,8 +1881,10 @@ bool JobManager::loadStep(int budget)
         // Held once its folders stand where they go: a move makes its steps
         // wait to run again.
         const bool held = holdForTheUser(records, load.restoring ? ahead.restored.heldReason : ahead.heldReason);
-        if (!madeAhead || moved || held) {
-            keptTexts = keptTextsOf(records, kept, reset || held, &allUnchanged);
+        const bool failed = endedFailed(records);
+        const bool noted = failed && noteEarlierFailure(records);
+        if (!madeAhead || moved || held || noted) {
+            keptTexts = keptTextsOf(records, kept, reset || held || noted, &allUnchanged);
             keptPack.reset();
         } else {
             for (Job &record : records)
@@ -1942,8 +1913,8 @@ bool JobManager::loadStep(int budget)
         if (ConsoleConsumer::tracesShown())
             sendMessage(INFO, MessageText(tr("Added new job with id %1")).arg(parentId));
         // A restored job still to run holds its name again, as it did when
-        // it was queued.
-        if (load.restoring)
+        // it was queued; a failed one holds it no more, as in its run.
+        if (load.restoring && !failed)
             holdNameOf(records);
         ++load.filedJobs;
         QString start;
@@ -1956,6 +1927,80 @@ bool JobManager::loadStep(int budget)
         return false;
     endLoad(true);
     return true;
+}
+
+bool JobManager::readList(ListLoad &load, int &budget, bool timed, const QElapsedTimer &clock, bool *ended)
+{
+    while (!load.read && budget > 0 && hasTimeLeft(clock, timed)) {
+        // From the event loop the reading waits for the packs' threads
+        // where it is far ahead of them, so that the text it holds stays
+        // small whatever else the machine runs.
+        QFuture<void> pending;
+        if (timed && !load.reader.keepsUp(readAheadJobs, &pending)) {
+            m_loadWaits = true;
+            m_loadWatch->setFuture(pending);
+            return false;
+        }
+        // The next part only once the records read so far are used up, so
+        // the text held stays small.
+        if (load.wantsText && load.file.isOpen()) {
+            // The file comes in parts, each decoded as it arrives: one
+            // read of megabytes would hold the window for a while.
+            const QByteArray part = load.file.read(partSize);
+            if (!load.decoder) {
+                // As text files are read everywhere: the local code page
+                // unless a Unicode byte order mark says otherwise.
+                load.decoder.reset(QTextCodec::codecForUtfText(part, QTextCodec::codecForLocale())->makeDecoder());
+            }
+            load.reader.append(load.decoder->toUnicode(part));
+            if (part.size() < partSize) {
+                load.file.close();
+                load.reader.finish();
+            }
+            budget -= partCost;
+        }
+        if (load.reader.wasEmpty() && !load.file.isOpen()) {
+            sendMessage(JOBS, QStringLiteral(" -> empty file, nothing to do"));
+            endLoad(false);
+            *ended = true;
+            return false;
+        }
+        const int before = load.reader.count();
+        const int allowed = qMin(qMax(1, budget / readCost), timed ? readBatch : budget);
+        load.read = load.reader.read(allowed);
+        const int done = load.reader.count() - before;
+        budget -= done * readCost;
+        load.wantsText = done < allowed;
+    }
+    return true;
+}
+
+bool JobManager::groupList(ListLoad &load, bool timed, bool first)
+{
+    QFuture<void> pending;
+    if (timed && !first && !load.reader.carriedTaken(&pending)) {
+        m_loadWaits = true;
+        m_loadWatch->setFuture(pending);
+        return false;
+    }
+    load.grouped = true;
+    load.parsed = load.reader.takeParsed();
+    proveList(load);
+    load.jobs = std::move(load.parsed.jobs);
+    load.parsed.jobs.clear();
+    refuseUnsealedList(load);
+    return true;
+}
+
+void JobManager::proveList(ListLoad &load)
+{
+    // The seals of the list prove something only for a list this
+    // program's key made.
+    if (!load.parsed.sealedList.isEmpty()
+        && load.parsed.sealedListCheck == JobFileRecord::listIdentityCheck(load.parsed.sealedList))
+        load.sealedFor = load.parsed.sealedList;
+    load.readsRecorded = !load.sealedFor.isEmpty()
+                         && load.parsed.sealedListReadsCheck == JobFileRecord::listReadsCheck(load.sealedFor);
 }
 
 bool JobManager::moveIntoOwnFolder(QList<Job> &records)
@@ -2011,16 +2056,22 @@ bool JobManager::moveIntoOwnFolder(QList<Job> &records)
             done << file;
         }
     }
+    // A failed job stays failed: it runs in that folder once the user resets
+    // or starts it.
+    const bool failed = endedFailed(records);
     for (Job &record : moved) {
         if (inRoot(record.tempPath()))
             record.setTempPath(folder);
-        makeWaiting(record);
+        if (!failed)
+            makeWaiting(record);
     }
     records = moved;
-    sendMessage(LOG, MessageText(tr("Job %1 named %2 itself as its temporary folder; it runs from its start in a "
-                                    "folder of its own, %3."))
-                         .arg(Job::parentIdOf(records.first().id()), QDir::toNativeSeparators(configured),
-                              QDir::toNativeSeparators(folder)));
+    const QString text = failed ? tr("Job %1 named %2 itself as its temporary folder; when it runs again, it runs in "
+                                     "a folder of its own, %3.")
+                                : tr("Job %1 named %2 itself as its temporary folder; it runs from its start in a "
+                                     "folder of its own, %3.");
+    sendMessage(LOG, MessageText(text).arg(Job::parentIdOf(records.first().id()), QDir::toNativeSeparators(configured),
+                                           QDir::toNativeSeparators(folder)));
     return true;
 }
 
@@ -2203,6 +2254,29 @@ bool JobManager::holdForTheUser(QList<Job> &records, const QString &reason)
     return held;
 }
 
+bool JobManager::noteEarlierFailure(QList<Job> &records)
+{
+    const QString words = earlierFailureWords();
+    bool noted = false;
+    for (Job &record : records) {
+        if (record.state() != CRASHED)
+            continue;
+        // Its own words stay after the note; a list saved after a restart
+        // holds the note already.
+        const QString reason = record.progress().section(QStringLiteral(" ### "), 1).trimmed();
+        if (!reason.startsWith(words)) {
+            record.setProgress(QStringLiteral("-1 ### ")
+                               + (reason.isEmpty() ? words : words + QLatin1Char(' ') + reason));
+            noted = true;
+        }
+        break;
+    }
+    sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 failed in an earlier run; it stays failed until you reset or "
+                                              "start it: Reset runs it again."))
+                                   .arg(Job::parentIdOf(records.first().id())));
+    return noted;
+}
+
 void JobManager::letHeldJobRead(const QString &parentId)
 {
     JobFileRecord written = writtenFilesOf(parentId);
@@ -2355,12 +2429,13 @@ JobManager::Restored JobManager::restoredJob(QList<Job> records, JobFileRecord w
     // again from its start then, under fresh names.
     bool unprovenSteps = false;
     if (!interrupted) {
-        // A job with no step left to run (finished, or ended by a failure)
-        // is kept as it ended: nothing of it runs again.
+        // A job with no step left to run (finished, or ended by a failure,
+        // whatever waits after the failed step) is kept as it ended: nothing
+        // of it runs again until the user resets or starts it.
         bool toRun = false;
         for (const Job &record : qAsConst(records))
             toRun = toRun || (record.state() != FINISHED && record.state() != CRASHED);
-        if (!toRun)
+        if (!toRun || endedFailed(records))
             return keep(false);
         const QStringList outputs = splitExpectedOutputs(records.last().output());
         for (const Job &record : qAsConst(records)) {

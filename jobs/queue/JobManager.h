@@ -25,6 +25,7 @@
 
 class Client;
 class JobHandler;
+class QElapsedTimer;
 class QTimer;
 class VidraxModel;
 
@@ -348,6 +349,10 @@ private:
     // Its waiting steps postponed, saying why in their row; true where a
     // step was held.
     static bool holdForTheUser(QList<Job> &records, const QString &reason);
+    // A job of a list that a failure ended stays so: its failed step's row
+    // and the console say it failed in an earlier run and that Reset runs it
+    // again. True where its record changed.
+    static bool noteEarlierFailure(QList<Job> &records);
     // The user started or released a job held so: what its steps read is
     // the job's from now on, sealed with its record.
     void letHeldJobRead(const QString &parentId);
@@ -365,8 +370,20 @@ private:
     static void refuseUnsealedList(ListLoad &load);
     // Reads the file and starts its load; false when there is nothing to load.
     bool beginLoad(const QString &path, bool restoring);
-    // One step of the load; true when the load has ended.
+    // One step of the load; true when the load has ended. Its stages:
+    // reading the file into the reader, grouping the parsed records by job
+    // with the list's proof, and taking in the jobs one by one.
     bool loadStep(int budget);
+    // Reads and decodes the file in parts until every record is read (or the
+    // budget or time is used up); false where the step ends here, ended then
+    // saying whether the load has (an empty file).
+    bool readList(ListLoad &load, int &budget, bool timed, const QElapsedTimer &clock, bool *ended);
+    // The records read, grouped by job, and what the list proves; false
+    // where the step waits for the packs' threads first.
+    bool groupList(ListLoad &load, bool timed, bool first);
+    // What the list's seals prove, decided once for the list: whether this
+    // program's key made it, and whether it records every job's reads.
+    static void proveList(ListLoad &load);
     void endLoad(bool accepted);
     void continueLoad();
     void startLoad(const QString &path, bool restoring);

@@ -54,16 +54,36 @@ const QString postponedName = QStringLiteral("POSTPONED");
 const QString crashedName = QStringLiteral("CRASHED");
 const QString warningName = QStringLiteral("WARNING");
 
+// The sub-job whose failure the parent row shows, kept with the row.
+constexpr int failedStepRole = Qt::UserRole + 1;
+
+// A failed job's row keeps its failure beside the steps after the failed
+// one, which wait (as in a job read back from a list, where the row is made
+// from its records); a reset or start tells its steps from the first again.
+bool keepsFailure(const QTreeWidgetItem *parent, const QString &id, JobState state)
+{
+    return state == WAITING && parent->text(JobTreeRows::StateColumn) == crashedName
+           && id > parent->data(JobTreeRows::StateColumn, failedStepRole).toString();
+}
+
 // A parent row shows how its job stands: a postponed job stays so, a
 // warning of one of its steps stays in sight while later steps finish, and
 // a job stopped at one step stays stopped beside the steps after it that
-// wait (as in a job read back from a list, where the row is made from its
-// records): the queue starts only jobs that wait.
-bool parentTakesState(const QTreeWidgetItem *parent, JobState state)
+// wait, as a failed one stays failed: the queue starts only jobs that wait.
+bool parentTakesState(const QTreeWidgetItem *parent, const QString &id, JobState state)
 {
     const QString shown = parent->text(JobTreeRows::StateColumn);
     return shown != postponedName && !(state == FINISHED && shown == warningName)
-           && !(state == WAITING && shown == stoppedName);
+           && !(state == WAITING && shown == stoppedName) && !keepsFailure(parent, id, state);
+}
+
+void showParentState(QTreeWidgetItem *parent, const QString &id, JobState state)
+{
+    if (!parentTakesState(parent, id, state))
+        return;
+    if (state == CRASHED)
+        parent->setData(JobTreeRows::StateColumn, failedStepRole, id);
+    JobTreeRows::setCellText(parent, JobTreeRows::StateColumn, JobManager::stateName(state));
 }
 
 QString currentTimeText()
@@ -158,8 +178,7 @@ void VdxJobManagerTab::updateJob(Job *job)
         if (m_loadingJobs) {
             if (value >= 0)
                 setCellText(parent, ProgressColumn, percent + QLatin1Char('%'));
-            if (parentTakesState(parent, record.state()))
-                setCellText(parent, StateColumn, JobManager::stateName(record.state()));
+            showParentState(parent, id, record.state());
             return;
         }
         showSubJobRows(parent);
@@ -239,7 +258,7 @@ QTreeWidgetItem *VdxJobManagerTab::parentRow(const Job &job, int &index, const Q
     // A notice in parentheses (a postponed start) stays; a crash without a
     // message keeps the last one.
     const bool notice = row->text(CallColumn).startsWith(QLatin1Char('('));
-    if (!notice && !(job.state() == CRASHED && message.trimmed().isEmpty()))
+    if (!notice && !(job.state() == CRASHED && message.trimmed().isEmpty()) && !keepsFailure(row, job.id(), job.state()))
         setCellText(row, CallColumn, message);
     return row;
 }
@@ -374,8 +393,7 @@ void VdxJobManagerTab::updateStateColumns(const Job &job, const QString &id, con
     if (job.state() == CRASHED && subJob->text(StateColumn) != crashedName)
         playSoundOf(QStringLiteral("playAtJobCrash"));
     setCellText(subJob, StateColumn, state);
-    if (parentTakesState(parent, job.state()))
-        setCellText(parent, StateColumn, state);
+    showParentState(parent, id, job.state());
 }
 
 void VdxJobManagerTab::reportSubJobState(const Job &job, const QString &id, const QString &text,

@@ -7,6 +7,7 @@
 #include "ParentJobRun.h"
 #include "core/CommandText.h"
 #include "core/helpers/ProgramFiles.h"
+#include "core/messaging/ConsoleOutput.h"
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobFolders.h"
 #include "jobs/execution/LocalClient.h"
@@ -120,6 +121,8 @@ private slots:
     void jobQueuedInTheTemporaryPathItselfGetsAFolderOfItsOwn();
     void jobFolderBeneathAnEarlierTempPathIsKeptOrLeft_data();
     void jobFolderBeneathAnEarlierTempPathIsKeptOrLeft();
+    void restoredFailedJobStaysFailed_data();
+    void restoredFailedJobStaysFailed();
     void restoredFinishedJobStaysFinished_data();
     void restoredFinishedJobStaysFinished();
     void restoredStoppedJobKeepsWhatItsFinishedStepsLeft_data();
@@ -641,6 +644,65 @@ void TestJobFileRecord::jobQueuedInTheTemporaryPathItselfGetsAFolderOfItsOwn()
     QVERIFY(manager.job(QStringLiteral("J1_01_video"))->call().contains(QDir(temp).filePath(QFileInfo(stats).fileName())));
     const QString muxing = manager.job(QStringLiteral("J1_02_muxing"))->call();
     QVERIFY2(muxing.contains(subtitle) && muxing.contains(result), qPrintable(muxing));
+}
+
+// A job whose mux failed, its clean-up waiting after it, is restored failed
+// whatever became of its first step's file and wherever it was queued: it
+// says so and runs again only once the user resets or starts it. Its first
+// step's file stays, as its failure left it.
+void TestJobFileRecord::restoredFailedJobStaysFailed_data()
+{
+    QTest::addColumn<QString>("left"); // "": the failure took the first step's file; "unproven": it stands, and
+                                       // nothing proves it the job's; "temp path": queued in the temporary path itself
+    QTest::newRow("its first step's file gone") << "";
+    QTest::newRow("its first step's file there, nothing proves it the job's") << "unproven";
+    QTest::newRow("queued in the temporary path itself") << "temp path";
+}
+
+void TestJobFileRecord::restoredFailedJobStaysFailed()
+{
+    QFETCH(QString, left);
+    RecordFolders folders;
+    QVERIFY(folders.make());
+    if (left == QLatin1String("temp path"))
+        JobFolders::setConfiguredTempPath(folders.temp);
+    const auto configured = qScopeGuard([] { JobFolders::setConfiguredTempPath(QString()); });
+    const QString video = QDir(folders.temp).filePath(QStringLiteral("movie_J1_01.264"));
+    if (left == QLatin1String("unproven"))
+        QVERIFY(writeJobFile(video, "video"));
+    const QString result = QDir(folders.out).filePath(QStringLiteral("movie.mkv"));
+    const QString reason = QStringLiteral("mkvmerge ended with exit code 2");
+    Job muxing = record(QStringLiteral("J1_02_muxing"), CRASHED,
+                        QStringLiteral("mkvmerge -o ") + CommandText::quote(result) + QLatin1Char(' ')
+                            + CommandText::quote(video),
+                        folders);
+    muxing.setProgress(QStringLiteral("-1 ### ") + reason);
+    const QStringList texts{record(QStringLiteral("J1_01_video"), FINISHED,
+                                   QStringLiteral("x264 -o ") + CommandText::quote(video) + QStringLiteral(" -"), folders)
+                                .toString(),
+                            muxing.toString(),
+                            record(QStringLiteral("J1_03_cleanUp"), WAITING, CommandText::quote(video), folders).toString()};
+    const QString path = QDir(folders.root.path()).filePath(QStringLiteral("autosavedJobs.xml"));
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    MessageRecorder messages;
+    QVERIFY(restoresWhole(manager, path, texts));
+    QCOMPARE(manager.job(QStringLiteral("J1_01_video"))->state(), FINISHED);
+    QCOMPARE(manager.job(QStringLiteral("J1_02_muxing"))->state(), CRASHED);
+    QCOMPARE(manager.job(QStringLiteral("J1_03_cleanUp"))->state(), WAITING);
+    QCOMPARE(manager.job(QStringLiteral("J1_02_muxing"))->progress(),
+             QStringLiteral("-1 ### Failed in an earlier run; Reset runs it again. ") + reason);
+    QCOMPARE(messages.containing(CONSOLE, QStringLiteral("Job J1 failed in an earlier run")).size(), 1);
+    QVERIFY(!messages.contains(LOG, QStringLiteral("J1 was stopped after steps")));
+    QVERIFY(!messages.contains(LOG, QStringLiteral("it runs from its start")));
+    QCOMPARE(QFileInfo::exists(video), left == QLatin1String("unproven"));
+    const QString temp = manager.job(QStringLiteral("J1_03_cleanUp"))->tempPath();
+    if (left == QLatin1String("temp path")) {
+        // Where it runs once it is reset or started: a folder of its own.
+        QVERIFY2(JobFolders::isJobFolderName(QFileInfo(temp).fileName()), qPrintable(temp));
+        QVERIFY(messages.contains(LOG, QStringLiteral("when it runs again, it runs in a folder of its own")));
+    } else {
+        QCOMPARE(temp, folders.temp);
+    }
 }
 
 // A job that ended before the program did is restored as it ended, though

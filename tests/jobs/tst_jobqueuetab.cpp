@@ -250,6 +250,8 @@ private slots:
     void jobListDialogs();
     void loadedJobsShowTheirSubJobsWhenOpened();
     void loadedJobThatWarnedStillReadsWarning();
+    void listedFailedJobStaysFailedUntilReset_data();
+    void listedFailedJobStaysFailedUntilReset();
     void refusedStoredJobSaysWhatBecomesOfIt_data();
     void refusedStoredJobSaysWhatBecomesOfIt();
     void longListComesInOrderWithOneRowPerJob();
@@ -978,6 +980,94 @@ void TestJobQueueTab::loadedJobThatWarnedStillReadsWarning()
     queue.tree()->expandItem(queue.row(QStringLiteral("W")));
     QCOMPARE(queue.row(QStringLiteral("W"))->childCount(), 2);
     QCOMPARE(queue.state(QStringLiteral("W")), QStringLiteral("WARNING"));
+}
+
+void TestJobQueueTab::listedFailedJobStaysFailedUntilReset_data()
+{
+    QTest::addColumn<bool>("restored"); // the program's own queue restored, or a list the user loads
+    QTest::newRow("a job list loaded") << false;
+    QTest::newRow("the saved queue restored") << true;
+}
+
+// A job of a list that failed in its run, its steps after the failed one
+// waiting, stays failed: its row and the console say it failed in an earlier
+// run and that Reset runs it again, and the queue's start runs nothing of it,
+// nor of a stopped or a finished job. Reset, it runs whole.
+void TestJobQueueTab::listedFailedJobStaysFailedUntilReset()
+{
+    QFETCH(bool, restored);
+    Queue queue(1);
+    QTemporaryDir folder(m_folder.filePath(QStringLiteral("failed XXXXXX")));
+    QStringList texts;
+    // Each step writes its job's result anew.
+    const auto step = [&](const QString &id, JobState state, const QString &progress) {
+        const QString output = folder.filePath(Job::parentIdOf(id) + QStringLiteral(".avi"));
+        Job job;
+        job.setId(id);
+        job.setState(state);
+        job.setProgress(progress);
+        job.setCall(QStringLiteral("ffmpeg -nostdin -v error %1 -vcodec mpeg4 -y %2")
+                        .arg(clipSource(1), CommandText::quote(output)));
+        job.setOutputFolder(folder.path());
+        job.setOutput(output);
+        job.setSubJobOutput(output);
+        texts << job.toString();
+    };
+    const QString reason = QStringLiteral("ffmpeg ended with exit code 1");
+    step(QStringLiteral("F_01_video"), FINISHED, QStringLiteral("100"));
+    step(QStringLiteral("F_02_video"), CRASHED, QStringLiteral("-1 ### ") + reason);
+    step(QStringLiteral("F_03_video"), WAITING, QStringLiteral("0"));
+    step(QStringLiteral("S_01_video"), STOPPED, QStringLiteral("0"));
+    step(QStringLiteral("S_02_video"), WAITING, QStringLiteral("0"));
+    step(QStringLiteral("S_03_video"), WAITING, QStringLiteral("0"));
+    step(QStringLiteral("D_01_video"), FINISHED, QStringLiteral("100"));
+    const QString path = m_folder.filePath(QStringLiteral("failed.jobs"));
+    QVERIFY(writeJobList(path, texts));
+    MessageRecorder messages;
+    QSignalSpy started(queue.manager.get(), &JobManager::startingClientFor);
+    if (restored) {
+        QSignalSpy loaded(queue.manager.get(), &JobManager::jobListLoaded);
+        queue.manager->restoreJobList(path);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TestTimeouts::ms(10000));
+    } else {
+        QVERIFY(queue.manager->loadJobList(path));
+    }
+    const QString words = QStringLiteral("Failed in an earlier run; Reset runs it again.");
+    QCOMPARE(queue.state(QStringLiteral("F")), QStringLiteral("CRASHED"));
+    QCOMPARE(queue.cell(QStringLiteral("F"), Call), words + QLatin1Char(' ') + reason);
+    QCOMPARE(queue.state(QStringLiteral("S")), QStringLiteral("STOPPED"));
+    QCOMPARE(queue.state(QStringLiteral("D")), QStringLiteral("FINISHED"));
+    QCOMPARE(messages.containing(CONSOLE, QStringLiteral("Job F failed in an earlier run")).size(), 1);
+    QVERIFY(messages.containing(CONSOLE, QStringLiteral("Job S failed")).isEmpty());
+    QCOMPARE(queue.manager->job(QStringLiteral("F_03_video"))->state(), WAITING);
+    // Saved and read again, it says so once.
+    QCOMPARE(queue.manager->jobListText().count(words), 1);
+    // Opened, its row reads the same.
+    queue.tree()->expandItem(queue.row(QStringLiteral("F")));
+    QCOMPARE(queue.row(QStringLiteral("F"))->childCount(), 3);
+    QCOMPARE(queue.state(QStringLiteral("F")), QStringLiteral("CRASHED"));
+    QCOMPARE(queue.cell(QStringLiteral("F"), Call), words + QLatin1Char(' ') + reason);
+
+    queue.tree()->clearSelection();
+    queue.click("startJobPushButton");
+    QCOMPARE(queue.finishedAll->count(), 1);
+    QVERIFY(started.isEmpty());
+    QCOMPARE(queue.state(QStringLiteral("F")), QStringLiteral("CRASHED"));
+
+    queue.select({QStringLiteral("F")});
+    queue.click("resetToWaitingPushButton");
+    QCOMPARE(queue.state(QStringLiteral("F")), QStringLiteral("WAITING"));
+    queue.tree()->clearSelection();
+    queue.click("startJobPushButton");
+    QTRY_COMPARE_WITH_TIMEOUT(queue.finishedAll->count(), 2, TestTimeouts::ms(30000));
+    QVERIFY2(queue.state(QStringLiteral("F")) == QLatin1String("FINISHED"), qPrintable(queue.cell(QStringLiteral("F"), Call)));
+    QVERIFY(QFileInfo(folder.filePath(QStringLiteral("F.avi"))).size() > 0);
+    for (const QString &id : queue.manager->subJobIds(QStringLiteral("F")))
+        QCOMPARE(queue.manager->job(id)->state(), FINISHED);
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("S.avi"))));
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("D.avi"))));
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(queue.state(QStringLiteral("S")), QStringLiteral("STOPPED"));
 }
 
 void TestJobQueueTab::refusedStoredJobSaysWhatBecomesOfIt_data()
