@@ -437,7 +437,7 @@ private:
     // first), a file its calls name for writing lies outside the job's
     // folders, or one they read there is none the job read when it was
     // queued. Empty when it may.
-    QString refusalOfStoredCall() const;
+    QString refusalOfStoredCall(const QVector<CommandText::Command> &chain) const;
     // Of the files the step writes outside the job's temporary folders, each
     // new one (or one the user agreed to have replaced) is written under its
     // own name in a working folder of the step's beside it, made fresh: the

@@ -290,7 +290,7 @@ QString JobHandler::refusalToReadOutside(const QString &path) const
         .arg(shown, m_parentJobId);
 }
 
-QString JobHandler::refusalOfStoredCall() const
+QString JobHandler::refusalOfStoredCall(const QVector<CommandText::Command> &chain) const
 {
     if (!m_recordsFromList)
         return QString();
@@ -300,7 +300,7 @@ QString JobHandler::refusalOfStoredCall() const
         return QDir::isRelativePath(file) && !workingFolder.isEmpty() ? QDir::cleanPath(QDir(workingFolder).filePath(file))
                                                                       : file;
     };
-    for (const CommandText::Command &command : m_chain) {
+    for (const CommandText::Command &command : chain) {
         const ToolArguments::Reading reading = ToolArguments::read(command.program, command.arguments);
         // An option no call of the program's uses is refused whatever holds
         // the tool, with what it would do.
@@ -837,7 +837,7 @@ void JobHandler::startProcesses(bool namedPipe, const QString &helperCall, const
     const QString jobTemp = m_folders.temp.value(0);
     for (CommandText::Command &command : m_chain)
         command.arguments = ToolArguments::withTemporaryFolder(command.program, command.arguments, jobTemp);
-    const QString storedCall = refusalOfStoredCall();
+    const QString storedCall = refusalOfStoredCall(m_chain);
     if (!storedCall.isEmpty()) {
         refuseStoredStep(storedCall, false);
         return;

@@ -168,8 +168,14 @@ void JobHandler::indexJob(const QString &call)
     shouldBeThere = ResultRules::indexOutput(call, indexer);
     if (shouldBeThere.isEmpty())
         sendMessage(POPUP, MessageText(QStringLiteral("%1")).arg(call));
-    // An index of a stored record never takes the place of a file that is
-    // not the job's.
+    // A stored indexing call runs only whole, as every stored call, and an
+    // index of it never takes the place of a file that is not the job's.
+    const QString storedCall = refusalOfStoredCall({command});
+    if (!storedCall.isEmpty()) {
+        reportRefusal(storedCall);
+        failRunStep(storedCall);
+        return;
+    }
     QString refusal = refusalToWriteOutside(shouldBeThere);
     if (refusal.isEmpty())
         refusal = refusalToWriteOver(shouldBeThere);

@@ -340,24 +340,11 @@ QString indexOutput(const QString &call, Indexer indexer)
     const QStringList arguments = CommandText::splitArguments(call);
     switch (indexer) {
     case Indexer::FFMSIndex:
-        // "ffmsindex [options] input [index]": without an index name the
-        // tool writes "<input>.ffindex".
-        {
-            QStringList files;
-            for (int i = 1; i < arguments.size(); ++i) {
-                const QString &argument = arguments.at(i);
-                if (argument.startsWith(QLatin1Char('-'))) {
-                    if (argument == QLatin1String("-t") || argument == QLatin1String("-s")
-                        || argument == QLatin1String("-u"))
-                        ++i;
-                    continue;
-                }
-                files << argument;
-            }
-            if (files.size() == 1)
-                return files.first() + QStringLiteral(".ffindex");
-            return files.size() == 2 ? files.last() : QString();
-        }
+        // As the reader of tool calls places it: the index named, or
+        // "<input>.ffindex" without a name.
+        if (arguments.isEmpty())
+            return QString();
+        return ToolArguments::read(arguments.first(), arguments.mid(1)).written.value(0);
     case Indexer::DGIndex: {
         const QString project = argumentAfter(arguments, QStringLiteral("-o"));
         return project.isEmpty() ? QString() : project + QStringLiteral(".d2v");

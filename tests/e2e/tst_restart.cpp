@@ -184,14 +184,13 @@ void TestRestart::endedJobsKeepTheirStatesAcrossARestart()
     QVERIFY(QDir().mkpath(out) && QDir().mkpath(temp));
     QVERIFY(ConversionRun::writeDefaults(settings, ConversionRun::runSettings(out, temp, false)));
     const QString late = dir.filePath(QStringLiteral("late.mkv"));
-    const QString fed = dir.filePath(QStringLiteral("fed.raw"));
+    const QString fed = dir.filePath(QStringLiteral("fed.y4m"));
     const QStringList picture{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                               QStringLiteral("testsrc=size=64x48:rate=25"), QStringLiteral("-t"), QStringLiteral("1"),
                               QStringLiteral("-c:v"), QStringLiteral("mpeg4")};
-    const QStringList fedPicture{QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
-                                 QStringLiteral("gray"), QStringLiteral("-video_size"), QStringLiteral("32x32"),
-                                 QStringLiteral("-framerate"), QStringLiteral("10"), QStringLiteral("-i"), fed,
-                                 QStringLiteral("-c:v"), QStringLiteral("mpeg4")};
+    // A YUV4MPEG2 stream, read as the program's own calls read a file: a
+    // restored call may put no raw demuxer on a named file.
+    const QStringList fedPicture{QStringLiteral("-i"), fed, QStringLiteral("-c:v"), QStringLiteral("mpeg4")};
     const QString done = QDir(out).filePath(QStringLiteral("done.mkv"));
     const QString failed = QDir(out).filePath(QStringLiteral("failed.mkv"));
     const QString stopped = QDir(out).filePath(QStringLiteral("stopped.mkv"));
@@ -220,7 +219,7 @@ void TestRestart::endedJobsKeepTheirStatesAcrossARestart()
         QSignalSpy ended(manager, &JobManager::jobEnded);
         FedFifo input(fed);
         QVERIFY2(input.isValid(), qPrintable(input.errorString()));
-        input.feed(FedFifo::grayFrames(32, 32, 0, 10));
+        input.feed(FedFifo::grayY4m(32, 32, 10, 0, 10));
         window->startJobs();
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, TestTimeouts::ms(60000));
         QCOMPARE(ended.at(0), (QList<QVariant>{QStringLiteral("done"), QVariant::fromValue(FINISHED)}));
@@ -298,7 +297,7 @@ void TestRestart::endedJobsKeepTheirStatesAcrossARestart()
 
     FedFifo input(fed);
     QVERIFY2(input.isValid(), qPrintable(input.errorString()));
-    input.feed(FedFifo::grayFrames(32, 32, 0, 20));
+    input.feed(FedFifo::grayY4m(32, 32, 10, 0, 20));
     input.end();
     press(QStringLiteral("stopped"), "startJobPushButton");
     QVERIFY(ended.wait(TestTimeouts::ms(60000)));

@@ -60,6 +60,8 @@ private slots:
     void storedCallReadsOnlyWhatItsJobRead();
     void programsOwnStepReadsOnlyWhatItsJobRead_data();
     void programsOwnStepReadsOnlyWhatItsJobRead();
+    void storedIndexCallRunsOnlyWhole_data();
+    void storedIndexCallRunsOnlyWhole();
 };
 
 void TestProgramWrites::storedNameThatIsNotTheJobsIsLeftAlone_data()
@@ -282,6 +284,55 @@ void TestProgramWrites::programsOwnStepReadsOnlyWhatItsJobRead()
     QVERIFY2(readFile(target).contains("hi"), qPrintable(log));
     QVERIFY2(!messages.contains(LOG, QStringLiteral("Refusing")), qPrintable(log));
     QCOMPARE(run.lastState(id), FINISHED);
+}
+
+void TestProgramWrites::storedIndexCallRunsOnlyWhole_data()
+{
+    QTest::addColumn<QString>("options"); // before the input and the index
+    QTest::addColumn<QString>("refused"); // what the refusal names; empty where the index is made
+    QTest::newRow("as the program calls it") << "-f" << QString();
+    QTest::newRow("time codes written beside the index") << "-f -c" << "-c";
+    QTest::newRow("an option of no call of the program's") << "-f -k" << "-k";
+}
+
+// An index step of a stored job is read as every stored call: the real
+// ffmsindex makes the index the call names where the reader places the call
+// whole, and starts not at all where it doesn't, naming the argument.
+void TestProgramWrites::storedIndexCallRunsOnlyWhole()
+{
+    QFETCH(QString, options);
+    QFETCH(QString, refused);
+    const QString ffmsindex = QStandardPaths::findExecutable(QStringLiteral("ffmsindex"));
+    if (ffmsindex.isEmpty())
+        QSKIP("ffmsindex is not installed");
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    JobFolders::setConfiguredTempPath(base.path());
+    QString problem;
+    const QString job = JobFolders::makeJobFolder(base.path(), &problem);
+    QVERIFY2(!job.isEmpty(), qPrintable(problem));
+    const QString input = JobFiles::resolvedPath(QDir(job).filePath(QStringLiteral("in.mkv")));
+    QVERIFY(QFile::copy(TestMedia::mkvClip(), input));
+    const QString index = QDir(job).filePath(QStringLiteral("P.ffindex"));
+    ParentJobRun run(job, job, {{QStringLiteral("ffmsindex"), ffmsindex}});
+    run.handler.setRecordsFromList(true);
+    run.add(QStringLiteral("index"), QStringLiteral("ffmsindex %1 %2 %3")
+                                         .arg(options, CommandText::quote(input), CommandText::quote(index)));
+    JobFileRecord record;
+    record.noteReads(QStringLiteral("P"), {});
+    run.handler.takeFileRecord(record.toText());
+    MessageRecorder messages;
+    QVERIFY(run.run(60000));
+    if (refused.isEmpty()) {
+        QCOMPARE(run.lastState(QStringLiteral("P_01_index")), FINISHED);
+        QVERIFY(QFileInfo(index).size() > 0);
+        return;
+    }
+    QCOMPARE(run.lastState(QStringLiteral("P_01_index")), CRASHED);
+    const QStringList refusals = messages.containing(LOG, QStringLiteral("Refusing to run a stored call of job P: ") + refused);
+    QVERIFY2(!refusals.isEmpty(), qPrintable(messages.texts(LOG).join('\n')));
+    QVERIFY(!QFileInfo::exists(index));
+    QCOMPARE(QDir(job).entryList({QStringLiteral("*.txt"), QStringLiteral("*.ffindex")}, QDir::Files), QStringList());
 }
 
 QTEST_MAIN(TestProgramWrites)
