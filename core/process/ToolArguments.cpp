@@ -1775,16 +1775,22 @@ const Options &ffmsindexOptions()
     return table;
 }
 
+// ffmsindex [options] <input> [<index>]: without an index named it writes
+// "<input>.ffindex".
 void readFfmsindex(Reader &reader, const QStringList &arguments)
 {
     QStringList plain;
     readOptions(reader, QStringLiteral("ffmsindex"), arguments, ffmsindexOptions(),
-                [&plain](Reader &, int, const QString &argument) { plain << argument; });
-    if (plain.size() == 2)
-        reader.written(plain.at(1));
-    else if (plain.size() == 1)
+                [&plain](Reader &reader, int n, const QString &argument) {
+                    plain << argument;
+                    if (n == 0)
+                        reader.input(argument);
+                    else if (n == 1)
+                        reader.written(argument);
+                });
+    if (plain.size() == 1)
         reader.written(plain.at(0) + QStringLiteral(".ffindex"));
-    else
+    else if (plain.size() != 2)
         reader.unknown(QStringLiteral("ffmsindex"), tr("it takes one input and at most one index"));
 }
 
@@ -2150,6 +2156,45 @@ const Options &imgBurnOptions()
     return table;
 }
 
+// DGIndex -om 0 (-i|-ai) <input> -o <project> -hide -exit writes
+// "<project>.d2v", and its log beside its input; DGIndexNV -i <input> -o
+// <index> -h -e writes the index named.
+const Options &dgIndexOptions(bool nv)
+{
+    static const Options dgIndex = joined({options({"-hide", "-exit"}, Kind::Flag), options({"-om"}, Kind::Value),
+                                           options({"-i", "-ai"}, Kind::Input), options({"-o"}, Kind::Value)});
+    static const Options dgIndexNV =
+        joined({options({"-h", "-e"}, Kind::Flag), options({"-i"}, Kind::Input), options({"-o"}, Kind::Output)});
+    return nv ? dgIndexNV : dgIndex;
+}
+
+void readDgIndex(Reader &reader, const QString &tool, const QStringList &arguments)
+{
+    const bool nv = tool == QLatin1String("DGIndexNV");
+    readOptions(reader, tool, arguments, dgIndexOptions(nv),
+                [tool](Reader &reader, int, const QString &argument) {
+                    reader.unknown(argument, tr("%1 takes its files by its options").arg(tool));
+                },
+                LongValues::NextOnly);
+    if (!nv) {
+        // The project's name, ".d2v" added.
+        const int at = arguments.lastIndexOf(QStringLiteral("-o"));
+        if (at >= 0 && at + 1 < arguments.size()) {
+            reader.at = at + 1;
+            reader.optionAt = at;
+            reader.option = QStringLiteral("-o");
+            reader.written(arguments.at(at + 1) + QStringLiteral(".d2v"));
+            reader.plainAt(-1);
+        }
+    }
+    for (const QString &input : QStringList(reader.reading.inputs)) {
+        const int dot = input.lastIndexOf(QLatin1Char('.'));
+        reader.companion((dot > input.lastIndexOf(QLatin1Char('/')) ? input.left(dot) : input) + QStringLiteral(".log"));
+    }
+    if (reader.reading.written.isEmpty())
+        reader.unknown(tool, tr("it names no index"));
+}
+
 void readImgBurn(Reader &reader, const QStringList &arguments)
 {
     const Options &table = imgBurnOptions();
@@ -2205,6 +2250,9 @@ void defaultStatistics(Reader &reader, const QStringList &arguments, const QStri
 QString toolOf(const QString &program)
 {
     QString name = QFileInfo(program).fileName();
+    // A Windows tool (DGIndex) named with its suffix.
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
     for (const char *variant : {"x264", "x265"}) {
         if (name.startsWith(QLatin1String(variant) + QLatin1Char('-')))
             name = QLatin1String(variant);
@@ -2277,6 +2325,8 @@ Reading read(const QString &program, const QStringList &arguments, Placement *pl
         readDelaycut(reader, arguments);
     } else if (tool == QLatin1String("ImgBurn")) {
         readImgBurn(reader, arguments);
+    } else if (tool == QLatin1String("DGIndex") || tool == QLatin1String("DGIndexNV")) {
+        readDgIndex(reader, tool, arguments);
     } else if (tool == QLatin1String("cat")) {
         // The reader of a FIFO, which the program puts in front of a chain.
     } else {
@@ -2446,6 +2496,8 @@ QVector<TableRow> tableRows()
     addRows(rows, QStringLiteral("delaycut"), delaycutOptions());
     addRows(rows, QStringLiteral("mp4fpsmod"), mp4fpsmodOptions());
     addRows(rows, QStringLiteral("ImgBurn"), imgBurnOptions());
+    addRows(rows, QStringLiteral("DGIndex"), dgIndexOptions(false));
+    addRows(rows, QStringLiteral("DGIndexNV"), dgIndexOptions(true));
     addRows(rows, QStringLiteral("MP4Box"), mp4BoxOptions());
     addRows(rows, QStringLiteral("tsMuxeR"), tsMuxerOptions());
     for (int i = onDebian; i < rows.size(); ++i)

@@ -6,6 +6,7 @@
 #include "core/process/ToolArguments.h"
 #include "core/tables/Vocabularies.h"
 #include "encoders/AdditionGuard.h"
+#include "encoders/EncoderOptions.h"
 #include "encoders/EncoderModelFollowing.h"
 
 #include <QList>
@@ -302,61 +303,27 @@ QStringList x264Model::fileOptions()
 
 namespace {
 
-// x264 parses long options with getopt_long, which also takes any
-// unambiguous prefix ("--outp" means "--output"). Options that are prefixes
-// of a file option but are options of their own are matched exactly first.
-const QStringList &ownOptionsShadowingFileOptions()
+// x264 parses its options with getopt_long, as x265 does: any unambiguous
+// prefix of a long option ("--outp" means "--output"), short flags run
+// together ("-8o file") and a value directly behind its letter ("-ofile").
+// Options that are prefixes of a file option but options of their own are
+// matched exactly first.
+const EncoderOptions::FileOptionRules &x264FileOptionRules()
 {
-    static const QStringList names{QStringLiteral("--qp"), QStringLiteral("--opencl")};
-    return names;
-}
-
-enum class OptionKind { Other, FileOptionWithValue, FileOptionValueAttached };
-
-OptionKind classify(const QString &argument)
-{
-    // A bare "--" would turn every option behind it, the program's own
-    // output among them, into names of files for x264 to read.
-    if (argument == QLatin1String("--"))
-        return OptionKind::FileOptionValueAttached;
-    if (argument.startsWith(QLatin1String("--"))) {
-        const int equals = argument.indexOf(QLatin1Char('='));
-        const QString name = equals < 0 ? argument : argument.left(equals);
-        if (name.size() <= 2 || ownOptionsShadowingFileOptions().contains(name))
-            return OptionKind::Other;
-        for (const QString &option : x264Model::fileOptions()) {
-            if (option.startsWith(name))
-                return equals < 0 ? OptionKind::FileOptionWithValue : OptionKind::FileOptionValueAttached;
-        }
-        return OptionKind::Other;
-    }
-    // Short options: "-o" is the only one naming a file. getopt lets short
-    // flags run together ("-8o file") and a value follow directly ("-ofile").
-    if (argument.size() >= 2 && argument.at(0) == QLatin1Char('-') && argument.at(1) != QLatin1Char('-')) {
-        const int at = argument.indexOf(QLatin1Char('o'), 1);
-        if (at < 0)
-            return OptionKind::Other;
-        for (int i = 1; i < at; ++i) {
-            const QChar c = argument.at(i);
-            if (!c.isLetterOrNumber())
-                return OptionKind::Other; // a value such as "-1:-1", not options
-        }
-        return at == argument.size() - 1 ? OptionKind::FileOptionWithValue : OptionKind::FileOptionValueAttached;
-    }
-    return OptionKind::Other;
+    static const EncoderOptions::FileOptionRules rules{
+        x264Model::fileOptions(),
+        {QStringLiteral("--qp"), QStringLiteral("--opencl")},
+        QStringLiteral("o"),
+        // x264's short options that take no value.
+        QStringLiteral("8hVvw")};
+    return rules;
 }
 
 } // namespace
 
 QStringList x264Model::fileOptionsIn(const QString &addition)
 {
-    QStringList found;
-    const QStringList arguments = CommandText::splitArguments(addition);
-    for (const QString &argument : arguments) {
-        if (classify(argument) != OptionKind::Other)
-            found << argument;
-    }
-    return found;
+    return EncoderOptions::fileOptionArguments(CommandText::splitArguments(addition), x264FileOptionRules());
 }
 
 QString x264Model::withoutFileOptions(const QString &addition)
@@ -365,25 +332,9 @@ QString x264Model::withoutFileOptions(const QString &addition)
     const QStringList arguments = CommandText::splitArguments(addition, &splitError);
     if (!splitError.isEmpty())
         return QString(); // what cannot be split cannot be checked
-    QStringList kept;
     bool removed = false;
-    for (int i = 0; i < arguments.size(); ++i) {
-        switch (classify(arguments.at(i))) {
-        case OptionKind::Other:
-            kept << arguments.at(i);
-            break;
-        case OptionKind::FileOptionWithValue:
-            ++i; // its value goes with it
-            removed = true;
-            break;
-        case OptionKind::FileOptionValueAttached:
-            removed = true;
-            break;
-        }
-    }
-    if (!removed)
-        return addition;
-    return CommandText::join(kept);
+    const QStringList kept = EncoderOptions::withoutFileOptionArguments(arguments, x264FileOptionRules(), &removed);
+    return removed ? CommandText::join(kept) : addition;
 }
 
 // -------------------------------------------------------- following models

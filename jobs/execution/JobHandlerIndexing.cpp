@@ -2,6 +2,7 @@
 
 #include "core/CommandText.h"
 #include "core/messaging/Messaging.h"
+#include "core/process/ToolArguments.h"
 #include "jobs/execution/JobCommandHandler.h"
 #include "jobs/execution/ResultRules.h"
 #include "jobs/parsers/ToolOutputParser.h"
@@ -32,10 +33,8 @@ void JobHandler::noteIndexerLog(const CommandText::Command &command)
     const ResultRules::Indexer indexer = ResultRules::indexerOf(m_mainCall);
     if (indexer != ResultRules::Indexer::DGIndex && indexer != ResultRules::Indexer::DGIndexNV)
         return;
-    int at = command.arguments.indexOf(QStringLiteral("-i"));
-    if (at < 0)
-        at = command.arguments.indexOf(QStringLiteral("-ai"));
-    const QString input = at < 0 ? QString() : command.arguments.value(at + 1).trimmed();
+    // The input as the reader of tool calls places it.
+    const QString input = ToolArguments::read(ResultRules::indexerToolName(indexer), command.arguments).inputs.value(0);
     if (input.isEmpty()) {
         sendMessage(JOBS, QStringLiteral(" found no input file,.."));
         return;

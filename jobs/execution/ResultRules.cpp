@@ -30,16 +30,6 @@ QString cleaned(const QString &path)
     return QDir::cleanPath(QFileInfo(unquotePath(path)).absoluteFilePath());
 }
 
-// The argument that follows the last occurrence of option; empty when none.
-QString argumentAfter(const QStringList &arguments, const QString &option)
-{
-    for (int i = arguments.size() - 2; i >= 0; --i) {
-        if (arguments.at(i) == option)
-            return arguments.at(i + 1);
-    }
-    return QString();
-}
-
 // A duration ffprobe gives as seconds ("15.040000") or as a tag
 // ("00:00:15.040000000"); -1 for anything else.
 double seconds(const QString &text)
@@ -340,17 +330,14 @@ QString indexOutput(const QString &call, Indexer indexer)
     const QStringList arguments = CommandText::splitArguments(call);
     switch (indexer) {
     case Indexer::FFMSIndex:
-        // As the reader of tool calls places it: the index named, or
-        // "<input>.ffindex" without a name.
+    case Indexer::DGIndex:
+    case Indexer::DGIndexNV:
+        // As the reader of tool calls places it: the index named (DGIndex's
+        // project with ".d2v" added), or ffmsindex's "<input>.ffindex"
+        // without a name.
         if (arguments.isEmpty())
             return QString();
-        return ToolArguments::read(arguments.first(), arguments.mid(1)).written.value(0);
-    case Indexer::DGIndex: {
-        const QString project = argumentAfter(arguments, QStringLiteral("-o"));
-        return project.isEmpty() ? QString() : project + QStringLiteral(".d2v");
-    }
-    case Indexer::DGIndexNV:
-        return argumentAfter(arguments, QStringLiteral("-o"));
+        return ToolArguments::read(indexerToolName(indexer), arguments.mid(1)).written.value(0);
     case Indexer::None:
         break;
     }

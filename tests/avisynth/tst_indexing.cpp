@@ -6,6 +6,7 @@
 
 #include "avisynth/AvisynthIndexer.h"
 #include "core/CommandText.h"
+#include "core/process/ToolArguments.h"
 #include "support/FakeTool.h"
 #include "support/GenericModel.h"
 #include "support/MessageRecorder.h"
@@ -191,6 +192,16 @@ void TestIndexing::indexCall()
     QString splitError;
     QCOMPARE(CommandText::splitArguments(call, &splitError), QStringList{fake->path()} + arguments);
     QCOMPARE(splitError, QString());
+    // The reader of tool calls takes the call whole, as a stored one must be,
+    // and places the index where the indexer writes it (DGIndex adds ".d2v"
+    // to its project).
+    const ToolArguments::Reading reading = ToolArguments::read(fake->path(), arguments);
+    QVERIFY2(reading.fullyKnown(), qPrintable(reading.unknown.join(QLatin1Char('\n'))));
+    const int output = arguments.indexOf(QStringLiteral("-o"));
+    const QString written = output < 0 ? arguments.last()
+                                       : arguments.at(output + 1) + (tool == QLatin1String("DGIndex") ? ".d2v" : "");
+    QCOMPARE(reading.written, QStringList{written});
+    QCOMPARE(reading.inputs.value(0), arguments.at(output < 0 ? 0 : arguments.indexOf(QRegularExpression("^-a?i$")) + 1));
 }
 
 // ------------------------------------------------------------------ real ffmsindex
