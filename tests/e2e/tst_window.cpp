@@ -342,6 +342,7 @@ private slots:
     void widgetsLieInsideTheWindow();
     void cancelledInputDialogKeepsTheClip();
     void audioTabListsItsStreams();
+    void encoderPageStartsAtItsTop();
     void configDefaultsNameTheAreas();
     void refusedAddToQueueSaysWhyBesideIt();
     void noticeLeavesTheLogWhereItIs_data();
@@ -562,6 +563,20 @@ void TestWindow::audioTabListsItsStreams()
     QVERIFY2(band < 40, qPrintable(QStringLiteral("%1 px between the page menu and the Audio Source").arg(band)));
     const QString failed = screenshot(QStringLiteral("audio tab with its streams"));
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
+}
+
+// The x264 page shows its own tabs at its top, not below a band of the
+// room the window gives it.
+void TestWindow::encoderPageStartsAtItsTop()
+{
+    QWidget *x264 = m_window->tabWidget()->widget(1);
+    clickTab(x264);
+    const auto *pages = x264->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    QVERIFY(pages);
+    const QString failed = screenshot(QStringLiteral("x264 tab"));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    const int band = shownRect(pages, x264).top();
+    QVERIFY2(band < 20, qPrintable(QStringLiteral("%1 px above the x264 tab's own tabs").arg(band)));
 }
 
 // Config's defaults lists, opened, name the areas as the tabs do.
