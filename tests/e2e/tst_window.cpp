@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QStyledItemDelegate>
 #include <QListWidget>
+#include <QMap>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -343,6 +344,8 @@ private slots:
     void cancelledInputDialogKeepsTheClip();
     void audioTabListsItsStreams();
     void encoderPageStartsAtItsTop();
+    void audioTabHoldsStillWhenItsListOpens_data();
+    void audioTabHoldsStillWhenItsListOpens();
     void configDefaultsNameTheAreas();
     void refusedAddToQueueSaysWhyBesideIt();
     void noticeLeavesTheLogWhereItIs_data();
@@ -577,6 +580,76 @@ void TestWindow::encoderPageStartsAtItsTop()
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     const int band = shownRect(pages, x264).top();
     QVERIFY2(band < 20, qPrintable(QStringLiteral("%1 px above the x264 tab's own tabs").arg(band)));
+}
+
+void TestWindow::audioTabHoldsStillWhenItsListOpens_data()
+{
+    QTest::addColumn<QString>("format"); // the format the stream is encoded to
+    QTest::newRow("aac") << "aac";
+    QTest::newRow("mp3") << "mp3";
+    QTest::newRow("ac3") << "ac3";
+}
+
+// A stream to encode, its format picked, its bit rate list opened and
+// closed again: every control of the Audio tab stays where it was.
+void TestWindow::audioTabHoldsStillWhenItsListOpens()
+{
+    QFETCH(QString, format);
+    QWidget *audio = m_window->audioTab();
+    clickTab(audio);
+    auto *rates = audio->findChild<QComboBox *>(QStringLiteral("audioTargetBitrateComboBox"));
+    auto *formats = audio->findChild<QComboBox *>(QStringLiteral("audioTargetFormatComboBox"));
+    auto *reencode = audio->findChild<QCheckBox *>(QStringLiteral("reencodeCheckBox"));
+    QVERIFY(rates && formats && reencode);
+    const bool reencoded = reencode->isChecked();
+    const int formerFormat = formats->currentIndex();
+    const auto click = [reencode] { QTest::mouseClick(reencode, Qt::LeftButton, {}, QPoint(4, reencode->height() / 2)); };
+    // The stream is left as the other cases expect it.
+    const auto restore = qScopeGuard([=] {
+        formats->setCurrentIndex(formerFormat);
+        if (reencode->isChecked() != reencoded)
+            click();
+    });
+    if (!reencoded)
+        click();
+    QTRY_VERIFY(formats->isEnabled());
+    const int index = formats->findText(format);
+    QVERIFY(index >= 0);
+    formats->setCurrentIndex(index);
+    QTRY_VERIFY(rates->isVisible() && rates->isEnabled());
+    const auto places = [audio] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QMap<QString, QRect> places;
+        for (const QWidget *widget : audio->findChildren<QWidget *>()) {
+            if (widget->isVisible() && !widget->isWindow() && !widget->objectName().isEmpty())
+                places.insert(widget->objectName(), shownRect(widget, audio));
+        }
+        return places;
+    };
+    const QMap<QString, QRect> before = places();
+    QTest::mouseClick(rates, Qt::LeftButton);
+    QTRY_VERIFY(rates->view()->isVisible());
+    QString failed = screenshot(QStringLiteral("audio tab with the %1 bit rates open").arg(format), true);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QTest::keyClick(rates->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!rates->view()->isVisible());
+    const QMap<QString, QRect> after = places();
+    QStringList moved;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const QRect now = after.value(it.key());
+        if (now != it.value())
+            moved << QStringLiteral("%1 from %2,%3 %4x%5 to %6,%7 %8x%9")
+                         .arg(it.key())
+                         .arg(it.value().x())
+                         .arg(it.value().y())
+                         .arg(it.value().width())
+                         .arg(it.value().height())
+                         .arg(now.x())
+                         .arg(now.y())
+                         .arg(now.width())
+                         .arg(now.height());
+    }
+    QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QStringLiteral("; "))));
 }
 
 // Config's defaults lists, opened, name the areas as the tabs do.
