@@ -2,9 +2,12 @@
 
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/tables/FileTypes.h"
+#include "core/tables/ResourceTables.h"
 #include "jobs/creation/EncoderSubJobTexts.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -316,6 +319,26 @@ QString copyRule(const QString &text)
     return general("copying %1 to %2").arg(getWholeFileName(parts.value(1)), getWholeFileName(parts.value(0)));
 }
 
+// A clean-up deletes a file the job wrote for itself under a working name;
+// its row says in words what the file was: the name is the call's, shown
+// with the call.
+QString cleanUpRule(const QString &call)
+{
+    const QString path = unquotePath(call.trimmed());
+    if (getWholeFileName(path).isEmpty())
+        return ofTab("deleting the job's working folder");
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("stats") || suffix == QLatin1String("mbtree") || suffix == QLatin1String("temp"))
+        return ofTab("deleting the statistics of the first pass");
+    if (suffix == QLatin1String("mka") || hasExtensionIn(path, rawAudioFiles))
+        return ofTab("deleting the intermediate sound");
+    if (hasExtensionIn(path, rawVideoFiles))
+        return ofTab("deleting the intermediate video");
+    if (suffix == QLatin1String("srt") || suffix == QLatin1String("sup") || hasExtensionIn(path, rawSubtitleFiles))
+        return ofTab("deleting an intermediate subtitle");
+    return ofTab("deleting a working file");
+}
+
 } // namespace
 
 namespace SubJobDescriptions {
@@ -338,7 +361,7 @@ QString describeCall(const QString &call, const QString &id)
     if (kind("_recalc"))
         return ofTab("recalculate x264 bitrate");
     if (kind("_cleanUp"))
-        return ofTab("deleting %1").arg(getWholeFileName(call));
+        return cleanUpRule(call);
     if (kind("_index"))
         return indexRule(call);
     if (kind("_tc")) {

@@ -865,9 +865,25 @@ void TestWindow::progressChangesWhileAJobRuns()
     connect(m_window->jobManager(), &JobManager::updateJob, this, [&] {
         progressTexts << queueTexts() << m_window->windowTitle();
     });
+    auto *logView = m_window->mainTab()->findChild<QTextBrowser *>(QStringLiteral("logTextBrowser"));
+    QVERIFY(logView);
+    const int logBefore = logView->toPlainText().size();
     QTest::mouseClick(start, Qt::LeftButton);
     QVERIFY(finished.wait(TestTimeouts::ms(60000)));
     disconnect(m_window->jobManager(), nullptr, this, nullptr);
+    // The log of the run speaks of the job, not of the queue's workings;
+    // the steps in the queue say what they delete in words.
+    const QString runLog = logView->toPlainText().mid(logBefore);
+    for (const char *internal : {"finishedJob", "minimized job count", "optimizing the subJobs"})
+        QVERIFY2(!runLog.contains(QLatin1String(internal)), internal);
+    QStringList allColumns;
+    for (int child = 0; child < row->childCount(); ++child) {
+        for (int column = 0; column < m_window->jobTab()->jobTree()->columnCount(); ++column)
+            allColumns << row->child(child)->text(column);
+    }
+    QVERIFY2(allColumns.filter(QStringLiteral("deleting the intermediate sound")).size() == 2,
+             qPrintable(allColumns.join(QLatin1Char('|'))));
+    QVERIFY2(allColumns.filter(QStringLiteral("iId_")).isEmpty(), qPrintable(allColumns.join(QLatin1Char('|'))));
     QStringList values;
     for (int value : shown)
         values << QString::number(value);
