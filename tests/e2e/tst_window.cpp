@@ -7,6 +7,8 @@
 #include "subtitles/SubtitleModel.h"
 #include "app/startup/EnvironmentChecks.h"
 #include "support/MessageRecorder.h"
+#include "filtering/preview/PreviewDialog.h"
+#include "gui/preview/Preview.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/process/ToolProcess.h"
 #include "filtering/resize/VdxResizeTab.h"
@@ -356,6 +358,8 @@ private slots:
     void remediesNameWhatIsThere();
     void typedOutputFolderQueuesAJob();
     void constantQuantizerJobIsLabelledSo();
+    // Last: it starts a window manager on the server.
+    void previewShowsTheInputsPictureInAFramedWindow();
 
 private:
     QTemporaryDir m_dir;
@@ -1305,6 +1309,50 @@ void TestWindow::remediesNameWhatIsThere()
     }
     problems.removeAll(QString());
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n')) + QStringLiteral("\n--\n") + text));
+}
+
+// Preview, pressed as a user presses it on a desktop with a window manager,
+// opens a framed window over the program's window, whole on the screen, and
+// shows the clip's first picture in it (paused there by the user's "p"),
+// pixel for pixel as ffmpeg decodes it; nothing is reported amiss.
+void TestWindow::previewShowsTheInputsPictureInAFramedWindow()
+{
+    VirtualXServer *server = ProgramWindow::runningServer();
+    QVERIFY(server);
+    QString problem;
+    QVERIFY2(server->startWindowManager(problem), qPrintable(problem));
+    QVERIFY(openClip());
+    const QImage expected = TestMedia::firstPicture(m_dir.filePath(QStringLiteral("sample.mkv")));
+    QVERIFY(!expected.isNull());
+    clickTab(m_window->mainTab());
+    auto *button = m_window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("previewPushButton"));
+    QVERIFY(button);
+    MessageRecorder said;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QPointer<PreviewDialog> dialog = m_window->preview()->dialog();
+    QVERIFY(dialog && m_window->preview()->isPlaying());
+    QTest::keyClick(dialog, Qt::Key_P);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog, TestTimeouts::ms(10000)));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->frameGeometry().height() > dialog->height(), TestTimeouts::ms(20000));
+    QWidget *area = m_window->preview()->videoWidget();
+    QVERIFY(area);
+    QImage picture;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        TestMedia::pictureDifference(expected, picture = area->screen()->grabWindow(area->winId()).toImage()) < 24,
+        TestTimeouts::ms(15000));
+    const QImage screen = area->screen()->grabWindow(0).toImage();
+    QVERIFY(screen.save(m_screenshots.filePath(QStringLiteral("preview over the window.png"))));
+    const QRect free = area->screen()->availableGeometry();
+    QVERIFY2(free.contains(dialog->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                     .arg(dialog->frameGeometry().x())
+                                                                     .arg(dialog->frameGeometry().y())
+                                                                     .arg(dialog->frameGeometry().width())
+                                                                     .arg(dialog->frameGeometry().height())));
+    QVERIFY(m_window->frameGeometry().contains(dialog->frameGeometry().center()));
+    QVERIFY2(!dialog->windowTitle().isEmpty(), "the preview's title bar names nothing");
+    QVERIFY2(said.texts(ERROR).isEmpty(), qPrintable(said.texts(ERROR).join(QLatin1Char('\n'))));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, TestTimeouts::ms(10000));
 }
 
 int main(int argc, char *argv[])
