@@ -400,6 +400,21 @@ void JobHandler::removeFilesNoStepUses()
                                        .arg(QDir::toNativeSeparators(file), m_parentJobId));
     for (const QString &refusal : qAsConst(refused))
         sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
+    // What stays is what the steps still to run read, and what the program
+    // made for the job: said, so that a sound left in the temporary folder
+    // is no riddle, and how it goes.
+    QStringList kept;
+    for (const JobFileRecord::Entry &entry : m_written.entries()) {
+        const QFileInfo info(entry.path);
+        if ((info.isFile() || info.isDir()) && !info.isSymLink()
+            && (entry.madeForJob || JobFiles::goesWithUnfinishedJob(entry.path, m_filesThatGo)))
+            kept << JobFiles::workingFileKind(entry.path);
+    }
+    kept.removeDuplicates();
+    if (!kept.isEmpty())
+        sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 is stopped and keeps for its steps still to run: %2. Reset "
+                                                  "or Remove on the Jobs tab deletes them."))
+                                       .arg(m_parentJobId, kept.join(QStringLiteral(", "))));
     publishFileRecord();
 }
 

@@ -2,12 +2,10 @@
 
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
-#include "core/tables/FileTypes.h"
-#include "core/tables/ResourceTables.h"
 #include "jobs/creation/EncoderSubJobTexts.h"
+#include "jobs/execution/JobFileRecord.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -324,19 +322,7 @@ QString copyRule(const QString &text)
 // with the call.
 QString cleanUpRule(const QString &call)
 {
-    const QString path = unquotePath(call.trimmed());
-    if (getWholeFileName(path).isEmpty())
-        return ofTab("deleting the job's working folder");
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("stats") || suffix == QLatin1String("mbtree") || suffix == QLatin1String("temp"))
-        return ofTab("deleting the statistics of the first pass");
-    if (suffix == QLatin1String("mka") || hasExtensionIn(path, rawAudioFiles))
-        return ofTab("deleting the intermediate sound");
-    if (hasExtensionIn(path, rawVideoFiles))
-        return ofTab("deleting the intermediate video");
-    if (suffix == QLatin1String("srt") || suffix == QLatin1String("sup") || hasExtensionIn(path, rawSubtitleFiles))
-        return ofTab("deleting an intermediate subtitle");
-    return ofTab("deleting a working file");
+    return ofTab("deleting %1").arg(JobFiles::workingFileKind(call));
 }
 
 } // namespace

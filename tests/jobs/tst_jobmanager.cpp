@@ -821,6 +821,13 @@ void TestJobManager::stoppedJobKeepsOnlyWhatItsStepsStillRead()
     QVERIFY(QFileInfo::exists(read));
     QVERIFY(!QFileInfo::exists(unread));
     QVERIFY(messages.contains(LOG, QStringLiteral("Removed ") + unread + QStringLiteral(": job S was stopped")));
+    // What it keeps is said in words, with how it goes.
+    const QStringList kept = messages.containing(LOG, QStringLiteral("Job S is stopped and keeps for its steps still "
+                                                                     "to run: "));
+    QCOMPARE(kept.size(), 1);
+    for (const char *part : {"a working file", "an intermediate subtitle", "Reset or Remove on the Jobs tab deletes them."})
+        QVERIFY2(kept.first().contains(QLatin1String(part)), qPrintable(kept.first()));
+    QVERIFY2(!kept.first().contains(QLatin1String("S_01")), qPrintable(kept.first()));
     QVERIFY(QFileInfo::exists(subtitle));
     if (then == QLatin1String("reset")) {
         manager->resetJobs({QStringLiteral("S")}, false);
