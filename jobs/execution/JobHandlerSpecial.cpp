@@ -395,9 +395,13 @@ void JobHandler::removeFilesNoStepUses()
                    && !m_verification->correctionWrites(correcting, entry.path);
         },
         &removed, &refused);
-    for (const QString &file : qAsConst(removed))
-        sendMessage(LOG | CONSOLE, MessageText(tr("Removed %1: job %2 was stopped, and no step still to run reads it."))
-                                       .arg(QDir::toNativeSeparators(file), m_parentJobId));
+    // The user knows the files by what they were; their names are traces.
+    for (const QString &file : qAsConst(removed)) {
+        sendMessage(JOBS, QStringLiteral("removed for the stop"), file);
+        sendMessage(LOG | CONSOLE, MessageText(tr("Removed %1 of job %2: it was stopped, and no step still to run "
+                                                  "reads it."))
+                                       .arg(JobFiles::workingFileKind(file), m_parentJobId));
+    }
     for (const QString &refusal : qAsConst(refused))
         sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
     // What stays is what the steps still to run read, and what the program
