@@ -206,15 +206,24 @@ void VidraxMainWindow::followWindowStyle()
     // it only through a new one over that style.
     QTabBar *bar = tabWidget()->tabBar();
     const QString wanted = QApplication::style() ? QApplication::style()->objectName() : QString();
-    auto *current = dynamic_cast<EncoderTabStyle *>(bar->style());
+    // Found as the bar's child: under a style sheet the bar's style() is the
+    // sheet's wrapper around it.
+    EncoderTabStyle *current = nullptr;
+    for (QObject *child : bar->children()) {
+        if (auto *style = dynamic_cast<EncoderTabStyle *>(child))
+            current = style;
+    }
     if (current && current->base() == wanted)
         return;
     QStringList titles{tr("Encoder")};
     for (const AreaPage &encoder : encoderPages)
         titles << tr(encoder.title);
     bar->setStyle(new EncoderTabStyle(wanted, titles, bar));
-    if (current)
+    // No longer the bar's, even before it goes.
+    if (current) {
+        current->setParent(nullptr);
         current->deleteLater();
+    }
 }
 
 void VidraxMainWindow::simpleAdvancedChanged(bool simple)

@@ -179,6 +179,14 @@ void TestTabView::tabBarFollowsTheWindowStyle()
     const int encoder = bar->tabRect(1).width();
     window->mainTabModel()->setValue(QStringLiteral("videoHandling"), QStringLiteral("VP8/9"));
     QCOMPARE(bar->tabRect(1).width(), encoder);
+    // Under a style sheet too the bar holds one style of its own, however
+    // often the view is brought up to date.
+    const auto noSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    qApp->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px; }"));
+    for (int i = 0; i < 3; ++i)
+        window->updateTabView();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(bar->findChildren<QProxyStyle *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
 }
 
 void TestTabView::simpleView()
