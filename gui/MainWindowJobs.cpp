@@ -217,8 +217,16 @@ void VidraxMainWindow::createJobsWhenChecked(std::function<void(bool)> then)
     if (rangeStart != MainTabModel::selectionStartPlaceholder())
         queued << tr("%1 to %2").arg(rangeStart, model.getString(QStringLiteral("selectionEnd")));
     const QString queuedOutput = model.getString(QStringLiteral("output")).trimmed();
-    queued << (queuedOutput.isEmpty() ? tr("no output file chosen yet")
-                                      : tr("output %1").arg(QDir::toNativeSeparators(queuedOutput)));
+    // Several inputs' outputs travel as one joined text; the log names each.
+    QStringList outputs;
+    for (const QString &part : queuedOutput.split(CommandText::fieldSeparator(), Qt::SkipEmptyParts))
+        outputs << QDir::toNativeSeparators(part.trimmed());
+    if (outputs.isEmpty())
+        queued << tr("no output file chosen yet");
+    else if (outputs.size() == 1)
+        queued << tr("output %1").arg(outputs.first());
+    else
+        queued << tr("outputs %1").arg(outputs.join(QStringLiteral("; ")));
     sendMessage(LOG, MessageText(tr("Queueing a job: %1")).arg(queued.join(QStringLiteral(", "))));
     if (!m_jobCreator) {
         emit creatingJobs(false);

@@ -162,6 +162,8 @@ void VidraxMainWindow::changeEvent(QEvent *event)
     }
     if (event->type() == QEvent::WindowStateChange && m_logWindowWasVisible && m_logDialog)
         m_logDialog->show();
+    if (event->type() == QEvent::StyleChange && ui)
+        followWindowStyle();
     QMainWindow::changeEvent(event);
 }
 

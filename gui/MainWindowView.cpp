@@ -15,10 +15,12 @@
 #include "input/maintab/VdxMainTab.h"
 #include "jobs/queue/VdxJobManagerTab.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QProxyStyle>
 #include <QSettings>
+#include <QStyleFactory>
 #include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
@@ -69,8 +71,12 @@ constexpr AreaPlace areaPlaces[] = {
 class EncoderTabStyle : public QProxyStyle
 {
 public:
-    EncoderTabStyle(const QStringList &titles, QObject *parent)
-        : m_titles(titles)
+    // Over the style the window has now, by its name: the application's own
+    // style object is not ours to take.
+    EncoderTabStyle(const QString &base, const QStringList &titles, QObject *parent)
+        : QProxyStyle(base.isEmpty() ? nullptr : QStyleFactory::create(base))
+        , m_base(base)
+        , m_titles(titles)
     {
         setParent(parent);
     }
@@ -89,7 +95,10 @@ public:
         return result;
     }
 
+    QString base() const { return m_base; }
+
 private:
+    QString m_base;
     QStringList m_titles;
 };
 
@@ -160,12 +169,7 @@ void VidraxMainWindow::updateTabView()
     // tip saying what turns it on, so that the others never move under the
     // mouse.
     QTabWidget *tabs = tabWidget();
-    if (!dynamic_cast<EncoderTabStyle *>(tabs->tabBar()->style())) {
-        QStringList titles{tr("Encoder")};
-        for (const AreaPage &encoder : encoderPages)
-            titles << tr(encoder.title);
-        tabs->tabBar()->setStyle(new EncoderTabStyle(titles, tabs->tabBar()));
-    }
+    followWindowStyle();
     const QList<TabPlace> places = tabPlaces();
     bool same = tabs->count() == places.size();
     for (int i = 0; same && i < places.size(); ++i)
@@ -194,6 +198,32 @@ void VidraxMainWindow::updateTabView()
     }
     if (!same && tabs->count() > 0)
         tabs->setCurrentIndex(0);
+}
+
+void VidraxMainWindow::followWindowStyle()
+{
+    // The tab bar has a style of its own, so a style the user picks reaches
+    // it only through a new one over that style.
+    QTabBar *bar = tabWidget()->tabBar();
+    const QString wanted = QApplication::style() ? QApplication::style()->objectName() : QString();
+    // Found as the bar's child: under a style sheet the bar's style() is the
+    // sheet's wrapper around it.
+    EncoderTabStyle *current = nullptr;
+    for (QObject *child : bar->children()) {
+        if (auto *style = dynamic_cast<EncoderTabStyle *>(child))
+            current = style;
+    }
+    if (current && current->base() == wanted)
+        return;
+    QStringList titles{tr("Encoder")};
+    for (const AreaPage &encoder : encoderPages)
+        titles << tr(encoder.title);
+    bar->setStyle(new EncoderTabStyle(wanted, titles, bar));
+    // No longer the bar's, even before it goes.
+    if (current) {
+        current->setParent(nullptr);
+        current->deleteLater();
+    }
 }
 
 void VidraxMainWindow::simpleAdvancedChanged(bool simple)

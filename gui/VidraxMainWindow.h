@@ -240,6 +240,8 @@ public slots:
     // Rebuilds the tab pages from MainWindowModel's flags and the
     // simple/advanced choice; areas not created are left out.
     void updateTabView();
+    // The tab bar's own style over the style the window has now.
+    void followWindowStyle();
     void simpleAdvancedChanged(bool simple);
     // Empty text: the product title and the current source.
     void setTitle();

@@ -53,7 +53,10 @@ QString defaultMediaPlayerVideoOutput()
 
 QString defaultMediaPlayerAudioOutput()
 {
-    return QStringLiteral("pulse,alsa,");
+    // No open end: a player free to try every driver reaches NAS, which
+    // waits seconds for a sound server on the display's host, and the
+    // picture waits with it. Without a sound device the picture plays mute.
+    return QStringLiteral("pulse,alsa,null");
 }
 
 QString mediaPlayerVideoOutput(const QString &configured, QString *problem)

@@ -17,7 +17,7 @@ namespace Platform {
 QStringList mediaPlayerVideoDrivers();
 QStringList mediaPlayerAudioDrivers();
 QString defaultMediaPlayerVideoOutput(); // "xv,gl,x11,"
-QString defaultMediaPlayerAudioOutput(); // "pulse,alsa,"
+QString defaultMediaPlayerAudioOutput(); // "pulse,alsa,null"
 
 // The value of "-vo"/"-ao" for a configured text: the default for an empty
 // text or a Windows driver name, the trimmed text when every name in it is a

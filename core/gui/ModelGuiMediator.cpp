@@ -46,17 +46,19 @@ const QString timeFormat = QStringLiteral("hh:mm:ss");
 
 // The popup list of a bound box has no margins. A style sheet makes a box
 // build its popup list at once, and the window holds hundreds of boxes: the
-// sheet is set when a box is first pressed, before its list opens.
+// sheet is set when a box is first pressed, before its list opens. It is the
+// list's own: a sheet on the box would draw the box with the sheet's style,
+// of another size, and move the fields beside it.
 class PopupListSheet : public QObject
 {
 public:
     static void attach(QComboBox *combo)
     {
         // Once per box: its fields are adjusted again and again.
-        static const char waiting[] = "popupListSheetWaits";
-        if (combo->styleSheet() == sheet() || combo->property(waiting).toBool())
+        static const char attached[] = "popupListSheetAttached";
+        if (combo->property(attached).toBool())
             return;
-        combo->setProperty(waiting, true);
+        combo->setProperty(attached, true);
         combo->installEventFilter(new PopupListSheet(combo));
     }
 
@@ -66,7 +68,7 @@ protected:
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
             auto *combo = static_cast<QComboBox *>(watched);
             combo->removeEventFilter(this);
-            combo->setStyleSheet(sheet());
+            combo->view()->setStyleSheet(sheet());
             deleteLater();
         }
         return false;
@@ -80,8 +82,7 @@ private:
 
     static QString sheet()
     {
-        return QStringLiteral(
-            "QComboBox QAbstractItemView { margin-top: 0px; margin-bottom: 0px; padding-bottom: 0px;}");
+        return QStringLiteral("QAbstractItemView { margin-top: 0px; margin-bottom: 0px; padding-bottom: 0px;}");
     }
 };
 

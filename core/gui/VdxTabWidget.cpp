@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTreeView>
 #include <QBoxLayout>
 #include <QEvent>
@@ -87,10 +89,16 @@ QMenuBar *VdxTabWidget::createMenuBar(QWidget *container, const QHash<QString, Q
     container->setLayout(layout);
     layout->setMenuBar(menuBar);
     // The page menu grows no taller than it asks (nor the widgets holding
-    // it, up to the tab): room the tab gains goes to its pages, never into a
-    // band above their fields; its least height stays what it was, so the
-    // window's does.
-    for (QWidget *holder = container; isAncestorOf(holder); holder = holder->parentWidget()) {
+    // it, up to the page of tabs it is on): room the tab gains goes to its
+    // pages, never into a band above their fields; its least height stays
+    // what it was, so the window's does. A page of tabs, and the tabs, take
+    // the room they are given: one that would not is set in the middle of
+    // its page, with bands above and below it.
+    const auto isPageOfTabs = [](const QWidget *widget) {
+        const QWidget *stack = widget->parentWidget();
+        return qobject_cast<const QStackedWidget *>(stack) && qobject_cast<const QTabWidget *>(stack->parentWidget());
+    };
+    for (QWidget *holder = container; isAncestorOf(holder) && !isPageOfTabs(holder); holder = holder->parentWidget()) {
         QSizePolicy policy = holder->sizePolicy();
         policy.setVerticalPolicy(QSizePolicy::Maximum);
         holder->setSizePolicy(policy);

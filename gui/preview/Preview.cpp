@@ -9,6 +9,7 @@
 #include "core/helpers/TimeTexts.h"
 #include "core/inputtree/ContainerNode.h"
 #include "core/inputtree/StreamNode.h"
+#include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
 #include "core/tables/FileTypes.h"
@@ -388,9 +389,11 @@ void Preview::startPlayers(const QString &call1, const QString &call2)
         return player;
     };
     m_player1 = makePlayer("mplayer_preview_1");
+    m_pictureShown = false;
+    m_noVideo = false;
+    m_playerErrors.clear();
     connect(m_player1, &ToolProcess::finished, this, &Preview::playerFinished);
-    if (!audioOnly)
-        connect(m_player1, &ToolProcess::linesRead, this, &Preview::showMplayerOutput);
+    connect(m_player1, &ToolProcess::linesRead, this, &Preview::showMplayerOutput);
     if (dualView) {
         m_player2 = makePlayer("mplayer_preview_2");
         // The second player ends with the first; its own end only drops it.
@@ -476,6 +479,8 @@ void Preview::showPreviewWindow()
         m_dialog->show();
         return;
     }
+    // Sized and placed before it shows: it comes up where it stays.
+    resizePreviewWindow();
     if (dualView) {
         trace(QStringLiteral("showing dual view,.."));
         sendMessage(PREVIEW, QStringLiteral("Preview call"), m_call2);
@@ -501,7 +506,6 @@ void Preview::showPreviewWindow()
         m_dialog->grabKeyboard();
         m_grabbing = true;
     }
-    resizePreviewWindow();
 }
 
 void Preview::sendCommand(const QString &command)
@@ -532,10 +536,43 @@ void Preview::playerFinished(const ToolProcess::Outcome &outcome)
         sendMessage(PREVIEW, QStringLiteral("ExitCode: %1, Existstatus: %2").arg(outcome.exitCode).arg(outcome.text));
         if (outcome.result == ToolProcess::Result::FailedToStart)
             sendMessage(ERROR, tr("The preview player could not be started: %1").arg(outcome.text));
+        else if (const QString reason = endReason(outcome); !reason.isEmpty())
+            sendMessage(ERROR, reason);
     } else {
         trace(QStringLiteral("Preview finished"));
     }
     cleanUpPlayer();
+}
+
+QString Preview::endReason(const ToolProcess::Outcome &outcome) const
+{
+    // A run that showed its picture and ended well needs no word; the end of
+    // one that showed nothing, or failed, is told with what the player said.
+    if (!audioOnly && !m_pictureShown)
+        return noPictureText(m_noVideo ? tr("mplayer found no video it could show")
+                                       : tr("mplayer ended (%1) before it showed one").arg(outcome.text));
+    if (outcome.succeeded())
+        return QString();
+    return MessageText(tr("Preview of %1 ended: mplayer %2.%3"))
+        .arg(shownInput(), outcome.text, playerSaid())
+        .toString();
+}
+
+QString Preview::noPictureText(const QString &why) const
+{
+    return MessageText(tr("Preview showed no picture of %1: %2.%3")).arg(shownInput(), why, playerSaid()).toString();
+}
+
+QString Preview::shownInput() const
+{
+    return m_videoStream ? QDir::toNativeSeparators(m_videoStream->input()) : tr("the input");
+}
+
+QString Preview::playerSaid() const
+{
+    if (m_playerErrors.isEmpty())
+        return QString();
+    return QLatin1Char(' ') + tr("It said: %1").arg(m_playerErrors.join(QStringLiteral(" / ")));
 }
 
 void Preview::cleanUpPlayer()

@@ -128,6 +128,14 @@ private:
     bool startPlayer(ToolProcess *player, const QString &call, QWidget *host);
     void sendCommand(const QString &command);
     void cleanUpPlayer();
+    // Why a run that ended by itself showed nothing or failed, for the user;
+    // empty after a run that showed its picture and ended well.
+    QString endReason(const ToolProcess::Outcome &outcome) const;
+    QString noPictureText(const QString &why) const;
+    // The input a run shows, and " It said: ..." with the player's last error
+    // lines where it wrote any.
+    QString shownInput() const;
+    QString playerSaid() const;
     void closePreviews();
     void releaseGrab();
     QString runFolder();
@@ -204,6 +212,12 @@ private:
     int m_lastSliderPosition = 0;
     bool m_shiftPressed = false;
     bool m_waitingForIndex = false;
+    // Whether the player of this run has shown a picture, and the last lines
+    // it wrote to its error channel.
+    bool m_pictureShown = false;
+    bool m_noVideo = false;
+    QStringList m_playerErrors;
+    static constexpr int playerErrorLines = 6;
 
     int m_windowWidth = 0;
     int m_windowHeight = 0;

@@ -264,24 +264,53 @@ void Preview::moveToPosition(int value)
         sendCommand(QStringLiteral("mute 0\n"));
 }
 
+namespace {
+
+// What mplayer says on every start without an infrared remote control
+// daemon: nothing about this run.
+bool isRemoteControlNotice(const QString &line)
+{
+    const QString text = line.trimmed();
+    return text.startsWith(QLatin1String("do_connect: could not connect to socket"))
+           || text == QLatin1String("connect: No such file or directory") || text.contains(QLatin1String("LIRC"));
+}
+
+} // namespace
+
 void Preview::showMplayerOutput(ToolProcess::Channel channel, const QStringList &lines)
 {
-    if (channel != ToolProcess::Channel::StandardOutput || lines.isEmpty())
+    if (lines.isEmpty())
         return;
+    if (channel != ToolProcess::Channel::StandardOutput) {
+        // What the player says of its failures is why a run shows nothing.
+        for (const QString &line : lines) {
+            if (!line.trimmed().isEmpty() && !isRemoteControlNotice(line))
+                m_playerErrors << line.trimmed();
+        }
+        while (m_playerErrors.size() > playerErrorLines)
+            m_playerErrors.removeFirst();
+        return;
+    }
     QString text = lines.join(QLatin1Char('\n'));
     sendMessage(TOOLS, text);
     text.remove(QStringLiteral("[VD_FFMPEG] DRI failure."));
     if (text.trimmed().isEmpty())
         return;
     if (!audioOnly && text.contains(QLatin1String("Video: no video"))) {
-        sendMessage(ERROR, tr("Aborting, since playback is not audio only, but according to mplayer, there is no "
-                              "video present!"));
-        stopPreview();
+        // Also what it says when no video output of the list would open. It
+        // is told to end; its end says why, with all it wrote on the way.
+        m_noVideo = true;
+        sendCommand(QStringLiteral("quit\n"));
+        closePreviews();
         return;
     }
     QString last;
     for (int i = lines.size() - 1; i >= 0 && last.isEmpty(); --i)
         last = lines.at(i).trimmed();
+    // The player's status line names a picture's time once it shows one.
+    const bool namesPicture = last.startsWith(QLatin1String("V:")) || last.contains(QLatin1String(" V:"));
+    if (namesPicture && sliderPositionFor(last, 1.0) >= 0)
+        m_pictureShown = true;
     const int position = sliderPositionFor(last, m_videoLength);
     if (position < 0 || position == m_lastSliderPosition)
         return;

@@ -7,7 +7,12 @@
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/Messaging.h"
 #include "core/model/VidraxModel.h"
+#include "core/gui/VdxSlider.h"
 #include "filtering/preview/PreviewDialog.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 
 #include <cmath>
 
@@ -114,10 +119,26 @@ void Preview::resizePreviewWindow()
         width *= 2;
         trace(QStringLiteral("Adjusting width&height due to dualView to: %1x%2").arg(width).arg(height));
     }
-    const QSize size = fittedWindowSize(width, height, m_dialog->height(), m_desktopWidth, m_desktopHeight);
+    // Below the picture only its position slider.
+    const int controls = m_slider ? m_slider->sizeHint().height() : 0;
+    const QSize size = fittedWindowSize(width, height, controls, m_desktopWidth, m_desktopHeight);
     sendMessage(GUI, QStringLiteral("resize preview window to %1x%2").arg(size.width()).arg(size.height()));
-    m_dialog->move(0, 0);
     m_dialog->resize(size);
+    // Over the window it was asked from, whole on that window's screen: a
+    // corner of the desktop may lie under a panel or off the screen.
+    const auto *window = qobject_cast<const QWidget *>(parent());
+    const QScreen *screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    const QSize frame = m_dialog->frameGeometry().size() - m_dialog->geometry().size();
+    QRect place(QPoint(0, 0), size + frame);
+    place.moveCenter(window ? window->frameGeometry().center() : free.center());
+    place.moveRight(qMin(place.right(), free.right()));
+    place.moveBottom(qMin(place.bottom(), free.bottom()));
+    place.moveLeft(qMax(place.left(), free.left()));
+    place.moveTop(qMax(place.top(), free.top()));
+    m_dialog->move(place.topLeft());
 }
 
 QString Preview::cropResolutionText() const

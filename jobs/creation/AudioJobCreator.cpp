@@ -82,7 +82,7 @@ QStringList AudioJobCreator::createJob(const MainModelJobElement &mainElement, c
     m_reservedOutputNames.clear();
     if (audioQueue.isEmpty())
         return QStringList();
-    sendMessage(LOG, QObject::tr("createJob audio..."));
+    sendMessage(JOBS, QStringLiteral("createJob audio..."));
     const QStringList streams =
         createAudioJobs(mainElement, audioQueue, miscElement, taggingList, parentJobId, tsMuxeRVersion);
     sendMessage(INFO, QStringLiteral(" -> ") + tr("audio streams"), streams);

@@ -166,7 +166,7 @@ bool JobCreator::setJobOutput(const QStringList &outputs, int sourceIndex, bool 
         m_jobOutput = OutputReservations::reserve((dot >= 0 ? m_jobOutput.left(dot) : m_jobOutput)
                                                   + QStringLiteral(".m4v"));
     }
-    sendMessage(LOG, MessageText(tr("createJobs for %1")).arg(m_jobOutput));
+    sendMessage(JOBS, QStringLiteral("createJobs for"), m_jobOutput);
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include "core/helpers/FileNameTags.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/process/ToolArguments.h"
+#include "core/tables/FileTypes.h"
+#include "core/tables/ResourceTables.h"
 #include "jobs/execution/ExpectedOutputs.h"
 #include "jobs/execution/JobFolders.h"
 #include "platform/PrivateFiles.h"
@@ -463,6 +465,24 @@ bool renameInRecord(Job &record, const QString &from, const QString &to)
     if (!record.subJobOutput().isEmpty())
         record.setSubJobOutput(joinExpectedOutputs(outputs));
     return true;
+}
+
+QString workingFileKind(const QString &path)
+{
+    const auto words = [](const char *text) { return QCoreApplication::translate("JobFiles", text); };
+    const QString file = unquotePath(path.trimmed());
+    if (getWholeFileName(file).isEmpty())
+        return words("the job's working folder");
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix == QLatin1String("stats") || suffix == QLatin1String("mbtree") || suffix == QLatin1String("temp"))
+        return words("the statistics of the first pass");
+    if (suffix == QLatin1String("mka") || hasExtensionIn(file, rawAudioFiles))
+        return words("the intermediate sound");
+    if (hasExtensionIn(file, rawVideoFiles))
+        return words("the intermediate video");
+    if (suffix == QLatin1String("srt") || suffix == QLatin1String("sup") || hasExtensionIn(file, rawSubtitleFiles))
+        return words("an intermediate subtitle");
+    return words("a working file");
 }
 
 } // namespace JobFiles

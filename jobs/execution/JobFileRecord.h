@@ -124,6 +124,10 @@ QStringList carriedDataFiles(const QList<Job> &records);
 // An entry of a job's file record that is a data file its create step reads.
 bool isCarriedDataEntry(const QString &subJobId, const QString &path);
 
+// What a file a job wrote for itself is, in words ("the intermediate sound"),
+// from its kind: its working name says nothing to the user.
+QString workingFileKind(const QString &path);
+
 
 } // namespace JobFiles
 

@@ -396,11 +396,30 @@ void JobHandler::removeFilesNoStepUses()
                    && !m_verification->correctionWrites(correcting, entry.path);
         },
         &removed, &refused);
-    for (const QString &file : qAsConst(removed))
-        sendMessage(LOG | CONSOLE, MessageText(tr("Removed %1: job %2 was stopped, and no step still to run reads it."))
-                                       .arg(QDir::toNativeSeparators(file), m_parentJobId));
+    // The user knows the files by what they were; their names are traces.
+    for (const QString &file : qAsConst(removed)) {
+        sendMessage(JOBS, QStringLiteral("removed for the stop"), file);
+        sendMessage(LOG | CONSOLE, MessageText(tr("Removed %1 of job %2: it was stopped, and no step still to run "
+                                                  "reads it."))
+                                       .arg(JobFiles::workingFileKind(file), m_parentJobId));
+    }
     for (const QString &refusal : qAsConst(refused))
         sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
+    // What stays is what the steps still to run read, and what the program
+    // made for the job: said, so that a sound left in the temporary folder
+    // is no riddle, and how it goes.
+    QStringList kept;
+    for (const JobFileRecord::Entry &entry : m_written.entries()) {
+        const QFileInfo info(entry.path);
+        if ((info.isFile() || info.isDir()) && !info.isSymLink()
+            && (entry.madeForJob || JobFiles::goesWithUnfinishedJob(entry.path, m_filesThatGo)))
+            kept << JobFiles::workingFileKind(entry.path);
+    }
+    kept.removeDuplicates();
+    if (!kept.isEmpty())
+        sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 is stopped and keeps for its steps still to run: %2. Reset "
+                                                  "or Remove on the Jobs tab deletes them."))
+                                       .arg(m_parentJobId, kept.join(QStringLiteral(", "))));
     publishFileRecord();
 }
 

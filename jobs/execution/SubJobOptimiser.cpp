@@ -139,7 +139,7 @@ QString JobOptimizer::joinedSubJobOutputs(const QStringList &jobs)
 
 void JobOptimizer::optimizeJobs(QStringList &subJobs)
 {
-    sendMessage(LOG, QLatin1Char(' ') + tr("optimizing the subJobs"));
+    sendMessage(JOBS, QStringLiteral(" optimizing the subJobs"));
     const int count = subJobs.size();
     m_subJobs = subJobs;
     m_records.clear();
@@ -156,7 +156,7 @@ void JobOptimizer::optimizeJobs(QStringList &subJobs)
     subJobs = m_subJobs;
     m_records.clear();
     if (subJobs.size() != count)
-        sendMessage(LOG, QStringLiteral(" -> ") + tr("minimized job count from %1 to %2").arg(count).arg(subJobs.size()));
+        sendMessage(JOBS, QStringLiteral(" -> minimized job count from %1 to %2").arg(count).arg(subJobs.size()));
 }
 
 void JobOptimizer::joinTsMuxerAudioJobs()

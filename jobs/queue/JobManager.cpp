@@ -1159,7 +1159,7 @@ void JobManager::adjustFreeJobs(const QString &clientID, int free)
 
 void JobManager::finishedJob(const QString &jobParentID)
 {
-    sendMessage(LOG, QStringLiteral("finishedJob"), jobParentID);
+    sendMessage(JOBS, QStringLiteral("finishedJob"), jobParentID);
     // Records are filed under their sub-job ids: the job's output is the one
     // its last sub-job names, and a job with a failed sub-job failed.
     QString info;

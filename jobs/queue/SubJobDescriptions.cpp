@@ -3,6 +3,7 @@
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "jobs/creation/EncoderSubJobTexts.h"
+#include "jobs/execution/JobFileRecord.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -316,6 +317,14 @@ QString copyRule(const QString &text)
     return general("copying %1 to %2").arg(getWholeFileName(parts.value(1)), getWholeFileName(parts.value(0)));
 }
 
+// A clean-up deletes a file the job wrote for itself under a working name;
+// its row says in words what the file was: the name is the call's, shown
+// with the call.
+QString cleanUpRule(const QString &call)
+{
+    return ofTab("deleting %1").arg(JobFiles::workingFileKind(call));
+}
+
 } // namespace
 
 namespace SubJobDescriptions {
@@ -338,7 +347,7 @@ QString describeCall(const QString &call, const QString &id)
     if (kind("_recalc"))
         return ofTab("recalculate x264 bitrate");
     if (kind("_cleanUp"))
-        return ofTab("deleting %1").arg(getWholeFileName(call));
+        return cleanUpRule(call);
     if (kind("_index"))
         return indexRule(call);
     if (kind("_tc")) {

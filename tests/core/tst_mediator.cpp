@@ -10,6 +10,7 @@
 #include "support/MessageRecorder.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -344,12 +345,19 @@ void TestMediator::comboRefillWritesNothingBack()
     QCOMPARE(model.getString("choice"), QStringLiteral("c"));
     QCOMPARE(changed.count(), 1);
     QVERIFY(log.contains(INTERNALS, " ignoring setValue choice to "));
-    // The popup list's sheet comes with the first press on the box, once.
-    QVERIFY(combo.styleSheet().isEmpty());
+    // The popup list's sheet comes with the first press on the box, once,
+    // and is the list's own: the box keeps its style and its size.
+    QVERIFY(combo.view()->styleSheet().isEmpty());
+    const QSize least = combo.minimumSizeHint();
+    const QSize wanted = combo.sizeHint();
     QTest::keyClick(&combo, Qt::Key_Shift);
-    QVERIFY(combo.styleSheet().contains("QComboBox QAbstractItemView"));
+    QVERIFY(combo.view()->styleSheet().contains("QAbstractItemView"));
+    QVERIFY(combo.styleSheet().isEmpty());
+    QCOMPARE(combo.minimumSizeHint(), least);
+    QCOMPARE(combo.sizeHint(), wanted);
     model.setElements("choice", QStringList{"c", "d"});
-    QCOMPARE(combo.styleSheet().count("QAbstractItemView"), 1);
+    QTest::keyClick(&combo, Qt::Key_Shift);
+    QCOMPARE(combo.view()->styleSheet().count("QAbstractItemView"), 1);
 }
 
 void TestMediator::twoWidgetsUpdateLastBoundFirst()

@@ -619,9 +619,17 @@ void TestRestartedJobs::stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved()
     window->startJobs();
     QVERIFY(heldPassWaits(2));
     QTRY_VERIFY_WITH_TIMEOUT(!filesBeneath(m_temp).filter(QStringLiteral(".264")).isEmpty(), TestTimeouts::ms(30000));
+    MessageRecorder said;
     manager->stopJobs({parent});
     QTRY_VERIFY_WITH_TIMEOUT(RunningProgram::processesNaming(m_temp).isEmpty(), TestTimeouts::ms(20000));
     QTRY_VERIFY_WITH_TIMEOUT(filesBeneath(m_temp).filter(QStringLiteral(".264")).isEmpty(), TestTimeouts::ms(10000));
+    // The sound and statistics it keeps are no riddle: the console says what
+    // stays, in words, and how it goes.
+    const QStringList kept = said.containing(CONSOLE, QStringLiteral("Job %1 is stopped and keeps").arg(parent));
+    QCOMPARE(kept.size(), 1);
+    for (const char *kind : {"the statistics of the first pass", "the intermediate sound", "an intermediate subtitle",
+                             "Reset or Remove on the Jobs tab deletes them"})
+        QVERIFY2(kept.first().contains(QLatin1String(kind)), qPrintable(kept.first()));
     const auto endingWith = [this](const QString &end) { return filesBeneath(m_temp).filter(QRegularExpression(QRegularExpression::escape(end) + QLatin1Char('$'))); };
     QCOMPARE(endingWith(QStringLiteral(".stats")).size(), 1);
     QCOMPARE(endingWith(QStringLiteral(".stats.mbtree")).size(), 1);

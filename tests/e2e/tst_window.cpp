@@ -7,6 +7,8 @@
 #include "subtitles/SubtitleModel.h"
 #include "app/startup/EnvironmentChecks.h"
 #include "support/MessageRecorder.h"
+#include "filtering/preview/PreviewDialog.h"
+#include "gui/preview/Preview.h"
 #include "core/models/GlobalDataModel.h"
 #include "core/process/ToolProcess.h"
 #include "filtering/resize/VdxResizeTab.h"
@@ -38,6 +40,7 @@
 #include <QLabel>
 #include <QStyledItemDelegate>
 #include <QListWidget>
+#include <QMap>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -342,6 +345,9 @@ private slots:
     void widgetsLieInsideTheWindow();
     void cancelledInputDialogKeepsTheClip();
     void audioTabListsItsStreams();
+    void encoderPageStartsAtItsTop();
+    void audioTabHoldsStillWhenItsListOpens_data();
+    void audioTabHoldsStillWhenItsListOpens();
     void configDefaultsNameTheAreas();
     void refusedAddToQueueSaysWhyBesideIt();
     void noticeLeavesTheLogWhereItIs_data();
@@ -352,6 +358,8 @@ private slots:
     void remediesNameWhatIsThere();
     void typedOutputFolderQueuesAJob();
     void constantQuantizerJobIsLabelledSo();
+    // Last: it starts a window manager on the server.
+    void previewShowsTheInputsPictureInAFramedWindow();
 
 private:
     QTemporaryDir m_dir;
@@ -562,6 +570,90 @@ void TestWindow::audioTabListsItsStreams()
     QVERIFY2(band < 40, qPrintable(QStringLiteral("%1 px between the page menu and the Audio Source").arg(band)));
     const QString failed = screenshot(QStringLiteral("audio tab with its streams"));
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
+}
+
+// The x264 page shows its own tabs at its top, not below a band of the
+// room the window gives it.
+void TestWindow::encoderPageStartsAtItsTop()
+{
+    QWidget *x264 = m_window->tabWidget()->widget(1);
+    clickTab(x264);
+    const auto *pages = x264->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    QVERIFY(pages);
+    const QString failed = screenshot(QStringLiteral("x264 tab"));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    const int band = shownRect(pages, x264).top();
+    QVERIFY2(band < 20, qPrintable(QStringLiteral("%1 px above the x264 tab's own tabs").arg(band)));
+}
+
+void TestWindow::audioTabHoldsStillWhenItsListOpens_data()
+{
+    QTest::addColumn<QString>("format"); // the format the stream is encoded to
+    QTest::newRow("aac") << "aac";
+    QTest::newRow("mp3") << "mp3";
+    QTest::newRow("ac3") << "ac3";
+}
+
+// A stream to encode, its format picked, its bit rate list opened and
+// closed again: every control of the Audio tab stays where it was.
+void TestWindow::audioTabHoldsStillWhenItsListOpens()
+{
+    QFETCH(QString, format);
+    QWidget *audio = m_window->audioTab();
+    clickTab(audio);
+    auto *rates = audio->findChild<QComboBox *>(QStringLiteral("audioTargetBitrateComboBox"));
+    auto *formats = audio->findChild<QComboBox *>(QStringLiteral("audioTargetFormatComboBox"));
+    auto *reencode = audio->findChild<QCheckBox *>(QStringLiteral("reencodeCheckBox"));
+    QVERIFY(rates && formats && reencode);
+    const bool reencoded = reencode->isChecked();
+    const int formerFormat = formats->currentIndex();
+    const auto click = [reencode] { QTest::mouseClick(reencode, Qt::LeftButton, {}, QPoint(4, reencode->height() / 2)); };
+    // The stream is left as the other cases expect it.
+    const auto restore = qScopeGuard([=] {
+        formats->setCurrentIndex(formerFormat);
+        if (reencode->isChecked() != reencoded)
+            click();
+    });
+    if (!reencoded)
+        click();
+    QTRY_VERIFY(formats->isEnabled());
+    const int index = formats->findText(format);
+    QVERIFY(index >= 0);
+    formats->setCurrentIndex(index);
+    QTRY_VERIFY(rates->isVisible() && rates->isEnabled());
+    const auto places = [audio] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QMap<QString, QRect> places;
+        for (const QWidget *widget : audio->findChildren<QWidget *>()) {
+            if (widget->isVisible() && !widget->isWindow() && !widget->objectName().isEmpty())
+                places.insert(widget->objectName(), shownRect(widget, audio));
+        }
+        return places;
+    };
+    const QMap<QString, QRect> before = places();
+    QTest::mouseClick(rates, Qt::LeftButton);
+    QTRY_VERIFY(rates->view()->isVisible());
+    QString failed = screenshot(QStringLiteral("audio tab with the %1 bit rates open").arg(format), true);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QTest::keyClick(rates->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!rates->view()->isVisible());
+    const QMap<QString, QRect> after = places();
+    QStringList moved;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const QRect now = after.value(it.key());
+        if (now != it.value())
+            moved << QStringLiteral("%1 from %2,%3 %4x%5 to %6,%7 %8x%9")
+                         .arg(it.key())
+                         .arg(it.value().x())
+                         .arg(it.value().y())
+                         .arg(it.value().width())
+                         .arg(it.value().height())
+                         .arg(now.x())
+                         .arg(now.y())
+                         .arg(now.width())
+                         .arg(now.height());
+    }
+    QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QStringLiteral("; "))));
 }
 
 // Config's defaults lists, opened, name the areas as the tabs do.
@@ -777,9 +869,25 @@ void TestWindow::progressChangesWhileAJobRuns()
     connect(m_window->jobManager(), &JobManager::updateJob, this, [&] {
         progressTexts << queueTexts() << m_window->windowTitle();
     });
+    auto *logView = m_window->mainTab()->findChild<QTextBrowser *>(QStringLiteral("logTextBrowser"));
+    QVERIFY(logView);
+    const int logBefore = logView->toPlainText().size();
     QTest::mouseClick(start, Qt::LeftButton);
     QVERIFY(finished.wait(TestTimeouts::ms(60000)));
     disconnect(m_window->jobManager(), nullptr, this, nullptr);
+    // The log of the run speaks of the job, not of the queue's workings;
+    // the steps in the queue say what they delete in words.
+    const QString runLog = logView->toPlainText().mid(logBefore);
+    for (const char *internal : {"finishedJob", "minimized job count", "optimizing the subJobs"})
+        QVERIFY2(!runLog.contains(QLatin1String(internal)), internal);
+    QStringList allColumns;
+    for (int child = 0; child < row->childCount(); ++child) {
+        for (int column = 0; column < m_window->jobTab()->jobTree()->columnCount(); ++column)
+            allColumns << row->child(child)->text(column);
+    }
+    QVERIFY2(allColumns.filter(QStringLiteral("deleting the intermediate sound")).size() == 2,
+             qPrintable(allColumns.join(QLatin1Char('|'))));
+    QVERIFY2(allColumns.filter(QStringLiteral("iId_")).isEmpty(), qPrintable(allColumns.join(QLatin1Char('|'))));
     QStringList values;
     for (int value : shown)
         values << QString::number(value);
@@ -1201,6 +1309,50 @@ void TestWindow::remediesNameWhatIsThere()
     }
     problems.removeAll(QString());
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n')) + QStringLiteral("\n--\n") + text));
+}
+
+// Preview, pressed as a user presses it on a desktop with a window manager,
+// opens a framed window over the program's window, whole on the screen, and
+// shows the clip's first picture in it (paused there by the user's "p"),
+// pixel for pixel as ffmpeg decodes it; nothing is reported amiss.
+void TestWindow::previewShowsTheInputsPictureInAFramedWindow()
+{
+    VirtualXServer *server = ProgramWindow::runningServer();
+    QVERIFY(server);
+    QString problem;
+    QVERIFY2(server->startWindowManager(problem), qPrintable(problem));
+    QVERIFY(openClip());
+    const QImage expected = TestMedia::firstPicture(m_dir.filePath(QStringLiteral("sample.mkv")));
+    QVERIFY(!expected.isNull());
+    clickTab(m_window->mainTab());
+    auto *button = m_window->mainTab()->findChild<QAbstractButton *>(QStringLiteral("previewPushButton"));
+    QVERIFY(button);
+    MessageRecorder said;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QPointer<PreviewDialog> dialog = m_window->preview()->dialog();
+    QVERIFY(dialog && m_window->preview()->isPlaying());
+    QTest::keyClick(dialog, Qt::Key_P);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog, TestTimeouts::ms(10000)));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->frameGeometry().height() > dialog->height(), TestTimeouts::ms(20000));
+    QWidget *area = m_window->preview()->videoWidget();
+    QVERIFY(area);
+    QImage picture;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        TestMedia::pictureDifference(expected, picture = area->screen()->grabWindow(area->winId()).toImage()) < 24,
+        TestTimeouts::ms(15000));
+    const QImage screen = area->screen()->grabWindow(0).toImage();
+    QVERIFY(screen.save(m_screenshots.filePath(QStringLiteral("preview over the window.png"))));
+    const QRect free = area->screen()->availableGeometry();
+    QVERIFY2(free.contains(dialog->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                     .arg(dialog->frameGeometry().x())
+                                                                     .arg(dialog->frameGeometry().y())
+                                                                     .arg(dialog->frameGeometry().width())
+                                                                     .arg(dialog->frameGeometry().height())));
+    QVERIFY(m_window->frameGeometry().contains(dialog->frameGeometry().center()));
+    QVERIFY2(!dialog->windowTitle().isEmpty(), "the preview's title bar names nothing");
+    QVERIFY2(said.texts(ERROR).isEmpty(), qPrintable(said.texts(ERROR).join(QLatin1Char('\n'))));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, TestTimeouts::ms(10000));
 }
 
 int main(int argc, char *argv[])

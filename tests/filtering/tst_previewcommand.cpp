@@ -95,7 +95,7 @@ void tst_PreviewCommand::plainSingleView()
                                QStringLiteral("-aid"),
                                QStringLiteral("1"),
                                QStringLiteral("-ao"),
-                               QStringLiteral("pulse,alsa,"),
+                               QStringLiteral("pulse,alsa,null"),
                                QStringLiteral("-wid"),
                                QStringLiteral("WIDGET_ID"),
                                QStringLiteral("-osdlevel"),

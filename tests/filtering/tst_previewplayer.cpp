@@ -6,6 +6,7 @@
 #include "PreviewTestSetup.h"
 #include "core/gui/VdxSlider.h"
 #include "filtering/preview/PreviewDialog.h"
+#include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
 #include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <memory>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -118,8 +120,13 @@ class tst_PreviewPlayer : public QObject
 private slots:
     void initTestCase();
     void embedsSeeksMarksAndCloses();
+    void showsTheClipsFirstPictureWithTheDefaultOutputs();
+    void playerThatShowsNoPictureSaysWhy();
 
 private:
+    // A preview of the clip at its own size, started and paused at its first
+    // picture.
+    std::unique_ptr<PreviewTestSetup> pausedPreview(const QString &videoOutput);
     QString m_clip;
     // The player's own settings for this run: it plays the clip over and over,
     // so it runs until the test ends it.
@@ -208,6 +215,69 @@ void tst_PreviewPlayer::embedsSeeksMarksAndCloses()
     const double second = lines.at(1).section(QLatin1Char(' '), 0, 0).toDouble();
     // The second mark comes after the seek to 60 % of 8 s.
     QVERIFY2(first < 3.0 && second >= 3.5, qPrintable(lines.join(QLatin1Char('|'))));
+}
+
+std::unique_ptr<PreviewTestSetup> tst_PreviewPlayer::pausedPreview(const QString &videoOutput)
+{
+    auto setup = std::make_unique<PreviewTestSetup>(m_clip, true, QStringLiteral("320"), QStringLiteral("240"));
+    for (const char *field : {"cropWidth", "resizeWidth", "outputWidth", "inputWidth"})
+        setup->filtering.setValue(QLatin1String(field), QStringLiteral("320"));
+    for (const char *field : {"cropHeight", "resizeHeight", "outputHeight", "inputHeight"})
+        setup->filtering.setValue(QLatin1String(field), QStringLiteral("240"));
+    setup->video->addString(QStringLiteral("Length"), QStringLiteral("00:00:08.000"));
+    setup->sound->addString(QStringLiteral("AudioID"), QStringLiteral("0"));
+    if (!videoOutput.isEmpty())
+        setup->preview->setVideoOutput(videoOutput);
+    setup->preview->showPreview({false, false, false, false});
+    if (setup->preview->dialog())
+        QTest::keyClick(setup->preview->dialog(), Qt::Key_P);
+    return setup;
+}
+
+// As the program starts it, with the outputs it chooses itself (the display
+// has no Xvideo and the machine no sound device): the dialog's video area
+// shows the clip's first picture, pixel for pixel as ffmpeg decodes it.
+void tst_PreviewPlayer::showsTheClipsFirstPictureWithTheDefaultOutputs()
+{
+    const QImage expected = TestMedia::firstPicture(m_clip);
+    QVERIFY(!expected.isNull());
+
+    MessageRecorder said;
+    const auto setup = pausedPreview(QString());
+    QPointer<PreviewDialog> dialog = setup->preview->dialog();
+    QVERIFY(dialog && setup->preview->isPlaying());
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QWidget *area = setup->preview->videoWidget();
+    QVERIFY(area);
+    QImage picture;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        TestMedia::pictureDifference(expected, picture = area->screen()->grabWindow(area->winId()).toImage()) < 24,
+        TestTimeouts::ms(15000));
+    const QString output = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("testoutput"));
+    QVERIFY(QDir().mkpath(output));
+    QVERIFY(picture.save(QDir(output).filePath(QStringLiteral("preview_first_picture.png"))));
+    // The picture fills the area: the dialog is the picture's size.
+    QCOMPARE(area->size(), expected.size());
+    QVERIFY2(said.texts(ERROR).isEmpty(), qPrintable(said.texts(ERROR).join(QLatin1Char('\n'))));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, TestTimeouts::ms(10000));
+}
+
+// A video output the display lacks: the player ends without a picture, and
+// the log and the error box say so with what the player said.
+void tst_PreviewPlayer::playerThatShowsNoPictureSaysWhy()
+{
+    MessageRecorder said;
+    const auto setup = pausedPreview(QStringLiteral("xv"));
+    QPointer<PreviewDialog> dialog = setup->preview->dialog();
+    QVERIFY(dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, TestTimeouts::ms(15000));
+    QVERIFY(!setup->preview->isPlaying());
+    const QStringList errors = said.texts(ERROR);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(QStringLiteral("Preview showed no picture of ") + m_clip), qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(QLatin1String("It said: ")) && errors.first().contains(QLatin1String("Xvideo")),
+             qPrintable(errors.first()));
 }
 
 int main(int argc, char **argv)

@@ -10,7 +10,12 @@
 #include "jobs/queue/VdxJobManagerTab.h"
 #include "support/TestMainWindow.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QProxyStyle>
+#include <QScopeGuard>
+#include <QStyleFactory>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -48,6 +53,7 @@ private slots:
     void tabsFollowFlags();
     void flagChangeKeepsThePlaces();
     void simpleView();
+    void tabBarFollowsTheWindowStyle();
     void titleNamesCurrentSource_data();
     void titleNamesCurrentSource();
     void geometryRoundTrip();
@@ -149,6 +155,38 @@ void TestTabView::flagChangeKeepsThePlaces()
     QVERIFY2(tabs->tabToolTip(1).contains(QStringLiteral("choose an encoder under Main → Video handling")),
              qPrintable(tabs->tabToolTip(1)));
     QCOMPARE(tabs->count(), before.size());
+}
+
+// The style the user picks reaches the tab bar too, which draws the
+// encoder's place with a style of its own.
+void TestTabView::tabBarFollowsTheWindowStyle()
+{
+    auto window = makeWindow();
+    window->show();
+    QTabBar *bar = window->tabWidget()->tabBar();
+    const QString first = QApplication::style()->objectName();
+    const QString other = first.compare(QLatin1String("Windows"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Fusion")
+                                                                                          : QStringLiteral("Windows");
+    const auto restore = qScopeGuard([first] { QApplication::setStyle(QStyleFactory::create(first)); });
+    const auto drawnBy = [bar] {
+        const auto *proxy = qobject_cast<const QProxyStyle *>(bar->style());
+        return proxy ? proxy->baseStyle()->objectName() : bar->style()->objectName();
+    };
+    QCOMPARE(drawnBy(), first);
+    QApplication::setStyle(QStyleFactory::create(other));
+    QCOMPARE(drawnBy().toLower(), other.toLower());
+    // The encoder's place keeps its width under the new style.
+    const int encoder = bar->tabRect(1).width();
+    window->mainTabModel()->setValue(QStringLiteral("videoHandling"), QStringLiteral("VP8/9"));
+    QCOMPARE(bar->tabRect(1).width(), encoder);
+    // Under a style sheet too the bar holds one style of its own, however
+    // often the view is brought up to date.
+    const auto noSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    qApp->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px; }"));
+    for (int i = 0; i < 3; ++i)
+        window->updateTabView();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(bar->findChildren<QProxyStyle *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
 }
 
 void TestTabView::simpleView()

@@ -202,6 +202,8 @@ private slots:
     void queueEachChapter();
     void queueChaptersRefusedWithSubtitlePassthrough();
     void mainWindowTakesEachStepBeforeTheNext();
+    void queuedOutputsAreNamedEachInTheLog_data();
+    void queuedOutputsAreNamedEachInTheLog();
 
 private:
     // A model and mediator with one source of four chapters, chapters 2 to 4
@@ -869,6 +871,34 @@ void TestMainTabQueue::queueChaptersRefusedWithSubtitlePassthrough()
     QVERIFY(model.getBool("generateOutputName"));
     QCOMPARE(model.getInt("currentChapterStart"), 1);
     QCOMPARE(model.getInt("currentChapterEnd"), 4);
+}
+
+void TestMainTabQueue::queuedOutputsAreNamedEachInTheLog_data()
+{
+    QTest::addColumn<QString>("output"); // the main tab's output text
+    QTest::addColumn<QString>("named");  // how the log line ends
+    QTest::newRow("one") << "/m/out/a.webm" << ", output /m/out/a.webm";
+    QTest::newRow("three inputs") << "/m/out/a.webm :*: /m/out/b.webm :*: /m/out/c d.webm"
+                                  << ", outputs /m/out/a.webm; /m/out/b.webm; /m/out/c d.webm";
+    QTest::newRow("none") << "" << ", no output file chosen yet";
+}
+
+// The log's line of an Add to Queue names each output as the user's file,
+// never the joined text the outputs of several inputs travel in.
+void TestMainTabQueue::queuedOutputsAreNamedEachInTheLog()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, named);
+    QTime startTime = QTime::currentTime();
+    VidraxMainWindow window(nullptr, startTime);
+    window.initTabs();
+    window.mainTabModel()->setValue("output", output);
+    MessageRecorder messages;
+    emit window.mainTab()->addJobToQueue();
+    const QStringList queued = messages.texts(LOG).filter(QStringLiteral("Queueing a job: "));
+    QCOMPARE(queued.size(), 1);
+    QVERIFY2(queued.first().endsWith(named), qPrintable(queued.first()));
+    QVERIFY2(!queued.first().contains(QLatin1String(":*:")), qPrintable(queued.first()));
 }
 
 void TestMainTabQueue::mainWindowTakesEachStepBeforeTheNext()

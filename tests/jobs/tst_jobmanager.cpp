@@ -820,7 +820,16 @@ void TestJobManager::stoppedJobKeepsOnlyWhatItsStepsStillRead()
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QDir(temp).filePath(QStringLiteral("S_03.mkv"))), TestTimeouts::ms(10000));
     QVERIFY(QFileInfo::exists(read));
     QVERIFY(!QFileInfo::exists(unread));
-    QVERIFY(messages.contains(LOG, QStringLiteral("Removed ") + unread + QStringLiteral(": job S was stopped")));
+    QVERIFY(messages.contains(LOG, QStringLiteral("Removed a working file of job S: it was stopped, and no step still "
+                                                  "to run reads it.")));
+    QVERIFY(messages.contains(JOBS, unread));
+    // What it keeps is said in words, with how it goes.
+    const QStringList kept = messages.containing(LOG, QStringLiteral("Job S is stopped and keeps for its steps still "
+                                                                     "to run: "));
+    QCOMPARE(kept.size(), 1);
+    for (const char *part : {"a working file", "an intermediate subtitle", "Reset or Remove on the Jobs tab deletes them."})
+        QVERIFY2(kept.first().contains(QLatin1String(part)), qPrintable(kept.first()));
+    QVERIFY2(!kept.first().contains(QLatin1String("S_01")), qPrintable(kept.first()));
     QVERIFY(QFileInfo::exists(subtitle));
     if (then == QLatin1String("reset")) {
         manager->resetJobs({QStringLiteral("S")}, false);

@@ -241,7 +241,7 @@ private slots:
         QCOMPARE(optimized(input), input);
         QVERIFY(messages.contains(INFO, QStringLiteral(" tsMuxeR audio extraction jobs found: 1")));
         QVERIFY(messages.contains(JOBS, QStringLiteral(" -> nothing to do, not enough meta jobs found: 1")));
-        QVERIFY(!messages.contains(LOG, QStringLiteral("minimized job count")));
+        QVERIFY(!messages.contains(JOBS, QStringLiteral("minimized job count")));
         QVERIFY(!messages.contains(JOBS, QStringLiteral("adjusting new subJob IDs")));
     }
 
@@ -270,7 +270,9 @@ private slots:
         QCOMPARE(result.at(2), renumbered(first.at(2), subJobId(3, QStringLiteral("_cleanUp"))));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(result.at(3 + i), renumbered(others.at(i), subJobId(4 + i, QStringLiteral("_muxing"))));
-        QVERIFY(messages.contains(LOG, QStringLiteral(" -> minimized job count from 9 to 6")));
+        QVERIFY(messages.contains(JOBS, QStringLiteral(" -> minimized job count from 9 to 6")));
+        // A working detail: the debug output has it, the log and console not.
+        QVERIFY(!messages.contains(LOG, QStringLiteral("minimized job count")));
         QVERIFY(messages.contains(INFO, QStringLiteral(" tsMuxeR audio extraction jobs found: 2")));
     }
 
@@ -377,7 +379,7 @@ private slots:
         QCOMPARE(copy.output(), merged.output());
         QCOMPARE(copy.length(), QString());
         QCOMPARE(copy.subJobOutput(), QString());
-        QVERIFY(messages.contains(LOG, QStringLiteral(" -> minimized job count from 5 to 3")));
+        QVERIFY(messages.contains(JOBS, QStringLiteral(" -> minimized job count from 5 to 3")));
     }
 
     void mkvextractNonCandidates_data()

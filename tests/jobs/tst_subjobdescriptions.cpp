@@ -1,4 +1,5 @@
 #include "core/CommandText.h"
+#include "core/tables/ResourceTables.h"
 #include "core/tables/Vocabularies.h"
 #include "encoders/cuda/CudaH264CommandLine.h"
 #include "encoders/cuda/cudaH264Model.h"
@@ -23,6 +24,8 @@ class TestSubJobDescriptions : public QObject
     Q_OBJECT
 
 private slots:
+    // The kinds of files a clean-up names come from the program's tables.
+    void initTestCase() { loadResources(); }
     void describesByKindAndTool_data();
     void describesByKindAndTool();
     void rateModeOfEncoderCalls_data();
@@ -124,7 +127,16 @@ void TestSubJobDescriptions::describesByKindAndTool_data()
     QTest::newRow("copy names the source first") << "/o/target.mkv ### /t/source.mkv" << "P_07_copy"
                                                  << "copying source.mkv to target.mkv";
     QTest::newRow("recalc") << "anything" << "P_03_recalc" << "recalculate x264 bitrate";
-    QTest::newRow("cleanUp of a file") << "/t/folder/old.264" << "P_09_cleanUp" << "deleting old.264";
+    // A clean-up says what it deletes in words, never its working name.
+    QTest::newRow("cleanUp of a video") << "/t/folder/old.264" << "P_09_cleanUp" << "deleting the intermediate video";
+    QTest::newRow("cleanUp of an extracted sound")
+        << R"("/t/iId_28_aid_0_lang_en_DELAY_-44ms_J1_03.mp3")" << "P_09_cleanUp" << "deleting the intermediate sound";
+    QTest::newRow("cleanUp of a sound in matroska") << "/t/J1_02.mka" << "P_09_cleanUp" << "deleting the intermediate sound";
+    QTest::newRow("cleanUp of statistics") << "/t/J1_01.stats.mbtree" << "P_09_cleanUp"
+                                           << "deleting the statistics of the first pass";
+    QTest::newRow("cleanUp of a subtitle") << "/t/J1_id_2_lang_und.srt" << "P_09_cleanUp"
+                                           << "deleting an intermediate subtitle";
+    QTest::newRow("cleanUp of another file") << "/t/J1_04.qp" << "P_09_cleanUp" << "deleting a working file";
     QTest::newRow("index last quoted piece") << R"(ffmsindex -f "/i/in.mkv" "/t/in.ffindex")" << "P_01_index"
                                              << "creating index in.ffindex";
     QTest::newRow("index without quotes") << "ffmsindex /t/in.ffindex" << "P_01_index"
@@ -329,7 +341,7 @@ void TestSubJobDescriptions::cleanUpOfFolderNamesNoFile()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QCOMPARE(describeCall(folder.path(), QStringLiteral("P_09_cleanUp")), QStringLiteral("deleting "));
+    QCOMPARE(describeCall(folder.path(), QStringLiteral("P_09_cleanUp")), QStringLiteral("deleting the job's working folder"));
 }
 
 void TestSubJobDescriptions::tabUsesTheSameDescriptions()

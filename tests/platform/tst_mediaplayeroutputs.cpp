@@ -41,8 +41,8 @@ void tst_MediaPlayerOutputs::audioOutput_data()
 {
     QTest::addColumn<QString>("configured");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty: pulse, then alsa") << QString() << QStringLiteral("pulse,alsa,");
-    QTest::newRow("Windows driver") << QStringLiteral("win32") << QStringLiteral("pulse,alsa,");
+    QTest::newRow("empty: pulse, then alsa, else mute") << QString() << QStringLiteral("pulse,alsa,null");
+    QTest::newRow("Windows driver") << QStringLiteral("win32") << QStringLiteral("pulse,alsa,null");
     QTest::newRow("null") << QStringLiteral("null") << QStringLiteral("null");
     QTest::newRow("pcm would write a file") << QStringLiteral("pcm") << QString();
     QTest::newRow("a second option") << QStringLiteral("alsa -ao pcm") << QString();

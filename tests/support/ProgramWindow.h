@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTime>
@@ -48,11 +49,20 @@ inline QString start(QPointer<VidraxMainWindow> &window, const QString &settings
 // screen (width x height x depth). Without Xvfb, or where it did not come
 // up, serverProblem says so and the cases run on the platform the
 // environment gives.
+// The server runOnXServer runs the cases on; none outside it.
+inline VirtualXServer *&runningServer()
+{
+    static VirtualXServer *server = nullptr;
+    return server;
+}
+
 template<class Test>
 int runOnXServer(int argc, char *argv[], QString &serverProblem,
                  const QByteArray &screen = QByteArrayLiteral("1280x1024x24"))
 {
     VirtualXServer server;
+    runningServer() = &server;
+    const auto forget = qScopeGuard([] { runningServer() = nullptr; });
     if (VirtualXServer::installed() && server.start(serverProblem, screen)) {
         qputenv("QT_QPA_PLATFORM", "xcb");
         qputenv("DISPLAY", server.display());

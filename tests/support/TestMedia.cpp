@@ -345,4 +345,37 @@ QJsonObject probe(const QString &path)
     return QJsonDocument::fromJson(output).object();
 }
 
+QImage firstPicture(const QString &path)
+{
+    QByteArray output;
+    QString problem;
+    if (!runTool(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-i", path, "-frames:v", "1", "-f", "image2pipe", "-c:v", "png", "-"}, &output,
+                 &problem)) {
+        qWarning("TestMedia: cannot decode the first picture of %s: %s", qPrintable(path), qPrintable(problem));
+        return QImage();
+    }
+    return QImage::fromData(output, "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+double pictureDifference(const QImage &expected, const QImage &shown)
+{
+    if (expected.isNull() || shown.isNull())
+        return 255.0;
+    const QImage scaled = shown.scaled(expected.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    int count = 0;
+    // A grid away from the edges, where scaling blurs.
+    for (int y = 2; y < expected.height() - 2; y += 4) {
+        for (int x = 2; x < expected.width() - 2; x += 4) {
+            const QRgb a = expected.pixel(x, y);
+            const QRgb b = scaled.pixel(x, y);
+            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            count += 3;
+        }
+    }
+    return count ? sum / count : 255.0;
+}
+
 } // namespace TestMedia

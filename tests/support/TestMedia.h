@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -64,5 +65,14 @@ QString folder();
 // "ffprobe -show_format -show_streams -show_chapters" of a file as JSON; an
 // empty object (and a warning) when ffprobe fails.
 QJsonObject probe(const QString &path);
+
+// The first picture of a file's video as ffmpeg decodes it; a null image
+// (and a warning) when ffmpeg fails.
+QImage firstPicture(const QString &path);
+
+// How far a picture shown on the screen is from the expected one: the mean
+// difference per colour channel (0..255) after the shown one is scaled to
+// the expected size.
+double pictureDifference(const QImage &expected, const QImage &shown);
 
 } // namespace TestMedia
