@@ -103,7 +103,7 @@ quint64 timescale(const QByteArray &data, const Box *box)
 
 } // namespace
 
-bool cutsTrack(const QString &path, QString *detail)
+bool cutsTrack(const QString &path, QString *detail, double *playedSeconds)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -139,11 +139,13 @@ bool cutsTrack(const QString &path, QString *detail)
         // it lasts, in seconds; an empty edit after a stretch is a pause.
         QVector<QPair<double, double>> played;
         bool paused = false;
+        double total = 0;
         for (quint64 i = 0; i < entries; ++i) {
             const qint64 at = elst->body + 8 + qint64(i) * entrySize;
             const double length = double(readNumber(movie, at, width)) / double(movieScale);
             const quint64 rawTime = readNumber(movie, at + width, width);
             const qint64 mediaTime = version == 1 ? qint64(rawTime) : qint64(qint32(quint32(rawTime)));
+            total += length;
             if (mediaTime < 0) {
                 paused = paused || !played.isEmpty();
                 continue;
@@ -157,6 +159,8 @@ bool cutsTrack(const QString &path, QString *detail)
         }
         if (played.size() < 2 && !paused)
             continue;
+        if (playedSeconds)
+            *playedSeconds = total;
         if (detail) {
             QStringList stretches;
             for (const auto &stretch : qAsConst(played))

@@ -8,14 +8,15 @@
 // (an empty edit first) or skips its start (an encoder's priming, a trim at
 // the front or back) plays one stretch and is followed by every tool here;
 // one that plays two stretches or more, or pauses between them (a phone
-// editor's trim of the middle), is not: the tools would convert the media
-// whole.
+// editor's trim of the middle), is followed by ffmpeg's decode alone: a copy
+// of the track, mplayer and the extractors take the media whole.
 namespace Mp4EditList {
 
 // True when a track plays its media in more than one stretch; detail then
 // names the track (1 for the first) and the stretches it plays, in seconds
 // of the media. False for a file that is no mp4, can't be read or plays
-// each track in one piece.
-bool cutsTrack(const QString &path, QString *detail = nullptr);
+// each track in one piece. played, where given, is then how long that
+// track plays, in seconds.
+bool cutsTrack(const QString &path, QString *detail = nullptr, double *played = nullptr);
 
 } // namespace Mp4EditList

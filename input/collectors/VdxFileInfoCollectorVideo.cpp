@@ -236,23 +236,23 @@ void VdxFileInfoCollector::videoFinished()
         return;
     }
     // An edit list that cuts out a part (a phone editor's trim of the
-    // middle) is what players show; the tools here convert every picture
-    // and sound of the media.
+    // middle) is what players show; ffmpeg's reader follows it, mplayer's
+    // and the extractors don't.
     QString cut;
-    if (isMp4File(input) && Mp4EditList::cutsTrack(input, &cut)) {
-        sendMessage(ERROR, MessageText(tr("%1 can't be converted: its edit list shows only parts of its media (%2), "
-                                          "and the tools here would convert all of it."))
-                               .arg(QDir::toNativeSeparators(input), cut));
-        abortAnalysis();
-        return;
-    }
+    double played = 0;
+    const bool editListCuts = isMp4File(input) && Mp4EditList::cutsTrack(input, &cut, &played);
     // A film split into linked parts: the first alone is a part of it.
     if (isMatroskaFile(input) && refuseLinkedParts(input))
         return;
     const int index = videoIds->findChildren<DataNode *>(QStringLiteral("VideoID")).size();
     auto *stream = new DataNode(QStringLiteral("VideoID"), id, videoIds);
     const QString ffmpegId = ffmpegIdOfVideoIndex(index);
-    if (m_ffmpegOnlyVideoIds.contains(id)) {
+    if (editListCuts) {
+        addOrOverwriteValue(stream, QStringLiteral("Only ffmpeg reads"), QStringLiteral("true"));
+        sendMessage(LOG | CONSOLE, MessageText(tr("%1: its edit list shows only parts of its media (%2); ffmpeg reads "
+                                                  "it as players play it."))
+                                       .arg(QDir::toNativeSeparators(input), cut));
+    } else if (m_ffmpegOnlyVideoIds.contains(id)) {
         // mencoder and mplayer can't read it: ffmpeg decodes it.
         addOrOverwriteValue(stream, QStringLiteral("Only ffmpeg reads"), QStringLiteral("true"));
         sendMessage(LOG, QStringLiteral("  ") + MessageText(tr("Video stream %1 (%2) is read and decoded by ffmpeg: "
@@ -280,14 +280,20 @@ void VdxFileInfoCollector::videoFinished()
     if (mp4)
         mp4Id = copyAnalyserValue(analyser, stream, QStringLiteral("mp4ID"), QStringLiteral("mp4ID"));
     setLengthAndMiscNodes(stream, matroska);
+    // MediaInfo gives the media's length, players the edited one.
+    if (editListCuts && played > 0)
+        addOrOverwriteValue(stream, QStringLiteral("Length"), QString::number(played, 'f', 3));
     // MediaInfo may see no video at all (a .wtv recording): ffmpeg's
     // description that follows names the format, and the pictures are asked
     // then.
     m_scanUnasked = analyser->value(QStringLiteral("video_scanUnstated")) == QLatin1String("true")
                     || analyser->value(QStringLiteral("video_interlace")).isEmpty();
-    if (m_scanUnasked && checkScanTypeFirst(input, stream, ffmpegId, mp4, matroska, mp4Id, mkvId, id))
+    // The packets of a cut track keep the media's times; the pictures
+    // ffmpeg decodes from it follow one another at its rate.
+    const bool timesInPackets = mp4 && !editListCuts;
+    if (m_scanUnasked && checkScanTypeFirst(input, stream, ffmpegId, timesInPackets, matroska, mp4Id, mkvId, id))
         return;
-    startTimeCodeExtraction(input, stream, mp4, matroska, mp4Id, mkvId, id);
+    startTimeCodeExtraction(input, stream, timesInPackets, matroska, mp4Id, mkvId, id);
 }
 
 bool VdxFileInfoCollector::checkScanTypeFirst(const QString &input, DataNode *streamNode, const QString &ffmpegId,

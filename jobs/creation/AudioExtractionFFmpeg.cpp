@@ -243,6 +243,12 @@ QString AudioJobCreator::extractAudioWithFFmpeg(const MainModelJobElement &mainE
         if (entry.value(Latm) == QLatin1String("true"))
             codeAnewAsAac(call, entry, input,
                           QObject::tr("AAC in LATM, which no tool copies into the result"));
+        // A copy keeps the parts the edit list leaves out, with their times.
+        if (entry.value(Latm) != QLatin1String("true") && cutByEditList(entry)
+            && codeAnewAsAac(call, entry, input,
+                             QObject::tr("cut by its edit list, which a copy of the track does not follow"))
+            && !alacKept)
+            output = withExtension(output, QStringLiteral(".aac"));
         if (alacKept)
             output = withExtension(output, QStringLiteral(".m4a"));
         // ffmpeg writes no LATM into Matroska.

@@ -7,6 +7,7 @@
 #include "core/helpers/TimeTexts.h"
 #include "core/messaging/Messaging.h"
 #include "core/tables/FileTypes.h"
+#include "input/analysers/Mp4EditList.h"
 #include "jobs/creation/AudioJobCreator.h"
 #include "jobs/creation/AudioQueueEntry.h"
 
@@ -169,6 +170,13 @@ QString dvdAudioIdOption(const QStringList &entry)
 // A stream copied to be encoded anew goes into such a file too: the decoder
 // (ffmpeg or mplayer) reads Matroska, and ffmpeg fills the gap with silence
 // from the packets' times.
+bool cutByEditList(const QStringList &entry)
+{
+    const QString input = entry.value(AudioQueueEntry::Input);
+    return entry.value(AudioQueueEntry::InVideoContainer) == QLatin1String("true")
+           && isMp4File(input) && Mp4EditList::cutsTrack(input);
+}
+
 bool copiesIntoTimedFile(const QString &jobOutput, const MiscModelJobElement &misc, bool passthrough,
                          bool delayCut, const QString &format)
 {

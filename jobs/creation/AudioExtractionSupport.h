@@ -38,6 +38,11 @@ bool copiesIntoTimedFile(const QString &jobOutput, const MiscModelJobElement &mi
 // Replaces the entry's input (position 0) with the extracted file.
 void replaceEntryInput(QStringList &entry, const QString &output);
 
+// True when the entry's sound comes from an mp4 or mov with a picture whose
+// edit list plays only parts of its media: a copy of the track would hold
+// all of it, while ffmpeg's decode follows the edit list as players do.
+bool cutByEditList(const QStringList &entry);
+
 // The start and end in seconds of a cut by time; an end of 0 is none.
 struct MplayerCutTimes
 {

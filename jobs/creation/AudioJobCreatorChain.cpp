@@ -134,7 +134,7 @@ QString AudioJobCreator::extractAudio(bool mpls, bool decodeToPCMNeeded, bool ch
     if (endsWith(input, ".ifo"))
         return extractAudioWithMencoder(mainElement, entry, miscElement, cutApplied, parentJobId);
     if (decodeToPCMNeeded || forceFFmpeg || value(entry, Latm) == QLatin1String("true")
-        || value(entry, NoMplayerExtraction) == QLatin1String("true")) {
+        || value(entry, NoMplayerExtraction) == QLatin1String("true") || cutByEditList(entry)) {
         return extractAudioWithFFmpeg(mainElement, entry, miscElement, cutApplied, parentJobId, tsMuxeRVersion);
     }
     if (matroskaCut)

@@ -24,7 +24,8 @@
 // 576i in ASF and in WTV, whose containers name no scan type: its
 // pictures' own flags say interlaced, and it is deinterlaced as an
 // interlaced source is (a progressive one is kept as it is). An
-// mp4 whose edit list cuts out its middle is refused when opened, named.
+// mp4 whose edit list cuts out its middle comes out as players play it,
+// said.
 class TestRealPlayback : public EndToEndFixture
 {
     Q_OBJECT
@@ -93,11 +94,11 @@ const PlaybackRow playbackRows[] = {
     {"interlaced MPEG-2 in WTV with AC-3 and MP2 into mp4", "interlaced.wtv", "mp4", 2, "", true},
     {"progressive MPEG-2 in WTV into mkv", "progressive.wtv", "mkv", 1},
     // An mp4 whose edit list plays 0-4 s and 6-10 s of its 10 s, as a phone
-    // editor saves a trim of the middle: refused when opened, named.
-    {"mp4 whose edit list cuts out its middle, mkv", "middlecut.mp4", "mkv", 1, "", false,
+    // editor saves a trim of the middle: the 8 s players play, said.
+    {"mp4 whose edit list cuts out its middle, mkv", "middlecut.mp4", "mkv", 1, "", false, "",
      "its edit list shows only parts of its media (track 1 plays 0.00-4.00 s, 6.00-10.00 s)"},
-    {"mp4 whose edit list cuts out its middle, mp4", "middlecut.mp4", "mp4", 1, "", false,
-     "its edit list shows only parts of its media"},
+    {"mp4 whose edit list cuts out its middle, mp4", "middlecut.mp4", "mp4", 1, "", false, "",
+     "its edit list shows only parts of its media (track 1 plays 0.00-4.00 s, 6.00-10.00 s)"},
     // A 12 s film split by mkvmerge into three linked parts, the first
     // opened: never converted alone; with its second part gone, refused
     // naming the part that is missing.
@@ -228,6 +229,14 @@ QString TestRealPlayback::makeInput(const QString &name)
             || !QFile::setPermissions(cut, QFile::ReadOwner | QFile::WriteOwner)
             || !Mp4EditLists::write(cut, {{0, 4}, {6, 4}}))
             return QString();
+        // What players play: ffmpeg's decode, which follows the edit list.
+        const QString played = QDir(m_table.inputs.path()).filePath(QStringLiteral("middlecut-played.mkv"));
+        if (!runTool(QStringLiteral("ffmpeg"), playbackSplit("-nostdin -v error -y -i") + QStringList{cut}
+                                                   + playbackSplit("-c:v libx264 -preset veryfast -pix_fmt yuv420p "
+                                                                   "-c:a flac")
+                                                   + QStringList{played}))
+            return QString();
+        m_table.references.insert(name, played);
         return cut;
     }
     if (name == QLatin1String("linked-001.mkv") || name == QLatin1String("gap-001.mkv")) {
@@ -365,7 +374,7 @@ void TestRealPlayback::playsAsTheSourcePlays()
         QVERIFY2(ProgramRun::countOutsideRunSummary(run.console, said.toUtf8().constData()) == 1,
                  run.console.right(3000).constData());
         // mkv keeps the ordered edition as the source has it.
-        if (output.endsWith(QLatin1String(".mkv"))) {
+        if (said.contains(QLatin1String("ordered chapters")) && output.endsWith(QLatin1String(".mkv"))) {
             const QByteArray listed = InputComparison::toolOutput(
                 QStringLiteral("mkvextract"), {output, QStringLiteral("chapters"), QStringLiteral("-")});
             QVERIFY2(listed.contains("<EditionFlagOrdered>1</EditionFlagOrdered>")

@@ -20,6 +20,7 @@
 #include "support/MessageRecorder.h"
 #include "support/InputComparison.h"
 #include "support/LackingToolCalls.h"
+#include "support/Mp4EditLists.h"
 #include "support/TestMedia.h"
 
 #include <QDir>
@@ -38,6 +39,9 @@ using namespace AudioQueueEntry;
 namespace {
 
 using namespace AudioExtractionSetup;
+
+// An edit list's stretches: start in seconds of the media, and length.
+using Stretches = QVector<QPair<double, double>>;
 
 // Sets "position=value" pairs of a table row.
 void apply(QStringList &entry, const QStringList &changes)
@@ -387,6 +391,56 @@ private slots:
         QCOMPARE(firstStream(probe).value(QStringLiteral("channels")).toInt(), 2);
         QCOMPARE(probe.value(QStringLiteral("streams")).toArray().size(), 1);
         QVERIFY2(qAbs(durationOf(probe) - duration) < 0.1, qPrintable(QString::number(durationOf(probe))));
+    }
+
+    // The sound of an mp4 with a picture whose edit list plays two parts of
+    // its media: a copy would hold all of it, so ffmpeg decodes what the edit
+    // list plays and codes it anew. One stretch (a trim at the front), no
+    // edit list of parts and an mp4 of sound alone are copied as before.
+    void soundCutByEditListIsCodedAnew_data()
+    {
+        QTest::addColumn<Stretches>("stretches");
+        QTest::addColumn<QString>("inVideoContainer");
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<double>("duration");
+        const Stretches middleCut{{0, 1.5}, {2.5, 1.5}};
+        QTest::newRow("middle cut out, coded anew") << middleCut << "true" << "-c:a aac -b:a 128k" << 3.0;
+        QTest::newRow("front trimmed, copied") << Stretches{{0.5, 3.5}} << "true"
+                                               << "-acodec copy" << -1.0;
+        QTest::newRow("edit list as ffmpeg wrote it, copied") << Stretches() << "true"
+                                                              << "-acodec copy" << 4.0;
+        QTest::newRow("sound alone, copied") << middleCut << "false" << "-acodec copy" << -1.0;
+    }
+
+    void soundCutByEditListIsCodedAnew()
+    {
+        QFETCH(Stretches, stretches);
+        QFETCH(QString, inVideoContainer);
+        QFETCH(QString, codec);
+        QFETCH(double, duration);
+        const QString clip = TestMedia::makeClip(
+            QStringLiteral("editlist.mp4"),
+            {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=4", "-f", "lavfi", "-i",
+             "sine=frequency=1000:sample_rate=48000:duration=4", "-ac", "2", "-c:v", "libx264", "-preset",
+             "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+        QVERIFY(!clip.isEmpty());
+        Setup setup(QStringLiteral("movie.mkv"), QStringLiteral("mkv"));
+        const QString input = setup.dir.filePath(QStringLiteral("phone.mp4"));
+        QVERIFY(QFile::copy(clip, input));
+        QVERIFY(QFile::setPermissions(input, QFile::ReadOwner | QFile::WriteOwner));
+        if (!stretches.isEmpty())
+            QVERIFY(Mp4EditLists::write(input, stretches));
+        QStringList entry = ac3Entry(input);
+        apply(entry, {"2=aac", "13=aac", "14=1", "15=1", "12=4", "36=" + inVideoContainer});
+        setup.creator->extractAudioWithFFmpeg(setup.main, entry, setup.misc, setup.cutApplied, jobId, QString());
+        QVERIFY(!setup.calls.isEmpty());
+        const QString call = setup.calls.first();
+        QVERIFY2(call.contains(codec), qPrintable(call));
+        if (duration < 0)
+            return;
+        const QJsonObject probe = runAndProbe(call, lastArgument(call), setup.workingFolders.first());
+        QCOMPARE(firstStream(probe).value(QStringLiteral("codec_name")).toString(), QStringLiteral("aac"));
+        QVERIFY2(qAbs(durationOf(probe) - duration) < 0.2, qPrintable(QString::number(durationOf(probe))));
     }
 
     // A file name with quotes, bars and the record separators stays one
