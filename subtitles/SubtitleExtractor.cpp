@@ -124,6 +124,12 @@ QString argumentPath(const QString &path)
     return QFileInfo(path).absoluteFilePath();
 }
 
+// A shift of the copy's clock as ffmpeg's -itsoffset takes it.
+QString shiftSeconds(qint64 milliseconds)
+{
+    return QString::number(double(milliseconds) / 1000, 'f', 3);
+}
+
 } // namespace
 
 SubtitleExtractor::SubtitleExtractor(QObject *parent, SelectionHelper *helper, const QString &mkvVersion)
@@ -229,8 +235,22 @@ QString SubtitleExtractor::mkvextractJobCall(const QString &input, const QString
            + QLatin1Char(':') + quotedOutput;
 }
 
+qint64 SubtitleExtractor::copyClockShift(StreamNode *stream)
+{
+    // ffmpeg gives the times before a 33-bit wrap of a transport stream's
+    // clock negative values, the first picture's too, where the wrap comes
+    // after it; a Matroska copy holds none below zero, and its muxer would
+    // move every event of one that starts before the wrap to zero. Moved by
+    // the clock's span (rounded up to whole ms), every time stays positive
+    // and the copy keeps its place against the picture.
+    constexpr qint64 wrapSpanMs = 95443718;
+    bool known = false;
+    const qint64 start = value(stream, "Picture start").toLongLong(&known);
+    return known && start < 0 && start >= -wrapSpanMs ? wrapSpanMs : 0;
+}
+
 QString SubtitleExtractor::streamCopyJobCall(const QString &input, const QString &trackId, const QString &output,
-                                             bool byIndex)
+                                             bool byIndex, qint64 shiftMs)
 {
     // ffmpeg copies the stream as it is into a file of its own, which
     // mkvmerge reads as a track like any other: a Matroska file, or for a
@@ -243,7 +263,9 @@ QString SubtitleExtractor::streamCopyJobCall(const QString &input, const QString
     if (quotedInput.isEmpty() || quotedOutput.isEmpty() || trackNumber(trackId) < 0)
         return QString();
     const bool sup = output.endsWith(QLatin1String(".sup"), Qt::CaseInsensitive);
-    return QStringLiteral("ffmpeg -y -copyts -i ") + quotedInput
+    const QString shift =
+        shiftMs != 0 ? QStringLiteral("-itsoffset ") + shiftSeconds(shiftMs) + QLatin1Char(' ') : QString();
+    return QStringLiteral("ffmpeg -y -copyts ") + shift + QStringLiteral("-i ") + quotedInput
            + (byIndex ? QStringLiteral(" -map 0:") : QStringLiteral(" -map 0:i:"))
            + QString::number(trackNumber(trackId)) + QStringLiteral(" -c copy -f ")
            + (sup ? QStringLiteral("sup ") : QStringLiteral("matroska ")) + quotedOutput;
@@ -264,6 +286,8 @@ QString SubtitleExtractor::pictureClockTag(StreamNode *stream, bool supClock)
     if (supClock) {
         constexpr qint64 span = qint64(1) << 32;
         start = std::llround(double(((start * 90) % span + span) % span) / 90);
+    } else {
+        start += copyClockShift(stream);
     }
     return QStringLiteral("_DELAY_") + QString::number(-start) + QStringLiteral("ms");
 }
@@ -970,7 +994,7 @@ void SubtitleExtractor::extractFileSubtitle(StreamNode *stream, const QString &f
         const QString id = isTs ? m_subtitleId : value(stream, "SubtitleOrder").trimmed();
         m_currentOutput = inFolder(folder, name + pictureClockTag(stream) + flags + QStringLiteral(".mks"));
         extractDvbSubtitle(input, (isTs ? QStringLiteral("0:i:") : QStringLiteral("0:")) + QString::number(trackNumber(id)),
-                           m_subtitleId, m_currentOutput);
+                           m_subtitleId, m_currentOutput, copyClockShift(stream));
     } else if (isMkv) {
         extractMKVSubtitle(input, m_subtitleId, target);
     } else if (isMp4) {
@@ -1094,7 +1118,9 @@ void SubtitleExtractor::extractAllMkvSubtitle(const QList<StreamNode *> &streams
         // by its place in the file, in the job that muxes it.
         if (isDvbSubtitle(value(stream, "Typ")) && !toolPath(QStringLiteral("ffmpeg")).isEmpty()) {
             const QString copy = inFolder(folder, base + pictureClockTag(stream) + flags + QStringLiteral(".mks"));
-            if (leaveToTheJob(copy, streamCopyJobCall(input, value(stream, "SubtitleOrder").trimmed(), copy, true),
+            if (leaveToTheJob(copy,
+                              streamCopyJobCall(input, value(stream, "SubtitleOrder").trimmed(), copy, true,
+                                                copyClockShift(stream)),
                               id, value(stream, "Typ"), input))
                 continue;
         }
@@ -1248,7 +1274,7 @@ void SubtitleExtractor::extractTeletextSubtitle(StreamNode *stream, const QStrin
 }
 
 void SubtitleExtractor::extractDvbSubtitle(const QString &input, const QString &map, const QString &trackId,
-                                           const QString &output)
+                                           const QString &output, qint64 shiftMs)
 {
     // Neither mkvextract nor tsMuxeR takes a DVB subtitle out: ffmpeg copies
     // it as it is into a Matroska file of its own, which mkvmerge reads.
@@ -1258,13 +1284,15 @@ void SubtitleExtractor::extractDvbSubtitle(const QString &input, const QString &
     }
     if (!clearOwnFiles({output}))
         return;
-    // On the input's clock, as the job's copy (streamCopyJobCall).
-    startTool(QStringLiteral("ffmpeg"),
-              {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-               QStringLiteral("-copyts"), QStringLiteral("-i"), argumentPath(input), QStringLiteral("-map"), map,
-               QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("matroska"),
-               argumentPath(output)},
-              Completion::Single);
+    // On the input's clock (moved past a wrap by shiftMs), as the job's copy
+    // (streamCopyJobCall).
+    QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                          QStringLiteral("-y"), QStringLiteral("-copyts")};
+    if (shiftMs != 0)
+        arguments << QStringLiteral("-itsoffset") << shiftSeconds(shiftMs);
+    arguments << QStringLiteral("-i") << argumentPath(input) << QStringLiteral("-map") << map << QStringLiteral("-c")
+              << QStringLiteral("copy") << QStringLiteral("-f") << QStringLiteral("matroska") << argumentPath(output);
+    startTool(QStringLiteral("ffmpeg"), arguments, Completion::Single);
 }
 
 // ------------------------------------------------------------ transport streams
@@ -1443,7 +1471,8 @@ void SubtitleExtractor::extractAllTsSubtitle(const QList<StreamNode *> &streams,
                          getFileName(input) + QStringLiteral(".track_") + id + QStringLiteral("_lang_")
                              + safeNamePart(language) + pictureClockTag(stream, pgs) + flags
                              + (pgs ? QStringLiteral(".sup") : QStringLiteral(".mks"))));
-            if (leaveToTheJob(target, streamCopyJobCall(input, id, target), id, type, input))
+            if (leaveToTheJob(target, streamCopyJobCall(input, id, target, false, pgs ? 0 : copyClockShift(stream)),
+                              id, type, input))
                 continue;
         }
         if (!pgs || !tsMuxeRInstalled) {

@@ -67,14 +67,19 @@ public:
     // of its own, with the input's own times: a .sup output (a Blu-ray
     // subtitle) as a PGS stream, any other as Matroska; the stream named by
     // its id (a transport stream's PID) or, byIndex, by its place in the
-    // file.
+    // file; its clock moved shiftMs later (copyClockShift).
     static QString streamCopyJobCall(const QString &input, const QString &trackId, const QString &output,
-                                     bool byIndex = false);
+                                     bool byIndex = false, qint64 shiftMs = 0);
+    // How many ms later than the input's clock a Matroska copy of the
+    // subtitle stream is written: a 33-bit clock's span where the first
+    // picture starts below zero (ffmpeg's reading of a clock that wraps
+    // after it), so that no event before the wrap is below zero; else 0.
+    static qint64 copyClockShift(StreamNode *stream);
     // The name tag of such a copy: "_DELAY_<-t>ms" for the first picture at
     // t ms on the copy's clock (the subtitle stream's "Picture start" on the
-    // input's; supClock: on the 32 bits of it a .sup keeps), so that the
-    // muxer places the track as it places the picture; empty when that is
-    // not known.
+    // input's, moved by copyClockShift; supClock: on the 32 bits of it a
+    // .sup keeps), so that the muxer places the track as it places the
+    // picture; empty when that is not known.
     static QString pictureClockTag(StreamNode *stream, bool supClock = false);
     // Repairs a VobSub index whose times do not increase; true when rewritten.
     static bool adjustIdxTimestamps(const QString &idx);
@@ -104,7 +109,8 @@ private:
     void extractDVDSubtitle(StreamNode *stream, int title, const QString &output, bool dvdNav);
     void extractVOBSubtitle(const QString &input, const QString &trackId, const QString &output);
     void extractTeletextSubtitle(StreamNode *stream, const QString &trackId, const QString &output);
-    void extractDvbSubtitle(const QString &input, const QString &map, const QString &trackId, const QString &output);
+    void extractDvbSubtitle(const QString &input, const QString &map, const QString &trackId, const QString &output,
+                            qint64 shiftMs);
     void extractMP4Subtitle(const QString &input, const QString &trackId, const QString &output);
     void extractMKVSubtitle(const QString &input, const QString &trackId, const QString &output);
     void extractTsSubtitle(StreamNode *stream, const QString &trackId, const QString &frameRate,

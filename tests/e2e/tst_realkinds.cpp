@@ -114,6 +114,11 @@ const KindRow kindRows[] = {
     // the unwrapped clock.
     {"DVB-T recording whose clock wraps, mkv", "dvbwrap.ts", "mkv", 2, "", "", "", false, "dvb_subtitle eng"},
     {"DVB-T recording whose clock wraps, mp4", "dvbwrap.ts", "mp4", 2, "is left out: ", ""},
+    // Its clock wraps 3 s into the picture, after the subtitle's first
+    // event (2.255 s into it): the events before the wrap and after it keep
+    // their places.
+    {"DVB-T recording whose clock wraps after a subtitle event, mkv", "dvbwrapafter.ts", "mkv", 2, "", "", "", false,
+     "dvb_subtitle eng"},
     // The same recording kept in Matroska: mkvextract can't take DVB out.
     {"Matroska with a DVB subtitle, mkv", "dvb.mkv", "mkv", 2, "", "", "", false, "dvb_subtitle eng"},
     // A Blu-ray stream cut so too, its PGS subtitle copied out by ffmpeg in
@@ -250,7 +255,8 @@ QString TestRealKinds::makeInput(const QString &name)
                 + kindSplit("-color_primaries bt2020 -colorspace bt2020nc -c:a aac")
                 + QStringList{QStringLiteral("-color_trc"), transfer});
     }
-    if (name == QLatin1String("dvb.ts") || name == QLatin1String("dvbwrap.ts")) {
+    if (name == QLatin1String("dvb.ts") || name == QLatin1String("dvbwrap.ts")
+        || name == QLatin1String("dvbwrapafter.ts")) {
         // A DVD subtitle made by spumux, turned into a DVB one by ffmpeg. As
         // a recording cut from a broadcast: its sound starts 1.5 s before
         // the first picture, and the subtitle's first event 3 s after the
@@ -261,14 +267,20 @@ QString TestRealKinds::makeInput(const QString &name)
         // The 33-bit clock (95443.72 s at 90 kHz) wraps 3 s into the
         // recording, 1.5 s into its picture: ffmpeg's muxer adds 1.4 s to
         // the offset.
-        const QStringList wrap = name == QLatin1String("dvbwrap.ts")
-                                     ? QStringList{QStringLiteral("-output_ts_offset"), QStringLiteral("95439.3")}
-                                     : QStringList();
+        // Or 4.5 s in, 3 s into its picture, the subtitle's first event
+        // coming 2.255 s into it.
+        const bool after = name == QLatin1String("dvbwrapafter.ts");
+        QStringList wrap;
+        if (name == QLatin1String("dvbwrap.ts"))
+            wrap = QStringList{QStringLiteral("-output_ts_offset"), QStringLiteral("95439.3")};
+        if (after)
+            wrap = QStringList{QStringLiteral("-output_ts_offset"), QStringLiteral("95437.8")};
         return TestMedia::makeClip(
             QStringLiteral("realkinds-") + name,
             lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("25"), kindClipSeconds))
                 + lavfi(SyncMarkers::beeps(48000, kindClipSeconds)) + lavfi(SyncMarkers::beeps(48000, kindClipSeconds))
-                + QStringList{QStringLiteral("-itsoffset"), QStringLiteral("2"), QStringLiteral("-i"), withSubtitle}
+                + QStringList{QStringLiteral("-itsoffset"), after ? QStringLiteral("2.775") : QStringLiteral("2"),
+                              QStringLiteral("-i"), withSubtitle}
                 + kindSplit("-map 0:v -map 1:a -map 2:a -map 3:s -vf trim=start=1.5 -c:v libx264 -preset veryfast "
                             "-pix_fmt yuv420p -c:a:0 mp2 -c:a:1 ac3 -c:s dvbsub -metadata:s:a:0 language=eng "
                             "-metadata:s:a:1 language=ger -metadata:s:s:0 language=eng")

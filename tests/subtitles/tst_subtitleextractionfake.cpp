@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 // tsMuxeR and MP4Box are not on this system: fakes play them.
@@ -151,27 +152,35 @@ void SubtitleExtractionFakeTest::subtitleLeftToTheJob_data()
     QTest::addColumn<QString>("flags"); // the stream's, as they end the name
     QTest::addColumn<QString>("pictureStart"); // ms on the input's clock; empty: not known
     QTest::addColumn<QString>("tag"); // the delay tag the name carries
+    QTest::addColumn<QString>("shift"); // the copy's -itsoffset; empty: none
     for (const char *kind : {"DVB Subtitle", "S_HDMV/PGS"}) {
         const QString name = QString::fromLatin1(kind);
-        QTest::addRow("%s, ffmpeg alone", kind) << name << false << false << "" << "" << "";
+        QTest::addRow("%s, ffmpeg alone", kind) << name << false << false << "" << "" << "" << "";
         QTest::addRow("%s, ffmpeg alone, into the intermediate folder", kind)
-            << name << false << true << "" << "" << "";
-        QTest::addRow("%s, default and forced", kind) << name << false << false << "_default_forced" << "" << "";
+            << name << false << true << "" << "" << "" << "";
+        QTest::addRow("%s, default and forced", kind) << name << false << false << "_default_forced" << "" << "" << "";
         // The copy keeps the input's clock; its name says where the picture
         // starts on it, before the flags.
         QTest::addRow("%s, picture starting at 2.93 s", kind)
-            << name << false << false << "" << "2930" << "_DELAY_-2930ms";
+            << name << false << false << "" << "2930" << "_DELAY_-2930ms" << "";
         QTest::addRow("%s, picture starting at 2.93 s, default and forced", kind)
-            << name << false << false << "_default_forced" << "2930" << "_DELAY_-2930ms";
+            << name << false << false << "_default_forced" << "2930" << "_DELAY_-2930ms" << "";
     }
     // tsMuxeR takes Blu-ray subtitles out; a DVB one it can't.
-    QTest::newRow("DVB Subtitle, tsMuxeR beside ffmpeg") << "DVB Subtitle" << true << false << "" << "" << "";
+    QTest::newRow("DVB Subtitle, tsMuxeR beside ffmpeg") << "DVB Subtitle" << true << false << "" << "" << "" << "";
     // A .sup keeps 32 bits of the 90 kHz clock: 50000 s on the input's is
     // 2278.141 s on the copy's; Matroska keeps it.
     QTest::newRow("DVB Subtitle, picture starting past 13.25 hours")
-        << "DVB Subtitle" << false << false << "" << "50000000" << "_DELAY_-50000000ms";
+        << "DVB Subtitle" << false << false << "" << "50000000" << "_DELAY_-50000000ms" << "";
     QTest::newRow("S_HDMV/PGS, picture starting past 13.25 hours")
-        << "S_HDMV/PGS" << false << false << "" << "50000000" << "_DELAY_-2278141ms";
+        << "S_HDMV/PGS" << false << false << "" << "50000000" << "_DELAY_-2278141ms" << "";
+    // A clock that wraps 3 s into the picture starts it below zero, as
+    // ffmpeg reads it: the Matroska copy is moved past the wrap, so that no
+    // event before it falls below zero; a .sup keeps its 32 bits.
+    QTest::newRow("DVB Subtitle, picture starting before a wrap of the clock")
+        << "DVB Subtitle" << false << false << "" << "-2998" << "_DELAY_-95440720ms" << "95443.718";
+    QTest::newRow("S_HDMV/PGS, picture starting before a wrap of the clock")
+        << "S_HDMV/PGS" << false << false << "" << "-2998" << "_DELAY_-47718861ms" << "";
 }
 
 // Without tsMuxeR, a DVB subtitle (into a Matroska file of its own) and a
@@ -186,6 +195,7 @@ void SubtitleExtractionFakeTest::subtitleLeftToTheJob()
     QFETCH(QString, flags);
     QFETCH(QString, pictureStart);
     QFETCH(QString, tag);
+    QFETCH(QString, shift);
     const bool pgs = kind.contains("PGS");
     const QString suffix = pgs ? ".sup" : ".mks";
     QTemporaryDir dir;
@@ -231,9 +241,12 @@ void SubtitleExtractionFakeTest::subtitleLeftToTheJob()
              qPrintable(copy));
     QCOMPARE(grabDelayFromFilename(copy), tag.isEmpty() ? QString("0") : tag.mid(7).chopped(2));
     QVERIFY(!QFile::exists(copy));
-    QCOMPARE(ProgramFiles::remakeCall(copy), "ffmpeg -y -copyts -i \"" + input + "\" -map 0:i:258 -c copy -f "
-                                                 + (pgs ? "sup" : "matroska") + " \"" + copy + "\"");
-    QCOMPARE(ProgramFiles::remakeCall(copy), SubtitleExtractor::streamCopyJobCall(input, "258", copy));
+    const QString shifted = shift.isEmpty() ? QString() : "-itsoffset " + shift + " ";
+    QCOMPARE(ProgramFiles::remakeCall(copy), "ffmpeg -y -copyts " + shifted + "-i \"" + input
+                                                 + "\" -map 0:i:258 -c copy -f " + (pgs ? "sup" : "matroska") + " \""
+                                                 + copy + "\"");
+    QCOMPARE(ProgramFiles::remakeCall(copy), SubtitleExtractor::streamCopyJobCall(input, "258", copy, false,
+                                                                                   std::llround(shift.toDouble() * 1000)));
     QCOMPARE(ffmpeg.invocations().size(), 0);
     QCOMPARE(fakeTsMuxeR.invocations().size(), 0);
     const QStringList leftOut = messages.containing(CONSOLE, "is left out: ");

@@ -554,8 +554,17 @@ void SubtitleExtractorTest::mp4TextTrackByFFmpeg()
 void SubtitleExtractorTest::dvbSubtitleByFFmpeg_data()
 {
     QTest::addColumn<QString>("container");
-    QTest::newRow("transport stream") << "ts";
-    QTest::newRow("Matroska") << "mkv";
+    QTest::addColumn<QString>("clockOffset"); // the input's -output_ts_offset; empty: ffmpeg's own
+    QTest::addColumn<QString>("pictureStart"); // ms, as the analysis reads it
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<double>("shift"); // s the copy's times lie after the input's
+    QTest::newRow("transport stream") << "ts" << "" << "540" << "_DELAY_-540ms" << 0.0;
+    QTest::newRow("Matroska") << "mkv" << "" << "540" << "_DELAY_-540ms" << 0.0;
+    // The 33-bit clock wraps 2.3 s in, after the first event (at 1 s):
+    // ffmpeg reads the picture as starting at -2.318 s, and the copy is
+    // moved past the wrap.
+    QTest::newRow("transport stream whose clock wraps after an event")
+        << "ts" << "95440" << "-2318" << "_DELAY_-95441400ms" << 95443.718;
 }
 
 // A user's single extraction of a DVB subtitle: ffmpeg copies it into a
@@ -565,12 +574,19 @@ void SubtitleExtractorTest::dvbSubtitleByFFmpeg_data()
 void SubtitleExtractorTest::dvbSubtitleByFFmpeg()
 {
     QFETCH(QString, container);
+    QFETCH(QString, clockOffset);
+    QFETCH(QString, pictureStart);
+    QFETCH(QString, tag);
+    QFETCH(double, shift);
     REQUIRE_TOOLS("ffmpeg", "ffprobe", "spumux");
     const QString dvd = TestMedia::dvdSubtitleProgramStream("160x120", 4);
     QVERIFY(!dvd.isEmpty());
+    QStringList making{"-i", dvd, "-map", "0:v", "-map", "0:s", "-c:v", "copy", "-c:s", "dvbsub",
+                       "-metadata:s:s:0", "language=ger"};
+    if (!clockOffset.isEmpty())
+        making << "-output_ts_offset" << clockOffset;
     const QString input =
-        TestMedia::makeClip("dvb." + container, {"-i", dvd, "-map", "0:v", "-map", "0:s", "-c:v", "copy", "-c:s", "dvbsub",
-                                                 "-metadata:s:s:0", "language=ger"});
+        TestMedia::makeClip((clockOffset.isEmpty() ? "dvb." : "dvbwrap.") + container, making);
     QVERIFY(!input.isEmpty());
     // The transport stream's subtitle by its stream id, as the analysis
     // gives it; the Matroska one by its place.
@@ -579,7 +595,7 @@ void SubtitleExtractorTest::dvbSubtitleByFFmpeg()
     const QString id = container == "ts" ? QString::number(subtitle.value("id").toString().toInt(nullptr, 16)) : "2";
     auto node = subtitleStream(input, {{"SubtitleID", id}, {"SubtitleOrder", "1"}, {"Typ", "DVB Subtitle"},
                                        {"Language", "ger"}, {"default", "false"}, {"forced", "false"},
-                                       {"Picture start", "540"}});
+                                       {"Picture start", pictureStart}});
     QTemporaryDir out;
     SubtitleExtractor extractor(nullptr, nullptr, "74.0.0");
     extractor.setTool("ffmpeg", QStandardPaths::findExecutable("ffmpeg"));
@@ -590,13 +606,19 @@ void SubtitleExtractorTest::dvbSubtitleByFFmpeg()
     QVERIFY(ends.wait());
     QCOMPARE(ends.single.count(), 1);
     // A Matroska track is named by its place, as mkvextract addresses it.
-    const QString file = out.filePath("base_id_" + (container == "ts" ? id : "1") + "_lang_ger_DELAY_-540ms.mks");
+    const QString file = out.filePath("base_id_" + (container == "ts" ? id : "1") + "_lang_ger" + tag + ".mks");
     QCOMPARE(ends.single.first().at(0).toString(), file);
     const QJsonArray streams = TestMedia::probe(file).value("streams").toArray();
     QCOMPARE(streams.size(), 1);
     QCOMPARE(streams.at(0).toObject().value("codec_name").toString(), QString("dvb_subtitle"));
-    // Each event where the input has it.
-    QCOMPARE(packetTimes(file, "s:0"), packetTimes(input, "s:0"));
+    // Each event where the input has it, the copy's clock moved by the
+    // shift its name counts in.
+    const QStringList copied = packetTimes(file, "s:0");
+    const QStringList source = packetTimes(input, "s:0");
+    QCOMPARE(copied.size(), source.size());
+    for (int i = 0; i < source.size(); ++i)
+        QVERIFY2(std::abs(copied.at(i).toDouble() - shift - source.at(i).toDouble()) < 0.0015,
+                 qPrintable(copied.at(i) + " for " + source.at(i)));
     QVERIFY(ProgramFiles::contains(file));
 }
 
