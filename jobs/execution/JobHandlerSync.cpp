@@ -108,15 +108,14 @@ void JobHandler::failResult(const QString &text)
     abort(QStringLiteral("ERROR: ") + text);
 }
 
-void JobHandler::actOn(const ResultVerification::Outcome &outcome)
+void JobHandler::actOn(const ResultVerification::Outcome &given)
 {
     using Outcome = ResultVerification::Outcome;
-    QStringList warnings = outcome.warnings;
+    Outcome outcome = given;
     if (outcome.correctedFile != Outcome::NoCorrectedFile) {
         // The correction has ended: no restart goes on with it.
         forgetSavedPlan();
-        const ResultVerification::CorrectionPlan &plan = outcome.correction;
-        shouldBeThere = plan.result;
+        shouldBeThere = outcome.correction.result;
         if (outcome.correctedFile == Outcome::DropCorrected) {
             // What was muxed again goes with its working folder; the first
             // result stays as it is.
@@ -128,24 +127,17 @@ void JobHandler::actOn(const ResultVerification::Outcome &outcome)
             if (!unplaced.isEmpty()) {
                 reportRefusal(tr("Refusing to write: %1").arg(unplaced));
                 dropWorkingFolders();
-                const QString text = tr("%1: %2; what was muxed again with the sound moved could not take its place "
-                                        "(%3)")
-                                         .arg(QDir::toNativeSeparators(plan.result), plan.figures, unplaced);
-                if (!plan.firstKeepable) {
-                    failResult(text);
-                    return;
-                }
-                warnings << text + tr(": the first result is kept, it is off by less than a frame");
+                outcome = m_verification->correctionNotPlaced(outcome, unplaced);
             }
         }
     }
     switch (outcome.kind) {
     case Outcome::Finished:
     case Outcome::FinishedWithWarnings:
-        if (warnings.isEmpty())
+        if (outcome.warnings.isEmpty())
             finishStep();
         else
-            finishStepWithWarning(warnings.join(QStringLiteral("; ")));
+            finishStepWithWarning(outcome.warnings.join(QStringLiteral("; ")));
         return;
     case Outcome::Failed:
         failResult(outcome.reason);
@@ -196,14 +188,4 @@ bool JobHandler::correctionFailed(const QString &why)
     m_stepEnded = false;
     finishStepWithWarning(outcome.warnings.join(QStringLiteral("; ")));
     return true;
-}
-
-void JobHandler::afterLengthCheck(bool probeRead, const QByteArray &probe)
-{
-    if (m_verification->isChecking()) {
-        m_verification->resultProbed(probeRead, probe);
-        return;
-    }
-    // Where a check applied, it was started beside the length check.
-    actOn(m_verification->notChecked(verificationStep()));
 }
