@@ -216,9 +216,10 @@ public:
     void forgetSavedPlan();
     // The step's result passed its checks: the step is finished.
     void finishStep();
-    // The step ends with its result standing and a warning in its row (and
-    // on the console): what the job could not see right.
-    void finishStepWithWarning(const QString &text);
+    // The step ends with its result standing and what the job could not
+    // see right: each warning a line of its report, all of them on its
+    // row's one line (and on the console).
+    void finishStepWithWarnings(const QStringList &warnings);
     void failResult(const QString &text);
     // Where the corrected mux waits for its verdict: the working name of
     // the result (or of its first part); the name itself where none is.

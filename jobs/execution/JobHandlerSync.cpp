@@ -86,17 +86,18 @@ void JobHandler::finishStep()
     startNextJob();
 }
 
-void JobHandler::finishStepWithWarning(const QString &warning)
+void JobHandler::finishStepWithWarnings(const QStringList &warnings)
 {
     if (m_verdictDue)
         reportFinished(m_currentJob.output());
     m_verdictDue = false;
-    QString text = warning;
-    // Said in the job's row and, by the queue, on the console: the result
-    // stands, but nobody has seen it right.
-    sendMessage(LOG | REPORT, m_reportPrefix + text);
+    // The result stands, but nobody has seen it right: each warning is a
+    // line of the job's report, and the row (and, by the queue, the
+    // console) has them on its one line.
+    for (const QString &warning : warnings)
+        sendMessage(LOG | REPORT, m_reportPrefix + warning);
     m_currentJob.setState(JobState::WARNING);
-    emitUpdate(QStringLiteral("100 ### ") + text, JobState::WARNING);
+    emitUpdate(QStringLiteral("100 ### ") + warnings.join(QStringLiteral("; ")), JobState::WARNING);
     endStepWhole();
     startNextJob();
 }
@@ -137,7 +138,7 @@ void JobHandler::actOn(const ResultVerification::Outcome &given)
         if (outcome.warnings.isEmpty())
             finishStep();
         else
-            finishStepWithWarning(outcome.warnings.join(QStringLiteral("; ")));
+            finishStepWithWarnings(outcome.warnings);
         return;
     case Outcome::Failed:
         failResult(outcome.reason);
@@ -186,6 +187,6 @@ bool JobHandler::correctionFailed(const QString &why)
     m_outputState.aborted = false;
     m_outputState.stopped = false;
     m_stepEnded = false;
-    finishStepWithWarning(outcome.warnings.join(QStringLiteral("; ")));
+    finishStepWithWarnings(outcome.warnings);
     return true;
 }
