@@ -40,9 +40,9 @@ ResultVerification::Step JobHandler::verificationStep() const
     step.call = m_currentJob.call();
     step.options = m_currentJob.options();
     step.result = shouldBeThere;
-    // A corrected mux is judged where it waits, named as the result.
-    const bool correcting = m_verification->correcting(m_currentJobId);
-    step.shown = QDir::toNativeSeparators(correcting ? m_verification->correction().result : shouldBeThere);
+    // A corrected mux is named by the plan's result, which the
+    // verification holds.
+    step.shown = QDir::toNativeSeparators(shouldBeThere);
     step.reportPrefix = m_reportPrefix;
     step.split = m_split;
     step.ffmpeg = m_currentJob.toolPath(QStringLiteral("ffmpeg"));
@@ -150,7 +150,7 @@ void JobHandler::actOn(const ResultVerification::Outcome &given)
         Job again = m_currentJob;
         again.setCall(outcome.call);
         // Kept with the queue: a job ended meanwhile goes on with it.
-        again.setOptions(ResultVerification::withPlan(again.options(), m_verification->correction()));
+        again.setOptions(ResultVerification::withPlan(again.options(), outcome.correction));
         emit optionsChanged(again.id(), again.options());
         m_jobs.prepend(again);
         startNextJob();

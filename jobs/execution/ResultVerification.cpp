@@ -424,6 +424,7 @@ ResultVerification::Outcome ResultVerification::firstVerdict(const ResultCheck::
         Outcome outcome;
         outcome.kind = Outcome::RunCorrected;
         outcome.call = call;
+        outcome.correction = m_plan;
         return outcome;
     }
     if (verdict.withinFrame) {

@@ -77,7 +77,8 @@ public:
         // place (after Finished, also with warnings), or goes.
         enum CorrectedFile { NoCorrectedFile, PlaceCorrected, DropCorrected };
         CorrectedFile correctedFile = NoCorrectedFile;
-        // The correction the step made, where it made one.
+        // The correction the step made, where it made one; with
+        // RunCorrected the one to run.
         CorrectionPlan correction;
     };
 
