@@ -110,14 +110,12 @@ public:
     // job is forgotten; one the records carry (saved while the muxing was
     // corrected) goes on.
     void takeJob(const QList<Job> &jobs, const JobFiles::Folders &folders);
-    const ResultRules::ExpectedLengths &expectedLengths() const { return m_expectedLengths; }
 
     // The check of the step's result, not started yet; false where none
     // applies (notChecked() then tells what follows). With probedByCaller
     // the caller's length check probes the result and hands it over.
     bool prepare(const Step &step, bool probedByCaller);
     void start();
-    bool isChecking() const { return m_check != nullptr; }
     // The length of the step's result is compared, from a probe the
     // caller runs: for a muxing step's whole result where the records
     // expect a video length (a correction's check probes its result
