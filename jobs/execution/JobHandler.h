@@ -188,8 +188,8 @@ public:
     QStringList stepReadCandidates() const;
     bool checkSplitOutput();
     // A muxed result is probed for the length of its streams, compared with
-    // what the job's records expect (ResultRules::lengthRefusal). True when
-    // the probe started: it goes on with the job, or ends it, when done.
+    // what the job's records expect (ResultVerification::lengthProbed). True
+    // when the probe started: its outcome goes on with the job, or ends it.
     bool analysisGaveUpOn(const QString &tool) const;
     bool startResultLengthCheck();
     // A single media file the result checks can probe.
@@ -216,13 +216,11 @@ public:
     void forgetSavedPlan();
     // The step's result passed its checks: the step is finished.
     void finishStep();
-    // The step ends with its result standing and a warning in its row (and
-    // on the console): what the job could not see right.
-    void finishStepWithWarning(const QString &text);
+    // The step ends with its result standing and what the job could not
+    // see right: each warning a line of its report, all of them on its
+    // row's one line (and on the console).
+    void finishStepWithWarnings(const QStringList &warnings);
     void failResult(const QString &text);
-    // The result's length passed: its sync is checked, or the job goes on.
-    // A check started beside the length check gets the probe's output.
-    void afterLengthCheck(bool probeRead, const QByteArray &probe);
     // Where the corrected mux waits for its verdict: the working name of
     // the result (or of its first part); the name itself where none is.
     QString correctedFileOf(const QString &result) const;

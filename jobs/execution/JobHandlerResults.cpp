@@ -368,11 +368,8 @@ bool JobHandler::startResultLengthCheck()
     // A correction only moves the sound of a result whose length passed;
     // its check probes it itself, and its working folder stays with the
     // finished chain until the verdict.
-    if (!m_currentJobId.endsWith(QLatin1String("_muxing")) || m_split || !(m_verification->expectedLengths().video > 0)
-        || m_verification->correcting(m_currentJobId))
-        return false;
     const QString result = shouldBeThere;
-    if (!isProbedResult(result))
+    if (!m_verification->comparesLength(verificationStep()) || !isProbedResult(result))
         return false;
     const QString ffprobe = ffprobePath();
     if (ffprobe.isEmpty()) {
@@ -388,7 +385,7 @@ bool JobHandler::startResultLengthCheck()
     // The sync check probes the source meanwhile, and reads the result
     // from this probe.
     const bool checking = prepareResultCheck(true);
-    process->setCommand(ffprobe, checking ? m_verification->resultProbeArguments() : ResultRules::probeArguments(result));
+    process->setCommand(ffprobe, m_verification->resultProbeArguments(result));
     process->setCollectRawOutput(true);
     process->setDiscardStandardError(true);
     // ffprobe reads headers only; one that hangs ends as a probe that could
@@ -399,27 +396,13 @@ bool JobHandler::startResultLengthCheck()
     connect(process, &ToolProcess::finished, this, [this, process, result, step](const ToolProcess::Outcome &outcome) {
         if (m_stopped || m_crashed || step != m_stepNumber)
             return;
-        QString refusal;
         const QByteArray probe = outcome.succeeded() ? process->rawOutput(ToolProcess::Channel::StandardOutput) : QByteArray();
-        if (outcome.succeeded()) {
-            QString notice;
-            // Whether the input is still the one analysed decides whether
-            // a short picture is said to come from it.
-            refusal = ResultRules::lengthRefusal(m_verification->expectedLengths(), ResultRules::readProbedLengths(probe),
-                                                 result, &notice, !inputChangedSinceAnalysis().isEmpty());
-            if (!notice.isEmpty())
-                sendMessage(LOG | REPORT, m_reportPrefix + notice);
-        } else {
-            // The size check passed; a probe that could not run is no
-            // reason to fail the job.
+        // The size check passed; a probe that could not run is no reason
+        // to fail the job.
+        if (!outcome.succeeded())
             sendMessage(LOG, tr("The length of %1 could not be checked: %2").arg(QDir::toNativeSeparators(result), outcome.text));
-        }
-        if (!refusal.isEmpty()) {
-            sendMessage(JOBS | REPORT, m_reportPrefix + refusal);
-            abort(QStringLiteral("ERROR: ") + refusal);
-            return;
-        }
-        afterLengthCheck(outcome.succeeded(), probe);
+        m_verification->lengthProbed(verificationStep(), outcome.succeeded(), probe,
+                                     !inputChangedSinceAnalysis().isEmpty());
     });
     sendMessage(JOBS, QStringLiteral("checking the length of"), result);
     process->start();

@@ -40,9 +40,9 @@ ResultVerification::Step JobHandler::verificationStep() const
     step.call = m_currentJob.call();
     step.options = m_currentJob.options();
     step.result = shouldBeThere;
-    // A corrected mux is judged where it waits, named as the result.
-    const bool correcting = m_verification->correcting(m_currentJobId);
-    step.shown = QDir::toNativeSeparators(correcting ? m_verification->correction().result : shouldBeThere);
+    // A corrected mux is named by the plan's result, which the
+    // verification holds.
+    step.shown = QDir::toNativeSeparators(shouldBeThere);
     step.reportPrefix = m_reportPrefix;
     step.split = m_split;
     step.ffmpeg = m_currentJob.toolPath(QStringLiteral("ffmpeg"));
@@ -86,17 +86,18 @@ void JobHandler::finishStep()
     startNextJob();
 }
 
-void JobHandler::finishStepWithWarning(const QString &warning)
+void JobHandler::finishStepWithWarnings(const QStringList &warnings)
 {
     if (m_verdictDue)
         reportFinished(m_currentJob.output());
     m_verdictDue = false;
-    QString text = warning;
-    // Said in the job's row and, by the queue, on the console: the result
-    // stands, but nobody has seen it right.
-    sendMessage(LOG | REPORT, m_reportPrefix + text);
+    // The result stands, but nobody has seen it right: each warning is a
+    // line of the job's report, and the row (and, by the queue, the
+    // console) has them on its one line.
+    for (const QString &warning : warnings)
+        sendMessage(LOG | REPORT, m_reportPrefix + warning);
     m_currentJob.setState(JobState::WARNING);
-    emitUpdate(QStringLiteral("100 ### ") + text, JobState::WARNING);
+    emitUpdate(QStringLiteral("100 ### ") + warnings.join(QStringLiteral("; ")), JobState::WARNING);
     endStepWhole();
     startNextJob();
 }
@@ -108,15 +109,14 @@ void JobHandler::failResult(const QString &text)
     abort(QStringLiteral("ERROR: ") + text);
 }
 
-void JobHandler::actOn(const ResultVerification::Outcome &outcome)
+void JobHandler::actOn(const ResultVerification::Outcome &given)
 {
     using Outcome = ResultVerification::Outcome;
-    QStringList warnings = outcome.warnings;
+    Outcome outcome = given;
     if (outcome.correctedFile != Outcome::NoCorrectedFile) {
         // The correction has ended: no restart goes on with it.
         forgetSavedPlan();
-        const ResultVerification::CorrectionPlan &plan = outcome.correction;
-        shouldBeThere = plan.result;
+        shouldBeThere = outcome.correction.result;
         if (outcome.correctedFile == Outcome::DropCorrected) {
             // What was muxed again goes with its working folder; the first
             // result stays as it is.
@@ -128,24 +128,17 @@ void JobHandler::actOn(const ResultVerification::Outcome &outcome)
             if (!unplaced.isEmpty()) {
                 reportRefusal(tr("Refusing to write: %1").arg(unplaced));
                 dropWorkingFolders();
-                const QString text = tr("%1: %2; what was muxed again with the sound moved could not take its place "
-                                        "(%3)")
-                                         .arg(QDir::toNativeSeparators(plan.result), plan.figures, unplaced);
-                if (!plan.firstKeepable) {
-                    failResult(text);
-                    return;
-                }
-                warnings << text + tr(": the first result is kept, it is off by less than a frame");
+                outcome = m_verification->correctionNotPlaced(outcome, unplaced);
             }
         }
     }
     switch (outcome.kind) {
     case Outcome::Finished:
     case Outcome::FinishedWithWarnings:
-        if (warnings.isEmpty())
+        if (outcome.warnings.isEmpty())
             finishStep();
         else
-            finishStepWithWarning(warnings.join(QStringLiteral("; ")));
+            finishStepWithWarnings(outcome.warnings);
         return;
     case Outcome::Failed:
         failResult(outcome.reason);
@@ -157,7 +150,7 @@ void JobHandler::actOn(const ResultVerification::Outcome &outcome)
         Job again = m_currentJob;
         again.setCall(outcome.call);
         // Kept with the queue: a job ended meanwhile goes on with it.
-        again.setOptions(ResultVerification::withPlan(again.options(), m_verification->correction()));
+        again.setOptions(ResultVerification::withPlan(again.options(), outcome.correction));
         emit optionsChanged(again.id(), again.options());
         m_jobs.prepend(again);
         startNextJob();
@@ -194,16 +187,6 @@ bool JobHandler::correctionFailed(const QString &why)
     m_outputState.aborted = false;
     m_outputState.stopped = false;
     m_stepEnded = false;
-    finishStepWithWarning(outcome.warnings.join(QStringLiteral("; ")));
+    finishStepWithWarnings(outcome.warnings);
     return true;
-}
-
-void JobHandler::afterLengthCheck(bool probeRead, const QByteArray &probe)
-{
-    if (m_verification->isChecking()) {
-        m_verification->resultProbed(probeRead, probe);
-        return;
-    }
-    // Where a check applied, it was started beside the length check.
-    actOn(m_verification->notChecked(verificationStep()));
 }

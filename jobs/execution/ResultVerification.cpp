@@ -274,15 +274,42 @@ void ResultVerification::start()
         m_check->start();
 }
 
-QStringList ResultVerification::resultProbeArguments() const
+bool ResultVerification::comparesLength(const Step &step) const
 {
-    return m_check ? m_check->resultProbeArguments() : QStringList();
+    return step.id.endsWith(QLatin1String("_muxing")) && !step.split && m_expectedLengths.video > 0
+           && !correcting(step.id);
 }
 
-void ResultVerification::resultProbed(bool read, const QByteArray &probe)
+QStringList ResultVerification::resultProbeArguments(const QString &result) const
 {
-    if (m_check)
+    return m_check ? m_check->resultProbeArguments() : ResultRules::probeArguments(result);
+}
+
+void ResultVerification::lengthProbed(const Step &step, bool read, const QByteArray &probe, bool inputChanged)
+{
+    QString refusal;
+    if (read) {
+        QString notice;
+        // Whether the input is still the one analysed decides whether a
+        // short picture is said to come from it.
+        refusal = ResultRules::lengthRefusal(m_expectedLengths, ResultRules::readProbedLengths(probe), step.result,
+                                             &notice, inputChanged);
+        if (!notice.isEmpty())
+            sendMessage(LOG | REPORT, step.reportPrefix + notice);
+    }
+    if (!refusal.isEmpty()) {
+        // Proven wrong by its lengths: what else the check finds changes
+        // nothing.
+        stop();
+        emit decided(failed(refusal));
+        return;
+    }
+    if (m_check) {
         m_check->resultProbed(read, probe);
+        return;
+    }
+    // Where a check applied, it was started beside the probe.
+    emit decided(notChecked(step));
 }
 
 void ResultVerification::stop()
@@ -397,6 +424,7 @@ ResultVerification::Outcome ResultVerification::firstVerdict(const ResultCheck::
         Outcome outcome;
         outcome.kind = Outcome::RunCorrected;
         outcome.call = call;
+        outcome.correction = m_plan;
         return outcome;
     }
     if (verdict.withinFrame) {
@@ -560,4 +588,22 @@ ResultVerification::Outcome ResultVerification::correctionFailed(const QString &
     outcome.correctedFile = Outcome::DropCorrected;
     outcome.correction = plan;
     return outcome;
+}
+
+ResultVerification::Outcome ResultVerification::correctionNotPlaced(const Outcome &outcome, const QString &unplaced)
+{
+    const CorrectionPlan &plan = outcome.correction;
+    const QString text = tr("%1: %2; what was muxed again with the sound moved could not take its place (%3)")
+                             .arg(QDir::toNativeSeparators(plan.result), plan.figures, unplaced);
+    if (!plan.firstKeepable) {
+        Outcome failure = failed(text);
+        failure.correctedFile = outcome.correctedFile;
+        failure.correction = plan;
+        return failure;
+    }
+    Outcome kept = outcome;
+    kept.warnings << text + tr(": the first result is kept, it is off by less than a frame");
+    if (kept.kind == Outcome::Finished)
+        kept.kind = Outcome::FinishedWithWarnings;
+    return kept;
 }

@@ -77,7 +77,8 @@ public:
         // place (after Finished, also with warnings), or goes.
         enum CorrectedFile { NoCorrectedFile, PlaceCorrected, DropCorrected };
         CorrectedFile correctedFile = NoCorrectedFile;
-        // The correction the step made, where it made one.
+        // The correction the step made, where it made one; with
+        // RunCorrected the one to run.
         CorrectionPlan correction;
     };
 
@@ -109,16 +110,26 @@ public:
     // job is forgotten; one the records carry (saved while the muxing was
     // corrected) goes on.
     void takeJob(const QList<Job> &jobs, const JobFiles::Folders &folders);
-    const ResultRules::ExpectedLengths &expectedLengths() const { return m_expectedLengths; }
 
     // The check of the step's result, not started yet; false where none
     // applies (notChecked() then tells what follows). With probedByCaller
     // the caller's length check probes the result and hands it over.
     bool prepare(const Step &step, bool probedByCaller);
     void start();
-    bool isChecking() const { return m_check != nullptr; }
-    QStringList resultProbeArguments() const;
-    void resultProbed(bool read, const QByteArray &probe);
+    // The length of the step's result is compared, from a probe the
+    // caller runs: for a muxing step's whole result where the records
+    // expect a video length (a correction's check probes its result
+    // itself).
+    bool comparesLength(const Step &step) const;
+    // What that probe of result is run with: the prepared check's
+    // arguments, where it takes the probe too.
+    QStringList resultProbeArguments(const QString &result) const;
+    // The caller's probe of the step's result (read false: it could not
+    // run) is compared with the lengths the records expect; inputChanged:
+    // the input is another than at its analysis. The outcome is decided
+    // like the others: failed where the lengths prove the result wrong,
+    // else by the prepared check the probe goes on to, else unchecked.
+    void lengthProbed(const Step &step, bool read, const QByteArray &probe, bool inputChanged);
     // Ends a running check; it decides nothing then.
     void stop();
 
@@ -134,6 +145,10 @@ public:
     // player shows it in sync, else the job fails.
     Outcome correctionFailed(const QString &why);
     void forgetCorrection() { m_plan = CorrectionPlan(); }
+    // What was muxed again passed but could not take the result's place
+    // (unplaced says why): the first result stays, with a warning, where a
+    // player shows it in sync, else the job fails.
+    static Outcome correctionNotPlaced(const Outcome &outcome, const QString &unplaced);
 
     // The plan as the muxing step's record carries it while the step is
     // corrected, so that after a crash the job goes on with the correction

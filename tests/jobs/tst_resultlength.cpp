@@ -2,6 +2,7 @@
 #include "core/CommandText.h"
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/ResultRules.h"
+#include "jobs/execution/ResultVerification.h"
 #include "support/TestMedia.h"
 #include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
@@ -27,6 +28,8 @@ private slots:
     void refusal();
     void aShortPictureNamesItsCause_data();
     void aShortPictureNamesItsCause();
+    void verifierDecidesTheLength_data();
+    void verifierDecidesTheLength();
     void ffprobeLengthsOfRealFiles_data();
     void ffprobeLengthsOfRealFiles();
     void muxedResultOfAShortenedInputFailsTheJob();
@@ -214,6 +217,63 @@ QString TestResultLength::ffprobeJson(const QString &file)
     if (!ffprobe.waitForFinished(TestTimeouts::ms(30000)) || ffprobe.exitCode() != 0)
         return QString();
     return QString::fromUtf8(ffprobe.readAllStandardOutput());
+}
+
+void TestResultLength::verifierDecidesTheLength_data()
+{
+    // ffprobe's lengths of the video and audio stream ("" for a probe that
+    // could not run), the kind of outcome and what its reason holds.
+    QTest::addColumn<QString>("video");
+    QTest::addColumn<QString>("audio");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("reason");
+    using Outcome = ResultVerification::Outcome;
+    QTest::newRow("a short picture beside whole sound fails")
+        << "56.0" << "60.0" << int(Outcome::Failed) << "lasts 56.0 s, where the job was to make 60.0 s";
+    QTest::newRow("as long as the input") << "60.0" << "60.02" << int(Outcome::Finished) << "";
+    // A damaged input: the result holds what could be read, and stands.
+    QTest::newRow("every stream short alike") << "15.0" << "15.02" << int(Outcome::Finished) << "";
+    QTest::newRow("a probe that could not run decides nothing") << "" << "" << int(Outcome::Finished) << "";
+}
+
+// The length comparison is the verifier's: it hands back the outcome, a
+// failure for a result its lengths prove wrong, else the step goes on.
+void TestResultLength::verifierDecidesTheLength()
+{
+    QFETCH(QString, video);
+    QFETCH(QString, audio);
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+    QList<Job> jobs;
+    for (const auto &[id, length] : {std::pair<const char *, const char *>{"P_01_audio", "60.032"},
+                                     {"P_02_video", "1500/25"}, {"P_03_muxing", ""}}) {
+        Job job;
+        job.setId(QString::fromLatin1(id));
+        job.setLength(QString::fromLatin1(length));
+        jobs << job;
+    }
+    ResultVerification verification;
+    verification.takeJob(jobs, JobFiles::Folders());
+    ResultVerification::Step step;
+    step.id = QStringLiteral("P_03_muxing");
+    step.result = QStringLiteral("/out/P.mkv");
+    step.shown = step.result;
+    QVERIFY(verification.comparesLength(step));
+    ResultVerification::Step split = step;
+    split.split = true;
+    QVERIFY(!verification.comparesLength(split));
+
+    const QByteArray probe = QStringLiteral("{\"streams\":[{\"codec_type\":\"video\",\"duration\":\"%1\"},"
+                                            "{\"codec_type\":\"audio\",\"duration\":\"%2\"}]}")
+                                 .arg(video, audio)
+                                 .toUtf8();
+    QSignalSpy decided(&verification, &ResultVerification::decided);
+    verification.lengthProbed(step, !video.isEmpty(), video.isEmpty() ? QByteArray() : probe, false);
+    QCOMPARE(decided.count(), 1);
+    const auto outcome = decided.first().first().value<ResultVerification::Outcome>();
+    QCOMPARE(int(outcome.kind), kind);
+    QVERIFY2(outcome.reason.contains(reason), qPrintable(outcome.reason));
+    QVERIFY2(outcome.warnings.isEmpty(), qPrintable(outcome.warnings.join(QLatin1Char('\n'))));
 }
 
 void TestResultLength::ffprobeLengthsOfRealFiles_data()

@@ -78,6 +78,8 @@ private slots:
     void secondSoundDumpedByItsPlayerId_data();
     void secondSoundDumpedByItsPlayerId();
     void correctionPlanInTheRecord_data();
+    void correctionThatCanNotTakeThePlace_data();
+    void correctionThatCanNotTakeThePlace();
     void correctionPlanInTheRecord();
     void copiesPlacedWithoutARecordedLength_data();
     void copiesPlacedWithoutARecordedLength();
@@ -1859,6 +1861,47 @@ void TestResultSync::correctionPlanInTheRecord()
     QCOMPARE(read.shifts, plan.shifts);
     QCOMPARE(read.figures, plan.figures);
     QCOMPARE(ResultCheck::expectationsFrom(again).audio, 2);
+}
+
+void TestResultSync::correctionThatCanNotTakeThePlace_data()
+{
+    // Whether the first result is off by less than a frame, and the
+    // warnings the correction's check gave.
+    QTest::addColumn<bool>("keepable");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("a frame or more off: the job fails") << false << QStringList();
+    QTest::newRow("off by less than a frame: kept") << true << QStringList();
+    QTest::newRow("kept, its check's warnings stay") << true << QStringList({"subtitle 1 was not checked"});
+}
+
+// The corrected mux passed, but what stood on the result's name was not
+// the job's: the first result stays only where a player shows it in sync,
+// and each warning stays one of the list.
+void TestResultSync::correctionThatCanNotTakeThePlace()
+{
+    QFETCH(bool, keepable);
+    QFETCH(QStringList, warnings);
+    using Outcome = ResultVerification::Outcome;
+    Outcome passed;
+    passed.kind = warnings.isEmpty() ? Outcome::Finished : Outcome::FinishedWithWarnings;
+    passed.warnings = warnings;
+    passed.correctedFile = Outcome::PlaceCorrected;
+    passed.correction.step = QStringLiteral("P_03_muxing");
+    passed.correction.result = QStringLiteral("/out/a.mkv");
+    passed.correction.figures = QStringLiteral("audio 1 starts 398 ms late");
+    passed.correction.firstKeepable = keepable;
+    const Outcome outcome = ResultVerification::correctionNotPlaced(passed, QStringLiteral("/out/a.mkv is not the job's"));
+    const QString said = QStringLiteral("/out/a.mkv: audio 1 starts 398 ms late; what was muxed again with the sound "
+                                        "moved could not take its place (/out/a.mkv is not the job's)");
+    QCOMPARE(outcome.correction.result, passed.correction.result);
+    if (!keepable) {
+        QCOMPARE(outcome.kind, Outcome::Failed);
+        QCOMPARE(outcome.reason, said);
+        return;
+    }
+    QCOMPARE(outcome.kind, Outcome::FinishedWithWarnings);
+    QCOMPARE(outcome.warnings,
+             warnings + QStringList(said + QStringLiteral(": the first result is kept, it is off by less than a frame")));
 }
 
 void TestResultSync::foldersLeftByAnEndedCheck_data()
