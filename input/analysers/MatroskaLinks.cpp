@@ -1,5 +1,7 @@
 #include "input/analysers/MatroskaLinks.h"
 
+#include "input/analysers/MatroskaElements.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,10 +11,8 @@ namespace MatroskaLinks {
 
 namespace {
 
-constexpr quint32 ebmlHeaderId = 0x1A45DFA3;
-constexpr quint32 segmentId = 0x18538067;
-constexpr quint32 infoId = 0x1549A966;
-constexpr quint32 clusterId = 0x1F43B675;
+using namespace MatroskaElements;
+
 constexpr quint32 segmentUidId = 0x73A4;
 constexpr quint32 previousUidId = 0x3CB923;
 constexpr quint32 nextUidId = 0x3EB923;
@@ -24,54 +24,20 @@ constexpr int elementsBeforeInfo = 64;
 // A chain of more parts than this is taken as broken (a loop of UIDs).
 constexpr int mostParts = 999;
 
-constexpr quint64 unknownSize = ~quint64(0);
-
-// One variable-length number of data at *at: an element id keeps its
-// length marker, a size drops it (all ones: unknown).
-bool readNumber(const QByteArray &data, int *at, bool isId, quint64 *value)
-{
-    if (*at >= data.size())
-        return false;
-    const quint8 lead = quint8(data.at(*at));
-    int length = 1;
-    while (length <= 8 && !(lead & (0x80 >> (length - 1))))
-        ++length;
-    if (length > (isId ? 4 : 8) || *at + length > data.size())
-        return false;
-    quint64 number = isId ? lead : (lead & (0xFF >> length));
-    bool allOnes = number == quint64(0xFF >> length);
-    for (int i = 1; i < length; ++i) {
-        allOnes = allOnes && quint8(data.at(*at + i)) == 0xFF;
-        number = (number << 8) | quint8(data.at(*at + i));
-    }
-    *at += length;
-    *value = !isId && allOnes ? unknownSize : number;
-    return true;
-}
-
-// An element's id and size at the file's position, which moves past them.
-bool readElementHead(QFile &file, quint64 *id, quint64 *size)
-{
-    const QByteArray head = file.peek(12);
-    int at = 0;
-    return readNumber(head, &at, true, id) && readNumber(head, &at, false, size) && file.seek(file.pos() + at);
-}
-
 void readInfo(const QByteArray &info, Segment *segment)
 {
-    int at = 0;
-    quint64 id = 0;
-    quint64 size = 0;
-    while (readNumber(info, &at, true, &id) && readNumber(info, &at, false, &size)
-           && size <= quint64(info.size() - at)) {
-        const QByteArray body = info.mid(at, int(size));
-        if (id == segmentUidId)
+    qint64 at = 0;
+    Element element;
+    while (parseHeader(info, at, 0, element) && !element.unknownSize
+           && element.size <= quint64(info.size() - element.dataStart)) {
+        const QByteArray body = info.mid(int(element.dataStart), int(element.size));
+        if (element.id == segmentUidId)
             segment->uid = body;
-        else if (id == previousUidId)
+        else if (element.id == previousUidId)
             segment->previous = body;
-        else if (id == nextUidId)
+        else if (element.id == nextUidId)
             segment->next = body;
-        at += int(size);
+        at = element.dataStart + qint64(element.size);
     }
 }
 
@@ -83,26 +49,27 @@ Segment readSegment(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return segment;
-    quint64 id = 0;
-    quint64 size = 0;
-    if (!readElementHead(file, &id, &size) || id != ebmlHeaderId || size == unknownSize
-        || !file.seek(file.pos() + qint64(size)) || !readElementHead(file, &id, &size) || id != segmentId)
+    Element element;
+    if (!readHeaderAt(file, 0, element) || element.id != ebmlId || element.unknownSize)
         return segment;
-    for (int element = 0; element < elementsBeforeInfo; ++element) {
-        if (!readElementHead(file, &id, &size) || id == clusterId || size == unknownSize)
+    const qint64 segmentStart = element.dataStart + qint64(element.size);
+    if (!readHeaderAt(file, segmentStart, element) || element.id != segmentId)
+        return segment;
+    qint64 at = element.dataStart;
+    for (int count = 0; count < elementsBeforeInfo; ++count) {
+        if (!readHeaderAt(file, at, element) || element.id == clusterId || element.unknownSize)
             return segment;
-        if (id == infoId) {
-            if (size > quint64(largestInfo))
+        if (element.id == infoId) {
+            if (element.size > quint64(largestInfo) || !file.seek(element.dataStart))
                 return segment;
-            const QByteArray info = file.read(qint64(size));
-            if (info.size() != qint64(size))
+            const QByteArray info = file.read(qint64(element.size));
+            if (info.size() != qint64(element.size))
                 return segment;
             readInfo(info, &segment);
             segment.read = true;
             return segment;
         }
-        if (!file.seek(file.pos() + qint64(size)))
-            return segment;
+        at = element.dataStart + qint64(element.size);
     }
     return segment;
 }

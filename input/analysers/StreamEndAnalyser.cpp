@@ -2,6 +2,7 @@
 
 #include "core/messaging/Messaging.h"
 #include "input/analysers/AnalyserTools.h"
+#include "input/analysers/MatroskaElements.h"
 #include "input/analysers/StreamTimingAnalyser.h"
 
 #include <QDir>
@@ -21,12 +22,9 @@ namespace {
 
 using AnalyserTools::jsonNumber;
 
-// Matroska element ids, with their length markers as the format writes them.
-constexpr quint32 ebmlId = 0x1A45DFA3;
-constexpr quint32 segmentId = 0x18538067;
-constexpr quint32 clusterId = 0x1F43B675;
-constexpr quint32 infoId = 0x1549A966;
-constexpr quint32 tracksId = 0x1654AE6B;
+using namespace MatroskaElements;
+
+// Element ids beside the shared ones.
 constexpr quint32 timestampId = 0xE7;
 constexpr quint32 crcId = 0xBF;
 
@@ -37,65 +35,6 @@ constexpr qint64 largestTail = StreamEndAnalyser::largestTailBytes;
 constexpr qint64 largestHeaderElement = 16 * mebibyte;
 // Elements before the first cluster (seek head, tags, attachments, ...).
 constexpr int mostHeaderElements = 4096;
-
-struct Element
-{
-    quint32 id = 0;
-    qint64 dataStart = 0; // file offset of its content
-    quint64 size = 0;
-    bool unknownSize = false;
-};
-
-// An EBML variable-length number at data[at]; its length (1..maxLength) or
-// 0 when there is none. keepMarker keeps the length marker (element ids).
-int readNumber(const QByteArray &data, qint64 at, int maxLength, bool keepMarker, quint64 &value, bool &allOnes)
-{
-    if (at < 0 || at >= data.size())
-        return 0;
-    const auto first = quint8(data.at(int(at)));
-    int length = 1;
-    while (length <= maxLength && !(first & (0x80 >> (length - 1))))
-        ++length;
-    if (length > maxLength || at + length > data.size())
-        return 0;
-    const quint8 marker = quint8(0x80 >> (length - 1));
-    quint64 number = keepMarker ? first : quint8(first & ~marker);
-    allOnes = quint8(first & ~marker) == quint8(marker - 1);
-    for (int i = 1; i < length; ++i) {
-        const auto byte = quint8(data.at(int(at + i)));
-        number = (number << 8) | byte;
-        allOnes = allOnes && byte == 0xFF;
-    }
-    value = number;
-    return length;
-}
-
-// The element header at data[at] (offset the position of data in the file).
-bool parseHeader(const QByteArray &data, qint64 at, qint64 offset, Element &element)
-{
-    quint64 id = 0;
-    bool ignored = false;
-    const int idLength = readNumber(data, at, 4, true, id, ignored);
-    if (idLength == 0)
-        return false;
-    quint64 size = 0;
-    bool unknown = false;
-    const int sizeLength = readNumber(data, at + idLength, 8, false, size, unknown);
-    if (sizeLength == 0)
-        return false;
-    element.id = quint32(id);
-    element.dataStart = offset + at + idLength + sizeLength;
-    element.size = size;
-    element.unknownSize = unknown;
-    return true;
-}
-
-bool readHeaderAt(QFile &file, qint64 at, Element &element)
-{
-    if (!file.seek(at))
-        return false;
-    return parseHeader(file.read(12), 0, at, element);
-}
 
 // Whether a cluster begins at data[at]: its id, a size, and its first child
 // its timestamp (after a checksum, where it has one).
