@@ -1,0 +1,163 @@
+#include "jobs/creation/PicturePromise.h"
+
+#include "calls/video/VideoCallList.h"
+#include "core/CommandText.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+using Expectations = ResultCheck::Expectations;
+
+// "16:9", "16/9" or "1.7778" as a ratio; 0 for anything else.
+double ratio(const QString &text)
+{
+    const QStringList parts = text.trimmed().split(QRegularExpression(QStringLiteral("[:/]")));
+    bool top = false;
+    bool bottom = parts.size() == 1;
+    const double width = parts.value(0).toDouble(&top);
+    const double height = parts.size() == 1 ? 1 : parts.value(1).toDouble(&bottom);
+    const double value = parts.size() <= 2 && top && bottom && height > 0 ? width / height : 0;
+    return value > 0 && std::isfinite(value) ? value : 0;
+}
+
+bool near(double a, double b, double within)
+{
+    return a > 0 && b > 0 && std::fabs(a / b - 1) <= within;
+}
+
+// The value of an option of the call, empty where it has none.
+QString valueOf(const QStringList &arguments, const char *option)
+{
+    const int at = int(arguments.lastIndexOf(QLatin1String(option)));
+    return at >= 0 ? arguments.value(at + 1) : QString();
+}
+
+bool hasAny(const QStringList &arguments, std::initializer_list<const char *> options)
+{
+    for (const char *option : options) {
+        if (arguments.contains(QLatin1String(option)))
+            return true;
+    }
+    return false;
+}
+
+// The arguments of the last encoder call of the list, and which encoder
+// ("x264", "x265"); none for another encoder or a call not read whole.
+QStringList encoderCall(const QStringList &sourceCalls, QString *encoder)
+{
+    for (int i = int(sourceCalls.size()) - 1; i >= 2; --i) {
+        QString error;
+        const QStringList arguments = CommandText::splitArguments(sourceCalls.at(i), &error);
+        if (!error.isEmpty() || arguments.isEmpty())
+            continue;
+        const QString program = QFileInfo(arguments.first()).fileName();
+        if (program == QLatin1String("x264") || program == QLatin1String("x265")) {
+            *encoder = program;
+            return arguments;
+        }
+    }
+    return {};
+}
+
+// The colour the encoder is told to flag (range, matrix, transfer,
+// primaries); none where it is told nothing.
+QStringList colourOf(const QStringList &arguments)
+{
+    static const QRegularExpression name(QStringLiteral("^[a-z0-9_-]{1,24}$"));
+    QStringList colour;
+    bool any = false;
+    for (const char *option : {"--range", "--colormatrix", "--transfer", "--colorprim"}) {
+        QString value = valueOf(arguments, option).toLower();
+        if (value == QLatin1String("auto") || value == QLatin1String("undef") || !name.match(value).hasMatch())
+            value.clear();
+        any = any || !value.isEmpty();
+        colour << value;
+    }
+    return any ? colour : QStringList();
+}
+
+void noteEncoded(const QStringList &infos, const QStringList &arguments, const QString &encoder,
+                 Expectations *expected)
+{
+    const bool x264 = encoder == QLatin1String("x264");
+    // x264's own filters may resize, crop and drop pictures.
+    const bool filtered = x264 && hasAny(arguments, {"--vf", "--video-filter"});
+    bool ok = false;
+    const int width = infos.value(CallInfo::Width).trimmed().toInt(&ok);
+    bool read = ok;
+    const int height = infos.value(CallInfo::Height).trimmed().toInt(&ok);
+    read = read && ok && width > 0 && height > 0 && width <= 65536 && height <= 65536;
+    if (read && !filtered) {
+        expected->pictureWidth = width;
+        expected->pictureHeight = height;
+        // The pixels' aspect the job sets, where the entry and the
+        // encoder's call agree on it.
+        const double entry = ratio(infos.value(CallInfo::AspectRatio));
+        const QString told = valueOf(arguments, "--sar");
+        const double sar = told.isEmpty() ? entry : ratio(told);
+        if (near(sar, entry, 0.01))
+            expected->pictureAspect = width * sar / height;
+    }
+    // Times the pictures keep, pulled-down or stretched ones: their rate
+    // is none the entry tells.
+    const double rate = infos.value(CallInfo::FrameRate).trimmed().toDouble(&ok);
+    const QString fps = valueOf(arguments, "--fps");
+    if (!filtered && ok && rate > 0 && rate <= 1000 && infos.value(CallInfo::Timecodes).trimmed().isEmpty()
+        && infos.value(CallInfo::Stretch).trimmed() == QLatin1String("1/1")
+        && !hasAny(arguments, {"--tcfile-in", "--pulldown"}) && (fps.isEmpty() || near(ratio(fps), rate, 0.001)))
+        expected->pictureRate = rate;
+    if (x264 && !arguments.contains(QLatin1String("--pulldown"))) {
+        if (arguments.contains(QLatin1String("--tff")))
+            expected->pictureScan = QStringLiteral("tt");
+        else if (arguments.contains(QLatin1String("--bff")))
+            expected->pictureScan = QStringLiteral("bb");
+        else if (hasAny(arguments, {"--interlaced", "--fake-interlaced"}))
+            expected->pictureScan = QStringLiteral("interlaced");
+        else
+            expected->pictureScan = QStringLiteral("progressive");
+    }
+    expected->pictureColour = colourOf(arguments);
+}
+
+} // namespace
+
+namespace PicturePromise {
+
+void note(const QStringList &sourceCalls, const QString &muxerAddition, Expectations *expected)
+{
+    if (expected->video != 1 || sourceCalls.isEmpty())
+        return;
+    const QStringList infos = splitCallInfos(sourceCalls.first());
+    if (infos.size() < CallInfo::Count)
+        return;
+    const QString kind = infos.value(CallInfo::Kind).trimmed();
+    if (kind == QLatin1String("PASSTHROUGH")) {
+        const QString kept = QLatin1String(Expectations::keptText);
+        expected->pictureWidth = expected->pictureHeight = Expectations::keepsSource;
+        expected->pictureAspect = Expectations::keepsSource;
+        if (infos.value(CallInfo::Stretch).trimmed() == QLatin1String("1/1"))
+            expected->pictureRate = Expectations::keepsSource;
+        expected->pictureScan = kept;
+        expected->pictureColour = QStringList{kept, kept, kept, kept};
+    } else if (kind == QLatin1String("CUSTOM")) {
+        QString encoder;
+        const QStringList arguments = encoderCall(sourceCalls, &encoder);
+        if (arguments.isEmpty())
+            return;
+        noteEncoded(infos, arguments, encoder, expected);
+    }
+    // The user's own options to the muxer may set any of these but the
+    // size.
+    if (!muxerAddition.trimmed().isEmpty()) {
+        expected->pictureAspect = -1;
+        expected->pictureRate = -1;
+        expected->pictureScan.clear();
+        expected->pictureColour.clear();
+    }
+}
+
+} // namespace PicturePromise
