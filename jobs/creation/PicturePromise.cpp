@@ -84,8 +84,9 @@ void noteEncoded(const QStringList &infos, const QStringList &arguments, const Q
                  Expectations *expected)
 {
     const bool x264 = encoder == QLatin1String("x264");
-    // x264's own filters may resize, crop and drop pictures.
-    const bool filtered = x264 && hasAny(arguments, {"--vf", "--video-filter"});
+    // The encoder's own filters and cropping may resize, crop and drop
+    // pictures.
+    const bool filtered = hasAny(arguments, {"--vf", "--video-filter", "--crop-rect", "--display-window"});
     bool ok = false;
     const int width = infos.value(CallInfo::Width).trimmed().toInt(&ok);
     bool read = ok;
@@ -102,13 +103,13 @@ void noteEncoded(const QStringList &infos, const QStringList &arguments, const Q
         if (near(sar, entry, 0.01))
             expected->pictureAspect = width * sar / height;
     }
-    // Times the pictures keep, pulled-down or stretched ones: their rate
-    // is none the entry tells.
+    // Times the pictures keep, pulled-down, stretched or field-coded ones:
+    // their rate is none the entry tells.
     const double rate = infos.value(CallInfo::FrameRate).trimmed().toDouble(&ok);
     const QString fps = valueOf(arguments, "--fps");
     if (!filtered && ok && rate > 0 && rate <= 1000 && infos.value(CallInfo::Timecodes).trimmed().isEmpty()
         && infos.value(CallInfo::Stretch).trimmed() == QLatin1String("1/1")
-        && !hasAny(arguments, {"--tcfile-in", "--pulldown"}) && (fps.isEmpty() || near(ratio(fps), rate, 0.001)))
+        && !hasAny(arguments, {"--tcfile-in", "--pulldown", "--interlace", "--field"}) && (fps.isEmpty() || near(ratio(fps), rate, 0.001)))
         expected->pictureRate = rate;
     if (x264 && !arguments.contains(QLatin1String("--pulldown"))) {
         if (arguments.contains(QLatin1String("--tff")))

@@ -407,6 +407,11 @@ private slots:
                                         "pictureScan=progressive;pictureColour=pc,,bt709,bt709";
         QTest::newRow("the encoder's own filters") << "CUSTOM" << square << x264 + " --vf resize:640,360" << ""
                                                    << "pictureScan=progressive";
+        QTest::newRow("the encoder's own cropping") << "CUSTOM" << square << x264 + " --crop-rect 0,8,0,8" << ""
+                                                    << "pictureScan=progressive";
+        QTest::newRow("x265 coding fields") << "CUSTOM" << square
+                                            << "x265 --input - --y4m --interlace tff --output /t/v.265" << ""
+                                            << "pictureSize=1280x720;pictureAspect=1.777777778";
         QTest::newRow("x265") << "CUSTOM" << square
                               << "x265 --input - --y4m --colorprim bt2020 --range limited --output /t/v.265" << ""
                               << "pictureSize=1280x720;pictureAspect=1.777777778;pictureRate=25;"
