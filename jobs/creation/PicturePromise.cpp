@@ -10,10 +10,8 @@
 
 namespace {
 
-using Expectations = ResultCheck::Expectations;
-
 // "16:9", "16/9" or "1.7778" as a ratio; 0 for anything else.
-double ratio(const QString &text)
+double pictureRatio(const QString &text)
 {
     const QStringList parts = text.trimmed().split(QRegularExpression(QStringLiteral("[:/]")));
     bool top = false;
@@ -24,19 +22,19 @@ double ratio(const QString &text)
     return value > 0 && std::isfinite(value) ? value : 0;
 }
 
-bool near(double a, double b, double within)
+bool nearRatio(double a, double b, double within)
 {
     return a > 0 && b > 0 && std::fabs(a / b - 1) <= within;
 }
 
 // The value of an option of the call, empty where it has none.
-QString valueOf(const QStringList &arguments, const char *option)
+QString encoderOption(const QStringList &arguments, const char *option)
 {
     const int at = int(arguments.lastIndexOf(QLatin1String(option)));
     return at >= 0 ? arguments.value(at + 1) : QString();
 }
 
-bool hasAny(const QStringList &arguments, std::initializer_list<const char *> options)
+bool hasOption(const QStringList &arguments, std::initializer_list<const char *> options)
 {
     for (const char *option : options) {
         if (arguments.contains(QLatin1String(option)))
@@ -47,7 +45,7 @@ bool hasAny(const QStringList &arguments, std::initializer_list<const char *> op
 
 // The arguments of the last encoder call of the list, and which encoder
 // ("x264", "x265"); none for another encoder or a call not read whole.
-QStringList encoderCall(const QStringList &sourceCalls, QString *encoder)
+QStringList lastEncoderCall(const QStringList &sourceCalls, QString *encoder)
 {
     for (int i = int(sourceCalls.size()) - 1; i >= 2; --i) {
         QString error;
@@ -65,13 +63,13 @@ QStringList encoderCall(const QStringList &sourceCalls, QString *encoder)
 
 // The colour the encoder is told to flag (range, matrix, transfer,
 // primaries); none where it is told nothing.
-QStringList colourOf(const QStringList &arguments)
+QStringList colourTold(const QStringList &arguments)
 {
     static const QRegularExpression name(QStringLiteral("^[a-z0-9_-]{1,24}$"));
     QStringList colour;
     bool any = false;
     for (const char *option : {"--range", "--colormatrix", "--transfer", "--colorprim"}) {
-        QString value = valueOf(arguments, option).toLower();
+        QString value = encoderOption(arguments, option).toLower();
         if (value == QLatin1String("auto") || value == QLatin1String("undef") || !name.match(value).hasMatch())
             value.clear();
         any = any || !value.isEmpty();
@@ -80,13 +78,13 @@ QStringList colourOf(const QStringList &arguments)
     return any ? colour : QStringList();
 }
 
-void noteEncoded(const QStringList &infos, const QStringList &arguments, const QString &encoder,
-                 Expectations *expected)
+void noteEncodedPicture(const QStringList &infos, const QStringList &arguments, const QString &encoder,
+                 ResultCheck::Expectations *expected)
 {
     const bool x264 = encoder == QLatin1String("x264");
     // The encoder's own filters and cropping may resize, crop and drop
     // pictures.
-    const bool filtered = hasAny(arguments, {"--vf", "--video-filter", "--crop-rect", "--display-window"});
+    const bool filtered = hasOption(arguments, {"--vf", "--video-filter", "--crop-rect", "--display-window"});
     bool ok = false;
     const int width = infos.value(CallInfo::Width).trimmed().toInt(&ok);
     bool read = ok;
@@ -97,38 +95,39 @@ void noteEncoded(const QStringList &infos, const QStringList &arguments, const Q
         expected->pictureHeight = height;
         // The pixels' aspect the job sets, where the entry and the
         // encoder's call agree on it.
-        const double entry = ratio(infos.value(CallInfo::AspectRatio));
-        const QString told = valueOf(arguments, "--sar");
-        const double sar = told.isEmpty() ? entry : ratio(told);
-        if (near(sar, entry, 0.01))
+        const double entry = pictureRatio(infos.value(CallInfo::AspectRatio));
+        const QString told = encoderOption(arguments, "--sar");
+        const double sar = told.isEmpty() ? entry : pictureRatio(told);
+        if (nearRatio(sar, entry, 0.01))
             expected->pictureAspect = width * sar / height;
     }
     // Times the pictures keep, pulled-down, stretched or field-coded ones:
     // their rate is none the entry tells.
     const double rate = infos.value(CallInfo::FrameRate).trimmed().toDouble(&ok);
-    const QString fps = valueOf(arguments, "--fps");
+    const QString fps = encoderOption(arguments, "--fps");
     if (!filtered && ok && rate > 0 && rate <= 1000 && infos.value(CallInfo::Timecodes).trimmed().isEmpty()
         && infos.value(CallInfo::Stretch).trimmed() == QLatin1String("1/1")
-        && !hasAny(arguments, {"--tcfile-in", "--pulldown", "--interlace", "--field"}) && (fps.isEmpty() || near(ratio(fps), rate, 0.001)))
+        && !hasOption(arguments, {"--tcfile-in", "--pulldown", "--interlace", "--field"})
+        && (fps.isEmpty() || nearRatio(pictureRatio(fps), rate, 0.001)))
         expected->pictureRate = rate;
     if (x264 && !arguments.contains(QLatin1String("--pulldown"))) {
         if (arguments.contains(QLatin1String("--tff")))
             expected->pictureScan = QStringLiteral("tt");
         else if (arguments.contains(QLatin1String("--bff")))
             expected->pictureScan = QStringLiteral("bb");
-        else if (hasAny(arguments, {"--interlaced", "--fake-interlaced"}))
+        else if (hasOption(arguments, {"--interlaced", "--fake-interlaced"}))
             expected->pictureScan = QStringLiteral("interlaced");
         else
             expected->pictureScan = QStringLiteral("progressive");
     }
-    expected->pictureColour = colourOf(arguments);
+    expected->pictureColour = colourTold(arguments);
 }
 
 } // namespace
 
 namespace PicturePromise {
 
-void note(const QStringList &sourceCalls, const QString &muxerAddition, Expectations *expected)
+void note(const QStringList &sourceCalls, const QString &muxerAddition, ResultCheck::Expectations *expected)
 {
     if (expected->video != 1 || sourceCalls.isEmpty())
         return;
@@ -137,19 +136,19 @@ void note(const QStringList &sourceCalls, const QString &muxerAddition, Expectat
         return;
     const QString kind = infos.value(CallInfo::Kind).trimmed();
     if (kind == QLatin1String("PASSTHROUGH")) {
-        const QString kept = QLatin1String(Expectations::keptText);
-        expected->pictureWidth = expected->pictureHeight = Expectations::keepsSource;
-        expected->pictureAspect = Expectations::keepsSource;
+        const QString kept = QLatin1String(ResultCheck::Expectations::keptText);
+        expected->pictureWidth = expected->pictureHeight = ResultCheck::Expectations::keepsSource;
+        expected->pictureAspect = ResultCheck::Expectations::keepsSource;
         if (infos.value(CallInfo::Stretch).trimmed() == QLatin1String("1/1"))
-            expected->pictureRate = Expectations::keepsSource;
+            expected->pictureRate = ResultCheck::Expectations::keepsSource;
         expected->pictureScan = kept;
         expected->pictureColour = QStringList{kept, kept, kept, kept};
     } else if (kind == QLatin1String("CUSTOM")) {
         QString encoder;
-        const QStringList arguments = encoderCall(sourceCalls, &encoder);
+        const QStringList arguments = lastEncoderCall(sourceCalls, &encoder);
         if (arguments.isEmpty())
             return;
-        noteEncoded(infos, arguments, encoder, expected);
+        noteEncodedPicture(infos, arguments, encoder, expected);
     }
     // The user's own options to the muxer may set any of these but the
     // size.

@@ -744,7 +744,8 @@ QStringList ResultCheck::pictureErrors(const ResultSyncCheck::Report &report, co
             colourName(keeps ? (sourceRead ? source.videoColour.value(i) : QString()) : expected.pictureColour.at(i));
         const QString found = colourName(result.videoColour.value(i));
         if (!promised.isEmpty() && !found.isEmpty() && promised != found)
-            errors << tr("the video's colour %1 reads %2 %3").arg(colourParts.at(i), found, against(keeps).arg(promised));
+            errors << tr("the video's colour %1 reads %2 %3")
+                          .arg(colourParts.at(i), found, against(keeps).arg(promised));
     }
     return errors;
 }

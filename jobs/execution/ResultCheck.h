@@ -124,7 +124,7 @@ public:
     // input, percent-encoded>;audioLabels=ger:Main:1:0,...;
     // subtitleLabels=...;audioChannels=0,1;audioRates=0,24000;
     // chapters=0:Opening,90000:Closing;pictureSize=1280x720;
-    // pictureAspect=1.777778;pictureRate=25;pictureScan=progressive;
+    // pictureAspect=1.777777778;pictureRate=25;pictureScan=progressive;
     // pictureColour=tv,bt709,bt709,bt709" with language and names
     // percent-encoded, "source" for what the picture keeps); what a
     // record does not say (or says in another form: a record from a list

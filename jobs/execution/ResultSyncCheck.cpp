@@ -65,7 +65,7 @@ double rate(const QString &fraction)
 }
 
 // "16:9" as a ratio; 0 for anything else ("0:1": not told).
-double aspectRatio(const QString &text)
+double probedAspect(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char(':'));
     bool top = false;
@@ -85,9 +85,9 @@ void readPicture(const QJsonObject &stream, ResultSyncCheck::Streams &streams)
         streams.videoWidth = width;
         streams.videoHeight = height;
         // Matroska's display size comes as the stream's sample aspect.
-        double aspect = aspectRatio(stream.value(QStringLiteral("display_aspect_ratio")).toString());
+        double aspect = probedAspect(stream.value(QStringLiteral("display_aspect_ratio")).toString());
         if (!(aspect > 0)) {
-            const double sample = aspectRatio(stream.value(QStringLiteral("sample_aspect_ratio")).toString());
+            const double sample = probedAspect(stream.value(QStringLiteral("sample_aspect_ratio")).toString());
             aspect = double(width) / height * (sample > 0 ? sample : 1);
         }
         streams.videoAspect = aspect;
