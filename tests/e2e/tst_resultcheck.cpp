@@ -1654,8 +1654,7 @@ const struct
      "the video is progressive where the job was to make interlaced, top field first", nullptr},
     {"an anamorphic interlaced source passed through", "passed through", nullptr, nullptr, nullptr,
      "352x288 16:9 tt 25/1"},
-    {"the final mux gives it another display aspect", "passed through", "mkvmerge",
-     aspectSpoilt,
+    {"the final mux gives it another display aspect", "passed through", "mkvmerge", aspectSpoilt,
      "the video is shown at 1.333:1 where the source's is 1.778:1", nullptr},
 };
 
