@@ -1647,6 +1647,11 @@ const struct
     {"the encoder flags other colours", "deinterlaced", "x264",
      "for a in \"$@\"; do shift; [ \"$a\" = bt470bg ] && a=bt709; set -- \"$@\" \"$a\"; done\n",
      "the video's colour matrix reads bt709 where the job was to make bt470bg", nullptr},
+    {"an anamorphic source re-encoded into mp4", "into mp4", nullptr, nullptr, nullptr,
+     "352x288 16:9 progressive 25/1"},
+    // The muxer rounds the pixels' aspect: within 1 % of the source's.
+    {"an anamorphic source passed into mp4", "passed into mp4", nullptr, nullptr, nullptr,
+     "352x288 249:140 tt 25/1"},
     {"a resize asked", "resized", nullptr, nullptr, nullptr, "176x144 16:9 progressive 25/1"},
     {"an interlaced source kept interlaced", "interlaced", nullptr, nullptr, nullptr, "352x288 16:9 tt 25/1"},
     {"the encoder makes it progressive", "interlaced", "x264",
@@ -1666,7 +1671,7 @@ QByteArray pictureStem(int row)
 // The settings of a batch of pictureRows.
 QStringList pictureSettings(const QString &batch)
 {
-    if (batch == QLatin1String("passed through"))
+    if (batch == QLatin1String("passed through") || batch == QLatin1String("passed into mp4"))
         return {QStringLiteral("MainTabModel/videoHandling=passthrough")};
     QStringList settings{QStringLiteral("MainTabModel/videoHandling=x264"), x264OnePass};
     if (batch == QLatin1String("resized"))
@@ -1691,7 +1696,7 @@ void TestResultCheck::thePictureAsTheJobMakesIt_data()
 // makes of another size, aspect, scan or colour than the job makes or
 // keeps fails naming it; the same jobs as they are given keep their
 // results, deinterlaced, kept interlaced or resized as asked, or passed
-// through. The rows of one setting convert in one run.
+// through, into mkv and mp4. The rows of one setting convert in one run.
 void TestResultCheck::thePictureAsTheJobMakesIt()
 {
     QFETCH(int, row);
@@ -1712,7 +1717,8 @@ void TestResultCheck::thePictureAsTheJobMakesIt()
             if (pictureRows[i].tool)
                 spoilers[QLatin1String(pictureRows[i].tool)] << qMakePair(pictureStem(i), QByteArray(pictureRows[i].spoilt));
         }
-        QStringList settings = container("mkv") + passthrough + pictureSettings(key);
+        QStringList settings = container(key.endsWith(QLatin1String("mp4")) ? "mp4" : "mkv") + passthrough
+                               + pictureSettings(key);
         for (auto tool = spoilers.cbegin(); tool != spoilers.cend(); ++tool) {
             const QString wrapper = run.path(tool.key());
             QVERIFY(writeTool(wrapper, rowWrapper(QFile::encodeName(QStandardPaths::findExecutable(tool.key())),
@@ -1721,7 +1727,8 @@ void TestResultCheck::thePictureAsTheJobMakesIt()
         }
         runBatch(run, settings, 120000);
     }
-    const QString result = QDir(run.output).filePath(QString::fromLatin1(pictureStem(row) + ".mkv"));
+    const QString result = QDir(run.output).filePath(
+        QString::fromLatin1(pictureStem(row) + (key.endsWith(QLatin1String("mp4")) ? ".mp4" : ".mkv")));
     QByteArray lines;
     const bool finished = jobOf(run, result, lines);
     if (pictureRows[row].named) {
