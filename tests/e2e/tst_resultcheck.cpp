@@ -1692,7 +1692,7 @@ void TestResultCheck::thePictureAsTheJobMakesIt_data()
 }
 
 // A PAL-like picture, anamorphic, interlaced top field first and flagged
-// with its colours, into mkv: a result a wrapper on the program's tool path
+// with its colours: a result a wrapper on the program's tool path
 // makes of another size, aspect, scan or colour than the job makes or
 // keeps fails naming it; the same jobs as they are given keep their
 // results, deinterlaced, kept interlaced or resized as asked, or passed
