@@ -21,6 +21,7 @@
 #include "jobs/creation/AudioQueueEntry.h"
 #include "jobs/creation/MuxAndCleanUpJobCreator.h"
 #include "jobs/creation/OutputReservations.h"
+#include "jobs/creation/PicturePromise.h"
 #include "jobs/creation/SourceMatching.h"
 #include "jobs/creation/SubJobRecords.h"
 #include "jobs/creation/SubtitleJobCreator.h"
@@ -387,7 +388,8 @@ void JobCreator::createJobsForSource(MainModelJobElement main, QStringList sourc
         m_recordRefused = true;
         return;
     }
-    noteExpectations(main, audioQueue, recordsBeforeMuxing, chapters, sourceCalls, misc.addChapterTime);
+    noteExpectations(main, audioQueue, recordsBeforeMuxing, chapters, sourceCalls, misc.addChapterTime,
+                     misc.customMkvmergeAddition);
 
     if (misc.generateThumbnails && videoPart) {
         sendMessage(JOBS, QStringLiteral("Generating thumb-nail job,.."));
@@ -577,7 +579,8 @@ bool promisedChapters(const QString &container, const QString &chapters, const Q
 } // namespace
 
 void JobCreator::noteExpectations(const MainModelJobElement &main, const QString &audioQueue, int firstRecord,
-                                  const QString &chapters, const QStringList &sourceCalls, bool addChapterTime)
+                                  const QString &chapters, const QStringList &sourceCalls, bool addChapterTime,
+                                  const QString &muxerAddition)
 {
     // What the result's check holds it to: the input's picture unless the
     // user left it out (the check looks at whether the input has one), every
@@ -610,6 +613,7 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
     }
     expected.chaptersPromised =
         promisedChapters(m_jobContainer, chapters, sourceCalls, addChapterTime, &expected.chapters);
+    PicturePromise::note(sourceCalls, muxerAddition, &expected);
     // The input the analysis read: a file, or a disc's folder, of which the
     // check can say why it does not compare the result with it.
     const QFileInfo analysed(main.input);

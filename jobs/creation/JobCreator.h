@@ -121,10 +121,11 @@ private:
     void emitJobs();
     // The muxing records made from firstRecord on carry what the job was to
     // make (the streams it carries, the delays it asks of its sound), for
-    // the result's check.
+    // the result's check; muxerAddition: the user's own options to the
+    // muxer.
     void noteExpectations(const MainModelJobElement &main, const QString &audioQueue, int firstRecord,
                           const QString &chapters = QString(), const QStringList &sourceCalls = QStringList(),
-                          bool addChapterTime = false);
+                          bool addChapterTime = false, const QString &muxerAddition = QString());
     void appendRecord(const QString &record);
 
     QString m_jobOutput;

@@ -72,6 +72,11 @@ const char *const subtitleLabelsKey = "subtitleLabels=";
 const char *const channelsKey = "audioChannels=";
 const char *const ratesKey = "audioRates=";
 const char *const chaptersKey = "chapters=";
+const char *const pictureSizeKey = "pictureSize=";
+const char *const pictureAspectKey = "pictureAspect=";
+const char *const pictureRateKey = "pictureRate=";
+const char *const pictureScanKey = "pictureScan=";
+const char *const pictureColourKey = "pictureColour=";
 
 QString flagText(int flag)
 {
@@ -185,6 +190,24 @@ QString ResultCheck::expectationsText(const Expectations &expected)
                             + QString::fromLatin1(QUrl::toPercentEncoding(chapter.name));
         parts << QLatin1String(chaptersKey) + chapters.join(QLatin1Char(','));
     }
+    const QString kept = QLatin1String(Expectations::keptText);
+    if (expected.pictureWidth == Expectations::keepsSource && expected.pictureHeight == Expectations::keepsSource)
+        parts << QLatin1String(pictureSizeKey) + kept;
+    else if (expected.pictureWidth > 0 && expected.pictureHeight > 0)
+        parts << QLatin1String(pictureSizeKey) + QString::number(expected.pictureWidth) + QLatin1Char('x')
+                     + QString::number(expected.pictureHeight);
+    const std::pair<const char *, double> measures[] = {{pictureAspectKey, expected.pictureAspect},
+                                                        {pictureRateKey, expected.pictureRate}};
+    for (const auto &[key, value] : measures) {
+        if (value == Expectations::keepsSource)
+            parts << QLatin1String(key) + kept;
+        else if (value > 0)
+            parts << QLatin1String(key) + QString::number(value, 'g', 10);
+    }
+    if (!expected.pictureScan.isEmpty())
+        parts << QLatin1String(pictureScanKey) + expected.pictureScan;
+    if (expected.pictureColour.size() == 4)
+        parts << QLatin1String(pictureColourKey) + expected.pictureColour.join(QLatin1Char(','));
     return parts.join(QLatin1Char(';'));
 }
 
@@ -210,6 +233,45 @@ bool chaptersFrom(const QString &text, QVector<ResultCheck::Expectations::Chapte
             start, QUrl::fromPercentEncoding(item.section(QLatin1Char(':'), 1).toLatin1())};
     }
     return true;
+}
+
+// A picture's measure: keepsSource for "source", the number within low ..
+// high, else -1.
+double pictureMeasure(const QString &text, double low, double high)
+{
+    if (text == QLatin1String(ResultCheck::Expectations::keptText))
+        return ResultCheck::Expectations::keepsSource;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && value >= low && value <= high ? value : -1;
+}
+
+// "1280x720" or "source" into width and height; -1 for anything else.
+void pictureSizeFrom(const QString &text, ResultCheck::Expectations *expected)
+{
+    if (text == QLatin1String(ResultCheck::Expectations::keptText)) {
+        expected->pictureWidth = expected->pictureHeight = ResultCheck::Expectations::keepsSource;
+        return;
+    }
+    static const QRegularExpression size(QStringLiteral("^([1-9][0-9]{0,4})x([1-9][0-9]{0,4})$"));
+    const QRegularExpressionMatch match = size.match(text);
+    const bool read = match.hasMatch() && match.captured(1).toInt() <= 65536 && match.captured(2).toInt() <= 65536;
+    expected->pictureWidth = read ? match.captured(1).toInt() : -1;
+    expected->pictureHeight = read ? match.captured(2).toInt() : -1;
+}
+
+// Four names as ffprobe spells them (or "source", or empty), else none.
+QStringList pictureColourFrom(const QString &text)
+{
+    static const QRegularExpression name(QStringLiteral("^[a-z0-9_-]{0,24}$"));
+    const QStringList values = text.split(QLatin1Char(','));
+    if (values.size() != 4)
+        return {};
+    for (const QString &value : values) {
+        if (!name.match(value).hasMatch())
+            return {};
+    }
+    return values;
 }
 
 } // namespace
@@ -243,6 +305,18 @@ ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
             expected.audioChannels = numbersIn(part.mid(int(qstrlen(channelsKey))), -1, 64);
         } else if (part.startsWith(QLatin1String(ratesKey))) {
             expected.audioRates = numbersIn(part.mid(int(qstrlen(ratesKey))), -1, 768000);
+        } else if (part.startsWith(QLatin1String(pictureSizeKey))) {
+            pictureSizeFrom(part.mid(int(qstrlen(pictureSizeKey))), &expected);
+        } else if (part.startsWith(QLatin1String(pictureAspectKey))) {
+            expected.pictureAspect = pictureMeasure(part.mid(int(qstrlen(pictureAspectKey))), 0.05, 20);
+        } else if (part.startsWith(QLatin1String(pictureRateKey))) {
+            expected.pictureRate = pictureMeasure(part.mid(int(qstrlen(pictureRateKey))), 0.5, 1000);
+        } else if (part.startsWith(QLatin1String(pictureScanKey))) {
+            static const QStringList scans{"progressive", "interlaced", "tt", "bb", Expectations::keptText};
+            const QString scan = part.mid(int(qstrlen(pictureScanKey)));
+            expected.pictureScan = scans.contains(scan) ? scan : QString();
+        } else if (part.startsWith(QLatin1String(pictureColourKey))) {
+            expected.pictureColour = pictureColourFrom(part.mid(int(qstrlen(pictureColourKey))));
         } else if (part.startsWith(QLatin1String(sourceKey))) {
             const QString source = QUrl::fromPercentEncoding(part.mid(int(qstrlen(sourceKey))).toLatin1());
             // Only a whole absolute path names an input.
@@ -574,6 +648,108 @@ QStringList ResultCheck::chapterErrors(const ResultSyncCheck::Report &report, co
     return errors;
 }
 
+namespace {
+
+// A rate ffprobe reads the same on average as between any two pictures:
+// constant; 0 where it varies or is not read.
+double constantRate(const ResultSyncCheck::Streams &streams)
+{
+    const double average = streams.videoRate;
+    const double base = streams.videoBaseRate;
+    return average > 0 && base > 0 && std::fabs(average / base - 1) <= 0.001 ? average : 0;
+}
+
+QString scanText(const QString &scan)
+{
+    if (scan == QLatin1String("progressive"))
+        return ResultCheck::tr("progressive");
+    if (scan == QLatin1String("tt"))
+        return ResultCheck::tr("interlaced, top field first");
+    if (scan == QLatin1String("bb"))
+        return ResultCheck::tr("interlaced, bottom field first");
+    return ResultCheck::tr("interlaced");
+}
+
+// Whether a picture scanned as found differs from one scanned as promised:
+// progressive against interlaced, or the field shown first where both
+// orders are told plainly (top, or bottom, coded and shown first).
+bool otherScan(const QString &promised, const QString &found)
+{
+    const bool progressive = promised == QLatin1String("progressive");
+    if (progressive != (found == QLatin1String("progressive")))
+        return true;
+    const QStringList plain{QStringLiteral("tt"), QStringLiteral("bb")};
+    return plain.contains(promised) && plain.contains(found) && promised != found;
+}
+
+// ffprobe's name of a colour value, as an encoder's option may spell it.
+QString colourName(const QString &value)
+{
+    static const QMap<QString, QString> names{{"gamma22", "bt470m"}, {"gamma28", "bt470bg"}, {"log", "log100"},
+                                              {"log_sqrt", "log316"}, {"limited", "tv"}, {"full", "pc"},
+                                              {"mpeg", "tv"}, {"jpeg", "pc"}};
+    const QString lower = value.toLower();
+    return names.value(lower, lower);
+}
+
+} // namespace
+
+QStringList ResultCheck::pictureErrors(const ResultSyncCheck::Report &report, const Expectations &expected)
+{
+    const ResultSyncCheck::Streams &result = report.result;
+    const ResultSyncCheck::Streams &source = report.source;
+    if (!result.read || result.video < 1)
+        return {};
+    // What the job keeps is held to the source's one picture as its own
+    // reading gives it.
+    const bool sourceRead = source.read && source.video == 1;
+    const QString kept = QLatin1String(Expectations::keptText);
+    const auto against = [](bool keeps) {
+        return keeps ? tr("where the source's is %1") : tr("where the job was to make %1");
+    };
+    QStringList errors;
+    const bool keepsSize = expected.pictureWidth == Expectations::keepsSource;
+    const int width = keepsSize ? (sourceRead ? source.videoWidth : 0) : expected.pictureWidth;
+    const int height = keepsSize ? (sourceRead ? source.videoHeight : 0) : expected.pictureHeight;
+    if (width > 0 && height > 0 && result.videoWidth > 0
+        && (result.videoWidth != width || result.videoHeight != height))
+        errors << tr("the video is %1x%2 %3")
+                      .arg(result.videoWidth)
+                      .arg(result.videoHeight)
+                      .arg(against(keepsSize).arg(QStringLiteral("%1x%2").arg(width).arg(height)));
+    // Containers round a display size to whole pixels.
+    const bool keepsAspect = expected.pictureAspect == Expectations::keepsSource;
+    const double aspect = keepsAspect ? (sourceRead ? source.videoAspect : 0) : expected.pictureAspect;
+    if (aspect > 0 && result.videoAspect > 0 && std::fabs(result.videoAspect / aspect - 1) > 0.01)
+        errors << tr("the video is shown at %1:1 %2")
+                      .arg(result.videoAspect, 0, 'f', 3)
+                      .arg(against(keepsAspect).arg(QStringLiteral("%1:1").arg(aspect, 0, 'f', 3)));
+    // A rate that varies is not compared; a container keeps a constant one
+    // as a ratio it may round.
+    const bool keepsRate = expected.pictureRate == Expectations::keepsSource;
+    const double rate = keepsRate ? (sourceRead ? constantRate(source) : 0) : expected.pictureRate;
+    const double resultRate = constantRate(result);
+    if (rate > 0 && resultRate > 0 && std::fabs(resultRate / rate - 1) > 0.001)
+        errors << tr("the video plays at %1 frames a second %2")
+                      .arg(resultRate, 0, 'g', 6)
+                      .arg(against(keepsRate).arg(rate, 0, 'g', 6));
+    const bool keepsScan = expected.pictureScan == kept;
+    const QString scan = keepsScan ? (sourceRead ? source.videoScan : QString()) : expected.pictureScan;
+    if (!scan.isEmpty() && !result.videoScan.isEmpty() && otherScan(scan, result.videoScan))
+        errors << tr("the video is %1 %2").arg(scanText(result.videoScan), against(keepsScan).arg(scanText(scan)));
+    const QStringList colourParts{tr("range"), tr("matrix"), tr("transfer"), tr("primaries")};
+    for (int i = 0; i < expected.pictureColour.size() && i < colourParts.size(); ++i) {
+        const bool keeps = expected.pictureColour.at(i) == kept;
+        const QString promised =
+            colourName(keeps ? (sourceRead ? source.videoColour.value(i) : QString()) : expected.pictureColour.at(i));
+        const QString found = colourName(result.videoColour.value(i));
+        if (!promised.isEmpty() && !found.isEmpty() && promised != found)
+            errors << tr("the video's colour %1 reads %2 %3")
+                          .arg(colourParts.at(i), found, against(keeps).arg(promised));
+    }
+    return errors;
+}
+
 int ResultCheck::askedDelay(const QString &delayAsSet, const QString &sourceDelay)
 {
     // An entry of an older list does not tell where its source has the
@@ -774,9 +950,10 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
     }
     // Each track labelled as the job gave it to its muxer, each sound with
     // the channels and the rate the job makes of it, the chapters it
-    // writes: every difference named.
+    // writes, the picture as it makes or keeps it: every difference named.
     const QStringList differences =
-        labelErrors(report, expected) + soundFormatErrors(report, expected) + chapterErrors(report, expected);
+        labelErrors(report, expected) + soundFormatErrors(report, expected) + chapterErrors(report, expected)
+        + pictureErrors(report, expected);
     if (!differences.isEmpty()) {
         verdict.kind = Verdict::Wrong;
         verdict.incomplete = true;

@@ -64,6 +64,20 @@ public:
             };
             bool chaptersPromised = false;
             QVector<Chapter> chapters;
+            // The result's picture: its size, its display aspect (width
+            // over height) and frame rate, keepsSource where it keeps the
+            // source picture's, -1 where the job does not tell; its scan
+            // ("progressive", "interlaced", or interlaced with the field
+            // order "tt" or "bb") and colour (range, matrix, transfer,
+            // primaries in ffprobe's names; none or four), keptText where it
+            // keeps the source's, empty where the job does not tell.
+            static constexpr const char *keptText = "source";
+            int pictureWidth = -1;
+            int pictureHeight = -1;
+            double pictureAspect = -1;
+            double pictureRate = -1;
+            QString pictureScan;
+            QStringList pictureColour;
             // Not kept in a record: the calls of the job's steps up to the
             // one that writes the result (its own last), and the source
             // they read, which tell what streams are copies of the source's.
@@ -109,8 +123,10 @@ public:
     // askedAudioDelays=300,0;audioSources=1,0;source=<the
     // input, percent-encoded>;audioLabels=ger:Main:1:0,...;
     // subtitleLabels=...;audioChannels=0,1;audioRates=0,24000;
-    // chapters=0:Opening,90000:Closing" with language and names
-    // percent-encoded); what a
+    // chapters=0:Opening,90000:Closing;pictureSize=1280x720;
+    // pictureAspect=1.777777778;pictureRate=25;pictureScan=progressive;
+    // pictureColour=tv,bt709,bt709,bt709" with language and names
+    // percent-encoded, "source" for what the picture keeps); what a
     // record does not say (or says in another form: a record from a list
     // is outside input) is not known.
     static QString expectationsText(const Expectations &expected);
@@ -136,6 +152,11 @@ public:
     // count, a start beyond a frame, a name), each named; empty where they
     // are as promised (or nothing is known of them).
     static QStringList chapterErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
+    // Where the result's picture has another size, display aspect (beyond
+    // 1 %), frame rate (beyond 0.1 %, where both rates are constant), scan
+    // or colour than the job makes of it or keeps of its source's, each
+    // named; empty where it is as promised (or nothing is known of it).
+    static QStringList pictureErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
 
     // Per track of what the last of calls writes (in order), the stream of
     // source (ffprobe's number) it is a copy of, where every step between

@@ -64,6 +64,48 @@ double rate(const QString &fraction)
     return bottom > 0 ? top / bottom : 0;
 }
 
+// "16:9" as a ratio; 0 for anything else ("0:1": not told).
+double probedAspect(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    bool top = false;
+    bool bottom = false;
+    const double width = parts.value(0).toDouble(&top);
+    const double height = parts.value(1).toDouble(&bottom);
+    return parts.size() == 2 && top && bottom && width > 0 && height > 0 ? width / height : 0;
+}
+
+// A picture's size, aspect, rates, scan and colour as ffprobe lists them;
+// what it says it does not know stays empty.
+void readPicture(const QJsonObject &stream, ResultSyncCheck::Streams &streams)
+{
+    const int width = stream.value(QStringLiteral("width")).toInt();
+    const int height = stream.value(QStringLiteral("height")).toInt();
+    if (width > 0 && height > 0 && width <= 65536 && height <= 65536) {
+        streams.videoWidth = width;
+        streams.videoHeight = height;
+        // Matroska's display size comes as the stream's sample aspect.
+        double aspect = probedAspect(stream.value(QStringLiteral("display_aspect_ratio")).toString());
+        if (!(aspect > 0)) {
+            const double sample = probedAspect(stream.value(QStringLiteral("sample_aspect_ratio")).toString());
+            aspect = double(width) / height * (sample > 0 ? sample : 1);
+        }
+        streams.videoAspect = aspect;
+    }
+    streams.videoRate = rate(stream.value(QStringLiteral("avg_frame_rate")).toString());
+    streams.videoBaseRate = rate(stream.value(QStringLiteral("r_frame_rate")).toString());
+    static const QStringList scans{"progressive", "tt", "bb", "tb", "bt"};
+    const QString scan = stream.value(QStringLiteral("field_order")).toString();
+    streams.videoScan = scans.contains(scan) ? scan : QString();
+    for (const char *key : {"color_range", "color_space", "color_transfer", "color_primaries"}) {
+        const QString value = stream.value(QLatin1String(key)).toString();
+        streams.videoColour << (value == QLatin1String("unknown") || value == QLatin1String("unspecified")
+                                        || value == QLatin1String("reserved")
+                                    ? QString()
+                                    : value);
+    }
+}
+
 // "01:02:03.5" as Matroska writers put it in a DURATION tag.
 double tagDuration(const QString &text)
 {
@@ -164,7 +206,9 @@ QStringList ResultSyncCheck::probeArguments(int file, QVector<KeyRange> *ranges)
     // reads the result from the same run.
     QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                           QStringLiteral("stream=index,id,codec_type,codec_name,has_b_frames,avg_frame_rate,r_frame_rate,"
-                                         "channels,channel_layout,sample_rate,start_time,duration:stream_tags:stream_disposition=attached_pic,default,forced:format=format_name,"
+                                         "channels,channel_layout,sample_rate,start_time,duration,width,height,sample_aspect_ratio,"
+                                         "display_aspect_ratio,field_order,color_range,color_space,color_transfer,"
+                                         "color_primaries:stream_tags:stream_disposition=attached_pic,default,forced:format=format_name,"
                                          "start_time,duration")};
     // A range that starts at a chapter is placed by the source's chapters;
     // the result's are compared with those the job writes.
@@ -377,6 +421,7 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
             if (probe.streams.video++ == 0) {
                 probe.streams.videoCodec = codec;
                 probe.streams.videoReorder = stream.value(QStringLiteral("has_b_frames")).toInt();
+                readPicture(stream, probe.streams);
             }
         } else if (kind == QLatin1String("audio")) {
             ++probe.streams.audio;

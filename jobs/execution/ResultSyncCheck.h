@@ -129,6 +129,19 @@ public:
         bool chaptersRead = false;
         QVector<double> chapterStarts;
         QStringList chapterNames;
+        // The first picture: its size (0: not read), its display aspect as
+        // a player shows it (width over height, 0: not read), its average
+        // and base frame rates (0: not read; apart where the rate varies),
+        // its scan ("progressive", or the field order: "tt", "bb", "tb",
+        // "bt"; empty where not told) and its colour (range, matrix,
+        // transfer, primaries as ffprobe names them; empty where not told).
+        int videoWidth = 0;
+        int videoHeight = 0;
+        double videoAspect = 0;
+        double videoRate = 0;
+        double videoBaseRate = 0;
+        QString videoScan;
+        QStringList videoColour;
     };
 
     struct Report

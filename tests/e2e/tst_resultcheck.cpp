@@ -85,6 +85,8 @@ private slots:
     void chaptersAsTheJobWritesThem();
     void aGapInTheSoundFails_data();
     void aGapInTheSoundFails();
+    void thePictureAsTheJobMakesIt_data();
+    void thePictureAsTheJobMakesIt();
 
 private:
     struct Run
@@ -1617,6 +1619,135 @@ void TestResultCheck::aGapInTheSoundFails()
     QVERIFY2(!lines.contains("(a gap)") && !lines.contains("not checked"), lines.constData());
     const QString off = markerShift(run.path(QStringLiteral("gap2.mp4")), result, 0, 45);
     QVERIFY2(off.isEmpty(), qPrintable(off));
+}
+
+namespace {
+
+// A final mux that shows the picture at 4:3, whatever aspect it is given.
+const char *const aspectSpoilt =
+    "s=; for a in \"$@\"; do shift; if [ -n \"$s\" ]; then a=0:4/3; s=; else case $a in "
+    "--aspect-ratio|--aspect-ratio-factor|--display-dimensions) a=--aspect-ratio; s=1 ;; esac; fi; "
+    "set -- \"$@\" \"$a\"; done\n";
+
+const struct
+{
+    const char *tag;
+    const char *batch;  // the settings its run shares
+    const char *tool;   // whose calls a wrapper spoils; null: none
+    const char *spoilt; // the wrapper's shell text over "$@"
+    const char *named;  // in the failed job's lines; null: kept
+    const char *kept;   // the kept result's picture: size, display aspect, field order, rate
+} pictureRows[] = {
+    {"an anamorphic interlaced source deinterlaced, as the defaults ask", "deinterlaced", nullptr, nullptr, nullptr,
+     "352x288 16:9 progressive 25/1"},
+    {"the encoder scales the picture to another size", "deinterlaced", "x264", "set -- \"$@\" --vf resize:176,144\n",
+     "the video is 176x144 where the job was to make 352x288", nullptr},
+    {"the final mux gives another display aspect", "deinterlaced", "mkvmerge", aspectSpoilt,
+     "the video is shown at 1.333:1 where the job was to make 1.778:1", nullptr},
+    {"the encoder flags other colours", "deinterlaced", "x264",
+     "for a in \"$@\"; do shift; [ \"$a\" = bt470bg ] && a=bt709; set -- \"$@\" \"$a\"; done\n",
+     "the video's colour matrix reads bt709 where the job was to make bt470bg", nullptr},
+    {"an anamorphic source re-encoded into mp4", "into mp4", nullptr, nullptr, nullptr,
+     "352x288 16:9 progressive 25/1"},
+    // The muxer rounds the pixels' aspect: within 1 % of the source's.
+    {"an anamorphic source passed into mp4", "passed into mp4", nullptr, nullptr, nullptr,
+     "352x288 249:140 tt 25/1"},
+    {"a resize asked", "resized", nullptr, nullptr, nullptr, "176x144 16:9 progressive 25/1"},
+    {"an interlaced source kept interlaced", "interlaced", nullptr, nullptr, nullptr, "352x288 16:9 tt 25/1"},
+    {"the encoder makes it progressive", "interlaced", "x264",
+     "for a in \"$@\"; do shift; [ \"$a\" = --tff ] || set -- \"$@\" \"$a\"; done\n",
+     "the video is progressive where the job was to make interlaced, top field first", nullptr},
+    {"an anamorphic interlaced source passed through", "passed through", nullptr, nullptr, nullptr,
+     "352x288 16:9 tt 25/1"},
+    {"the final mux gives it another display aspect", "passed through", "mkvmerge", aspectSpoilt,
+     "the video is shown at 1.333:1 where the source's is 1.778:1", nullptr},
+};
+
+QByteArray pictureStem(int row)
+{
+    return QByteArray("picture") + QByteArray::number(row + 1);
+}
+
+// The settings of a batch of pictureRows.
+QStringList pictureSettings(const QString &batch)
+{
+    if (batch == QLatin1String("passed through") || batch == QLatin1String("passed into mp4"))
+        return {QStringLiteral("MainTabModel/videoHandling=passthrough")};
+    QStringList settings{QStringLiteral("MainTabModel/videoHandling=x264"), x264OnePass};
+    if (batch == QLatin1String("resized"))
+        settings << QStringLiteral("FilteringModel/resizing=true") << QStringLiteral("FilteringModel/keepResize=true")
+                 << QStringLiteral("FilteringModel/resizeWidth=176") << QStringLiteral("FilteringModel/resizeHeight=144");
+    else if (batch == QLatin1String("interlaced"))
+        settings << QStringLiteral("FilteringModel/autoDeinterlace=false") << QStringLiteral("x264Model/interlaced=true");
+    return settings;
+}
+
+} // namespace
+
+void TestResultCheck::thePictureAsTheJobMakesIt_data()
+{
+    QTest::addColumn<int>("row"); // in pictureRows
+    for (int i = 0; i < int(std::size(pictureRows)); ++i)
+        QTest::newRow(pictureRows[i].tag) << i;
+}
+
+// A PAL-like picture, anamorphic, interlaced top field first and flagged
+// with its colours: a result a wrapper on the program's tool path
+// makes of another size, aspect, scan or colour than the job makes or
+// keeps fails naming it; the same jobs as they are given keep their
+// results, deinterlaced, kept interlaced or resized as asked, or passed
+// through, into mkv and mp4. The rows of one setting convert in one run.
+void TestResultCheck::thePictureAsTheJobMakesIt()
+{
+    QFETCH(int, row);
+    const QString key = QLatin1String(pictureRows[row].batch);
+    Batch &run = batch(QStringLiteral("picture ") + key);
+    if (!run.ran) {
+        const QString clip = TestMedia::makeClip(
+            QStringLiteral("resultcheck-anamorphic-interlaced.mkv"),
+            markedRecipe(QStringLiteral("352x288"), 4, 48000)
+                + QStringList{"-vf", "setsar=16/11,setfield=tff", "-c:v", "libx264", "-preset", "ultrafast", "-flags",
+                              "+ildct+ilme", "-x264-params", "tff=1", "-color_primaries", "bt470bg", "-color_trc",
+                              "gamma28", "-colorspace", "bt470bg", "-c:a", "flac"});
+        Spoilers spoilers;
+        for (int i = 0; i < int(std::size(pictureRows)); ++i) {
+            if (key != QLatin1String(pictureRows[i].batch))
+                continue;
+            QVERIFY(addInput(run, clip, QString::fromLatin1(pictureStem(i) + ".mkv")));
+            if (pictureRows[i].tool)
+                spoilers[QLatin1String(pictureRows[i].tool)] << qMakePair(pictureStem(i), QByteArray(pictureRows[i].spoilt));
+        }
+        QStringList settings = container(key.endsWith(QLatin1String("mp4")) ? "mp4" : "mkv") + passthrough
+                               + pictureSettings(key);
+        for (auto tool = spoilers.cbegin(); tool != spoilers.cend(); ++tool) {
+            const QString wrapper = run.path(tool.key());
+            QVERIFY(writeTool(wrapper, rowWrapper(QFile::encodeName(QStandardPaths::findExecutable(tool.key())),
+                                                  QByteArray(), tool.value())));
+            settings << QStringLiteral("GlobalDataModel/") + tool.key() + QLatin1Char('=') + wrapper;
+        }
+        runBatch(run, settings, 120000);
+    }
+    const QString result = QDir(run.output).filePath(
+        QString::fromLatin1(pictureStem(row) + (key.endsWith(QLatin1String("mp4")) ? ".mp4" : ".mkv")));
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
+    if (pictureRows[row].named) {
+        QVERIFY2(!finished && lines.contains(pictureRows[row].named),
+                 lines.isEmpty() ? run.console.right(3000).constData() : lines.constData());
+        QVERIFY(!QFileInfo::exists(result));
+        return;
+    }
+    QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
+    const auto video = ConversionRun::streamsOf(TestMedia::probe(result), QStringLiteral("video"));
+    QCOMPARE(video.size(), 1);
+    const QJsonObject &picture = video.first();
+    QCOMPARE(QStringLiteral("%1x%2 %3 %4 %5")
+                 .arg(picture.value(QStringLiteral("width")).toInt())
+                 .arg(picture.value(QStringLiteral("height")).toInt())
+                 .arg(picture.value(QStringLiteral("display_aspect_ratio")).toString(),
+                      picture.value(QStringLiteral("field_order")).toString(),
+                      picture.value(QStringLiteral("avg_frame_rate")).toString()),
+             QLatin1String(pictureRows[row].kept));
 }
 
 QTEST_GUILESS_MAIN(TestResultCheck)

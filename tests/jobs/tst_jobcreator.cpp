@@ -6,6 +6,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/subtitles/SubtitleQueueEntry.h"
 #include "jobs/creation/JobCreator.h"
+#include "jobs/creation/PicturePromise.h"
 #include "jobs/creation/VideoJobCreator.h"
 #include "jobs/creation/VideoCallHandler.h"
 #include "jobs/execution/ResultCheck.h"
@@ -357,6 +358,125 @@ private slots:
             QCOMPARE(thumb.outputFolder(), QStringLiteral("/thumbs"));
             QCOMPARE(thumb.length(), QStringLiteral("2"));
         }
+    }
+
+    // What the job makes of its picture, from its source's call list: a
+    // picture passed through keeps the source's (its rate not where the
+    // muxer stretches it); x264 and x265 are promised the entry's size,
+    // aspect and rate, and the scan and colour their calls give; what the
+    // encoder's own filters, times the picture keeps, another encoder or
+    // the user's options to the muxer may change is promised nothing.
+    void picturePromised_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("entry"); // width, height, pixel aspect, rate, stretch, times
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<QString>("muxerAddition");
+        QTest::addColumn<QString>("promise");
+        const QString x264 = QStringLiteral("/usr/bin/x264 --preset fast --crf 20 --demuxer y4m --output /t/v.264 -");
+        const QString square = QStringLiteral("1280 720 1:1 25 1/1 -");
+        QTest::newRow("a resize") << "CUSTOM" << square << x264 << ""
+                                  << "pictureSize=1280x720;pictureAspect=1.777777778;pictureRate=25;pictureScan=progressive";
+        QTest::newRow("anamorphic, told the encoder too")
+            << "CUSTOM" << "720 576 16:15 25 1/1 -" << x264 + " --sar 16:15" << ""
+            << "pictureSize=720x576;pictureAspect=1.333333333;pictureRate=25;pictureScan=progressive";
+        QTest::newRow("an encoder told another aspect than the entry")
+            << "CUSTOM" << "720 576 16:15 25 1/1 -" << x264 + " --sar 64:45" << ""
+            << "pictureSize=720x576;pictureRate=25;pictureScan=progressive";
+        QTest::newRow("a rate changed") << "CUSTOM" << "1280 720 1:1 50 1/1 -" << x264 + " --fps 50" << ""
+                                        << "pictureSize=1280x720;pictureAspect=1.777777778;pictureRate=50;"
+                                           "pictureScan=progressive";
+        QTest::newRow("an encoder told another rate") << "CUSTOM" << square << x264 + " --fps 30000/1001" << ""
+                                                      << "pictureSize=1280x720;pictureAspect=1.777777778;"
+                                                         "pictureScan=progressive";
+        QTest::newRow("the times the pictures keep") << "CUSTOM" << "1280 720 1:1 25 1/1 \"/t/times.txt\"" << x264 << ""
+                                                     << "pictureSize=1280x720;pictureAspect=1.777777778;"
+                                                        "pictureScan=progressive";
+        QTest::newRow("kept interlaced") << "CUSTOM" << "720 576 16:15 25 1/1 -" << x264 + " --tff" << ""
+                                         << "pictureSize=720x576;pictureAspect=1.333333333;pictureRate=25;"
+                                            "pictureScan=tt";
+        QTest::newRow("kept interlaced, bottom field first") << "CUSTOM" << square << x264 + " --bff" << ""
+                                                             << "pictureSize=1280x720;pictureAspect=1.777777778;"
+                                                                "pictureRate=25;pictureScan=bb";
+        QTest::newRow("pulled down") << "CUSTOM" << square << x264 + " --pulldown 32" << ""
+                                     << "pictureSize=1280x720;pictureAspect=1.777777778";
+        QTest::newRow("colour told") << "CUSTOM" << square
+                                     << x264 + " --colorprim bt709 --transfer bt709 --colormatrix undef --range pc"
+                                     << ""
+                                     << "pictureSize=1280x720;pictureAspect=1.777777778;pictureRate=25;"
+                                        "pictureScan=progressive;pictureColour=pc,,bt709,bt709";
+        QTest::newRow("the encoder's own filters") << "CUSTOM" << square << x264 + " --vf resize:640,360" << ""
+                                                   << "pictureScan=progressive";
+        QTest::newRow("the encoder's own cropping") << "CUSTOM" << square << x264 + " --crop-rect 0,8,0,8" << ""
+                                                    << "pictureScan=progressive";
+        QTest::newRow("x265 coding fields") << "CUSTOM" << square
+                                            << "x265 --input - --y4m --interlace tff --output /t/v.265" << ""
+                                            << "pictureSize=1280x720;pictureAspect=1.777777778";
+        QTest::newRow("x265") << "CUSTOM" << square
+                              << "x265 --input - --y4m --colorprim bt2020 --range limited --output /t/v.265" << ""
+                              << "pictureSize=1280x720;pictureAspect=1.777777778;pictureRate=25;"
+                                 "pictureColour=limited,,,bt2020";
+        QTest::newRow("another encoder") << "CUSTOM" << square << "/usr/bin/vpxenc --codec=vp9 -o /t/v.webm -" << ""
+                                         << "";
+        QTest::newRow("the muxer's own options") << "CUSTOM" << square << x264 << "--default-duration 0:50fps"
+                                                 << "pictureSize=1280x720";
+        QTest::newRow("passed through") << "PASSTHROUGH" << "720 576 1.778 25 1/1 -" << "" << ""
+                                        << "pictureSize=source;pictureAspect=source;pictureRate=source;"
+                                           "pictureScan=source;pictureColour=source,source,source,source";
+        QTest::newRow("passed through, stretched") << "PASSTHROUGH" << "720 576 1.778 25 25/24 -" << "" << ""
+                                                   << "pictureSize=source;pictureAspect=source;pictureScan=source;"
+                                                      "pictureColour=source,source,source,source";
+        QTest::newRow("passed through, the muxer's own options")
+            << "PASSTHROUGH" << "720 576 1.778 25 1/1 -" << "" << "--aspect-ratio 0:4/3" << "pictureSize=source";
+    }
+    void picturePromised()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, entry);
+        QFETCH(QString, encoder);
+        QFETCH(QString, muxerAddition);
+        QFETCH(QString, promise);
+        QStringList infos;
+        for (int i = 0; i < CallInfo::Count; ++i)
+            infos << QStringLiteral("x");
+        const QStringList values = entry.split(QLatin1Char(' '));
+        infos[CallInfo::Kind] = kind;
+        infos[CallInfo::Width] = values.at(0);
+        infos[CallInfo::Height] = values.at(1);
+        infos[CallInfo::AspectRatio] = values.at(2);
+        infos[CallInfo::FrameRate] = values.at(3);
+        infos[CallInfo::Stretch] = values.at(4);
+        infos[CallInfo::Timecodes] = values.at(5) == QLatin1String("-") ? QString() : values.at(5);
+        const QStringList calls{joinCallInfos(infos), QStringLiteral("ffmpeg -i /m/a.mkv -f yuv4mpegpipe -"), encoder};
+        ResultCheck::Expectations expected;
+        expected.video = 1;
+        PicturePromise::note(calls, muxerAddition, &expected);
+        QCOMPARE(ResultCheck::expectationsText(expected), QStringLiteral("carries=video:1") + (promise.isEmpty() ? QString() : QLatin1Char(';') + promise));
+        // A job without a picture is promised none.
+        ResultCheck::Expectations without;
+        without.video = 0;
+        PicturePromise::note(calls, muxerAddition, &without);
+        QCOMPARE(ResultCheck::expectationsText(without), QStringLiteral("carries=video:0"));
+    }
+
+    // The final mux of a job the creator makes carries the picture's
+    // promise.
+    void theMuxingRecordPromisesThePicture()
+    {
+        X264CreationSource source(QStringLiteral("/media/clip.mkv"));
+        source.main.output = QStringLiteral("/out/film.mkv");
+        VideoCallContext context = source.x264Context();
+        const VideoCallTable table = callTableOf(context);
+        QVERIFY(!table.isEmpty());
+        JobCreator creator;
+        Emitted emitted(creator);
+        creator.createJobs(context, table, source.main.input, false, QString());
+        QStringList promises;
+        for (const QString &record : qAsConst(emitted.records)) {
+            const ResultCheck::Expectations expected = ResultCheck::expectationsFrom(Job(record).options());
+            promises << QStringLiteral("%1x%2 %3 %4").arg(expected.pictureWidth).arg(expected.pictureHeight).arg(expected.pictureRate).arg(expected.pictureScan);
+        }
+        QCOMPARE(promises, QStringList({"-1x-1 -1 ", "-1x-1 -1 ", "320x240 25 progressive", "-1x-1 -1 ", "-1x-1 -1 "}));
     }
 
     // Each source of a request works with its own output: the second source

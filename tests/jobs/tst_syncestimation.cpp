@@ -53,6 +53,10 @@ private slots:
     void soundAsPromised();
     void chaptersAsPromised_data();
     void chaptersAsPromised();
+    void pictureAsPromised_data();
+    void pictureAsPromised();
+    void pictureRecordsReadStrictly_data();
+    void pictureRecordsReadStrictly();
     void aGapIsWrong_data();
     void aGapIsWrong();
     void copiedPacketsArePlaced_data();
@@ -647,6 +651,165 @@ void TestSyncEstimation::soundAsPromised()
     // A number out of range, or a word, tells nothing.
     QVERIFY(ResultCheck::expectationsFrom(QStringLiteral("audioChannels=2,99")).audioChannels.isEmpty());
     QVERIFY(ResultCheck::expectationsFrom(QStringLiteral("audioRates=48000,x")).audioRates.isEmpty());
+}
+
+void TestSyncEstimation::pictureAsPromised_data()
+{
+    // The promise as the record holds it; each file's picture as
+    // "width x height, display aspect, average/base rate, scan, colour"
+    // ("" for a file not read; "-" for what ffprobe does not tell).
+    QTest::addColumn<QString>("promised");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<QString>("error"); // empty: right
+    const QString resized = QStringLiteral("pictureSize=1280x720;pictureAspect=1.777777778;pictureRate=25;"
+                                           "pictureScan=progressive;pictureColour=tv,bt709,bt709,bt709");
+    const QString kept = QStringLiteral("pictureSize=source;pictureAspect=source;pictureRate=source;"
+                                        "pictureScan=source;pictureColour=source,source,source,source");
+    const QString anamorphic = QStringLiteral("720x576 1.7778 25/25 tt tv,bt470bg,gamma28,bt470bg");
+    const QString made = QStringLiteral("1280x720 1.7778 25/25 progressive tv,bt709,bt709,bt709");
+    QTest::newRow("a resize as asked") << resized << anamorphic << made << "";
+    QTest::newRow("scaled to another size") << resized << anamorphic
+                                            << "640x360 1.7778 25/25 progressive tv,bt709,bt709,bt709"
+                                            << "the video is 640x360 where the job was to make 1280x720";
+    QTest::newRow("another display aspect") << resized << anamorphic
+                                            << "1280x720 1.3333 25/25 progressive tv,bt709,bt709,bt709"
+                                            << "the video is shown at 1.333:1 where the job was to make 1.778:1";
+    QTest::newRow("an aspect a container rounds") << resized << anamorphic
+                                                  << "1280x720 1.7820 25/25 progressive tv,bt709,bt709,bt709" << "";
+    QTest::newRow("another rate") << resized << anamorphic << "1280x720 1.7778 50/50 progressive -,-,-,-"
+                                  << "the video plays at 50 frames a second where the job was to make 25";
+    QTest::newRow("a rate that varies is not compared")
+        << resized << anamorphic << "1280x720 1.7778 24.1/50 progressive -,-,-,-" << "";
+    QTest::newRow("NTSC's rate as a ratio") << "pictureRate=29.97" << "" << "640x480 1.3333 29.97003/29.97003 - -,-,-,-"
+                                            << "";
+    QTest::newRow("deinterlaced, but left interlaced") << resized << anamorphic
+                                                       << "1280x720 1.7778 25/25 tt tv,bt709,bt709,bt709"
+                                                       << "the video is interlaced, top field first where the job "
+                                                          "was to make progressive";
+    QTest::newRow("other colour primaries") << resized << anamorphic
+                                            << "1280x720 1.7778 25/25 progressive tv,bt709,bt709,bt470bg"
+                                            << "the video's colour primaries reads bt470bg where the job was to make "
+                                               "bt709";
+    QTest::newRow("colour another tool spells otherwise")
+        << "pictureColour=limited,,bt470m," << "" << "720x576 1.25 25/25 - tv,bt709,gamma22,bt709" << "";
+    QTest::newRow("colour the result does not tell") << resized << anamorphic
+                                                     << "1280x720 1.7778 25/25 progressive -,-,-,-" << "";
+    QTest::newRow("an anamorphic source kept") << kept << anamorphic
+                                               << "720x576 1.7770 25/25 tt tv,bt470bg,gamma28,bt470bg" << "";
+    QTest::newRow("an interlaced source kept, made progressive")
+        << kept << anamorphic << "720x576 1.7778 25/25 progressive tv,bt470bg,gamma28,bt470bg"
+        << "the video is progressive where the source's is interlaced, top field first";
+    QTest::newRow("the field order swapped") << "pictureScan=tt" << anamorphic << "720x576 1.7778 25/25 bb -,-,-,-"
+                                             << "the video is interlaced, bottom field first where the job was to "
+                                                "make interlaced, top field first";
+    QTest::newRow("an order told as coded is not compared")
+        << "pictureScan=tt" << anamorphic << "720x576 1.7778 25/25 tb -,-,-,-" << "";
+    QTest::newRow("a copy with every difference")
+        << kept << anamorphic << "704x576 1.3333 50/50 progressive pc,bt709,bt709,bt709"
+        << "the video is 704x576 where the source's is 720x576; the video is shown at 1.333:1 where the source's is "
+           "1.778:1; the video plays at 50 frames a second where the source's is 25; the video is progressive where "
+           "the source's is interlaced, top field first; the video's colour range reads pc where the source's is tv; "
+           "the video's colour matrix reads bt709 where the source's is bt470bg; the video's colour transfer reads "
+           "bt709 where the source's is bt470bg; the video's colour primaries reads bt709 where the source's is "
+           "bt470bg";
+    QTest::newRow("a variable source's rate is not compared")
+        << "pictureRate=source" << "720x576 1.7778 23.4/25 tt -,-,-,-" << "720x576 1.7778 25/25 tt -,-,-,-" << "";
+    QTest::newRow("the source not read") << kept << "" << "704x576 1.3333 50/50 progressive pc,bt709,bt709,bt709"
+                                         << "";
+    QTest::newRow("the result not read") << resized << anamorphic << "" << "";
+    QTest::newRow("nothing promised") << "" << anamorphic << "640x360 1.3333 50/50 tt pc,-,-,-" << "";
+}
+
+namespace {
+
+ResultSyncCheck::Streams pictureStreams(const QString &text)
+{
+    ResultSyncCheck::Streams streams;
+    const QStringList fields = text.split(QLatin1Char(' '));
+    if (fields.size() != 5)
+        return streams;
+    streams.read = true;
+    streams.video = 1;
+    streams.videoWidth = fields.at(0).section(QLatin1Char('x'), 0, 0).toInt();
+    streams.videoHeight = fields.at(0).section(QLatin1Char('x'), 1).toInt();
+    streams.videoAspect = fields.at(1).toDouble();
+    streams.videoRate = fields.at(2).section(QLatin1Char('/'), 0, 0).toDouble();
+    streams.videoBaseRate = fields.at(2).section(QLatin1Char('/'), 1).toDouble();
+    streams.videoScan = fields.at(3) == QLatin1String("-") ? QString() : fields.at(3);
+    for (const QString &value : fields.at(4).split(QLatin1Char(',')))
+        streams.videoColour << (value == QLatin1String("-") ? QString() : value);
+    return streams;
+}
+
+} // namespace
+
+// The result's picture has the size, aspect, rate, scan and colour the job
+// makes of it, or keeps of its source's: any other is named, and the
+// result is wrong; what containers round, a rate that varies, what the job
+// does not promise or what can't be read is no difference. The promise
+// reads back from the record as written.
+void TestSyncEstimation::pictureAsPromised()
+{
+    QFETCH(QString, promised);
+    QFETCH(QString, source);
+    QFETCH(QString, found);
+    QFETCH(QString, error);
+    const ResultCheck::Expectations expected = ResultCheck::expectationsFrom(promised);
+    QCOMPARE(ResultCheck::expectationsText(expected), promised);
+    ResultSyncCheck::Report report;
+    report.source = pictureStreams(source);
+    report.result = pictureStreams(found);
+    report.applicable = false; // no sync to measure: the picture's form alone decides
+    QCOMPARE(ResultCheck::pictureErrors(report, expected).join(QStringLiteral("; ")), error);
+    const ResultCheck::Verdict verdict = ResultCheck::judge(report, expected);
+    QCOMPARE(verdict.kind, error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
+}
+
+void TestSyncEstimation::pictureRecordsReadStrictly_data()
+{
+    // What a record says, read back as "size aspect rate scan colour" (-1
+    // or "-" where nothing is promised).
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("as written") << "pictureSize=720x576;pictureAspect=1.25;pictureRate=50;pictureScan=bb;"
+                                   "pictureColour=,bt470bg,,"
+                                << "720x576 1.25 50 bb ,bt470bg,,";
+    QTest::newRow("kept") << "pictureSize=source;pictureAspect=source;pictureRate=source;pictureScan=source"
+                          << "0x0 0 0 source -";
+    QTest::newRow("a size without its height") << "pictureSize=1280x" << "-1x-1 -1 -1 - -";
+    QTest::newRow("a size of nothing") << "pictureSize=0x720" << "-1x-1 -1 -1 - -";
+    QTest::newRow("a size beyond any picture") << "pictureSize=99999x720" << "-1x-1 -1 -1 - -";
+    QTest::newRow("a size in words") << "pictureSize=wide" << "-1x-1 -1 -1 - -";
+    QTest::newRow("an aspect that is no number") << "pictureAspect=nan" << "-1x-1 -1 -1 - -";
+    QTest::newRow("an aspect beyond any picture") << "pictureAspect=1e9" << "-1x-1 -1 -1 - -";
+    QTest::newRow("an aspect as a ratio") << "pictureAspect=16:9" << "-1x-1 -1 -1 - -";
+    QTest::newRow("a rate below nothing") << "pictureRate=-25" << "-1x-1 -1 -1 - -";
+    QTest::newRow("an endless rate") << "pictureRate=inf" << "-1x-1 -1 -1 - -";
+    QTest::newRow("a scan of another kind") << "pictureScan=sideways" << "-1x-1 -1 -1 - -";
+    QTest::newRow("three colour values") << "pictureColour=tv,bt709,bt709" << "-1x-1 -1 -1 - -";
+    QTest::newRow("a colour value in capitals") << "pictureColour=tv,BT709,bt709,bt709" << "-1x-1 -1 -1 - -";
+    QTest::newRow("a colour value with a blank") << "pictureColour=tv,bt 709,bt709,bt709" << "-1x-1 -1 -1 - -";
+    QTest::newRow("one bad value leaves the others") << "pictureSize=640x360;pictureRate=x;pictureScan=tt"
+                                                     << "640x360 -1 -1 tt -";
+}
+
+// A record from a list is outside input: a picture's value it does not
+// hold in the form the job writes is not known, and the rest still is.
+void TestSyncEstimation::pictureRecordsReadStrictly()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, read);
+    const ResultCheck::Expectations expected = ResultCheck::expectationsFrom(record);
+    const QString scan = expected.pictureScan.isEmpty() ? QStringLiteral("-") : expected.pictureScan;
+    const QString colour = expected.pictureColour.isEmpty() ? QStringLiteral("-") : expected.pictureColour.join(QLatin1Char(','));
+    QCOMPARE(QStringLiteral("%1x%2 %3 %4 %5 %6")
+                 .arg(expected.pictureWidth)
+                 .arg(expected.pictureHeight)
+                 .arg(expected.pictureAspect)
+                 .arg(expected.pictureRate)
+                 .arg(scan, colour),
+             read);
 }
 
 void TestSyncEstimation::chaptersAsPromised_data()
