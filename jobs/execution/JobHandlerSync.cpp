@@ -92,12 +92,13 @@ void JobHandler::finishStepWithWarnings(const QStringList &warnings)
         reportFinished(m_currentJob.output());
     m_verdictDue = false;
     // The result stands, but nobody has seen it right: each warning is a
-    // line of the job's report, and the row (and, by the queue, the
-    // console) has them on its one line.
+    // line of the job's report, and goes to the queue as a line of its own
+    // (the record keeps a line break as it keeps any text), so that the row
+    // and the console can show them one by one.
     for (const QString &warning : warnings)
         sendMessage(LOG | REPORT, m_reportPrefix + warning);
     m_currentJob.setState(JobState::WARNING);
-    emitUpdate(QStringLiteral("100 ### ") + warnings.join(QStringLiteral("; ")), JobState::WARNING);
+    emitUpdate(QStringLiteral("100 ### ") + warnings.join(QLatin1Char('\n')), JobState::WARNING);
     endStepWhole();
     startNextJob();
 }

@@ -1127,8 +1127,8 @@ void JobManager::handleUpdate(const QString &jobID, const QString &progressMessa
         const QString said = progressMessage.contains(QLatin1String(" ### "))
                                  ? progressMessage.section(QStringLiteral(" ### "), 1).trimmed()
                                  : progressMessage;
-        if (!said.isEmpty())
-            sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(said));
+        for (const QString &warning : said.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(warning.trimmed()));
         sendMessage(LOG | CONSOLE, MessageText(tr("WARNING from client %1, for job %2:\r\n")).arg(clientId, jobID));
     }
     emit updateJob(record);

@@ -148,12 +148,25 @@ void VdxJobManagerTab::updateJob(Job *job)
                                        || parts.at(0).trimmed() == QLatin1String("100%")))
         message = tr("finished");
 
+    // A step's warnings come one per line: the cell holds them on its one
+    // line, its tip one below the other.
+    QString warnings;
+    if (record.state() == WARNING && parts.size() == 2 && !message.trimmed().isEmpty()) {
+        QStringList lines = message.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString &line : lines)
+            line = line.trimmed();
+        warnings = lines.join(QLatin1Char('\n'));
+        message = lines.join(QStringLiteral("; "));
+    }
+
     bool created = false;
     QTreeWidgetItem *parent = parentRow(record, index, parentID, message, created);
     if (!parent) {
         sendMessage(ERROR, MessageText(tr("Found no parent with id: %1!")).arg(parentID));
         return;
     }
+    if (!warnings.isEmpty())
+        parent->setToolTip(CallColumn, warnings);
     // A failed job's reason, cut in the column, reads whole in the cell's
     // tip, also in a row read back from a list.
     if (record.state() == CRASHED && !message.trimmed().isEmpty())
@@ -204,6 +217,8 @@ void VdxJobManagerTab::updateJob(Job *job)
     setCellText(subJob, EndTimeColumn, record.endTime());
     updateStateColumns(record, id, message, parent, subJob);
     describeSubJob(record, id, subJob);
+    if (!warnings.isEmpty())
+        subJob->setToolTip(CallColumn, warnings);
     if (record.state() == CRASHED) {
         // A failed job did not get to its end, whatever its last step's
         // figure said; its step's row holds the reason whole in its tip too.

@@ -489,6 +489,15 @@ void TestJobQueueTab::rowsOfParentsAndSubJobs()
     QCOMPARE(parent->text(State), QStringLiteral("STARTED"));
     QVERIFY(messages.contains(INFO, QStringLiteral("P_01_video: 12 fps")));
 
+    // A step's warnings, one per line: the row has them on its one line,
+    // its tip one below the other.
+    video->setProgress(QStringLiteral("100 ### The sound was not checked\nA subtitle was left out"));
+    video->setState(WARNING);
+    emit queue.manager->updateJob(video);
+    QCOMPARE(parent->text(Call), QStringLiteral("The sound was not checked; A subtitle was left out"));
+    QCOMPARE(parent->toolTip(Call), QStringLiteral("The sound was not checked\nA subtitle was left out"));
+    QCOMPARE(parent->child(0)->toolTip(Call), parent->toolTip(Call));
+
     // A crash is logged and its sound played once, also when re-sent.
     queue.mediator->setValue(QStringLiteral("playAtJobCrash"), QCoreApplication::applicationFilePath());
     video->setProgress(QStringLiteral("-1 ### Crash: 1"));
