@@ -30,6 +30,9 @@ class FrameTimeSampler;
 class MediaInfoAnalyser;
 class MkvAnalyser;
 class MkvInfoAnalyser;
+namespace MatroskaLinks {
+struct Chain;
+}
 class MplayerAnalyser;
 class OrderedEditionCheck;
 class PictureDecodeCheck;
@@ -416,8 +419,13 @@ private:
     void setChapterNodes(const Analyser *analyser, DataNode *streamNode, const QString &chapterCount);
     bool ignoreUndecodableRtvVideo(bool decoderMissing, const QString &input, const QString &format);
     // Refuses (and ends the analysis of) a Matroska input that links parts
-    // of its film the job would leave out.
-    bool refuseLinkedParts(const QString &input);
+    // of its film the job can't find; parts receives the following parts
+    // where every one is beside it (the job joins them), and the film's
+    // whole length.
+    bool refuseLinkedParts(const QString &input, MatroskaLinks::Chain *parts);
+    // The stream of a film in linked parts: its length and frame count the
+    // whole film's, its parts named for the job that joins them.
+    void noteLinkedParts(const QString &input, DataNode *stream, const MatroskaLinks::Chain &parts);
     // Why a video stream without a frame count is refused (place tells the
     // two checks apart in the trace).
     QString frameCountUnknown(const QString &input, DataNode *stream, int place) const;
