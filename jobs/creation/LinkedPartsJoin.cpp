@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace LinkedPartsJoin {
 
 namespace {
@@ -91,7 +93,13 @@ bool reads(const QString &call, const QString &file)
 {
     bool found = false;
     eachCommand(call, [&](const QString &command) {
-        found = found || !placesReading(command, file).isEmpty();
+        QString error;
+        const CommandText::Command parsed = CommandText::parse(command, &error);
+        if (!parsed.isEmpty() && error.isEmpty()) {
+            const QStringList inputs = ToolArguments::read(parsed.program, parsed.arguments).inputs;
+            found = found || std::any_of(inputs.cbegin(), inputs.cend(),
+                                         [&file](const QString &input) { return samePath(input, file); });
+        }
         return command;
     });
     return found;

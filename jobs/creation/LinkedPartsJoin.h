@@ -20,13 +20,15 @@ QString joinedFile(const QString &tempFolder, const QString &jobOutput);
 // a null QString and *error where a name can't be given.
 QString joinCall(const QString &first, const QStringList &following, const QString &joined, QString *error);
 
-// The call with every file one of its tools reads as first (by the tool's
-// reading, in each part of a compound record's call) named as joined, by
-// its place; the other arguments as the call writes them. count, where
-// given, gets how many were replaced.
+// The call with every file one of its tools takes as first (a plain
+// argument or ffmpeg's input, by the tool's reading, in each part of a
+// compound record's call) named as joined, by its place; the other
+// arguments as the call writes them. count, where given, gets how many
+// were replaced.
 QString readingJoined(const QString &call, const QString &first, const QString &joined, int *count = nullptr);
 
-// Whether one of the call's tools reads file, by the tool's reading.
+// Whether one of the call's tools reads file in any way its reading knows
+// (an option's value too).
 bool reads(const QString &call, const QString &file);
 
 } // namespace LinkedPartsJoin

@@ -35,29 +35,36 @@ void TestLinkedPartsJoin::stepsReadTheJoinedFilm_data()
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("replaced");
+    QTest::addColumn<bool>("stillReads"); // the part, in a way no place can turn
     QTest::newRow("a decoder's chain, the encoder reading a pipe")
         << "mencoder -really-quiet -of rawvideo -o - -ovc raw -nosound  " + quotedLinked(linkedFirstPart) + " | x264 --crf 18 -o "
                + quotedLinked("/t/job/v.264") + " --demuxer raw --input-res 320x240 -"
         << "mencoder -really-quiet -of rawvideo -o - -ovc raw -nosound  " + quotedLinked(linkedJoinedFile) + " | x264 --crf 18 -o "
                + quotedLinked("/t/job/v.264") + " --demuxer raw --input-res 320x240 -"
-        << 1;
+        << 1 << false;
     QTest::newRow("ffmpeg's input, by its file protocol too")
         << "ffmpeg -y -i " + quotedLinked(linkedFirstPart) + " -i file:" + quotedLinked(linkedFirstPart) + " -map 0:1 -vn -acodec copy " + quotedLinked("/t/job/a.mka")
-        << "ffmpeg -y -i " + quotedLinked(linkedJoinedFile) + " -i " + quotedLinked(linkedJoinedFile) + " -map 0:1 -vn -acodec copy " + quotedLinked("/t/job/a.mka") << 2;
+        << "ffmpeg -y -i " + quotedLinked(linkedJoinedFile) + " -i " + quotedLinked(linkedJoinedFile) + " -map 0:1 -vn -acodec copy " + quotedLinked("/t/job/a.mka") << 2 << false;
     QTest::newRow("mkvextract's source")
         << "mkvextract " + quotedLinked(linkedFirstPart) + " tracks " + quotedLinked("2:/t/job/s.srt")
-        << "mkvextract " + quotedLinked(linkedJoinedFile) + " tracks " + quotedLinked("2:/t/job/s.srt") << 1;
+        << "mkvextract " + quotedLinked(linkedJoinedFile) + " tracks " + quotedLinked("2:/t/job/s.srt") << 1 << false;
     QTest::newRow("a frame-times step's reader call, its file and request kept")
         << "mkvextract " + quotedLinked(linkedFirstPart) + " timestamps_v2 " + quotedLinked("0:/t/job/raw.tc") + " ### " + quotedLinked("/t/job/v.tc") + " ### keep"
         << "mkvextract " + quotedLinked(linkedJoinedFile) + " timestamps_v2 " + quotedLinked("0:/t/job/raw.tc") + " ### " + quotedLinked("/t/job/v.tc") + " ### keep"
-        << 1;
+        << 1 << false;
     QTest::newRow("a file written under the part's name stays")
         << "ffmpeg -y -i " + quotedLinked("/t/job/v.264") + " -c copy " + quotedLinked(linkedFirstPart)
-        << "ffmpeg -y -i " + quotedLinked("/t/job/v.264") + " -c copy " + quotedLinked(linkedFirstPart) << 0;
+        << "ffmpeg -y -i " + quotedLinked("/t/job/v.264") + " -c copy " + quotedLinked(linkedFirstPart) << 0 << false;
     QTest::newRow("another part of the film stays")
         << "mkvmerge -o " + quotedLinked("/o/x.mkv") + " " + quotedLinked("/in/a \"b\"/film-002.mkv")
-        << "mkvmerge -o " + quotedLinked("/o/x.mkv") + " " + quotedLinked("/in/a \"b\"/film-002.mkv") << 0;
-    QTest::newRow("a step with no tool call (a clean-up)") << quotedLinked("/t/job/v.264") << quotedLinked("/t/job/v.264") << 0;
+        << "mkvmerge -o " + quotedLinked("/o/x.mkv") + " " + quotedLinked("/in/a \"b\"/film-002.mkv") << 0 << false;
+    QTest::newRow("the part read as an option's file stays, and is still read")
+        << "mkvmerge -o " + quotedLinked("/t/job/o.mkv") + " --chapters " + quotedLinked(linkedFirstPart) + " "
+               + quotedLinked(linkedFirstPart)
+        << "mkvmerge -o " + quotedLinked("/t/job/o.mkv") + " --chapters " + quotedLinked(linkedFirstPart) + " "
+               + quotedLinked(linkedJoinedFile)
+        << 1 << true;
+    QTest::newRow("a step with no tool call (a clean-up)") << quotedLinked("/t/job/v.264") << quotedLinked("/t/job/v.264") << 0 << false;
 }
 
 void TestLinkedPartsJoin::stepsReadTheJoinedFilm()
@@ -65,11 +72,12 @@ void TestLinkedPartsJoin::stepsReadTheJoinedFilm()
     QFETCH(QString, call);
     QFETCH(QString, expected);
     QFETCH(int, replaced);
+    QFETCH(bool, stillReads);
     int count = -1;
     QCOMPARE(LinkedPartsJoin::readingJoined(call, linkedFirstPart, linkedJoinedFile, &count), expected);
     QCOMPARE(count, replaced);
-    QCOMPARE(LinkedPartsJoin::reads(call, linkedFirstPart), replaced > 0);
-    QVERIFY(!LinkedPartsJoin::reads(expected, linkedFirstPart));
+    QCOMPARE(LinkedPartsJoin::reads(call, linkedFirstPart), replaced > 0 || stillReads);
+    QCOMPARE(LinkedPartsJoin::reads(expected, linkedFirstPart), stillReads);
     QCOMPARE(LinkedPartsJoin::reads(expected, linkedJoinedFile), replaced > 0);
 }
 
