@@ -56,6 +56,11 @@ void TestMatroskaLinks::followingPartsAreFound_data()
                                          << -1.0;
     QTest::newRow("the last missing") << "film-001.mkv" << true << "remove film-003.mkv"
                                       << QStringList{"film-002.mkv"} << true << -1.0;
+    // A header without the part's length: the parts are found all the same,
+    // the whole film's length is not known.
+    QTest::newRow("the last part's length not given")
+        << "film-001.mkv" << true << "unlength film-003.mkv" << QStringList{"film-002.mkv", "film-003.mkv"} << false
+        << -1.0;
     QTest::newRow("split without links") << "film-001.mkv" << false << QString() << QStringList() << false
                                          << -1.0;
 }
@@ -83,6 +88,18 @@ void TestMatroskaLinks::followingPartsAreFound()
         QVERIFY(QFile::remove(folder.filePath(words.at(1))));
     else if (words.value(0) == QLatin1String("rename"))
         QVERIFY(QFile::rename(folder.filePath(words.at(1)), folder.filePath(words.at(2))));
+    else if (words.value(0) == QLatin1String("unlength")) {
+        // Its Duration element (a float of 4 bytes, as mkvmerge writes it)
+        // turned into one no reader knows.
+        QFile part(folder.filePath(words.at(1)));
+        QVERIFY(part.open(QIODevice::ReadWrite));
+        QByteArray head = part.read(16384);
+        const int at = head.indexOf(QByteArray("\x44\x89\x84", 3));
+        QVERIFY(at > 0);
+        head[at] = char(0x4F);
+        head[at + 1] = char(0x4F);
+        QVERIFY(part.seek(0) && part.write(head) == head.size());
+    }
 
     const MatroskaLinks::Segment segment = MatroskaLinks::readSegment(folder.filePath(opened));
     QVERIFY(segment.read);
