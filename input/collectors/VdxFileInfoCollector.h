@@ -418,8 +418,9 @@ private:
     void setLengthAndMiscNodes(DataNode *streamNode, bool matroska);
     void setChapterNodes(const Analyser *analyser, DataNode *streamNode, const QString &chapterCount);
     bool ignoreUndecodableRtvVideo(bool decoderMissing, const QString &input, const QString &format);
-    // Refuses (and ends the analysis of) a Matroska input that links parts
-    // of its film the job can't find; parts receives the following parts
+    // Refuses (and ends the analysis of) a Matroska input that is a later
+    // part of a film in linked parts, or whose following parts the job
+    // can't find; parts receives the following parts
     // where every one is beside it (the job joins them), and the film's
     // whole length.
     bool refuseLinkedParts(const QString &input, MatroskaLinks::Chain *parts);

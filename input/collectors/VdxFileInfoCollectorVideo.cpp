@@ -541,11 +541,19 @@ bool VdxFileInfoCollector::ignoreUndecodableRtvVideo(bool decoderMissing, const 
 
 bool VdxFileInfoCollector::refuseLinkedParts(const QString &input, MatroskaLinks::Chain *parts)
 {
+    // A later part alone is a part of the film; its first one brings the
+    // rest.
+    const QByteArray previous = MatroskaLinks::readSegment(input).previous;
     const MatroskaLinks::Chain chain = MatroskaLinks::followingParts(input);
-    if (chain.following.isEmpty() && chain.missing.isEmpty())
+    if (previous.isEmpty() && chain.following.isEmpty() && chain.missing.isEmpty())
         return false;
     MessageText refusal{QString()};
-    if (!chain.missing.isEmpty()) {
+    if (!previous.isEmpty()) {
+        refusal = MessageText(tr("%1 can't be converted alone: it is a part of a film split into linked parts, but "
+                                 "not its first (it follows the part with segment UID %2). Open the first part, and "
+                                 "the job converts the whole film."))
+                      .arg(QDir::toNativeSeparators(input), QString::fromLatin1(previous.toHex()));
+    } else if (!chain.missing.isEmpty()) {
         const QString after = chain.following.isEmpty() ? input : chain.following.constLast();
         refusal = MessageText(tr("%1 can't be converted: it is a part of a film split into linked parts, and the part "
                                  "after %2 (segment UID %3) is not beside it. Put every part into its folder and open "
