@@ -420,9 +420,8 @@ private:
     bool ignoreUndecodableRtvVideo(bool decoderMissing, const QString &input, const QString &format);
     // Refuses (and ends the analysis of) a Matroska input that is a later
     // part of a film in linked parts, or whose following parts the job
-    // can't find; parts receives the following parts
-    // where every one is beside it (the job joins them), and the film's
-    // whole length.
+    // can't find. parts receives the following parts where every one is
+    // beside it (the job joins them), with the whole film's length.
     bool refuseLinkedParts(const QString &input, MatroskaLinks::Chain *parts);
     // The stream of a film in linked parts: its length and frame count the
     // whole film's, its parts named for the job that joins them.

@@ -241,7 +241,8 @@ void VdxFileInfoCollector::videoFinished()
     QString cut;
     double played = 0;
     const bool editListCuts = isMp4File(input) && Mp4EditList::cutsTrack(input, &cut, &played);
-    // A film split into linked parts: the first alone is a part of it.
+    // A film split into linked parts: its first part brings the parts
+    // after it, a later one alone is a part of it.
     MatroskaLinks::Chain linkedParts;
     if (isMatroskaFile(input) && refuseLinkedParts(input, &linkedParts))
         return;
