@@ -319,6 +319,19 @@ QString withoutArguments(const QString &text, int from, int count)
     return text.left(cutFrom) + text.mid(cutTo);
 }
 
+QString withArgumentReplaced(const QString &text, int index, const QString &argument, QString *error)
+{
+    const QString quoted = quote(argument, error);
+    if (quoted.isNull())
+        return QString();
+    QVector<QPair<int, int>> spans;
+    scanArguments(text, nullptr, &spans);
+    if (index < 0 || index >= spans.size())
+        return text;
+    const QPair<int, int> &span = spans.at(index);
+    return text.left(span.first) + quoted + text.mid(span.second);
+}
+
 Command parse(const QString &text, QString *error)
 {
     QStringList arguments = splitArguments(text, error);

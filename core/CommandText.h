@@ -65,6 +65,12 @@ Command parse(const QString &text, QString *error = nullptr);
 // it has no such arguments or can't be split.
 QString withoutArguments(const QString &text, int from, int count);
 
+// The text with the argument at index (the program is 0) replaced by
+// argument, quoted; every other one as the text writes it. The text as it
+// is where it has no such argument or can't be split; a null QString and
+// *error where argument is not representable.
+QString withArgumentReplaced(const QString &text, int index, const QString &argument, QString *error = nullptr);
+
 // Splits at every occurrence of separator that lies outside quoted spans; the
 // parts keep their quotes. Empty parts are kept. After an unterminated quote
 // nothing is split, so a damaged text never splits inside a name.

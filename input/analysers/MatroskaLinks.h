@@ -16,6 +16,8 @@ struct Segment
     QByteArray uid;
     QByteArray previous;
     QByteArray next;
+    // The part's length as its header gives it; negative where it gives none.
+    double seconds = -1;
 };
 
 Segment readSegment(const QString &path);
@@ -28,8 +30,19 @@ struct Chain
 {
     QStringList following;
     QString missing;
+    // The whole film's length: the input's and every following part's, as
+    // their headers give them; negative where one of them gives none.
+    double seconds = -1;
 };
 
 Chain followingParts(const QString &input);
+
+// The analysis names the parts that follow a video stream's input under
+// this key of the stream, in their order, for the job that joins them.
+QString partsKey();
+// The parts as that value holds them (each quoted), and read back; a null
+// text where a path can't travel in it.
+QString partsText(const QStringList &parts);
+QStringList partsFromText(const QString &text);
 
 } // namespace MatroskaLinks

@@ -30,6 +30,9 @@ class FrameTimeSampler;
 class MediaInfoAnalyser;
 class MkvAnalyser;
 class MkvInfoAnalyser;
+namespace MatroskaLinks {
+struct Chain;
+}
 class MplayerAnalyser;
 class OrderedEditionCheck;
 class PictureDecodeCheck;
@@ -415,9 +418,14 @@ private:
     void setLengthAndMiscNodes(DataNode *streamNode, bool matroska);
     void setChapterNodes(const Analyser *analyser, DataNode *streamNode, const QString &chapterCount);
     bool ignoreUndecodableRtvVideo(bool decoderMissing, const QString &input, const QString &format);
-    // Refuses (and ends the analysis of) a Matroska input that links parts
-    // of its film the job would leave out.
-    bool refuseLinkedParts(const QString &input);
+    // Refuses (and ends the analysis of) a Matroska input that is a later
+    // part of a film in linked parts, or whose following parts the job
+    // can't find. parts receives the following parts where every one is
+    // beside it (the job joins them), with the whole film's length.
+    bool refuseLinkedParts(const QString &input, MatroskaLinks::Chain *parts);
+    // The stream of a film in linked parts: its length and frame count the
+    // whole film's, its parts named for the job that joins them.
+    void noteLinkedParts(const QString &input, DataNode *stream, const MatroskaLinks::Chain &parts);
     // Why a video stream without a frame count is refused (place tells the
     // two checks apart in the trace).
     QString frameCountUnknown(const QString &input, DataNode *stream, int place) const;

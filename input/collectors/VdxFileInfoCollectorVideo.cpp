@@ -241,8 +241,10 @@ void VdxFileInfoCollector::videoFinished()
     QString cut;
     double played = 0;
     const bool editListCuts = isMp4File(input) && Mp4EditList::cutsTrack(input, &cut, &played);
-    // A film split into linked parts: the first alone is a part of it.
-    if (isMatroskaFile(input) && refuseLinkedParts(input))
+    // A film split into linked parts: its first part brings the parts
+    // after it, a later one alone is a part of it.
+    MatroskaLinks::Chain linkedParts;
+    if (isMatroskaFile(input) && refuseLinkedParts(input, &linkedParts))
         return;
     const int index = videoIds->findChildren<DataNode *>(QStringLiteral("VideoID")).size();
     auto *stream = new DataNode(QStringLiteral("VideoID"), id, videoIds);
@@ -280,6 +282,8 @@ void VdxFileInfoCollector::videoFinished()
     if (mp4)
         mp4Id = copyAnalyserValue(analyser, stream, QStringLiteral("mp4ID"), QStringLiteral("mp4ID"));
     setLengthAndMiscNodes(stream, matroska);
+    if (!linkedParts.following.isEmpty())
+        noteLinkedParts(input, stream, linkedParts);
     // MediaInfo gives the media's length, players the edited one.
     if (editListCuts && played > 0)
         addOrOverwriteValue(stream, QStringLiteral("Length"), QString::number(played, 'f', 3));
@@ -536,30 +540,75 @@ bool VdxFileInfoCollector::ignoreUndecodableRtvVideo(bool decoderMissing, const 
     return true;
 }
 
-bool VdxFileInfoCollector::refuseLinkedParts(const QString &input)
+bool VdxFileInfoCollector::refuseLinkedParts(const QString &input, MatroskaLinks::Chain *parts)
 {
+    // A later part alone is a part of the film; its first one brings the
+    // rest.
+    const QByteArray previous = MatroskaLinks::readSegment(input).previous;
     const MatroskaLinks::Chain chain = MatroskaLinks::followingParts(input);
-    if (chain.following.isEmpty() && chain.missing.isEmpty())
+    if (previous.isEmpty() && chain.following.isEmpty() && chain.missing.isEmpty())
         return false;
-    QStringList names;
-    for (const QString &part : chain.following)
-        names << QDir::toNativeSeparators(part);
-    if (!chain.missing.isEmpty()) {
+    MessageText refusal{QString()};
+    if (!previous.isEmpty()) {
+        refusal = MessageText(tr("%1 can't be converted alone: it is a part of a film split into linked parts, but "
+                                 "not its first (it follows the part with segment UID %2). Open the first part, and "
+                                 "the job converts the whole film."))
+                      .arg(QDir::toNativeSeparators(input), QString::fromLatin1(previous.toHex()));
+    } else if (!chain.missing.isEmpty()) {
         const QString after = chain.following.isEmpty() ? input : chain.following.constLast();
-        sendMessage(ERROR, MessageText(tr("%1 can't be converted: it is a part of a film split into linked parts, and "
-                                          "the part after %2 (segment UID %3) is not beside it. Put every part into "
-                                          "its folder and open the first again."))
-                               .arg(QDir::toNativeSeparators(input), QDir::toNativeSeparators(after), chain.missing));
+        refusal = MessageText(tr("%1 can't be converted: it is a part of a film split into linked parts, and the part "
+                                 "after %2 (segment UID %3) is not beside it. Put every part into its folder and open "
+                                 "the first again."))
+                      .arg(QDir::toNativeSeparators(input), QDir::toNativeSeparators(after), chain.missing);
+    } else if (chain.seconds <= 0) {
+        // Without the parts' lengths the job could neither show its progress
+        // nor check that its result holds the whole film.
+        refusal = MessageText(tr("%1 can't be converted: it is a part of a film split into linked parts, and the "
+                                 "headers of its parts give no length of the whole film."))
+                      .arg(QDir::toNativeSeparators(input));
+    } else if (MatroskaLinks::partsText(chain.following).isNull()) {
+        refusal = MessageText(tr("%1 can't be converted: it is a part of a film split into linked parts, and the "
+                                 "name of a part that follows it can't be given to mkvmerge."))
+                      .arg(QDir::toNativeSeparators(input));
     } else {
-        sendMessage(ERROR, MessageText(tr("%1 can't be converted alone: it is a part of a film split into linked "
-                                          "parts, and the %2 parts that follow it lie beside it (%3). Join them with "
-                                          "\"mkvmerge -o joined.mkv\" and the parts joined by \"+\", and open the "
-                                          "joined file."))
-                               .arg(QDir::toNativeSeparators(input), QString::number(names.size()),
-                                    names.join(QStringLiteral(", "))));
+        *parts = chain;
+        return false;
     }
+    sendMessage(ERROR, refusal);
     abortAnalysis();
     return true;
+}
+
+void VdxFileInfoCollector::noteLinkedParts(const QString &input, DataNode *stream, const MatroskaLinks::Chain &parts)
+{
+    addOrOverwriteValue(stream, MatroskaLinks::partsKey(), MatroskaLinks::partsText(parts.following));
+    const double firstLength = timeStringToSeconds(valueOf(stream, QStringLiteral("Length")));
+    addOrOverwriteValue(stream, QStringLiteral("Length"), QString::number(parts.seconds, 'f', 3));
+    // The first part's frame count, MediaInfo's, grown with the film.
+    const qint64 firstFrames = valueOf(stream, QStringLiteral("Frame count")).toLongLong();
+    const double rate = valueOf(stream, QStringLiteral("Frame rate")).toDouble();
+    const double frames = rate > 0 ? parts.seconds * rate
+                          : firstLength > 0 && firstFrames > 0 ? parts.seconds * double(firstFrames) / firstLength
+                                                                : -1;
+    if (std::isfinite(frames) && frames > 0 && frames < 1e9)
+        addOrOverwriteValue(stream, QStringLiteral("Frame count"), QString::number(std::llround(frames)));
+    // Its sound, analysed before, lasts as long: each part carries its share.
+    if (DataNode *file = fileNode(fileNodeName(input))) {
+        for (DataNode *sound : file->findChildren<DataNode *>(QStringLiteral("AudioID"))) {
+            const double soundLength = timeStringToSeconds(valueOf(sound, QStringLiteral("Length")));
+            if (firstLength > 0 && soundLength > 0)
+                addOrOverwriteValue(sound, QStringLiteral("Length"),
+                                    QString::number(soundLength + parts.seconds - firstLength, 'f', 3));
+        }
+    }
+    QStringList names;
+    for (const QString &part : parts.following)
+        names << QDir::toNativeSeparators(part);
+    sendMessage(LOG | CONSOLE, MessageText(tr("%1 is the first part of a film split into linked parts: the job joins "
+                                              "it with the %2 parts that follow it (%3) and converts the whole film "
+                                              "of %4 s."))
+                                   .arg(QDir::toNativeSeparators(input), QString::number(names.size()),
+                                        names.join(QStringLiteral(", ")), QString::number(parts.seconds, 'f', 2)));
 }
 
 void VdxFileInfoCollector::removeStream(QString type, QString id)

@@ -1,5 +1,7 @@
 #include "jobs/creation/JobCreator.h"
 #include "jobs/creation/FrameTimesJoin.h"
+#include "input/analysers/MatroskaLinks.h"
+#include "jobs/creation/LinkedPartsJoin.h"
 
 #include "calls/muxing/MuxingTags.h"
 #include "calls/records/VideoCallContext.h"
@@ -110,6 +112,10 @@ bool JobCreator::createJobs(const VideoCallContext &context, const VideoCallTabl
 
     const QStringList sourceCalls = videoCalls.value(VideoCallHandler::sourceKey(QString::number(sourceIndex + 1)));
     setJobInput(inputList, sourceIndex, sourceCalls, bluray);
+    m_linkedParts.clear();
+    m_joinedParts.clear();
+    if (context.videoStream && context.videoStream->input() == m_jobInput)
+        m_linkedParts = MatroskaLinks::partsFromText(context.videoStream->getValue(MatroskaLinks::partsKey()));
     const QString chapters = chaptersForSource(context.chapters, main);
     QString subtitles = subtitleQueueForSource(context.subtitleQueue, main);
     // The job takes the subtitles the program extracted for it: kept with
@@ -128,6 +134,10 @@ bool JobCreator::createJobs(const VideoCallContext &context, const VideoCallTabl
     createJobsForSource(main, sourceCalls, context.miscElement, audio, subtitles, chapters, tags,
                         context.avisynthGenerator, parentId, tsMuxeRCantBeUsed, tsMuxeRVersion);
 
+    if (!m_recordRefused && !m_joinedParts.isEmpty()
+        && !readJoinedParts(context.miscElement.keepIntermediate, context.miscElement.defaultTempPath,
+                            outputFolderFor(m_jobOutput, main.generateStructure), parentId))
+        m_recordRefused = true;
     if (m_recordRefused) {
         // A parent job without one of its sub-jobs would run to a wrong end.
         sendMessage(ERROR, MessageText(tr("No jobs were queued for %1.")).arg(m_jobOutput));
@@ -336,6 +346,11 @@ void JobCreator::createJobsForSource(MainModelJobElement main, QStringList sourc
 
     m_subJobCounter = 0;
     const int recordsAtStart = m_jobRecords.size();
+    if (!m_linkedParts.isEmpty()
+        && !addJoinOfLinkedParts(misc.defaultTempPath, outputFolderFor(m_jobOutput, main.generateStructure), parentId)) {
+        m_recordRefused = true;
+        return;
+    }
     prepareAudioJobCreator();
     const QStringList audioStreams =
         m_audioJobCreator->createJob(main, misc, audioQueue, tags, parentId, tsMuxeRVersion);
@@ -643,6 +658,52 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
         record.setOptions(ResultCheck::expectationsText(labelled));
         m_jobRecords[i] = record.toString();
     }
+}
+
+bool JobCreator::addJoinOfLinkedParts(const QString &tempFolder, const QString &outputFolder, const QString &parentId)
+{
+    const QString input = unquotePath(m_jobInput);
+    const QString joined = LinkedPartsJoin::joinedFile(tempFolder, m_jobOutput);
+    QString error;
+    const QString call = LinkedPartsJoin::joinCall(input, m_linkedParts, joined, &error);
+    if (call.isNull()) {
+        sendMessage(ERROR, MessageText(tr("The parts of %1 can't be joined: %2")).arg(input, error));
+        return false;
+    }
+    ++m_subJobCounter;
+    appendRecord(SubJobRecords::joinJob(call, tempFolder, outputFolder,
+                                        parentId + QLatin1Char('_') + Job::subJobNumber(m_subJobCounter), m_jobOutput));
+    m_joinedParts = joined;
+    return true;
+}
+
+bool JobCreator::readJoinedParts(bool keepIntermediate, const QString &tempFolder, const QString &outputFolder,
+                                 const QString &parentId)
+{
+    const QString input = unquotePath(m_jobInput);
+    for (QString &text : m_jobRecords) {
+        Job record(text);
+        if (Job::kindOf(record.id()) == LinkedPartsJoin::stepKind())
+            continue;
+        record.setCall(LinkedPartsJoin::readingJoined(record.call(), input, m_joinedParts));
+        // A step that would still read the first part alone converts a part
+        // of the film.
+        if (LinkedPartsJoin::reads(record.call(), input)) {
+            sendMessage(ERROR, MessageText(tr("%1 can't be converted as one film with the parts that follow it: "
+                                              "step %2 reads the first part in a way that can't be turned to the "
+                                              "joined parts."))
+                                   .arg(QDir::toNativeSeparators(input), record.id()));
+            return false;
+        }
+        text = record.toString();
+    }
+    if (!keepIntermediate) {
+        ++m_subJobCounter;
+        appendRecord(SubJobRecords::cleanUpJob(quotePath(m_joinedParts), tempFolder, outputFolder,
+                                               parentId + QLatin1Char('_') + Job::subJobNumber(m_subJobCounter),
+                                               m_jobOutput));
+    }
+    return true;
 }
 
 void JobCreator::appendRecord(const QString &record)

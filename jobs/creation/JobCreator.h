@@ -127,6 +127,14 @@ private:
                           const QString &chapters = QString(), const QStringList &sourceCalls = QStringList(),
                           bool addChapterTime = false, const QString &muxerAddition = QString());
     void appendRecord(const QString &record);
+    // A film in linked parts: the step that joins its parts, first of the
+    // source's; false where its call can't be made.
+    bool addJoinOfLinkedParts(const QString &tempFolder, const QString &outputFolder, const QString &parentId);
+    // Every later step reads the joined film where it would read the first
+    // part, and its clean-up follows; false (said) where a step would still
+    // read the first part alone.
+    bool readJoinedParts(bool keepIntermediate, const QString &tempFolder, const QString &outputFolder,
+                         const QString &parentId);
 
     QString m_jobOutput;
     QString m_jobContainer;
@@ -134,6 +142,8 @@ private:
     int m_audioEntryCount = 0;
     QStringList m_jobRecords;
     QString m_jobInput;
+    QStringList m_linkedParts; // the parts that follow the input's, where its film is split into linked parts
+    QString m_joinedParts;     // the file the join step writes
     bool m_recordRefused = false; // a record of the current source could not be written
     AudioJobCreator *m_audioJobCreator = nullptr;
     JobOptimizer *m_optimizer = nullptr;

@@ -5,6 +5,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
+#include "jobs/creation/LinkedPartsJoin.h"
 #include "jobs/execution/JobRecord.h"
 
 #include <QCoreApplication>
@@ -151,6 +152,13 @@ QString copyJob(const QString &from, const QString &to, const QString &tempPath,
     if (!joinItems({to, from}, itemSeparator(), subJobId, &call))
         return QString();
     return record(subJobId, QString(), call, tempPath, outputPath, jobOutput);
+}
+
+QString joinJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
+                const QString &id, const QString &jobOutput)
+{
+    traceCall("newJoinJob", id, commandLine);
+    return record(id + LinkedPartsJoin::stepKind(), QString(), commandLine, tempPath, outputPath, jobOutput);
 }
 
 QString muxingJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,

@@ -39,6 +39,9 @@ QString renameJob(const QString &from, const QString &to, const QString &tempPat
 // Target first, source second.
 QString copyJob(const QString &from, const QString &to, const QString &tempPath, const QString &outputPath,
                 const QString &id, const QString &jobOutput);
+// The first step of a film in linked parts: its parts joined into one file.
+QString joinJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
+                const QString &id, const QString &jobOutput);
 QString muxingJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,
                   const QString &id, const QString &jobOutput);
 QString subtitleJob(const QString &commandLine, const QString &tempPath, const QString &outputPath,

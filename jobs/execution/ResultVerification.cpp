@@ -6,6 +6,7 @@
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
 #include "core/process/ToolCallQueries.h"
+#include "jobs/creation/LinkedPartsJoin.h"
 #include "jobs/execution/ExpectedOutputs.h"
 
 #include <QDir>
@@ -132,6 +133,18 @@ void ResultVerification::findSource(const QList<Job> &jobs, const JobFiles::Fold
             else if (info.isDir())
                 disc = path;
         }
+    }
+    // A film in linked parts is read whole from the file its first step
+    // joins them into, which every later step reads in its place.
+    for (const Job &job : jobs) {
+        if (analysed.isEmpty() || Job::kindOf(job.id()) != LinkedPartsJoin::stepKind()
+            || !LinkedPartsJoin::reads(job.call(), analysed))
+            continue;
+        const CommandText::Command join = CommandText::parse(job.call());
+        const QStringList made = ToolArguments::madeFiles(join.program, join.arguments);
+        if (made.size() == 1 && folders.inTempFolder(QDir::cleanPath(made.first())))
+            analysed = QDir::cleanPath(made.first());
+        break;
     }
     // Nor is any other file a step reads, a sound file added beside it.
     if (analysed.isEmpty() && !disc.isEmpty()) {

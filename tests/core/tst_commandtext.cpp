@@ -111,6 +111,8 @@ private slots:
     void unterminatedQuote();
     void argumentsLeftOut_data();
     void argumentsLeftOut();
+    void argumentReplaced_data();
+    void argumentReplaced();
 };
 
 void TestCommandText::quotedNameReadsBackAsItself_data()
@@ -488,6 +490,40 @@ void TestCommandText::argumentsLeftOut()
         arguments.erase(arguments.begin() + from, arguments.begin() + from + count);
         QCOMPARE(splitArguments(left), arguments);
     }
+}
+
+// An argument replaced by its place: the rest stays as written.
+void TestCommandText::argumentReplaced_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("replaced");
+    QTest::newRow("a quoted file among others")
+        << "mkvextract \"/in/a b.mkv\" tracks \"0:/t/x.h264\"" << 1 << "/t/joined.mkv"
+        << "mkvextract \"/t/joined.mkv\" tracks \"0:/t/x.h264\"";
+    QTest::newRow("touching pieces are one, blanks kept") << "x  --out=\"a b\"\"c\"\ty" << 1 << "q \"r"
+                                                          << "x  \"q \\\"r\"\ty";
+    QTest::newRow("the program") << "x y" << 0 << "/usr/bin/x" << "\"/usr/bin/x\" y";
+    QTest::newRow("past the end") << "x y" << 2 << "z" << "x y";
+    QTest::newRow("unterminated quote") << "x y \"z" << 1 << "w" << "x y \"z";
+}
+
+void TestCommandText::argumentReplaced()
+{
+    QFETCH(QString, text);
+    QFETCH(int, index);
+    QFETCH(QString, argument);
+    QFETCH(QString, replaced);
+    QCOMPARE(withArgumentReplaced(text, index, argument), replaced);
+    if (replaced != text) {
+        QStringList arguments = splitArguments(text);
+        arguments[index] = argument;
+        QCOMPARE(splitArguments(replaced), arguments);
+    }
+    QString error;
+    QVERIFY(withArgumentReplaced(text, index, QStringLiteral("a\nb"), &error).isNull());
+    QVERIFY(!error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCommandText)

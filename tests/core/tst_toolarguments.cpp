@@ -667,6 +667,13 @@ private slots:
                            "0:/tags.xml", "/a.mkv", "+/b.mkv", "(", "/c.mkv", ")"}
             << QStringList{"/home/u/.ssh/id_rsa", "/c.xml", "/tags.xml", "/a.mkv", "/b.mkv", "/c.mkv"}
             << QStringList{"/home/u/.ssh/id_rsa"};
+        // A film's linked parts appended as the join step gives them: each
+        // "+" alone, its part after it.
+        QTest::newRow("mkvmerge: parts appended after a lone \"+\"")
+            << "mkvmerge"
+            << QStringList{"--ui-language", "en_US", "-o", "/t/f.joined.mkv", "/in/f-001.mkv", "+", "/in/f-002.mkv",
+                           "+", "/in/f-003.mkv"}
+            << QStringList{"/in/f-001.mkv", "/in/f-002.mkv", "/in/f-003.mkv"} << QStringList{};
         QTest::newRow("sox: its input, not its output")
             << "sox" << QStringList{"/in.wav", "/t/o.wav", "gain", "-n"} << QStringList{"/in.wav"} << QStringList{};
         QTest::newRow("mplayer: the file it plays and its subtitles")

@@ -25,7 +25,8 @@
 // pictures' own flags say interlaced, and it is deinterlaced as an
 // interlaced source is (a progressive one is kept as it is). An
 // mp4 whose edit list cuts out its middle comes out as players play it,
-// said.
+// said. A film in three linked Matroska parts, the first opened, comes out
+// whole, said.
 class TestRealPlayback : public EndToEndFixture
 {
     Q_OBJECT
@@ -100,12 +101,17 @@ const PlaybackRow playbackRows[] = {
     {"mp4 whose edit list cuts out its middle, mp4", "middlecut.mp4", "mp4", 1, "", false, "",
      "its edit list shows only parts of its media (track 1 plays 0.00-4.00 s, 6.00-10.00 s)"},
     // A 12 s film split by mkvmerge into three linked parts, the first
-    // opened: never converted alone; with its second part gone, refused
-    // naming the part that is missing.
-    {"film in three linked parts, the first opened, mkv", "linked-001.mkv", "mkv", 1, "", false,
-     "it is a part of a film split into linked parts, and the 2 parts that follow it lie beside it"},
+    // opened: the parts beside it joined, the whole film converted, said;
+    // with its second part gone, refused naming the part that is missing;
+    // its second part opened, refused as a part of the film.
+    {"film in three linked parts, the first opened, mkv", "linked-001.mkv", "mkv", 1, "", false, "",
+     "is the first part of a film split into linked parts: the job joins it with the 2 parts that follow it"},
+    {"film in three linked parts, the first opened, mp4", "linked-001.mkv", "mp4", 1, "", false, "",
+     "is the first part of a film split into linked parts: the job joins it with the 2 parts that follow it"},
     {"film in linked parts, its second part missing, mkv", "gap-001.mkv", "mkv", 1, "", false,
      "it is a part of a film split into linked parts, and the part after"},
+    {"film in linked parts, its second part opened, mkv", "linked-002.mkv", "mkv", 1, "", false,
+     "it is a part of a film split into linked parts, but not its first"},
     // A Matroska file whose ordered edition plays 0-4 s and 8-12 s of its
     // 12 s: converted whole, the edition kept in mkv, and said.
     {"Matroska with ordered chapters, mkv", "ordered.mkv", "mkv", 1, "", false, "",
@@ -239,6 +245,11 @@ QString TestRealPlayback::makeInput(const QString &name)
         m_table.references.insert(name, played);
         return cut;
     }
+    if (name == QLatin1String("linked-002.mkv")) {
+        // A later part of the same split.
+        const QString first = makeInput(QStringLiteral("linked-001.mkv"));
+        return first.isEmpty() ? QString() : QFileInfo(first).dir().filePath(name);
+    }
     if (name == QLatin1String("linked-001.mkv") || name == QLatin1String("gap-001.mkv")) {
         // Each split in a folder of its own, as mkvmerge names the parts.
         const QString whole = TestMedia::makeClip(
@@ -248,6 +259,8 @@ QString TestRealPlayback::makeInput(const QString &name)
                 + playbackSplit("-c:v libx264 -preset veryfast -g 25 -pix_fmt yuv420p -c:a aac"));
         const QString stem = name.left(name.indexOf(QLatin1Char('-')));
         const QDir folder(QDir(m_table.inputs.path()).filePath(stem));
+        if (QFileInfo::exists(folder.filePath(name)))
+            return folder.filePath(name);
         if (whole.isEmpty() || !folder.mkpath(QStringLiteral("."))
             || !runTool(QStringLiteral("mkvmerge"),
                         {QStringLiteral("-q"), QStringLiteral("-o"), folder.filePath(stem + QStringLiteral(".mkv")),
@@ -255,6 +268,8 @@ QString TestRealPlayback::makeInput(const QString &name)
             return QString();
         if (stem == QLatin1String("gap") && !QFile::remove(folder.filePath(QStringLiteral("gap-002.mkv"))))
             return QString();
+        // The whole film is what the joined parts must play.
+        m_table.references.insert(name, whole);
         return folder.filePath(name);
     }
     if (name == QLatin1String("ordered.mkv") || name == QLatin1String("plainchapters.mkv")) {

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+
 // Which parts of a film split by mkvmerge into linked parts follow the one
 // opened, found beside it by the segment UIDs in each part's header: the
 // real mkvmerge splits a 12 s clip into three parts for every row, which
@@ -40,19 +42,27 @@ void TestMatroskaLinks::followingPartsAreFound_data()
     QTest::addColumn<QString>("change"); // "remove <name>", "rename <name> <new name>" or nothing
     QTest::addColumn<QStringList>("following");
     QTest::addColumn<bool>("missing");
+    QTest::addColumn<double>("seconds"); // the whole film's from the opened part on; -1: none given
 
     QTest::newRow("the first of three") << "film-001.mkv" << true << QString()
-                                        << QStringList{"film-002.mkv", "film-003.mkv"} << false;
+                                        << QStringList{"film-002.mkv", "film-003.mkv"} << false << 12.0;
     QTest::newRow("the second of three") << "film-002.mkv" << true << QString() << QStringList{"film-003.mkv"}
-                                         << false;
-    QTest::newRow("the last") << "film-003.mkv" << true << QString() << QStringList() << false;
+                                         << false << 8.0;
+    QTest::newRow("the last") << "film-003.mkv" << true << QString() << QStringList() << false << -1.0;
     QTest::newRow("parts renamed, found by their UIDs")
         << "film-001.mkv" << true << "rename film-003.mkv aaa.mkv" << QStringList{"film-002.mkv", "aaa.mkv"}
-        << false;
-    QTest::newRow("the second missing") << "film-001.mkv" << true << "remove film-002.mkv" << QStringList() << true;
+        << false << 12.0;
+    QTest::newRow("the second missing") << "film-001.mkv" << true << "remove film-002.mkv" << QStringList() << true
+                                         << -1.0;
     QTest::newRow("the last missing") << "film-001.mkv" << true << "remove film-003.mkv"
-                                      << QStringList{"film-002.mkv"} << true;
-    QTest::newRow("split without links") << "film-001.mkv" << false << QString() << QStringList() << false;
+                                      << QStringList{"film-002.mkv"} << true << -1.0;
+    // A header without the part's length: the parts are found all the same,
+    // the whole film's length is not known.
+    QTest::newRow("the last part's length not given")
+        << "film-001.mkv" << true << "unlength film-003.mkv" << QStringList{"film-002.mkv", "film-003.mkv"} << false
+        << -1.0;
+    QTest::newRow("split without links") << "film-001.mkv" << false << QString() << QStringList() << false
+                                         << -1.0;
 }
 
 void TestMatroskaLinks::followingPartsAreFound()
@@ -62,6 +72,7 @@ void TestMatroskaLinks::followingPartsAreFound()
     QFETCH(QString, change);
     QFETCH(QStringList, following);
     QFETCH(bool, missing);
+    QFETCH(double, seconds);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QDir folder(dir.path());
@@ -77,16 +88,34 @@ void TestMatroskaLinks::followingPartsAreFound()
         QVERIFY(QFile::remove(folder.filePath(words.at(1))));
     else if (words.value(0) == QLatin1String("rename"))
         QVERIFY(QFile::rename(folder.filePath(words.at(1)), folder.filePath(words.at(2))));
+    else if (words.value(0) == QLatin1String("unlength")) {
+        // Its Duration element (a float of 4 bytes, as mkvmerge writes it)
+        // turned into one no reader knows.
+        QFile part(folder.filePath(words.at(1)));
+        QVERIFY(part.open(QIODevice::ReadWrite));
+        QByteArray head = part.read(16384);
+        const int at = head.indexOf(QByteArray("\x44\x89\x84", 3));
+        QVERIFY(at > 0);
+        head[at] = char(0x4F);
+        head[at + 1] = char(0x4F);
+        QVERIFY(part.seek(0) && part.write(head) == head.size());
+    }
 
     const MatroskaLinks::Segment segment = MatroskaLinks::readSegment(folder.filePath(opened));
     QVERIFY(segment.read);
     QCOMPARE(segment.uid.size(), 16);
+    // Every part of a 12 s clip split at 4 s lasts 4 s, picture for picture.
+    QVERIFY2(std::abs(segment.seconds - 4) < 0.05, qPrintable(QString::number(segment.seconds)));
     const MatroskaLinks::Chain chain = MatroskaLinks::followingParts(folder.filePath(opened));
     QStringList expected;
     for (const QString &name : following)
         expected << folder.filePath(name);
     QCOMPARE(chain.following, expected);
     QCOMPARE(!chain.missing.isEmpty(), missing);
+    if (seconds < 0)
+        QCOMPARE(chain.seconds, -1.0);
+    else
+        QVERIFY2(std::abs(chain.seconds - seconds) < 0.05, qPrintable(QString::number(chain.seconds)));
     if (missing) {
         // The missing part is named by the UID the last part found links.
         const QString last = chain.following.isEmpty() ? folder.filePath(opened) : chain.following.constLast();

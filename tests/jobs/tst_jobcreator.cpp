@@ -5,7 +5,9 @@
 #include "core/CommandText.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/subtitles/SubtitleQueueEntry.h"
+#include "input/analysers/MatroskaLinks.h"
 #include "jobs/creation/JobCreator.h"
+#include "jobs/creation/LinkedPartsJoin.h"
 #include "jobs/creation/PicturePromise.h"
 #include "jobs/creation/VideoJobCreator.h"
 #include "jobs/creation/VideoCallHandler.h"
@@ -125,6 +127,55 @@ private slots:
         QTest::newRow("timecodes") << "tc" << rec("P_03_tc", "", "mkvextract t", "", "");
         QTest::newRow("separator inside a name survives")
             << "awkward" << rec("P_03_video", "", "x264 --output \"/o/a :*: b.264\" -", "", "/o/a :*: b.264");
+    }
+    // A film in linked parts: the job's first step joins its parts, every
+    // later step reads the joined film where it would read the first part,
+    // and a clean-up removes it at the end. A step that would still read the
+    // first part alone (here as a chapter file) drops the whole job.
+    void linkedPartsAreJoinedFirst()
+    {
+        const QString first = QStringLiteral("/media/film-001.mkv");
+        const QStringList following{QStringLiteral("/media/film-002.mkv"), QStringLiteral("/media/film 003.mkv")};
+        X264CreationSource source(first);
+        source.main.output = QStringLiteral("/out/film-001.mkv");
+        source.setStream(MatroskaLinks::partsKey(), MatroskaLinks::partsText(following));
+        VideoCallContext context = source.x264Context();
+        const VideoCallTable table = callTableOf(context);
+        QVERIFY(!table.isEmpty());
+        JobCreator creator;
+        Emitted emitted(creator);
+        QVERIFY(creator.createJobs(context, table, first, false, QString()));
+        QVERIFY(emitted.records.size() > 3);
+
+        const QString joined = LinkedPartsJoin::joinedFile(source.misc.defaultTempPath, source.main.output);
+        const Job join(emitted.records.first());
+        QCOMPARE(numberAndKind(emitted.records.first()), QStringLiteral("01_join"));
+        QCOMPARE(CommandText::splitArguments(join.call()),
+                 QStringList({"mkvmerge", "--ui-language", "en_US", "-o", joined, first, "+", following.at(0), "+",
+                              following.at(1)}));
+        int readingJoined = 0;
+        for (const QString &text : emitted.records.mid(1)) {
+            const Job record(text);
+            QVERIFY2(!LinkedPartsJoin::reads(record.call(), first), qPrintable(text));
+            readingJoined += LinkedPartsJoin::reads(record.call(), joined) ? 1 : 0;
+        }
+        QVERIFY(readingJoined > 0);
+        const Job cleanUp(emitted.records.last());
+        QVERIFY2(cleanUp.id().endsWith(QLatin1String("_cleanUp")), qPrintable(cleanUp.id()));
+        QCOMPARE(unquotePath(cleanUp.call()), joined);
+
+        auto *video = creator.findChild<VideoJobCreator *>();
+        QVERIFY(video);
+        connect(video, &VideoJobCreator::newVideoJob, &creator, [&creator, first] {
+            creator.newMuxingJob(QStringLiteral("mkvmerge -o \"/work/temp/x.mkv\" --chapters ") + quotePath(first)
+                                     + QStringLiteral(" \"/work/temp/v.264\""),
+                                 QStringLiteral("/work/temp"), QStringLiteral("/out"), QStringLiteral("P_09"));
+        });
+        MessageRecorder messages;
+        emitted.records.clear();
+        QVERIFY(!creator.createJobs(context, table, first, false, QString()));
+        QVERIFY(emitted.records.isEmpty());
+        QVERIFY(messages.contains(ERROR, "step P_09_muxing reads the first part"));
     }
     // A sub-job whose record can't be written (a name holding the separator
     // that joins the rename's two paths) drops its whole parent job: nothing

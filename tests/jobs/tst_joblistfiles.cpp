@@ -424,6 +424,10 @@ void TestJobListFiles::recordRefusal_data()
     QTest::newRow("clean-up is a file operation") << "J_08_cleanUp" << "\"/tmp/x\" ### \"/tmp/y\"" << QStringList{}
                                                   << true;
     QTest::newRow("index with ffmsindex") << "J_09_index" << "ffmsindex -f a.mkv a.ffindex" << QStringList{} << true;
+    QTest::newRow("linked parts joined")
+        << "J_09_join"
+        << "mkvmerge --ui-language en_US -o \"/tmp/j/f.joined.mkv\" \"/m/f-001.mkv\" + \"/m/f-002.mkv\""
+        << QStringList{"mkvmerge"} << true;
     QTest::newRow("shell") << "J_10_video" << "sh -c \"rm -rf ~\"" << QStringList{"sh"} << false;
     QTest::newRow("absolute program") << "J_11_video" << "/bin/rm -rf /" << QStringList{"/bin/rm"} << false;
     QTest::newRow("quoted tool word") << "J_12_video" << "\"ffmpeg\" -i a b" << QStringList{"\"ffmpeg\""} << false;
