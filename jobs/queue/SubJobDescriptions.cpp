@@ -344,6 +344,8 @@ QString describeCall(const QString &call, const QString &id)
         return call.contains(QLatin1String("-b:v 2000 -bt 20M")) ? general("creating thumbnail(s) with ffmpeg,...")
                                                                 : call;
     }
+    if (kind("_join") && call.startsWith(QLatin1String("mkvmerge ")))
+        return general("joining the film's linked parts with mkvmerge");
     if (kind("_recalc"))
         return ofTab("recalculate x264 bitrate");
     if (kind("_cleanUp"))

@@ -44,6 +44,10 @@ void TestSubJobDescriptions::describesByKindAndTool_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("expected");
 
+    QTest::newRow("joining linked parts")
+        << R"(mkvmerge --ui-language en_US -o "/t/film.joined.mkv" "/i/film-001.mkv" + "/i/film-002.mkv")"
+        << "P_01_join" << "joining the film's linked parts with mkvmerge";
+
     // video encoders and their pass texts
     QTest::newRow("x264 first pass") << R"(x264 --pass 1 --bitrate 900 -o "/o/v.264" "/i/in.y4m")" << "P_01_video"
                                      << "encoding video to MPEG-4 AVC with x264 (2pass 1st pass)";
