@@ -24,13 +24,17 @@
 // in the process: a process of its own for each round gives the figures of
 // a restart.
 //
+// "--unsealed" (with "--records"): the same list, its seals made with a key
+// of another machine, so that nothing in it is proven, as a list of an
+// earlier release or of another machine is restored.
+//
 // Then the job list reader on its own, fed in the parts the queue reads
 // (128 KiB): a list of a tenth of the jobs against the whole list, and one
 // record of 8 MB against one of 80 MB (both passed over as damage), each
 // pair with the ratio of their times; reading is linear when 10 times the
 // text costs about 10 times the time.
 //
-//   bench_queue [rounds] [jobs] [--no-log] [--no-reader] [--no-tab] [--records] [--keep]
+//   bench_queue [rounds] [jobs] [--no-log] [--no-reader] [--no-tab] [--records [--unsealed]] [--keep]
 //                                                         (default 5 rounds of 10000 jobs;
 //                                                         --keep leaves the lists and files)
 
@@ -671,13 +675,24 @@ int main(int argc, char *argv[])
     // As Config sets it: the job folders lie in the temporary path.
     if (withRecords)
         JobFolders::setConfiguredTempPath(folder.filePath(QStringLiteral("temp")));
+    const bool unsealed = withRecords && QCoreApplication::arguments().contains(QStringLiteral("--unsealed"));
+    const QString programKey = folder.filePath(QStringLiteral("program/config/Vidrax/jobFiles.key"));
+    const QString otherKey = folder.filePath(QStringLiteral("elsewhere/jobFiles.key"));
+    QDir().mkpath(QFileInfo(otherKey).path());
     // A restored list removes what its interrupted jobs wrote: each round
     // has its list and files made anew, as the program left them.
     const auto makeList = [&] {
         for (const QString &made : {QStringLiteral("temp"), QStringLiteral("output"), QStringLiteral("inputs")})
             QDir(folder.filePath(made)).removeRecursively();
+        // Sealed with the program's key; restored under another one where
+        // the list is to prove nothing.
+        QString problem;
+        if (unsealed)
+            JobFileRecord::readProofKeyFile(programKey, &problem);
         QByteArray list = withRecords ? replicatedList(templates, jobs, folder.path()) : jobList(jobs);
         Bench::writeFile(listPath, list);
+        if (unsealed)
+            JobFileRecord::useProofKeyFile(otherKey);
         // What making it left on the heap goes back, so every round starts
         // from the same memory.
         const int size = list.size();
@@ -689,7 +704,8 @@ int main(int argc, char *argv[])
         ::sync();
         return size;
     };
-    out << "a list of " << jobs << " jobs" << (withRecords ? " with their records" : "") << ", " << makeList() / 1024
+    out << "a list of " << jobs << " jobs" << (withRecords ? " with their records" : "")
+        << (unsealed ? ", sealed with another key" : "") << ", " << makeList() / 1024
         << " KiB\n";
     const QHash<QString, QString> tools{{QStringLiteral("ffmpeg"), QStringLiteral("/usr/bin/ffmpeg")},
                                         {QStringLiteral("x264"), QStringLiteral("/usr/bin/x264")},
