@@ -64,8 +64,13 @@ struct JobManager::ListLoad
     QString sealedFor;
     // The list proves it records what each of its jobs reads.
     bool readsRecorded = false;
-    // Files the restored records name that they don't prove the jobs' own.
-    QStringList unproven;
+    // Files the restored records name that they don't prove the jobs' own
+    // still stand: the list's one line about them is due.
+    bool unprovenThere = false;
+    // The jobs held for the user, said together once the list is in (each
+    // row says why its job waits), and why the first few wait.
+    int heldJobs = 0;
+    QStringList heldReasons;
     int filedJobs = 0;
     JobListText::Parsed parsed;
     QFile file;
@@ -109,6 +114,8 @@ struct JobManager::ListLoad
         // have the list's pack) and are worth packing.
         std::shared_ptr<const RecordPack> keptPack;
         bool looked = false;
+        // Its records were held for the user (holdForTheUser) as looked.
+        bool held = false;
         QString configured;
         bool mayMoveFolders = true;
         // Its words, said once it is taken in.
@@ -204,11 +211,15 @@ JobManager::ListLoad::Ahead JobManager::ListLoad::made(const QFuture<std::shared
         }
     }
     if (made.decided || !restore) {
-        const QList<Job> &records = restore ? made.restored.records : made.records;
+        QList<Job> &records = restore ? made.restored.records : made.records;
         made.looked = true;
         made.configured = JobFolders::configuredTempPath();
         made.mayMoveFolders = mayMoveFolders(records, made.configured);
-        made.keptTexts = keptTextsOf(records, made.texts, restore && made.restored.reset, &made.allUnchanged);
+        // Held here as well: a list of another machine holds every job, and
+        // their texts are made anew off the GUI thread.
+        made.held = holdForTheUser(records, restore ? made.restored.heldReason : made.heldReason);
+        made.keptTexts = keptTextsOf(records, made.texts, (restore && made.restored.reset) || made.held,
+                                     &made.allUnchanged);
         // Packed here, not from the GUI thread once the job is in: half of
         // a restored queue's jobs may have been reset.
         if (!made.allUnchanged && RecordPack::worthPacking(made.keptTexts))
@@ -244,6 +255,8 @@ constexpr int readBatch = 64;
 // more of short ones, so that the threads keep ahead of the taking in.
 constexpr int readAheadJobs = 48;
 constexpr int readAheadShortJobs = 512;
+// Held jobs of a list named one by one in the console, up to so many.
+constexpr int heldJobsNamed = 5;
 
 // Whether a step from the event loop may go on.
 bool hasTimeLeft(const QElapsedTimer &clock, bool timed)
@@ -1856,10 +1869,7 @@ bool JobManager::loadStep(int budget)
                 m_takenIn.text = ahead.restored.writtenText;
                 m_takenIn.record = ahead.restored.written;
             }
-            for (const QString &path : qAsConst(ahead.restored.unprovenThere)) {
-                if (!load.unproven.contains(path))
-                    load.unproven << path;
-            }
+            load.unprovenThere = load.unprovenThere || !ahead.restored.unprovenThere.isEmpty();
         } else if (!ahead.readsText.isEmpty()) {
             m_writtenFiles.insertMade(parentId, ahead.writtenItem);
         }
@@ -1880,10 +1890,14 @@ bool JobManager::loadStep(int budget)
         std::shared_ptr<const RecordPack> keptPack = ahead.keptPack;
         // Held once its folders stand where they go: a move makes its steps
         // wait to run again.
-        const bool held = holdForTheUser(records, load.restoring ? ahead.restored.heldReason : ahead.heldReason);
+        const QString &heldReason = load.restoring ? ahead.restored.heldReason : ahead.heldReason;
+        const bool held = madeAhead && !moved ? ahead.held : holdForTheUser(records, heldReason);
+        if (held && ++load.heldJobs <= heldJobsNamed)
+            load.heldReasons << heldReason;
         const bool failed = endedFailed(records);
         const bool noted = failed && noteEarlierFailure(records);
-        if (!madeAhead || moved || held || noted) {
+        // What was made ahead holds the hold already.
+        if (!madeAhead || moved || noted) {
             keptTexts = keptTextsOf(records, kept, reset || held || noted, &allUnchanged);
             keptPack.reset();
         } else {
@@ -2249,9 +2263,24 @@ bool JobManager::holdForTheUser(QList<Job> &records, const QString &reason)
         record.setProgress(QStringLiteral("0 ### ") + reason);
         held = true;
     }
-    if (held)
-        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(reason));
     return held;
+}
+
+void JobManager::sayHeldJobs(int held, const QStringList &reasons)
+{
+    // A few are named one by one; thousands of them (a list of another
+    // machine) in one line, each row saying what its job reads.
+    if (held <= heldJobsNamed) {
+        for (const QString &reason : reasons)
+            sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(reason));
+        return;
+    }
+    sendMessage(LOG | CONSOLE,
+                MessageText(tr("%1 jobs wait for you: the list can't prove they chose the files they read outside "
+                               "their folders (an older release saved it, or no seal of this program's holds for "
+                               "it). Each one's row names its files; select the jobs and press Start to let them "
+                               "read those."))
+                    .arg(held));
 }
 
 bool JobManager::noteEarlierFailure(QList<Job> &records)
@@ -2588,8 +2617,9 @@ void JobManager::endLoad(bool accepted)
     // refused now): it goes, when the list proves the program wrote it.
     if (load->restoring && accepted)
         removeDataFilesOfUnloadedJobs(load->parsed.writtenFiles, load->sealedFor);
+    sayHeldJobs(load->heldJobs, load->heldReasons);
     // One line for all the files of the restored jobs that prove nothing.
-    if (load->restoring && !load->unproven.isEmpty() && !m_unprovenSaid) {
+    if (load->restoring && load->unprovenThere && !m_unprovenSaid) {
         m_unprovenSaid = true;
         QString why = m_proofKeyNotice;
         if (why.isEmpty() && load->parsed.sealedList.isEmpty())

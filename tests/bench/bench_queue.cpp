@@ -518,6 +518,8 @@ struct Round
     qint64 loadMs = -1;
     // What the load cost the GUI thread, whatever else the machine runs.
     qint64 loadCpuMs = -1;
+    // And the process's, its threads' work included.
+    qint64 loadProcessCpuMs = -1;
     qint64 saveMs = -1;
     qint64 longestLoadBlockMs = -1;
     qint64 longestSaveBlockMs = -1;
@@ -551,9 +553,11 @@ Round runRound(const QString &listPath, const QString &savedPath, const QHash<QS
     QElapsedTimer clock;
     QEventLoop loaded;
     qint64 cpuAtStart = 0;
+    qint64 processCpuAtStart = 0;
     QObject::connect(&manager, &JobManager::jobListLoaded, &loaded, [&](const QString &, bool accepted) {
         round.loadMs = accepted ? clock.elapsed() : -1;
         round.loadCpuMs = threadCpuMs() - cpuAtStart;
+        round.loadProcessCpuMs = Bench::usageCpuMs(RUSAGE_SELF) - processCpuAtStart;
         round.loadedPeakMiB = memoryMiB();
         round.loadedResidentMiB = memoryMiB(QByteArrayLiteral("VmRSS:"));
         loaded.quit();
@@ -561,6 +565,7 @@ Round runRound(const QString &listPath, const QString &savedPath, const QHash<QS
     QTimer::singleShot(0, [&] {
         clock.start();
         cpuAtStart = threadCpuMs();
+        processCpuAtStart = Bench::usageCpuMs(RUSAGE_SELF);
         if (restore)
             manager.restoreJobList(listPath);
         else
@@ -724,7 +729,7 @@ int main(int argc, char *argv[])
         const qint64 residentAtStart = memoryMiB(QByteArrayLiteral("VmRSS:"));
         resetPeakMemory();
         const Round round = runRound(listPath, savedPath, tools, withRecords);
-        out << QStringLiteral("round %1: load %2 ms (GUI thread CPU %8 ms), %3 rows shown, save %4 ms, GUI thread "
+        out << QStringLiteral("round %1: load %2 ms (GUI thread CPU %8 ms, process %12 ms), %3 rows shown, save %4 ms, GUI thread "
                               "blocked at most %5 ms while loading and showing, %6 ms while saving, peak memory %7 MiB "
                               "(%9 MiB at its start; %10 MiB at most until the list was in, %11 MiB held then)\n")
                    .arg(number)
@@ -737,7 +742,8 @@ int main(int argc, char *argv[])
                    .arg(round.loadCpuMs)
                    .arg(residentAtStart)
                    .arg(round.loadedPeakMiB)
-                   .arg(round.loadedResidentMiB);
+                   .arg(round.loadedResidentMiB)
+                   .arg(round.loadProcessCpuMs);
         out.flush();
         if (round.rows != jobs || round.loadMs < 0 || round.saveMs < 0)
             return 1;
