@@ -18,6 +18,7 @@
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/LocalClient.h"
 #include "jobs/execution/ResultVerification.h"
+#include "jobs/queue/JobListProof.h"
 #include "jobs/queue/JobListText.h"
 
 #include <QDir>
@@ -59,11 +60,8 @@ struct JobManager::ListLoad
     // A restored job was reset: the list on disk no longer says what the
     // queue holds.
     bool reset = false;
-    // The list the seals of the restored records were made for; empty when
-    // nothing shows this program's key made it.
-    QString sealedFor;
-    // The list proves it records what each of its jobs reads.
-    bool readsRecorded = false;
+    // What the list proves, decided once for it.
+    JobListProof proof;
     // Files the restored records name that they don't prove the jobs' own
     // still stand: the list's one line about them is due.
     bool unprovenThere = false;
@@ -164,9 +162,9 @@ std::function<std::shared_ptr<JobManager::ListLoad::Ahead>()> JobManager::ListLo
     const QString parentId = Job::parentIdOf(jobs.at(job).first().id);
     const CarriedTexts::Item written = parsed.writtenFiles.item(parentId);
     const CarriedTexts::Item analysed = parsed.analysedInputs.item(parentId);
-    const QString list = sealedFor;
+    const QString list = proof.sealedFor;
     const bool restore = restoring;
-    const bool recorded = readsRecorded;
+    const bool recorded = proof.readsRecorded;
     return [pack, texts, written, analysed, list, parentId, restore, recorded, decide] {
         return std::make_shared<Ahead>(made(pack, texts, written, analysed, list, parentId, restore, recorded, decide));
     };
@@ -1855,7 +1853,7 @@ bool JobManager::loadStep(int budget)
         // A list from elsewhere never says what may be deleted.
         load.parsed.writtenFiles.remove(parentId);
         if (load.restoring && !ahead.decided) {
-            ahead.restored = restoredJob(ahead.records, ahead.written, ahead.unproven, load.readsRecorded);
+            ahead.restored = restoredJob(ahead.records, ahead.written, ahead.unproven, load.proof.readsRecorded);
             if (!ahead.restored.writtenText.isEmpty())
                 ahead.writtenItem = CarriedTexts::made(&JobListText::writtenFilesRecord, parentId,
                                                        ahead.restored.writtenText);
@@ -1999,22 +1997,11 @@ bool JobManager::groupList(ListLoad &load, bool timed, bool first)
     }
     load.grouped = true;
     load.parsed = load.reader.takeParsed();
-    proveList(load);
+    load.proof = JobListProof::of(load.parsed);
     load.jobs = std::move(load.parsed.jobs);
     load.parsed.jobs.clear();
     refuseUnsealedList(load);
     return true;
-}
-
-void JobManager::proveList(ListLoad &load)
-{
-    // The seals of the list prove something only for a list this
-    // program's key made.
-    if (!load.parsed.sealedList.isEmpty()
-        && load.parsed.sealedListCheck == JobFileRecord::listIdentityCheck(load.parsed.sealedList))
-        load.sealedFor = load.parsed.sealedList;
-    load.readsRecorded = !load.sealedFor.isEmpty()
-                         && load.parsed.sealedListReadsCheck == JobFileRecord::listReadsCheck(load.sealedFor);
 }
 
 bool JobManager::moveIntoOwnFolder(QList<Job> &records)
@@ -2158,11 +2145,9 @@ bool JobManager::followTempPathChange(QList<Job> &records)
 
 void JobManager::refuseUnsealedList(ListLoad &load)
 {
-    // A release that records its jobs' reads writes the list's sealed
-    // record with them; a list that holds such reads without that record
-    // (or with two) was changed since, never an older release's: its jobs
-    // are refused, and nothing it records proves anything.
-    if (!load.parsed.sealedList.isEmpty() || !load.parsed.readsSealed)
+    // Changed since, never an older release's list: nothing it records
+    // proves anything.
+    if (!load.proof.refusesEveryJob)
         return;
     for (const QVector<JobListText::ParsedRecord> &job : qAsConst(load.jobs)) {
         const QString parentId = Job::parentIdOf(job.first().id);
@@ -2172,8 +2157,6 @@ void JobManager::refuseUnsealedList(ListLoad &load)
         load.parsed.refusedParents.insert(parentId);
     }
     load.jobs.clear();
-    load.sealedFor.clear();
-    load.readsRecorded = false;
 }
 
 void JobManager::holdNameOf(const QList<Job> &records)
@@ -2616,18 +2599,12 @@ void JobManager::endLoad(bool accepted)
     // A crash may have left a job's data file without its job (removed, or
     // refused now): it goes, when the list proves the program wrote it.
     if (load->restoring && accepted)
-        removeDataFilesOfUnloadedJobs(load->parsed.writtenFiles, load->sealedFor);
+        removeDataFilesOfUnloadedJobs(load->parsed.writtenFiles, load->proof.sealedFor);
     sayHeldJobs(load->heldJobs, load->heldReasons);
     // One line for all the files of the restored jobs that prove nothing.
     if (load->restoring && load->unprovenThere && !m_unprovenSaid) {
         m_unprovenSaid = true;
-        QString why = m_proofKeyNotice;
-        if (why.isEmpty() && load->parsed.sealedList.isEmpty())
-            why = tr("the saved queue names no list its seals were made for (an older release saved it)");
-        else if (why.isEmpty() && load->sealedFor.isEmpty())
-            why = tr("the saved queue was sealed with another key than %1").arg(QDir::toNativeSeparators(m_proofKeyFile));
-        else if (why.isEmpty())
-            why = tr("their seals don't match what they say, so the saved queue was changed since");
+        const QString why = load->proof.whyUnproven(load->parsed, m_proofKeyNotice, m_proofKeyFile);
         sendMessage(LOG | CONSOLE, MessageText(tr("Files the saved queue records as made by its jobs prove nothing (%1): "
                                                   "they are left as they are, and the restored jobs run under fresh names."))
                                        .arg(why));

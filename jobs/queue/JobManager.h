@@ -384,9 +384,6 @@ private:
     // The records read, grouped by job, and what the list proves; false
     // where the step waits for the packs' threads first.
     bool groupList(ListLoad &load, bool timed, bool first);
-    // What the list's seals prove, decided once for the list: whether this
-    // program's key made it, and whether it records every job's reads.
-    static void proveList(ListLoad &load);
     void endLoad(bool accepted);
     void continueLoad();
     void startLoad(const QString &path, bool restoring);
