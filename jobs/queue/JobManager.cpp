@@ -18,6 +18,7 @@
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/LocalClient.h"
 #include "jobs/execution/ResultVerification.h"
+#include "jobs/queue/JobListFile.h"
 #include "jobs/queue/JobListProof.h"
 #include "jobs/queue/JobListText.h"
 
@@ -27,7 +28,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
-#include <QTextCodec>
 #include <QTimer>
 
 #include <functional>
@@ -71,8 +71,7 @@ struct JobManager::ListLoad
     QStringList heldReasons;
     int filedJobs = 0;
     JobListText::Parsed parsed;
-    QFile file;
-    std::unique_ptr<QTextDecoder> decoder;
+    JobListFile file;
     JobListText::Reader reader;
     bool wantsText = true;
     bool read = false;
@@ -234,7 +233,6 @@ namespace {
 constexpr int readCost = 1;
 constexpr int fileCost = 3;
 constexpr int partCost = 300;
-constexpr qint64 partSize = 128 * 1024;
 // About five to ten milliseconds of work in a release build here.
 constexpr int stepBudget = 1500;
 // From the event loop small steps go together as long as the window can
@@ -1748,10 +1746,9 @@ bool JobManager::beginLoad(const QString &path, bool restoring)
     load->restoring = restoring;
     load->reader.setPacking(true);
     const QString resolved = relativeToAbsolutePath(unquotePath(path));
-    load->file.setFileName(resolved);
-    if (!load->file.exists())
+    if (!QFile::exists(resolved))
         sendMessage(ERROR, QObject::tr("couldn't find"), resolved);
-    if (!load->file.open(QIODevice::ReadOnly)) {
+    if (!load->file.open(resolved)) {
         sendMessage(JOBS, QStringLiteral(" -> empty file, nothing to do"));
         return false;
     }
@@ -1956,19 +1953,9 @@ bool JobManager::readList(ListLoad &load, int &budget, bool timed, const QElapse
         // The next part only once the records read so far are used up, so
         // the text held stays small.
         if (load.wantsText && load.file.isOpen()) {
-            // The file comes in parts, each decoded as it arrives: one
-            // read of megabytes would hold the window for a while.
-            const QByteArray part = load.file.read(partSize);
-            if (!load.decoder) {
-                // As text files are read everywhere: the local code page
-                // unless a Unicode byte order mark says otherwise.
-                load.decoder.reset(QTextCodec::codecForUtfText(part, QTextCodec::codecForLocale())->makeDecoder());
-            }
-            load.reader.append(load.decoder->toUnicode(part));
-            if (part.size() < partSize) {
-                load.file.close();
+            load.reader.append(load.file.readPart());
+            if (!load.file.isOpen())
                 load.reader.finish();
-            }
             budget -= partCost;
         }
         if (load.reader.wasEmpty() && !load.file.isOpen()) {
