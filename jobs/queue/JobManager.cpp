@@ -18,6 +18,8 @@
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/LocalClient.h"
 #include "jobs/execution/ResultVerification.h"
+#include "jobs/queue/JobListFile.h"
+#include "jobs/queue/JobListProof.h"
 #include "jobs/queue/JobListText.h"
 
 #include <QDir>
@@ -26,7 +28,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
-#include <QTextCodec>
 #include <QTimer>
 
 #include <functional>
@@ -59,17 +60,18 @@ struct JobManager::ListLoad
     // A restored job was reset: the list on disk no longer says what the
     // queue holds.
     bool reset = false;
-    // The list the seals of the restored records were made for; empty when
-    // nothing shows this program's key made it.
-    QString sealedFor;
-    // The list proves it records what each of its jobs reads.
-    bool readsRecorded = false;
-    // Files the restored records name that they don't prove the jobs' own.
-    QStringList unproven;
+    // What the list proves, decided once for it.
+    JobListProof proof;
+    // Files the restored records name that they don't prove the jobs' own
+    // still stand: the list's one line about them is due.
+    bool unprovenThere = false;
+    // The jobs held for the user, said together once the list is in (each
+    // row says why its job waits), and why the first few wait.
+    int heldJobs = 0;
+    QStringList heldReasons;
     int filedJobs = 0;
     JobListText::Parsed parsed;
-    QFile file;
-    std::unique_ptr<QTextDecoder> decoder;
+    JobListFile file;
     JobListText::Reader reader;
     bool wantsText = true;
     bool read = false;
@@ -109,6 +111,8 @@ struct JobManager::ListLoad
         // have the list's pack) and are worth packing.
         std::shared_ptr<const RecordPack> keptPack;
         bool looked = false;
+        // Its records were held for the user (holdForTheUser) as looked.
+        bool held = false;
         QString configured;
         bool mayMoveFolders = true;
         // Its words, said once it is taken in.
@@ -157,9 +161,9 @@ std::function<std::shared_ptr<JobManager::ListLoad::Ahead>()> JobManager::ListLo
     const QString parentId = Job::parentIdOf(jobs.at(job).first().id);
     const CarriedTexts::Item written = parsed.writtenFiles.item(parentId);
     const CarriedTexts::Item analysed = parsed.analysedInputs.item(parentId);
-    const QString list = sealedFor;
+    const QString list = proof.sealedFor;
     const bool restore = restoring;
-    const bool recorded = readsRecorded;
+    const bool recorded = proof.readsRecorded;
     return [pack, texts, written, analysed, list, parentId, restore, recorded, decide] {
         return std::make_shared<Ahead>(made(pack, texts, written, analysed, list, parentId, restore, recorded, decide));
     };
@@ -204,11 +208,15 @@ JobManager::ListLoad::Ahead JobManager::ListLoad::made(const QFuture<std::shared
         }
     }
     if (made.decided || !restore) {
-        const QList<Job> &records = restore ? made.restored.records : made.records;
+        QList<Job> &records = restore ? made.restored.records : made.records;
         made.looked = true;
         made.configured = JobFolders::configuredTempPath();
         made.mayMoveFolders = mayMoveFolders(records, made.configured);
-        made.keptTexts = keptTextsOf(records, made.texts, restore && made.restored.reset, &made.allUnchanged);
+        // Held here as well: a list of another machine holds every job, and
+        // their texts are made anew off the GUI thread.
+        made.held = holdForTheUser(records, restore ? made.restored.heldReason : made.heldReason);
+        made.keptTexts = keptTextsOf(records, made.texts, (restore && made.restored.reset) || made.held,
+                                     &made.allUnchanged);
         // Packed here, not from the GUI thread once the job is in: half of
         // a restored queue's jobs may have been reset.
         if (!made.allUnchanged && RecordPack::worthPacking(made.keptTexts))
@@ -225,7 +233,6 @@ namespace {
 constexpr int readCost = 1;
 constexpr int fileCost = 3;
 constexpr int partCost = 300;
-constexpr qint64 partSize = 128 * 1024;
 // About five to ten milliseconds of work in a release build here.
 constexpr int stepBudget = 1500;
 // From the event loop small steps go together as long as the window can
@@ -244,6 +251,8 @@ constexpr int readBatch = 64;
 // more of short ones, so that the threads keep ahead of the taking in.
 constexpr int readAheadJobs = 48;
 constexpr int readAheadShortJobs = 512;
+// Held jobs of a list named one by one in the console, up to so many.
+constexpr int heldJobsNamed = 5;
 
 // Whether a step from the event loop may go on.
 bool hasTimeLeft(const QElapsedTimer &clock, bool timed)
@@ -1737,10 +1746,9 @@ bool JobManager::beginLoad(const QString &path, bool restoring)
     load->restoring = restoring;
     load->reader.setPacking(true);
     const QString resolved = relativeToAbsolutePath(unquotePath(path));
-    load->file.setFileName(resolved);
-    if (!load->file.exists())
+    if (!QFile::exists(resolved))
         sendMessage(ERROR, QObject::tr("couldn't find"), resolved);
-    if (!load->file.open(QIODevice::ReadOnly)) {
+    if (!load->file.open(resolved)) {
         sendMessage(JOBS, QStringLiteral(" -> empty file, nothing to do"));
         return false;
     }
@@ -1842,7 +1850,7 @@ bool JobManager::loadStep(int budget)
         // A list from elsewhere never says what may be deleted.
         load.parsed.writtenFiles.remove(parentId);
         if (load.restoring && !ahead.decided) {
-            ahead.restored = restoredJob(ahead.records, ahead.written, ahead.unproven, load.readsRecorded);
+            ahead.restored = restoredJob(ahead.records, ahead.written, ahead.unproven, load.proof.readsRecorded);
             if (!ahead.restored.writtenText.isEmpty())
                 ahead.writtenItem = CarriedTexts::made(&JobListText::writtenFilesRecord, parentId,
                                                        ahead.restored.writtenText);
@@ -1856,10 +1864,7 @@ bool JobManager::loadStep(int budget)
                 m_takenIn.text = ahead.restored.writtenText;
                 m_takenIn.record = ahead.restored.written;
             }
-            for (const QString &path : qAsConst(ahead.restored.unprovenThere)) {
-                if (!load.unproven.contains(path))
-                    load.unproven << path;
-            }
+            load.unprovenThere = load.unprovenThere || !ahead.restored.unprovenThere.isEmpty();
         } else if (!ahead.readsText.isEmpty()) {
             m_writtenFiles.insertMade(parentId, ahead.writtenItem);
         }
@@ -1880,10 +1885,14 @@ bool JobManager::loadStep(int budget)
         std::shared_ptr<const RecordPack> keptPack = ahead.keptPack;
         // Held once its folders stand where they go: a move makes its steps
         // wait to run again.
-        const bool held = holdForTheUser(records, load.restoring ? ahead.restored.heldReason : ahead.heldReason);
+        const QString &heldReason = load.restoring ? ahead.restored.heldReason : ahead.heldReason;
+        const bool held = madeAhead && !moved ? ahead.held : holdForTheUser(records, heldReason);
+        if (held && ++load.heldJobs <= heldJobsNamed)
+            load.heldReasons << heldReason;
         const bool failed = endedFailed(records);
         const bool noted = failed && noteEarlierFailure(records);
-        if (!madeAhead || moved || held || noted) {
+        // What was made ahead holds the hold already.
+        if (!madeAhead || moved || noted) {
             keptTexts = keptTextsOf(records, kept, reset || held || noted, &allUnchanged);
             keptPack.reset();
         } else {
@@ -1944,19 +1953,9 @@ bool JobManager::readList(ListLoad &load, int &budget, bool timed, const QElapse
         // The next part only once the records read so far are used up, so
         // the text held stays small.
         if (load.wantsText && load.file.isOpen()) {
-            // The file comes in parts, each decoded as it arrives: one
-            // read of megabytes would hold the window for a while.
-            const QByteArray part = load.file.read(partSize);
-            if (!load.decoder) {
-                // As text files are read everywhere: the local code page
-                // unless a Unicode byte order mark says otherwise.
-                load.decoder.reset(QTextCodec::codecForUtfText(part, QTextCodec::codecForLocale())->makeDecoder());
-            }
-            load.reader.append(load.decoder->toUnicode(part));
-            if (part.size() < partSize) {
-                load.file.close();
+            load.reader.append(load.file.readPart());
+            if (!load.file.isOpen())
                 load.reader.finish();
-            }
             budget -= partCost;
         }
         if (load.reader.wasEmpty() && !load.file.isOpen()) {
@@ -1985,22 +1984,11 @@ bool JobManager::groupList(ListLoad &load, bool timed, bool first)
     }
     load.grouped = true;
     load.parsed = load.reader.takeParsed();
-    proveList(load);
+    load.proof = JobListProof::of(load.parsed);
     load.jobs = std::move(load.parsed.jobs);
     load.parsed.jobs.clear();
     refuseUnsealedList(load);
     return true;
-}
-
-void JobManager::proveList(ListLoad &load)
-{
-    // The seals of the list prove something only for a list this
-    // program's key made.
-    if (!load.parsed.sealedList.isEmpty()
-        && load.parsed.sealedListCheck == JobFileRecord::listIdentityCheck(load.parsed.sealedList))
-        load.sealedFor = load.parsed.sealedList;
-    load.readsRecorded = !load.sealedFor.isEmpty()
-                         && load.parsed.sealedListReadsCheck == JobFileRecord::listReadsCheck(load.sealedFor);
 }
 
 bool JobManager::moveIntoOwnFolder(QList<Job> &records)
@@ -2144,11 +2132,9 @@ bool JobManager::followTempPathChange(QList<Job> &records)
 
 void JobManager::refuseUnsealedList(ListLoad &load)
 {
-    // A release that records its jobs' reads writes the list's sealed
-    // record with them; a list that holds such reads without that record
-    // (or with two) was changed since, never an older release's: its jobs
-    // are refused, and nothing it records proves anything.
-    if (!load.parsed.sealedList.isEmpty() || !load.parsed.readsSealed)
+    // Changed since, never an older release's list: nothing it records
+    // proves anything.
+    if (!load.proof.refusesEveryJob)
         return;
     for (const QVector<JobListText::ParsedRecord> &job : qAsConst(load.jobs)) {
         const QString parentId = Job::parentIdOf(job.first().id);
@@ -2158,8 +2144,6 @@ void JobManager::refuseUnsealedList(ListLoad &load)
         load.parsed.refusedParents.insert(parentId);
     }
     load.jobs.clear();
-    load.sealedFor.clear();
-    load.readsRecorded = false;
 }
 
 void JobManager::holdNameOf(const QList<Job> &records)
@@ -2249,9 +2233,24 @@ bool JobManager::holdForTheUser(QList<Job> &records, const QString &reason)
         record.setProgress(QStringLiteral("0 ### ") + reason);
         held = true;
     }
-    if (held)
-        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(reason));
     return held;
+}
+
+void JobManager::sayHeldJobs(int held, const QStringList &reasons)
+{
+    // A few are named one by one; thousands of them (a list of another
+    // machine) in one line, each row saying what its job reads.
+    if (held <= heldJobsNamed) {
+        for (const QString &reason : reasons)
+            sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(reason));
+        return;
+    }
+    sendMessage(LOG | CONSOLE,
+                MessageText(tr("%1 jobs wait for you: the list can't prove they chose the files they read outside "
+                               "their folders (an older release saved it, or no seal of this program's holds for "
+                               "it). Each one's row names its files; select the jobs and press Start to let them "
+                               "read those."))
+                    .arg(held));
 }
 
 bool JobManager::noteEarlierFailure(QList<Job> &records)
@@ -2587,17 +2586,12 @@ void JobManager::endLoad(bool accepted)
     // A crash may have left a job's data file without its job (removed, or
     // refused now): it goes, when the list proves the program wrote it.
     if (load->restoring && accepted)
-        removeDataFilesOfUnloadedJobs(load->parsed.writtenFiles, load->sealedFor);
+        removeDataFilesOfUnloadedJobs(load->parsed.writtenFiles, load->proof.sealedFor);
+    sayHeldJobs(load->heldJobs, load->heldReasons);
     // One line for all the files of the restored jobs that prove nothing.
-    if (load->restoring && !load->unproven.isEmpty() && !m_unprovenSaid) {
+    if (load->restoring && load->unprovenThere && !m_unprovenSaid) {
         m_unprovenSaid = true;
-        QString why = m_proofKeyNotice;
-        if (why.isEmpty() && load->parsed.sealedList.isEmpty())
-            why = tr("the saved queue names no list its seals were made for (an older release saved it)");
-        else if (why.isEmpty() && load->sealedFor.isEmpty())
-            why = tr("the saved queue was sealed with another key than %1").arg(QDir::toNativeSeparators(m_proofKeyFile));
-        else if (why.isEmpty())
-            why = tr("their seals don't match what they say, so the saved queue was changed since");
+        const QString why = load->proof.whyUnproven(load->parsed, m_proofKeyNotice, m_proofKeyFile);
         sendMessage(LOG | CONSOLE, MessageText(tr("Files the saved queue records as made by its jobs prove nothing (%1): "
                                                   "they are left as they are, and the restored jobs run under fresh names."))
                                        .arg(why));

@@ -349,6 +349,9 @@ private:
     // Its waiting steps postponed, saying why in their row; true where a
     // step was held.
     static bool holdForTheUser(QList<Job> &records, const QString &reason);
+    // The console's words for the jobs of a list held so: how many, and the
+    // reasons of the first few.
+    static void sayHeldJobs(int held, const QStringList &reasons);
     // A job of a list that a failure ended stays so: its failed step's row
     // and the console say it failed in an earlier run and that Reset runs it
     // again. True where its record changed.
@@ -381,9 +384,6 @@ private:
     // The records read, grouped by job, and what the list proves; false
     // where the step waits for the packs' threads first.
     bool groupList(ListLoad &load, bool timed, bool first);
-    // What the list's seals prove, decided once for the list: whether this
-    // program's key made it, and whether it records every job's reads.
-    static void proveList(ListLoad &load);
     void endLoad(bool accepted);
     void continueLoad();
     void startLoad(const QString &path, bool restoring);

@@ -24,13 +24,17 @@
 // in the process: a process of its own for each round gives the figures of
 // a restart.
 //
+// "--unsealed" (with "--records"): the same list, its seals made with a key
+// of another machine, so that nothing in it is proven, as a list of an
+// earlier release or of another machine is restored.
+//
 // Then the job list reader on its own, fed in the parts the queue reads
 // (128 KiB): a list of a tenth of the jobs against the whole list, and one
 // record of 8 MB against one of 80 MB (both passed over as damage), each
 // pair with the ratio of their times; reading is linear when 10 times the
 // text costs about 10 times the time.
 //
-//   bench_queue [rounds] [jobs] [--no-log] [--no-reader] [--no-tab] [--records] [--keep]
+//   bench_queue [rounds] [jobs] [--no-log] [--no-reader] [--no-tab] [--records [--unsealed]] [--keep]
 //                                                         (default 5 rounds of 10000 jobs;
 //                                                         --keep leaves the lists and files)
 
@@ -514,6 +518,8 @@ struct Round
     qint64 loadMs = -1;
     // What the load cost the GUI thread, whatever else the machine runs.
     qint64 loadCpuMs = -1;
+    // And the process's, its threads' work included.
+    qint64 loadProcessCpuMs = -1;
     qint64 saveMs = -1;
     qint64 longestLoadBlockMs = -1;
     qint64 longestSaveBlockMs = -1;
@@ -547,9 +553,11 @@ Round runRound(const QString &listPath, const QString &savedPath, const QHash<QS
     QElapsedTimer clock;
     QEventLoop loaded;
     qint64 cpuAtStart = 0;
+    qint64 processCpuAtStart = 0;
     QObject::connect(&manager, &JobManager::jobListLoaded, &loaded, [&](const QString &, bool accepted) {
         round.loadMs = accepted ? clock.elapsed() : -1;
         round.loadCpuMs = threadCpuMs() - cpuAtStart;
+        round.loadProcessCpuMs = Bench::usageCpuMs(RUSAGE_SELF) - processCpuAtStart;
         round.loadedPeakMiB = memoryMiB();
         round.loadedResidentMiB = memoryMiB(QByteArrayLiteral("VmRSS:"));
         loaded.quit();
@@ -557,6 +565,7 @@ Round runRound(const QString &listPath, const QString &savedPath, const QHash<QS
     QTimer::singleShot(0, [&] {
         clock.start();
         cpuAtStart = threadCpuMs();
+        processCpuAtStart = Bench::usageCpuMs(RUSAGE_SELF);
         if (restore)
             manager.restoreJobList(listPath);
         else
@@ -671,13 +680,24 @@ int main(int argc, char *argv[])
     // As Config sets it: the job folders lie in the temporary path.
     if (withRecords)
         JobFolders::setConfiguredTempPath(folder.filePath(QStringLiteral("temp")));
+    const bool unsealed = withRecords && QCoreApplication::arguments().contains(QStringLiteral("--unsealed"));
+    const QString programKey = folder.filePath(QStringLiteral("program/config/Vidrax/jobFiles.key"));
+    const QString otherKey = folder.filePath(QStringLiteral("elsewhere/jobFiles.key"));
+    QDir().mkpath(QFileInfo(otherKey).path());
     // A restored list removes what its interrupted jobs wrote: each round
     // has its list and files made anew, as the program left them.
     const auto makeList = [&] {
         for (const QString &made : {QStringLiteral("temp"), QStringLiteral("output"), QStringLiteral("inputs")})
             QDir(folder.filePath(made)).removeRecursively();
+        // Sealed with the program's key; restored under another one where
+        // the list is to prove nothing.
+        QString problem;
+        if (unsealed)
+            JobFileRecord::readProofKeyFile(programKey, &problem);
         QByteArray list = withRecords ? replicatedList(templates, jobs, folder.path()) : jobList(jobs);
         Bench::writeFile(listPath, list);
+        if (unsealed)
+            JobFileRecord::useProofKeyFile(otherKey);
         // What making it left on the heap goes back, so every round starts
         // from the same memory.
         const int size = list.size();
@@ -689,7 +709,8 @@ int main(int argc, char *argv[])
         ::sync();
         return size;
     };
-    out << "a list of " << jobs << " jobs" << (withRecords ? " with their records" : "") << ", " << makeList() / 1024
+    out << "a list of " << jobs << " jobs" << (withRecords ? " with their records" : "")
+        << (unsealed ? ", sealed with another key" : "") << ", " << makeList() / 1024
         << " KiB\n";
     const QHash<QString, QString> tools{{QStringLiteral("ffmpeg"), QStringLiteral("/usr/bin/ffmpeg")},
                                         {QStringLiteral("x264"), QStringLiteral("/usr/bin/x264")},
@@ -708,7 +729,7 @@ int main(int argc, char *argv[])
         const qint64 residentAtStart = memoryMiB(QByteArrayLiteral("VmRSS:"));
         resetPeakMemory();
         const Round round = runRound(listPath, savedPath, tools, withRecords);
-        out << QStringLiteral("round %1: load %2 ms (GUI thread CPU %8 ms), %3 rows shown, save %4 ms, GUI thread "
+        out << QStringLiteral("round %1: load %2 ms (GUI thread CPU %8 ms, process %12 ms), %3 rows shown, save %4 ms, GUI thread "
                               "blocked at most %5 ms while loading and showing, %6 ms while saving, peak memory %7 MiB "
                               "(%9 MiB at its start; %10 MiB at most until the list was in, %11 MiB held then)\n")
                    .arg(number)
@@ -721,7 +742,8 @@ int main(int argc, char *argv[])
                    .arg(round.loadCpuMs)
                    .arg(residentAtStart)
                    .arg(round.loadedPeakMiB)
-                   .arg(round.loadedResidentMiB);
+                   .arg(round.loadedResidentMiB)
+                   .arg(round.loadProcessCpuMs);
         out.flush();
         if (round.rows != jobs || round.loadMs < 0 || round.saveMs < 0)
             return 1;

@@ -5,6 +5,7 @@
 #include "core/messaging/ConsoleOutput.h"
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/LocalClient.h"
+#include "jobs/queue/JobListText.h"
 #include "platform/RecordingPowerControl.h"
 #include "support/GenericModel.h"
 #include "support/MessageRecorder.h"
@@ -150,6 +151,8 @@ private slots:
     void runningJobEndsWithManager();
     void stoppedJobKeepsOnlyWhatItsStepsStillRead_data();
     void stoppedJobKeepsOnlyWhatItsStepsStillRead();
+    void heldJobsOfAListAreSaidOnce_data();
+    void heldJobsOfAListAreSaidOnce();
 
 private:
     std::unique_ptr<JobManager> newManager(int slotCount = 2);
@@ -842,6 +845,76 @@ void TestJobManager::stoppedJobKeepsOnlyWhatItsStepsStillRead()
         QCOMPARE(QDir(temp).entryList(QDir::Files), QStringList());
     }
     ProgramFiles::remove(subtitle);
+}
+
+void TestJobManager::heldJobsOfAListAreSaidOnce_data()
+{
+    QTest::addColumn<int>("held");
+    QTest::newRow("a few, named one by one") << 2;
+    QTest::newRow("as many as are named") << 5;
+    QTest::newRow("a dozen, in one line") << 12;
+}
+
+// The jobs of an older release's list that read files of the user's wait for
+// the user, each row naming what its job reads; the console names a few of
+// them one by one and many in one line, so that a list of thousands costs no
+// line a job. A job reading only in its own folders runs as it is.
+void TestJobManager::heldJobsOfAListAreSaidOnce()
+{
+    QFETCH(int, held);
+    QTemporaryDir folder;
+    const QDir root(folder.path());
+    QStringList texts;
+    QStringList films;
+    const auto record = [&root](const QString &parent, const QString &input) {
+        Job job = managerRecord(parent + QStringLiteral("_01_video"), WAITING);
+        job.setTempPath(root.filePath(QStringLiteral("temp/") + parent));
+        job.setOutputFolder(root.filePath(QStringLiteral("out")));
+        job.setOutput(root.filePath(QStringLiteral("out/") + parent + QStringLiteral(".mkv")));
+        job.setCall(CommandText::join({QStringLiteral("ffmpeg"), QStringLiteral("-i"), input, QStringLiteral("-y"),
+                                       job.output()}));
+        return job.toString();
+    };
+    for (int number = 1; number <= held; ++number) {
+        films << root.filePath(QStringLiteral("films/day %1.mkv").arg(number));
+        texts << record(QStringLiteral("H%1").arg(number), films.last());
+    }
+    texts << record(QStringLiteral("K"), root.filePath(QStringLiteral("temp/K/own.mkv")));
+    // As an older release wrote it: no sealed record.
+    const QString path = root.filePath(QStringLiteral("older.jobs"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\xEF\xBB\xBF" + texts.join(JobListText::separator()).toUtf8());
+    file.close();
+
+    MessageRecorder messages;
+    auto manager = newManager();
+    QVERIFY(manager->loadJobList(path));
+    for (int number = 1; number <= held; ++number) {
+        const Job *job = manager->job(QStringLiteral("H%1_01_video").arg(number));
+        QVERIFY(job);
+        QCOMPARE(job->state(), POSTPONED);
+        const QString why = job->progress().section(QStringLiteral(" ### "), 1);
+        QVERIFY2(why.startsWith(QStringLiteral("Waits for you: the list can't prove job H%1 chose %2, which it reads")
+                                    .arg(number)
+                                    .arg(films.at(number - 1))),
+                 qPrintable(why));
+    }
+    QCOMPARE(manager->job(QStringLiteral("K_01_video"))->state(), WAITING);
+    const QStringList named = messages.containing(CONSOLE, QStringLiteral("Waits for you: "));
+    const QStringList together = messages.containing(CONSOLE, QStringLiteral("jobs wait for you"));
+    if (held <= 5) {
+        QCOMPARE(named.size(), held);
+        QCOMPARE(together, QStringList());
+        for (int number = 1; number <= held; ++number)
+            QVERIFY2(named.at(number - 1).contains(QStringLiteral("job H%1 chose").arg(number)),
+                     qPrintable(named.at(number - 1)));
+    } else {
+        QCOMPARE(named, QStringList());
+        QCOMPARE(together.size(), 1);
+        QVERIFY2(together.first().startsWith(QStringLiteral("%1 jobs wait for you").arg(held)),
+                 qPrintable(together.first()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestJobManager)
