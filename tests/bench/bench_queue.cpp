@@ -776,9 +776,13 @@ int main(int argc, char *argv[])
     QFile listFile(listPath);
     listFile.open(QIODevice::ReadOnly);
     const QString whole = QString::fromUtf8(listFile.readAll().mid(3));
-    int tenth = whole.size() / 10;
-    tenth = whole.indexOf(JobListText::separator(), tenth);
-    compareReading(out, QStringLiteral("job lists"), whole.left(tenth), whole, known, rounds);
+    // A list of a tenth of the jobs, made as the whole one is: the first
+    // tenth of the whole list's text would hold none of the file records
+    // and analysed inputs that close it, which cost more per byte to read.
+    const QString tenth = QString::fromUtf8(
+        (withRecords ? replicatedList(templates, qMax(1, jobs / 10), folder.path()) : jobList(qMax(1, jobs / 10)))
+            .mid(3));
+    compareReading(out, QStringLiteral("job lists"), tenth, whole, known, rounds);
     // One line of damage amid two records: passed over without being kept.
     const QString before = whole.left(whole.indexOf(JobListText::separator()) + JobListText::separator().size());
     const auto damaged = [&before](int megabytes) {
