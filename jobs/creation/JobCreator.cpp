@@ -543,10 +543,11 @@ int promisedRate(const QStringList &entry)
 // The chapters the final mux writes from the job's list: this source's
 // entries, placed as its selection places them. Promised only into Matroska
 // or the mov family, which keep them as written, where the muxer writes
-// them from the list as they are (no time added to their names, not an
-// ordered edition it takes from the input).
+// them from the list as they are (no time added to their names). An mkv of
+// a Matroska input with an ordered edition takes the edition from the input
+// as it is (ordered set); other containers get its chapters as plain ones.
 bool promisedChapters(const QString &container, const QString &chapters, const QStringList &sourceCalls,
-                      bool addChapterTime, QVector<ResultCheck::Expectations::Chapter> *promised)
+                      bool addChapterTime, QVector<ResultCheck::Expectations::Chapter> *promised, bool *ordered)
 {
     static const QStringList keeping{"mkv", "mp4", "m4v", "mov"};
     if (!keeping.contains(container.trimmed().toLower()) || chapters.trimmed().isEmpty() || sourceCalls.isEmpty()
@@ -563,11 +564,16 @@ bool promisedChapters(const QString &container, const QString &chapters, const Q
     if (entries.isEmpty() || !whole)
         return false;
     const QString separator = CommandText::fieldSeparator();
+    const QString input = entries.first().section(separator, 3).trimmed();
+    *ordered = container.trimmed().toLower() == QLatin1String("mkv") && !input.isEmpty() && isMatroskaFile(input)
+               && OrderedEditions::isOrdered(input);
     for (const QString &entry : qAsConst(entries)) {
         const QStringList fields = entry.split(separator);
-        const QString input = fields.value(3).trimmed();
-        if (fields.value(1).trimmed().isEmpty() || (!input.isEmpty() && OrderedEditions::isOrdered(input)))
+        if (fields.value(1).trimmed().isEmpty()) {
+            promised->clear();
+            *ordered = false;
             return false;
+        }
         *promised << ResultCheck::Expectations::Chapter{qRound64(timeStringToSeconds(fields.value(1)) * 1000),
                                                         fields.value(2).trimmed()};
     }
@@ -609,7 +615,8 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
         expected.audioRates << promisedRate(entry);
     }
     expected.chaptersPromised =
-        promisedChapters(m_jobContainer, chapters, sourceCalls, addChapterTime, &expected.chapters);
+        promisedChapters(m_jobContainer, chapters, sourceCalls, addChapterTime, &expected.chapters,
+                         &expected.chaptersOrdered);
     // The input the analysis read: a file, or a disc's folder, of which the
     // check can say why it does not compare the result with it.
     const QFileInfo analysed(main.input);

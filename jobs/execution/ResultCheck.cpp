@@ -3,6 +3,7 @@
 #include "core/CommandText.h"
 #include "core/helpers/Languages.h"
 #include "core/process/ToolCallQueries.h"
+#include "input/analysers/MatroskaChapters.h"
 
 #include <QFileInfo>
 #include <QMap>
@@ -36,7 +37,16 @@ ResultCheck::ResultCheck(const Request &request, QObject *parent)
         if (m_done)
             return;
         m_done = true;
-        emit finished(judge(report, m_request.expected));
+        // ffprobe does not tell an ordered edition: a Matroska result's
+        // own header does, read where chapters are promised.
+        ResultSyncCheck::Report read = report;
+        if (m_request.expected.chaptersPromised && read.result.read
+            && read.result.formats.contains(QStringLiteral("matroska"))) {
+            const MatroskaChapters::Edition edition = MatroskaChapters::editionOf(m_request.sync.result);
+            if (edition != MatroskaChapters::Edition::NotKnown)
+                read.result.chaptersOrdered = edition == MatroskaChapters::Edition::Ordered ? 1 : 0;
+        }
+        emit finished(judge(read, m_request.expected));
     });
 }
 
@@ -72,6 +82,7 @@ const char *const subtitleLabelsKey = "subtitleLabels=";
 const char *const channelsKey = "audioChannels=";
 const char *const ratesKey = "audioRates=";
 const char *const chaptersKey = "chapters=";
+const char *const orderedKey = "chaptersOrdered=";
 
 QString flagText(int flag)
 {
@@ -184,6 +195,8 @@ QString ResultCheck::expectationsText(const Expectations &expected)
             chapters << QString::number(chapter.startMs) + QLatin1Char(':')
                             + QString::fromLatin1(QUrl::toPercentEncoding(chapter.name));
         parts << QLatin1String(chaptersKey) + chapters.join(QLatin1Char(','));
+        if (expected.chaptersOrdered)
+            parts << QLatin1String(orderedKey) + QLatin1Char('1');
     }
     return parts.join(QLatin1Char(';'));
 }
@@ -239,6 +252,8 @@ ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
             expected.subtitleLabels = labelsFrom(part.mid(int(qstrlen(subtitleLabelsKey))));
         } else if (part.startsWith(QLatin1String(chaptersKey))) {
             expected.chaptersPromised = chaptersFrom(part.mid(int(qstrlen(chaptersKey))), &expected.chapters);
+        } else if (part.startsWith(QLatin1String(orderedKey))) {
+            expected.chaptersOrdered = part.mid(int(qstrlen(orderedKey))) == QLatin1String("1");
         } else if (part.startsWith(QLatin1String(channelsKey))) {
             expected.audioChannels = numbersIn(part.mid(int(qstrlen(channelsKey))), -1, 64);
         } else if (part.startsWith(QLatin1String(ratesKey))) {
@@ -263,6 +278,8 @@ ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
             }
         }
     }
+    // An edition is promised only with its chapters.
+    expected.chaptersOrdered = expected.chaptersOrdered && expected.chaptersPromised && !expected.chapters.isEmpty();
     return expected;
 }
 
@@ -555,6 +572,13 @@ QStringList ResultCheck::chapterErrors(const ResultSyncCheck::Report &report, co
                                  .arg(names.join(QStringLiteral(", ")))};
     }
     QStringList errors;
+    // Only Matroska keeps an edition; its own header tells whether it is
+    // ordered.
+    if (expected.chaptersOrdered && result.chaptersOrdered == 0)
+        errors << tr("its chapters are a plain edition where the job kept the source's ordered edition");
+    else if (!expected.chaptersOrdered && result.chaptersOrdered == 1)
+        errors << tr("its chapters are an ordered edition (a player plays only the parts they name) where the job "
+                     "wrote plain ones");
     // Within a frame: a muxer rounds a start to its time base.
     const double allowed = qMax(report.limit, 0.002);
     for (int i = 0; i < found; ++i) {

@@ -64,6 +64,10 @@ public:
             };
             bool chaptersPromised = false;
             QVector<Chapter> chapters;
+            // Those chapters as an ordered edition: an mkv made of a source
+            // with one keeps it as the source has it (other containers get
+            // its chapters as plain ones).
+            bool chaptersOrdered = false;
             // Not kept in a record: the calls of the job's steps up to the
             // one that writes the result (its own last), and the source
             // they read, which tell what streams are copies of the source's.
@@ -109,8 +113,8 @@ public:
     // askedAudioDelays=300,0;audioSources=1,0;source=<the
     // input, percent-encoded>;audioLabels=ger:Main:1:0,...;
     // subtitleLabels=...;audioChannels=0,1;audioRates=0,24000;
-    // chapters=0:Opening,90000:Closing" with language and names
-    // percent-encoded); what a
+    // chapters=0:Opening,90000:Closing;chaptersOrdered=1" with language
+    // and names percent-encoded); what a
     // record does not say (or says in another form: a record from a list
     // is outside input) is not known.
     static QString expectationsText(const Expectations &expected);
@@ -133,8 +137,9 @@ public:
     // promised (or nothing is known of them).
     static QStringList soundFormatErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
     // Where the result's chapters are other than the job writes (their
-    // count, a start beyond a frame, a name), each named; empty where they
-    // are as promised (or nothing is known of them).
+    // count, a start beyond a frame, a name, an ordered edition made plain
+    // or plain ones ordered), each named; empty where they are as promised
+    // (or nothing is known of them).
     static QStringList chapterErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
 
     // Per track of what the last of calls writes (in order), the stream of

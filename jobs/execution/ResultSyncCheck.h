@@ -129,6 +129,9 @@ public:
         bool chaptersRead = false;
         QVector<double> chapterStarts;
         QStringList chapterNames;
+        // Whether those chapters hold an ordered edition (1) or not (0), as
+        // a Matroska file's own header says; -1 where that was not read.
+        int chaptersOrdered = -1;
     };
 
     struct Report

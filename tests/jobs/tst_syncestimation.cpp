@@ -656,25 +656,42 @@ void TestSyncEstimation::chaptersAsPromised_data()
     // promised, or none read.
     QTest::addColumn<QString>("promised");
     QTest::addColumn<QString>("found");
-    QTest::addColumn<QString>("error"); // empty: right
+    QTest::addColumn<bool>("ordered");     // promised as an ordered edition
+    QTest::addColumn<int>("foundOrdered"); // the result's header: 1 ordered, 0 plain, -1 not read
+    QTest::addColumn<QString>("error");    // empty: right
     const QString three = QStringLiteral("0:Opening,2000:Middle,4000:Closing");
-    QTest::newRow("as written") << three << three << "";
-    QTest::newRow("within a frame") << three << "0:Opening,2030:Middle,3980:Closing" << "";
-    QTest::newRow("dropped") << three << ""
+    QTest::newRow("as written") << three << three << false << -1 << "";
+    QTest::newRow("within a frame") << three << "0:Opening,2030:Middle,3980:Closing" << false << -1 << "";
+    QTest::newRow("dropped") << three << "" << false << -1
                              << "it has no chapters where the job wrote 3 (\"Opening\", \"Middle\", \"Closing\")";
-    QTest::newRow("one lost") << three << "0:Opening,2000:Middle"
+    QTest::newRow("one lost") << three << "0:Opening,2000:Middle" << false << -1
                               << "it has 2 chapters where the job wrote 3 (\"Opening\", \"Middle\", \"Closing\")";
-    QTest::newRow("moved") << three << "0:Opening,2500:Middle,4000:Closing"
+    QTest::newRow("moved") << three << "0:Opening,2500:Middle,4000:Closing" << false << -1
                            << "chapter 2 starts at 2.500 s where the job wrote 2.000 s";
-    QTest::newRow("renamed") << three << "0:Opening,2000:Closing,4000:Middle"
+    QTest::newRow("renamed") << three << "0:Opening,2000:Closing,4000:Middle" << false << -1
                              << "chapter 2 is named \"Closing\" where the job named it \"Middle\"; chapter 3 is named "
                                 "\"Middle\" where the job named it \"Closing\"";
-    QTest::newRow("unnamed, times alone") << "0:,2000:" << "0:Chapter 1,2000:Chapter 2" << "";
+    QTest::newRow("unnamed, times alone") << "0:,2000:" << "0:Chapter 1,2000:Chapter 2" << false << -1 << "";
     // A name holds anything; the record's separators too.
-    QTest::newRow("a name with separators") << "0:a%2Cb%3Bc%3Ad" << "0:a%2Cb%3Bc%3Ad" << "";
+    QTest::newRow("a name with separators") << "0:a%2Cb%3Bc%3Ad" << "0:a%2Cb%3Bc%3Ad" << false << -1 << "";
     // A job that writes none promises nothing: the muxer may keep the input's.
-    QTest::newRow("none promised") << "-" << three << "";
-    QTest::newRow("the result's not read") << three << "-" << "";
+    QTest::newRow("none promised") << "-" << three << false << -1 << "";
+    QTest::newRow("the result's not read") << three << "-" << false << -1 << "";
+    // An mkv of a source with an ordered edition keeps it; made plain, a
+    // player plays the parts it left out.
+    const QString parts = QStringLiteral("0:Part A,8000:Part B");
+    QTest::newRow("ordered, kept") << parts << parts << true << 1 << "";
+    QTest::newRow("ordered, made plain")
+        << parts << parts << true << 0
+        << "its chapters are a plain edition where the job kept the source's ordered edition";
+    QTest::newRow("ordered, the header not read") << parts << parts << true << -1 << "";
+    QTest::newRow("ordered, dropped")
+        << parts << "" << true << -1 << "it has no chapters where the job wrote 2 (\"Part A\", \"Part B\")";
+    QTest::newRow("plain, made ordered")
+        << parts << parts << false << 1
+        << "its chapters are an ordered edition (a player plays only the parts they name) where the job wrote "
+           "plain ones";
+    QTest::newRow("plain, kept plain") << parts << parts << false << 0 << "";
 }
 
 // The result's chapters are those the job writes: their count, each start
@@ -684,10 +701,13 @@ void TestSyncEstimation::chaptersAsPromised()
 {
     QFETCH(QString, promised);
     QFETCH(QString, found);
+    QFETCH(bool, ordered);
+    QFETCH(int, foundOrdered);
     QFETCH(QString, error);
     ResultCheck::Expectations made;
     if (promised != QLatin1String("-")) {
         made.chaptersPromised = true;
+        made.chaptersOrdered = ordered;
         for (const QString &item : promised.split(QLatin1Char(','), Qt::SkipEmptyParts))
             made.chapters << ResultCheck::Expectations::Chapter{
                 item.section(QLatin1Char(':'), 0, 0).toLongLong(),
@@ -695,6 +715,7 @@ void TestSyncEstimation::chaptersAsPromised()
     }
     const ResultCheck::Expectations expected = ResultCheck::expectationsFrom(ResultCheck::expectationsText(made));
     QCOMPARE(expected.chaptersPromised, made.chaptersPromised);
+    QCOMPARE(expected.chaptersOrdered, made.chaptersOrdered);
     QCOMPARE(expected.chapters.size(), made.chapters.size());
     for (int i = 0; i < made.chapters.size(); ++i) {
         QCOMPARE(expected.chapters.at(i).startMs, made.chapters.at(i).startMs);
@@ -709,12 +730,18 @@ void TestSyncEstimation::chaptersAsPromised()
             report.result.chapterNames << QUrl::fromPercentEncoding(item.section(QLatin1Char(':'), 1).toLatin1());
         }
     }
+    report.result.chaptersOrdered = foundOrdered;
     report.applicable = false; // no sync to measure: the chapters alone decide
     QCOMPARE(ResultCheck::chapterErrors(report, expected).join(QStringLiteral("; ")), error);
     QCOMPARE(ResultCheck::judge(report, expected).kind,
              error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
     // A start that is no number promises nothing.
     QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("chapters=0:a,x:b")).chaptersPromised);
+    // An edition without its chapters, or a flag that is no 1, promises none.
+    QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("chaptersOrdered=1")).chaptersOrdered);
+    QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("chapters=0:a,x:b;chaptersOrdered=1")).chaptersOrdered);
+    QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("chapters=0:a;chaptersOrdered=yes")).chaptersOrdered);
+    QVERIFY(ResultCheck::expectationsFrom(QStringLiteral("chaptersOrdered=1;chapters=0:a")).chaptersOrdered);
 }
 
 void TestSyncEstimation::aGapIsWrong_data()
