@@ -1,3 +1,4 @@
+#include "input/analysers/MatroskaChapters.h"
 #include "jobs/execution/JobFolders.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/execution/ResultCheck.h"
@@ -1486,12 +1487,17 @@ const struct
 {
     const char *tag;
     const char *into;
-    bool dropped; // the final mux leaves the chapters out
+    bool dropped;  // the final mux leaves the chapters out
+    bool ordered;  // the source's chapters are an ordered edition of two
+    bool madePlain; // the final mux makes that edition plain
 } chapterRows[] = {
-    {"into mkv, the final mux drops the chapters", "mkv", true},
-    {"into mkv as the job gives it", "mkv", false},
-    {"into mp4, the final mux drops the chapters", "mp4", true},
-    {"into mp4 as the job gives it", "mp4", false},
+    {"into mkv, the final mux drops the chapters", "mkv", true, false, false},
+    {"into mkv as the job gives it", "mkv", false, false, false},
+    {"into mp4, the final mux drops the chapters", "mp4", true, false, false},
+    {"into mp4 as the job gives it", "mp4", false, false, false},
+    {"into mkv, the final mux makes the ordered edition plain", "mkv", false, true, true},
+    {"into mkv, the ordered edition as the job gives it", "mkv", false, true, false},
+    {"into mp4, the ordered edition as plain chapters", "mp4", false, true, false},
 };
 
 QByteArray chapterStem(int row)
@@ -1511,8 +1517,11 @@ void TestResultCheck::chaptersAsTheJobWritesThem_data()
 // A source with three named chapters: a final mux that leaves them out (a
 // wrapper on the program's mkvmerge path drops its chapter file, on its
 // ffmpeg path maps none) fails naming them; the same job muxed as given
-// keeps all three, at their times, with their names. Inputs without
-// chapters (the other rows of the run) write none and are kept.
+// keeps all three, at their times, with their names. A Matroska source whose
+// chapters are an ordered edition keeps it into mkv, where a final mux that
+// makes it plain (the wrapper rewrites the result's edition with
+// mkvpropedit) fails; into mp4 its chapters are kept as plain ones. Inputs
+// without chapters (the other rows of the run) write none and are kept.
 bool TestResultCheck::addChapters(Batch &run, const QString &into, Spoilers &spoilers)
 {
     const QString chapters = TestMedia::auxiliaryFile(
@@ -1532,13 +1541,39 @@ bool TestResultCheck::addChapters(Batch &run, const QString &into, Spoilers &spo
                                 : QByteArray("skip=0\nfor a in \"$@\"; do shift; if [ $skip = 1 ]; then skip=0; continue; fi; "
                                              "case $a in --chapters|--chapter-charset) skip=1; continue ;; esac; "
                                              "set -- \"$@\" \"$a\"; done\n");
+    // The ordered edition plays 0-2 s and 4-6 s of the clip.
+    const QString edition = TestMedia::auxiliaryFile(
+        QStringLiteral("resultcheck-ordered.xml"),
+        "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry><EditionFlagOrdered>1</EditionFlagOrdered>"
+        "<EditionFlagDefault>1</EditionFlagDefault><ChapterAtom><ChapterTimeStart>00:00:00.000</ChapterTimeStart>"
+        "<ChapterTimeEnd>00:00:02.000</ChapterTimeEnd><ChapterDisplay><ChapterString>Part A</ChapterString>"
+        "</ChapterDisplay></ChapterAtom><ChapterAtom><ChapterTimeStart>00:00:04.000</ChapterTimeStart>"
+        "<ChapterTimeEnd>00:00:06.000</ChapterTimeEnd><ChapterDisplay><ChapterString>Part B</ChapterString>"
+        "</ChapterDisplay></ChapterAtom></EditionEntry></Chapters>\n");
+    const QString ordered = run.path(QStringLiteral("ordered-source.mkv"));
+    QString problem;
+    if (!edition.isEmpty() && !clip.isEmpty())
+        InputComparison::toolOutput(QStringLiteral("mkvmerge"),
+                                    {"-q", "-o", ordered, "--no-chapters", clip, "--chapters", edition}, &problem);
+    if (!problem.isEmpty() || !QFileInfo::exists(ordered))
+        return false;
+    const QByteArray mkvpropedit = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("mkvpropedit")));
+    const QByteArray mkvextract = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("mkvextract")));
+    const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("mkvmerge")));
+    const QByteArray madePlain =
+        "'" + real + "' \"$@\"; rc=$?; [ $rc -le 1 ] || exit $rc\nout=; prev=\nfor a in \"$@\"; do "
+        "[ \"$prev\" = -o ] && out=$a; prev=$a; done\n'" + mkvextract + "' \"$out\" chapters \"$out.xml\" || exit 2\n"
+        "sed -i 's/<EditionFlagOrdered>1/<EditionFlagOrdered>0/' \"$out.xml\" && '" + mkvpropedit
+        + "' -q \"$out\" --chapters \"$out.xml\" || exit 2\nrm -f \"$out.xml\"\nexit $rc\n";
     for (int i = 0; i < int(std::size(chapterRows)); ++i) {
         if (into != QLatin1String(chapterRows[i].into))
             continue;
-        if (!addInput(run, clip, QString::fromLatin1(chapterStem(i) + ".mkv")))
+        if (!addInput(run, chapterRows[i].ordered ? ordered : clip, QString::fromLatin1(chapterStem(i) + ".mkv")))
             return false;
         if (chapterRows[i].dropped)
             spoilers[mp4 ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge")] << qMakePair(chapterStem(i), drop);
+        if (chapterRows[i].madePlain)
+            spoilers[QStringLiteral("mkvmerge")] << qMakePair(chapterStem(i), madePlain);
     }
     return true;
 }
@@ -1551,14 +1586,24 @@ void TestResultCheck::chaptersAsTheJobWritesThem()
     const QString result = QDir(run.output).filePath(QString::fromLatin1(chapterStem(row) + '.') + into);
     QByteArray lines;
     const bool finished = jobOf(run, result, lines);
-    if (chapterRows[row].dropped) {
-        QVERIFY2(!finished && lines.contains("it has no chapters where the job wrote 3 (\"Opening\", \"Middle\", \"Closing\")"),
+    if (chapterRows[row].dropped || chapterRows[row].madePlain) {
+        const QByteArray reason =
+            chapterRows[row].madePlain
+                ? "its chapters are a plain edition where the job kept the source's ordered edition"
+                : "it has no chapters where the job wrote 3 (\"Opening\", \"Middle\", \"Closing\")";
+        QVERIFY2(!finished && lines.contains(reason),
                  lines.isEmpty() ? run.console.right(3000).constData() : lines.constData());
         QVERIFY(!QFileInfo::exists(result));
         return;
     }
     QVERIFY2(finished && QFileInfo::exists(result), lines.isEmpty() ? run.console.right(3000).constData() : lines.constData());
-    QCOMPARE(ConversionRun::chapterTitles(TestMedia::probe(result)), QStringList({"Opening", "Middle", "Closing"}));
+    if (!chapterRows[row].ordered) {
+        QCOMPARE(ConversionRun::chapterTitles(TestMedia::probe(result)), QStringList({"Opening", "Middle", "Closing"}));
+        return;
+    }
+    QCOMPARE(ConversionRun::chapterTitles(TestMedia::probe(result)), QStringList({"Part A", "Part B"}));
+    QCOMPARE(MatroskaChapters::editionOf(result), into == QLatin1String("mkv") ? MatroskaChapters::Edition::Ordered
+                                                                                : MatroskaChapters::Edition::NotKnown);
 }
 
 void TestResultCheck::aGapInTheSoundFails_data()
