@@ -387,6 +387,16 @@ void JobCreator::createJobsForSource(MainModelJobElement main, QStringList sourc
         m_recordRefused = true;
         return;
     }
+    // Only Matroska carries attachments: elsewhere the input's fonts are
+    // left out, and the user is told.
+    if (!attachments.isEmpty() && m_jobContainer.trimmed().compare(QLatin1String("mkv"), Qt::CaseInsensitive) != 0) {
+        QStringList names;
+        for (const QString &attachment : qAsConst(attachments))
+            names << QFileInfo(unquotePath(attachment)).fileName();
+        sendMessage(LOG | CONSOLE, MessageText(tr("The attachments of %1 (%2) are left out: %3 can't carry them."))
+                                       .arg(QDir::toNativeSeparators(main.input), names.join(QStringLiteral(", ")),
+                                            m_jobContainer.trimmed()));
+    }
     noteExpectations(main, audioQueue, recordsBeforeMuxing, chapters, sourceCalls, misc.addChapterTime);
 
     if (misc.generateThumbnails && videoPart) {
@@ -643,6 +653,7 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
         ResultCheck::labelsOfMuxingCall(record.call(), &labelled.audioLabels, &labelled.subtitleLabels);
         if (labelled.audioLabels.size() != expected.audio)
             labelled.audioLabels.clear();
+        labelled.attachments = ResultCheck::attachmentsOfMuxingCall(record.call(), &labelled.attachmentsPromised);
         record.setOptions(ResultCheck::expectationsText(labelled));
         m_jobRecords[i] = record.toString();
     }

@@ -83,6 +83,7 @@ const char *const channelsKey = "audioChannels=";
 const char *const ratesKey = "audioRates=";
 const char *const chaptersKey = "chapters=";
 const char *const orderedKey = "chaptersOrdered=";
+const char *const attachmentsKey = "attachments=";
 
 QString flagText(int flag)
 {
@@ -198,6 +199,12 @@ QString ResultCheck::expectationsText(const Expectations &expected)
         if (expected.chaptersOrdered)
             parts << QLatin1String(orderedKey) + QLatin1Char('1');
     }
+    if (expected.attachmentsPromised) {
+        QStringList names;
+        for (const QString &name : expected.attachments)
+            names << QString::fromLatin1(QUrl::toPercentEncoding(name));
+        parts << QLatin1String(attachmentsKey) + names.join(QLatin1Char(','));
+    }
     return parts.join(QLatin1Char(';'));
 }
 
@@ -252,6 +259,19 @@ ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
             expected.subtitleLabels = labelsFrom(part.mid(int(qstrlen(subtitleLabelsKey))));
         } else if (part.startsWith(QLatin1String(chaptersKey))) {
             expected.chaptersPromised = chaptersFrom(part.mid(int(qstrlen(chaptersKey))), &expected.chapters);
+        } else if (part.startsWith(QLatin1String(attachmentsKey))) {
+            // Names, none empty; none promised for anything else.
+            const QString text = part.mid(int(qstrlen(attachmentsKey)));
+            QStringList names;
+            for (const QString &item : text.split(QLatin1Char(','), Qt::KeepEmptyParts)) {
+                const QString name = QUrl::fromPercentEncoding(item.toLatin1());
+                if (name.isEmpty() || name.contains(QChar(0)))
+                    break;
+                names << name;
+            }
+            const bool whole = text.isEmpty() || names.size() == text.count(QLatin1Char(',')) + 1;
+            expected.attachmentsPromised = whole && names.size() <= 1000;
+            expected.attachments = expected.attachmentsPromised ? names : QStringList();
         } else if (part.startsWith(QLatin1String(orderedKey))) {
             expected.chaptersOrdered = part.mid(int(qstrlen(orderedKey))) == QLatin1String("1");
         } else if (part.startsWith(QLatin1String(channelsKey))) {
@@ -426,6 +446,50 @@ void ResultCheck::labelsOfMuxingCall(const QString &call, QVector<ResultSyncChec
     }
     else if (program.startsWith(QLatin1String("mkvmerge")))
         mkvmergeLabels(command.program, command.arguments, audio, subtitles);
+}
+
+QStringList ResultCheck::attachmentsOfMuxingCall(const QString &call, bool *known)
+{
+    *known = false;
+    if (CommandText::containsOutsideQuotes(call, CommandText::chainSeparator()))
+        return {};
+    const CommandText::Command command = CommandText::parse(call);
+    if (!QFileInfo(command.program).fileName().startsWith(QLatin1String("mkvmerge")))
+        return {};
+    ToolArguments::Placement placement;
+    if (!ToolArguments::read(command.program, command.arguments, &placement).fullyKnown())
+        return {};
+    QStringList names;
+    QString given;
+    for (const ToolArguments::Placement::Option &option : qAsConst(placement.options)) {
+        // A WebM carries no attachments.
+        if (isOneOf(option.name, {"--webm", "-w"}))
+            return {};
+        if (option.name == QLatin1String("--attachment-name")) {
+            given = option.value;
+        } else if (isOneOf(option.name, {"--attach-file", "--attach-file-once"})) {
+            names << (given.isEmpty() ? QFileInfo(option.value).fileName() : given);
+            given.clear();
+        }
+    }
+    *known = true;
+    return names;
+}
+
+QStringList ResultCheck::attachmentErrors(const ResultSyncCheck::Report &report, const Expectations &expected)
+{
+    if (!expected.attachmentsPromised || !report.result.read)
+        return {};
+    QStringList found = report.result.attachmentNames;
+    QStringList missing;
+    for (const QString &name : expected.attachments) {
+        if (!found.removeOne(name))
+            missing << QLatin1Char('"') + name + QLatin1Char('"');
+    }
+    if (missing.isEmpty())
+        return {};
+    return {tr("it lacks %n attachment(s) the job attached (%1)", nullptr, int(missing.size()))
+                .arg(missing.join(QStringLiteral(", ")))};
 }
 
 namespace {
@@ -797,10 +861,10 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
         return verdict;
     }
     // Each track labelled as the job gave it to its muxer, each sound with
-    // the channels and the rate the job makes of it, the chapters it
-    // writes: every difference named.
-    const QStringList differences =
-        labelErrors(report, expected) + soundFormatErrors(report, expected) + chapterErrors(report, expected);
+    // the channels and the rate the job makes of it, the chapters and the
+    // attachments it writes: every difference named.
+    const QStringList differences = labelErrors(report, expected) + soundFormatErrors(report, expected)
+                                    + chapterErrors(report, expected) + attachmentErrors(report, expected);
     if (!differences.isEmpty()) {
         verdict.kind = Verdict::Wrong;
         verdict.incomplete = true;

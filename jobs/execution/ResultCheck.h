@@ -68,6 +68,12 @@ public:
             // with one keeps it as the source has it (other containers get
             // its chapters as plain ones).
             bool chaptersOrdered = false;
+            // The attachments the final mux writes (fonts, a cover), by the
+            // name each gets in the result; promised where its call tells
+            // them (mkvmerge's --attach-file). A container that carries none
+            // is given none: the job says it leaves them out.
+            bool attachmentsPromised = false;
+            QStringList attachments;
             // Not kept in a record: the calls of the job's steps up to the
             // one that writes the result (its own last), and the source
             // they read, which tell what streams are copies of the source's.
@@ -113,8 +119,9 @@ public:
     // askedAudioDelays=300,0;audioSources=1,0;source=<the
     // input, percent-encoded>;audioLabels=ger:Main:1:0,...;
     // subtitleLabels=...;audioChannels=0,1;audioRates=0,24000;
-    // chapters=0:Opening,90000:Closing;chaptersOrdered=1" with language
-    // and names percent-encoded); what a
+    // chapters=0:Opening,90000:Closing;chaptersOrdered=1;
+    // attachments=font.ttf,Cover" with language and names percent-encoded);
+    // what a
     // record does not say (or says in another form: a record from a list
     // is outside input) is not known.
     static QString expectationsText(const Expectations &expected);
@@ -128,6 +135,16 @@ public:
     // tool calls can't read whole.
     static void labelsOfMuxingCall(const QString &call, QVector<ResultSyncCheck::Label> *audio,
                                    QVector<ResultSyncCheck::Label> *subtitles);
+    // The names of the attachments a final mux writes, in order, read from
+    // its call: mkvmerge's --attach-file, named by an --attachment-name
+    // before it or else by the file's name. known is false for another
+    // muxer, or a call the reading of tool calls can't read whole.
+    static QStringList attachmentsOfMuxingCall(const QString &call, bool *known);
+    // Where the result lacks an attachment the job's final mux writes, each
+    // named; empty where it has them all (or nothing is known of them).
+    // Attachments beyond them (a Matroska file's own, given whole) are not
+    // held against it.
+    static QStringList attachmentErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
     // Where the result's tracks are labelled otherwise than the job gave
     // them to its muxer, each difference named; empty where they are as
     // given (or nothing is known of them).

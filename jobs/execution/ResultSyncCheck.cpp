@@ -369,8 +369,12 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
         // Attachments and cover pictures are no tracks a muxer places in time.
         if (kind == QLatin1String("attachment")
             || stream.value(QStringLiteral("disposition")).toObject().value(QStringLiteral("attached_pic")).toInt()
-                   == 1)
+                   == 1) {
+            const QString name = stream.value(QStringLiteral("tags")).toObject().value(QStringLiteral("filename")).toString();
+            if (!name.isEmpty())
+                probe.streams.attachmentNames << name;
             continue;
+        }
         probe.kinds << kind;
         const QString codec = stream.value(QStringLiteral("codec_name")).toString();
         if (kind == QLatin1String("video")) {

@@ -132,6 +132,9 @@ public:
         // Whether those chapters hold an ordered edition (1) or not (0), as
         // a Matroska file's own header says; -1 where that was not read.
         int chaptersOrdered = -1;
+        // The name (filename tag) of each attachment and attached picture
+        // that has one, in stream order.
+        QStringList attachmentNames;
     };
 
     struct Report

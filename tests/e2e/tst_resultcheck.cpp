@@ -84,6 +84,8 @@ private slots:
     void aPictureMuxedFasterNamesItsRate();
     void chaptersAsTheJobWritesThem_data();
     void chaptersAsTheJobWritesThem();
+    void attachmentsAsTheJobWritesThem_data();
+    void attachmentsAsTheJobWritesThem();
     void aGapInTheSoundFails_data();
     void aGapInTheSoundFails();
 
@@ -147,6 +149,7 @@ private:
     static bool addTexts(Batch &run, Spoilers &spoilers);
     static bool addFast(Batch &run, Spoilers &spoilers);
     static bool addChapters(Batch &run, const QString &into, Spoilers &spoilers);
+    static bool addAttachments(Batch &run, Spoilers &spoilers);
     static bool addProgramStream(Batch &run);
 
     std::map<QString, Batch> m_batches;
@@ -214,6 +217,14 @@ QByteArray rowWrapper(const QByteArray &real, const QByteArray &gate, const QLis
     return script + "exec '" + real + "' \"$@\"\n";
 }
 
+// Shell text over "$@" that leaves out each of options (a case pattern)
+// with its value.
+QByteArray withoutOptions(const QByteArray &options)
+{
+    return "skip=0\nfor a in \"$@\"; do shift; if [ $skip = 1 ]; then skip=0; continue; fi; case $a in " + options
+           + ") skip=1; continue ;; esac; set -- \"$@\" \"$a\"; done\n";
+}
+
 } // namespace
 
 bool TestResultCheck::prepare(Run &run, const QString &clip, const QString &inputName, const QStringList &extra)
@@ -279,7 +290,8 @@ TestResultCheck::Batch &TestResultCheck::shared(const QString &into, const QStri
     } else {
         added = added && addCues(run, into) && addLostStarts(run, into, spoilers) && addLabels(run, into, spoilers)
                 && (!mkv || (addDivx(run) && addSwapped(run, spoilers) && addFast(run, spoilers)))
-                && (mkv || addTexts(run, spoilers)) && addChapters(run, into, spoilers);
+                && (mkv || addTexts(run, spoilers)) && addChapters(run, into, spoilers)
+                && (!mkv || addAttachments(run, spoilers));
     }
     QStringList settings = container(qPrintable(into)) + passthrough
                            + QStringList{QStringLiteral("MainTabModel/videoHandling=")
@@ -1538,9 +1550,7 @@ bool TestResultCheck::addChapters(Batch &run, const QString &into, Spoilers &spo
     const bool mp4 = into == QLatin1String("mp4");
     const QByteArray drop = mp4 ? QByteArray("prev=\nfor a in \"$@\"; do shift; [ \"$prev\" = -map_chapters ] && a=-1; "
                                              "prev=$a; set -- \"$@\" \"$a\"; done\n")
-                                : QByteArray("skip=0\nfor a in \"$@\"; do shift; if [ $skip = 1 ]; then skip=0; continue; fi; "
-                                             "case $a in --chapters|--chapter-charset) skip=1; continue ;; esac; "
-                                             "set -- \"$@\" \"$a\"; done\n");
+                                : withoutOptions("--chapters|--chapter-charset");
     // The ordered edition plays 0-2 s and 4-6 s of the clip.
     const QString edition = TestMedia::auxiliaryFile(
         QStringLiteral("resultcheck-ordered.xml"),
@@ -1604,6 +1614,93 @@ void TestResultCheck::chaptersAsTheJobWritesThem()
     QCOMPARE(ConversionRun::chapterTitles(TestMedia::probe(result)), QStringList({"Part A", "Part B"}));
     QCOMPARE(MatroskaChapters::editionOf(result), into == QLatin1String("mkv") ? MatroskaChapters::Edition::Ordered
                                                                                 : MatroskaChapters::Edition::NotKnown);
+}
+
+namespace {
+
+const struct
+{
+    const char *tag;
+    bool dropped; // the final mux leaves the font out
+} attachmentRows[] = {
+    {"into mkv, the final mux drops the subtitle's font", true},
+    {"into mkv, an ASS subtitle with its font as the job gives it", false},
+};
+
+QByteArray attachmentStem(int row)
+{
+    return QByteArray("attached") + QByteArray::number(row + 1);
+}
+
+const char attachedFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+} // namespace
+
+void TestResultCheck::attachmentsAsTheJobWritesThem_data()
+{
+    QTest::addColumn<int>("row"); // in attachmentRows
+    for (int i = 0; i < int(std::size(attachmentRows)); ++i)
+        QTest::newRow(attachmentRows[i].tag) << i;
+}
+
+// A Matroska source with an ASS subtitle and the font it uses attached: the
+// job extracts the font and attaches it to the mkv, which keeps it; a final
+// mux that leaves it out (a wrapper on the program's mkvmerge path drops its
+// --attach-file) fails naming it.
+bool TestResultCheck::addAttachments(Batch &run, Spoilers &spoilers)
+{
+    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-attachments.mkv"),
+                                             markedRecipe(QStringLiteral("160x120"), 6, 48000)
+                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
+    const QString subtitle = TestMedia::auxiliaryFile(
+        QStringLiteral("resultcheck-attachments.ass"),
+        "[Script Info]\nScriptType: v4.00+\nPlayResX: 160\nPlayResY: 120\n\n[V4+ Styles]\n"
+        "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, "
+        "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, "
+        "MarginR, MarginV, Encoding\n"
+        "Style: Default,DejaVu Sans,12,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,1,0,2,10,10,10,1\n"
+        "\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+        "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hello\n");
+    const QString source = run.path(QStringLiteral("attached-source.mkv"));
+    QString problem;
+    if (!clip.isEmpty() && !subtitle.isEmpty() && QFileInfo(QLatin1String(attachedFont)).isFile())
+        InputComparison::toolOutput(QStringLiteral("mkvmerge"),
+                                    {"-q", "-o", source, clip, subtitle, "--attachment-mime-type",
+                                     "application/x-truetype-font", "--attach-file", QLatin1String(attachedFont)},
+                                    &problem);
+    if (!problem.isEmpty() || !QFileInfo::exists(source))
+        return false;
+    for (int i = 0; i < int(std::size(attachmentRows)); ++i) {
+        if (!addInput(run, source, QString::fromLatin1(attachmentStem(i) + ".mkv")))
+            return false;
+        if (attachmentRows[i].dropped)
+            spoilers[QStringLiteral("mkvmerge")]
+                << qMakePair(attachmentStem(i), withoutOptions("--attach-file|--attachment-mime-type"));
+    }
+    return true;
+}
+
+void TestResultCheck::attachmentsAsTheJobWritesThem()
+{
+    QFETCH(int, row);
+    Batch &run = shared(QStringLiteral("mkv"), QStringLiteral("x264"));
+    const QString result = QDir(run.output).filePath(QString::fromLatin1(attachmentStem(row) + ".mkv"));
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
+    const QByteArray shown = lines.isEmpty() ? run.console.right(3000) : lines;
+    if (attachmentRows[row].dropped) {
+        QVERIFY2(!finished && lines.contains("it lacks 1 attachment(s) the job attached (\"DejaVuSans.ttf\")"),
+                 shown.constData());
+        QVERIFY(!QFileInfo::exists(result));
+        return;
+    }
+    QVERIFY2(finished && QFileInfo::exists(result), shown.constData());
+    QStringList attached;
+    for (const QJsonValue &stream : TestMedia::probe(result).value(QStringLiteral("streams")).toArray()) {
+        if (stream.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("attachment"))
+            attached << stream.toObject().value(QStringLiteral("tags")).toObject().value(QStringLiteral("filename")).toString();
+    }
+    QCOMPARE(attached, QStringList{QStringLiteral("DejaVuSans.ttf")});
 }
 
 void TestResultCheck::aGapInTheSoundFails_data()

@@ -53,6 +53,8 @@ private slots:
     void soundAsPromised();
     void chaptersAsPromised_data();
     void chaptersAsPromised();
+    void attachmentsAsPromised_data();
+    void attachmentsAsPromised();
     void aGapIsWrong_data();
     void aGapIsWrong();
     void copiedPacketsArePlaced_data();
@@ -742,6 +744,75 @@ void TestSyncEstimation::chaptersAsPromised()
     QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("chapters=0:a,x:b;chaptersOrdered=1")).chaptersOrdered);
     QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("chapters=0:a;chaptersOrdered=yes")).chaptersOrdered);
     QVERIFY(ResultCheck::expectationsFrom(QStringLiteral("chaptersOrdered=1;chapters=0:a")).chaptersOrdered);
+}
+
+void TestSyncEstimation::attachmentsAsPromised_data()
+{
+    QTest::addColumn<QString>("call");     // the final mux's
+    QTest::addColumn<QString>("promised"); // names joined by "|"; "-": none promised
+    QTest::addColumn<QString>("found");    // the result's, likewise
+    QTest::addColumn<QString>("error");    // empty: right
+    const QString mux = QStringLiteral("/usr/bin/mkvmerge -o \"/o/out.mkv\" --no-audio --no-subtitles \"/t/v.264\"");
+    const QString fonts = mux + QStringLiteral(" --attachment-mime-type \"application/x-truetype-font\" --attach-file "
+                                               "\"/t/j_attachments/Sans, Bold.ttf\" --attachment-mime-type "
+                                               "application/vnd.ms-opentype --attach-file /t/j_attachments/b.otf");
+    QTest::newRow("fonts, kept") << fonts << "Sans, Bold.ttf|b.otf" << "Sans, Bold.ttf|b.otf" << "";
+    QTest::newRow("a font dropped") << fonts << "Sans, Bold.ttf|b.otf" << "b.otf"
+                                    << "it lacks 1 attachment(s) the job attached (\"Sans, Bold.ttf\")";
+    QTest::newRow("all dropped") << fonts << "Sans, Bold.ttf|b.otf" << ""
+                                 << "it lacks 2 attachment(s) the job attached (\"Sans, Bold.ttf\", \"b.otf\")";
+    // A file the mux is given whole may carry attachments of its own.
+    QTest::newRow("more than attached") << fonts << "Sans, Bold.ttf|b.otf" << "a.ttf|Sans, Bold.ttf|b.otf" << "";
+    // The cover gets the name the call gives it.
+    QTest::newRow("a cover by its name")
+        << mux + QStringLiteral(" --attachment-mime-type image/jpeg --attachment-name Cover --attach-file /t/c.jpg")
+        << "Cover" << "Cover" << "";
+    QTest::newRow("a cover dropped")
+        << mux + QStringLiteral(" --attachment-mime-type image/jpeg --attachment-name Cover --attach-file /t/c.jpg")
+        << "Cover" << "" << "it lacks 1 attachment(s) the job attached (\"Cover\")";
+    // None attached: none promised, a source's own not held against it.
+    QTest::newRow("none attached") << mux << "" << "a.ttf" << "";
+    // mkvmerge's alone is read; a WebM carries none, a call not read whole
+    // tells nothing.
+    QTest::newRow("ffmpeg into mp4") << QStringLiteral("ffmpeg -i /t/v.264 -c copy /o/out.mp4") << "-" << "" << "";
+    QTest::newRow("a WebM") << QStringLiteral("mkvmerge --webm -o /o/out.webm --attach-file /t/a.ttf /t/v.ivf")
+                            << "-" << "" << "";
+    QTest::newRow("an option not known") << mux + QStringLiteral(" --attach-file /t/a.ttf --no-such-option /t/s.srt")
+                                         << "-" << "" << "";
+}
+
+// The attachments the final mux writes are named in its promise, read from
+// its call; each one the result lacks is named and the result is wrong.
+// The promise goes with the record and reads back as written.
+void TestSyncEstimation::attachmentsAsPromised()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, promised);
+    QFETCH(QString, found);
+    QFETCH(QString, error);
+    ResultCheck::Expectations made;
+    made.attachments = ResultCheck::attachmentsOfMuxingCall(call, &made.attachmentsPromised);
+    QCOMPARE(made.attachmentsPromised, promised != QLatin1String("-"));
+    if (made.attachmentsPromised)
+        QCOMPARE(made.attachments.join(QLatin1Char('|')), promised);
+    const ResultCheck::Expectations expected = ResultCheck::expectationsFrom(ResultCheck::expectationsText(made));
+    QCOMPARE(expected.attachmentsPromised, made.attachmentsPromised);
+    QCOMPARE(expected.attachments, made.attachments);
+    ResultSyncCheck::Report report;
+    report.result.read = true;
+    report.result.attachmentNames = found.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    report.applicable = false; // no sync to measure: the attachments alone decide
+    QCOMPARE(ResultCheck::attachmentErrors(report, expected).join(QStringLiteral("; ")), error);
+    QCOMPARE(ResultCheck::judge(report, expected).kind,
+             error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
+    // A result not read tells nothing.
+    report.result.read = false;
+    QVERIFY(ResultCheck::attachmentErrors(report, expected).isEmpty());
+    // A name that is empty, or holds a NUL, promises nothing.
+    QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("attachments=a.ttf,,b.otf")).attachmentsPromised);
+    QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("attachments=a%00.ttf")).attachmentsPromised);
+    QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("attachments=a%2Cb.ttf")).attachments,
+             QStringList{QStringLiteral("a,b.ttf")});
 }
 
 void TestSyncEstimation::aGapIsWrong_data()
