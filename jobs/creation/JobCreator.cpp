@@ -28,6 +28,7 @@
 #include "jobs/creation/VideoJobCreator.h"
 #include "jobs/execution/AnalysedInputs.h"
 #include "jobs/execution/ExpectedOutputs.h"
+#include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/execution/ResultCheck.h"
 #include "jobs/execution/SubJobOptimiser.h"
@@ -638,6 +639,19 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
     for (int i = qMax(0, firstRecord); i < m_jobRecords.size(); ++i)
         muxing = muxing || Job(m_jobRecords.at(i)).id().endsWith(QLatin1String("_muxing"));
     const QString result = QDir::cleanPath(m_jobOutput.trimmed());
+    // What the job's own steps write before the mux (a tags file), by path:
+    // a create step's call is the path, the separator and the content.
+    QMap<QString, QString> written;
+    for (int i = qMax(0, firstRecord); i < m_jobRecords.size(); ++i) {
+        const Job record(m_jobRecords.at(i));
+        if (!record.id().endsWith(QLatin1String("_create")))
+            continue;
+        const QString call = record.call();
+        const QString path = CommandText::splitOutsideQuotes(call, CommandText::listSeparator()).value(0);
+        const QString content = call.mid(path.size() + CommandText::listSeparator().size());
+        if (call.mid(path.size()).startsWith(CommandText::listSeparator()) && !content.startsWith(JobFiles::carriedContentMarker()))
+            written.insert(QDir::cleanPath(unquotePath(path.trimmed())), content);
+    }
     for (int i = qMax(0, firstRecord); i < m_jobRecords.size(); ++i) {
         Job record(m_jobRecords.at(i));
         bool writesResult = record.id().endsWith(QLatin1String("_muxing"));
@@ -654,6 +668,7 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
         if (labelled.audioLabels.size() != expected.audio)
             labelled.audioLabels.clear();
         labelled.attachments = ResultCheck::attachmentsOfMuxingCall(record.call(), &labelled.attachmentsPromised);
+        labelled.tags = ResultCheck::tagsOfMuxingCall(record.call(), written, &labelled.tagsPromised);
         record.setOptions(ResultCheck::expectationsText(labelled));
         m_jobRecords[i] = record.toString();
     }

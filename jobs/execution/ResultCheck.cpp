@@ -5,11 +5,13 @@
 #include "core/process/ToolCallQueries.h"
 #include "input/analysers/MatroskaChapters.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
@@ -84,6 +86,7 @@ const char *const ratesKey = "audioRates=";
 const char *const chaptersKey = "chapters=";
 const char *const orderedKey = "chaptersOrdered=";
 const char *const attachmentsKey = "attachments=";
+const char *const tagsKey = "tags=";
 
 QString flagText(int flag)
 {
@@ -205,6 +208,13 @@ QString ResultCheck::expectationsText(const Expectations &expected)
             names << QString::fromLatin1(QUrl::toPercentEncoding(name));
         parts << QLatin1String(attachmentsKey) + names.join(QLatin1Char(','));
     }
+    if (expected.tagsPromised) {
+        QStringList tags;
+        for (const Expectations::Tag &tag : expected.tags)
+            tags << QString::fromLatin1(QUrl::toPercentEncoding(tag.name)) + QLatin1Char(':')
+                        + QString::fromLatin1(QUrl::toPercentEncoding(tag.value));
+        parts << QLatin1String(tagsKey) + tags.join(QLatin1Char(','));
+    }
     return parts.join(QLatin1Char(';'));
 }
 
@@ -228,6 +238,29 @@ bool chaptersFrom(const QString &text, QVector<ResultCheck::Expectations::Chapte
         }
         *chapters << ResultCheck::Expectations::Chapter{
             start, QUrl::fromPercentEncoding(item.section(QLatin1Char(':'), 1).toLatin1())};
+    }
+    return true;
+}
+
+// "title:A%20Film,genre:Drama", each name given; none promised for
+// anything else.
+bool tagsFrom(const QString &text, QVector<ResultCheck::Expectations::Tag> *tags)
+{
+    tags->clear();
+    if (text.isEmpty())
+        return true;
+    const QStringList items = text.split(QLatin1Char(','));
+    if (items.size() > 1000)
+        return false;
+    for (const QString &item : items) {
+        const QString name = QUrl::fromPercentEncoding(item.section(QLatin1Char(':'), 0, 0).toLatin1());
+        const QString value = QUrl::fromPercentEncoding(item.section(QLatin1Char(':'), 1).toLatin1());
+        if (item.count(QLatin1Char(':')) != 1 || name.trimmed().isEmpty() || name.contains(QChar(0))
+            || value.contains(QChar(0))) {
+            tags->clear();
+            return false;
+        }
+        *tags << ResultCheck::Expectations::Tag{name, value};
     }
     return true;
 }
@@ -272,6 +305,8 @@ ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
             const bool whole = text.isEmpty() || names.size() == text.count(QLatin1Char(',')) + 1;
             expected.attachmentsPromised = whole && names.size() <= 1000;
             expected.attachments = expected.attachmentsPromised ? names : QStringList();
+        } else if (part.startsWith(QLatin1String(tagsKey))) {
+            expected.tagsPromised = tagsFrom(part.mid(int(qstrlen(tagsKey))), &expected.tags);
         } else if (part.startsWith(QLatin1String(orderedKey))) {
             expected.chaptersOrdered = part.mid(int(qstrlen(orderedKey))) == QLatin1String("1");
         } else if (part.startsWith(QLatin1String(channelsKey))) {
@@ -474,6 +509,131 @@ QStringList ResultCheck::attachmentsOfMuxingCall(const QString &call, bool *know
     }
     *known = true;
     return names;
+}
+
+namespace {
+
+// The tags of a Matroska tags file that hold for the whole file: those of
+// each Tag without a target, by their SimpleTag's Name and String; false
+// where the text is no such file.
+bool globalTagsIn(const QString &xml, QVector<ResultCheck::Expectations::Tag> *tags)
+{
+    QXmlStreamReader reader(xml);
+    QVector<ResultCheck::Expectations::Tag> found;
+    if (!reader.readNextStartElement() || reader.name() != QLatin1String("Tags"))
+        return false;
+    while (reader.readNextStartElement()) {
+        if (reader.name() != QLatin1String("Tag")) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        QVector<ResultCheck::Expectations::Tag> ofTag;
+        bool targeted = false;
+        while (reader.readNextStartElement()) {
+            if (reader.name() == QLatin1String("Targets")) {
+                // An empty Targets aims at the whole file too.
+                while (reader.readNextStartElement()) {
+                    targeted = true;
+                    reader.skipCurrentElement();
+                }
+            } else if (reader.name() == QLatin1String("Simple")) {
+                ResultCheck::Expectations::Tag tag;
+                while (reader.readNextStartElement()) {
+                    if (reader.name() == QLatin1String("Name"))
+                        tag.name = reader.readElementText();
+                    else if (reader.name() == QLatin1String("String"))
+                        tag.value = reader.readElementText();
+                    else
+                        reader.skipCurrentElement();
+                }
+                // A tag without a value may be written as none.
+                if (!tag.name.isEmpty() && !tag.value.isEmpty())
+                    ofTag << tag;
+            } else {
+                reader.skipCurrentElement();
+            }
+        }
+        if (!targeted)
+            found << ofTag;
+    }
+    if (reader.hasError())
+        return false;
+    *tags = found;
+    return true;
+}
+
+} // namespace
+
+QVector<ResultCheck::Expectations::Tag> ResultCheck::tagsOfMuxingCall(const QString &call,
+                                                                      const QMap<QString, QString> &written, bool *known)
+{
+    *known = false;
+    if (CommandText::containsOutsideQuotes(call, CommandText::chainSeparator()))
+        return {};
+    const CommandText::Command command = CommandText::parse(call);
+    const QString program = QFileInfo(command.program).fileName();
+    QVector<Expectations::Tag> tags;
+    if (program.startsWith(QLatin1String("mkvmerge"))) {
+        ToolArguments::Placement placement;
+        if (!ToolArguments::read(command.program, command.arguments, &placement).fullyKnown())
+            return {};
+        for (const ToolArguments::Placement::Option &option : qAsConst(placement.options)) {
+            if (isOneOf(option.name, {"--webm", "-w"}))
+                return {};
+            if (option.name == QLatin1String("--title")) {
+                tags << Expectations::Tag{QStringLiteral("title"), option.value};
+            } else if (option.name == QLatin1String("--global-tags")) {
+                const auto content = written.constFind(QDir::cleanPath(option.value));
+                QVector<Expectations::Tag> global;
+                if (content == written.constEnd() || !globalTagsIn(*content, &global))
+                    return {};
+                tags << global;
+            }
+        }
+    } else if (program.startsWith(QLatin1String("ffmpeg"))) {
+        static const QRegularExpression mov(QStringLiteral("\\.(mp4|m4v|mov)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        ToolArguments::Reading reading;
+        const QStringList made = ToolArguments::madeFiles(command.program, command.arguments, &reading);
+        if (!reading.fullyKnown() || made.size() != 1 || !mov.match(made.first()).hasMatch())
+            return {};
+        for (const ToolArguments::Placement::Option &option :
+             ToolArguments::optionsNamed(command.program, command.arguments, {QStringLiteral("-metadata")})) {
+            const QString &given = command.arguments.at(option.at);
+            if (given != QLatin1String("-metadata") && given != QLatin1String("-metadata:g"))
+                continue;
+            // An empty value removes the tag.
+            const QString name = option.value.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+            const QString value = option.value.section(QLatin1Char('='), 1);
+            if (isOneOf(name, {"title", "genre", "comment"}) && !value.isEmpty())
+                tags << Expectations::Tag{name, value};
+        }
+    } else {
+        return {};
+    }
+    *known = true;
+    return tags;
+}
+
+QStringList ResultCheck::tagErrors(const ResultSyncCheck::Report &report, const Expectations &expected)
+{
+    const ResultSyncCheck::Streams &result = report.result;
+    if (!expected.tagsPromised || !result.read)
+        return {};
+    QStringList errors;
+    for (const Expectations::Tag &tag : expected.tags) {
+        QStringList values;
+        for (auto found = result.formatTags.constBegin(); found != result.formatTags.constEnd(); ++found) {
+            if (found.key().compare(tag.name, Qt::CaseInsensitive) == 0)
+                values << found.value();
+        }
+        if (values.contains(tag.value))
+            continue;
+        errors << (values.isEmpty() ? tr("it has no tag \"%1\" where the job wrote \"%2\"").arg(tag.name, tag.value)
+                                    : tr("its tag \"%1\" is \"%2\" where the job wrote \"%3\"")
+                                          .arg(tag.name, values.first(), tag.value));
+    }
+    return errors;
 }
 
 QStringList ResultCheck::attachmentErrors(const ResultSyncCheck::Report &report, const Expectations &expected)
@@ -861,10 +1021,11 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
         return verdict;
     }
     // Each track labelled as the job gave it to its muxer, each sound with
-    // the channels and the rate the job makes of it, the chapters and the
-    // attachments it writes: every difference named.
+    // the channels and the rate the job makes of it, the chapters, the
+    // attachments and the tags it writes: every difference named.
     const QStringList differences = labelErrors(report, expected) + soundFormatErrors(report, expected)
-                                    + chapterErrors(report, expected) + attachmentErrors(report, expected);
+                                    + chapterErrors(report, expected) + attachmentErrors(report, expected)
+                                    + tagErrors(report, expected);
     if (!differences.isEmpty()) {
         verdict.kind = Verdict::Wrong;
         verdict.incomplete = true;

@@ -2,6 +2,7 @@
 
 #include "jobs/execution/ResultSyncCheck.h"
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -74,6 +75,16 @@ public:
             // is given none: the job says it leaves them out.
             bool attachmentsPromised = false;
             QStringList attachments;
+            // The tags the final mux writes for the whole file (its title,
+            // genre, ...): each one's name and value; promised where its
+            // call tells them.
+            struct Tag
+            {
+                QString name;
+                QString value;
+            };
+            bool tagsPromised = false;
+            QVector<Tag> tags;
             // Not kept in a record: the calls of the job's steps up to the
             // one that writes the result (its own last), and the source
             // they read, which tell what streams are copies of the source's.
@@ -120,8 +131,8 @@ public:
     // input, percent-encoded>;audioLabels=ger:Main:1:0,...;
     // subtitleLabels=...;audioChannels=0,1;audioRates=0,24000;
     // chapters=0:Opening,90000:Closing;chaptersOrdered=1;
-    // attachments=font.ttf,Cover" with language and names percent-encoded);
-    // what a
+    // attachments=font.ttf,Cover;tags=title:A%20Film,genre:Drama" with
+    // language, names and values percent-encoded); what a
     // record does not say (or says in another form: a record from a list
     // is outside input) is not known.
     static QString expectationsText(const Expectations &expected);
@@ -145,6 +156,21 @@ public:
     // Attachments beyond them (a Matroska file's own, given whole) are not
     // held against it.
     static QStringList attachmentErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
+    // The tags a final mux writes for the whole file, read from its call:
+    // mkvmerge's --title (as "title") and the tags of its --global-tags file,
+    // whose content written lists by path (the job's own steps write it
+    // before the mux; a tag aimed at a track or a part is left out), and
+    // the title, genre and comment ffmpeg's -metadata gives an mp4 or mov
+    // (the mov family keeps those). known is false for another muxer, a
+    // call the reading of tool calls can't read whole or a tags file not
+    // among written.
+    static QVector<Expectations::Tag> tagsOfMuxingCall(const QString &call, const QMap<QString, QString> &written,
+                                                       bool *known);
+    // Where the result lacks a tag the job's final mux writes or has
+    // another value for it, each named; empty where they are as written (or
+    // nothing is known of them). Names compare without case, as ffprobe
+    // gives Matroska's as written; tags beyond them are not held against it.
+    static QStringList tagErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
     // Where the result's tracks are labelled otherwise than the job gave
     // them to its muxer, each difference named; empty where they are as
     // given (or nothing is known of them).

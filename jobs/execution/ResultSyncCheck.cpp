@@ -165,7 +165,7 @@ QStringList ResultSyncCheck::probeArguments(int file, QVector<KeyRange> *ranges)
     QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                           QStringLiteral("stream=index,id,codec_type,codec_name,has_b_frames,avg_frame_rate,r_frame_rate,"
                                          "channels,channel_layout,sample_rate,start_time,duration:stream_tags:stream_disposition=attached_pic,default,forced:format=format_name,"
-                                         "start_time,duration")};
+                                         "start_time,duration:format_tags")};
     // A range that starts at a chapter is placed by the source's chapters;
     // the result's are compared with those the job writes.
     if (file == 1 || m_request.sourceStartChapter > 0)
@@ -345,6 +345,9 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
     probe.start = known ? start : 0;
     const QStringList formats = format.value(QStringLiteral("format_name")).toString().split(QLatin1Char(','));
     probe.streams.formats = formats;
+    const QJsonObject formatTags = format.value(QStringLiteral("tags")).toObject();
+    for (auto tag = formatTags.constBegin(); tag != formatTags.constEnd(); ++tag)
+        probe.streams.formatTags.insert(tag.key(), tag.value().toString());
     probe.seeksForward = formats.contains(QStringLiteral("mpegts")) || formats.contains(QStringLiteral("mpeg"));
     probe.picturesSeekable = !formats.contains(QStringLiteral("ogg"));
     int videoIndex = -1;

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QMap>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -135,6 +136,8 @@ public:
         // The name (filename tag) of each attachment and attached picture
         // that has one, in stream order.
         QStringList attachmentNames;
+        // The file's own tags (its title, ...), names as ffprobe gives them.
+        QMap<QString, QString> formatTags;
     };
 
     struct Report

@@ -55,6 +55,8 @@ private slots:
     void chaptersAsPromised();
     void attachmentsAsPromised_data();
     void attachmentsAsPromised();
+    void tagsAsPromised_data();
+    void tagsAsPromised();
     void aGapIsWrong_data();
     void aGapIsWrong();
     void copiedPacketsArePlaced_data();
@@ -813,6 +815,100 @@ void TestSyncEstimation::attachmentsAsPromised()
     QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("attachments=a%00.ttf")).attachmentsPromised);
     QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("attachments=a%2Cb.ttf")).attachments,
              QStringList{QStringLiteral("a,b.ttf")});
+}
+
+void TestSyncEstimation::tagsAsPromised_data()
+{
+    QTest::addColumn<QString>("call");     // the final mux's; its tags file, where it names one, holds tagsXml
+    QTest::addColumn<QString>("tagsXml");
+    QTest::addColumn<QString>("promised"); // "name=value" joined by "|"; "-": none promised
+    QTest::addColumn<QString>("found");    // the result's format tags, likewise
+    QTest::addColumn<QString>("error");    // empty: right
+    const QString mkv = QStringLiteral("mkvmerge -o /o/out.mkv --global-tags \"/t/j_a.tag.xml\" --no-audio /t/v.264");
+    const QString xml = QStringLiteral("<Tags>\r\n<Tag>\r\n<Simple>\r\n<Name>Title</Name>\r\n<String>A &amp; B, "
+                                       "C: D</String>\r\n</Simple>\r\n<Simple>\r\n<Name>Encoding Gui</Name>\r\n"
+                                       "<String>Vidrax 1</String>\r\n</Simple>\r\n</Tag>\r\n</Tags>");
+    QTest::newRow("mkv, as written") << mkv << xml << "Title=A & B, C: D|Encoding Gui=Vidrax 1"
+                                     << "Encoding Gui=Vidrax 1|Title=A & B, C: D|ENCODER=Lavf" << "";
+    QTest::newRow("mkv, names read without case") << mkv << xml << "Title=A & B, C: D|Encoding Gui=Vidrax 1"
+                                                  << "TITLE=A & B, C: D|encoding gui=Vidrax 1" << "";
+    QTest::newRow("mkv, the tags dropped")
+        << mkv << xml << "Title=A & B, C: D|Encoding Gui=Vidrax 1" << "ENCODER=Lavf"
+        << "it has no tag \"Title\" where the job wrote \"A & B, C: D\"; it has no tag \"Encoding Gui\" where "
+           "the job wrote \"Vidrax 1\"";
+    QTest::newRow("mkv, the title changed")
+        << mkv << xml << "Title=A & B, C: D|Encoding Gui=Vidrax 1" << "Title=Other|Encoding Gui=Vidrax 1"
+        << "its tag \"Title\" is \"Other\" where the job wrote \"A & B, C: D\"";
+    QTest::newRow("mkv, a segment title") << QStringLiteral("mkvmerge -o /o/out.mkv --title \"My Film\" /t/v.264")
+                                          << "" << "title=My Film" << "title=My Film" << "";
+    // A tag aimed at a track, or without a value, is none of the file's.
+    QTest::newRow("mkv, a tag with a target")
+        << mkv
+        << "<Tags><Tag><Targets><TrackUID>1</TrackUID></Targets><Simple><Name>BPS</Name><String>9</String></Simple>"
+           "</Tag><Tag><Targets/><Simple><Name>Genre</Name><String></String></Simple><Simple><Name>Title</Name>"
+           "<String>T</String></Simple></Tag></Tags>"
+        << "Title=T" << "Title=T" << "";
+    // The file the call names is not one the job writes: nothing is known.
+    QTest::newRow("mkv, a tags file of another's")
+        << QStringLiteral("mkvmerge -o /o/out.mkv --global-tags /home/u/t.xml /t/v.264") << xml << "-" << "" << "";
+    QTest::newRow("mkv, a tags file that is no XML") << mkv << "<Tags><Tag>" << "-" << "" << "";
+    QTest::newRow("a WebM") << QStringLiteral("mkvmerge --webm -o /o/out.webm --title T /t/v.ivf") << "" << "-" << ""
+                            << "";
+    // ffmpeg into the mov family: title, genre and comment; a stream's own
+    // tags and the handler's are none of the file's.
+    const QString mp4 = QStringLiteral("ffmpeg -i /t/v.264 -map 0:0 -metadata:s:v:0 language=eng -metadata \"title=A "
+                                       "Film\" -metadata genre=Drama -metadata comment= -metadata handler_name=\"Vidrax "
+                                       "1\" -c copy ");
+    QTest::newRow("mp4, as written") << mp4 + QStringLiteral("/o/out.mp4") << "" << "title=A Film|genre=Drama"
+                                     << "title=A Film|genre=Drama|major_brand=isom" << "";
+    QTest::newRow("mp4, the title changed") << mp4 + QStringLiteral("/o/out.mp4") << "" << "title=A Film|genre=Drama"
+                                            << "title=B|genre=Drama"
+                                            << "its tag \"title\" is \"B\" where the job wrote \"A Film\"";
+    QTest::newRow("ffmpeg into avi") << mp4 + QStringLiteral("/o/out.avi") << "" << "-" << "" << "";
+    QTest::newRow("another muxer") << QStringLiteral("tsMuxeR /t/m.meta /o/out.m2ts") << "" << "-" << "" << "";
+}
+
+// The tags the final mux writes for the whole file are named in its
+// promise, read from its call and the tags file the job writes for it; each
+// one the result lacks or holds otherwise is named and the result is wrong.
+// The promise goes with the record and reads back as written.
+void TestSyncEstimation::tagsAsPromised()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, tagsXml);
+    QFETCH(QString, promised);
+    QFETCH(QString, found);
+    QFETCH(QString, error);
+    const QMap<QString, QString> written{{QStringLiteral("/t/j_a.tag.xml"), tagsXml}};
+    ResultCheck::Expectations made;
+    made.tags = ResultCheck::tagsOfMuxingCall(call, written, &made.tagsPromised);
+    QCOMPARE(made.tagsPromised, promised != QLatin1String("-"));
+    QStringList tags;
+    for (const ResultCheck::Expectations::Tag &tag : qAsConst(made.tags))
+        tags << tag.name + QLatin1Char('=') + tag.value;
+    if (made.tagsPromised)
+        QCOMPARE(tags.join(QLatin1Char('|')), promised);
+    const ResultCheck::Expectations expected = ResultCheck::expectationsFrom(ResultCheck::expectationsText(made));
+    QCOMPARE(expected.tagsPromised, made.tagsPromised);
+    QCOMPARE(expected.tags.size(), made.tags.size());
+    for (int i = 0; i < made.tags.size(); ++i) {
+        QCOMPARE(expected.tags.at(i).name, made.tags.at(i).name);
+        QCOMPARE(expected.tags.at(i).value, made.tags.at(i).value);
+    }
+    ResultSyncCheck::Report report;
+    report.result.read = true;
+    for (const QString &tag : found.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        report.result.formatTags.insert(tag.section(QLatin1Char('='), 0, 0), tag.section(QLatin1Char('='), 1));
+    report.applicable = false; // no sync to measure: the tags alone decide
+    QCOMPARE(ResultCheck::tagErrors(report, expected).join(QStringLiteral("; ")), error);
+    QCOMPARE(ResultCheck::judge(report, expected).kind,
+             error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
+    // A tag without a name, a value holding the record's separator as it
+    // is, or a NUL promises nothing.
+    QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("tags=:x")).tagsPromised);
+    QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("tags=title:a:b")).tagsPromised);
+    QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("tags=title:a%00")).tagsPromised);
+    QVERIFY(ResultCheck::expectationsFrom(QStringLiteral("tags=")).tagsPromised);
 }
 
 void TestSyncEstimation::aGapIsWrong_data()
