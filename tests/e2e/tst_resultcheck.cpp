@@ -86,6 +86,8 @@ private slots:
     void chaptersAsTheJobWritesThem();
     void attachmentsAsTheJobWritesThem_data();
     void attachmentsAsTheJobWritesThem();
+    void tagsAsTheJobWritesThem_data();
+    void tagsAsTheJobWritesThem();
     void aGapInTheSoundFails_data();
     void aGapInTheSoundFails();
 
@@ -150,6 +152,7 @@ private:
     static bool addFast(Batch &run, Spoilers &spoilers);
     static bool addChapters(Batch &run, const QString &into, Spoilers &spoilers);
     static bool addAttachments(Batch &run, Spoilers &spoilers);
+    static bool addTags(Batch &run, const QString &into, Spoilers &spoilers);
     static bool addProgramStream(Batch &run);
 
     std::map<QString, Batch> m_batches;
@@ -188,6 +191,18 @@ double firstCue(const QString &path)
             return fields.at(0).toDouble() - picture.trimmed().toDouble();
     }
     return std::nan("");
+}
+
+// The title the re-encoding runs give every result.
+const char userTitle[] = "Flashes, beeps & a title";
+
+// A clip of 6 s with markers, for rows about what the mux writes beside
+// the streams.
+QString markedSixSeconds()
+{
+    return TestMedia::makeClip(QStringLiteral("resultcheck-marked6.mkv"),
+                               markedRecipe(QStringLiteral("160x120"), 6, 48000)
+                                   + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
 }
 
 // x264 in one pass, for rows that are not about the encoder's passes.
@@ -291,12 +306,16 @@ TestResultCheck::Batch &TestResultCheck::shared(const QString &into, const QStri
         added = added && addCues(run, into) && addLostStarts(run, into, spoilers) && addLabels(run, into, spoilers)
                 && (!mkv || (addDivx(run) && addSwapped(run, spoilers) && addFast(run, spoilers)))
                 && (mkv || addTexts(run, spoilers)) && addChapters(run, into, spoilers)
-                && (!mkv || addAttachments(run, spoilers));
+                && (!mkv || addAttachments(run, spoilers)) && addTags(run, into, spoilers);
     }
     QStringList settings = container(qPrintable(into)) + passthrough
                            + QStringList{QStringLiteral("MainTabModel/videoHandling=")
                                              + (picture == QLatin1String("copy") ? QStringLiteral("passthrough") : picture),
                                          x264OnePass, QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true")};
+    // Every job of a re-encoding run writes a title of the user's.
+    if (picture != QLatin1String("copy"))
+        settings << QStringLiteral("GlobalDataModel/tagAdditionValue=Title <> ") + QLatin1String(userTitle)
+                 << QStringLiteral("GlobalDataModel/clearContainerTagsOnSourceChange=false");
     for (auto tool = spoilers.cbegin(); added && tool != spoilers.cend(); ++tool) {
         // mkvmerge's and ffmpeg's final muxes of the re-encoding runs are
         // spoilt only as the final mux: the program's identifications,
@@ -1649,9 +1668,7 @@ void TestResultCheck::attachmentsAsTheJobWritesThem_data()
 // --attach-file) fails naming it.
 bool TestResultCheck::addAttachments(Batch &run, Spoilers &spoilers)
 {
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-attachments.mkv"),
-                                             markedRecipe(QStringLiteral("160x120"), 6, 48000)
-                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
+    const QString clip = markedSixSeconds();
     const QString subtitle = TestMedia::auxiliaryFile(
         QStringLiteral("resultcheck-attachments.ass"),
         "[Script Info]\nScriptType: v4.00+\nPlayResX: 160\nPlayResY: 120\n\n[V4+ Styles]\n"
@@ -1701,6 +1718,79 @@ void TestResultCheck::attachmentsAsTheJobWritesThem()
             attached << stream.toObject().value(QStringLiteral("tags")).toObject().value(QStringLiteral("filename")).toString();
     }
     QCOMPARE(attached, QStringList{QStringLiteral("DejaVuSans.ttf")});
+}
+
+namespace {
+
+const struct
+{
+    const char *tag;
+    const char *into;
+    bool spoilt; // the final mux drops the tags (mkv) or writes another title (mp4)
+} tagRows[] = {
+    {"into mkv, the final mux drops the tags", "mkv", true},
+    {"into mkv, the title as the job gives it", "mkv", false},
+    {"into mp4, the final mux writes another title", "mp4", true},
+    {"into mp4, the title as the job gives it", "mp4", false},
+};
+
+QByteArray tagStem(int row)
+{
+    return QByteArray("tagged") + QByteArray::number(row + 1);
+}
+
+} // namespace
+
+void TestResultCheck::tagsAsTheJobWritesThem_data()
+{
+    QTest::addColumn<int>("row"); // in tagRows
+    for (int i = 0; i < int(std::size(tagRows)); ++i)
+        QTest::newRow(tagRows[i].tag) << i;
+}
+
+// Every job of a re-encoding run writes the user's title: into mkv in the
+// tags file mkvmerge is given, into mp4 as ffmpeg's -metadata. A final mux
+// that leaves the tags file out, or gives the mp4 another title, fails
+// naming the tag; as given, the result holds the title.
+bool TestResultCheck::addTags(Batch &run, const QString &into, Spoilers &spoilers)
+{
+    const bool mp4 = into == QLatin1String("mp4");
+    const QByteArray spoil = mp4 ? QByteArray("for a in \"$@\"; do shift; case $a in 'title=Flashes, beeps'*) "
+                                              "a='title=Another'; esac; set -- \"$@\" \"$a\"; done\n")
+                                 : withoutOptions("--global-tags");
+    for (int i = 0; i < int(std::size(tagRows)); ++i) {
+        if (into != QLatin1String(tagRows[i].into))
+            continue;
+        if (!addInput(run, markedSixSeconds(), QString::fromLatin1(tagStem(i) + ".mkv")))
+            return false;
+        if (tagRows[i].spoilt)
+            spoilers[mp4 ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge")] << qMakePair(tagStem(i), spoil);
+    }
+    return true;
+}
+
+void TestResultCheck::tagsAsTheJobWritesThem()
+{
+    QFETCH(int, row);
+    const QString into = QLatin1String(tagRows[row].into);
+    Batch &run = shared(into, QStringLiteral("x264"));
+    const QString result = QDir(run.output).filePath(QString::fromLatin1(tagStem(row) + '.') + into);
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
+    const QByteArray shown = lines.isEmpty() ? run.console.right(3000) : lines;
+    if (tagRows[row].spoilt) {
+        const QByteArray reason = into == QLatin1String("mp4")
+                                      ? QByteArray("its tag \"title\" is \"Another\" where the job wrote \"")
+                                            + userTitle + '"'
+                                      : QByteArray("it has no tag \"Title\" where the job wrote \"") + userTitle + '"';
+        QVERIFY2(!finished && lines.contains(reason), shown.constData());
+        QVERIFY(!QFileInfo::exists(result));
+        return;
+    }
+    QVERIFY2(finished && QFileInfo::exists(result), shown.constData());
+    const QJsonObject tags = TestMedia::probe(result).value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject();
+    QCOMPARE(tags.value(into == QLatin1String("mp4") ? QStringLiteral("title") : QStringLiteral("Title")).toString(),
+             QString::fromUtf8(userTitle));
 }
 
 void TestResultCheck::aGapInTheSoundFails_data()
