@@ -649,7 +649,8 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
         const QString call = record.call();
         const QString path = CommandText::splitOutsideQuotes(call, CommandText::listSeparator()).value(0);
         const QString content = call.mid(path.size() + CommandText::listSeparator().size());
-        if (call.mid(path.size()).startsWith(CommandText::listSeparator()) && !content.startsWith(JobFiles::carriedContentMarker()))
+        if (call.mid(path.size()).startsWith(CommandText::listSeparator())
+            && !content.startsWith(JobFiles::carriedContentMarker()))
             written.insert(QDir::cleanPath(unquotePath(path.trimmed())), content);
     }
     for (int i = qMax(0, firstRecord); i < m_jobRecords.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "core/CommandText.h"
 #include "core/helpers/Languages.h"
 #include "core/process/ToolCallQueries.h"
+#include "core/tables/FileTypes.h"
 #include "input/analysers/MatroskaChapters.h"
 
 #include <QDir>
@@ -577,6 +578,16 @@ QVector<ResultCheck::Expectations::Tag> ResultCheck::tagsOfMuxingCall(const QStr
         ToolArguments::Placement placement;
         if (!ToolArguments::read(command.program, command.arguments, &placement).fullyKnown())
             return {};
+        // A Matroska file given with its own tags adds them beside the job's,
+        // under the same names perhaps: which one a reader shows is not
+        // known then.
+        for (const ToolArguments::FileArgument &file : ToolArguments::fileArguments(command.program, command.arguments)) {
+            const bool ownTags = std::none_of(file.options.cbegin(), file.options.cend(), [](const auto &option) {
+                return option.name == QLatin1String("--no-global-tags");
+            });
+            if (!file.written && ownTags && isMatroskaFile(file.path))
+                return {};
+        }
         for (const ToolArguments::Placement::Option &option : qAsConst(placement.options)) {
             if (isOneOf(option.name, {"--webm", "-w"}))
                 return {};
@@ -621,13 +632,27 @@ QStringList ResultCheck::tagErrors(const ResultSyncCheck::Report &report, const 
     if (!expected.tagsPromised || !result.read)
         return {};
     QStringList errors;
+    QSet<QString> compared;
+    const auto named = [](const QString &name, const QString &other) {
+        return name.compare(other, Qt::CaseInsensitive) == 0;
+    };
     for (const Expectations::Tag &tag : expected.tags) {
+        if (compared.contains(tag.name.toLower()))
+            continue;
+        compared << tag.name.toLower();
+        // A name written twice ("title" and "Title") is one tag to a reader:
+        // either value is the one written.
+        QStringList written;
+        for (const Expectations::Tag &other : expected.tags) {
+            if (named(other.name, tag.name))
+                written << other.value;
+        }
         QStringList values;
         for (auto found = result.formatTags.constBegin(); found != result.formatTags.constEnd(); ++found) {
-            if (found.key().compare(tag.name, Qt::CaseInsensitive) == 0)
+            if (named(found.key(), tag.name))
                 values << found.value();
         }
-        if (values.contains(tag.value))
+        if (std::any_of(values.cbegin(), values.cend(), [&written](const QString &value) { return written.contains(value); }))
             continue;
         errors << (values.isEmpty() ? tr("it has no tag \"%1\" where the job wrote \"%2\"").arg(tag.name, tag.value)
                                     : tr("its tag \"%1\" is \"%2\" where the job wrote \"%3\"")

@@ -162,8 +162,9 @@ public:
     // before the mux; a tag aimed at a track or a part is left out), and
     // the title, genre and comment ffmpeg's -metadata gives an mp4 or mov
     // (the mov family keeps those). known is false for another muxer, a
-    // call the reading of tool calls can't read whole or a tags file not
-    // among written.
+    // call the reading of tool calls can't read whole, a tags file not
+    // among written, or a Matroska file mkvmerge is given with tags of its
+    // own.
     static QVector<Expectations::Tag> tagsOfMuxingCall(const QString &call, const QMap<QString, QString> &written,
                                                        bool *known);
     // Where the result lacks a tag the job's final mux writes or has

@@ -841,6 +841,16 @@ void TestSyncEstimation::tagsAsPromised_data()
         << "its tag \"Title\" is \"Other\" where the job wrote \"A & B, C: D\"";
     QTest::newRow("mkv, a segment title") << QStringLiteral("mkvmerge -o /o/out.mkv --title \"My Film\" /t/v.264")
                                           << "" << "title=My Film" << "title=My Film" << "";
+    // A reader shows one of a name written twice.
+    QTest::newRow("mkv, a segment title beside the tags' title")
+        << QStringLiteral("mkvmerge -o /o/out.mkv --title Segment --global-tags \"/t/j_a.tag.xml\" /t/v.264") << xml
+        << "title=Segment|Title=A & B, C: D|Encoding Gui=Vidrax 1" << "Title=A & B, C: D|Encoding Gui=Vidrax 1" << "";
+    // A Matroska file given with its own tags may write the same names.
+    QTest::newRow("mkv, a Matroska file with its own tags") << mkv + QStringLiteral(" /t/a.mka") << xml << "-" << ""
+                                                            << "";
+    QTest::newRow("mkv, a Matroska file without its tags")
+        << mkv + QStringLiteral(" --no-global-tags /t/a.mka") << xml << "Title=A & B, C: D|Encoding Gui=Vidrax 1"
+        << "Title=A & B, C: D|Encoding Gui=Vidrax 1" << "";
     // A tag aimed at a track, or without a value, is none of the file's.
     QTest::newRow("mkv, a tag with a target")
         << mkv
