@@ -14,6 +14,7 @@
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
+#include "core/process/ToolArguments.h"
 #include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/FileTypes.h"
 #include "core/tables/Vocabularies.h"
@@ -641,10 +642,20 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
     const QString result = QDir::cleanPath(m_jobOutput.trimmed());
     // What the job's own steps write before the mux (a tags file), by path:
     // a create step's call is the path, the separator and the content.
+    // And the tags for the whole file each file its steps make holds, where
+    // their calls tell (sound copied out of the input), from its first step
+    // on.
     QMap<QString, QString> written;
-    for (int i = qMax(0, firstRecord); i < m_jobRecords.size(); ++i) {
+    QMap<QString, QStringList> madeTags;
+    for (int i = 0; i < m_jobRecords.size(); ++i) {
         const Job record(m_jobRecords.at(i));
-        if (!record.id().endsWith(QLatin1String("_create")))
+        QStringList names;
+        if (ResultCheck::globalTagsWritten(record.call(), &names)) {
+            const CommandText::Command command = CommandText::parse(record.call());
+            for (const QString &file : ToolArguments::writtenFiles(command.program, command.arguments))
+                madeTags.insert(QDir::cleanPath(file), names);
+        }
+        if (i < firstRecord || !record.id().endsWith(QLatin1String("_create")))
             continue;
         const QString call = record.call();
         const QString path = CommandText::splitOutsideQuotes(call, CommandText::listSeparator()).value(0);
@@ -669,7 +680,7 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
         if (labelled.audioLabels.size() != expected.audio)
             labelled.audioLabels.clear();
         labelled.attachments = ResultCheck::attachmentsOfMuxingCall(record.call(), &labelled.attachmentsPromised);
-        labelled.tags = ResultCheck::tagsOfMuxingCall(record.call(), written, &labelled.tagsPromised);
+        labelled.tags = ResultCheck::tagsOfMuxingCall(record.call(), written, madeTags, &labelled.tagsPromised);
         record.setOptions(ResultCheck::expectationsText(labelled));
         m_jobRecords[i] = record.toString();
     }

@@ -566,7 +566,9 @@ bool globalTagsIn(const QString &xml, QVector<ResultCheck::Expectations::Tag> *t
 } // namespace
 
 QVector<ResultCheck::Expectations::Tag> ResultCheck::tagsOfMuxingCall(const QString &call,
-                                                                      const QMap<QString, QString> &written, bool *known)
+                                                                      const QMap<QString, QString> &written,
+                                                                      const QMap<QString, QStringList> &madeTags,
+                                                                      bool *known)
 {
     *known = false;
     if (CommandText::containsOutsideQuotes(call, CommandText::chainSeparator()))
@@ -581,12 +583,17 @@ QVector<ResultCheck::Expectations::Tag> ResultCheck::tagsOfMuxingCall(const QStr
         // A Matroska file given with its own tags adds them beside the job's,
         // under the same names perhaps: which one a reader shows is not
         // known then.
+        QStringList beside;
         for (const ToolArguments::FileArgument &file : ToolArguments::fileArguments(command.program, command.arguments)) {
-            const bool ownTags = std::none_of(file.options.cbegin(), file.options.cend(), [](const auto &option) {
-                return option.name == QLatin1String("--no-global-tags");
-            });
-            if (!file.written && ownTags && isMatroskaFile(file.path))
+            const bool ownTags = !file.written && isMatroskaFile(file.path)
+                                 && std::none_of(file.options.cbegin(), file.options.cend(), [](const auto &option) {
+                                        return option.name == QLatin1String("--no-global-tags");
+                                    });
+            const auto made = madeTags.constFind(QDir::cleanPath(file.path));
+            if (ownTags && made == madeTags.constEnd())
                 return {};
+            if (ownTags)
+                beside << *made;
         }
         for (const ToolArguments::Placement::Option &option : qAsConst(placement.options)) {
             if (isOneOf(option.name, {"--webm", "-w"}))
@@ -601,6 +608,11 @@ QVector<ResultCheck::Expectations::Tag> ResultCheck::tagsOfMuxingCall(const QStr
                 tags << global;
             }
         }
+        tags.erase(std::remove_if(tags.begin(), tags.end(),
+                                  [&beside](const Expectations::Tag &tag) {
+                                      return beside.contains(tag.name, Qt::CaseInsensitive);
+                                  }),
+                   tags.end());
     } else if (program.startsWith(QLatin1String("ffmpeg"))) {
         static const QRegularExpression mov(QStringLiteral("\\.(mp4|m4v|mov)$"),
                                             QRegularExpression::CaseInsensitiveOption);
@@ -624,6 +636,41 @@ QVector<ResultCheck::Expectations::Tag> ResultCheck::tagsOfMuxingCall(const QStr
     }
     *known = true;
     return tags;
+}
+
+bool ResultCheck::globalTagsWritten(const QString &call, QStringList *names)
+{
+    names->clear();
+    if (CommandText::containsOutsideQuotes(call, CommandText::chainSeparator()))
+        return false;
+    const CommandText::Command command = CommandText::parse(call);
+    const QString program = QFileInfo(command.program).fileName();
+    ToolArguments::Reading reading;
+    const QVector<ToolArguments::FileArgument> files =
+        ToolArguments::fileArguments(command.program, command.arguments, &reading);
+    if (!reading.fullyKnown())
+        return false;
+    if (program.startsWith(QLatin1String("mkvmerge")))
+        return std::all_of(files.cbegin(), files.cend(), [](const ToolArguments::FileArgument &file) {
+            return file.written || std::any_of(file.options.cbegin(), file.options.cend(), [](const auto &option) {
+                       return option.name == QLatin1String("--no-global-tags");
+                   });
+        });
+    if (!program.startsWith(QLatin1String("ffmpeg")))
+        return false;
+    bool unmapped = false;
+    QStringList given{QStringLiteral("encoder")};
+    for (const ToolArguments::Placement::Option &option : ToolArguments::optionsNamed(
+             command.program, command.arguments, {QStringLiteral("-map_metadata"), QStringLiteral("-metadata")})) {
+        const QString &at = command.arguments.at(option.at);
+        if (at == QLatin1String("-map_metadata"))
+            unmapped = option.value.trimmed() == QLatin1String("-1");
+        else if (at == QLatin1String("-metadata") || at == QLatin1String("-metadata:g"))
+            given << option.value.section(QLatin1Char('='), 0, 0).trimmed();
+    }
+    if (unmapped)
+        *names = given;
+    return unmapped;
 }
 
 QStringList ResultCheck::tagErrors(const ResultSyncCheck::Report &report, const Expectations &expected)

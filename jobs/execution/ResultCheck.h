@@ -164,9 +164,17 @@ public:
     // (the mov family keeps those). known is false for another muxer, a
     // call the reading of tool calls can't read whole, a tags file not
     // among written, or a Matroska file mkvmerge is given with tags of its
-    // own.
+    // own not known (madeTags: those the job's own steps make, by path, and
+    // the names of their tags, which it adds beside the job's: a tag of
+    // such a name is not promised).
     static QVector<Expectations::Tag> tagsOfMuxingCall(const QString &call, const QMap<QString, QString> &written,
-                                                       bool *known);
+                                                       const QMap<QString, QStringList> &madeTags, bool *known);
+    // The names of the tags for the whole file what the call writes holds,
+    // where the call tells them: none for an mkvmerge call that gives each
+    // of its files with --no-global-tags; those ffmpeg's -metadata gives
+    // and its "encoder" where it maps no metadata of its inputs
+    // (-map_metadata -1). False for another call.
+    static bool globalTagsWritten(const QString &call, QStringList *names);
     // Where the result lacks a tag the job's final mux writes or has
     // another value for it, each named; empty where they are as written (or
     // nothing is known of them). Names compare without case, as ffprobe

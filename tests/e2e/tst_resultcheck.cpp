@@ -151,7 +151,7 @@ private:
     static bool addTexts(Batch &run, Spoilers &spoilers);
     static bool addFast(Batch &run, Spoilers &spoilers);
     static bool addChapters(Batch &run, const QString &into, Spoilers &spoilers);
-    static bool addAttachments(Batch &run, Spoilers &spoilers);
+    static bool addAttachments(Batch &run, const QString &into, Spoilers &spoilers);
     static bool addTags(Batch &run, const QString &into, Spoilers &spoilers);
     static bool addProgramStream(Batch &run);
 
@@ -306,7 +306,7 @@ TestResultCheck::Batch &TestResultCheck::shared(const QString &into, const QStri
         added = added && addCues(run, into) && addLostStarts(run, into, spoilers) && addLabels(run, into, spoilers)
                 && (!mkv || (addDivx(run) && addSwapped(run, spoilers) && addFast(run, spoilers)))
                 && (mkv || addTexts(run, spoilers)) && addChapters(run, into, spoilers)
-                && (!mkv || addAttachments(run, spoilers)) && addTags(run, into, spoilers);
+                && addAttachments(run, into, spoilers) && addTags(run, into, spoilers);
     }
     QStringList settings = container(qPrintable(into)) + passthrough
                            + QStringList{QStringLiteral("MainTabModel/videoHandling=")
@@ -1640,10 +1640,12 @@ namespace {
 const struct
 {
     const char *tag;
+    const char *into;
     bool dropped; // the final mux leaves the font out
 } attachmentRows[] = {
-    {"into mkv, the final mux drops the subtitle's font", true},
-    {"into mkv, an ASS subtitle with its font as the job gives it", false},
+    {"into mkv, the final mux drops the subtitle's font", "mkv", true},
+    {"into mkv, an ASS subtitle with its font as the job gives it", "mkv", false},
+    {"into mp4, the font left out as the job says", "mp4", false},
 };
 
 QByteArray attachmentStem(int row)
@@ -1665,8 +1667,9 @@ void TestResultCheck::attachmentsAsTheJobWritesThem_data()
 // A Matroska source with an ASS subtitle and the font it uses attached: the
 // job extracts the font and attaches it to the mkv, which keeps it; a final
 // mux that leaves it out (a wrapper on the program's mkvmerge path drops its
-// --attach-file) fails naming it.
-bool TestResultCheck::addAttachments(Batch &run, Spoilers &spoilers)
+// --attach-file) fails naming it. An mp4 carries no attachments: the job
+// says it leaves the font out, and is kept.
+bool TestResultCheck::addAttachments(Batch &run, const QString &into, Spoilers &spoilers)
 {
     const QString clip = markedSixSeconds();
     const QString subtitle = TestMedia::auxiliaryFile(
@@ -1688,6 +1691,8 @@ bool TestResultCheck::addAttachments(Batch &run, Spoilers &spoilers)
     if (!problem.isEmpty() || !QFileInfo::exists(source))
         return false;
     for (int i = 0; i < int(std::size(attachmentRows)); ++i) {
+        if (into != QLatin1String(attachmentRows[i].into))
+            continue;
         if (!addInput(run, source, QString::fromLatin1(attachmentStem(i) + ".mkv")))
             return false;
         if (attachmentRows[i].dropped)
@@ -1700,8 +1705,9 @@ bool TestResultCheck::addAttachments(Batch &run, Spoilers &spoilers)
 void TestResultCheck::attachmentsAsTheJobWritesThem()
 {
     QFETCH(int, row);
-    Batch &run = shared(QStringLiteral("mkv"), QStringLiteral("x264"));
-    const QString result = QDir(run.output).filePath(QString::fromLatin1(attachmentStem(row) + ".mkv"));
+    const QString into = QLatin1String(attachmentRows[row].into);
+    Batch &run = shared(into, QStringLiteral("x264"));
+    const QString result = QDir(run.output).filePath(QString::fromLatin1(attachmentStem(row) + '.') + into);
     QByteArray lines;
     const bool finished = jobOf(run, result, lines);
     const QByteArray shown = lines.isEmpty() ? run.console.right(3000) : lines;
@@ -1716,6 +1722,12 @@ void TestResultCheck::attachmentsAsTheJobWritesThem()
     for (const QJsonValue &stream : TestMedia::probe(result).value(QStringLiteral("streams")).toArray()) {
         if (stream.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("attachment"))
             attached << stream.toObject().value(QStringLiteral("tags")).toObject().value(QStringLiteral("filename")).toString();
+    }
+    if (into == QLatin1String("mp4")) {
+        QVERIFY2(run.console.contains(attachmentStem(row) + ".mkv (DejaVuSans.ttf) are left out: mp4 can't carry them."),
+                 run.console.right(3000).constData());
+        QVERIFY(attached.isEmpty());
+        return;
     }
     QCOMPARE(attached, QStringList{QStringLiteral("DejaVuSans.ttf")});
 }

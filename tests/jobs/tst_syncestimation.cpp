@@ -1,4 +1,5 @@
 #include "core/CommandText.h"
+#include "core/process/ToolArguments.h"
 #include "core/tables/ResourceTables.h"
 #include "jobs/execution/ResultCheck.h"
 #include "jobs/execution/SyncEstimation.h"
@@ -848,6 +849,12 @@ void TestSyncEstimation::tagsAsPromised_data()
     // A Matroska file given with its own tags may write the same names.
     QTest::newRow("mkv, a Matroska file with its own tags") << mkv + QStringLiteral(" /t/a.mka") << xml << "-" << ""
                                                             << "";
+    QTest::newRow("mkv, the job's own copy of a sound")
+        << mkv + QStringLiteral(" /t/own.mka") << xml << "Title=A & B, C: D|Encoding Gui=Vidrax 1"
+        << "Title=A & B, C: D|Encoding Gui=Vidrax 1" << "";
+    // Its title beside the job's: which one a reader shows is not known.
+    QTest::newRow("mkv, the job's own copy with a title")
+        << mkv + QStringLiteral(" /t/own2.mka") << xml << "Encoding Gui=Vidrax 1" << "Encoding Gui=Vidrax 1" << "";
     QTest::newRow("mkv, a Matroska file without its tags")
         << mkv + QStringLiteral(" --no-global-tags /t/a.mka") << xml << "Title=A & B, C: D|Encoding Gui=Vidrax 1"
         << "Title=A & B, C: D|Encoding Gui=Vidrax 1" << "";
@@ -891,7 +898,24 @@ void TestSyncEstimation::tagsAsPromised()
     QFETCH(QString, error);
     const QMap<QString, QString> written{{QStringLiteral("/t/j_a.tag.xml"), tagsXml}};
     ResultCheck::Expectations made;
-    made.tags = ResultCheck::tagsOfMuxingCall(call, written, &made.tagsPromised);
+    // The job's own copies of a sound: mkvmerge's without tags, ffmpeg's
+    // with those it names.
+    QMap<QString, QStringList> madeTags;
+    const QStringList copies{
+        QStringLiteral("mkvmerge -o /t/own.mka --no-global-tags --no-video /in/source.mkv"),
+        QStringLiteral("ffmpeg -i /in/source.mkv -map 0:1 -acodec copy -map_metadata -1 -metadata title=Sound "
+                       "/t/own2.mka")};
+    for (const QString &copy : copies) {
+        QStringList names;
+        QVERIFY(ResultCheck::globalTagsWritten(copy, &names));
+        madeTags.insert(ToolArguments::writtenFiles(CommandText::parse(copy).program, CommandText::parse(copy).arguments).value(0),
+                        names);
+    }
+    QCOMPARE(madeTags.value(QStringLiteral("/t/own2.mka")), QStringList({"encoder", "title"}));
+    QStringList none;
+    QVERIFY(!ResultCheck::globalTagsWritten(QStringLiteral("mkvmerge -o /t/own.mka --no-video /in/source.mkv"), &none));
+    QVERIFY(!ResultCheck::globalTagsWritten(QStringLiteral("ffmpeg -i /in/source.mkv -acodec copy /t/own.mka"), &none));
+    made.tags = ResultCheck::tagsOfMuxingCall(call, written, madeTags, &made.tagsPromised);
     QCOMPARE(made.tagsPromised, promised != QLatin1String("-"));
     QStringList tags;
     for (const ResultCheck::Expectations::Tag &tag : qAsConst(made.tags))
