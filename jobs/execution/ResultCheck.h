@@ -157,16 +157,16 @@ public:
     // held against it.
     static QStringList attachmentErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
     // The tags a final mux writes for the whole file, read from its call:
-    // mkvmerge's --title (as "title") and the tags of its --global-tags file,
-    // whose content written lists by path (the job's own steps write it
-    // before the mux; a tag aimed at a track or a part is left out), and
-    // the title, genre and comment ffmpeg's -metadata gives an mp4 or mov
-    // (the mov family keeps those). known is false for another muxer, a
-    // call the reading of tool calls can't read whole, a tags file not
-    // among written, or a Matroska file mkvmerge is given with tags of its
-    // own not known (madeTags: those the job's own steps make, by path, and
-    // the names of their tags, which it adds beside the job's: a tag of
-    // such a name is not promised).
+    // mkvmerge's --title (as "title") and the untargeted tags of its
+    // --global-tags file, whose content written gives by path (the job's
+    // own steps write it before the mux); the title, genre and comment
+    // ffmpeg's -metadata gives an mp4 or mov (the mov family keeps those).
+    // mkvmerge adds the tags of each Matroska file it is given beside the
+    // job's: madeTags names those of the files the job's own steps make
+    // (by path), and a tag of such a name is not promised. known is false
+    // for another muxer, a call the reading of tool calls can't read whole,
+    // a tags file not among written, or a Matroska file given with tags not
+    // known.
     static QVector<Expectations::Tag> tagsOfMuxingCall(const QString &call, const QMap<QString, QString> &written,
                                                        const QMap<QString, QStringList> &madeTags, bool *known);
     // The names of the tags for the whole file what the call writes holds,
