@@ -53,7 +53,7 @@ set(vidrax_unity_lone_sources
     encoders/x264/X264RateRules.cpp encoders/xvid/XvidInternalLogicService.cpp
     gui/MainWindowChapterArea.cpp gui/MainWindowEncoderAreas.cpp gui/MainWindowHub.cpp
     gui/preview/PreviewCommand.cpp gui/preview/PreviewControls.cpp gui/preview/PreviewWindow.cpp
-    input/analysers/StreamTimingAnalyser.cpp input/analysers/TimeCodeGrabber.cpp
+    input/analysers/StreamTimingAnalyser.cpp input/analysers/TimeCodeConversion.cpp input/analysers/TimeCodeGrabber.cpp
     input/collectors/VdxDVDInfoCollector.cpp input/interlacing/InterlacingVerdict.cpp
     input/maintab/MainTabMediator.cpp input/maintab/VdxMainTabAnalysis.cpp input/maintab/VdxMainTabInput.cpp
     jobs/checks/DecoderMemoryChecks.cpp jobs/checks/PassthroughRules.cpp jobs/checks/PreJobChecks.cpp

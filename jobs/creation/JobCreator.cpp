@@ -16,6 +16,7 @@
 #include "core/inputtree/StreamNode.h"
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
+#include "core/process/ToolArguments.h"
 #include "core/subtitles/SubtitleQueueEntry.h"
 #include "core/tables/FileTypes.h"
 #include "core/tables/Vocabularies.h"
@@ -31,6 +32,7 @@
 #include "jobs/creation/VideoJobCreator.h"
 #include "jobs/execution/AnalysedInputs.h"
 #include "jobs/execution/ExpectedOutputs.h"
+#include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/execution/ResultCheck.h"
 #include "jobs/execution/SubJobOptimiser.h"
@@ -403,6 +405,16 @@ void JobCreator::createJobsForSource(MainModelJobElement main, QStringList sourc
         m_recordRefused = true;
         return;
     }
+    // Only Matroska carries attachments: elsewhere the input's fonts are
+    // left out, and the user is told.
+    if (!attachments.isEmpty() && m_jobContainer.trimmed().compare(QLatin1String("mkv"), Qt::CaseInsensitive) != 0) {
+        QStringList names;
+        for (const QString &attachment : qAsConst(attachments))
+            names << QFileInfo(unquotePath(attachment)).fileName();
+        sendMessage(LOG | CONSOLE, MessageText(tr("The attachments of %1 (%2) are left out: %3 can't carry them."))
+                                       .arg(QDir::toNativeSeparators(main.input), names.join(QStringLiteral(", ")),
+                                            m_jobContainer.trimmed()));
+    }
     noteExpectations(main, audioQueue, recordsBeforeMuxing, chapters, sourceCalls, misc.addChapterTime,
                      misc.customMkvmergeAddition);
 
@@ -560,10 +572,11 @@ int promisedRate(const QStringList &entry)
 // The chapters the final mux writes from the job's list: this source's
 // entries, placed as its selection places them. Promised only into Matroska
 // or the mov family, which keep them as written, where the muxer writes
-// them from the list as they are (no time added to their names, not an
-// ordered edition it takes from the input).
+// them from the list as they are (no time added to their names). An mkv of
+// a Matroska input with an ordered edition takes the edition from the input
+// as it is (ordered set); other containers get its chapters as plain ones.
 bool promisedChapters(const QString &container, const QString &chapters, const QStringList &sourceCalls,
-                      bool addChapterTime, QVector<ResultCheck::Expectations::Chapter> *promised)
+                      bool addChapterTime, QVector<ResultCheck::Expectations::Chapter> *promised, bool *ordered)
 {
     static const QStringList keeping{"mkv", "mp4", "m4v", "mov"};
     if (!keeping.contains(container.trimmed().toLower()) || chapters.trimmed().isEmpty() || sourceCalls.isEmpty()
@@ -580,11 +593,16 @@ bool promisedChapters(const QString &container, const QString &chapters, const Q
     if (entries.isEmpty() || !whole)
         return false;
     const QString separator = CommandText::fieldSeparator();
+    const QString input = entries.first().section(separator, 3).trimmed();
+    *ordered = container.trimmed().toLower() == QLatin1String("mkv") && !input.isEmpty() && isMatroskaFile(input)
+               && OrderedEditions::isOrdered(input);
     for (const QString &entry : qAsConst(entries)) {
         const QStringList fields = entry.split(separator);
-        const QString input = fields.value(3).trimmed();
-        if (fields.value(1).trimmed().isEmpty() || (!input.isEmpty() && OrderedEditions::isOrdered(input)))
+        if (fields.value(1).trimmed().isEmpty()) {
+            promised->clear();
+            *ordered = false;
             return false;
+        }
         *promised << ResultCheck::Expectations::Chapter{qRound64(timeStringToSeconds(fields.value(1)) * 1000),
                                                         fields.value(2).trimmed()};
     }
@@ -627,7 +645,8 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
         expected.audioRates << promisedRate(entry);
     }
     expected.chaptersPromised =
-        promisedChapters(m_jobContainer, chapters, sourceCalls, addChapterTime, &expected.chapters);
+        promisedChapters(m_jobContainer, chapters, sourceCalls, addChapterTime, &expected.chapters,
+                         &expected.chaptersOrdered);
     PicturePromise::note(sourceCalls, muxerAddition, &expected);
     // The input the analysis read: a file, or a disc's folder, of which the
     // check can say why it does not compare the result with it.
@@ -640,6 +659,30 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
     for (int i = qMax(0, firstRecord); i < m_jobRecords.size(); ++i)
         muxing = muxing || Job(m_jobRecords.at(i)).id().endsWith(QLatin1String("_muxing"));
     const QString result = QDir::cleanPath(m_jobOutput.trimmed());
+    // What the job's own steps write before the mux (a tags file), by path:
+    // a create step's call is the path, the separator and the content.
+    // And the tags for the whole file each file its steps make holds, where
+    // their calls tell (sound copied out of the input), from its first step
+    // on.
+    QMap<QString, QString> written;
+    QMap<QString, QStringList> madeTags;
+    for (int i = 0; i < m_jobRecords.size(); ++i) {
+        const Job record(m_jobRecords.at(i));
+        QStringList names;
+        if (ResultCheck::globalTagsWritten(record.call(), &names)) {
+            const CommandText::Command command = CommandText::parse(record.call());
+            for (const QString &file : ToolArguments::writtenFiles(command.program, command.arguments))
+                madeTags.insert(QDir::cleanPath(file), names);
+        }
+        if (i < firstRecord || !record.id().endsWith(QLatin1String("_create")))
+            continue;
+        const QString call = record.call();
+        const QString path = CommandText::splitOutsideQuotes(call, CommandText::listSeparator()).value(0);
+        const QString content = call.mid(path.size() + CommandText::listSeparator().size());
+        if (call.mid(path.size()).startsWith(CommandText::listSeparator())
+            && !content.startsWith(JobFiles::carriedContentMarker()))
+            written.insert(QDir::cleanPath(unquotePath(path.trimmed())), content);
+    }
     for (int i = qMax(0, firstRecord); i < m_jobRecords.size(); ++i) {
         Job record(m_jobRecords.at(i));
         bool writesResult = record.id().endsWith(QLatin1String("_muxing"));
@@ -655,6 +698,8 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
         ResultCheck::labelsOfMuxingCall(record.call(), &labelled.audioLabels, &labelled.subtitleLabels);
         if (labelled.audioLabels.size() != expected.audio)
             labelled.audioLabels.clear();
+        labelled.attachments = ResultCheck::attachmentsOfMuxingCall(record.call(), &labelled.attachmentsPromised);
+        labelled.tags = ResultCheck::tagsOfMuxingCall(record.call(), written, madeTags, &labelled.tagsPromised);
         record.setOptions(ResultCheck::expectationsText(labelled));
         m_jobRecords[i] = record.toString();
     }

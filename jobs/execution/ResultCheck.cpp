@@ -3,12 +3,16 @@
 #include "core/CommandText.h"
 #include "core/helpers/Languages.h"
 #include "core/process/ToolCallQueries.h"
+#include "core/tables/FileTypes.h"
+#include "input/analysers/MatroskaChapters.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +40,16 @@ ResultCheck::ResultCheck(const Request &request, QObject *parent)
         if (m_done)
             return;
         m_done = true;
-        emit finished(judge(report, m_request.expected));
+        // ffprobe does not tell an ordered edition: a Matroska result's
+        // own header does, read where chapters are promised.
+        ResultSyncCheck::Report read = report;
+        if (m_request.expected.chaptersPromised && read.result.read
+            && read.result.formats.contains(QStringLiteral("matroska"))) {
+            const MatroskaChapters::Edition edition = MatroskaChapters::editionOf(m_request.sync.result);
+            if (edition != MatroskaChapters::Edition::NotKnown)
+                read.result.chaptersOrdered = edition == MatroskaChapters::Edition::Ordered ? 1 : 0;
+        }
+        emit finished(judge(read, m_request.expected));
     });
 }
 
@@ -77,6 +90,9 @@ const char *const pictureAspectKey = "pictureAspect=";
 const char *const pictureRateKey = "pictureRate=";
 const char *const pictureScanKey = "pictureScan=";
 const char *const pictureColourKey = "pictureColour=";
+const char *const orderedKey = "chaptersOrdered=";
+const char *const attachmentsKey = "attachments=";
+const char *const tagsKey = "tags=";
 
 QString flagText(int flag)
 {
@@ -189,6 +205,21 @@ QString ResultCheck::expectationsText(const Expectations &expected)
             chapters << QString::number(chapter.startMs) + QLatin1Char(':')
                             + QString::fromLatin1(QUrl::toPercentEncoding(chapter.name));
         parts << QLatin1String(chaptersKey) + chapters.join(QLatin1Char(','));
+        if (expected.chaptersOrdered)
+            parts << QLatin1String(orderedKey) + QLatin1Char('1');
+    }
+    if (expected.attachmentsPromised) {
+        QStringList names;
+        for (const QString &name : expected.attachments)
+            names << QString::fromLatin1(QUrl::toPercentEncoding(name));
+        parts << QLatin1String(attachmentsKey) + names.join(QLatin1Char(','));
+    }
+    if (expected.tagsPromised) {
+        QStringList tags;
+        for (const Expectations::Tag &tag : expected.tags)
+            tags << QString::fromLatin1(QUrl::toPercentEncoding(tag.name)) + QLatin1Char(':')
+                        + QString::fromLatin1(QUrl::toPercentEncoding(tag.value));
+        parts << QLatin1String(tagsKey) + tags.join(QLatin1Char(','));
     }
     const QString kept = QLatin1String(Expectations::keptText);
     if (expected.pictureWidth == Expectations::keepsSource && expected.pictureHeight == Expectations::keepsSource)
@@ -274,6 +305,29 @@ QStringList pictureColourFrom(const QString &text)
     return values;
 }
 
+// "title:A%20Film,genre:Drama", each name given; none promised for
+// anything else.
+bool tagsFrom(const QString &text, QVector<ResultCheck::Expectations::Tag> *tags)
+{
+    tags->clear();
+    if (text.isEmpty())
+        return true;
+    const QStringList items = text.split(QLatin1Char(','));
+    if (items.size() > 1000)
+        return false;
+    for (const QString &item : items) {
+        const QString name = QUrl::fromPercentEncoding(item.section(QLatin1Char(':'), 0, 0).toLatin1());
+        const QString value = QUrl::fromPercentEncoding(item.section(QLatin1Char(':'), 1).toLatin1());
+        if (item.count(QLatin1Char(':')) != 1 || name.trimmed().isEmpty() || name.contains(QChar(0))
+            || value.contains(QChar(0))) {
+            tags->clear();
+            return false;
+        }
+        *tags << ResultCheck::Expectations::Tag{name, value};
+    }
+    return true;
+}
+
 } // namespace
 
 ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
@@ -301,6 +355,23 @@ ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
             expected.subtitleLabels = labelsFrom(part.mid(int(qstrlen(subtitleLabelsKey))));
         } else if (part.startsWith(QLatin1String(chaptersKey))) {
             expected.chaptersPromised = chaptersFrom(part.mid(int(qstrlen(chaptersKey))), &expected.chapters);
+        } else if (part.startsWith(QLatin1String(attachmentsKey))) {
+            // Names, none empty; none promised for anything else.
+            const QString text = part.mid(int(qstrlen(attachmentsKey)));
+            QStringList names;
+            for (const QString &item : text.split(QLatin1Char(','), Qt::KeepEmptyParts)) {
+                const QString name = QUrl::fromPercentEncoding(item.toLatin1());
+                if (name.isEmpty() || name.contains(QChar(0)))
+                    break;
+                names << name;
+            }
+            const bool whole = text.isEmpty() || names.size() == text.count(QLatin1Char(',')) + 1;
+            expected.attachmentsPromised = whole && names.size() <= 1000;
+            expected.attachments = expected.attachmentsPromised ? names : QStringList();
+        } else if (part.startsWith(QLatin1String(tagsKey))) {
+            expected.tagsPromised = tagsFrom(part.mid(int(qstrlen(tagsKey))), &expected.tags);
+        } else if (part.startsWith(QLatin1String(orderedKey))) {
+            expected.chaptersOrdered = part.mid(int(qstrlen(orderedKey))) == QLatin1String("1");
         } else if (part.startsWith(QLatin1String(channelsKey))) {
             expected.audioChannels = numbersIn(part.mid(int(qstrlen(channelsKey))), -1, 64);
         } else if (part.startsWith(QLatin1String(ratesKey))) {
@@ -337,6 +408,8 @@ ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
             }
         }
     }
+    // An edition is promised only with its chapters.
+    expected.chaptersOrdered = expected.chaptersOrdered && expected.chaptersPromised && !expected.chapters.isEmpty();
     return expected;
 }
 
@@ -485,6 +558,246 @@ void ResultCheck::labelsOfMuxingCall(const QString &call, QVector<ResultSyncChec
         mkvmergeLabels(command.program, command.arguments, audio, subtitles);
 }
 
+QStringList ResultCheck::attachmentsOfMuxingCall(const QString &call, bool *known)
+{
+    *known = false;
+    if (CommandText::containsOutsideQuotes(call, CommandText::chainSeparator()))
+        return {};
+    const CommandText::Command command = CommandText::parse(call);
+    if (!QFileInfo(command.program).fileName().startsWith(QLatin1String("mkvmerge")))
+        return {};
+    ToolArguments::Placement placement;
+    if (!ToolArguments::read(command.program, command.arguments, &placement).fullyKnown())
+        return {};
+    QStringList names;
+    QString given;
+    for (const ToolArguments::Placement::Option &option : qAsConst(placement.options)) {
+        // A WebM carries no attachments.
+        if (isOneOf(option.name, {"--webm", "-w"}))
+            return {};
+        if (option.name == QLatin1String("--attachment-name")) {
+            given = option.value;
+        } else if (isOneOf(option.name, {"--attach-file", "--attach-file-once"})) {
+            names << (given.isEmpty() ? QFileInfo(option.value).fileName() : given);
+            given.clear();
+        }
+    }
+    *known = true;
+    return names;
+}
+
+namespace {
+
+// The tags of a Matroska tags file that hold for the whole file: those of
+// each Tag without a target, by their SimpleTag's Name and String; false
+// where the text is no such file.
+bool globalTagsIn(const QString &xml, QVector<ResultCheck::Expectations::Tag> *tags)
+{
+    QXmlStreamReader reader(xml);
+    QVector<ResultCheck::Expectations::Tag> found;
+    if (!reader.readNextStartElement() || reader.name() != QLatin1String("Tags"))
+        return false;
+    while (reader.readNextStartElement()) {
+        if (reader.name() != QLatin1String("Tag")) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        QVector<ResultCheck::Expectations::Tag> ofTag;
+        bool targeted = false;
+        while (reader.readNextStartElement()) {
+            if (reader.name() == QLatin1String("Targets")) {
+                // An empty Targets aims at the whole file too.
+                while (reader.readNextStartElement()) {
+                    targeted = true;
+                    reader.skipCurrentElement();
+                }
+            } else if (reader.name() == QLatin1String("Simple")) {
+                ResultCheck::Expectations::Tag tag;
+                while (reader.readNextStartElement()) {
+                    if (reader.name() == QLatin1String("Name"))
+                        tag.name = reader.readElementText();
+                    else if (reader.name() == QLatin1String("String"))
+                        tag.value = reader.readElementText();
+                    else
+                        reader.skipCurrentElement();
+                }
+                // A tag without a value may be written as none.
+                if (!tag.name.isEmpty() && !tag.value.isEmpty())
+                    ofTag << tag;
+            } else {
+                reader.skipCurrentElement();
+            }
+        }
+        if (!targeted)
+            found << ofTag;
+    }
+    if (reader.hasError())
+        return false;
+    *tags = found;
+    return true;
+}
+
+} // namespace
+
+QVector<ResultCheck::Expectations::Tag> ResultCheck::tagsOfMuxingCall(const QString &call,
+                                                                      const QMap<QString, QString> &written,
+                                                                      const QMap<QString, QStringList> &madeTags,
+                                                                      bool *known)
+{
+    *known = false;
+    if (CommandText::containsOutsideQuotes(call, CommandText::chainSeparator()))
+        return {};
+    const CommandText::Command command = CommandText::parse(call);
+    const QString program = QFileInfo(command.program).fileName();
+    QVector<Expectations::Tag> tags;
+    if (program.startsWith(QLatin1String("mkvmerge"))) {
+        ToolArguments::Placement placement;
+        if (!ToolArguments::read(command.program, command.arguments, &placement).fullyKnown())
+            return {};
+        // A Matroska file given with its own tags adds them beside the job's,
+        // under the same names perhaps: which one a reader shows is not
+        // known then.
+        QStringList beside;
+        for (const ToolArguments::FileArgument &file : ToolArguments::fileArguments(command.program, command.arguments)) {
+            const bool ownTags = !file.written && isMatroskaFile(file.path)
+                                 && std::none_of(file.options.cbegin(), file.options.cend(), [](const auto &option) {
+                                        return option.name == QLatin1String("--no-global-tags");
+                                    });
+            const auto made = madeTags.constFind(QDir::cleanPath(file.path));
+            if (ownTags && made == madeTags.constEnd())
+                return {};
+            if (ownTags)
+                beside << *made;
+        }
+        for (const ToolArguments::Placement::Option &option : qAsConst(placement.options)) {
+            if (isOneOf(option.name, {"--webm", "-w"}))
+                return {};
+            if (option.name == QLatin1String("--title")) {
+                tags << Expectations::Tag{QStringLiteral("title"), option.value};
+            } else if (option.name == QLatin1String("--global-tags")) {
+                const auto content = written.constFind(QDir::cleanPath(option.value));
+                QVector<Expectations::Tag> global;
+                if (content == written.constEnd() || !globalTagsIn(*content, &global))
+                    return {};
+                tags << global;
+            }
+        }
+        tags.erase(std::remove_if(tags.begin(), tags.end(),
+                                  [&beside](const Expectations::Tag &tag) {
+                                      return beside.contains(tag.name, Qt::CaseInsensitive);
+                                  }),
+                   tags.end());
+    } else if (program.startsWith(QLatin1String("ffmpeg"))) {
+        static const QRegularExpression mov(QStringLiteral("\\.(mp4|m4v|mov)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        ToolArguments::Reading reading;
+        const QStringList made = ToolArguments::madeFiles(command.program, command.arguments, &reading);
+        if (!reading.fullyKnown() || made.size() != 1 || !mov.match(made.first()).hasMatch())
+            return {};
+        for (const ToolArguments::Placement::Option &option :
+             ToolArguments::optionsNamed(command.program, command.arguments, {QStringLiteral("-metadata")})) {
+            const QString &given = command.arguments.at(option.at);
+            if (given != QLatin1String("-metadata") && given != QLatin1String("-metadata:g"))
+                continue;
+            // An empty value removes the tag.
+            const QString name = option.value.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+            const QString value = option.value.section(QLatin1Char('='), 1);
+            if (isOneOf(name, {"title", "genre", "comment"}) && !value.isEmpty())
+                tags << Expectations::Tag{name, value};
+        }
+    } else {
+        return {};
+    }
+    *known = true;
+    return tags;
+}
+
+bool ResultCheck::globalTagsWritten(const QString &call, QStringList *names)
+{
+    names->clear();
+    if (CommandText::containsOutsideQuotes(call, CommandText::chainSeparator()))
+        return false;
+    const CommandText::Command command = CommandText::parse(call);
+    const QString program = QFileInfo(command.program).fileName();
+    ToolArguments::Reading reading;
+    const QVector<ToolArguments::FileArgument> files =
+        ToolArguments::fileArguments(command.program, command.arguments, &reading);
+    if (!reading.fullyKnown())
+        return false;
+    if (program.startsWith(QLatin1String("mkvmerge")))
+        return std::all_of(files.cbegin(), files.cend(), [](const ToolArguments::FileArgument &file) {
+            return file.written || std::any_of(file.options.cbegin(), file.options.cend(), [](const auto &option) {
+                       return option.name == QLatin1String("--no-global-tags");
+                   });
+        });
+    if (!program.startsWith(QLatin1String("ffmpeg")))
+        return false;
+    bool unmapped = false;
+    QStringList given{QStringLiteral("encoder")};
+    for (const ToolArguments::Placement::Option &option : ToolArguments::optionsNamed(
+             command.program, command.arguments, {QStringLiteral("-map_metadata"), QStringLiteral("-metadata")})) {
+        const QString &at = command.arguments.at(option.at);
+        if (at == QLatin1String("-map_metadata"))
+            unmapped = option.value.trimmed() == QLatin1String("-1");
+        else if (at == QLatin1String("-metadata") || at == QLatin1String("-metadata:g"))
+            given << option.value.section(QLatin1Char('='), 0, 0).trimmed();
+    }
+    if (unmapped)
+        *names = given;
+    return unmapped;
+}
+
+QStringList ResultCheck::tagErrors(const ResultSyncCheck::Report &report, const Expectations &expected)
+{
+    const ResultSyncCheck::Streams &result = report.result;
+    if (!expected.tagsPromised || !result.read)
+        return {};
+    QStringList errors;
+    QSet<QString> compared;
+    const auto named = [](const QString &name, const QString &other) {
+        return name.compare(other, Qt::CaseInsensitive) == 0;
+    };
+    for (const Expectations::Tag &tag : expected.tags) {
+        if (compared.contains(tag.name.toLower()))
+            continue;
+        compared << tag.name.toLower();
+        // A name written twice ("title" and "Title") is one tag to a reader:
+        // either value is the one written.
+        QStringList written;
+        for (const Expectations::Tag &other : expected.tags) {
+            if (named(other.name, tag.name))
+                written << other.value;
+        }
+        QStringList values;
+        for (auto found = result.formatTags.constBegin(); found != result.formatTags.constEnd(); ++found) {
+            if (named(found.key(), tag.name))
+                values << found.value();
+        }
+        if (std::any_of(values.cbegin(), values.cend(), [&written](const QString &value) { return written.contains(value); }))
+            continue;
+        errors << (values.isEmpty() ? tr("it has no tag \"%1\" where the job wrote \"%2\"").arg(tag.name, tag.value)
+                                    : tr("its tag \"%1\" is \"%2\" where the job wrote \"%3\"")
+                                          .arg(tag.name, values.first(), tag.value));
+    }
+    return errors;
+}
+
+QStringList ResultCheck::attachmentErrors(const ResultSyncCheck::Report &report, const Expectations &expected)
+{
+    if (!expected.attachmentsPromised || !report.result.read)
+        return {};
+    QStringList found = report.result.attachmentNames;
+    QStringList missing;
+    for (const QString &name : expected.attachments) {
+        if (!found.removeOne(name))
+            missing << QLatin1Char('"') + name + QLatin1Char('"');
+    }
+    if (missing.isEmpty())
+        return {};
+    return {tr("it lacks %n attachment(s) the job attached (%1)", nullptr, int(missing.size()))
+                .arg(missing.join(QStringLiteral(", ")))};
+}
+
 namespace {
 
 // A language as mkvmerge writes it and ffmpeg reads it back, through the
@@ -629,6 +942,13 @@ QStringList ResultCheck::chapterErrors(const ResultSyncCheck::Report &report, co
                                  .arg(names.join(QStringLiteral(", ")))};
     }
     QStringList errors;
+    // Only Matroska keeps an edition; its own header tells whether it is
+    // ordered.
+    if (expected.chaptersOrdered && result.chaptersOrdered == 0)
+        errors << tr("its chapters are a plain edition where the job kept the source's ordered edition");
+    else if (!expected.chaptersOrdered && result.chaptersOrdered == 1)
+        errors << tr("its chapters are an ordered edition (a player plays only the parts they name) where the job "
+                     "wrote plain ones");
     // Within a frame: a muxer rounds a start to its time base.
     const double allowed = qMax(report.limit, 0.002);
     for (int i = 0; i < found; ++i) {
@@ -949,11 +1269,12 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
         return verdict;
     }
     // Each track labelled as the job gave it to its muxer, each sound with
-    // the channels and the rate the job makes of it, the chapters it
-    // writes, the picture as it makes or keeps it: every difference named.
-    const QStringList differences =
-        labelErrors(report, expected) + soundFormatErrors(report, expected) + chapterErrors(report, expected)
-        + pictureErrors(report, expected);
+    // the channels and the rate the job makes of it, the chapters, the
+    // attachments and the tags it writes, the picture as it makes or keeps
+    // it: every difference named.
+    const QStringList differences = labelErrors(report, expected) + soundFormatErrors(report, expected)
+                                    + chapterErrors(report, expected) + attachmentErrors(report, expected)
+                                    + tagErrors(report, expected) + pictureErrors(report, expected);
     if (!differences.isEmpty()) {
         verdict.kind = Verdict::Wrong;
         verdict.incomplete = true;

@@ -2,6 +2,7 @@
 
 #include "jobs/execution/ResultSyncCheck.h"
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,26 @@ public:
             };
             bool chaptersPromised = false;
             QVector<Chapter> chapters;
+            // Those chapters as an ordered edition: an mkv made of a source
+            // with one keeps it as the source has it (other containers get
+            // its chapters as plain ones).
+            bool chaptersOrdered = false;
+            // The attachments the final mux writes (fonts, a cover), by the
+            // name each gets in the result; promised where its call tells
+            // them (mkvmerge's --attach-file). A container that carries none
+            // is given none: the job says it leaves them out.
+            bool attachmentsPromised = false;
+            QStringList attachments;
+            // The tags the final mux writes for the whole file (its title,
+            // genre, ...): each one's name and value; promised where its
+            // call tells them.
+            struct Tag
+            {
+                QString name;
+                QString value;
+            };
+            bool tagsPromised = false;
+            QVector<Tag> tags;
             // The result's picture: its size, its display aspect (width
             // over height) and frame rate, keepsSource where it keeps the
             // source picture's, -1 where the job does not tell; its scan
@@ -123,10 +144,12 @@ public:
     // askedAudioDelays=300,0;audioSources=1,0;source=<the
     // input, percent-encoded>;audioLabels=ger:Main:1:0,...;
     // subtitleLabels=...;audioChannels=0,1;audioRates=0,24000;
-    // chapters=0:Opening,90000:Closing;pictureSize=1280x720;
-    // pictureAspect=1.777777778;pictureRate=25;pictureScan=progressive;
-    // pictureColour=tv,bt709,bt709,bt709" with language and names
-    // percent-encoded, "source" for what the picture keeps); what a
+    // chapters=0:Opening,90000:Closing;chaptersOrdered=1;
+    // attachments=font.ttf,Cover;tags=title:A%20Film,genre:Drama;
+    // pictureSize=1280x720;pictureAspect=1.777777778;pictureRate=25;
+    // pictureScan=progressive;pictureColour=tv,bt709,bt709,bt709" with
+    // language, names and values percent-encoded, "source" for what the
+    // picture keeps); what a
     // record does not say (or says in another form: a record from a list
     // is outside input) is not known.
     static QString expectationsText(const Expectations &expected);
@@ -140,6 +163,40 @@ public:
     // tool calls can't read whole.
     static void labelsOfMuxingCall(const QString &call, QVector<ResultSyncCheck::Label> *audio,
                                    QVector<ResultSyncCheck::Label> *subtitles);
+    // The names of the attachments a final mux writes, in order, read from
+    // its call: mkvmerge's --attach-file, named by an --attachment-name
+    // before it or else by the file's name. known is false for another
+    // muxer, or a call the reading of tool calls can't read whole.
+    static QStringList attachmentsOfMuxingCall(const QString &call, bool *known);
+    // Where the result lacks an attachment the job's final mux writes, each
+    // named; empty where it has them all (or nothing is known of them).
+    // Attachments beyond them (a Matroska file's own, given whole) are not
+    // held against it.
+    static QStringList attachmentErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
+    // The tags a final mux writes for the whole file, read from its call:
+    // mkvmerge's --title (as "title") and the untargeted tags of its
+    // --global-tags file, whose content written gives by path (the job's
+    // own steps write it before the mux); the title, genre and comment
+    // ffmpeg's -metadata gives an mp4 or mov (the mov family keeps those).
+    // mkvmerge adds the tags of each Matroska file it is given beside the
+    // job's: madeTags names those of the files the job's own steps make
+    // (by path), and a tag of such a name is not promised. known is false
+    // for another muxer, a call the reading of tool calls can't read whole,
+    // a tags file not among written, or a Matroska file given with tags not
+    // known.
+    static QVector<Expectations::Tag> tagsOfMuxingCall(const QString &call, const QMap<QString, QString> &written,
+                                                       const QMap<QString, QStringList> &madeTags, bool *known);
+    // The names of the tags for the whole file what the call writes holds,
+    // where the call tells them: none for an mkvmerge call that gives each
+    // of its files with --no-global-tags; those ffmpeg's -metadata gives
+    // and its "encoder" where it maps no metadata of its inputs
+    // (-map_metadata -1). False for another call.
+    static bool globalTagsWritten(const QString &call, QStringList *names);
+    // Where the result lacks a tag the job's final mux writes or has
+    // another value for it, each named; empty where they are as written (or
+    // nothing is known of them). Names compare without case, as ffprobe
+    // gives Matroska's as written; tags beyond them are not held against it.
+    static QStringList tagErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
     // Where the result's tracks are labelled otherwise than the job gave
     // them to its muxer, each difference named; empty where they are as
     // given (or nothing is known of them).
@@ -149,8 +206,9 @@ public:
     // promised (or nothing is known of them).
     static QStringList soundFormatErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
     // Where the result's chapters are other than the job writes (their
-    // count, a start beyond a frame, a name), each named; empty where they
-    // are as promised (or nothing is known of them).
+    // count, a start beyond a frame, a name, an ordered edition made plain
+    // or plain ones ordered), each named; empty where they are as promised
+    // (or nothing is known of them).
     static QStringList chapterErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
     // Where the result's picture has another size, display aspect (beyond
     // 1 %), frame rate (beyond 0.1 %, where both rates are constant), scan

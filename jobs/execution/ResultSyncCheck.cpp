@@ -209,7 +209,7 @@ QStringList ResultSyncCheck::probeArguments(int file, QVector<KeyRange> *ranges)
                                          "channels,channel_layout,sample_rate,start_time,duration,width,height,sample_aspect_ratio,"
                                          "display_aspect_ratio,field_order,color_range,color_space,color_transfer,"
                                          "color_primaries:stream_tags:stream_disposition=attached_pic,default,forced:format=format_name,"
-                                         "start_time,duration")};
+                                         "start_time,duration:format_tags")};
     // A range that starts at a chapter is placed by the source's chapters;
     // the result's are compared with those the job writes.
     if (file == 1 || m_request.sourceStartChapter > 0)
@@ -389,6 +389,9 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
     probe.start = known ? start : 0;
     const QStringList formats = format.value(QStringLiteral("format_name")).toString().split(QLatin1Char(','));
     probe.streams.formats = formats;
+    const QJsonObject formatTags = format.value(QStringLiteral("tags")).toObject();
+    for (auto tag = formatTags.constBegin(); tag != formatTags.constEnd(); ++tag)
+        probe.streams.formatTags.insert(tag.key(), tag.value().toString());
     probe.seeksForward = formats.contains(QStringLiteral("mpegts")) || formats.contains(QStringLiteral("mpeg"));
     probe.picturesSeekable = !formats.contains(QStringLiteral("ogg"));
     int videoIndex = -1;
@@ -413,8 +416,12 @@ ResultSyncCheck::Probe ResultSyncCheck::readProbe(const QByteArray &json)
         // Attachments and cover pictures are no tracks a muxer places in time.
         if (kind == QLatin1String("attachment")
             || stream.value(QStringLiteral("disposition")).toObject().value(QStringLiteral("attached_pic")).toInt()
-                   == 1)
+                   == 1) {
+            const QString name = stream.value(QStringLiteral("tags")).toObject().value(QStringLiteral("filename")).toString();
+            if (!name.isEmpty())
+                probe.streams.attachmentNames << name;
             continue;
+        }
         probe.kinds << kind;
         const QString codec = stream.value(QStringLiteral("codec_name")).toString();
         if (kind == QLatin1String("video")) {

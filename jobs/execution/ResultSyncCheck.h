@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QMap>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -142,6 +143,14 @@ public:
         double videoBaseRate = 0;
         QString videoScan;
         QStringList videoColour;
+        // Whether those chapters hold an ordered edition (1) or not (0), as
+        // a Matroska file's own header says; -1 where that was not read.
+        int chaptersOrdered = -1;
+        // The name (filename tag) of each attachment and attached picture
+        // that has one, in stream order.
+        QStringList attachmentNames;
+        // The file's own tags (its title, ...), names as ffprobe gives them.
+        QMap<QString, QString> formatTags;
     };
 
     struct Report

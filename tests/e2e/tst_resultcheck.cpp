@@ -1,3 +1,4 @@
+#include "input/analysers/MatroskaChapters.h"
 #include "jobs/execution/JobFolders.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/execution/ResultCheck.h"
@@ -83,6 +84,10 @@ private slots:
     void aPictureMuxedFasterNamesItsRate();
     void chaptersAsTheJobWritesThem_data();
     void chaptersAsTheJobWritesThem();
+    void attachmentsAsTheJobWritesThem_data();
+    void attachmentsAsTheJobWritesThem();
+    void tagsAsTheJobWritesThem_data();
+    void tagsAsTheJobWritesThem();
     void aGapInTheSoundFails_data();
     void aGapInTheSoundFails();
     void thePictureAsTheJobMakesIt_data();
@@ -148,6 +153,8 @@ private:
     static bool addTexts(Batch &run, Spoilers &spoilers);
     static bool addFast(Batch &run, Spoilers &spoilers);
     static bool addChapters(Batch &run, const QString &into, Spoilers &spoilers);
+    static bool addAttachments(Batch &run, const QString &into, Spoilers &spoilers);
+    static bool addTags(Batch &run, const QString &into, Spoilers &spoilers);
     static bool addProgramStream(Batch &run);
 
     std::map<QString, Batch> m_batches;
@@ -188,6 +195,18 @@ double firstCue(const QString &path)
     return std::nan("");
 }
 
+// The title the re-encoding runs give every result.
+const char userTitle[] = "Flashes, beeps & a title";
+
+// A clip of 6 s with markers, for rows about what the mux writes beside
+// the streams.
+QString markedSixSeconds()
+{
+    return TestMedia::makeClip(QStringLiteral("resultcheck-marked6.mkv"),
+                               markedRecipe(QStringLiteral("160x120"), 6, 48000)
+                                   + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
+}
+
 // x264 in one pass, for rows that are not about the encoder's passes.
 const QString x264OnePass = QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)");
 
@@ -213,6 +232,14 @@ QByteArray rowWrapper(const QByteArray &real, const QByteArray &gate, const QLis
     for (const auto &row : rows)
         script += "if [ \"$row\" = " + row.first + " ]; then\n" + row.second + "fi\n";
     return script + "exec '" + real + "' \"$@\"\n";
+}
+
+// Shell text over "$@" that leaves out each of options (a case pattern)
+// with its value.
+QByteArray withoutOptions(const QByteArray &options)
+{
+    return "skip=0\nfor a in \"$@\"; do shift; if [ $skip = 1 ]; then skip=0; continue; fi; case $a in " + options
+           + ") skip=1; continue ;; esac; set -- \"$@\" \"$a\"; done\n";
 }
 
 } // namespace
@@ -280,12 +307,17 @@ TestResultCheck::Batch &TestResultCheck::shared(const QString &into, const QStri
     } else {
         added = added && addCues(run, into) && addLostStarts(run, into, spoilers) && addLabels(run, into, spoilers)
                 && (!mkv || (addDivx(run) && addSwapped(run, spoilers) && addFast(run, spoilers)))
-                && (mkv || addTexts(run, spoilers)) && addChapters(run, into, spoilers);
+                && (mkv || addTexts(run, spoilers)) && addChapters(run, into, spoilers)
+                && addAttachments(run, into, spoilers) && addTags(run, into, spoilers);
     }
     QStringList settings = container(qPrintable(into)) + passthrough
                            + QStringList{QStringLiteral("MainTabModel/videoHandling=")
                                              + (picture == QLatin1String("copy") ? QStringLiteral("passthrough") : picture),
                                          x264OnePass, QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true")};
+    // Every job of a re-encoding run writes a title of the user's.
+    if (picture != QLatin1String("copy"))
+        settings << QStringLiteral("GlobalDataModel/tagAdditionValue=Title <> ") + QLatin1String(userTitle)
+                 << QStringLiteral("GlobalDataModel/clearContainerTagsOnSourceChange=false");
     for (auto tool = spoilers.cbegin(); added && tool != spoilers.cend(); ++tool) {
         // mkvmerge's and ffmpeg's final muxes of the re-encoding runs are
         // spoilt only as the final mux: the program's identifications,
@@ -1488,12 +1520,17 @@ const struct
 {
     const char *tag;
     const char *into;
-    bool dropped; // the final mux leaves the chapters out
+    bool dropped;  // the final mux leaves the chapters out
+    bool ordered;  // the source's chapters are an ordered edition of two
+    bool madePlain; // the final mux makes that edition plain
 } chapterRows[] = {
-    {"into mkv, the final mux drops the chapters", "mkv", true},
-    {"into mkv as the job gives it", "mkv", false},
-    {"into mp4, the final mux drops the chapters", "mp4", true},
-    {"into mp4 as the job gives it", "mp4", false},
+    {"into mkv, the final mux drops the chapters", "mkv", true, false, false},
+    {"into mkv as the job gives it", "mkv", false, false, false},
+    {"into mp4, the final mux drops the chapters", "mp4", true, false, false},
+    {"into mp4 as the job gives it", "mp4", false, false, false},
+    {"into mkv, the final mux makes the ordered edition plain", "mkv", false, true, true},
+    {"into mkv, the ordered edition as the job gives it", "mkv", false, true, false},
+    {"into mp4, the ordered edition as plain chapters", "mp4", false, true, false},
 };
 
 QByteArray chapterStem(int row)
@@ -1513,8 +1550,11 @@ void TestResultCheck::chaptersAsTheJobWritesThem_data()
 // A source with three named chapters: a final mux that leaves them out (a
 // wrapper on the program's mkvmerge path drops its chapter file, on its
 // ffmpeg path maps none) fails naming them; the same job muxed as given
-// keeps all three, at their times, with their names. Inputs without
-// chapters (the other rows of the run) write none and are kept.
+// keeps all three, at their times, with their names. A Matroska source whose
+// chapters are an ordered edition keeps it into mkv, where a final mux that
+// makes it plain (the wrapper rewrites the result's edition with
+// mkvpropedit) fails; into mp4 its chapters are kept as plain ones. Inputs
+// without chapters (the other rows of the run) write none and are kept.
 bool TestResultCheck::addChapters(Batch &run, const QString &into, Spoilers &spoilers)
 {
     const QString chapters = TestMedia::auxiliaryFile(
@@ -1531,16 +1571,40 @@ bool TestResultCheck::addChapters(Batch &run, const QString &into, Spoilers &spo
     const bool mp4 = into == QLatin1String("mp4");
     const QByteArray drop = mp4 ? QByteArray("prev=\nfor a in \"$@\"; do shift; [ \"$prev\" = -map_chapters ] && a=-1; "
                                              "prev=$a; set -- \"$@\" \"$a\"; done\n")
-                                : QByteArray("skip=0\nfor a in \"$@\"; do shift; if [ $skip = 1 ]; then skip=0; continue; fi; "
-                                             "case $a in --chapters|--chapter-charset) skip=1; continue ;; esac; "
-                                             "set -- \"$@\" \"$a\"; done\n");
+                                : withoutOptions("--chapters|--chapter-charset");
+    // The ordered edition plays 0-2 s and 4-6 s of the clip.
+    const QString edition = TestMedia::auxiliaryFile(
+        QStringLiteral("resultcheck-ordered.xml"),
+        "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry><EditionFlagOrdered>1</EditionFlagOrdered>"
+        "<EditionFlagDefault>1</EditionFlagDefault><ChapterAtom><ChapterTimeStart>00:00:00.000</ChapterTimeStart>"
+        "<ChapterTimeEnd>00:00:02.000</ChapterTimeEnd><ChapterDisplay><ChapterString>Part A</ChapterString>"
+        "</ChapterDisplay></ChapterAtom><ChapterAtom><ChapterTimeStart>00:00:04.000</ChapterTimeStart>"
+        "<ChapterTimeEnd>00:00:06.000</ChapterTimeEnd><ChapterDisplay><ChapterString>Part B</ChapterString>"
+        "</ChapterDisplay></ChapterAtom></EditionEntry></Chapters>\n");
+    const QString ordered = run.path(QStringLiteral("ordered-source.mkv"));
+    QString problem;
+    if (!edition.isEmpty() && !clip.isEmpty())
+        InputComparison::toolOutput(QStringLiteral("mkvmerge"),
+                                    {"-q", "-o", ordered, "--no-chapters", clip, "--chapters", edition}, &problem);
+    if (!problem.isEmpty() || !QFileInfo::exists(ordered))
+        return false;
+    const QByteArray mkvpropedit = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("mkvpropedit")));
+    const QByteArray mkvextract = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("mkvextract")));
+    const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("mkvmerge")));
+    const QByteArray madePlain =
+        "'" + real + "' \"$@\"; rc=$?; [ $rc -le 1 ] || exit $rc\nout=; prev=\nfor a in \"$@\"; do "
+        "[ \"$prev\" = -o ] && out=$a; prev=$a; done\n'" + mkvextract + "' \"$out\" chapters \"$out.xml\" || exit 2\n"
+        "sed -i 's/<EditionFlagOrdered>1/<EditionFlagOrdered>0/' \"$out.xml\" && '" + mkvpropedit
+        + "' -q \"$out\" --chapters \"$out.xml\" || exit 2\nrm -f \"$out.xml\"\nexit $rc\n";
     for (int i = 0; i < int(std::size(chapterRows)); ++i) {
         if (into != QLatin1String(chapterRows[i].into))
             continue;
-        if (!addInput(run, clip, QString::fromLatin1(chapterStem(i) + ".mkv")))
+        if (!addInput(run, chapterRows[i].ordered ? ordered : clip, QString::fromLatin1(chapterStem(i) + ".mkv")))
             return false;
         if (chapterRows[i].dropped)
             spoilers[mp4 ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge")] << qMakePair(chapterStem(i), drop);
+        if (chapterRows[i].madePlain)
+            spoilers[QStringLiteral("mkvmerge")] << qMakePair(chapterStem(i), madePlain);
     }
     return true;
 }
@@ -1553,14 +1617,194 @@ void TestResultCheck::chaptersAsTheJobWritesThem()
     const QString result = QDir(run.output).filePath(QString::fromLatin1(chapterStem(row) + '.') + into);
     QByteArray lines;
     const bool finished = jobOf(run, result, lines);
-    if (chapterRows[row].dropped) {
-        QVERIFY2(!finished && lines.contains("it has no chapters where the job wrote 3 (\"Opening\", \"Middle\", \"Closing\")"),
+    if (chapterRows[row].dropped || chapterRows[row].madePlain) {
+        const QByteArray reason =
+            chapterRows[row].madePlain
+                ? "its chapters are a plain edition where the job kept the source's ordered edition"
+                : "it has no chapters where the job wrote 3 (\"Opening\", \"Middle\", \"Closing\")";
+        QVERIFY2(!finished && lines.contains(reason),
                  lines.isEmpty() ? run.console.right(3000).constData() : lines.constData());
         QVERIFY(!QFileInfo::exists(result));
         return;
     }
     QVERIFY2(finished && QFileInfo::exists(result), lines.isEmpty() ? run.console.right(3000).constData() : lines.constData());
-    QCOMPARE(ConversionRun::chapterTitles(TestMedia::probe(result)), QStringList({"Opening", "Middle", "Closing"}));
+    if (!chapterRows[row].ordered) {
+        QCOMPARE(ConversionRun::chapterTitles(TestMedia::probe(result)), QStringList({"Opening", "Middle", "Closing"}));
+        return;
+    }
+    QCOMPARE(ConversionRun::chapterTitles(TestMedia::probe(result)), QStringList({"Part A", "Part B"}));
+    QCOMPARE(MatroskaChapters::editionOf(result), into == QLatin1String("mkv") ? MatroskaChapters::Edition::Ordered
+                                                                                : MatroskaChapters::Edition::NotKnown);
+}
+
+namespace {
+
+const struct
+{
+    const char *tag;
+    const char *into;
+    bool dropped; // the final mux leaves the font out
+} attachmentRows[] = {
+    {"into mkv, the final mux drops the subtitle's font", "mkv", true},
+    {"into mkv, an ASS subtitle with its font as the job gives it", "mkv", false},
+    {"into mp4, the font left out as the job says", "mp4", false},
+};
+
+QByteArray attachmentStem(int row)
+{
+    return QByteArray("attached") + QByteArray::number(row + 1);
+}
+
+const char attachedFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+} // namespace
+
+void TestResultCheck::attachmentsAsTheJobWritesThem_data()
+{
+    QTest::addColumn<int>("row"); // in attachmentRows
+    for (int i = 0; i < int(std::size(attachmentRows)); ++i)
+        QTest::newRow(attachmentRows[i].tag) << i;
+}
+
+// A Matroska source with an ASS subtitle and the font it uses attached: the
+// job extracts the font and attaches it to the mkv, which keeps it; a final
+// mux that leaves it out (a wrapper on the program's mkvmerge path drops its
+// --attach-file) fails naming it. An mp4 carries no attachments: the job
+// says it leaves the font out, and is kept.
+bool TestResultCheck::addAttachments(Batch &run, const QString &into, Spoilers &spoilers)
+{
+    const QString clip = markedSixSeconds();
+    const QString subtitle = TestMedia::auxiliaryFile(
+        QStringLiteral("resultcheck-attachments.ass"),
+        "[Script Info]\nScriptType: v4.00+\nPlayResX: 160\nPlayResY: 120\n\n[V4+ Styles]\n"
+        "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, "
+        "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, "
+        "MarginR, MarginV, Encoding\n"
+        "Style: Default,DejaVu Sans,12,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,1,0,2,10,10,10,1\n"
+        "\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+        "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hello\n");
+    const QString source = run.path(QStringLiteral("attached-source.mkv"));
+    QString problem;
+    if (!clip.isEmpty() && !subtitle.isEmpty() && QFileInfo(QLatin1String(attachedFont)).isFile())
+        InputComparison::toolOutput(QStringLiteral("mkvmerge"),
+                                    {"-q", "-o", source, clip, subtitle, "--attachment-mime-type",
+                                     "application/x-truetype-font", "--attach-file", QLatin1String(attachedFont)},
+                                    &problem);
+    if (!problem.isEmpty() || !QFileInfo::exists(source))
+        return false;
+    for (int i = 0; i < int(std::size(attachmentRows)); ++i) {
+        if (into != QLatin1String(attachmentRows[i].into))
+            continue;
+        if (!addInput(run, source, QString::fromLatin1(attachmentStem(i) + ".mkv")))
+            return false;
+        if (attachmentRows[i].dropped)
+            spoilers[QStringLiteral("mkvmerge")]
+                << qMakePair(attachmentStem(i), withoutOptions("--attach-file|--attachment-mime-type"));
+    }
+    return true;
+}
+
+void TestResultCheck::attachmentsAsTheJobWritesThem()
+{
+    QFETCH(int, row);
+    const QString into = QLatin1String(attachmentRows[row].into);
+    Batch &run = shared(into, QStringLiteral("x264"));
+    const QString result = QDir(run.output).filePath(QString::fromLatin1(attachmentStem(row) + '.') + into);
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
+    const QByteArray shown = lines.isEmpty() ? run.console.right(3000) : lines;
+    if (attachmentRows[row].dropped) {
+        QVERIFY2(!finished && lines.contains("it lacks 1 attachment(s) the job attached (\"DejaVuSans.ttf\")"),
+                 shown.constData());
+        QVERIFY(!QFileInfo::exists(result));
+        return;
+    }
+    QVERIFY2(finished && QFileInfo::exists(result), shown.constData());
+    QStringList attached;
+    for (const QJsonValue &stream : TestMedia::probe(result).value(QStringLiteral("streams")).toArray()) {
+        if (stream.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("attachment"))
+            attached << stream.toObject().value(QStringLiteral("tags")).toObject().value(QStringLiteral("filename")).toString();
+    }
+    if (into == QLatin1String("mp4")) {
+        QVERIFY2(run.console.contains(attachmentStem(row) + ".mkv (DejaVuSans.ttf) are left out: mp4 can't carry them."),
+                 run.console.right(3000).constData());
+        QVERIFY(attached.isEmpty());
+        return;
+    }
+    QCOMPARE(attached, QStringList{QStringLiteral("DejaVuSans.ttf")});
+}
+
+namespace {
+
+const struct
+{
+    const char *tag;
+    const char *into;
+    bool spoilt; // the final mux drops the tags (mkv) or writes another title (mp4)
+} tagRows[] = {
+    {"into mkv, the final mux drops the tags", "mkv", true},
+    {"into mkv, the title as the job gives it", "mkv", false},
+    {"into mp4, the final mux writes another title", "mp4", true},
+    {"into mp4, the title as the job gives it", "mp4", false},
+};
+
+QByteArray tagStem(int row)
+{
+    return QByteArray("tagged") + QByteArray::number(row + 1);
+}
+
+} // namespace
+
+void TestResultCheck::tagsAsTheJobWritesThem_data()
+{
+    QTest::addColumn<int>("row"); // in tagRows
+    for (int i = 0; i < int(std::size(tagRows)); ++i)
+        QTest::newRow(tagRows[i].tag) << i;
+}
+
+// Every job of a re-encoding run writes the user's title: into mkv in the
+// tags file mkvmerge is given, into mp4 as ffmpeg's -metadata. A final mux
+// that leaves the tags file out, or gives the mp4 another title, fails
+// naming the tag; as given, the result holds the title.
+bool TestResultCheck::addTags(Batch &run, const QString &into, Spoilers &spoilers)
+{
+    const bool mp4 = into == QLatin1String("mp4");
+    const QByteArray spoil = mp4 ? QByteArray("for a in \"$@\"; do shift; case $a in 'title=Flashes, beeps'*) "
+                                              "a='title=Another'; esac; set -- \"$@\" \"$a\"; done\n")
+                                 : withoutOptions("--global-tags");
+    for (int i = 0; i < int(std::size(tagRows)); ++i) {
+        if (into != QLatin1String(tagRows[i].into))
+            continue;
+        if (!addInput(run, markedSixSeconds(), QString::fromLatin1(tagStem(i) + ".mkv")))
+            return false;
+        if (tagRows[i].spoilt)
+            spoilers[mp4 ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge")] << qMakePair(tagStem(i), spoil);
+    }
+    return true;
+}
+
+void TestResultCheck::tagsAsTheJobWritesThem()
+{
+    QFETCH(int, row);
+    const QString into = QLatin1String(tagRows[row].into);
+    Batch &run = shared(into, QStringLiteral("x264"));
+    const QString result = QDir(run.output).filePath(QString::fromLatin1(tagStem(row) + '.') + into);
+    QByteArray lines;
+    const bool finished = jobOf(run, result, lines);
+    const QByteArray shown = lines.isEmpty() ? run.console.right(3000) : lines;
+    if (tagRows[row].spoilt) {
+        const QByteArray reason = into == QLatin1String("mp4")
+                                      ? QByteArray("its tag \"title\" is \"Another\" where the job wrote \"")
+                                            + userTitle + '"'
+                                      : QByteArray("it has no tag \"Title\" where the job wrote \"") + userTitle + '"';
+        QVERIFY2(!finished && lines.contains(reason), shown.constData());
+        QVERIFY(!QFileInfo::exists(result));
+        return;
+    }
+    QVERIFY2(finished && QFileInfo::exists(result), shown.constData());
+    const QJsonObject tags = TestMedia::probe(result).value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject();
+    QCOMPARE(tags.value(into == QLatin1String("mp4") ? QStringLiteral("title") : QStringLiteral("Title")).toString(),
+             QString::fromUtf8(userTitle));
 }
 
 void TestResultCheck::aGapInTheSoundFails_data()

@@ -1,4 +1,5 @@
 #include "core/CommandText.h"
+#include "core/process/ToolArguments.h"
 #include "core/tables/ResourceTables.h"
 #include "jobs/execution/ResultCheck.h"
 #include "jobs/execution/SyncEstimation.h"
@@ -57,6 +58,10 @@ private slots:
     void pictureAsPromised();
     void pictureRecordsReadStrictly_data();
     void pictureRecordsReadStrictly();
+    void attachmentsAsPromised_data();
+    void attachmentsAsPromised();
+    void tagsAsPromised_data();
+    void tagsAsPromised();
     void aGapIsWrong_data();
     void aGapIsWrong();
     void copiedPacketsArePlaced_data();
@@ -819,25 +824,42 @@ void TestSyncEstimation::chaptersAsPromised_data()
     // promised, or none read.
     QTest::addColumn<QString>("promised");
     QTest::addColumn<QString>("found");
-    QTest::addColumn<QString>("error"); // empty: right
+    QTest::addColumn<bool>("ordered");     // promised as an ordered edition
+    QTest::addColumn<int>("foundOrdered"); // the result's header: 1 ordered, 0 plain, -1 not read
+    QTest::addColumn<QString>("error");    // empty: right
     const QString three = QStringLiteral("0:Opening,2000:Middle,4000:Closing");
-    QTest::newRow("as written") << three << three << "";
-    QTest::newRow("within a frame") << three << "0:Opening,2030:Middle,3980:Closing" << "";
-    QTest::newRow("dropped") << three << ""
+    QTest::newRow("as written") << three << three << false << -1 << "";
+    QTest::newRow("within a frame") << three << "0:Opening,2030:Middle,3980:Closing" << false << -1 << "";
+    QTest::newRow("dropped") << three << "" << false << -1
                              << "it has no chapters where the job wrote 3 (\"Opening\", \"Middle\", \"Closing\")";
-    QTest::newRow("one lost") << three << "0:Opening,2000:Middle"
+    QTest::newRow("one lost") << three << "0:Opening,2000:Middle" << false << -1
                               << "it has 2 chapters where the job wrote 3 (\"Opening\", \"Middle\", \"Closing\")";
-    QTest::newRow("moved") << three << "0:Opening,2500:Middle,4000:Closing"
+    QTest::newRow("moved") << three << "0:Opening,2500:Middle,4000:Closing" << false << -1
                            << "chapter 2 starts at 2.500 s where the job wrote 2.000 s";
-    QTest::newRow("renamed") << three << "0:Opening,2000:Closing,4000:Middle"
+    QTest::newRow("renamed") << three << "0:Opening,2000:Closing,4000:Middle" << false << -1
                              << "chapter 2 is named \"Closing\" where the job named it \"Middle\"; chapter 3 is named "
                                 "\"Middle\" where the job named it \"Closing\"";
-    QTest::newRow("unnamed, times alone") << "0:,2000:" << "0:Chapter 1,2000:Chapter 2" << "";
+    QTest::newRow("unnamed, times alone") << "0:,2000:" << "0:Chapter 1,2000:Chapter 2" << false << -1 << "";
     // A name holds anything; the record's separators too.
-    QTest::newRow("a name with separators") << "0:a%2Cb%3Bc%3Ad" << "0:a%2Cb%3Bc%3Ad" << "";
+    QTest::newRow("a name with separators") << "0:a%2Cb%3Bc%3Ad" << "0:a%2Cb%3Bc%3Ad" << false << -1 << "";
     // A job that writes none promises nothing: the muxer may keep the input's.
-    QTest::newRow("none promised") << "-" << three << "";
-    QTest::newRow("the result's not read") << three << "-" << "";
+    QTest::newRow("none promised") << "-" << three << false << -1 << "";
+    QTest::newRow("the result's not read") << three << "-" << false << -1 << "";
+    // An mkv of a source with an ordered edition keeps it; made plain, a
+    // player plays the parts it left out.
+    const QString parts = QStringLiteral("0:Part A,8000:Part B");
+    QTest::newRow("ordered, kept") << parts << parts << true << 1 << "";
+    QTest::newRow("ordered, made plain")
+        << parts << parts << true << 0
+        << "its chapters are a plain edition where the job kept the source's ordered edition";
+    QTest::newRow("ordered, the header not read") << parts << parts << true << -1 << "";
+    QTest::newRow("ordered, dropped")
+        << parts << "" << true << -1 << "it has no chapters where the job wrote 2 (\"Part A\", \"Part B\")";
+    QTest::newRow("plain, made ordered")
+        << parts << parts << false << 1
+        << "its chapters are an ordered edition (a player plays only the parts they name) where the job wrote "
+           "plain ones";
+    QTest::newRow("plain, kept plain") << parts << parts << false << 0 << "";
 }
 
 // The result's chapters are those the job writes: their count, each start
@@ -847,10 +869,13 @@ void TestSyncEstimation::chaptersAsPromised()
 {
     QFETCH(QString, promised);
     QFETCH(QString, found);
+    QFETCH(bool, ordered);
+    QFETCH(int, foundOrdered);
     QFETCH(QString, error);
     ResultCheck::Expectations made;
     if (promised != QLatin1String("-")) {
         made.chaptersPromised = true;
+        made.chaptersOrdered = ordered;
         for (const QString &item : promised.split(QLatin1Char(','), Qt::SkipEmptyParts))
             made.chapters << ResultCheck::Expectations::Chapter{
                 item.section(QLatin1Char(':'), 0, 0).toLongLong(),
@@ -858,6 +883,7 @@ void TestSyncEstimation::chaptersAsPromised()
     }
     const ResultCheck::Expectations expected = ResultCheck::expectationsFrom(ResultCheck::expectationsText(made));
     QCOMPARE(expected.chaptersPromised, made.chaptersPromised);
+    QCOMPARE(expected.chaptersOrdered, made.chaptersOrdered);
     QCOMPARE(expected.chapters.size(), made.chapters.size());
     for (int i = 0; i < made.chapters.size(); ++i) {
         QCOMPARE(expected.chapters.at(i).startMs, made.chapters.at(i).startMs);
@@ -872,12 +898,214 @@ void TestSyncEstimation::chaptersAsPromised()
             report.result.chapterNames << QUrl::fromPercentEncoding(item.section(QLatin1Char(':'), 1).toLatin1());
         }
     }
+    report.result.chaptersOrdered = foundOrdered;
     report.applicable = false; // no sync to measure: the chapters alone decide
     QCOMPARE(ResultCheck::chapterErrors(report, expected).join(QStringLiteral("; ")), error);
     QCOMPARE(ResultCheck::judge(report, expected).kind,
              error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
     // A start that is no number promises nothing.
     QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("chapters=0:a,x:b")).chaptersPromised);
+    // An edition without its chapters, or a flag that is no 1, promises none.
+    QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("chaptersOrdered=1")).chaptersOrdered);
+    QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("chapters=0:a,x:b;chaptersOrdered=1")).chaptersOrdered);
+    QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("chapters=0:a;chaptersOrdered=yes")).chaptersOrdered);
+    QVERIFY(ResultCheck::expectationsFrom(QStringLiteral("chaptersOrdered=1;chapters=0:a")).chaptersOrdered);
+}
+
+void TestSyncEstimation::attachmentsAsPromised_data()
+{
+    QTest::addColumn<QString>("call");     // the final mux's
+    QTest::addColumn<QString>("promised"); // names joined by "|"; "-": none promised
+    QTest::addColumn<QString>("found");    // the result's, likewise
+    QTest::addColumn<QString>("error");    // empty: right
+    const QString mux = QStringLiteral("/usr/bin/mkvmerge -o \"/o/out.mkv\" --no-audio --no-subtitles \"/t/v.264\"");
+    const QString fonts = mux + QStringLiteral(" --attachment-mime-type \"application/x-truetype-font\" --attach-file "
+                                               "\"/t/j_attachments/Sans, Bold.ttf\" --attachment-mime-type "
+                                               "application/vnd.ms-opentype --attach-file /t/j_attachments/b.otf");
+    QTest::newRow("fonts, kept") << fonts << "Sans, Bold.ttf|b.otf" << "Sans, Bold.ttf|b.otf" << "";
+    QTest::newRow("a font dropped") << fonts << "Sans, Bold.ttf|b.otf" << "b.otf"
+                                    << "it lacks 1 attachment(s) the job attached (\"Sans, Bold.ttf\")";
+    QTest::newRow("all dropped") << fonts << "Sans, Bold.ttf|b.otf" << ""
+                                 << "it lacks 2 attachment(s) the job attached (\"Sans, Bold.ttf\", \"b.otf\")";
+    // A file the mux is given whole may carry attachments of its own.
+    QTest::newRow("more than attached") << fonts << "Sans, Bold.ttf|b.otf" << "a.ttf|Sans, Bold.ttf|b.otf" << "";
+    // The cover gets the name the call gives it.
+    QTest::newRow("a cover by its name")
+        << mux + QStringLiteral(" --attachment-mime-type image/jpeg --attachment-name Cover --attach-file /t/c.jpg")
+        << "Cover" << "Cover" << "";
+    QTest::newRow("a cover dropped")
+        << mux + QStringLiteral(" --attachment-mime-type image/jpeg --attachment-name Cover --attach-file /t/c.jpg")
+        << "Cover" << "" << "it lacks 1 attachment(s) the job attached (\"Cover\")";
+    // None attached: none promised, a source's own not held against it.
+    QTest::newRow("none attached") << mux << "" << "a.ttf" << "";
+    // mkvmerge's alone is read; a WebM carries none, a call not read whole
+    // tells nothing.
+    QTest::newRow("ffmpeg into mp4") << QStringLiteral("ffmpeg -i /t/v.264 -c copy /o/out.mp4") << "-" << "" << "";
+    QTest::newRow("a WebM") << QStringLiteral("mkvmerge --webm -o /o/out.webm --attach-file /t/a.ttf /t/v.ivf")
+                            << "-" << "" << "";
+    QTest::newRow("an option not known") << mux + QStringLiteral(" --attach-file /t/a.ttf --no-such-option /t/s.srt")
+                                         << "-" << "" << "";
+}
+
+// The attachments the final mux writes are named in its promise, read from
+// its call; each one the result lacks is named and the result is wrong.
+// The promise goes with the record and reads back as written.
+void TestSyncEstimation::attachmentsAsPromised()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, promised);
+    QFETCH(QString, found);
+    QFETCH(QString, error);
+    ResultCheck::Expectations made;
+    made.attachments = ResultCheck::attachmentsOfMuxingCall(call, &made.attachmentsPromised);
+    QCOMPARE(made.attachmentsPromised, promised != QLatin1String("-"));
+    if (made.attachmentsPromised)
+        QCOMPARE(made.attachments.join(QLatin1Char('|')), promised);
+    const ResultCheck::Expectations expected = ResultCheck::expectationsFrom(ResultCheck::expectationsText(made));
+    QCOMPARE(expected.attachmentsPromised, made.attachmentsPromised);
+    QCOMPARE(expected.attachments, made.attachments);
+    ResultSyncCheck::Report report;
+    report.result.read = true;
+    report.result.attachmentNames = found.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    report.applicable = false; // no sync to measure: the attachments alone decide
+    QCOMPARE(ResultCheck::attachmentErrors(report, expected).join(QStringLiteral("; ")), error);
+    QCOMPARE(ResultCheck::judge(report, expected).kind,
+             error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
+    // A result not read tells nothing.
+    report.result.read = false;
+    QVERIFY(ResultCheck::attachmentErrors(report, expected).isEmpty());
+    // A name that is empty, or holds a NUL, promises nothing.
+    QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("attachments=a.ttf,,b.otf")).attachmentsPromised);
+    QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("attachments=a%00.ttf")).attachmentsPromised);
+    QCOMPARE(ResultCheck::expectationsFrom(QStringLiteral("attachments=a%2Cb.ttf")).attachments,
+             QStringList{QStringLiteral("a,b.ttf")});
+}
+
+void TestSyncEstimation::tagsAsPromised_data()
+{
+    QTest::addColumn<QString>("call");     // the final mux's; its tags file, where it names one, holds tagsXml
+    QTest::addColumn<QString>("tagsXml");
+    QTest::addColumn<QString>("promised"); // "name=value" joined by "|"; "-": none promised
+    QTest::addColumn<QString>("found");    // the result's format tags, likewise
+    QTest::addColumn<QString>("error");    // empty: right
+    const QString mkv = QStringLiteral("mkvmerge -o /o/out.mkv --global-tags \"/t/j_a.tag.xml\" --no-audio /t/v.264");
+    const QString xml = QStringLiteral("<Tags>\r\n<Tag>\r\n<Simple>\r\n<Name>Title</Name>\r\n<String>A &amp; B, "
+                                       "C: D</String>\r\n</Simple>\r\n<Simple>\r\n<Name>Encoding Gui</Name>\r\n"
+                                       "<String>Vidrax 1</String>\r\n</Simple>\r\n</Tag>\r\n</Tags>");
+    QTest::newRow("mkv, as written") << mkv << xml << "Title=A & B, C: D|Encoding Gui=Vidrax 1"
+                                     << "Encoding Gui=Vidrax 1|Title=A & B, C: D|ENCODER=Lavf" << "";
+    QTest::newRow("mkv, names read without case") << mkv << xml << "Title=A & B, C: D|Encoding Gui=Vidrax 1"
+                                                  << "TITLE=A & B, C: D|encoding gui=Vidrax 1" << "";
+    QTest::newRow("mkv, the tags dropped")
+        << mkv << xml << "Title=A & B, C: D|Encoding Gui=Vidrax 1" << "ENCODER=Lavf"
+        << "it has no tag \"Title\" where the job wrote \"A & B, C: D\"; it has no tag \"Encoding Gui\" where "
+           "the job wrote \"Vidrax 1\"";
+    QTest::newRow("mkv, the title changed")
+        << mkv << xml << "Title=A & B, C: D|Encoding Gui=Vidrax 1" << "Title=Other|Encoding Gui=Vidrax 1"
+        << "its tag \"Title\" is \"Other\" where the job wrote \"A & B, C: D\"";
+    QTest::newRow("mkv, a segment title") << QStringLiteral("mkvmerge -o /o/out.mkv --title \"My Film\" /t/v.264")
+                                          << "" << "title=My Film" << "title=My Film" << "";
+    // A reader shows one of a name written twice.
+    QTest::newRow("mkv, a segment title beside the tags' title")
+        << QStringLiteral("mkvmerge -o /o/out.mkv --title Segment --global-tags \"/t/j_a.tag.xml\" /t/v.264") << xml
+        << "title=Segment|Title=A & B, C: D|Encoding Gui=Vidrax 1" << "Title=A & B, C: D|Encoding Gui=Vidrax 1" << "";
+    // A Matroska file given with its own tags may write the same names.
+    QTest::newRow("mkv, a Matroska file with its own tags") << mkv + QStringLiteral(" /t/a.mka") << xml << "-" << ""
+                                                            << "";
+    QTest::newRow("mkv, the job's own copy of a sound")
+        << mkv + QStringLiteral(" /t/own.mka") << xml << "Title=A & B, C: D|Encoding Gui=Vidrax 1"
+        << "Title=A & B, C: D|Encoding Gui=Vidrax 1" << "";
+    // Its title beside the job's: which one a reader shows is not known.
+    QTest::newRow("mkv, the job's own copy with a title")
+        << mkv + QStringLiteral(" /t/own2.mka") << xml << "Encoding Gui=Vidrax 1" << "Encoding Gui=Vidrax 1" << "";
+    QTest::newRow("mkv, a Matroska file without its tags")
+        << mkv + QStringLiteral(" --no-global-tags /t/a.mka") << xml << "Title=A & B, C: D|Encoding Gui=Vidrax 1"
+        << "Title=A & B, C: D|Encoding Gui=Vidrax 1" << "";
+    // A tag aimed at a track, or without a value, is none of the file's.
+    QTest::newRow("mkv, a tag with a target")
+        << mkv
+        << "<Tags><Tag><Targets><TrackUID>1</TrackUID></Targets><Simple><Name>BPS</Name><String>9</String></Simple>"
+           "</Tag><Tag><Targets/><Simple><Name>Genre</Name><String></String></Simple><Simple><Name>Title</Name>"
+           "<String>T</String></Simple></Tag></Tags>"
+        << "Title=T" << "Title=T" << "";
+    // The file the call names is not one the job writes: nothing is known.
+    QTest::newRow("mkv, a tags file of another's")
+        << QStringLiteral("mkvmerge -o /o/out.mkv --global-tags /home/u/t.xml /t/v.264") << xml << "-" << "" << "";
+    QTest::newRow("mkv, a tags file that is no XML") << mkv << "<Tags><Tag>" << "-" << "" << "";
+    QTest::newRow("a WebM") << QStringLiteral("mkvmerge --webm -o /o/out.webm --title T /t/v.ivf") << "" << "-" << ""
+                            << "";
+    // ffmpeg into the mov family: title, genre and comment; a stream's own
+    // tags and the handler's are none of the file's.
+    const QString mp4 = QStringLiteral("ffmpeg -i /t/v.264 -map 0:0 -metadata:s:v:0 language=eng -metadata \"title=A "
+                                       "Film\" -metadata genre=Drama -metadata comment= -metadata handler_name=\"Vidrax "
+                                       "1\" -c copy ");
+    QTest::newRow("mp4, as written") << mp4 + QStringLiteral("/o/out.mp4") << "" << "title=A Film|genre=Drama"
+                                     << "title=A Film|genre=Drama|major_brand=isom" << "";
+    QTest::newRow("mp4, the title changed") << mp4 + QStringLiteral("/o/out.mp4") << "" << "title=A Film|genre=Drama"
+                                            << "title=B|genre=Drama"
+                                            << "its tag \"title\" is \"B\" where the job wrote \"A Film\"";
+    QTest::newRow("ffmpeg into avi") << mp4 + QStringLiteral("/o/out.avi") << "" << "-" << "" << "";
+    QTest::newRow("another muxer") << QStringLiteral("tsMuxeR /t/m.meta /o/out.m2ts") << "" << "-" << "" << "";
+}
+
+// The tags the final mux writes for the whole file are named in its
+// promise, read from its call and the tags file the job writes for it; each
+// one the result lacks or holds otherwise is named and the result is wrong.
+// The promise goes with the record and reads back as written.
+void TestSyncEstimation::tagsAsPromised()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, tagsXml);
+    QFETCH(QString, promised);
+    QFETCH(QString, found);
+    QFETCH(QString, error);
+    const QMap<QString, QString> written{{QStringLiteral("/t/j_a.tag.xml"), tagsXml}};
+    ResultCheck::Expectations made;
+    // The job's own copies of a sound: mkvmerge's without tags, ffmpeg's
+    // with those it names.
+    QMap<QString, QStringList> madeTags;
+    const QStringList copies{
+        QStringLiteral("mkvmerge -o /t/own.mka --no-global-tags --no-video /in/source.mkv"),
+        QStringLiteral("ffmpeg -i /in/source.mkv -map 0:1 -acodec copy -map_metadata -1 -metadata title=Sound "
+                       "/t/own2.mka")};
+    for (const QString &copy : copies) {
+        QStringList names;
+        QVERIFY(ResultCheck::globalTagsWritten(copy, &names));
+        madeTags.insert(ToolArguments::writtenFiles(CommandText::parse(copy).program, CommandText::parse(copy).arguments).value(0),
+                        names);
+    }
+    QCOMPARE(madeTags.value(QStringLiteral("/t/own2.mka")), QStringList({"encoder", "title"}));
+    QStringList none;
+    QVERIFY(!ResultCheck::globalTagsWritten(QStringLiteral("mkvmerge -o /t/own.mka --no-video /in/source.mkv"), &none));
+    QVERIFY(!ResultCheck::globalTagsWritten(QStringLiteral("ffmpeg -i /in/source.mkv -acodec copy /t/own.mka"), &none));
+    made.tags = ResultCheck::tagsOfMuxingCall(call, written, madeTags, &made.tagsPromised);
+    QCOMPARE(made.tagsPromised, promised != QLatin1String("-"));
+    QStringList tags;
+    for (const ResultCheck::Expectations::Tag &tag : qAsConst(made.tags))
+        tags << tag.name + QLatin1Char('=') + tag.value;
+    if (made.tagsPromised)
+        QCOMPARE(tags.join(QLatin1Char('|')), promised);
+    const ResultCheck::Expectations expected = ResultCheck::expectationsFrom(ResultCheck::expectationsText(made));
+    QCOMPARE(expected.tagsPromised, made.tagsPromised);
+    QCOMPARE(expected.tags.size(), made.tags.size());
+    for (int i = 0; i < made.tags.size(); ++i) {
+        QCOMPARE(expected.tags.at(i).name, made.tags.at(i).name);
+        QCOMPARE(expected.tags.at(i).value, made.tags.at(i).value);
+    }
+    ResultSyncCheck::Report report;
+    report.result.read = true;
+    for (const QString &tag : found.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        report.result.formatTags.insert(tag.section(QLatin1Char('='), 0, 0), tag.section(QLatin1Char('='), 1));
+    report.applicable = false; // no sync to measure: the tags alone decide
+    QCOMPARE(ResultCheck::tagErrors(report, expected).join(QStringLiteral("; ")), error);
+    QCOMPARE(ResultCheck::judge(report, expected).kind,
+             error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
+    // A tag without a name, a value holding the record's separator as it
+    // is, or a NUL promises nothing.
+    QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("tags=:x")).tagsPromised);
+    QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("tags=title:a:b")).tagsPromised);
+    QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("tags=title:a%00")).tagsPromised);
+    QVERIFY(ResultCheck::expectationsFrom(QStringLiteral("tags=")).tagsPromised);
 }
 
 void TestSyncEstimation::aGapIsWrong_data()
