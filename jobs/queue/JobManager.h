@@ -8,6 +8,7 @@
 #include "jobs/queue/CarriedTexts.h"
 #include "jobs/queue/JobListText.h"
 #include "jobs/queue/JobListWriter.h"
+#include "jobs/queue/ShardedHash.h"
 #include "jobs/queue/RecordPack.h"
 
 #include <QFutureWatcher>
@@ -401,7 +402,7 @@ private:
     QList<LaterPack> m_laterPacks;
     // Parent id -> how many records of m_jobs it is the parent of: whether a
     // parent is queued, without a search in m_jobs.
-    QHash<QString, int> m_recordsOfParent;
+    ShardedHash<int> m_recordsOfParent;
     QMap<QString, Client *> m_clients;
     QHash<QString, QString> m_parentClients;
     QString m_localClientId;
