@@ -8,6 +8,7 @@
 #include "jobs/queue/CarriedTexts.h"
 #include "jobs/queue/JobListText.h"
 #include "jobs/queue/JobListWriter.h"
+#include "jobs/queue/NodePool.h"
 #include "jobs/queue/ShardedHash.h"
 #include "jobs/queue/RecordPack.h"
 
@@ -223,7 +224,7 @@ private:
         std::shared_ptr<const RecordPack> pack;
         int packIndex = -1;
     };
-    using Store = std::map<QString, Entry>;
+    using Store = std::map<QString, Entry, std::less<QString>, PooledAllocator<std::pair<const QString, Entry>>>;
     Job *expanded(Entry &entry) const;
     // The text of a record kept as text (packed or not).
     QByteArray keptTextOf(const Entry &entry) const;
