@@ -1,11 +1,15 @@
 #pragma once
 
 #include "jobs/queue/RecordPack.h"
+#include "jobs/queue/ShardedHash.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QSet>
 #include <QStringList>
+
+#include <algorithm>
 
 // Per parent job, a text the queue saves with its list in a carrier record
 // (a job's file record, its analysed inputs), kept in UTF-8 and deflated, as
@@ -26,20 +30,20 @@ public:
     struct Item;
     QString value(const QString &parentId) const
     {
-        const auto it = m_items.constFind(parentId);
-        return it == m_items.cend() ? QString() : textOf(*it);
+        const Item *kept = m_items.find(parentId);
+        return kept ? textOf(*kept) : QString();
     }
     QString take(const QString &parentId)
     {
         const QString text = value(parentId);
-        m_items.remove(parentId);
+        remove(parentId);
         return text;
     }
-    void insert(const QString &parentId, const QString &text) { m_items.insert(parentId, made(m_makeRecord, parentId, text)); }
+    void insert(const QString &parentId, const QString &text) { keep(parentId, made(m_makeRecord, parentId, text)); }
     // What insert keeps, made where that costs the GUI thread nothing, and
     // kept as made.
     static Item made(MakeRecord makeRecord, const QString &parentId, const QString &text);
-    void insertMade(const QString &parentId, const Item &item) { m_items.insert(parentId, item); }
+    void insertMade(const QString &parentId, const Item &item) { keep(parentId, item); }
     // A parent's text as it is kept (none: empty), and its text.
     Item item(const QString &parentId) const;
     static QString textOf(const Item &item);
@@ -50,22 +54,45 @@ public:
         Item item;
         item.kept = text;
         item.isDeflated = deflated;
-        m_items.insert(parentId, item);
+        keep(parentId, item);
     }
-    void remove(const QString &parentId) { m_items.remove(parentId); }
+    void remove(const QString &parentId)
+    {
+        if (m_items.remove(parentId))
+            m_joinedKeys.remove(parentId);
+    }
     bool contains(const QString &parentId) const { return m_items.contains(parentId); }
     bool isEmpty() const { return m_items.isEmpty(); }
     QStringList keys() const { return m_items.keys(); }
+    // The keys holding a "_", as sub-job ids do: the only ones a record of
+    // that very id is not counted under as its parent.
+    const QSet<QString> &joinedKeys() const { return m_joinedKeys; }
     // The carrier record of the parent's text, as the list holds it (with a
     // way to make it), deflated.
     JobListPiece record(const QString &parentId) const
     {
-        const auto it = m_items.constFind(parentId);
-        if (it == m_items.cend())
-            return JobListPiece();
-        if (it->at < 0)
-            return it->recordDeflated ? JobListPiece::ofDeflated(it->record) : JobListPiece(it->record);
-        return it->isDeflated ? JobListPiece::ofDeflated(it->kept) : JobListPiece(it->kept);
+        const Item *kept = m_items.find(parentId);
+        return kept ? recordOf(*kept) : JobListPiece();
+    }
+    // The carrier records of the parents that kept accepts, in the order of
+    // their ids. A copy of the texts costs a few references, so a list's
+    // writer calls this on a copy of its own, off the GUI thread.
+    template <typename Kept>
+    QVector<JobListPiece> records(Kept kept) const
+    {
+        QVector<QPair<QString, JobListPiece>> found;
+        found.reserve(m_items.size());
+        m_items.forEach([&found, &kept](const QString &parentId, const Item &item) {
+            if (kept(parentId))
+                found.append({parentId, recordOf(item)});
+        });
+        std::sort(found.begin(), found.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        QVector<JobListPiece> pieces;
+        pieces.reserve(found.size());
+        for (const auto &record : qAsConst(found))
+            pieces << record.second;
+        return pieces;
     }
 
     struct Item
@@ -84,8 +111,22 @@ public:
     };
 
 private:
+    static JobListPiece recordOf(const Item &item)
+    {
+        if (item.at < 0)
+            return item.recordDeflated ? JobListPiece::ofDeflated(item.record) : JobListPiece(item.record);
+        return item.isDeflated ? JobListPiece::ofDeflated(item.kept) : JobListPiece(item.kept);
+    }
+    void keep(const QString &parentId, const Item &item)
+    {
+        m_items.insert(parentId, item);
+        if (parentId.contains(QLatin1Char('_')))
+            m_joinedKeys.insert(parentId);
+    }
+
     MakeRecord m_makeRecord;
-    QHash<QString, Item> m_items;
+    ShardedHash<Item> m_items;
+    QSet<QString> m_joinedKeys;
 };
 
 inline CarriedTexts::Item CarriedTexts::made(MakeRecord makeRecord, const QString &parentId, const QString &text)
@@ -113,7 +154,8 @@ inline CarriedTexts::Item CarriedTexts::made(MakeRecord makeRecord, const QStrin
 
 inline CarriedTexts::Item CarriedTexts::item(const QString &parentId) const
 {
-    return m_items.value(parentId);
+    const Item *kept = m_items.find(parentId);
+    return kept ? *kept : Item();
 }
 
 inline QString CarriedTexts::textOf(const Item &item)

@@ -132,11 +132,12 @@ void JobListWriter::setBeforeReplaceHook(ReplaceHook hook)
     beforeReplace() = std::move(hook);
 }
 
-bool JobListWriter::writeGuarded(const QString &path, const JobListSnapshot &records, bool removeWhenEmpty,
+bool JobListWriter::writeGuarded(const QString &path, const JobListSnapshot &snapshot, bool removeWhenEmpty,
                                  QString *error, Commits &commits, quint64 number)
 {
     // A write overtaken by a newer one of its path leaves the file to it.
     const auto overtaken = [&commits, &path, number] { return commits.newest.value(path) != number; };
+    const QVector<JobListPiece> records = snapshot.complete();
     if (records.isEmpty()) {
         QMutexLocker lock(&commits.mutex);
         if (overtaken() || !removeWhenEmpty || !QFileInfo::exists(path))

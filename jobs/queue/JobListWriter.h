@@ -17,8 +17,28 @@ class QFutureWatcher;
 // A job list as it is written: the records' text forms in UTF-8, in id
 // order. The texts are shared with the queue, so taking one costs the GUI
 // thread no copy of the records; those the queue keeps deflated are
-// inflated by the writer.
-using JobListSnapshot = QVector<JobListPiece>;
+// inflated by the writer. What is cheaper to share as whole tables than
+// record by record (the records carried for each job) comes as a completion
+// that adds those records where the list is written.
+struct JobListSnapshot
+{
+    JobListSnapshot(const QVector<JobListPiece> &pieces = QVector<JobListPiece>())
+        : records(pieces)
+    {
+    }
+    // Every piece, in the list's order.
+    QVector<JobListPiece> complete() const
+    {
+        QVector<JobListPiece> all = records;
+        if (completion)
+            completion(all);
+        return all;
+    }
+
+    QVector<JobListPiece> records;
+    // Appends the rest of the list; works on copies of its own, on any thread.
+    std::function<void(QVector<JobListPiece> &)> completion;
+};
 
 // Writes job list files off the GUI thread. One write runs at a time, in
 // the order asked for; while one runs, of the writes one requester waits for

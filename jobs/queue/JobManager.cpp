@@ -583,9 +583,9 @@ void JobManager::deleteRecords(const QStringList &ids)
     for (const QString &id : ids) {
         if (m_jobs.erase(id) == 0)
             continue;
-        const auto count = m_recordsOfParent.find(Job::parentIdOf(id));
-        if (count != m_recordsOfParent.end() && --count.value() <= 0)
-            m_recordsOfParent.erase(count);
+        const QString parentId = Job::parentIdOf(id);
+        if (m_recordsOfParent.contains(parentId) && --m_recordsOfParent[parentId] <= 0)
+            m_recordsOfParent.remove(parentId);
     }
 }
 
@@ -1545,7 +1545,7 @@ JobListSnapshot JobManager::snapshot() const
 {
     // Shares every text kept as such: no record is written out here, so a
     // queue of a hundred thousand jobs costs one pass over its entries.
-    JobListSnapshot records(int(m_jobs.size()));
+    QVector<JobListPiece> records(int(m_jobs.size()));
     JobListPiece *out = records.data();
     const bool closing = !m_stoppedForClosing.isEmpty();
     for (auto item = m_jobs.cbegin(); item != m_jobs.cend(); ++item) {
@@ -1569,24 +1569,45 @@ JobListSnapshot JobManager::snapshot() const
         }
     }
     records.resize(int(out - records.data()));
-    // What the running jobs have written so far, so that after a crash it
-    // can go again (and nothing else).
-    for (const QString &parentId : queuedParents(m_writtenFiles.keys()))
-        records << m_writtenFiles.record(parentId);
+    // The records carried for each job are as many as the jobs: they are
+    // chosen and put in order where the list is written, from copies of the
+    // tables that cost this thread a few references. Chosen as
+    // queuedParents chooses: a parent with records counted under it, or a
+    // record of its very id. Such a record is counted under the id itself
+    // unless the id holds a "_", so only those few keys are looked up here.
+    QSet<QString> ownIds;
+    for (const CarriedTexts *carried : {&m_writtenFiles, &m_analysedInputs}) {
+        for (const QString &key : carried->joinedKeys()) {
+            if (!m_recordsOfParent.contains(key) && m_jobs.count(key) > 0)
+                ownIds.insert(key);
+        }
+    }
     // The list those records are sealed for, and its proof that each of its
     // jobs' reads is recorded (a job without them reads nothing outside its
     // folders): also where no job has a record.
-    if (!m_writtenFiles.isEmpty() || !m_jobs.empty())
-        records << JobListText::sealedListRecord().toUtf8();
-    for (const QString &parentId : queuedParents(m_analysedInputs.keys()))
-        records << m_analysedInputs.record(parentId);
-    return records;
+    const QByteArray sealed = !m_writtenFiles.isEmpty() || !m_jobs.empty()
+                                  ? JobListText::sealedListRecord().toUtf8()
+                                  : QByteArray();
+    JobListSnapshot snapshot(records);
+    snapshot.completion = [written = m_writtenFiles, analysed = m_analysedInputs, parents = m_recordsOfParent,
+                           ownIds, sealed](QVector<JobListPiece> &list) {
+        const auto queued = [&parents, &ownIds](const QString &parentId) {
+            return !parentId.isEmpty() && (parents.contains(parentId) || ownIds.contains(parentId));
+        };
+        // What the running jobs have written so far, so that after a crash
+        // it can go again (and nothing else).
+        list += written.records(queued);
+        if (!sealed.isEmpty())
+            list << sealed;
+        list += analysed.records(queued);
+    };
+    return snapshot;
 }
 
 QString JobManager::jobListText()
 {
     finishLoads();
-    const JobListSnapshot records = snapshot();
+    const QVector<JobListPiece> records = snapshot().complete();
     const QByteArray separator = JobListText::separator().toUtf8();
     QByteArray text;
     for (const JobListPiece &record : records) {

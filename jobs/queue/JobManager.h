@@ -8,6 +8,8 @@
 #include "jobs/queue/CarriedTexts.h"
 #include "jobs/queue/JobListText.h"
 #include "jobs/queue/JobListWriter.h"
+#include "jobs/queue/NodePool.h"
+#include "jobs/queue/ShardedHash.h"
 #include "jobs/queue/RecordPack.h"
 
 #include <QFutureWatcher>
@@ -222,7 +224,7 @@ private:
         std::shared_ptr<const RecordPack> pack;
         int packIndex = -1;
     };
-    using Store = std::map<QString, Entry>;
+    using Store = std::map<QString, Entry, std::less<QString>, PooledAllocator<std::pair<const QString, Entry>>>;
     Job *expanded(Entry &entry) const;
     // The text of a record kept as text (packed or not).
     QByteArray keptTextOf(const Entry &entry) const;
@@ -401,7 +403,7 @@ private:
     QList<LaterPack> m_laterPacks;
     // Parent id -> how many records of m_jobs it is the parent of: whether a
     // parent is queued, without a search in m_jobs.
-    QHash<QString, int> m_recordsOfParent;
+    ShardedHash<int> m_recordsOfParent;
     QMap<QString, Client *> m_clients;
     QHash<QString, QString> m_parentClients;
     QString m_localClientId;

@@ -145,6 +145,7 @@ private slots:
     void savingDuringLoadKeepsEveryJob();
     void receiverOfALoadMayAskForLists();
     void backgroundSaveWritesTheQueueOfItsTime();
+    void carriedRecordsAreWrittenInIdOrderForQueuedJobs();
     void failedBackgroundSaveKeepsOldFile();
     void saveNowIsNotOvertakenByAnEarlierBackgroundSave();
     void writeOutlivesItsManager();
@@ -874,6 +875,95 @@ void TestJobListFiles::backgroundSaveWritesTheQueueOfItsTime()
     QVERIFY(listReadFile(path).startsWith(byteOrderMark));
 }
 
+void TestJobListFiles::carriedRecordsAreWrittenInIdOrderForQueuedJobs()
+{
+    // The records carried for each job (what it reads and wrote, its
+    // analysed inputs) follow the jobs' records in the order of their
+    // parents' ids, only for parents the queue holds; a record under the
+    // parent's own id counts, as for the parent's sub-jobs.
+    auto manager = newManager();
+    const QString call = CommandText::join({QStringLiteral("ffmpeg"), QStringLiteral("-y"), QStringLiteral("-i"),
+                                            QStringLiteral("/tmp/vidrax-in/in.mkv"), QStringLiteral("out.mkv")});
+    const QStringList ids{"J2_01_video", "J10_01_video", "J1_01_video", "J1_02_muxing", "K_1", "Z"};
+    for (const QString &id : ids)
+        manager->addJob(record(id, WAITING, call).toString());
+    const QString longInputs = QStringLiteral("[\"%1\"]").arg(QString(3000, QLatin1Char('x')));
+    const QList<QPair<QString, QString>> analysed{{"J10", "[10]"}, {"K_1", "[11]"}, {"J1", longInputs},
+                                                  {"GONE", "[12]"}, {"J2", "[2]"}, {"Z", "[26]"}};
+    for (const auto &inputs : analysed)
+        manager->setAnalysedInputs(inputs.first, inputs.second);
+    // A parent whose records are all gone, and one (GONE) that never had
+    // any: their texts stay out of the list.
+    manager->removeJobs(QStringList{QStringLiteral("J10")});
+
+    // What each job reads is noted as it is queued: those records are taken
+    // from the list written, and checked for their parents and order.
+    QStringList written;
+    const auto expected = [&written, &call](const QStringList &queuedIds, const QList<QPair<QString, QString>> &inputs) {
+        QStringList sorted = queuedIds;
+        sorted.sort();
+        QStringList texts;
+        QStringList parents;
+        for (const QString &id : qAsConst(sorted)) {
+            texts << record(id, WAITING, call).toString();
+            parents << Job::parentIdOf(id);
+        }
+        parents << QStringLiteral("K_1");
+        parents.removeDuplicates();
+        parents.sort();
+        texts += written;
+        texts << JobListText::sealedListRecord();
+        for (const QString &parent : qAsConst(parents)) {
+            for (const auto &input : inputs) {
+                if (input.first == parent)
+                    texts << AnalysedInputs::carrierRecord(parent, input.second);
+            }
+        }
+        return byteOrderMark + texts.join(JobListText::separator()).toUtf8();
+    };
+    const auto writtenIn = [&written](const QString &path, const QStringList &parents) {
+        written.clear();
+        QStringList found;
+        for (const QString &text : QString::fromUtf8(listReadFile(path).mid(byteOrderMark.size())).split(JobListText::separator())) {
+            QString parentId;
+            QString recordText;
+            if (JobListText::readWrittenFilesRecord(Job(text), &parentId, &recordText)) {
+                written << text;
+                found << parentId;
+            }
+        }
+        return found == parents;
+    };
+    QStringList queued{"J2_01_video", "J1_01_video", "J1_02_muxing", "K_1", "Z"};
+    const QString now = QDir(m_folder.path()).filePath(QStringLiteral("now.jobs"));
+    QVERIFY(manager->saveJobList(now));
+    QVERIFY(writtenIn(now, {"J1", "J2", "K", "Z"}));
+    const QByteArray before = expected(queued, analysed);
+    QCOMPARE(listReadFile(now), before);
+    QCOMPARE(byteOrderMark + manager->jobListText().toUtf8(), before);
+
+    // A save in the background writes the tables of its time: changed at
+    // once after the request, they are not in its file.
+    const QString later = QDir(m_folder.path()).filePath(QStringLiteral("later.jobs"));
+    QSignalSpy saved(manager.get(), &JobManager::jobListSaved);
+    manager->saveJobListInBackground(later);
+    manager->setAnalysedInputs(QStringLiteral("J2"), QStringLiteral("[22]"));
+    manager->setAnalysedInputs(QStringLiteral("J1"), QString());
+    manager->removeJobs(QStringList{QStringLiteral("Z")});
+    for (int number = 3; number < 400; ++number)
+        manager->setAnalysedInputs(QStringLiteral("N%1").arg(number), QStringLiteral("[%1]").arg(number));
+    QVERIFY(saved.wait(TestTimeouts::ms(10000)));
+    QCOMPARE(saved.first(), (QList<QVariant>{later, true}));
+    // The records are the same as those before, but Z's.
+    QVERIFY(listReadFile(later).contains(AnalysedInputs::carrierRecord(QStringLiteral("Z"), QStringLiteral("[26]")).toUtf8()));
+    queued.removeAll(QStringLiteral("Z"));
+    const QList<QPair<QString, QString>> after{{"K_1", "[11]"}, {"J2", "[22]"}};
+    QVERIFY(manager->saveJobList(now));
+    QVERIFY(writtenIn(now, {"J1", "J2", "K"}));
+    QCOMPARE(listReadFile(now), expected(queued, after));
+    QVERIFY(listReadFile(later) != listReadFile(now));
+}
+
 void TestJobListFiles::failedBackgroundSaveKeepsOldFile()
 {
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("queue.jobs"));
@@ -908,7 +998,7 @@ void TestJobListFiles::saveNowIsNotOvertakenByAnEarlierBackgroundSave()
     JobListWriter other;
     QSignalSpy otherWritten(&other, &JobListWriter::written);
     other.write(QDir(m_folder.path()).filePath(QStringLiteral("other.jobs")),
-                JobListSnapshot(3000000, QByteArray(8, 'x')), false);
+                JobListSnapshot(QVector<JobListPiece>(3000000, QByteArray(8, 'x'))), false);
     manager->saveJobListInBackground(path);
     manager->addJob(record(QStringLiteral("NEW_01_video"), WAITING, ffmpegCall()).toString());
     QVERIFY(manager->saveJobList(path));
@@ -938,7 +1028,7 @@ void TestJobListFiles::writeOutlivesItsManager()
 void TestJobListFiles::programEndWaitsForAWriteOfAWriterGone()
 {
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("queue.jobs"));
-    const JobListSnapshot records(3000000, QByteArray(8, 'x'));
+    const QVector<JobListPiece> records(3000000, QByteArray(8, 'x'));
     auto writer = std::make_unique<JobListWriter>();
     writer->write(path, records, false);
     writer.reset();
