@@ -69,6 +69,7 @@ struct MencoderCall
     double deinterlaceRate = 25.0;
     double scaleRate = 25.0;
     bool framerateChanged = false;
+    bool repeatsPictures = false;                // mencoder repeats and drops pictures for the rate: no -noskip
     bool cropping = false;
     bool resizing = false;
     bool rotated = false;
@@ -197,7 +198,8 @@ bool mencoderSetVariables(MencoderCall &call, bool cutting)
     call.deinterlaceRate = filtering->getDouble(QStringLiteral("deinterlaceFramerate"));
     if (filtering->getBool(QStringLiteral("scaleFramerate")))
         call.framerateChanged = call.deinterlaceRate != call.scaleRate;
-    if (!call.framerateChanged)
+    call.repeatsPictures = call.framerateChanged;
+    if (!call.repeatsPictures)
         call.options += QStringLiteral(" -noskip");
 
     call.cropping = filtering->getBool(QStringLiteral("cropping"));
@@ -585,7 +587,10 @@ QString generateMencoderVideoDecoderCall(VideoCallContext &context, bool cutting
         return QString();
     if (!mencoderSetOutputFps(call))
         return QString();
-    const bool oneThread = (call.isTsInput && call.isMpeg2) || call.isMov;
+    // Where mencoder repeats and drops pictures for a new rate, a decoder on
+    // several threads loses the pictures it still holds at the end (a
+    // quarter of a second at eight threads): one thread hands on every one.
+    const bool oneThread = (call.isTsInput && call.isMpeg2) || call.isMov || call.repeatsPictures;
     // mencoder accepts 1 to 16 decoding threads and refuses the whole command
     // line for 0, so an unset thread count decodes with one.
     call.tail.prepend(QStringLiteral(" -lavdopts threads=") + QString::number(oneThread ? 1 : qMax(1, call.threads)));

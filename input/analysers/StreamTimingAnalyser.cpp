@@ -141,16 +141,16 @@ QString StreamTimingAnalyser::createCall(QString input)
     // "file:" keeps a name that looks like a protocol or an option a file.
     // The listing holds what the check of a job's result reads of its
     // source besides (every stream's entries and tags, a picture's size,
-    // aspect, scan and colour, the format, each
-    // packet's size and a hash of its payload, a few milliseconds on a
-    // second of a film), so that a file this run reads whole is not probed
-    // again.
+    // aspect, scan and colour, a sound's channels and sample rate, the
+    // format, each packet's size and a hash of its payload, a few
+    // milliseconds on a second of a film), so that a file this run reads
+    // whole is not probed again.
     return AnalyserTools::commandText(
         {ffprobe, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"), QStringLiteral("json"),
          QStringLiteral("-show_entries"),
          QStringLiteral("stream=index,codec_type,codec_name,id,avg_frame_rate,r_frame_rate,start_time,duration,"
                         "has_b_frames,width,height,sample_aspect_ratio,display_aspect_ratio,field_order,color_range,"
-                        "color_space,color_transfer,color_primaries:"
+                        "color_space,color_transfer,color_primaries,channels,channel_layout,sample_rate:"
                         "stream_disposition=default,forced,attached_pic:stream_tags:stream_side_data_list:"
                         "program=program_id:"
                         "program_stream=index:format=format_name,start_time,duration:"

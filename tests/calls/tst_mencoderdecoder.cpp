@@ -490,11 +490,12 @@ private slots:
                    + " -ovc raw -demuxer lavf -vfm ffmpeg -noskip -field-dominance -1"
                      " -vf scale,format=i420,yadif=1,scale,format=i420 -forcedsubsonly -nosub -nosound -mc 0"
                      " \"/media/movie.mkv\"";
+        // Repeating and dropping pictures, mencoder decodes on one thread.
         QTest::newRow("rate changed by filmdint")
             << CallCase{"/media/movie.mkv", {}, {{"scaleFramerate", true}, {"scaleFramerateValue", "23.976 fps"},
                                                  {"deinterlaceFramerate", "29.97"}, {"outputFramerate", "24000/1001"}},
                         {}, {{"useFilmdintToLowerFps", true}}}
-            << "mencoder -lavdopts threads=2 -really-quiet -ofps 23.976 -of rawvideo -o - -ovc raw -demuxer lavf"
+            << "mencoder -lavdopts threads=1 -really-quiet -ofps 23.976 -of rawvideo -o - -ovc raw -demuxer lavf"
                " -vfm ffmpeg -vf scale,format=i420,scale,format=i420,filmdint=io=29.97:23.976,softskip,"
                "scale,format=i420 -forcedsubsonly -nosub -nosound -mc 0 \"/media/movie.mkv\"";
         QTest::newRow("crop equal to the source is none")

@@ -1905,6 +1905,15 @@ const struct
      "352x288 16:9 tt 25/1"},
     {"the final mux gives it another display aspect", "passed through", "mkvmerge", aspectSpoilt,
      "the video is shown at 1.333:1 where the source's is 1.778:1", nullptr},
+    // Twice the source's pictures, each half as long: as long as the source.
+    {"the frame rate doubled, as asked", "rate doubled", nullptr, nullptr, nullptr, "352x288 16:9 progressive 50/1"},
+    // Every other picture of the encoder's left out, the rest muxed at the
+    // source's rate: as long as asked, at the wrong rate.
+    {"the final mux is given the source's rate", "rate doubled", "mkvmerge",
+     "for a in \"$@\"; do shift; case $a in 0:50fps) a=0:25fps ;; *_02.264) ffmpeg -v error -r 50 -i \"$a\" -vf "
+     "'select=not(mod(n\\,2))' -vsync 0 -c:v libx264 -preset ultrafast \"$a.264\" && a=$a.264 ;; esac; "
+     "set -- \"$@\" \"$a\"; done\n",
+     "the video plays at 25 frames a second where the job was to make 50", nullptr},
 };
 
 QByteArray pictureStem(int row)
@@ -1921,6 +1930,9 @@ QStringList pictureSettings(const QString &batch)
     if (batch == QLatin1String("resized"))
         settings << QStringLiteral("FilteringModel/resizing=true") << QStringLiteral("FilteringModel/keepResize=true")
                  << QStringLiteral("FilteringModel/resizeWidth=176") << QStringLiteral("FilteringModel/resizeHeight=144");
+    else if (batch == QLatin1String("rate doubled"))
+        settings << QStringLiteral("FilteringModel/scaleFramerate=true")
+                 << QStringLiteral("FilteringModel/scaleFramerateValue=50 fps");
     else if (batch == QLatin1String("interlaced"))
         settings << QStringLiteral("FilteringModel/autoDeinterlace=false") << QStringLiteral("x264Model/interlaced=true");
     return settings;
@@ -1937,10 +1949,11 @@ void TestResultCheck::thePictureAsTheJobMakesIt_data()
 
 // A PAL-like picture, anamorphic, interlaced top field first and flagged
 // with its colours: a result a wrapper on the program's tool path
-// makes of another size, aspect, scan or colour than the job makes or
+// makes of another size, aspect, scan, colour or rate than the job makes or
 // keeps fails naming it; the same jobs as they are given keep their
-// results, deinterlaced, kept interlaced or resized as asked, or passed
-// through, into mkv and mp4. The rows of one setting convert in one run.
+// results, whole and in sync, deinterlaced, kept interlaced, resized or at
+// twice the rate as asked, or passed through, into mkv and mp4. The rows of
+// one setting convert in one run.
 void TestResultCheck::thePictureAsTheJobMakesIt()
 {
     QFETCH(int, row);
@@ -1992,6 +2005,27 @@ void TestResultCheck::thePictureAsTheJobMakesIt()
                       picture.value(QStringLiteral("field_order")).toString(),
                       picture.value(QStringLiteral("avg_frame_rate")).toString()),
              QLatin1String(pictureRows[row].kept));
+    // Whole and in place: as long as the source's picture within one of its
+    // pictures, as many pictures as that length holds at the result's rate,
+    // the flashes with their beeps.
+    const QString input = run.path(QString::fromLatin1(pictureStem(row) + ".mkv"));
+    const InputComparison::MediaFacts in = InputComparison::read(input);
+    const InputComparison::MediaFacts out = InputComparison::read(result);
+    QVERIFY2(in.valid() && out.valid() && in.streams.value(0).type == QLatin1String("video")
+                 && out.streams.value(0).type == QLatin1String("video"),
+             qPrintable(in.problem + out.problem));
+    const InputComparison::StreamFacts &source = in.streams.first();
+    const InputComparison::StreamFacts &made = out.streams.first();
+    const QString rateText = picture.value(QStringLiteral("avg_frame_rate")).toString();
+    const double rate =
+        rateText.section(QLatin1Char('/'), 0, 0).toDouble() / rateText.section(QLatin1Char('/'), 1, 1).toDouble();
+    QVERIFY2(std::abs(made.duration - source.duration) < 0.041 && std::abs(made.packets - source.duration * rate) < 1.01,
+             qPrintable(QStringLiteral("%1 pictures lasting %2 s from %3 s of the source")
+                            .arg(made.packets)
+                            .arg(made.duration)
+                            .arg(source.duration)));
+    const QString off = markerShift(input, result, 0);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
 }
 
 QTEST_GUILESS_MAIN(TestResultCheck)

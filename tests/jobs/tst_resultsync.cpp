@@ -61,6 +61,8 @@ private slots:
     void subtitlePairedWithItsSource();
     void tracksPairedWithTheirSource_data();
     void tracksPairedWithTheirSource();
+    void soundFormOfASourceListedAtItsOpening_data();
+    void soundFormOfASourceListedAtItsOpening();
     void theSourceIsTheAnalysedInput_data();
     void theSourceIsTheAnalysedInput();
     void copiesOfTheSource_data();
@@ -1285,6 +1287,38 @@ void TestResultSync::tracksPairedWithTheirSource()
          "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=ger"});
     QVERIFY(!source.isEmpty());
     muxSourceAndJudge(source, mux, ends, said, carries);
+}
+
+void TestResultSync::soundFormOfASourceListedAtItsOpening_data()
+{
+    QTest::addColumn<QString>("coding"); // ffmpeg's sound options in the muxing call
+    QTest::addColumn<JobState>("ends");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("as the source has it") << "-c:a flac" << JobState::FINISHED << "is in sync with its source";
+    QTest::newRow("resampled, fails naming the rate")
+        << "-c:a flac -ar 44100" << JobState::CRASHED
+        << "audio 1 is sampled at 44100 Hz where the source's audio 1 it carries is at 48000 Hz";
+    QTest::newRow("mixed up to stereo, fails naming the channels")
+        << "-c:a flac -ac 2" << JobState::CRASHED
+        << "audio 1 has 2 channels (stereo) where the source's audio 1 it carries has 1 channel";
+}
+
+// A sound that was to keep its source's channels and rate, against a source
+// read from the listing of its opening rather than probed again.
+void TestResultSync::soundFormOfASourceListedAtItsOpening()
+{
+    QFETCH(QString, coding);
+    QFETCH(JobState, ends);
+    QFETCH(QString, said);
+    const QString source = makeSource(QStringLiteral("sync-source.mkv"), false, SyncMarkers::speechLike(48000, 6));
+    QVERIFY(!source.isEmpty());
+    openSource(source);
+    if (QTest::currentTestFailed())
+        return;
+    muxSourceAndJudge(source,
+                      QStringLiteral("ffmpeg -y -i <src> -map 0:v -map 0:a -c:v copy %1 <r>").arg(coding), ends,
+                      {QStringLiteral("sync check reads the source as its opening listed it"), said},
+                      QStringLiteral("carries=video:1,audio:1;audioSources=0;audioChannels=0;audioRates=0"));
 }
 
 void TestResultSync::muxSourceAndJudge(const QString &source, const QString &mux, JobState ends,
