@@ -242,25 +242,6 @@ private:
     void fileRecord(Job &record, bool keepRecord);
     // The same for a record kept as that text of it.
     void fileRecord(Job &record, const QByteArray &text);
-    // A record's temporary folder as moveIntoOwnFolder and
-    // followTempPathChange judge it, against the temporary path set in
-    // Config (resolved: root): that path itself, or a folder the program
-    // made beneath another (empty where it is none); and whether a job's
-    // records have either.
-    static bool namesTempPathItself(const QString &tempPath, const QString &root);
-    static QString earlierJobFolder(const QString &tempPath, const QString &root);
-    static bool mayMoveFolders(const QList<Job> &records, const QString &configured);
-    // A job whose records name the temporary path set in Config itself as
-    // its temporary folder (as an earlier release queued every job) gets a
-    // folder of its own beneath it, the files its steps write there named in
-    // that folder, and runs from its start. True when the job was one.
-    bool moveIntoOwnFolder(QList<Job> &records);
-    // A job still to run whose folder the program made beneath a temporary
-    // path set in Config before: it keeps that folder until it ends where
-    // its sealed record shows files of its own there, and otherwise gets a
-    // folder beneath the path set now, its records naming that one (the
-    // empty old folder goes). True when its records changed.
-    bool followTempPathChange(QList<Job> &records);
     // Removes what the record kept for the parent says its steps brought
     // into being (and may go), with the rules of the job side, and drops the
     // record; gives the files removed.
