@@ -5,7 +5,6 @@
 #include "core/helpers/ProgramFiles.h"
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
-#include "core/messaging/MessageConsumers.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
@@ -22,6 +21,7 @@
 #include "jobs/queue/JobListFolders.h"
 #include "jobs/queue/JobListProof.h"
 #include "jobs/queue/JobListRestore.h"
+#include "jobs/queue/JobListShow.h"
 #include "jobs/queue/JobListText.h"
 
 #include <QDir>
@@ -51,8 +51,11 @@ QString idListSeparator()
 // job.
 struct JobManager::ListLoad
 {
-    explicit ListLoad(const QSet<QString> &knownTools)
-        : reader(knownTools)
+    ListLoad(const QSet<QString> &knownTools, const QString &listPath, bool restore)
+        : path(listPath)
+        , restoring(restore)
+        , show(listPath, restore)
+        , reader(knownTools)
     {
     }
 
@@ -63,14 +66,8 @@ struct JobManager::ListLoad
     bool reset = false;
     // What the list proves, decided once for it.
     JobListProof proof;
-    // Files the restored records name that they don't prove the jobs' own
-    // still stand: the list's one line about them is due.
-    bool unprovenThere = false;
-    // The jobs held for the user, said together once the list is in (each
-    // row says why its job waits), and why the first few wait.
-    int heldJobs = 0;
-    QStringList heldReasons;
-    int filedJobs = 0;
+    // What the console is told of it.
+    JobListShow show;
     JobListText::Parsed parsed;
     JobListFile file;
     JobListText::Reader reader;
@@ -253,8 +250,6 @@ constexpr int readBatch = 64;
 // more of short ones, so that the threads keep ahead of the taking in.
 constexpr int readAheadJobs = 48;
 constexpr int readAheadShortJobs = 512;
-// Held jobs of a list named one by one in the console, up to so many.
-constexpr int heldJobsNamed = 5;
 
 // Whether a step from the event loop may go on.
 bool hasTimeLeft(const QElapsedTimer &clock, bool timed)
@@ -1669,9 +1664,7 @@ bool JobManager::beginLoad(const QString &path, bool restoring)
     if (path.isEmpty())
         return false;
     sendMessage(JOBS, QStringLiteral("loadJobList from"), path);
-    auto load = std::make_unique<ListLoad>(JobListText::knownToolNames(m_tools));
-    load->path = path;
-    load->restoring = restoring;
+    auto load = std::make_unique<ListLoad>(JobListText::knownToolNames(m_tools), path, restoring);
     load->reader.setPacking(true);
     const QString resolved = relativeToAbsolutePath(unquotePath(path));
     if (!QFile::exists(resolved))
@@ -1793,7 +1786,8 @@ bool JobManager::loadStep(int budget)
                 m_takenIn.text = ahead.restored.writtenText;
                 m_takenIn.record = ahead.restored.written;
             }
-            load.unprovenThere = load.unprovenThere || !ahead.restored.unprovenThere.isEmpty();
+            if (!ahead.restored.unprovenThere.isEmpty())
+                load.show.noteUnprovenThere();
         } else if (!ahead.readsText.isEmpty()) {
             m_writtenFiles.insertMade(parentId, ahead.writtenItem);
         }
@@ -1816,8 +1810,6 @@ bool JobManager::loadStep(int budget)
         // wait to run again.
         const QString &heldReason = load.restoring ? ahead.restored.heldReason : ahead.heldReason;
         const bool held = madeAhead && !moved ? ahead.held : JobListRestore::holdForTheUser(records, heldReason);
-        if (held && ++load.heldJobs <= heldJobsNamed)
-            load.heldReasons << heldReason;
         const bool failed = JobListRestore::endedFailed(records);
         const bool noted = failed && JobListRestore::noteEarlierFailure(records);
         // What was made ahead holds the hold already.
@@ -1846,15 +1838,11 @@ bool JobManager::loadStep(int budget)
         } else {
             packJobLater(parentId);
         }
-        // A trace only, made only when traces are shown: a list of
-        // thousands would flood the log and cost its time.
-        if (ConsoleConsumer::tracesShown())
-            sendMessage(INFO, MessageText(tr("Added new job with id %1")).arg(parentId));
+        load.show.filed(parentId, held ? heldReason : QString());
         // A restored job still to run holds its name again, as it did when
         // it was queued; a failed one holds it no more, as in its run.
         if (load.restoring && !failed)
             JobListRestore::holdNameOf(records);
-        ++load.filedJobs;
         QString start;
         for (int i = 0; i < records.size() && start.isEmpty(); ++i)
             start = records.at(i).startTime();
@@ -1934,23 +1922,6 @@ void JobManager::refuseUnsealedList(ListLoad &load)
         load.parsed.refusedParents.insert(parentId);
     }
     load.jobs.clear();
-}
-
-void JobManager::sayHeldJobs(int held, const QStringList &reasons)
-{
-    // A few are named one by one; thousands of them (a list of another
-    // machine) in one line, each row saying what its job reads.
-    if (held <= heldJobsNamed) {
-        for (const QString &reason : reasons)
-            sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(reason));
-        return;
-    }
-    sendMessage(LOG | CONSOLE,
-                MessageText(tr("%1 jobs wait for you: the list can't prove they chose the files they read outside "
-                               "their folders (an older release saved it, or no seal of this program's holds for "
-                               "it). Each one's row names its files; select the jobs and press Start to let them "
-                               "read those."))
-                    .arg(held));
 }
 
 void JobManager::letHeldJobRead(const QString &parentId)
@@ -2041,37 +2012,19 @@ void JobManager::endLoad(bool accepted)
     // refused now): it goes, when the list proves the program wrote it.
     if (load->restoring && accepted)
         removeDataFilesOfUnloadedJobs(load->parsed.writtenFiles, load->proof.sealedFor);
-    sayHeldJobs(load->heldJobs, load->heldReasons);
-    // One line for all the files of the restored jobs that prove nothing.
-    if (load->restoring && load->unprovenThere && !m_unprovenSaid) {
-        m_unprovenSaid = true;
-        const QString why = load->proof.whyUnproven(load->parsed, m_proofKeyNotice, m_proofKeyFile);
-        sendMessage(LOG | CONSOLE, MessageText(tr("Files the saved queue records as made by its jobs prove nothing (%1): "
-                                                  "they are left as they are, and the restored jobs run under fresh names."))
-                                       .arg(why));
-    }
-    if (load->filedJobs > 0)
-        sendMessage(LOG | CONSOLE, MessageText(tr("Loaded %1 job(s) from %2.")).arg(load->filedJobs).arg(load->path));
-    if (!whole) {
-        if (load->restoring) {
-            emit jobListDamaged(load->path, load->parsed.refusals, load->filedJobs);
-        } else {
-            MessageText message = MessageText(tr("Couldn't load every job of the job list %1 (the file stays as "
-                                                 "it is; %2 job(s) were loaded):"))
-                                      .arg(load->path)
-                                      .arg(load->filedJobs);
-            for (const QString &refusal : qAsConst(load->parsed.refusals))
-                message = message + QStringLiteral("<br/>") + MessageText(QStringLiteral("%1")).arg(refusal);
-            sendMessage(ERROR, message);
-        }
-    }
+    const QString whyUnproven = load->show.saysUnproven(m_unprovenSaid)
+                                    ? load->proof.whyUnproven(load->parsed, m_proofKeyNotice, m_proofKeyFile)
+                                    : QString();
+    load->show.sayEnd(load->parsed.refusals, whyUnproven, &m_unprovenSaid);
+    if (!whole && load->restoring)
+        emit jobListDamaged(load->path, load->parsed.refusals, load->show.filedJobs());
     m_lastLoadAccepted = accepted && whole;
     // A list asked for meanwhile starts from the event loop, after those
     // waiting for this one have heard of its end.
     if (!m_waitingLoads.isEmpty())
         m_loadTimer->start();
     // A list restored as it was needs no writing back.
-    if (load->filedJobs > 0 && (!load->restoring || load->reset || !whole))
+    if (load->show.filedJobs() > 0 && (!load->restoring || load->reset || !whole))
         emit queueChanged();
     emit jobListLoaded(load->path, accepted && whole);
 }

@@ -268,9 +268,6 @@ private:
     // job's file record: a stored call of the job reads nothing else outside
     // its folders.
     void noteReadsOfJob(const Job &record);
-    // The console's words for the jobs of a list held so: how many, and the
-    // reasons of the first few.
-    static void sayHeldJobs(int held, const QStringList &reasons);
     // The user started or released a job held so: what its steps read is
     // the job's from now on, sealed with its record.
     void letHeldJobRead(const QString &parentId);
