@@ -251,8 +251,8 @@ QVector<QByteArray> JobListRestore::keptTextsOf(QList<Job> records, const QVecto
     return texts;
 }
 
-JobListRestore::Restored JobListRestore::restoredJob(QList<Job> records, JobFileRecord written, const QStringList &unproven,
-                                             bool readsRecorded)
+JobListRestore::Restored JobListRestore::restoredJob(QList<Job> records, JobFileRecord written,
+                                                     const QStringList &unproven, bool readsRecorded)
 {
     Restored restored;
     bool interrupted = false;
@@ -338,8 +338,8 @@ JobListRestore::Restored JobListRestore::restoredJob(QList<Job> records, JobFile
     return keep(true);
 }
 
-QStringList JobListRestore::removeOwnFiles(const QString &parentId, JobFileRecord &written, const QList<Job> &records,
-                                       const QStringList &alsoGo)
+QStringList JobListRestore::removeOwnFiles(const QString &parentId, JobFileRecord &written,
+                                           const QList<Job> &records, const QStringList &alsoGo)
 {
     written.keepOnlyJob(parentId);
     const QStringList filesThatGo = JobFiles::filesOfFinishedStepsThatGo(records);
