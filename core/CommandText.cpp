@@ -358,6 +358,10 @@ QVector<QStringView> partsOutsideQuotes(const QString &text, const QString &sepa
 
 QStringList splitOutsideQuotes(const QString &text, const QString &separator)
 {
+    // Most texts hold no separator at all (a call without a chain): they are
+    // their one part, shared, without a walk through their quotes.
+    if (!separator.isEmpty() && !text.contains(separator))
+        return {text};
     QStringList parts;
     for (const QStringView part : partsOutsideQuotes(text, separator))
         parts << part.toString();
