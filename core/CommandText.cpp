@@ -264,29 +264,43 @@ QStringList scanArguments(const QString &text, QString *error, QVector<QPair<int
             begin = at;
         haveArgument = true;
     };
+    // The characters taken as they stand go in runs, not one by one: a
+    // queue reads the calls of thousands of jobs.
+    int run = -1;
+    const auto take = [&](int at) {
+        if (run >= 0)
+            current.append(data + run, at - run);
+        run = -1;
+    };
     for (int i = 0; i < size; ++i) {
         const QChar c = data[i];
         if (inQuote) {
             if (c == escapeChar) {
+                take(i);
                 if (i + 1 == size)
                     break; // the escape swallows nothing: the quote stays open
                 current += data[++i];
             } else if (c == quoteChar) {
+                take(i);
                 inQuote = false;
-            } else {
-                current += c;
+            } else if (run < 0) {
+                run = i;
             }
         } else if (isBlank(c)) {
+            take(i);
             if (haveArgument)
                 end(i);
         } else if (c == quoteChar) {
+            take(i);
             inQuote = true;
             start(i);
         } else {
-            current += c;
+            if (run < 0)
+                run = i;
             start(i);
         }
     }
+    take(size);
     if (inQuote) {
         setError(error, tr("The command text \"%1\" has a double quote that is never closed.").arg(text));
         if (spans)
@@ -358,6 +372,10 @@ QVector<QStringView> partsOutsideQuotes(const QString &text, const QString &sepa
 
 QStringList splitOutsideQuotes(const QString &text, const QString &separator)
 {
+    // Most texts hold no separator at all (a call without a chain): they are
+    // their one part, shared, without a walk through their quotes.
+    if (!separator.isEmpty() && !text.contains(separator))
+        return {text};
     QStringList parts;
     for (const QStringView part : partsOutsideQuotes(text, separator))
         parts << part.toString();

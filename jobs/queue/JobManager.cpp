@@ -5,7 +5,6 @@
 #include "core/helpers/ProgramFiles.h"
 #include "core/helpers/TextFiles.h"
 #include "core/helpers/TextHelpers.h"
-#include "core/messaging/MessageConsumers.h"
 #include "core/messaging/MessageText.h"
 #include "core/messaging/ConsoleOutput.h"
 #include "core/messaging/Messaging.h"
@@ -19,7 +18,10 @@
 #include "jobs/execution/LocalClient.h"
 #include "jobs/execution/ResultVerification.h"
 #include "jobs/queue/JobListFile.h"
+#include "jobs/queue/JobListFolders.h"
 #include "jobs/queue/JobListProof.h"
+#include "jobs/queue/JobListRestore.h"
+#include "jobs/queue/JobListShow.h"
 #include "jobs/queue/JobListText.h"
 
 #include <QDir>
@@ -33,7 +35,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -50,8 +51,11 @@ QString idListSeparator()
 // job.
 struct JobManager::ListLoad
 {
-    explicit ListLoad(const QSet<QString> &knownTools)
-        : reader(knownTools)
+    ListLoad(const QSet<QString> &knownTools, const QString &listPath, bool restore)
+        : path(listPath)
+        , restoring(restore)
+        , show(listPath, restore)
+        , reader(knownTools)
     {
     }
 
@@ -62,14 +66,8 @@ struct JobManager::ListLoad
     bool reset = false;
     // What the list proves, decided once for it.
     JobListProof proof;
-    // Files the restored records name that they don't prove the jobs' own
-    // still stand: the list's one line about them is due.
-    bool unprovenThere = false;
-    // The jobs held for the user, said together once the list is in (each
-    // row says why its job waits), and why the first few wait.
-    int heldJobs = 0;
-    QStringList heldReasons;
-    int filedJobs = 0;
+    // What the console is told of it.
+    JobListShow show;
     JobListText::Parsed parsed;
     JobListFile file;
     JobListText::Reader reader;
@@ -90,7 +88,7 @@ struct JobManager::ListLoad
         JobFileRecord written;
         QStringList unproven;
         bool decided = false;
-        Restored restored;
+        JobListRestore::Restored restored;
         QString readsText;
         // Why it waits for the user (heldReason), of a job not restored.
         QString heldReason;
@@ -191,7 +189,8 @@ JobManager::ListLoad::Ahead JobManager::ListLoad::made(const QFuture<std::shared
     if (made.analysed)
         made.analysedItem = analysed;
     if (restore && decide) {
-        made.restored = restoredJob(std::exchange(made.records, QList<Job>()), made.written, made.unproven, recorded);
+        made.restored = JobListRestore::restoredJob(std::exchange(made.records, QList<Job>()), made.written,
+                                                    made.unproven, recorded);
         made.decided = true;
         if (!made.restored.writtenText.isEmpty())
             made.writtenItem = CarriedTexts::made(&JobListText::writtenFilesRecord, parentId, made.restored.writtenText);
@@ -200,8 +199,8 @@ JobManager::ListLoad::Ahead JobManager::ListLoad::made(const QFuture<std::shared
         // the same: the user's own chosen files go on being read.
         JobFileRecord reads = made.written.onlyReads();
         reads.keepOnlyJob(parentId);
-        settleReads(reads, made.records, recorded);
-        made.heldReason = heldReason(made.records, reads);
+        JobListRestore::settleReads(reads, made.records, recorded);
+        made.heldReason = JobListRestore::heldReason(made.records, reads);
         if (!reads.isEmpty()) {
             made.readsText = reads.toText();
             made.writtenItem = CarriedTexts::made(&JobListText::writtenFilesRecord, parentId, made.readsText);
@@ -211,12 +210,12 @@ JobManager::ListLoad::Ahead JobManager::ListLoad::made(const QFuture<std::shared
         QList<Job> &records = restore ? made.restored.records : made.records;
         made.looked = true;
         made.configured = JobFolders::configuredTempPath();
-        made.mayMoveFolders = mayMoveFolders(records, made.configured);
+        made.mayMoveFolders = JobListFolders::mayMoveFolders(records, made.configured);
         // Held here as well: a list of another machine holds every job, and
         // their texts are made anew off the GUI thread.
-        made.held = holdForTheUser(records, restore ? made.restored.heldReason : made.heldReason);
-        made.keptTexts = keptTextsOf(records, made.texts, (restore && made.restored.reset) || made.held,
-                                     &made.allUnchanged);
+        made.held = JobListRestore::holdForTheUser(records, restore ? made.restored.heldReason : made.heldReason);
+        made.keptTexts = JobListRestore::keptTextsOf(records, made.texts,
+                                                     (restore && made.restored.reset) || made.held, &made.allUnchanged);
         // Packed here, not from the GUI thread once the job is in: half of
         // a restored queue's jobs may have been reset.
         if (!made.allUnchanged && RecordPack::worthPacking(made.keptTexts))
@@ -251,8 +250,6 @@ constexpr int readBatch = 64;
 // more of short ones, so that the threads keep ahead of the taking in.
 constexpr int readAheadJobs = 48;
 constexpr int readAheadShortJobs = 512;
-// Held jobs of a list named one by one in the console, up to so many.
-constexpr int heldJobsNamed = 5;
 
 // Whether a step from the event loop may go on.
 bool hasTimeLeft(const QElapsedTimer &clock, bool timed)
@@ -690,7 +687,7 @@ bool JobManager::addJob(const QString &job, QString &startTime, QString &endTime
     }
     const QString parentId = Job::parentIdOf(record.id());
     const bool newParent = subJobIds(parentId).isEmpty();
-    prepareLoadedRecord(record);
+    JobListRestore::prepareLoadedRecord(record);
     fileRecord(record, true);
     noteFilesMadeForJob(record);
     noteReadsOfJob(record);
@@ -813,20 +810,6 @@ void JobManager::listKept(quint64 number, bool ok)
     }
 }
 
-void JobManager::prepareLoadedRecord(Job &record)
-{
-    // A record that was running when it left a queue comes back aborted; one
-    // the user stopped stays stopped until the user starts or resets it (a
-    // job stopped for the program's end was saved waiting). Both start from
-    // their beginning; every other one reads back as it was saved, a
-    // finished one at its 100 %.
-    if (record.state() == STARTED || record.state() == STOPPED) {
-        if (record.state() == STARTED)
-            record.setState(ABORTED);
-        record.setProgress(QStringLiteral("0"));
-    }
-}
-
 void JobManager::fileRecord(Job &record, bool keepRecord)
 {
     record.setTools(m_tools);
@@ -910,18 +893,12 @@ void JobManager::startJobs(const QStringList &parentIDs)
 
 namespace {
 
-void makeWaiting(Job &record);
-
 // The console's line for a job that starts.
 void announceStart(const QString &parentId, const QString &output)
 {
     sendMessage(LOG | CONSOLE, MessageText(JobManager::tr("Job %1 started: %2")).arg(parentId, output));
 }
 
-bool endedWhole(JobState state)
-{
-    return state == FINISHED || state == WARNING;
-}
 
 // A failed job started again: the failure took what its finished steps had
 // written, so it runs again from the first of them that wrote a file a step
@@ -937,7 +914,7 @@ int rerunFrom(const QList<Job *> &records)
     for (bool moved = from > 0; moved;) {
         moved = false;
         for (int i = 0; i < from && !moved; ++i) {
-            if (!endedWhole(records.at(i)->state()))
+            if (!JobListRestore::endedWhole(records.at(i)->state()))
                 continue;
             for (const QString &file : JobFiles::filesWrittenBy(*records.at(i))) {
                 if (QFileInfo::exists(file))
@@ -993,7 +970,7 @@ void JobManager::startParentJob(const QString &parentId)
     QList<Job> records;
     for (const QString &id : ids)
         records << *job(id);
-    holdNameOf(records);
+    JobListRestore::holdNameOf(records);
     const QString linkedClient = m_parentClients.value(parentId);
     if (!linkedClient.isEmpty()) {
         // Stopped or aborted on its client: it runs there again, with the
@@ -1037,7 +1014,7 @@ void JobManager::startParentJob(const QString &parentId)
     }
     for (int i = qMax(from, 0); from >= 0 && i < stored.size(); ++i) {
         if (stored.at(i)->state() != STOPPED) {
-            makeWaiting(*stored.at(i));
+            JobListRestore::makeWaiting(*stored.at(i));
             emit updateJob(stored.at(i));
         }
     }
@@ -1473,40 +1450,6 @@ void JobManager::changeJobs(const QString &parentID, const QString &from, const 
 
 namespace {
 
-// As a reset leaves a record: waiting, with nothing of an earlier run.
-void makeWaiting(Job &record)
-{
-    record.setOptions(ResultVerification::withoutPlan(record.options()));
-    record.setState(WAITING);
-    record.setProgress(QStringLiteral("0%"));
-    record.setStartTime(QString());
-    record.setEndTime(QString());
-}
-
-bool isRunningState(JobState state)
-{
-    return state == STARTED || state == PAUSED;
-}
-
-// A job a failure ended: a step failed and none runs. Its steps after the
-// failed one wait only for the user's reset or start, also after a restart.
-bool endedFailed(const QList<Job> &records)
-{
-    bool failed = false;
-    for (const Job &record : records) {
-        if (isRunningState(record.state()))
-            return false;
-        failed = failed || record.state() == CRASHED;
-    }
-    return failed;
-}
-
-// How the row of a failed job of a list begins.
-QString earlierFailureWords()
-{
-    return JobManager::tr("Failed in an earlier run; Reset runs it again.");
-}
-
 // The records from item on are those of its pack, in the pack's order.
 template <typename Iterator>
 bool packFollows(Iterator item, Iterator end)
@@ -1517,26 +1460,6 @@ bool packFollows(Iterator item, Iterator end)
             return false;
     }
     return true;
-}
-
-// The muxing step that runs again with its plan to mend the result's sync,
-// every step before it finished: its index, -1 where the job corrects none.
-int correctedStep(const QList<Job> &records)
-{
-    int running = -1;
-    for (int i = 0; i < records.size(); ++i) {
-        if (isRunningState(records.at(i).state())) {
-            if (running >= 0)
-                return -1;
-            running = i;
-        } else if (running < 0 && records.at(i).state() != FINISHED) {
-            return -1;
-        }
-    }
-    if (running < 0 || !records.at(running).id().endsWith(QLatin1String("_muxing"))
-        || !ResultVerification::planOf(records.at(running).id(), records.at(running).options()).active())
-        return -1;
-    return running;
 }
 
 } // namespace
@@ -1553,7 +1476,7 @@ JobListSnapshot JobManager::snapshot() const
         if (closing && m_stoppedForClosing.contains(Job::parentIdOf(item->first))) {
             Job waiting = entry.record ? *entry.record : Job(QString::fromUtf8(keptTextOf(entry)));
             if (!m_closedInCorrection.contains(Job::parentIdOf(item->first)))
-                makeWaiting(waiting);
+                JobListRestore::makeWaiting(waiting);
             else if (waiting.state() == STOPPED)
                 waiting.setState(STARTED);
             *out++ = waiting.toString().toUtf8();
@@ -1642,7 +1565,7 @@ QStringList JobManager::runningParents() const
     QStringList parents;
     for (auto it = m_parentClients.cbegin(); it != m_parentClients.cend(); ++it) {
         for (const QString &id : subJobIds(it.key())) {
-            if (isRunningState(job(id)->state())) {
+            if (JobListRestore::isRunningState(job(id)->state())) {
                 parents << it.key();
                 break;
             }
@@ -1662,7 +1585,7 @@ void JobManager::stopForClosing(const QStringList &parentIDs)
         QList<Job> records;
         for (const QString &id : subJobIds(parentId))
             records << *job(id);
-        if (correctedStep(records) >= 0) {
+        if (JobListRestore::correctedStep(records) >= 0) {
             m_closedInCorrection.insert(parentId);
             continue;
         }
@@ -1762,9 +1685,7 @@ bool JobManager::beginLoad(const QString &path, bool restoring)
     if (path.isEmpty())
         return false;
     sendMessage(JOBS, QStringLiteral("loadJobList from"), path);
-    auto load = std::make_unique<ListLoad>(JobListText::knownToolNames(m_tools));
-    load->path = path;
-    load->restoring = restoring;
+    auto load = std::make_unique<ListLoad>(JobListText::knownToolNames(m_tools), path, restoring);
     load->reader.setPacking(true);
     const QString resolved = relativeToAbsolutePath(unquotePath(path));
     if (!QFile::exists(resolved))
@@ -1871,7 +1792,8 @@ bool JobManager::loadStep(int budget)
         // A list from elsewhere never says what may be deleted.
         load.parsed.writtenFiles.remove(parentId);
         if (load.restoring && !ahead.decided) {
-            ahead.restored = restoredJob(ahead.records, ahead.written, ahead.unproven, load.proof.readsRecorded);
+            ahead.restored = JobListRestore::restoredJob(ahead.records, ahead.written, ahead.unproven,
+                                                         load.proof.readsRecorded);
             if (!ahead.restored.writtenText.isEmpty())
                 ahead.writtenItem = CarriedTexts::made(&JobListText::writtenFilesRecord, parentId,
                                                        ahead.restored.writtenText);
@@ -1885,7 +1807,8 @@ bool JobManager::loadStep(int budget)
                 m_takenIn.text = ahead.restored.writtenText;
                 m_takenIn.record = ahead.restored.written;
             }
-            load.unprovenThere = load.unprovenThere || !ahead.restored.unprovenThere.isEmpty();
+            if (!ahead.restored.unprovenThere.isEmpty())
+                load.show.noteUnprovenThere();
         } else if (!ahead.readsText.isEmpty()) {
             m_writtenFiles.insertMade(parentId, ahead.writtenItem);
         }
@@ -1894,31 +1817,29 @@ bool JobManager::loadStep(int budget)
         const bool madeAhead = ahead.looked && ahead.configured == JobFolders::configuredTempPath();
         bool moved = false;
         if (!madeAhead || ahead.mayMoveFolders) {
-            moved = moveIntoOwnFolder(records);
-            moved = followTempPathChange(records) || moved;
+            moved = JobListFolders::moveIntoOwnFolder(records);
+            moved = JobListFolders::followTempPathChange(records, writtenFilesOf(parentId)) || moved;
         }
         reset = moved || reset;
         load.reset = load.reset || reset;
         if (load.restoring)
-            claimFilesMadeForJob(ahead.restored.claims);
+            JobListRestore::claimFilesMadeForJob(ahead.restored.claims);
         bool allUnchanged = ahead.allUnchanged;
         QVector<QByteArray> keptTexts = ahead.keptTexts;
         std::shared_ptr<const RecordPack> keptPack = ahead.keptPack;
         // Held once its folders stand where they go: a move makes its steps
         // wait to run again.
         const QString &heldReason = load.restoring ? ahead.restored.heldReason : ahead.heldReason;
-        const bool held = madeAhead && !moved ? ahead.held : holdForTheUser(records, heldReason);
-        if (held && ++load.heldJobs <= heldJobsNamed)
-            load.heldReasons << heldReason;
-        const bool failed = endedFailed(records);
-        const bool noted = failed && noteEarlierFailure(records);
+        const bool held = madeAhead && !moved ? ahead.held : JobListRestore::holdForTheUser(records, heldReason);
+        const bool failed = JobListRestore::endedFailed(records);
+        const bool noted = failed && JobListRestore::noteEarlierFailure(records);
         // What was made ahead holds the hold already.
         if (!madeAhead || moved || noted) {
-            keptTexts = keptTextsOf(records, kept, reset || held || noted, &allUnchanged);
+            keptTexts = JobListRestore::keptTextsOf(records, kept, reset || held || noted, &allUnchanged);
             keptPack.reset();
         } else {
             for (Job &record : records)
-                prepareLoadedRecord(record);
+                JobListRestore::prepareLoadedRecord(record);
         }
         for (int i = 0; i < records.size(); ++i)
             fileRecord(records[i], keptTexts.at(i));
@@ -1938,15 +1859,11 @@ bool JobManager::loadStep(int budget)
         } else {
             packJobLater(parentId);
         }
-        // A trace only, made only when traces are shown: a list of
-        // thousands would flood the log and cost its time.
-        if (ConsoleConsumer::tracesShown())
-            sendMessage(INFO, MessageText(tr("Added new job with id %1")).arg(parentId));
+        load.show.filed(parentId, held ? heldReason : QString());
         // A restored job still to run holds its name again, as it did when
         // it was queued; a failed one holds it no more, as in its run.
         if (load.restoring && !failed)
-            holdNameOf(records);
-        ++load.filedJobs;
+            JobListRestore::holdNameOf(records);
         QString start;
         for (int i = 0; i < records.size() && start.isEmpty(); ++i)
             start = records.at(i).startTime();
@@ -2012,145 +1929,6 @@ bool JobManager::groupList(ListLoad &load, bool timed, bool first)
     return true;
 }
 
-bool JobManager::moveIntoOwnFolder(QList<Job> &records)
-{
-    const QString configured = JobFolders::configuredTempPath();
-    if (configured.isEmpty() || records.isEmpty())
-        return false;
-    const QString root = JobFiles::resolvedPath(configured);
-    // A job's records name the same folder again and again: each is resolved
-    // once (a restored queue asks this of every record).
-    QHash<QString, bool> known;
-    const auto inRoot = [&root, &known](const QString &path) {
-        const auto seen = known.constFind(path);
-        if (seen != known.cend())
-            return seen.value();
-        const bool in = namesTempPathItself(path, root);
-        known.insert(path, in);
-        return in;
-    };
-    bool named = false;
-    bool toRun = false;
-    for (const Job &record : qAsConst(records)) {
-        named = named || inRoot(record.tempPath());
-        toRun = toRun || (record.state() != FINISHED && record.state() != CRASHED);
-    }
-    // A job that ended stays as it ended; one whose folder is no other
-    // job's folder is judged when it runs.
-    if (!named || !toRun)
-        return false;
-    QString problem;
-    const QString folder = JobFolders::makeJobFolder(configured, &problem);
-    if (folder.isEmpty()) {
-        sendMessage(LOG, MessageText(QStringLiteral("%1")).arg(problem));
-        return false;
-    }
-    // What its steps write directly in the temporary path goes into the new
-    // folder; what the analysis made for it there (it is only read) and its
-    // final outputs keep their names.
-    const QStringList outputs = splitExpectedOutputs(records.last().output());
-    QList<Job> moved = records;
-    QStringList done;
-    for (const Job &record : qAsConst(records)) {
-        for (const QString &file : JobFiles::filesWrittenBy(record)) {
-            if (done.contains(file) || outputs.contains(file) || !inRoot(QFileInfo(file).absolutePath()))
-                continue;
-            const QString to = QDir(folder).filePath(QFileInfo(file).fileName());
-            for (Job &next : moved) {
-                if (!JobFiles::renameInRecord(next, file, to)) {
-                    QDir().rmdir(folder);
-                    return false;
-                }
-            }
-            done << file;
-        }
-    }
-    // A failed job stays failed: it runs in that folder once the user resets
-    // or starts it.
-    const bool failed = endedFailed(records);
-    for (Job &record : moved) {
-        if (inRoot(record.tempPath()))
-            record.setTempPath(folder);
-        if (!failed)
-            makeWaiting(record);
-    }
-    records = moved;
-    const QString text = failed ? tr("Job %1 named %2 itself as its temporary folder; when it runs again, it runs in "
-                                     "a folder of its own, %3.")
-                                : tr("Job %1 named %2 itself as its temporary folder; it runs from its start in a "
-                                     "folder of its own, %3.");
-    sendMessage(LOG, MessageText(text).arg(Job::parentIdOf(records.first().id()), QDir::toNativeSeparators(configured),
-                                           QDir::toNativeSeparators(folder)));
-    return true;
-}
-
-bool JobManager::followTempPathChange(QList<Job> &records)
-{
-    const QString configured = JobFolders::configuredTempPath();
-    if (configured.isEmpty() || records.isEmpty())
-        return false;
-    // A failed job counts: it may be started again.
-    bool toRun = false;
-    for (const Job &record : qAsConst(records))
-        toRun = toRun || !endedWhole(record.state());
-    if (!toRun)
-        return false;
-    const QString root = JobFiles::resolvedPath(configured);
-    const QString parentId = Job::parentIdOf(records.first().id());
-    bool changed = false;
-    QStringList earlier;
-    for (const Job &record : qAsConst(records)) {
-        const QString folder = earlierJobFolder(record.tempPath(), root);
-        if (!folder.isEmpty() && !earlier.contains(folder))
-            earlier << folder;
-    }
-    const JobFileRecord written = writtenFilesOf(parentId);
-    for (const QString &folder : qAsConst(earlier)) {
-        const QString resolved = JobFiles::resolvedPath(folder);
-        bool holdsOwn = false;
-        for (const JobFileRecord::Entry &entry : written.entries())
-            holdsOwn = holdsOwn || (JobFiles::isBelowOrEqual(entry.path, resolved, false) && written.owns(entry.path));
-        if (holdsOwn) {
-            JobFolders::keepEarlierJobFolder(folder);
-            sendMessage(LOG | CONSOLE,
-                        MessageText(tr("Job %1 keeps its temporary folder %2 until it ends; later jobs use the "
-                                       "temporary folder set in Config, %3."))
-                            .arg(parentId, QDir::toNativeSeparators(folder), QDir::toNativeSeparators(configured)));
-            continue;
-        }
-        QString problem;
-        const QString fresh = JobFolders::makeJobFolder(configured, &problem);
-        if (fresh.isEmpty()) {
-            sendMessage(LOG, MessageText(QStringLiteral("%1")).arg(problem));
-            continue;
-        }
-        // Nothing of the job's is in the old folder: every name in it moves.
-        QList<Job> moved = records;
-        bool carried = true;
-        for (Job &record : moved) {
-            carried = carried && JobFiles::renameInRecord(record, folder, fresh);
-            if (QDir::cleanPath(unquotePath(record.tempPath().trimmed())) == folder)
-                record.setTempPath(fresh);
-        }
-        if (!carried) {
-            QDir().rmdir(fresh);
-            continue;
-        }
-        records = moved;
-        changed = true;
-        // The old folder goes when it is one as the program makes them: the
-        // user's, open to nobody else.
-        struct stat status;
-        if (::lstat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISDIR(status.st_mode)
-            && status.st_uid == Platform::currentUserId() && (status.st_mode & 077) == 0)
-            JobFolders::removeJobFoldersIfEmpty({folder});
-        sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 runs in %2: the temporary folder set in Config changed "
-                                                  "since it was queued."))
-                                       .arg(parentId, QDir::toNativeSeparators(fresh)));
-    }
-    return changed;
-}
-
 void JobManager::refuseUnsealedList(ListLoad &load)
 {
     // Changed since, never an older release's list: nothing it records
@@ -2167,136 +1945,6 @@ void JobManager::refuseUnsealedList(ListLoad &load)
     load.jobs.clear();
 }
 
-void JobManager::holdNameOf(const QList<Job> &records)
-{
-    bool toRun = false;
-    for (const Job &record : records)
-        toRun = toRun || (record.state() != FINISHED && record.state() != CRASHED);
-    const QString output = records.isEmpty() ? QString() : records.last().output();
-    const QStringList names = splitExpectedOutputs(output);
-    for (int i = 0; toRun && i < names.size(); ++i)
-        OutputReservations::holdAgain(names.at(i), names.first());
-}
-
-void JobManager::settleReads(JobFileRecord &written, const QList<Job> &records, bool readsRecorded)
-{
-    // A list that records its jobs' reads leaves a job without them none
-    // outside its folders; an older one can't say, and that is kept with
-    // the job, sealed, for the runs to come.
-    if (readsRecorded || written.readsUnproven() || records.isEmpty())
-        return;
-    const QString parentId = Job::parentIdOf(records.first().id());
-    bool unproven = !written.readsKnown();
-    // An earlier release sealed what its reader of calls found, which knew
-    // less (no copy or timed-text step, fewer options): a job of it whose
-    // steps read a file outside its folders its seal doesn't name can't
-    // prove that file either.
-    if (!unproven) {
-        for (const QString &file : readsOutsideFolders(records))
-            unproven = unproven || !written.mayRead(file);
-    }
-    if (unproven)
-        written.noteReadsUnproven(parentId);
-}
-
-QStringList JobManager::readsOutsideFolders(const QList<Job> &records)
-{
-    const JobFiles::Folders folders = JobFiles::Folders::of(records);
-    QStringList files;
-    for (const Job &record : records) {
-        for (const QString &file : JobFiles::filesNamedForReading(record)) {
-            if (!folders.contain(file) && !files.contains(file))
-                files << file;
-        }
-    }
-    return files;
-}
-
-namespace {
-
-// The words a held job's row begins with, by which the release finds them.
-QString heldWords()
-{
-    return JobManager::tr("Waits for you:");
-}
-
-} // namespace
-
-QString JobManager::heldReason(const QList<Job> &records, const JobFileRecord &written)
-{
-    if (!written.readsUnproven() || records.isEmpty())
-        return QString();
-    bool toRun = false;
-    for (const Job &record : records)
-        toRun = toRun || record.state() == WAITING || record.state() == POSTPONED;
-    QStringList shown;
-    for (const QString &file : toRun ? readsOutsideFolders(records) : QStringList())
-        shown << QDir::toNativeSeparators(file);
-    // Nothing left to run, or nothing it reads outside its folders: nothing
-    // to prove.
-    if (shown.isEmpty())
-        return QString();
-    return tr("%1 the list can't prove job %2 chose %3, which it reads outside its folders (an older release saved "
-              "it, or no seal of this program's holds for it). Select it and press Start to let it read %4.")
-        .arg(heldWords(), Job::parentIdOf(records.first().id()), shown.join(QStringLiteral(", ")),
-             shown.size() == 1 ? tr("this file") : tr("these files"));
-}
-
-bool JobManager::holdForTheUser(QList<Job> &records, const QString &reason)
-{
-    if (reason.isEmpty())
-        return false;
-    bool held = false;
-    for (Job &record : records) {
-        if (record.state() != WAITING && record.state() != POSTPONED)
-            continue;
-        record.setState(POSTPONED);
-        record.setProgress(QStringLiteral("0 ### ") + reason);
-        held = true;
-    }
-    return held;
-}
-
-void JobManager::sayHeldJobs(int held, const QStringList &reasons)
-{
-    // A few are named one by one; thousands of them (a list of another
-    // machine) in one line, each row saying what its job reads.
-    if (held <= heldJobsNamed) {
-        for (const QString &reason : reasons)
-            sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(reason));
-        return;
-    }
-    sendMessage(LOG | CONSOLE,
-                MessageText(tr("%1 jobs wait for you: the list can't prove they chose the files they read outside "
-                               "their folders (an older release saved it, or no seal of this program's holds for "
-                               "it). Each one's row names its files; select the jobs and press Start to let them "
-                               "read those."))
-                    .arg(held));
-}
-
-bool JobManager::noteEarlierFailure(QList<Job> &records)
-{
-    const QString words = earlierFailureWords();
-    bool noted = false;
-    for (Job &record : records) {
-        if (record.state() != CRASHED)
-            continue;
-        // Its own words stay after the note; a list saved after a restart
-        // holds the note already.
-        const QString reason = record.progress().section(QStringLiteral(" ### "), 1).trimmed();
-        if (!reason.startsWith(words)) {
-            record.setProgress(QStringLiteral("-1 ### ")
-                               + (reason.isEmpty() ? words : words + QLatin1Char(' ') + reason));
-            noted = true;
-        }
-        break;
-    }
-    sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 failed in an earlier run; it stays failed until you reset or "
-                                              "start it: Reset runs it again."))
-                                   .arg(Job::parentIdOf(records.first().id())));
-    return noted;
-}
-
 void JobManager::letHeldJobRead(const QString &parentId)
 {
     JobFileRecord written = writtenFilesOf(parentId);
@@ -2308,12 +1956,12 @@ void JobManager::letHeldJobRead(const QString &parentId)
         if (const Job *record = job(id))
             records << *record;
     }
-    const QStringList files = readsOutsideFolders(records);
+    const QStringList files = JobListRestore::readsOutsideFolders(records);
     written.noteReads(parentId, files);
     keepWrittenFiles(parentId, written);
     for (const QString &id : ids) {
         Job *record = job(id);
-        if (!record || !record->progress().section(QStringLiteral(" ### "), 1).startsWith(heldWords()))
+        if (!record || !record->progress().section(QStringLiteral(" ### "), 1).startsWith(JobListRestore::heldWords()))
             continue;
         record->setProgress(QStringLiteral("0"));
         emit updateJob(record);
@@ -2324,179 +1972,6 @@ void JobManager::letHeldJobRead(const QString &parentId)
     sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 may read %2 outside its folders: you started it."))
                                    .arg(parentId, shown.join(QStringLiteral(", "))));
     emit queueChanged();
-}
-
-bool JobManager::resumeCorrection(QList<Job> &records, JobFileRecord &written)
-{
-    // Killed while its result was muxed again, or that was checked (or
-    // closed then, which saves it so): every step before the muxing
-    // finished, and the first result is the job's as it left it. The
-    // muxing runs again with its plan; only what the correction had begun
-    // (its files not yet whole) goes, never a part of the first result.
-    const int running = correctedStep(records);
-    if (running < 0)
-        return false;
-    Job &muxing = records[running];
-    const ResultVerification::CorrectionPlan plan = ResultVerification::planOf(muxing.id(), muxing.options());
-    if (!written.owns(plan.result))
-        return false;
-    const QString result = JobFiles::resolvedPath(plan.result);
-    const QString id = muxing.id();
-    QStringList removed;
-    QStringList refused;
-    written.remove(
-        JobFiles::Folders::of(records),
-        [&id, &result](const JobFileRecord::Entry &entry) {
-            return entry.subJobId == id && !entry.stamped && entry.path != result;
-        },
-        &removed, &refused);
-    for (const QString &refusal : qAsConst(refused))
-        sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
-    muxing.setState(WAITING);
-    muxing.setProgress(QStringLiteral("0%"));
-    muxing.setStartTime(QString());
-    muxing.setEndTime(QString());
-    sendMessage(LOG | CONSOLE, MessageText(tr("Job %1 was muxing its result again to mend its sync when Vidrax ended; "
-                                              "it goes on from there, %2 kept until then."))
-                                   .arg(Job::parentIdOf(id), QDir::toNativeSeparators(plan.result)));
-    return true;
-}
-
-QVector<QByteArray> JobManager::keptTextsOf(QList<Job> records, const QVector<QByteArray> &read, bool reset,
-                                            bool *allUnchanged)
-{
-    QVector<QByteArray> texts;
-    texts.reserve(records.size());
-    *allUnchanged = true;
-    for (int i = 0; i < records.size(); ++i) {
-        Job &record = records[i];
-        const JobState state = record.state();
-        const QString progress = record.progress();
-        prepareLoadedRecord(record);
-        // The text as read stands for the record while nothing changed.
-        const bool unchanged = record.state() == state && record.progress() == progress && !reset;
-        *allUnchanged = *allUnchanged && unchanged;
-        texts << (unchanged ? read.at(i) : JobListText::keptText(record.toString()));
-    }
-    return texts;
-}
-
-bool JobManager::namesTempPathItself(const QString &tempPath, const QString &root)
-{
-    const QString folder = unquotePath(tempPath.trimmed());
-    return !folder.isEmpty() && QDir::isAbsolutePath(folder) && JobFiles::resolvedPath(folder) == root;
-}
-
-QString JobManager::earlierJobFolder(const QString &tempPath, const QString &root)
-{
-    const QString folder = QDir::cleanPath(unquotePath(tempPath.trimmed()));
-    if (!folder.isEmpty() && QDir::isAbsolutePath(folder) && JobFolders::isJobFolderName(QFileInfo(folder).fileName())
-        && JobFiles::resolvedPath(QFileInfo(folder).path()) != root)
-        return folder;
-    return QString();
-}
-
-bool JobManager::mayMoveFolders(const QList<Job> &records, const QString &configured)
-{
-    if (configured.isEmpty())
-        return false;
-    const QString root = JobFiles::resolvedPath(configured);
-    QSet<QString> seen;
-    for (const Job &record : records) {
-        if (seen.contains(record.tempPath()))
-            continue;
-        seen.insert(record.tempPath());
-        if (namesTempPathItself(record.tempPath(), root) || !earlierJobFolder(record.tempPath(), root).isEmpty())
-            return true;
-    }
-    return false;
-}
-
-JobManager::Restored JobManager::restoredJob(QList<Job> records, JobFileRecord written, const QStringList &unproven,
-                                             bool readsRecorded)
-{
-    Restored restored;
-    bool interrupted = false;
-    for (const Job &record : qAsConst(records))
-        interrupted = interrupted || isRunningState(record.state());
-    const QString parentId = Job::parentIdOf(records.first().id());
-    // The queue keeps of the record what it proves, sealed for its own lists.
-    written.keepOnlyJob(parentId);
-    settleReads(written, records, readsRecorded);
-    // The record as the queue keeps it once this returns; an interrupted
-    // job's record goes straight to the removal of what it wrote.
-    const auto keep = [&restored, &records, &written](bool reset) {
-        restored.heldReason = heldReason(records, written);
-        restored.records = records;
-        restored.reset = reset;
-        if (!written.isEmpty()) {
-            restored.written = written;
-            restored.writtenText = written.toText();
-            // Most restored jobs have nothing made for them.
-            if (JobFileRecord::mayHoldMadeForJob(restored.writtenText)) {
-                for (const QString &path : filesToClaim(written))
-                    restored.claims << ProgramFiles::look(path);
-            }
-        }
-        return restored;
-    };
-    for (const QString &path : qAsConst(unproven)) {
-        if ((QFileInfo::exists(path) || QFileInfo(path).isSymLink()) && !restored.unprovenThere.contains(path))
-            restored.unprovenThere << path;
-    }
-    // A stopped job goes on from its stopped step with what its finished
-    // steps left, unless nothing shows those files are the job's: it runs
-    // again from its start then, under fresh names.
-    bool unprovenSteps = false;
-    if (!interrupted) {
-        // A job with no step left to run (finished, or ended by a failure,
-        // whatever waits after the failed step) is kept as it ended: nothing
-        // of it runs again until the user resets or starts it.
-        bool toRun = false;
-        for (const Job &record : qAsConst(records))
-            toRun = toRun || (record.state() != FINISHED && record.state() != CRASHED);
-        if (!toRun || endedFailed(records))
-            return keep(false);
-        const QStringList outputs = splitExpectedOutputs(records.last().output());
-        for (const Job &record : qAsConst(records)) {
-            if (record.state() != FINISHED)
-                continue;
-            // Only a file a step left counts; what it wrote to a device (a
-            // first pass's output to the null device) is no file of its.
-            for (const QString &file : JobFiles::filesWrittenBy(record)) {
-                const QFileInfo info(file);
-                unprovenSteps = unprovenSteps
-                                || ((info.isFile() || info.isSymLink()) && !written.owns(file) && !outputs.contains(file));
-            }
-        }
-        if (!unprovenSteps)
-            return keep(false);
-    }
-    if (interrupted && resumeCorrection(records, written))
-        return keep(true);
-    // It runs again from its start: what it had written goes, as far as the
-    // job recorded it as its own.
-    for (const QString &path : qAsConst(unproven)) {
-        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-            sendMessage(LOG, MessageText(tr("Refusing to delete: %1: nothing shows this program wrote it, it is left as it is"))
-                                 .arg(QDir::toNativeSeparators(path)));
-    }
-    QStringList removed = removeOwnFiles(parentId, written, records, QStringList());
-    for (Job &record : records)
-        makeWaiting(record);
-    const QString text = interrupted ? tr("Job %1 was running when Vidrax ended; it waits to run again.").arg(parentId)
-                                     : tr("Job %1 was stopped after steps whose files nothing shows it made; it waits to "
-                                          "run again from its start.")
-                                           .arg(parentId);
-    if (removed.isEmpty()) {
-        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(text));
-        return keep(true);
-    }
-    for (QString &file : removed)
-        file = QDir::toNativeSeparators(file);
-    sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1 %2"))
-                                   .arg(text, tr("Removed what it had written: %1").arg(removed.join(QStringLiteral(", ")))));
-    return keep(true);
 }
 
 QStringList JobManager::removeWrittenFiles(const QString &parentId, const QList<Job> &records,
@@ -2511,40 +1986,9 @@ QStringList JobManager::removeWrittenFiles(const QString &parentId, const QList<
 QStringList JobManager::removeWrittenFiles(const QString &parentId, JobFileRecord written, const QList<Job> &records,
                                            const QStringList &alsoGo)
 {
-    const QStringList removed = removeOwnFiles(parentId, written, records, alsoGo);
+    const QStringList removed = JobListRestore::removeOwnFiles(parentId, written, records, alsoGo);
     if (!written.isEmpty())
         keepWrittenFiles(parentId, written);
-    return removed;
-}
-
-QStringList JobManager::removeOwnFiles(const QString &parentId, JobFileRecord &written, const QList<Job> &records,
-                                       const QStringList &alsoGo)
-{
-    written.keepOnlyJob(parentId);
-    const QStringList filesThatGo = JobFiles::filesOfFinishedStepsThatGo(records);
-    QStringList removed;
-    QStringList refused;
-    JobFiles::Folders folders = JobFiles::Folders::of(records);
-    // What the analysis made for the job (a subtitle taken out of its input)
-    // lies in the temporary path set in Config itself, not in the job's own
-    // folder beneath it.
-    const QString configured = JobFolders::configuredTempPath();
-    if (!configured.isEmpty() && !JobFiles::isProtectedFolder(configured)) {
-        const QString root = JobFiles::resolvedPath(configured);
-        if (!folders.all.contains(root))
-            folders.all << root;
-    }
-    written.remove(
-        folders,
-        [&filesThatGo, &alsoGo](const JobFileRecord::Entry &entry) {
-            return (!entry.madeForJob && JobFiles::goesWithUnfinishedJob(entry.path, filesThatGo))
-                   || alsoGo.contains(entry.path);
-        },
-        &removed, &refused);
-    for (const QString &refusal : qAsConst(refused))
-        sendMessage(LOG, MessageText(tr("Refusing to delete: %1")).arg(refusal));
-    // What the program made for the job stays the job's, for its next run.
-    written.keepOnlyMadeForJob();
     return removed;
 }
 
@@ -2558,25 +2002,6 @@ QStringList JobManager::filesMadeForJobThatGo(const QString &parentId) const
             files << entry.path;
     }
     return files;
-}
-
-QStringList JobManager::filesToClaim(const JobFileRecord &written)
-{
-    // What an earlier run made for a restored job is the program's again, as
-    // far as the job's record proves it.
-    QStringList files;
-    for (const JobFileRecord::Entry &entry : written.entries()) {
-        if (entry.madeForJob && !JobFiles::isCarriedDataEntry(entry.subJobId, entry.path) && written.owns(entry.path))
-            files << entry.path;
-    }
-    return files;
-}
-
-void JobManager::claimFilesMadeForJob(const QVector<ProgramFiles::Seen> &files)
-{
-    // Each job that uses such a file holds it.
-    for (const ProgramFiles::Seen &file : files)
-        ProgramFiles::claimAsSeen(file);
 }
 
 JobFileRecord JobManager::writtenFilesOf(const QString &parentId) const
@@ -2608,37 +2033,19 @@ void JobManager::endLoad(bool accepted)
     // refused now): it goes, when the list proves the program wrote it.
     if (load->restoring && accepted)
         removeDataFilesOfUnloadedJobs(load->parsed.writtenFiles, load->proof.sealedFor);
-    sayHeldJobs(load->heldJobs, load->heldReasons);
-    // One line for all the files of the restored jobs that prove nothing.
-    if (load->restoring && load->unprovenThere && !m_unprovenSaid) {
-        m_unprovenSaid = true;
-        const QString why = load->proof.whyUnproven(load->parsed, m_proofKeyNotice, m_proofKeyFile);
-        sendMessage(LOG | CONSOLE, MessageText(tr("Files the saved queue records as made by its jobs prove nothing (%1): "
-                                                  "they are left as they are, and the restored jobs run under fresh names."))
-                                       .arg(why));
-    }
-    if (load->filedJobs > 0)
-        sendMessage(LOG | CONSOLE, MessageText(tr("Loaded %1 job(s) from %2.")).arg(load->filedJobs).arg(load->path));
-    if (!whole) {
-        if (load->restoring) {
-            emit jobListDamaged(load->path, load->parsed.refusals, load->filedJobs);
-        } else {
-            MessageText message = MessageText(tr("Couldn't load every job of the job list %1 (the file stays as "
-                                                 "it is; %2 job(s) were loaded):"))
-                                      .arg(load->path)
-                                      .arg(load->filedJobs);
-            for (const QString &refusal : qAsConst(load->parsed.refusals))
-                message = message + QStringLiteral("<br/>") + MessageText(QStringLiteral("%1")).arg(refusal);
-            sendMessage(ERROR, message);
-        }
-    }
+    const QString whyUnproven = load->show.saysUnproven(m_unprovenSaid)
+                                    ? load->proof.whyUnproven(load->parsed, m_proofKeyNotice, m_proofKeyFile)
+                                    : QString();
+    load->show.sayEnd(load->parsed.refusals, whyUnproven, &m_unprovenSaid);
+    if (!whole && load->restoring)
+        emit jobListDamaged(load->path, load->parsed.refusals, load->show.filedJobs());
     m_lastLoadAccepted = accepted && whole;
     // A list asked for meanwhile starts from the event loop, after those
     // waiting for this one have heard of its end.
     if (!m_waitingLoads.isEmpty())
         m_loadTimer->start();
     // A list restored as it was needs no writing back.
-    if (load->filedJobs > 0 && (!load->restoring || load->reset || !whole))
+    if (load->show.filedJobs() > 0 && (!load->restoring || load->reset || !whole))
         emit queueChanged();
     emit jobListLoaded(load->path, accepted && whole);
 }

@@ -244,67 +244,6 @@ private:
     void fileRecord(Job &record, bool keepRecord);
     // The same for a record kept as that text of it.
     void fileRecord(Job &record, const QByteArray &text);
-    // Records as they come from a file: a running or stopped one runs again
-    // from the start.
-    static void prepareLoadedRecord(Job &record);
-    // A parent job of a restored list that was running when the program
-    // ended: its records wait again and what its running sub-jobs wrote goes.
-    // True when the job was one.
-    // A job still to run holds the name of its final output again (an empty
-    // file, made only where nothing stands).
-    static void holdNameOf(const QList<Job> &records);
-    // What the checks of a restored job decided: its records as they go
-    // into the queue, the record of its files the queue keeps (none when
-    // empty), and the files it names that nothing proves are its own and
-    // still stand.
-    struct Restored
-    {
-        QList<Job> records;
-        bool reset = false;
-        JobFileRecord written;
-        QString writtenText;
-        QStringList unprovenThere;
-        // Why it waits for the user (heldReason); empty where it doesn't.
-        QString heldReason;
-        // The files made for it to hold again (filesToClaim), as they were
-        // looked at.
-        QVector<ProgramFiles::Seen> claims;
-    };
-    // The record of the job's files is taken as far as the seals for the
-    // list it came from prove it (written, read so; unproven: the files it
-    // names that they don't). A job stopped after steps whose files nothing
-    // proves is one as well: it runs again from its start. It looks at the
-    // file system and the job alone, never at the queue, so it runs on the
-    // packs' threads ahead of the job's taking in.
-    static Restored restoredJob(QList<Job> records, JobFileRecord written, const QStringList &unproven,
-                                bool readsRecorded);
-    // The texts a loaded job's records are kept as (the text read where
-    // nothing of the record changed), made as prepareLoadedRecord leaves
-    // the records; allUnchanged: all of them as read.
-    static QVector<QByteArray> keptTextsOf(QList<Job> records, const QVector<QByteArray> &read, bool reset,
-                                           bool *allUnchanged);
-    // A record's temporary folder as moveIntoOwnFolder and
-    // followTempPathChange judge it, against the temporary path set in
-    // Config (resolved: root): that path itself, or a folder the program
-    // made beneath another (empty where it is none); and whether a job's
-    // records have either.
-    static bool namesTempPathItself(const QString &tempPath, const QString &root);
-    static QString earlierJobFolder(const QString &tempPath, const QString &root);
-    static bool mayMoveFolders(const QList<Job> &records, const QString &configured);
-    // An interrupted job that was muxing its result again to mend its sync
-    // goes on with that (see there): false where it is no such job.
-    static bool resumeCorrection(QList<Job> &records, JobFileRecord &written);
-    // A job whose records name the temporary path set in Config itself as
-    // its temporary folder (as an earlier release queued every job) gets a
-    // folder of its own beneath it, the files its steps write there named in
-    // that folder, and runs from its start. True when the job was one.
-    bool moveIntoOwnFolder(QList<Job> &records);
-    // A job still to run whose folder the program made beneath a temporary
-    // path set in Config before: it keeps that folder until it ends where
-    // its sealed record shows files of its own there, and otherwise gets a
-    // folder beneath the path set now, its records naming that one (the
-    // empty old folder goes). True when its records changed.
-    bool followTempPathChange(QList<Job> &records);
     // Removes what the record kept for the parent says its steps brought
     // into being (and may go), with the rules of the job side, and drops the
     // record; gives the files removed.
@@ -316,17 +255,9 @@ private:
     // The same with the job's record at hand (not kept in the queue).
     QStringList removeWrittenFiles(const QString &parentId, JobFileRecord written, const QList<Job> &records,
                                    const QStringList &alsoGo = QStringList());
-    // The removal itself, the queue left as it is: written is left with
-    // what stays the job's.
-    static QStringList removeOwnFiles(const QString &parentId, JobFileRecord &written, const QList<Job> &records,
-                                      const QStringList &alsoGo);
     // The files the program made for a job that leaves the queue that no
     // other queued job uses: their claims of the job are given up.
     QStringList filesMadeForJobThatGo(const QString &parentId) const;
-    // The files made for a restored job that its record proves are the
-    // program's again (filesToClaim), held for it as when it was queued.
-    static QStringList filesToClaim(const JobFileRecord &written);
-    static void claimFilesMadeForJob(const QVector<ProgramFiles::Seen> &files);
     // The record of the files the job brought into being, as the queue
     // keeps it, and keeping a new one.
     JobFileRecord writtenFilesOf(const QString &parentId) const;
@@ -339,25 +270,6 @@ private:
     // job's file record: a stored call of the job reads nothing else outside
     // its folders.
     void noteReadsOfJob(const Job &record);
-    // What a loaded job's record (of the job of records) says of its reads,
-    // as far as its list (readsRecorded: one that records every job's)
-    // proves it.
-    static void settleReads(JobFileRecord &written, const QList<Job> &records, bool readsRecorded);
-    // The files the job's steps read outside its folders.
-    static QStringList readsOutsideFolders(const QList<Job> &records);
-    // A job whose record can't prove what it reads outside its folders
-    // waits for the user: why, naming those files (empty where it may run).
-    static QString heldReason(const QList<Job> &records, const JobFileRecord &written);
-    // Its waiting steps postponed, saying why in their row; true where a
-    // step was held.
-    static bool holdForTheUser(QList<Job> &records, const QString &reason);
-    // The console's words for the jobs of a list held so: how many, and the
-    // reasons of the first few.
-    static void sayHeldJobs(int held, const QStringList &reasons);
-    // A job of a list that a failure ended stays so: its failed step's row
-    // and the console say it failed in an earlier run and that Reset runs it
-    // again. True where its record changed.
-    static bool noteEarlierFailure(QList<Job> &records);
     // The user started or released a job held so: what its steps read is
     // the job's from now on, sealed with its record.
     void letHeldJobRead(const QString &parentId);

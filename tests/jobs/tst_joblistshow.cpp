@@ -1,0 +1,92 @@
+#include "jobs/queue/JobListShow.h"
+
+#include "core/messaging/ConsoleOutput.h"
+#include "support/MessageRecorder.h"
+
+#include <QtTest>
+
+// What the console says once a job list is in: a few held jobs one by one,
+// thousands in one line (their rows name their files); the line about files
+// that prove nothing once a run; how many jobs came in; and the jobs a list
+// the user loaded left out, as an error, where a restore leaves those to the
+// one who restored it.
+class TestJobListShow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void saidOnceTheListIsIn_data();
+    void saidOnceTheListIsIn();
+};
+
+void TestJobListShow::saidOnceTheListIsIn_data()
+{
+    QTest::addColumn<bool>("restoring");
+    QTest::addColumn<int>("jobs");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<bool>("unprovenThere");
+    QTest::addColumn<bool>("unprovenSaid"); // said by an earlier load of this run
+    QTest::addColumn<QStringList>("refusals");
+    QTest::addColumn<QStringList>("console"); // how its lines begin, in order
+    QTest::addColumn<bool>("error");
+    QTest::newRow("a plain list") << false << 3 << 0 << false << false << QStringList() << QStringList{"Loaded 3 job(s)"}
+                                  << false;
+    QTest::newRow("five held: each named")
+        << true << 7 << 5 << false << false << QStringList()
+        << QStringList{"Waits for you: J0", "Waits for you: J1", "Waits for you: J2", "Waits for you: J3",
+                       "Waits for you: J4", "Loaded 7 job(s)"}
+        << false;
+    QTest::newRow("six held: one line") << true << 6 << 6 << false << false << QStringList()
+                                        << QStringList{"6 jobs wait for you", "Loaded 6 job(s)"} << false;
+    QTest::newRow("files that prove nothing")
+        << true << 2 << 0 << true << false << QStringList()
+        << QStringList{"Files the saved queue records as made by its jobs prove nothing (the key changed)",
+                       "Loaded 2 job(s)"}
+        << false;
+    QTest::newRow("files that prove nothing, said before")
+        << true << 2 << 0 << true << true << QStringList() << QStringList{"Loaded 2 job(s)"} << false;
+    QTest::newRow("a loaded list, a job left out")
+        << false << 1 << 0 << false << false << QStringList{"job J9: damaged"} << QStringList{"Loaded 1 job(s)"}
+        << true;
+    QTest::newRow("a restored list, a job left out")
+        << true << 1 << 0 << false << false << QStringList{"job J9: damaged"} << QStringList{"Loaded 1 job(s)"}
+        << false;
+    QTest::newRow("nothing came in") << false << 0 << 0 << false << false << QStringList{"job J9: damaged"}
+                                     << QStringList() << true;
+}
+
+void TestJobListShow::saidOnceTheListIsIn()
+{
+    QFETCH(bool, restoring);
+    QFETCH(int, jobs);
+    QFETCH(int, held);
+    QFETCH(bool, unprovenThere);
+    QFETCH(bool, unprovenSaid);
+    QFETCH(QStringList, refusals);
+    QFETCH(QStringList, console);
+    QFETCH(bool, error);
+    MessageRecorder messages;
+    JobListShow show(QStringLiteral("/lists/queue.jobs"), restoring);
+    for (int i = 0; i < jobs; ++i)
+        show.filed(QStringLiteral("J%1").arg(i), i < held ? QStringLiteral("Waits for you: J%1").arg(i) : QString());
+    if (unprovenThere)
+        show.noteUnprovenThere();
+    QCOMPARE(show.filedJobs(), jobs);
+    // Its reason is asked for only where the line is due.
+    QCOMPARE(show.saysUnproven(unprovenSaid), unprovenThere && !unprovenSaid);
+    bool said = unprovenSaid;
+    show.sayEnd(refusals, QStringLiteral("the key changed"), &said);
+    QCOMPARE(said, unprovenThere || unprovenSaid);
+    const QStringList lines = messages.texts(CONSOLE);
+    QCOMPARE(lines.size(), console.size());
+    for (int i = 0; i < lines.size(); ++i)
+        QVERIFY2(lines.at(i).startsWith(console.at(i)), qPrintable(lines.at(i)));
+    const QStringList errors = messages.texts(ERROR);
+    QCOMPARE(errors.size(), error ? 1 : 0);
+    if (error)
+        QVERIFY2(errors.first().contains(refusals.first()) && errors.first().contains(QStringLiteral("/lists/queue.jobs")),
+                 qPrintable(errors.first()));
+}
+
+QTEST_GUILESS_MAIN(TestJobListShow)
+#include "tst_joblistshow.moc"
