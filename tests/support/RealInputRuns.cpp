@@ -84,7 +84,8 @@ bool canShare(const Run &first, const Run &run)
 {
     const auto baseName = [](const Run &each) { return QFileInfo(each.input).completeBaseName(); };
     if (first.container != run.container || first.settings != run.settings
-        || first.subtitlesPassedThrough != run.subtitlesPassedThrough || !first.fakeTool.isEmpty()
+        || first.subtitlesPassedThrough != run.subtitlesPassedThrough || first.ownConsole || run.ownConsole
+        || !first.fakeTool.isEmpty()
         || !run.fakeTool.isEmpty() || !QFileInfo(first.input).isFile() || !QFileInfo(run.input).isFile()
         || baseName(first) == baseName(run))
         return false;
