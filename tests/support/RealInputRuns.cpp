@@ -264,7 +264,8 @@ void Table::runAll()
             running.push_back(starts.at(next));
             ++next;
         }
-        finishRun(*running.front(), TestTimeouts::ms(180000));
+        // A shared start converts its inputs one after the other.
+        finishRun(*running.front(), TestTimeouts::ms(180000 + 60000 * int(running.front()->sharers.size())));
         running.erase(running.begin());
     }
 }
