@@ -20,7 +20,10 @@
 // carries sync markers (a white flash and a beep at 1 and 3 s): each result
 // holds the streams it should, lasts as long as its input and has beep
 // minus flash within 40 ms of the input's at every marker. The runs of all
-// rows start together, a few at a time, before the rows are checked.
+// rows start together, a few at a time, before the rows are checked; rows of
+// the same container on files of different names share one start, each
+// checking its own job and result, where the row counts nothing the console
+// says.
 class TestRealCodecs : public EndToEndFixture
 {
     Q_OBJECT
@@ -171,8 +174,12 @@ void TestRealCodecs::initTestCase()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     // The rows are not about the encoder's two passes.
     m_table.settings << RealInputRuns::x264OnePass;
-    for (const CodecRow &row : codecRows)
-        m_table.addRun(row.name, row.input, row.container, "").subtitlesPassedThrough = false;
+    for (const CodecRow &row : codecRows) {
+        Run &run = m_table.addRun(row.name, row.input, row.container, "");
+        run.subtitlesPassedThrough = false;
+        run.ownConsole = *row.said != '\0';
+    }
+    m_table.shareStarts = true;
     m_table.runAll();
 }
 
@@ -196,7 +203,7 @@ void TestRealCodecs::comesOutInSync()
     QFETCH(QString, said);
     QVERIFY(size_t(index) < m_table.runs.size());
     const Run &run = *m_table.runs.at(size_t(index));
-    QVERIFY2(run.closed() && run.console.contains(" finished!"), run.console.right(3000).constData());
+    QVERIFY2(run.closed() && run.jobFinished(), run.console.right(3000).constData());
     const QString output = run.output();
     QVERIFY2(!output.isEmpty(), run.console.right(3000).constData());
 

@@ -33,7 +33,11 @@
 // live (VP8 and Opus, no length and no index, a still stretch without
 // pictures), measured from its packets, and AV1 in WebM, which only ffmpeg
 // decodes, and a screen recording with ALAC sound. The program runs of all rows start
-// together, a few at a time, before the rows are checked.
+// together, a few at a time, before the rows are checked; rows of the same
+// container and settings on files of different names share one start, each
+// checking its own job and result (a row that counts what the console names
+// has a start of its own, and one that must find nothing left out finds it
+// in every job of its start).
 class TestRealInputs2 : public EndToEndFixture
 {
     Q_OBJECT
@@ -338,9 +342,11 @@ void TestRealInputs2::initTestCase()
         // Subtitles are left to the defaults.
         Run &run = m_table.addRun(row.name, row.input, row.container, "");
         run.subtitlesPassedThrough = false;
+        run.ownConsole = *row.leftOut != '\0';
         if (!RealInputRuns::isOneOf(row.input, timedInputs))
             run.settings << RealInputRuns::x264OnePass;
     }
+    m_table.shareStarts = true;
     m_table.runAll();
 }
 
@@ -366,7 +372,7 @@ void TestRealInputs2::comesOutInSync()
     QFETCH(bool, deinterlaced);
     QVERIFY(size_t(index) < m_table.runs.size());
     const Run &run = *m_table.runs.at(size_t(index));
-    QVERIFY2(run.closed() && run.console.contains(" finished!"), run.console.right(3000).constData());
+    QVERIFY2(run.closed() && run.jobFinished(), run.console.right(3000).constData());
     const QString output = run.output();
     QVERIFY2(!output.isEmpty(), run.console.right(3000).constData());
 

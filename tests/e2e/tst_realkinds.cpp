@@ -30,7 +30,9 @@
 // converts and stays in sync), and a Blu-ray stream so cut with a PGS
 // subtitle (copied out by ffmpeg in the job, where tsMuxeR is missing: into
 // mkv, and beside an mp4, every event where the source shows it against the
-// picture).
+// picture). Rows of the same container and settings on files of different
+// names share one program start, each checking its own job and result; a
+// row that counts what the console says has a start of its own.
 class TestRealKinds : public EndToEndFixture
 {
     Q_OBJECT
@@ -322,11 +324,13 @@ void TestRealKinds::initTestCase()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     for (const KindRow &row : kindRows) {
         Run &run = m_table.addRun(row.name, row.input, row.container, row.settings);
+        run.ownConsole = row.refused || *row.said != '\0';
         // The animations' frames keep their own times through both passes
         // the defaults run; the other rows are not about the passes.
         if (!RealInputRuns::isOneOf(row.input, animations))
             run.settings << RealInputRuns::x264OnePass;
     }
+    m_table.shareStarts = true;
     m_table.runAll();
 }
 
@@ -367,7 +371,7 @@ void TestRealKinds::convertsAsTheSourceIs()
         QVERIFY2(!run.console.contains("frame count"), run.console.right(3000).constData());
         return;
     }
-    QVERIFY2(run.closed() && run.console.contains(" finished!"), run.console.right(3000).constData());
+    QVERIFY2(run.closed() && run.jobFinished(), run.console.right(3000).constData());
     const QString output = run.output();
     QVERIFY2(!output.isEmpty(), run.console.right(3000).constData());
 

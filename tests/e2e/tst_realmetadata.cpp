@@ -24,7 +24,8 @@
 // second forced; an mp4 with a named video and a named timed-text subtitle; an m4a (sound alone) with a named track
 // and chapters; an m4a and an Ogg file of sound alone with two named
 // tracks. The runs of all rows start together, a few at a time, before the
-// rows are checked.
+// rows are checked; rows of the same container on files of different names
+// share one start, each checking its own job and result.
 class TestRealMetadata : public EndToEndFixture
 {
     Q_OBJECT
@@ -280,6 +281,7 @@ void TestRealMetadata::initTestCase()
     m_table.settings << RealInputRuns::x264OnePass;
     for (const MetadataRow &row : metadataRows)
         m_table.addRun(row.name, row.input, row.container, "");
+    m_table.shareStarts = true;
     m_table.runAll();
 }
 
@@ -297,7 +299,7 @@ void TestRealMetadata::tracksKeepWhatTheyCarry()
     QVERIFY(size_t(index) < m_table.runs.size());
     const RealInputRuns::Run &run = *m_table.runs.at(size_t(index));
     const QByteArray tail = run.console.right(3000);
-    QVERIFY2(run.closed() && run.console.contains(" finished!"), tail.constData());
+    QVERIFY2(run.closed() && run.jobFinished(), tail.constData());
     const QString output = run.output();
     QVERIFY2(!output.isEmpty(), tail.constData());
 

@@ -248,6 +248,10 @@ void TestRealStreams::initTestCase()
         run.fakeTool = QLatin1String(row.fakeTool);
         run.fakeScenario = QLatin1String(row.fakeScenario);
     }
+    // Rows of the same container and settings on files of different names
+    // share one start, each checking its own job and result; a row with a
+    // stand-in tool has a start of its own.
+    m_table.shareStarts = true;
     m_table.runAll();
 }
 
@@ -295,7 +299,7 @@ void TestRealStreams::streamsComeThrough()
         return;
     }
 
-    QVERIFY2(run.exitCode == 0 && run.console.contains(" finished!"), tail.constData());
+    QVERIFY2(run.exitCode == 0 && run.jobFinished(), tail.constData());
     const QString output = run.output();
     QVERIFY2(!output.isEmpty(), tail.constData());
     const InputComparison::MediaFacts input = InputComparison::read(run.reference);

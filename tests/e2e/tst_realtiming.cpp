@@ -18,7 +18,9 @@
 // streams as they are (WMA goes into Matroska only), mp4; every result
 // holds the input's streams, lasts as long and has beep minus flash within
 // 40 ms of the input's at every marker, also after the gap. The runs of all rows start
-// together, a few at a time, before the rows are checked.
+// together, a few at a time, before the rows are checked; rows of the same
+// container and settings on files of different names share one start, each
+// checking its own job and result.
 class TestRealTiming : public EndToEndFixture
 {
     Q_OBJECT
@@ -84,6 +86,7 @@ void TestRealTiming::initTestCase()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     // The rows are not about the encoder's two passes.
     m_table.settings << RealInputRuns::x264OnePass;
+    m_table.shareStarts = true;
     for (const Row &row : rows)
         m_table.addRun(row.name, row.input, row.container, row.settings).subtitlesPassedThrough = false;
     m_table.runAll();
@@ -104,7 +107,7 @@ void TestRealTiming::keepsTime()
     QFETCH(QString, inputName);
     QVERIFY(size_t(index) < m_table.runs.size());
     const Run &run = *m_table.runs.at(size_t(index));
-    QVERIFY2(run.closed() && run.console.contains(" finished!"), run.console.right(3000).constData());
+    QVERIFY2(run.closed() && run.jobFinished(), run.console.right(3000).constData());
     const QString output = run.output();
     QVERIFY2(!output.isEmpty(), run.console.right(3000).constData());
 

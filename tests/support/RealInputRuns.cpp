@@ -7,10 +7,14 @@
 #include "support/TestTimeouts.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
+
+#include <functional>
 
 namespace RealInputRuns {
 
@@ -84,9 +88,14 @@ bool canShare(const Run &first, const Run &run)
 {
     const auto baseName = [](const Run &each) { return QFileInfo(each.input).completeBaseName(); };
     if (first.container != run.container || first.settings != run.settings
-        || first.subtitlesPassedThrough != run.subtitlesPassedThrough || !first.fakeTool.isEmpty()
+        || first.subtitlesPassedThrough != run.subtitlesPassedThrough || first.ownConsole || run.ownConsole
+        || !first.fakeTool.isEmpty()
         || !run.fakeTool.isEmpty() || !QFileInfo(first.input).isFile() || !QFileInfo(run.input).isFile()
         || baseName(first) == baseName(run))
+        return false;
+    // A start converts its inputs one after the other: a few to a start
+    // keep the starts of a table short enough to run side by side.
+    if (first.sharers.size() >= 3)
         return false;
     for (const Run *sharer : first.sharers) {
         if (baseName(*sharer) == baseName(run))
@@ -95,18 +104,23 @@ bool canShare(const Run &first, const Run &run)
     return true;
 }
 
-void finishRun(Run &run, int limitMs)
+// Takes the outcome of a run whose program ended by itself (inTime) or is
+// ended here, for the run and the runs its start converts. Called from the
+// process's own finished signal: the process stays until the table's runs
+// have all ended.
+void finishRun(Run &run, bool inTime, QObject *context)
 {
-    if (!run.process)
+    QProcess *process = run.process.get();
+    if (!process)
         return;
-    run.ended = run.process->waitForFinished(limitMs) && run.process->exitStatus() == QProcess::NormalExit;
-    if (run.process->state() != QProcess::NotRunning) {
-        run.process->kill();
-        run.process->waitForFinished(TestTimeouts::ms(10000));
+    QObject::disconnect(process, nullptr, context, nullptr);
+    run.ended = inTime && process->state() == QProcess::NotRunning && process->exitStatus() == QProcess::NormalExit;
+    if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(TestTimeouts::ms(10000));
     }
-    run.exitCode = run.ended ? run.process->exitCode() : -1;
-    run.console = run.process->readAll();
-    run.process.reset();
+    run.exitCode = run.ended ? process->exitCode() : -1;
+    run.console = process->readAll();
     for (Run *sharer : run.sharers) {
         sharer->ended = run.ended;
         sharer->exitCode = run.exitCode;
@@ -255,17 +269,44 @@ void Table::runAll()
         first->sharers.push_back(run.get());
         first->sharedStart = run->sharedStart = true;
     }
+    // The next start begins as soon as any run ends, not only the oldest:
+    // a short job behind a long one would leave a core idle.
+    QEventLoop loop;
+    QObject context;
     size_t next = 0;
-    std::vector<Run *> running;
-    while (next < starts.size() || !running.empty()) {
-        while (next < starts.size() && int(running.size()) < parallel) {
-            startRun(*starts.at(next));
-            running.push_back(starts.at(next));
-            ++next;
+    int running = 0;
+    std::function<void()> startMore = [&]() {
+        while (next < starts.size() && running < parallel) {
+            Run *run = starts.at(next++);
+            startRun(*run);
+            if (!run->process || run->process->state() == QProcess::NotRunning) {
+                finishRun(*run, false, &context);
+                continue;
+            }
+            ++running;
+            // A shared start converts its inputs one after the other.
+            auto *limit = new QTimer(&context);
+            limit->setSingleShot(true);
+            auto end = [&, run, limit](bool inTime) {
+                limit->deleteLater();
+                QObject::disconnect(limit, nullptr, &context, nullptr);
+                finishRun(*run, inTime, &context);
+                --running;
+                startMore();
+                if (running == 0 && next >= starts.size())
+                    loop.quit();
+            };
+            QObject::connect(run->process.get(), QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &context,
+                             [end]() { end(true); });
+            QObject::connect(limit, &QTimer::timeout, &context, [end]() { end(false); });
+            limit->start(TestTimeouts::ms(180000 + 60000 * int(run->sharers.size())));
         }
-        finishRun(*running.front(), TestTimeouts::ms(180000));
-        running.erase(running.begin());
-    }
+    };
+    startMore();
+    if (running > 0)
+        loop.exec();
+    for (Run *start : starts)
+        start->process.reset();
 }
 
 } // namespace RealInputRuns

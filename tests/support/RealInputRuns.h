@@ -76,6 +76,9 @@ struct Run
     bool subtitlesPassedThrough = true;
     QString fakeTool; // a stand-in put first on the search path
     QString fakeScenario;
+    // The row counts what the console says of its job, which names no job:
+    // its start converts nothing else.
+    bool ownConsole = false;
 
     std::shared_ptr<QTemporaryDir> dir; // the folder of the program start, shared where the start is
     bool sharedStart = false;           // one program start converts this run's input and others'
