@@ -279,11 +279,17 @@ JobManager::JobManager(QObject *parent, const QString &settingsFolder, int paral
     m_loadTimer->setSingleShot(true);
     m_loadTimer->setInterval(0);
     connect(m_loadTimer, &QTimer::timeout, this, &JobManager::continueLoad);
+    // A timer started in one turn of the event loop fires in the next at the
+    // soonest: the step started from this one comes a turn later.
+    m_yieldTimer = new QTimer(this);
+    m_yieldTimer->setSingleShot(true);
+    m_yieldTimer->setInterval(0);
+    connect(m_yieldTimer, &QTimer::timeout, m_loadTimer, qOverload<>(&QTimer::start));
     m_loadWatch = new QFutureWatcher<void>(this);
     connect(m_loadWatch, &QFutureWatcher<void>::finished, this, [this] {
         // The load goes on as from its timer, in turn with the window's own.
         if (std::exchange(m_loadWaits, false))
-            m_loadTimer->start();
+            scheduleLoadStep();
     });
     m_packWatch = new QFutureWatcher<void>(this);
     connect(m_packWatch, &QFutureWatcher<void>::finished, this, [this] { takeMadePacks(); });
@@ -344,6 +350,7 @@ void JobManager::connectToTab(QObject *tab)
     checkedConnect(this, SIGNAL(startEndFor(QString, QString, QString)), tab,
                    SLOT(startEndFor(QString, QString, QString)));
     checkedConnect(this, SIGNAL(loadingJobs(bool)), tab, SLOT(setLoadingJobs(bool)));
+    checkedConnect(tab, SIGNAL(rowsJoined()), this, SLOT(yieldLoad()));
     checkedConnect(tab, SIGNAL(start(QStringList)), this, SLOT(startJobs(QStringList)));
     checkedConnect(tab, SIGNAL(stop(QStringList)), this, SLOT(stopJobs(QStringList)));
     checkedConnect(tab, SIGNAL(postpone(QStringList)), this, SLOT(postponeJobs(QStringList)));
@@ -1637,11 +1644,26 @@ void JobManager::startLoad(const QString &path, bool restoring)
         m_waitingLoads << qMakePair(path, restoring);
         return;
     }
+    m_loadYields = false;
     if (!beginLoad(path, restoring)) {
         emit jobListLoaded(path, false);
         return;
     }
     if (!loadStep(stepBudget) && !m_loadWaits)
+        scheduleLoadStep();
+}
+
+void JobManager::yieldLoad()
+{
+    if (m_load)
+        m_loadYields = true;
+}
+
+void JobManager::scheduleLoadStep()
+{
+    if (std::exchange(m_loadYields, false))
+        m_yieldTimer->start();
+    else
         m_loadTimer->start();
 }
 
@@ -1655,9 +1677,9 @@ void JobManager::continueLoad()
         bool ended = false;
         do {
             ended = loadStep(continuedStepBudget);
-        } while (!ended && !m_loadWaits && clock.elapsed() < continuedStepMs);
+        } while (!ended && !m_loadWaits && !m_loadYields && clock.elapsed() < continuedStepMs);
         if (!ended && !m_loadWaits)
-            m_loadTimer->start();
+            scheduleLoadStep();
     } else if (!m_waitingLoads.isEmpty()) {
         const QPair<QString, bool> next = m_waitingLoads.takeFirst();
         startLoad(next.first, next.second);

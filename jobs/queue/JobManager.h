@@ -194,6 +194,10 @@ public slots:
     // returns. jobListLoaded tells the end. Lists asked for while one loads
     // follow it in turn.
     void loadJobListInSteps(const QString &path);
+    // Rows of the list joined the queue tab: the window lays them out in its
+    // next turn, and the next step waits for the turn after that, so that
+    // the two never hold the window together.
+    void yieldLoad();
     // Loads the queue the program saved for itself, in steps as above. A job
     // that was running when the program ended waits to run again, and what
     // the list records as brought into being by it is removed (never what a
@@ -300,6 +304,8 @@ private:
     bool groupList(ListLoad &load, bool timed, bool first);
     void endLoad(bool accepted);
     void continueLoad();
+    // The next step from the event loop, one turn later where it yields.
+    void scheduleLoadStep();
     void startLoad(const QString &path, bool restoring);
     // The map keeps the ids in their case-sensitive order, which is the id order.
     mutable Store m_jobs;
@@ -361,6 +367,8 @@ private:
     // done, never holding the window meanwhile.
     QFutureWatcher<void> *m_loadWatch = nullptr;
     bool m_loadWaits = false;
+    QTimer *m_yieldTimer = nullptr;
+    bool m_loadYields = false;
     // The same for the packs made later.
     QFutureWatcher<void> *m_packWatch = nullptr;
     bool m_lastLoadAccepted = false;

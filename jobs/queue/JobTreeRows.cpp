@@ -338,6 +338,8 @@ void VdxJobManagerTab::showWaitingRows()
         m_parentRowNumbers.insert(rows.at(i)->text(IdColumn), first + i);
     if (!tree->viewport()->styleSheet().isEmpty())
         setBackgroundImage(false, tree, hintImage);
+    if (m_loadingJobs)
+        emit rowsJoined();
 }
 
 void VdxJobManagerTab::removeJobsWithOutput(const QString &output)

@@ -82,6 +82,9 @@ signals:
     // No sub-job runs any more (the last one stopped, failed or ended): the
     // progress it showed is history.
     void jobProgressEnded();
+    // Rows of a list that comes in joined the tree: the window lays the tree
+    // out in its next turn.
+    void rowsJoined();
 
 public slots:
     void getParallelLocalJobCount();

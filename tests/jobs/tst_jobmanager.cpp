@@ -94,6 +94,7 @@ signals:
     void changeJobs(const QString &parentID, const QString &from, const QString &to);
     void changeJobPriority(const QString &parentID, const int level);
     void showSubJobs(const QString &parentID);
+    void rowsJoined();
 
 public slots:
     void updateJob(Job *job) { updated << job->id(); }

@@ -1191,9 +1191,39 @@ void TestJobQueueTab::longListComesInOrderWithOneRowPerJob()
     }
     const QString path = m_folder.filePath(QStringLiteral("long.jobs"));
     QVERIFY(writeJobList(path, texts));
+    // The tree lays out rows that joined in the event loop's next turn (a
+    // timer of no interval, as here); a load step in that same turn would
+    // hold the window for both. Rows join while the list comes in.
+    QTimer layoutTurn;
+    QTimer turnAfter;
+    for (QTimer *turn : {&layoutTurn, &turnAfter}) {
+        turn->setSingleShot(true);
+        turn->setInterval(0);
+    }
+    int joins = 0;
+    int rowsAtFirstJoin = 0;
+    bool inLayoutTurn = false;
+    QStringList recordsInLayoutTurn;
+    connect(queue.tab.get(), &VdxJobManagerTab::rowsJoined, this, [&] {
+        if (++joins == 1)
+            rowsAtFirstJoin = queue.tree()->topLevelItemCount();
+        layoutTurn.start();
+    });
+    connect(&layoutTurn, &QTimer::timeout, this, [&] {
+        inLayoutTurn = true;
+        turnAfter.start();
+    });
+    connect(&turnAfter, &QTimer::timeout, this, [&] { inLayoutTurn = false; });
+    connect(queue.manager.get(), &JobManager::updateJob, this, [&](Job *job) {
+        if (inLayoutTurn)
+            recordsInLayoutTurn << job->id();
+    });
     QSignalSpy loaded(queue.manager.get(), &JobManager::jobListLoaded);
     queue.manager->loadJobListInSteps(path);
     QVERIFY(loaded.wait(TestTimeouts::ms(30000)));
+    QVERIFY2(joins >= 2, qPrintable(QString::number(joins)));
+    QVERIFY(rowsAtFirstJoin > 0 && rowsAtFirstJoin < parents.size());
+    QCOMPARE(recordsInLayoutTurn, QStringList());
     QCOMPARE(queue.tab->jobCount(), parents.size());
     QCOMPARE(queue.tree()->topLevelItemCount(), parents.size());
     QStringList shown;
