@@ -1901,6 +1901,10 @@ const struct
     {"the encoder flags other colours", "deinterlaced", "x264",
      "for a in \"$@\"; do shift; [ \"$a\" = bt470bg ] && a=bt709; set -- \"$@\" \"$a\"; done\n",
      "the video's colour matrix reads bt709 where the job was to make bt470bg", nullptr},
+    {"the final mux is given the picture coded anew as MPEG-4", "deinterlaced", "mkvmerge",
+     "for a in \"$@\"; do shift; case $a in *.264) ffmpeg -v error -i \"$a\" -c:v mpeg4 -q:v 5 \"$a.avi\" && "
+     "a=$a.avi ;; esac; set -- \"$@\" \"$a\"; done\n",
+     "the video is MPEG-4, where the job makes H.264", nullptr},
     {"an anamorphic source re-encoded into mp4", "into mp4", nullptr, nullptr, nullptr,
      "352x288 16:9 progressive 25/1"},
     // The muxer rounds the pixels' aspect: within 1 % of the source's.
