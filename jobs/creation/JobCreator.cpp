@@ -39,6 +39,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 
@@ -569,6 +570,7 @@ int promisedRate(const QStringList &entry)
     return rate > 48000 && format == QLatin1String("aac") ? -1 : rate;
 }
 
+
 // The chapters the final mux writes from the job's list: this source's
 // entries, placed as its selection places them. Promised only into Matroska
 // or the mov family, which keep them as written, where the muxer writes
@@ -611,6 +613,24 @@ bool promisedChapters(const QString &container, const QString &chapters, const Q
 
 } // namespace
 
+// The codec the audio chain makes of an entry it encodes, as ffprobe names
+// it: its target format's, whichever encoder makes it ("pcm" for PCM of
+// the sample form the chain picks). None for ALAC, which the AAC target's
+// encoders make on request, nor for a stream passed through, which the
+// chain may still code anew (LATM, an edit list, Vorbis into mp4) and whose
+// copy the calls prove or not.
+QString JobCreator::promisedSoundCodec(const QStringList &entry)
+{
+    if (entry.value(AudioQueue::EncodingMode).trimmed() == QLatin1String("passthrough"))
+        return QString();
+    const QString format = entry.value(AudioQueue::TargetFormat).trimmed().toLower();
+    if (format == QLatin1String("aac"))
+        return entry.value(AudioQueue::DtsByteSwap).trimmed() == QLatin1String("alac") ? QString() : format;
+    static const QHash<QString, QString> codecs{{"mp3", "mp3"},   {"ogg", "vorbis"}, {"ac3", "ac3"}, {"flac", "flac"},
+                                                {"pcm", "pcm"},   {"dts", "dts"},    {"opus", "opus"}};
+    return codecs.value(format);
+}
+
 void JobCreator::noteExpectations(const MainModelJobElement &main, const QString &audioQueue, int firstRecord,
                                   const QString &chapters, const QStringList &sourceCalls, bool addChapterTime,
                                   const QString &muxerAddition)
@@ -643,6 +663,8 @@ void JobCreator::noteExpectations(const MainModelJobElement &main, const QString
         expected.audioSources << (ofInput && numbered && index >= 0 ? index : -1);
         expected.audioChannels << promisedChannels(entry);
         expected.audioRates << promisedRate(entry);
+        // The user's own options to the muxer may code it anew.
+        expected.audioCodecs << (muxerAddition.trimmed().isEmpty() ? promisedSoundCodec(entry) : QString());
     }
     expected.chaptersPromised =
         promisedChapters(m_jobContainer, chapters, sourceCalls, addChapterTime, &expected.chapters,

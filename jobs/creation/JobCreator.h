@@ -46,6 +46,9 @@ public:
     // The parent id of a source: hh_mm_ss and hundredths of a second, the
     // source title text and the source index.
     static QString parentJobId(const QTime &time, const QString &sourceTitle, int sourceIndex);
+    // The codec, as ffprobe names it, the audio chain makes of an entry of
+    // the audio queue (split); empty where the entry does not tell.
+    static QString promisedSoundCodec(const QStringList &entry);
 
     // State of the current source (for the creators' slots and for tests).
     QString jobOutput() const { return m_jobOutput; }

@@ -4,6 +4,7 @@
 #include "core/CommandText.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -59,6 +60,71 @@ QStringList lastEncoderCall(const QStringList &sourceCalls, QString *encoder)
         }
     }
     return {};
+}
+
+// The codec an encoder call makes, as ffprobe names it; empty where it is
+// no encoder's call (a decoder's, writing raw pictures) or an encoder's
+// whose codec its call does not show (unknown set true then).
+QString codecOfCall(const QStringList &arguments, bool *unknown)
+{
+    const QString program = QFileInfo(arguments.first()).fileName();
+    *unknown = false;
+    if (program == QLatin1String("x264"))
+        return QStringLiteral("h264");
+    if (program == QLatin1String("x265") || program == QLatin1String("kvazaar"))
+        return QStringLiteral("hevc");
+    QString codec;
+    if (program == QLatin1String("vpxenc")) {
+        const int at = int(arguments.indexOf(QRegularExpression(QStringLiteral("^--codec(=.*)?$"))));
+        if (at >= 0)
+            codec = arguments.at(at).contains(QLatin1Char('=')) ? arguments.at(at).section(QLatin1Char('='), 1)
+                                                                : arguments.value(at + 1);
+        *unknown = codec != QLatin1String("vp8") && codec != QLatin1String("vp9");
+        return *unknown ? QString() : codec;
+    }
+    static const QHash<QString, QString> ffmpegCodecs{
+        {"libx264", "h264"}, {"libx265", "hevc"}, {"libvpx", "vp8"}, {"libvpx-vp9", "vp9"},
+        {"prores", "prores"}, {"prores_ks", "prores"}, {"prores_aw", "prores"}, {"prores_kostya", "prores"},
+        {"prores_anatoliy", "prores"}};
+    if (program == QLatin1String("ffmpeg")) {
+        codec = encoderOption(arguments, "-vcodec");
+        if (codec.isEmpty())
+            codec = encoderOption(arguments, "-c:v");
+        if (codec.isEmpty() || codec == QLatin1String("rawvideo") || codec == QLatin1String("wrapped_avframe"))
+            return QString();
+    } else if (program == QLatin1String("mencoder")) {
+        codec = encoderOption(arguments, "-ovc");
+        if (codec.isEmpty() || codec == QLatin1String("raw"))
+            return QString();
+        *unknown = codec != QLatin1String("xvid");
+        return *unknown ? QString() : QStringLiteral("mpeg4");
+    } else if (program.startsWith(QLatin1String("cuda")) || program == QLatin1String("DivX265")) {
+        *unknown = true;
+        return QString();
+    } else {
+        return QString();
+    }
+    *unknown = !ffmpegCodecs.contains(codec);
+    return ffmpegCodecs.value(codec);
+}
+
+// The codec the last encoder call of the list makes; empty where it is not
+// known, or no call is an encoder's the reading knows.
+QString encodedCodec(const QStringList &sourceCalls)
+{
+    for (int i = int(sourceCalls.size()) - 1; i >= 1; --i) {
+        QString error;
+        const QStringList arguments = CommandText::splitArguments(sourceCalls.at(i), &error);
+        if (!error.isEmpty())
+            return QString();
+        if (arguments.isEmpty())
+            continue;
+        bool unknown = false;
+        const QString codec = codecOfCall(arguments, &unknown);
+        if (!codec.isEmpty() || unknown)
+            return codec;
+    }
+    return QString();
 }
 
 // The colour the encoder is told to flag (range, matrix, transfer,
@@ -143,7 +209,9 @@ void note(const QStringList &sourceCalls, const QString &muxerAddition, ResultCh
             expected->pictureRate = ResultCheck::Expectations::keepsSource;
         expected->pictureScan = kept;
         expected->pictureColour = QStringList{kept, kept, kept, kept};
+        expected->pictureCodec = kept;
     } else if (kind == QLatin1String("CUSTOM")) {
+        expected->pictureCodec = encodedCodec(sourceCalls);
         QString encoder;
         const QStringList arguments = lastEncoderCall(sourceCalls, &encoder);
         if (arguments.isEmpty())
@@ -151,8 +219,9 @@ void note(const QStringList &sourceCalls, const QString &muxerAddition, ResultCh
         noteEncodedPicture(infos, arguments, encoder, expected);
     }
     // The user's own options to the muxer may set any of these but the
-    // size.
+    // size (an ffmpeg told to, the codec too).
     if (!muxerAddition.trimmed().isEmpty()) {
+        expected->pictureCodec.clear();
         expected->pictureAspect = -1;
         expected->pictureRate = -1;
         expected->pictureScan.clear();

@@ -93,6 +93,15 @@ const char *const pictureColourKey = "pictureColour=";
 const char *const orderedKey = "chaptersOrdered=";
 const char *const attachmentsKey = "attachments=";
 const char *const tagsKey = "tags=";
+const char *const pictureCodecKey = "pictureCodec=";
+const char *const audioCodecsKey = "audioCodecs=";
+
+// A codec's name as ffprobe spells it, or "source", or empty.
+bool codecText(const QString &text)
+{
+    static const QRegularExpression name(QStringLiteral("^[a-z0-9_]{0,32}$"));
+    return name.match(text).hasMatch();
+}
 
 QString flagText(int flag)
 {
@@ -239,6 +248,12 @@ QString ResultCheck::expectationsText(const Expectations &expected)
         parts << QLatin1String(pictureScanKey) + expected.pictureScan;
     if (expected.pictureColour.size() == 4)
         parts << QLatin1String(pictureColourKey) + expected.pictureColour.join(QLatin1Char(','));
+    if (!expected.pictureCodec.isEmpty() && codecText(expected.pictureCodec))
+        parts << QLatin1String(pictureCodecKey) + expected.pictureCodec;
+    const bool anyCodec = std::any_of(expected.audioCodecs.cbegin(), expected.audioCodecs.cend(),
+                                      [](const QString &codec) { return !codec.isEmpty(); });
+    if (anyCodec && std::all_of(expected.audioCodecs.cbegin(), expected.audioCodecs.cend(), codecText))
+        parts << QLatin1String(audioCodecsKey) + expected.audioCodecs.join(QLatin1Char(','));
     return parts.join(QLatin1Char(';'));
 }
 
@@ -388,6 +403,13 @@ ResultCheck::Expectations ResultCheck::expectationsFrom(const QString &options)
             expected.pictureScan = scans.contains(scan) ? scan : QString();
         } else if (part.startsWith(QLatin1String(pictureColourKey))) {
             expected.pictureColour = pictureColourFrom(part.mid(int(qstrlen(pictureColourKey))));
+        } else if (part.startsWith(QLatin1String(pictureCodecKey))) {
+            const QString codec = part.mid(int(qstrlen(pictureCodecKey)));
+            expected.pictureCodec = codecText(codec) ? codec : QString();
+        } else if (part.startsWith(QLatin1String(audioCodecsKey))) {
+            const QStringList codecs = part.mid(int(qstrlen(audioCodecsKey))).split(QLatin1Char(','));
+            const bool read = codecs.size() <= 100 && std::all_of(codecs.cbegin(), codecs.cend(), codecText);
+            expected.audioCodecs = read ? codecs : QStringList();
         } else if (part.startsWith(QLatin1String(sourceKey))) {
             const QString source = QUrl::fromPercentEncoding(part.mid(int(qstrlen(sourceKey))).toLatin1());
             // Only a whole absolute path names an input.
@@ -1271,10 +1293,12 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
     // Each track labelled as the job gave it to its muxer, each sound with
     // the channels and the rate the job makes of it, the chapters, the
     // attachments and the tags it writes, the picture as it makes or keeps
-    // it: every difference named.
+    // it, each stream of the codec it makes or keeps: every difference
+    // named.
     const QStringList differences = labelErrors(report, expected) + soundFormatErrors(report, expected)
                                     + chapterErrors(report, expected) + attachmentErrors(report, expected)
-                                    + tagErrors(report, expected) + pictureErrors(report, expected);
+                                    + tagErrors(report, expected) + pictureErrors(report, expected)
+                                    + madeCodecErrors(report, expected);
     if (!differences.isEmpty()) {
         verdict.kind = Verdict::Wrong;
         verdict.incomplete = true;

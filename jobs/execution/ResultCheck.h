@@ -99,6 +99,13 @@ public:
             double pictureRate = -1;
             QString pictureScan;
             QStringList pictureColour;
+            // The codec of the result's picture and of each audio track, in
+            // order, as ffprobe names it ("pcm" for PCM of a sample form not
+            // told): the one the stream's last encoder makes, keptText where
+            // it keeps the codec of the source stream it carries, empty
+            // where the job does not tell.
+            QString pictureCodec;
+            QStringList audioCodecs;
             // Not kept in a record: the calls of the job's steps up to the
             // one that writes the result (its own last), and the source
             // they read, which tell what streams are copies of the source's.
@@ -147,9 +154,10 @@ public:
     // chapters=0:Opening,90000:Closing;chaptersOrdered=1;
     // attachments=font.ttf,Cover;tags=title:A%20Film,genre:Drama;
     // pictureSize=1280x720;pictureAspect=1.777777778;pictureRate=25;
-    // pictureScan=progressive;pictureColour=tv,bt709,bt709,bt709" with
-    // language, names and values percent-encoded, "source" for what the
-    // picture keeps); what a
+    // pictureScan=progressive;pictureColour=tv,bt709,bt709,bt709;
+    // pictureCodec=h264;audioCodecs=aac,,source" with language, names and
+    // values percent-encoded, "source" for what the picture or a sound
+    // keeps); what a
     // record does not say (or says in another form: a record from a list
     // is outside input) is not known.
     static QString expectationsText(const Expectations &expected);
@@ -243,6 +251,12 @@ public:
     // above) is of another codec than the source stream it copies, each
     // named; empty where they agree (or nothing is proven copied).
     static QStringList codecErrors(const ResultSyncCheck::Report &report, const QVector<int> &origins);
+    // Where the result's picture or a sound track is of another codec than
+    // the job makes of it or keeps of the source stream it carries, each
+    // named; empty where they are as promised (or nothing is known of
+    // them). Forms of one codec a container chooses (PCM's byte order,
+    // MPEG audio layers in the mov family) are the same.
+    static QStringList madeCodecErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
 
     // What the delay as set for a stream of the audio queue asks beyond
     // where its source has it: 0 where the entry does not tell.

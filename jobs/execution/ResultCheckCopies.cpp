@@ -532,7 +532,7 @@ QString codecName(const QString &codec)
     static const QHash<QString, QString> names{
         {"ac3", "AC-3"},     {"eac3", "E-AC-3"}, {"dts", "DTS"},       {"truehd", "TrueHD"},
         {"aac", "AAC"},      {"mp3", "MP3"},     {"mp2", "MP2"},       {"flac", "FLAC"},
-        {"opus", "Opus"},    {"vorbis", "Vorbis"}, {"h264", "H.264"},  {"hevc", "HEVC"},
+        {"opus", "Opus"},    {"vorbis", "Vorbis"}, {"pcm", "PCM"}, {"alac", "ALAC"}, {"h264", "H.264"},  {"hevc", "HEVC"},
         {"mpeg2video", "MPEG-2"}, {"mpeg4", "MPEG-4"}, {"vp8", "VP8"}, {"vp9", "VP9"},
         {"av1", "AV1"}, {"subrip", "SubRip"}, {"text", "SubRip"}, {"ass", "ASS"}, {"ssa", "SSA"},
         {"mov_text", "timed text"}, {"webvtt", "WebVTT"}, {"hdmv_pgs_subtitle", "PGS"},
@@ -577,6 +577,49 @@ QStringList ResultCheck::codecErrors(const ResultSyncCheck::Report &report, cons
                                                             : tr("subtitle"))
                       .arg(number)
                       .arg(codecName(found), codecName(copied));
+    }
+    return errors;
+}
+
+QStringList ResultCheck::madeCodecErrors(const ResultSyncCheck::Report &report, const Expectations &expected)
+{
+    const ResultSyncCheck::Streams &result = report.result;
+    const ResultSyncCheck::Streams &source = report.source;
+    if (!result.read)
+        return {};
+    const bool mov = result.formats.contains(QStringLiteral("mov")) || result.formats.contains(QStringLiteral("mp4"));
+    const QString kept = QLatin1String(Expectations::keptText);
+    // What the job makes, or the codec of the source stream it keeps (as
+    // the source's own reading gives it), against what the result holds.
+    const auto differs = [&](const QString &promise, const QString &ofSource, const QString &found, QString *wanted) {
+        *wanted = promise == kept ? ofSource : promise;
+        return !wanted->isEmpty() && !found.isEmpty() && copiedForm(*wanted, mov) != copiedForm(found, mov);
+    };
+    QStringList errors;
+    QString wanted;
+    // The source's first picture is the one kept only where it has no other.
+    const QString sourcePicture = source.read && source.video == 1 ? source.videoCodec : QString();
+    if (expected.video == 1 && result.video >= 1
+        && differs(expected.pictureCodec, sourcePicture, result.videoCodec, &wanted))
+        errors << (expected.pictureCodec == kept ? tr("the video is %1, where the job keeps the source's %2")
+                                                 : tr("the video is %1, where the job makes %2"))
+                      .arg(codecName(result.videoCodec), codecName(wanted));
+    for (int track = 0; track < result.audio; ++track) {
+        const int from = expected.audioSources.value(track, -1);
+        const QString ofSource = source.read && from >= 0 && from < source.audio ? source.audioCodecs.value(from)
+                                                                                 : QString();
+        const QString promise = expected.audioCodecs.value(track);
+        const QString found = result.audioCodecs.value(track);
+        if (!differs(promise, ofSource, found, &wanted))
+            continue;
+        errors << (promise == kept ? tr("audio %1 is %2, where the job keeps the codec of the source's audio %3, %4")
+                                         .arg(track + 1)
+                                         .arg(codecName(found))
+                                         .arg(from + 1)
+                                         .arg(codecName(wanted))
+                                   : tr("audio %1 is %2, where the job makes %3")
+                                         .arg(track + 1)
+                                         .arg(codecName(found), codecName(wanted)));
     }
     return errors;
 }

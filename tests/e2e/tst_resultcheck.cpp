@@ -1347,7 +1347,7 @@ const struct
     int channels;        // of the input's sound
     bool asked;          // the job mixes to mono and resamples to 24 kHz
     const char *spoilt;  // an option of the sound's encode whose value a wrapper on ffmpeg's path sets, or none
-    const char *value;
+    const char *value;   // its value; for the option "recode", the encoder that codes the encode's output anew
     const char *named;   // in the job's lines; none: the job finishes, its sound as below
     const char *kept;    // channels:rate of the result's sound
 } soundRows[] = {
@@ -1357,6 +1357,8 @@ const struct
      "audio 1 has 1 channel (mono) where the job was to make 6 channels", nullptr},
     {"a sound encoded at half its rate", 2, false, "-ar", "24000",
      "audio 1 is sampled at 24000 Hz where the job was to make 48000 Hz", nullptr},
+    {"a sound coded anew as MP3 after its encode", 2, false, "recode", "libmp3lame",
+     "audio 1 is MP3, where the job makes AAC", nullptr},
     {"a stereo sound encoded as it is", 2, false, nullptr, nullptr, nullptr, "2:48000"},
     {"a 5.1 sound encoded as it is", 6, false, nullptr, nullptr, nullptr, "6:48000"},
     {"a stereo sound the job mixes to mono at 24 kHz", 2, true, nullptr, nullptr, nullptr, "1:24000"},
@@ -1411,10 +1413,18 @@ void TestResultCheck::soundAsTheJobMakesIt()
             const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
             const QByteArray option(soundRows[row].spoilt);
             const QString wrapper = run.path(QStringLiteral("ffmpeg"));
-            QVERIFY(writeTool(wrapper, "#!/bin/sh\ncase \"$*\" in *' -b:a '*)\nprev=\nfor a in \"$@\"; do shift; "
-                                       "was=$a\nif [ \"$prev\" = " + option + " ]; then a=" + soundRows[row].value
-                                           + "; fi; prev=$was; set -- \"$@\" \"$a\"; done ;;\nesac\nexec '" + real
-                                           + "' \"$@\"\n"));
+            // Or the encode runs as given, and its output (its last
+            // argument) is coded anew in its place.
+            const QByteArray recode = "'" + real + "' \"$@\" || exit $?\nfor out; do :; done\n'" + real
+                                      + "' -v error -y -i \"$out\" -c:a " + soundRows[row].value
+                                      + " -f mp3 \"$out.re\" && mv \"$out.re\" \"$out\"\nexit $? ;;\n";
+            QVERIFY(writeTool(wrapper, "#!/bin/sh\ncase \"$*\" in *' -b:a '*)\n"
+                                           + (option == "recode"
+                                                  ? recode
+                                                  : "prev=\nfor a in \"$@\"; do shift; was=$a\nif [ \"$prev\" = "
+                                                        + option + " ]; then a=" + soundRows[row].value
+                                                        + "; fi; prev=$was; set -- \"$@\" \"$a\"; done ;;\n")
+                                           + "esac\nexec '" + real + "' \"$@\"\n"));
             settings << QStringLiteral("GlobalDataModel/ffmpeg=") + wrapper;
         }
         runBatch(run, settings, 120000);
@@ -1891,6 +1901,10 @@ const struct
     {"the encoder flags other colours", "deinterlaced", "x264",
      "for a in \"$@\"; do shift; [ \"$a\" = bt470bg ] && a=bt709; set -- \"$@\" \"$a\"; done\n",
      "the video's colour matrix reads bt709 where the job was to make bt470bg", nullptr},
+    {"the final mux is given the picture coded anew as MPEG-4", "deinterlaced", "mkvmerge",
+     "for a in \"$@\"; do shift; case $a in *.264) ffmpeg -v error -i \"$a\" -c:v mpeg4 -q:v 5 \"$a.avi\" && "
+     "a=$a.avi ;; esac; set -- \"$@\" \"$a\"; done\n",
+     "the video is MPEG-4, where the job makes H.264", nullptr},
     {"an anamorphic source re-encoded into mp4", "into mp4", nullptr, nullptr, nullptr,
      "352x288 16:9 progressive 25/1"},
     // The muxer rounds the pixels' aspect: within 1 % of the source's.

@@ -1,5 +1,6 @@
 #include "CreationFixture.h"
 
+#include "audio/AudioQueueEntry.h"
 #include "calls/records/VideoCallContext.h"
 #include "calls/video/VideoCallList.h"
 #include "core/CommandText.h"
@@ -502,12 +503,122 @@ private slots:
         ResultCheck::Expectations expected;
         expected.video = 1;
         PicturePromise::note(calls, muxerAddition, &expected);
+        // The codec has its own table.
+        expected.pictureCodec.clear();
         QCOMPARE(ResultCheck::expectationsText(expected), QStringLiteral("carries=video:1") + (promise.isEmpty() ? QString() : QLatin1Char(';') + promise));
         // A job without a picture is promised none.
         ResultCheck::Expectations without;
         without.video = 0;
         PicturePromise::note(calls, muxerAddition, &without);
         QCOMPARE(ResultCheck::expectationsText(without), QStringLiteral("carries=video:0"));
+    }
+
+    // The codec of the picture: the source's where it is passed through,
+    // else the one the last encoder call makes; none where that call is of
+    // an encoder whose codec it does not show, or the user's options to the
+    // muxer may code it anew.
+    void pictureCodecPromised_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("encoders"); // the calls after the decoder's
+        QTest::addColumn<QString>("muxerAddition");
+        QTest::addColumn<QString>("codec");
+        const QString x264 = QStringLiteral("/usr/bin/x264 --preset fast --crf 20 --demuxer y4m --output /t/v.264 -");
+        const QString vpx = QStringLiteral("vpxenc --passes=2 --pass=%1 %2 -o /t/v.webm -");
+        QTest::newRow("x264") << "CUSTOM" << QStringList{x264} << "" << "h264";
+        QTest::newRow("x264 in two passes")
+            << "CUSTOM" << QStringList{x264 + " --pass 1", x264 + " --pass 2"} << "" << "h264";
+        QTest::newRow("x265") << "CUSTOM" << QStringList{"x265 --input - --y4m --output /t/v.265"} << "" << "hevc";
+        QTest::newRow("vpxenc's VP9") << "CUSTOM" << QStringList{vpx.arg(QStringLiteral("1"), QStringLiteral("--codec=vp9")), vpx.arg(QStringLiteral("2"), QStringLiteral("--codec=vp9"))}
+                                      << "" << "vp9";
+        QTest::newRow("vpxenc's VP8, told apart") << "CUSTOM" << QStringList{vpx.arg(QStringLiteral("1"), QStringLiteral("--codec vp8"))} << ""
+                                                  << "vp8";
+        QTest::newRow("vpxenc not told its codec") << "CUSTOM" << QStringList{vpx.arg(QStringLiteral("1"), QStringLiteral(""))} << "" << "";
+        QTest::newRow("ffmpeg's VP8") << "CUSTOM"
+                                      << QStringList{"ffmpeg -i /m/a.mkv -vcodec libvpx -b:v 1M /t/v.webm"} << ""
+                                      << "vp8";
+        QTest::newRow("ffmpeg's VP9") << "CUSTOM" << QStringList{"ffmpeg -i /m/a.mkv -c:v libvpx-vp9 /t/v.webm"} << ""
+                                      << "vp9";
+        QTest::newRow("ffmpeg's ProRes") << "CUSTOM"
+                                         << QStringList{"ffmpeg -i /m/a.mkv -vcodec prores_ks -profile:v 3 /t/v.mov"}
+                                         << "" << "prores";
+        QTest::newRow("ffmpeg coding to a codec not read")
+            << "CUSTOM" << QStringList{"ffmpeg -i /m/a.mkv -vcodec mpeg2video /t/v.m2v"} << "" << "";
+        QTest::newRow("mencoder's Xvid")
+            << "CUSTOM" << QStringList{"mencoder /m/a.mkv -ovc xvid -xvidencopts bitrate=800 -o /t/v.avi"} << ""
+            << "mpeg4";
+        QTest::newRow("mencoder's lavc") << "CUSTOM"
+                                         << QStringList{"mencoder /m/a.mkv -ovc lavc -lavcopts vcodec=mpeg4 -o /t/v.avi"}
+                                         << "" << "";
+        QTest::newRow("an encoder whose codec is not read, last")
+            << "CUSTOM" << QStringList{x264, "DivX265 -i - -o /t/v.265"} << "" << "";
+        QTest::newRow("a call not read whole") << "CUSTOM" << QStringList{"x264 --output \"/t/v.264 -"} << "" << "";
+        QTest::newRow("no encoder's call") << "CUSTOM" << QStringList{} << "" << "";
+        QTest::newRow("the muxer's own options") << "CUSTOM" << QStringList{x264} << "--default-duration 0:50fps"
+                                                 << "";
+        QTest::newRow("passed through") << "PASSTHROUGH" << QStringList{} << "" << "source";
+        QTest::newRow("passed through, the muxer's own options")
+            << "PASSTHROUGH" << QStringList{} << "-c:v libx264" << "";
+    }
+    void pictureCodecPromised()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, encoders);
+        QFETCH(QString, muxerAddition);
+        QFETCH(QString, codec);
+        QStringList infos;
+        for (int i = 0; i < CallInfo::Count; ++i)
+            infos << QStringLiteral("x");
+        infos[CallInfo::Kind] = kind;
+        const QStringList calls =
+            QStringList{joinCallInfos(infos), QStringLiteral("ffmpeg -i /m/a.mkv -f yuv4mpegpipe -")} + encoders;
+        ResultCheck::Expectations expected;
+        expected.video = 1;
+        PicturePromise::note(calls, muxerAddition, &expected);
+        QCOMPARE(expected.pictureCodec, codec);
+        QCOMPARE(ResultCheck::expectationsFrom(ResultCheck::expectationsText(expected)).pictureCodec, codec);
+    }
+
+    // The codec of a sound the audio chain encodes is its target format's,
+    // whichever encoder makes it; none for ALAC the AAC target's encoders
+    // make on request, a format not known, or a stream passed through
+    // (its copy is held to where its calls prove it).
+    void soundCodecPromised_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<QString>("aacMode");
+        QTest::addColumn<QString>("codec");
+        QTest::newRow("AAC by ffmpeg") << "aac" << "bitrate" << "faac" << "" << "aac";
+        QTest::newRow("AAC by qaac") << "aac" << "quality" << "qaac" << "tvbr" << "aac";
+        QTest::newRow("ALAC by ffmpeg") << "aac" << "quality" << "faac" << "alac" << "";
+        QTest::newRow("ALAC by qaac") << "aac" << "quality" << "qaac" << "alac" << "";
+        QTest::newRow("MP3 by LAME") << "mp3" << "bitrate" << "LAME" << "" << "mp3";
+        QTest::newRow("Vorbis") << "ogg" << "quality" << "" << "" << "vorbis";
+        QTest::newRow("Opus") << "opus" << "bitrate" << "opus" << "" << "opus";
+        QTest::newRow("AC-3 by aften") << "ac3" << "bitrate" << "aften" << "" << "ac3";
+        QTest::newRow("FLAC") << "flac" << "quality" << "" << "" << "flac";
+        QTest::newRow("DTS") << "dts" << "bitrate" << "" << "" << "dts";
+        QTest::newRow("PCM of a form the chain picks") << "pcm" << "quality" << "" << "" << "pcm";
+        QTest::newRow("a format not known") << "wma" << "bitrate" << "" << "" << "";
+        QTest::newRow("passed through") << "ac3" << "passthrough" << "" << "" << "";
+    }
+    void soundCodecPromised()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, mode);
+        QFETCH(QString, encoder);
+        QFETCH(QString, aacMode);
+        QFETCH(QString, codec);
+        QStringList entry;
+        for (int i = 0; i < AudioQueue::positionCount; ++i)
+            entry << QString();
+        entry[AudioQueue::TargetFormat] = format;
+        entry[AudioQueue::EncodingMode] = mode;
+        entry[AudioQueue::Encoder] = encoder;
+        entry[AudioQueue::DtsByteSwap] = aacMode;
+        QCOMPARE(JobCreator::promisedSoundCodec(entry), codec);
     }
 
     // The final mux of a job the creator makes carries the picture's
@@ -525,9 +636,9 @@ private slots:
         QStringList promises;
         for (const QString &record : qAsConst(emitted.records)) {
             const ResultCheck::Expectations expected = ResultCheck::expectationsFrom(Job(record).options());
-            promises << QStringLiteral("%1x%2 %3 %4").arg(expected.pictureWidth).arg(expected.pictureHeight).arg(expected.pictureRate).arg(expected.pictureScan);
+            promises << QStringLiteral("%1x%2 %3 %4 %5").arg(expected.pictureWidth).arg(expected.pictureHeight).arg(expected.pictureRate).arg(expected.pictureScan, expected.pictureCodec);
         }
-        QCOMPARE(promises, QStringList({"-1x-1 -1 ", "-1x-1 -1 ", "320x240 25 progressive", "-1x-1 -1 ", "-1x-1 -1 "}));
+        QCOMPARE(promises, QStringList({"-1x-1 -1  ", "-1x-1 -1  ", "320x240 25 progressive h264", "-1x-1 -1  ", "-1x-1 -1  "}));
     }
 
     // Each source of a request works with its own output: the second source

@@ -58,6 +58,10 @@ private slots:
     void pictureAsPromised();
     void pictureRecordsReadStrictly_data();
     void pictureRecordsReadStrictly();
+    void codecsAsPromised_data();
+    void codecsAsPromised();
+    void codecRecordsReadStrictly_data();
+    void codecRecordsReadStrictly();
     void attachmentsAsPromised_data();
     void attachmentsAsPromised();
     void tagsAsPromised_data();
@@ -815,6 +819,132 @@ void TestSyncEstimation::pictureRecordsReadStrictly()
                  .arg(expected.pictureRate)
                  .arg(scan, colour),
              read);
+}
+
+void TestSyncEstimation::codecsAsPromised_data()
+{
+    // The promise as the record holds it (each track carrying the source's
+    // sound of its number); each file as "picture codecs (several: so many
+    // pictures) sound codecs container" ("" for a file not read, "-" for
+    // none).
+    QTest::addColumn<QString>("promised");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<QString>("error"); // empty: right
+    const QString made = QStringLiteral("pictureCodec=h264;audioCodecs=aac,ac3");
+    const QString source = QStringLiteral("mpeg2video ac3,dts mpeg");
+    QTest::newRow("as made") << made << source << "h264 aac,ac3 matroska" << "";
+    QTest::newRow("a sound coded as another") << made << source << "h264 aac,mp3 matroska"
+                                              << "audio 2 is MP3, where the job makes AC-3";
+    QTest::newRow("a picture coded as another") << made << source << "mpeg4 aac,ac3 matroska"
+                                                << "the video is MPEG-4, where the job makes H.264";
+    QTest::newRow("every stream coded as another") << made << source << "hevc opus,aac matroska"
+                                                   << "the video is HEVC, where the job makes H.264; audio 1 is "
+                                                      "Opus, where the job makes AAC; audio 2 is AAC, where the job "
+                                                      "makes AC-3";
+    QTest::newRow("kept as the source's") << "pictureCodec=source;audioCodecs=source,source" << source
+                                          << "mpeg2video ac3,dts matroska" << "";
+    QTest::newRow("a kept picture coded anew") << "pictureCodec=source" << source << "h264 ac3,dts matroska"
+                                               << "the video is H.264, where the job keeps the source's MPEG-2";
+    QTest::newRow("a kept sound coded anew") << "audioCodecs=,source" << source << "h264 aac,ac3 matroska"
+                                             << "audio 2 is AC-3, where the job keeps the codec of the source's "
+                                                "audio 2, DTS";
+    QTest::newRow("a source of two pictures: which one is kept is not told")
+        << "pictureCodec=source" << "mpeg2video,h264 ac3 mpeg" << "h264 ac3 matroska" << "";
+    QTest::newRow("PCM in the byte order the container stores") << "audioCodecs=pcm" << source
+                                                                << "h264 pcm_s16be mov,mp4,m4a,3gp,3g2,mj2" << "";
+    QTest::newRow("PCM kept in another byte order") << "audioCodecs=source" << "h264 pcm_s24be mov,mp4"
+                                                    << "h264 pcm_s24le matroska" << "";
+    QTest::newRow("PCM promised, coded") << "audioCodecs=pcm" << source << "h264 flac matroska"
+                                         << "audio 1 is FLAC, where the job makes PCM";
+    QTest::newRow("MPEG audio the mov family stores as one") << "audioCodecs=mp3" << source
+                                                             << "h264 mp2 mov,mp4,m4a,3gp,3g2,mj2" << "";
+    QTest::newRow("another layer in Matroska") << "audioCodecs=mp3" << source << "h264 mp2 matroska"
+                                               << "audio 1 is MP2, where the job makes MP3";
+    QTest::newRow("a track the job does not tell") << "audioCodecs=,ac3" << source << "h264 mp3,ac3 matroska" << "";
+    QTest::newRow("tracks beyond the promise") << "audioCodecs=aac" << source << "h264 aac,mp3 matroska" << "";
+    QTest::newRow("a result's codec not read") << made << source << "- aac,- matroska" << "";
+    QTest::newRow("the source not read") << "pictureCodec=source;audioCodecs=source" << "" << "h264 aac matroska"
+                                         << "";
+    QTest::newRow("the result not read") << made << source << "" << "";
+    QTest::newRow("nothing promised") << "" << source << "hevc mp3,mp3 matroska" << "";
+}
+
+namespace {
+
+ResultSyncCheck::Streams codecStreams(const QString &text)
+{
+    ResultSyncCheck::Streams streams;
+    const QStringList fields = text.split(QLatin1Char(' '));
+    if (fields.size() != 3)
+        return streams;
+    streams.read = true;
+    const QStringList pictures = fields.at(0).split(QLatin1Char(','));
+    streams.video = pictures.size();
+    streams.videoCodec = pictures.first() == QLatin1String("-") ? QString() : pictures.first();
+    for (const QString &codec : fields.at(1).split(QLatin1Char(',')))
+        streams.audioCodecs << (codec == QLatin1String("-") ? QString() : codec);
+    streams.audio = streams.audioCodecs.size();
+    streams.formats = fields.at(2).split(QLatin1Char(','));
+    return streams;
+}
+
+} // namespace
+
+// Each stream of the result is of the codec its job makes of it, or keeps
+// of the source stream it carries: any other is named, and the result is
+// wrong; forms of one codec its container chooses, what the job does not
+// promise or what can't be read is no difference. The promise reads back
+// from the record as written.
+void TestSyncEstimation::codecsAsPromised()
+{
+    QFETCH(QString, promised);
+    QFETCH(QString, source);
+    QFETCH(QString, found);
+    QFETCH(QString, error);
+    ResultCheck::Expectations expected = ResultCheck::expectationsFrom(promised);
+    QCOMPARE(ResultCheck::expectationsText(expected), promised);
+    expected.video = 1;
+    expected.audioSources = {0, 1};
+    ResultSyncCheck::Report report;
+    report.source = codecStreams(source);
+    report.result = codecStreams(found);
+    report.applicable = false; // no sync to measure: the codecs alone decide
+    QCOMPARE(ResultCheck::madeCodecErrors(report, expected).join(QStringLiteral("; ")), error);
+    const ResultCheck::Verdict verdict = ResultCheck::judge(report, expected);
+    QCOMPARE(verdict.kind, error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
+    if (!error.isEmpty())
+        QCOMPARE(verdict.text, error);
+}
+
+void TestSyncEstimation::codecRecordsReadStrictly_data()
+{
+    // What a record says, read back as "picture|sounds" ("-" where nothing
+    // is promised).
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("as written") << "pictureCodec=vp9;audioCodecs=opus,,pcm,source" << "vp9|opus,,pcm,source";
+    QTest::newRow("kept") << "pictureCodec=source;audioCodecs=source" << "source|source";
+    QTest::newRow("a name in capitals") << "pictureCodec=H264;audioCodecs=AAC" << "-|-";
+    QTest::newRow("a name with a blank") << "pictureCodec=h 264;audioCodecs=aac,a c3" << "-|-";
+    QTest::newRow("a name with a path's signs") << "pictureCodec=../h264;audioCodecs=aac,/bin/sh" << "-|-";
+    QTest::newRow("a name beyond any codec's") << "pictureCodec=" + QString(40, QLatin1Char('h')) << "-|-";
+    QTest::newRow("a name of nothing") << "pictureCodec=" << "-|-";
+    QTest::newRow("more tracks than any file") << "audioCodecs=" + QStringLiteral("aac,").repeated(101).chopped(1)
+                                               << "-|-";
+    QTest::newRow("one bad value leaves the others") << "pictureCodec=hevc;audioCodecs=aac,MP3" << "hevc|-";
+}
+
+// A record from a list is outside input: a codec it does not name in the
+// form the job writes is not known, and the rest still is.
+void TestSyncEstimation::codecRecordsReadStrictly()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, read);
+    const ResultCheck::Expectations expected = ResultCheck::expectationsFrom(record);
+    const QString picture = expected.pictureCodec.isEmpty() ? QStringLiteral("-") : expected.pictureCodec;
+    const QString sounds = expected.audioCodecs.isEmpty() ? QStringLiteral("-") : expected.audioCodecs.join(',');
+    QCOMPARE(picture + QLatin1Char('|') + sounds, read);
 }
 
 void TestSyncEstimation::chaptersAsPromised_data()
