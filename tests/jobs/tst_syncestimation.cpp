@@ -1556,41 +1556,48 @@ void TestSyncEstimation::labelsJudged_data()
     QTest::addColumn<Labels>("given");
     QTest::addColumn<Labels>("found");
     QTest::addColumn<QString>("error"); // empty: right
+    QTest::addColumn<QString>("note"); // what was given and not read, said beside
     const Labels two{label("ger", "Main", 1, 0), label("eng", "Beeps", 0, 0)};
-    QTest::newRow("as given") << two << two << "";
-    QTest::newRow("older record: nothing given") << Labels() << Labels{label("und", "", 0, 1)} << "";
+    QTest::newRow("as given") << two << two << "" << "";
+    QTest::newRow("older record: nothing given") << Labels() << Labels{label("und", "", 0, 1)} << "" << "";
     QTest::newRow("a language dropped") << two << Labels{label("und", "Main", 1, 0), two.at(1)}
-                                        << "audio 1 is in the language \"und\" where the job gave it \"ger\"";
+                                        << "audio 1 is in the language \"und\" where the job gave it \"ger\"" << "";
     // mkvmerge writes ISO 639-2's bibliographic code.
-    QTest::newRow("deu written ger") << Labels{label("deu", "", 1, 0)} << Labels{label("ger", "", 1, 0)} << "";
-    QTest::newRow("und written as none") << Labels{label("und", "", 1, 0)} << Labels{label("und", "", 1, 0)} << "";
-    QTest::newRow("a two-letter code") << Labels{label("de", "", 1, 0)} << Labels{label("ger", "", 1, 0)} << "";
+    QTest::newRow("deu written ger") << Labels{label("deu", "", 1, 0)} << Labels{label("ger", "", 1, 0)} << "" << "";
+    QTest::newRow("und written as none") << Labels{label("und", "", 1, 0)} << Labels{label("und", "", 1, 0)} << "" << "";
+    QTest::newRow("a two-letter code") << Labels{label("de", "", 1, 0)} << Labels{label("ger", "", 1, 0)} << "" << "";
     QTest::newRow("a two-letter code lost") << Labels{label("de", "", 1, 0)} << Labels{label("und", "", 1, 0)}
-                                            << "audio 1 is in the language \"und\" where the job gave it \"de\"";
+                                            << "audio 1 is in the language \"und\" where the job gave it \"de\"" << "";
     // The table's old code of Croatian is read back as today's.
-    QTest::newRow("Croatian") << Labels{label("hr", "", 1, 0)} << Labels{label("hrv", "", 1, 0)} << "";
+    QTest::newRow("Croatian") << Labels{label("hr", "", 1, 0)} << Labels{label("hrv", "", 1, 0)} << "" << "";
     // Not known here how another form is written: not compared.
-    QTest::newRow("a region") << Labels{label("pt-BR", "", 1, 0)} << Labels{label("und", "", 1, 0)} << "";
-    QTest::newRow("a code of ISO 639-3") << Labels{label("cmn", "", 1, 0)} << Labels{label("chi", "", 1, 0)} << "";
+    QTest::newRow("a region") << Labels{label("pt-BR", "", 1, 0)} << Labels{label("und", "", 1, 0)} << "" << "";
+    QTest::newRow("a code of ISO 639-3") << Labels{label("cmn", "", 1, 0)} << Labels{label("chi", "", 1, 0)} << "" << "";
     QTest::newRow("names swapped") << two << Labels{label("ger", "Beeps", 1, 0), label("eng", "Main", 0, 0)}
                                    << "audio 1 is named \"Beeps\" where the job named it \"Main\"; audio 2 is named "
-                                      "\"Main\" where the job named it \"Beeps\"";
+                                      "\"Main\" where the job named it \"Beeps\"" << "";
     QTest::newRow("a name lost") << two << Labels{label("ger", "", 1, 0), two.at(1)}
-                                 << "audio 1 has no name where the job named it \"Main\"";
-    QTest::newRow("no name given: any") << Labels{label("ger", "", 1, 0)} << Labels{label("ger", "x", 1, 0)} << "";
+                                 << "audio 1 has no name where the job named it \"Main\"" << "";
+    QTest::newRow("no name given: any") << Labels{label("ger", "", 1, 0)} << Labels{label("ger", "x", 1, 0)} << "" << "";
     QTest::newRow("default moved") << two << Labels{label("ger", "Main", 0, 0), label("eng", "Beeps", 1, 0)}
                                    << "audio 1 is not marked default where the job marked it so; audio 2 is marked "
-                                      "default where the job did not mark it so";
+                                      "default where the job did not mark it so" << "";
     QTest::newRow("forced lost") << Labels{label("ger", "", 1, 1)} << Labels{label("ger", "", 1, 0)}
-                                 << "audio 1 is not marked forced where the job marked it so";
-    QTest::newRow("flags not given: any") << Labels{label("ger", "", -1, -1)} << Labels{label("ger", "", 0, 1)} << "";
+                                 << "audio 1 is not marked forced where the job marked it so" << "";
+    QTest::newRow("flags not given: any") << Labels{label("ger", "", -1, -1)} << Labels{label("ger", "", 0, 1)} << "" << "";
     // Another count of tracks is the missing streams' check's.
-    QTest::newRow("a track more") << Labels{label("ger", "", 1, 0)} << two << "";
+    QTest::newRow("a track more") << Labels{label("ger", "", 1, 0)} << two << "" << "";
     QTest::newRow("mp4: language and name") << Labels{label("eng", "Main", 1, -1)} << Labels{label("eng", "Main", 1, 0)}
-                                            << "";
+                                            << "" << "";
     QTest::newRow("mp4: a name lost") << Labels{label("eng", "Main", 1, -1)}
                                       << Labels{label("eng", "SoundHandler", 1, 0)}
-                                      << "audio 1 is named \"SoundHandler\" where the job named it \"Main\"";
+                                      << "audio 1 is named \"SoundHandler\" where the job named it \"Main\"" << "";
+    QTest::newRow("flags not read") << Labels{label("ger", "", 1, 1)} << Labels{label("ger", "", -1, -1)} << ""
+                                    << "audio 1's default flag and forced flag were not checked: the result's "
+                                       "reading gives none";
+    QTest::newRow("a flag not read, a name lost")
+        << two << Labels{label("ger", "", -1, 0), two.at(1)} << "audio 1 has no name where the job named it \"Main\""
+        << "audio 1's default flag was not checked: the result's reading gives none";
 }
 
 // The result's tracks are held to the labels the job gave its muxer, each
@@ -1602,6 +1609,7 @@ void TestSyncEstimation::labelsJudged()
     QFETCH(Labels, given);
     QFETCH(Labels, found);
     QFETCH(QString, error);
+    QFETCH(QString, note);
     // The same rule for the sounds and the subtitles.
     for (const bool sounds : {true, false}) {
         ResultCheck::Expectations expected;
@@ -1617,6 +1625,8 @@ void TestSyncEstimation::labelsJudged()
         QCOMPARE(verdict.kind, error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
         if (!error.isEmpty())
             QCOMPARE(verdict.text, named);
+        QCOMPARE(verdict.notes.join(QStringLiteral("; ")),
+                 sounds ? note : QString(note).replace(QStringLiteral("audio"), QStringLiteral("subtitle")));
     }
 }
 
