@@ -1356,9 +1356,8 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
     // the channels and the rate the job makes of it, the chapters, the
     // attachments and the tags it writes, the picture as it makes or keeps
     // it, each stream of the codec it makes or keeps: every difference
-    // named.
-    // What was promised and can't be read is said, whatever the rest
-    // shows; in stream order, so each call in its turn.
+    // named. What was promised and can't be read is said beside, whatever
+    // the rest shows (each call in its turn, so the notes keep one order).
     QVector<Unread> unread;
     QStringList differences = labelErrors(report, expected, &unread);
     differences << soundFormatErrors(report, expected, &unread);
