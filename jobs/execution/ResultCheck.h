@@ -207,7 +207,8 @@ public:
     static QStringList tagErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
     // A property the job promised that the result's reading gives no value
     // for, so it was not compared: whose ("audio 2's", "the video's"; "its
-    // chapters" with no property where none were listed) and which.
+    // chapters" with no property where none were listed) and which. The
+    // comparisons below that are given a list add to it what they skip so.
     struct Unread
     {
         QString whose;
