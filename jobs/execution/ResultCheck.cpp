@@ -840,7 +840,8 @@ QString writtenLanguage(const QString &language)
 }
 
 void compareLabels(const QString &kind, const QVector<ResultSyncCheck::Label> &expected,
-                   const QVector<ResultSyncCheck::Label> &found, int tracks, QStringList *errors)
+                   const QVector<ResultSyncCheck::Label> &found, int tracks, QStringList *errors,
+                   QVector<ResultCheck::Unread> *unread)
 {
     // Only where every track the job labelled is there to be compared.
     if (expected.isEmpty() || expected.size() != tracks || found.size() != tracks)
@@ -860,9 +861,12 @@ void compareLabels(const QString &kind, const QVector<ResultSyncCheck::Label> &e
                                                  .arg(track, got.name, wanted.name));
         const std::pair<int, int> flags[] = {{wanted.isDefault, got.isDefault}, {wanted.forced, got.forced}};
         for (int f = 0; f < 2; ++f) {
+            const QString flag = f == 0 ? ResultCheck::tr("default") : ResultCheck::tr("forced");
+            if (flags[f].first >= 0 && flags[f].second < 0 && unread)
+                *unread << ResultCheck::Unread{ResultCheck::tr("%1's").arg(track),
+                                               ResultCheck::tr("%1 flag").arg(flag)};
             if (flags[f].first < 0 || flags[f].second < 0 || flags[f].first == flags[f].second)
                 continue;
-            const QString flag = f == 0 ? ResultCheck::tr("default") : ResultCheck::tr("forced");
             *errors << (flags[f].second ? ResultCheck::tr("%1 is marked %2 where the job did not mark it so")
                                         : ResultCheck::tr("%1 is not marked %2 where the job marked it so"))
                            .arg(track, flag);
@@ -872,14 +876,16 @@ void compareLabels(const QString &kind, const QVector<ResultSyncCheck::Label> &e
 
 } // namespace
 
-QStringList ResultCheck::labelErrors(const ResultSyncCheck::Report &report, const Expectations &expected)
+QStringList ResultCheck::labelErrors(const ResultSyncCheck::Report &report, const Expectations &expected,
+                                     QVector<Unread> *unread)
 {
     if (!report.result.read)
         return {};
     QStringList errors;
-    compareLabels(tr("audio"), expected.audioLabels, report.result.audioLabels, report.result.audio, &errors);
+    compareLabels(tr("audio"), expected.audioLabels, report.result.audioLabels, report.result.audio, &errors,
+                  unread);
     compareLabels(tr("subtitle"), expected.subtitleLabels, report.result.subtitleLabels, report.result.subtitle,
-                  &errors);
+                  &errors, unread);
     return errors;
 }
 
@@ -895,7 +901,8 @@ QString channelsText(int channels, const QString &layout)
 
 } // namespace
 
-QStringList ResultCheck::soundFormatErrors(const ResultSyncCheck::Report &report, const Expectations &expected)
+QStringList ResultCheck::soundFormatErrors(const ResultSyncCheck::Report &report, const Expectations &expected,
+                                           QVector<Unread> *unread)
 {
     const ResultSyncCheck::Streams &result = report.result;
     const ResultSyncCheck::Streams &source = report.source;
@@ -914,9 +921,15 @@ QStringList ResultCheck::soundFormatErrors(const ResultSyncCheck::Report &report
                 *value = sourceRead ? ofSource.value(from, -1) : -1;
             return keeps;
         };
+        const auto notRead = [&](const QString &property) {
+            if (unread)
+                *unread << Unread{tr("audio %1's").arg(track + 1), property};
+        };
         int channels = -1;
         const bool keepsChannels = promised(expected.audioChannels, source.audioChannels, &channels);
         const int got = result.audioChannels.value(track, -1);
+        if (channels > 0 && got <= 0)
+            notRead(tr("number of channels"));
         if (channels > 0 && got > 0 && got != channels)
             errors << (keepsChannels ? tr("audio %1 has %2 where the source's audio %3 it carries has %4")
                                            .arg(track + 1)
@@ -930,6 +943,8 @@ QStringList ResultCheck::soundFormatErrors(const ResultSyncCheck::Report &report
         int rate = -1;
         const bool keepsRate = promised(expected.audioRates, source.audioRates, &rate);
         const int gotRate = result.audioRates.value(track, 0);
+        if (rate > 0 && gotRate <= 0)
+            notRead(tr("sample rate"));
         if (rate > 0 && gotRate > 0 && gotRate != rate)
             errors << (keepsRate ? tr("audio %1 is sampled at %2 Hz where the source's audio %3 it carries is at %4 Hz")
                                        .arg(track + 1)
@@ -944,11 +959,17 @@ QStringList ResultCheck::soundFormatErrors(const ResultSyncCheck::Report &report
     return errors;
 }
 
-QStringList ResultCheck::chapterErrors(const ResultSyncCheck::Report &report, const Expectations &expected)
+QStringList ResultCheck::chapterErrors(const ResultSyncCheck::Report &report, const Expectations &expected,
+                                       QVector<Unread> *unread)
 {
     const ResultSyncCheck::Streams &result = report.result;
-    if (!expected.chaptersPromised || !result.read || !result.chaptersRead)
+    if (!expected.chaptersPromised || !result.read)
         return {};
+    if (!result.chaptersRead) {
+        if (unread)
+            *unread << Unread{tr("its chapters"), QString()};
+        return {};
+    }
     const QVector<Expectations::Chapter> &wanted = expected.chapters;
     const int found = int(result.chapterStarts.size());
     if (found != wanted.size()) {
@@ -966,6 +987,9 @@ QStringList ResultCheck::chapterErrors(const ResultSyncCheck::Report &report, co
     QStringList errors;
     // Only Matroska keeps an edition; its own header tells whether it is
     // ordered.
+    if (result.chaptersOrdered < 0 && unread
+        && (expected.chaptersOrdered || result.formats.contains(QStringLiteral("matroska"))))
+        *unread << Unread{tr("its chapters'"), tr("edition (ordered or plain)")};
     if (expected.chaptersOrdered && result.chaptersOrdered == 0)
         errors << tr("its chapters are a plain edition where the job kept the source's ordered edition");
     else if (!expected.chaptersOrdered && result.chaptersOrdered == 1)
@@ -1036,7 +1060,8 @@ QString colourName(const QString &value)
 
 } // namespace
 
-QStringList ResultCheck::pictureErrors(const ResultSyncCheck::Report &report, const Expectations &expected)
+QStringList ResultCheck::pictureErrors(const ResultSyncCheck::Report &report, const Expectations &expected,
+                                       QVector<Unread> *unread)
 {
     const ResultSyncCheck::Streams &result = report.result;
     const ResultSyncCheck::Streams &source = report.source;
@@ -1049,10 +1074,15 @@ QStringList ResultCheck::pictureErrors(const ResultSyncCheck::Report &report, co
     const auto against = [](bool keeps) {
         return keeps ? tr("where the source's is %1") : tr("where the job was to make %1");
     };
+    const auto notRead = [unread](bool promised, bool found, const QString &property) {
+        if (promised && !found && unread)
+            *unread << Unread{tr("the video's"), property};
+    };
     QStringList errors;
     const bool keepsSize = expected.pictureWidth == Expectations::keepsSource;
     const int width = keepsSize ? (sourceRead ? source.videoWidth : 0) : expected.pictureWidth;
     const int height = keepsSize ? (sourceRead ? source.videoHeight : 0) : expected.pictureHeight;
+    notRead(width > 0 && height > 0, result.videoWidth > 0, tr("size"));
     if (width > 0 && height > 0 && result.videoWidth > 0
         && (result.videoWidth != width || result.videoHeight != height))
         errors << tr("the video is %1x%2 %3")
@@ -1062,6 +1092,7 @@ QStringList ResultCheck::pictureErrors(const ResultSyncCheck::Report &report, co
     // Containers round a display size to whole pixels.
     const bool keepsAspect = expected.pictureAspect == Expectations::keepsSource;
     const double aspect = keepsAspect ? (sourceRead ? source.videoAspect : 0) : expected.pictureAspect;
+    notRead(aspect > 0, result.videoAspect > 0, tr("display aspect"));
     if (aspect > 0 && result.videoAspect > 0 && std::fabs(result.videoAspect / aspect - 1) > 0.01)
         errors << tr("the video is shown at %1:1 %2")
                       .arg(result.videoAspect, 0, 'f', 3)
@@ -1071,12 +1102,15 @@ QStringList ResultCheck::pictureErrors(const ResultSyncCheck::Report &report, co
     const bool keepsRate = expected.pictureRate == Expectations::keepsSource;
     const double rate = keepsRate ? (sourceRead ? constantRate(source) : 0) : expected.pictureRate;
     const double resultRate = constantRate(result);
+    notRead(rate > 0, result.videoRate > 0 && result.videoBaseRate > 0, tr("frame rate"));
     if (rate > 0 && resultRate > 0 && std::fabs(resultRate / rate - 1) > 0.001)
         errors << tr("the video plays at %1 frames a second %2")
                       .arg(resultRate, 0, 'g', 6)
                       .arg(against(keepsRate).arg(rate, 0, 'g', 6));
     const bool keepsScan = expected.pictureScan == kept;
     const QString scan = keepsScan ? (sourceRead ? source.videoScan : QString()) : expected.pictureScan;
+    notRead(!scan.isEmpty(), !result.videoScan.isEmpty(),
+            scan == QLatin1String("tt") || scan == QLatin1String("bb") ? tr("field order") : tr("scan"));
     if (!scan.isEmpty() && !result.videoScan.isEmpty() && otherScan(scan, result.videoScan))
         errors << tr("the video is %1 %2").arg(scanText(result.videoScan), against(keepsScan).arg(scanText(scan)));
     const QStringList colourParts{tr("range"), tr("matrix"), tr("transfer"), tr("primaries")};
@@ -1085,6 +1119,7 @@ QStringList ResultCheck::pictureErrors(const ResultSyncCheck::Report &report, co
         const QString promised =
             colourName(keeps ? (sourceRead ? source.videoColour.value(i) : QString()) : expected.pictureColour.at(i));
         const QString found = colourName(result.videoColour.value(i));
+        notRead(!promised.isEmpty(), !found.isEmpty(), tr("colour %1").arg(colourParts.at(i)));
         if (!promised.isEmpty() && !found.isEmpty() && promised != found)
             errors << tr("the video's colour %1 reads %2 %3")
                           .arg(colourParts.at(i), found, against(keeps).arg(promised));
@@ -1248,6 +1283,33 @@ QString ResultCheck::gapIn(const ResultSyncCheck::Report &report, const ResultSy
         .arg(missing, 0, 'f', 2);
 }
 
+QStringList ResultCheck::notCheckedNotes(const QVector<Unread> &unread)
+{
+    // Grouped by stream, in the order first named.
+    QStringList whose;
+    QMap<QString, QStringList> properties;
+    for (const Unread &one : unread) {
+        if (!whose.contains(one.whose))
+            whose << one.whose;
+        if (!one.property.isEmpty() && !properties[one.whose].contains(one.property))
+            properties[one.whose] << one.property;
+    }
+    QStringList notes;
+    for (const QString &stream : qAsConst(whose)) {
+        QStringList named = properties.value(stream);
+        if (named.isEmpty()) {
+            notes << tr("%1 were not checked: the result's reading does not list them").arg(stream);
+            continue;
+        }
+        const QString last = named.takeLast();
+        const QString list = named.isEmpty() ? last : tr("%1 and %2").arg(named.join(QStringLiteral(", ")), last);
+        notes << (named.isEmpty() ? tr("%1 %2 was not checked: the result's reading gives none")
+                                  : tr("%1 %2 were not checked: the result's reading gives none"))
+                     .arg(stream, list);
+    }
+    return notes;
+}
+
 ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, const Expectations &expected)
 {
     const QVector<int> &askedDelays = expected.askedDelays;
@@ -1294,11 +1356,16 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
     // the channels and the rate the job makes of it, the chapters, the
     // attachments and the tags it writes, the picture as it makes or keeps
     // it, each stream of the codec it makes or keeps: every difference
-    // named.
-    const QStringList differences = labelErrors(report, expected) + soundFormatErrors(report, expected)
-                                    + chapterErrors(report, expected) + attachmentErrors(report, expected)
-                                    + tagErrors(report, expected) + pictureErrors(report, expected)
-                                    + madeCodecErrors(report, expected);
+    // named. What was promised and can't be read is said beside, whatever
+    // the rest shows (each call in its turn, so the notes keep one order).
+    QVector<Unread> unread;
+    QStringList differences = labelErrors(report, expected, &unread);
+    differences << soundFormatErrors(report, expected, &unread);
+    differences << chapterErrors(report, expected, &unread);
+    differences << attachmentErrors(report, expected) << tagErrors(report, expected);
+    differences << pictureErrors(report, expected, &unread);
+    differences << madeCodecErrors(report, expected, &unread);
+    verdict.notes << notCheckedNotes(unread);
     if (!differences.isEmpty()) {
         verdict.kind = Verdict::Wrong;
         verdict.incomplete = true;

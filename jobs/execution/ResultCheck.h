@@ -205,24 +205,40 @@ public:
     // nothing is known of them). Names compare without case, as ffprobe
     // gives Matroska's as written; tags beyond them are not held against it.
     static QStringList tagErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
+    // A property the job promised that the result's reading gives no value
+    // for, so it was not compared: whose ("audio 2's", "the video's"; "its
+    // chapters" with no property where none were listed) and which. The
+    // comparisons below that are given a list add to it what they skip so.
+    struct Unread
+    {
+        QString whose;
+        QString property;
+    };
+    // One note per stream of what it was not checked for; none where
+    // everything promised was read.
+    static QStringList notCheckedNotes(const QVector<Unread> &unread);
     // Where the result's tracks are labelled otherwise than the job gave
     // them to its muxer, each difference named; empty where they are as
     // given (or nothing is known of them).
-    static QStringList labelErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
+    static QStringList labelErrors(const ResultSyncCheck::Report &report, const Expectations &expected,
+                                  QVector<Unread> *unread = nullptr);
     // Where the result's sound tracks have other channels or another sample
     // rate than the job makes of them, each named; empty where they are as
     // promised (or nothing is known of them).
-    static QStringList soundFormatErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
+    static QStringList soundFormatErrors(const ResultSyncCheck::Report &report, const Expectations &expected,
+                                  QVector<Unread> *unread = nullptr);
     // Where the result's chapters are other than the job writes (their
     // count, a start beyond a frame, a name, an ordered edition made plain
     // or plain ones ordered), each named; empty where they are as promised
     // (or nothing is known of them).
-    static QStringList chapterErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
+    static QStringList chapterErrors(const ResultSyncCheck::Report &report, const Expectations &expected,
+                                  QVector<Unread> *unread = nullptr);
     // Where the result's picture has another size, display aspect (beyond
     // 1 %), frame rate (beyond 0.1 %, where both rates are constant), scan
     // or colour than the job makes of it or keeps of its source's, each
     // named; empty where it is as promised (or nothing is known of it).
-    static QStringList pictureErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
+    static QStringList pictureErrors(const ResultSyncCheck::Report &report, const Expectations &expected,
+                                  QVector<Unread> *unread = nullptr);
 
     // Per track of what the last of calls writes (in order), the stream of
     // source (ffprobe's number) it is a copy of, where every step between
@@ -256,7 +272,8 @@ public:
     // named; empty where they are as promised (or nothing is known of
     // them). Forms of one codec a container chooses (PCM's byte order,
     // MPEG audio layers in the mov family) are the same.
-    static QStringList madeCodecErrors(const ResultSyncCheck::Report &report, const Expectations &expected);
+    static QStringList madeCodecErrors(const ResultSyncCheck::Report &report, const Expectations &expected,
+                                  QVector<Unread> *unread = nullptr);
 
     // What the delay as set for a stream of the audio queue asks beyond
     // where its source has it: 0 where the entry does not tell.

@@ -581,7 +581,8 @@ QStringList ResultCheck::codecErrors(const ResultSyncCheck::Report &report, cons
     return errors;
 }
 
-QStringList ResultCheck::madeCodecErrors(const ResultSyncCheck::Report &report, const Expectations &expected)
+QStringList ResultCheck::madeCodecErrors(const ResultSyncCheck::Report &report, const Expectations &expected,
+                                         QVector<Unread> *unread)
 {
     const ResultSyncCheck::Streams &result = report.result;
     const ResultSyncCheck::Streams &source = report.source;
@@ -591,8 +592,11 @@ QStringList ResultCheck::madeCodecErrors(const ResultSyncCheck::Report &report, 
     const QString kept = QLatin1String(Expectations::keptText);
     // What the job makes, or the codec of the source stream it keeps (as
     // the source's own reading gives it), against what the result holds.
-    const auto differs = [&](const QString &promise, const QString &ofSource, const QString &found, QString *wanted) {
+    const auto differs = [&](const QString &promise, const QString &ofSource, const QString &found, QString *wanted,
+                             const QString &whose) {
         *wanted = promise == kept ? ofSource : promise;
+        if (!wanted->isEmpty() && found.isEmpty() && unread)
+            *unread << Unread{whose, tr("codec")};
         return !wanted->isEmpty() && !found.isEmpty() && copiedForm(*wanted, mov) != copiedForm(found, mov);
     };
     QStringList errors;
@@ -600,7 +604,7 @@ QStringList ResultCheck::madeCodecErrors(const ResultSyncCheck::Report &report, 
     // The source's first picture is the one kept only where it has no other.
     const QString sourcePicture = source.read && source.video == 1 ? source.videoCodec : QString();
     if (expected.video == 1 && result.video >= 1
-        && differs(expected.pictureCodec, sourcePicture, result.videoCodec, &wanted))
+        && differs(expected.pictureCodec, sourcePicture, result.videoCodec, &wanted, tr("the video's")))
         errors << (expected.pictureCodec == kept ? tr("the video is %1, where the job keeps the source's %2")
                                                  : tr("the video is %1, where the job makes %2"))
                       .arg(codecName(result.videoCodec), codecName(wanted));
@@ -610,7 +614,7 @@ QStringList ResultCheck::madeCodecErrors(const ResultSyncCheck::Report &report, 
                                                                                  : QString();
         const QString promise = expected.audioCodecs.value(track);
         const QString found = result.audioCodecs.value(track);
-        if (!differs(promise, ofSource, found, &wanted))
+        if (!differs(promise, ofSource, found, &wanted, tr("audio %1's").arg(track + 1)))
             continue;
         errors << (promise == kept ? tr("audio %1 is %2, where the job keeps the codec of the source's audio %3, %4")
                                          .arg(track + 1)

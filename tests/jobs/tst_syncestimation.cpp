@@ -604,20 +604,28 @@ void TestSyncEstimation::soundAsPromised_data()
     QTest::addColumn<QString>("source"); // the source's sounds, in order
     QTest::addColumn<QString>("found");  // the result's
     QTest::addColumn<QString>("error");  // empty: right
-    QTest::newRow("as made") << "2:48000" << "6:44100" << "2:48000" << "";
+    QTest::addColumn<QString>("note"); // what was promised and not read, said beside
+    QTest::newRow("as made") << "2:48000" << "6:44100" << "2:48000" << "" << "";
     QTest::newRow("mono of stereo") << "2:48000" << "2:48000" << "1:48000"
-                                    << "audio 1 has 1 channel (mono) where the job was to make 2 channels";
+                                    << "audio 1 has 1 channel (mono) where the job was to make 2 channels" << "";
     QTest::newRow("half the rate") << "2:48000" << "2:48000" << "2:24000"
-                                   << "audio 1 is sampled at 24000 Hz where the job was to make 48000 Hz";
-    QTest::newRow("a downmix and a resample asked") << "1:24000" << "6:48000" << "1:24000" << "";
-    QTest::newRow("kept as the source's") << "0:0,0:0" << "6:48000,2:44100" << "6:48000,2:44100" << "";
+                                   << "audio 1 is sampled at 24000 Hz where the job was to make 48000 Hz" << "";
+    QTest::newRow("a downmix and a resample asked") << "1:24000" << "6:48000" << "1:24000" << "" << "";
+    QTest::newRow("kept as the source's") << "0:0,0:0" << "6:48000,2:44100" << "6:48000,2:44100" << "" << "";
     QTest::newRow("a copy that lost channels") << "0:0" << "6:48000" << "1:48000"
                                                << "audio 1 has 1 channel (mono) where the source's audio 1 it carries has "
-                                                  "6 channels (5.1)";
-    QTest::newRow("nothing promised") << "-1:-1" << "2:48000" << "1:8000" << "";
-    QTest::newRow("an older record") << "" << "2:48000" << "1:8000" << "";
-    QTest::newRow("the source's not read") << "0:0" << "" << "1:8000" << "";
-    QTest::newRow("the result's not read") << "2:48000" << "2:48000" << "-1:0" << "";
+                                                  "6 channels (5.1)" << "";
+    QTest::newRow("nothing promised") << "-1:-1" << "2:48000" << "1:8000" << "" << "";
+    QTest::newRow("an older record") << "" << "2:48000" << "1:8000" << "" << "";
+    QTest::newRow("the source's not read") << "0:0" << "" << "1:8000" << "" << "";
+    QTest::newRow("the result's not read") << "2:48000" << "2:48000" << "-1:0" << ""
+                                           << "audio 1's number of channels and sample rate were not checked: the "
+                                              "result's reading gives none";
+    QTest::newRow("one rate not read, the rest compared")
+        << "2:48000,0:0" << "2:48000,6:44100" << "1:48000,6:0"
+        << "audio 1 has 1 channel (mono) where the job was to make 2 channels"
+        << "audio 2's sample rate was not checked: the result's reading gives none";
+    QTest::newRow("a kept rate of a source not read") << "0:0" << "" << "2:0" << "" << "";
 }
 
 // Each sound of the result has the channels and the rate the job makes of
@@ -630,6 +638,7 @@ void TestSyncEstimation::soundAsPromised()
     QFETCH(QString, source);
     QFETCH(QString, found);
     QFETCH(QString, error);
+    QFETCH(QString, note);
     const auto fill = [](const QString &text, QVector<int> *channels, QVector<int> *rates, QStringList *layouts) {
         for (const QString &track : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             *channels << track.section(QLatin1Char(':'), 0, 0).toInt();
@@ -657,6 +666,7 @@ void TestSyncEstimation::soundAsPromised()
     QCOMPARE(ResultCheck::soundFormatErrors(report, expected).join(QStringLiteral("; ")), error);
     const ResultCheck::Verdict verdict = ResultCheck::judge(report, expected);
     QCOMPARE(verdict.kind, error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
+    QCOMPARE(verdict.notes.join(QStringLiteral("; ")), note);
     // A number out of range, or a word, tells nothing.
     QVERIFY(ResultCheck::expectationsFrom(QStringLiteral("audioChannels=2,99")).audioChannels.isEmpty());
     QVERIFY(ResultCheck::expectationsFrom(QStringLiteral("audioRates=48000,x")).audioRates.isEmpty());
@@ -671,49 +681,70 @@ void TestSyncEstimation::pictureAsPromised_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("found");
     QTest::addColumn<QString>("error"); // empty: right
+    QTest::addColumn<QString>("note"); // what was promised and not read, said beside
     const QString resized = QStringLiteral("pictureSize=1280x720;pictureAspect=1.777777778;pictureRate=25;"
                                            "pictureScan=progressive;pictureColour=tv,bt709,bt709,bt709");
     const QString kept = QStringLiteral("pictureSize=source;pictureAspect=source;pictureRate=source;"
                                         "pictureScan=source;pictureColour=source,source,source,source");
     const QString anamorphic = QStringLiteral("720x576 1.7778 25/25 tt tv,bt470bg,gamma28,bt470bg");
     const QString made = QStringLiteral("1280x720 1.7778 25/25 progressive tv,bt709,bt709,bt709");
-    QTest::newRow("a resize as asked") << resized << anamorphic << made << "";
+    QTest::newRow("a resize as asked") << resized << anamorphic << made << "" << "";
     QTest::newRow("scaled to another size") << resized << anamorphic
                                             << "640x360 1.7778 25/25 progressive tv,bt709,bt709,bt709"
-                                            << "the video is 640x360 where the job was to make 1280x720";
+                                            << "the video is 640x360 where the job was to make 1280x720" << "";
     QTest::newRow("another display aspect") << resized << anamorphic
                                             << "1280x720 1.3333 25/25 progressive tv,bt709,bt709,bt709"
-                                            << "the video is shown at 1.333:1 where the job was to make 1.778:1";
+                                            << "the video is shown at 1.333:1 where the job was to make 1.778:1" << "";
     QTest::newRow("an aspect a container rounds") << resized << anamorphic
-                                                  << "1280x720 1.7820 25/25 progressive tv,bt709,bt709,bt709" << "";
+                                                  << "1280x720 1.7820 25/25 progressive tv,bt709,bt709,bt709" << "" << "";
     QTest::newRow("another rate") << resized << anamorphic << "1280x720 1.7778 50/50 progressive -,-,-,-"
-                                  << "the video plays at 50 frames a second where the job was to make 25";
+                                  << "the video plays at 50 frames a second where the job was to make 25"
+                                  << "the video's colour range, colour matrix, colour transfer and colour primaries "
+                                     "were not checked: the result's reading gives none";
     QTest::newRow("a rate that varies is not compared")
-        << resized << anamorphic << "1280x720 1.7778 24.1/50 progressive -,-,-,-" << "";
+        << resized << anamorphic << "1280x720 1.7778 24.1/50 progressive -,-,-,-" << ""
+        << "the video's colour range, colour matrix, colour transfer and colour primaries were not checked: the "
+           "result's reading gives none";
     QTest::newRow("NTSC's rate as a ratio") << "pictureRate=29.97" << "" << "640x480 1.3333 29.97003/29.97003 - -,-,-,-"
-                                            << "";
+                                            << "" << "";
     QTest::newRow("deinterlaced, but left interlaced") << resized << anamorphic
                                                        << "1280x720 1.7778 25/25 tt tv,bt709,bt709,bt709"
                                                        << "the video is interlaced, top field first where the job "
-                                                          "was to make progressive";
+                                                          "was to make progressive" << "";
     QTest::newRow("other colour primaries") << resized << anamorphic
                                             << "1280x720 1.7778 25/25 progressive tv,bt709,bt709,bt470bg"
                                             << "the video's colour primaries reads bt470bg where the job was to make "
-                                               "bt709";
+                                               "bt709" << "";
     QTest::newRow("colour another tool spells otherwise")
-        << "pictureColour=limited,,bt470m," << "" << "720x576 1.25 25/25 - tv,bt709,gamma22,bt709" << "";
+        << "pictureColour=limited,,bt470m," << "" << "720x576 1.25 25/25 - tv,bt709,gamma22,bt709" << "" << "";
+    QTest::newRow("one colour value not read") << "pictureColour=limited,,bt470m," << ""
+                                               << "720x576 1.25 25/25 - tv,bt709,-,bt709" << ""
+                                               << "the video's colour transfer was not checked: the result's reading "
+                                                  "gives none";
     QTest::newRow("colour the result does not tell") << resized << anamorphic
-                                                     << "1280x720 1.7778 25/25 progressive -,-,-,-" << "";
+                                                     << "1280x720 1.7778 25/25 progressive -,-,-,-" << ""
+                                                     << "the video's colour range, colour matrix, colour transfer "
+                                                        "and colour primaries were not checked: the result's "
+                                                        "reading gives none";
     QTest::newRow("an anamorphic source kept") << kept << anamorphic
-                                               << "720x576 1.7770 25/25 tt tv,bt470bg,gamma28,bt470bg" << "";
+                                               << "720x576 1.7770 25/25 tt tv,bt470bg,gamma28,bt470bg" << "" << "";
     QTest::newRow("an interlaced source kept, made progressive")
         << kept << anamorphic << "720x576 1.7778 25/25 progressive tv,bt470bg,gamma28,bt470bg"
-        << "the video is progressive where the source's is interlaced, top field first";
+        << "the video is progressive where the source's is interlaced, top field first" << "";
     QTest::newRow("the field order swapped") << "pictureScan=tt" << anamorphic << "720x576 1.7778 25/25 bb -,-,-,-"
                                              << "the video is interlaced, bottom field first where the job was to "
-                                                "make interlaced, top field first";
+                                                "make interlaced, top field first" << "";
     QTest::newRow("an order told as coded is not compared")
-        << "pictureScan=tt" << anamorphic << "720x576 1.7778 25/25 tb -,-,-,-" << "";
+        << "pictureScan=tt" << anamorphic << "720x576 1.7778 25/25 tb -,-,-,-" << "" << "";
+    QTest::newRow("the field order not read") << "pictureScan=tt" << anamorphic << "720x576 1.7778 25/25 - -,-,-,-"
+                                              << "" << "the video's field order was not checked: the result's "
+                                                       "reading gives none";
+    QTest::newRow("nothing of the picture read, its size wrong")
+        << resized << anamorphic << "640x360 0 0/0 - -,-,-,-" << "the video is 640x360 where the job was to make 1280x720"
+        << "the video's display aspect, frame rate, scan, colour range, colour matrix, colour transfer and colour "
+           "primaries were not checked: the result's reading gives none";
+    QTest::newRow("a kept field order of a source not read") << "pictureScan=source" << ""
+                                                             << "720x576 1.7778 25/25 - -,-,-,-" << "" << "";
     QTest::newRow("a copy with every difference")
         << kept << anamorphic << "704x576 1.3333 50/50 progressive pc,bt709,bt709,bt709"
         << "the video is 704x576 where the source's is 720x576; the video is shown at 1.333:1 where the source's is "
@@ -721,13 +752,13 @@ void TestSyncEstimation::pictureAsPromised_data()
            "the source's is interlaced, top field first; the video's colour range reads pc where the source's is tv; "
            "the video's colour matrix reads bt709 where the source's is bt470bg; the video's colour transfer reads "
            "bt709 where the source's is bt470bg; the video's colour primaries reads bt709 where the source's is "
-           "bt470bg";
+           "bt470bg" << "";
     QTest::newRow("a variable source's rate is not compared")
-        << "pictureRate=source" << "720x576 1.7778 23.4/25 tt -,-,-,-" << "720x576 1.7778 25/25 tt -,-,-,-" << "";
+        << "pictureRate=source" << "720x576 1.7778 23.4/25 tt -,-,-,-" << "720x576 1.7778 25/25 tt -,-,-,-" << "" << "";
     QTest::newRow("the source not read") << kept << "" << "704x576 1.3333 50/50 progressive pc,bt709,bt709,bt709"
-                                         << "";
-    QTest::newRow("the result not read") << resized << anamorphic << "" << "";
-    QTest::newRow("nothing promised") << "" << anamorphic << "640x360 1.3333 50/50 tt pc,-,-,-" << "";
+                                         << "" << "";
+    QTest::newRow("the result not read") << resized << anamorphic << "" << "" << "";
+    QTest::newRow("nothing promised") << "" << anamorphic << "640x360 1.3333 50/50 tt pc,-,-,-" << "" << "";
 }
 
 namespace {
@@ -764,6 +795,7 @@ void TestSyncEstimation::pictureAsPromised()
     QFETCH(QString, source);
     QFETCH(QString, found);
     QFETCH(QString, error);
+    QFETCH(QString, note);
     const ResultCheck::Expectations expected = ResultCheck::expectationsFrom(promised);
     QCOMPARE(ResultCheck::expectationsText(expected), promised);
     ResultSyncCheck::Report report;
@@ -773,6 +805,7 @@ void TestSyncEstimation::pictureAsPromised()
     QCOMPARE(ResultCheck::pictureErrors(report, expected).join(QStringLiteral("; ")), error);
     const ResultCheck::Verdict verdict = ResultCheck::judge(report, expected);
     QCOMPARE(verdict.kind, error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
+    QCOMPARE(verdict.notes.join(QStringLiteral("; ")), note);
 }
 
 void TestSyncEstimation::pictureRecordsReadStrictly_data()
@@ -831,43 +864,53 @@ void TestSyncEstimation::codecsAsPromised_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("found");
     QTest::addColumn<QString>("error"); // empty: right
+    QTest::addColumn<QString>("note"); // what was promised and not read, said beside
     const QString made = QStringLiteral("pictureCodec=h264;audioCodecs=aac,ac3");
     const QString source = QStringLiteral("mpeg2video ac3,dts mpeg");
-    QTest::newRow("as made") << made << source << "h264 aac,ac3 matroska" << "";
+    QTest::newRow("as made") << made << source << "h264 aac,ac3 matroska" << "" << "";
     QTest::newRow("a sound coded as another") << made << source << "h264 aac,mp3 matroska"
-                                              << "audio 2 is MP3, where the job makes AC-3";
+                                              << "audio 2 is MP3, where the job makes AC-3" << "";
     QTest::newRow("a picture coded as another") << made << source << "mpeg4 aac,ac3 matroska"
-                                                << "the video is MPEG-4, where the job makes H.264";
+                                                << "the video is MPEG-4, where the job makes H.264" << "";
     QTest::newRow("every stream coded as another") << made << source << "hevc opus,aac matroska"
                                                    << "the video is HEVC, where the job makes H.264; audio 1 is "
                                                       "Opus, where the job makes AAC; audio 2 is AAC, where the job "
-                                                      "makes AC-3";
+                                                      "makes AC-3" << "";
     QTest::newRow("kept as the source's") << "pictureCodec=source;audioCodecs=source,source" << source
-                                          << "mpeg2video ac3,dts matroska" << "";
+                                          << "mpeg2video ac3,dts matroska" << "" << "";
     QTest::newRow("a kept picture coded anew") << "pictureCodec=source" << source << "h264 ac3,dts matroska"
-                                               << "the video is H.264, where the job keeps the source's MPEG-2";
+                                               << "the video is H.264, where the job keeps the source's MPEG-2" << "";
     QTest::newRow("a kept sound coded anew") << "audioCodecs=,source" << source << "h264 aac,ac3 matroska"
                                              << "audio 2 is AC-3, where the job keeps the codec of the source's "
-                                                "audio 2, DTS";
+                                                "audio 2, DTS" << "";
     QTest::newRow("a source of two pictures: which one is kept is not told")
-        << "pictureCodec=source" << "mpeg2video,h264 ac3 mpeg" << "h264 ac3 matroska" << "";
+        << "pictureCodec=source" << "mpeg2video,h264 ac3 mpeg" << "h264 ac3 matroska" << "" << "";
     QTest::newRow("PCM in the byte order the container stores") << "audioCodecs=pcm" << source
-                                                                << "h264 pcm_s16be mov,mp4,m4a,3gp,3g2,mj2" << "";
+                                                                << "h264 pcm_s16be mov,mp4,m4a,3gp,3g2,mj2" << "" << "";
     QTest::newRow("PCM kept in another byte order") << "audioCodecs=source" << "h264 pcm_s24be mov,mp4"
-                                                    << "h264 pcm_s24le matroska" << "";
+                                                    << "h264 pcm_s24le matroska" << "" << "";
     QTest::newRow("PCM promised, coded") << "audioCodecs=pcm" << source << "h264 flac matroska"
-                                         << "audio 1 is FLAC, where the job makes PCM";
+                                         << "audio 1 is FLAC, where the job makes PCM" << "";
     QTest::newRow("MPEG audio the mov family stores as one") << "audioCodecs=mp3" << source
-                                                             << "h264 mp2 mov,mp4,m4a,3gp,3g2,mj2" << "";
+                                                             << "h264 mp2 mov,mp4,m4a,3gp,3g2,mj2" << "" << "";
     QTest::newRow("another layer in Matroska") << "audioCodecs=mp3" << source << "h264 mp2 matroska"
-                                               << "audio 1 is MP2, where the job makes MP3";
-    QTest::newRow("a track the job does not tell") << "audioCodecs=,ac3" << source << "h264 mp3,ac3 matroska" << "";
-    QTest::newRow("tracks beyond the promise") << "audioCodecs=aac" << source << "h264 aac,mp3 matroska" << "";
-    QTest::newRow("a result's codec not read") << made << source << "- aac,- matroska" << "";
+                                               << "audio 1 is MP2, where the job makes MP3" << "";
+    QTest::newRow("a track the job does not tell") << "audioCodecs=,ac3" << source << "h264 mp3,ac3 matroska" << "" << "";
+    QTest::newRow("tracks beyond the promise") << "audioCodecs=aac" << source << "h264 aac,mp3 matroska" << "" << "";
+    QTest::newRow("a result's codec not read") << made << source << "- aac,- matroska" << ""
+                                               << "the video's codec was not checked: the result's reading gives "
+                                                  "none; audio 2's codec was not checked: the result's reading gives "
+                                                  "none";
+    QTest::newRow("a codec not read, another wrong") << made << source << "h264 mp3,- matroska"
+                                                     << "audio 1 is MP3, where the job makes AAC"
+                                                     << "audio 2's codec was not checked: the result's reading gives "
+                                                        "none";
+    QTest::newRow("a kept codec of a source not read") << "audioCodecs=source" << "" << "h264 - matroska" << ""
+                                                       << "";
     QTest::newRow("the source not read") << "pictureCodec=source;audioCodecs=source" << "" << "h264 aac matroska"
-                                         << "";
-    QTest::newRow("the result not read") << made << source << "" << "";
-    QTest::newRow("nothing promised") << "" << source << "hevc mp3,mp3 matroska" << "";
+                                         << "" << "";
+    QTest::newRow("the result not read") << made << source << "" << "" << "";
+    QTest::newRow("nothing promised") << "" << source << "hevc mp3,mp3 matroska" << "" << "";
 }
 
 namespace {
@@ -902,6 +945,7 @@ void TestSyncEstimation::codecsAsPromised()
     QFETCH(QString, source);
     QFETCH(QString, found);
     QFETCH(QString, error);
+    QFETCH(QString, note);
     ResultCheck::Expectations expected = ResultCheck::expectationsFrom(promised);
     QCOMPARE(ResultCheck::expectationsText(expected), promised);
     expected.video = 1;
@@ -915,6 +959,7 @@ void TestSyncEstimation::codecsAsPromised()
     QCOMPARE(verdict.kind, error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
     if (!error.isEmpty())
         QCOMPARE(verdict.text, error);
+    QCOMPARE(verdict.notes.join(QStringLiteral("; ")), note);
 }
 
 void TestSyncEstimation::codecRecordsReadStrictly_data()
@@ -957,39 +1002,44 @@ void TestSyncEstimation::chaptersAsPromised_data()
     QTest::addColumn<bool>("ordered");     // promised as an ordered edition
     QTest::addColumn<int>("foundOrdered"); // the result's header: 1 ordered, 0 plain, -1 not read
     QTest::addColumn<QString>("error");    // empty: right
+    QTest::addColumn<QString>("note"); // what was promised and not read, said beside
     const QString three = QStringLiteral("0:Opening,2000:Middle,4000:Closing");
-    QTest::newRow("as written") << three << three << false << -1 << "";
-    QTest::newRow("within a frame") << three << "0:Opening,2030:Middle,3980:Closing" << false << -1 << "";
+    QTest::newRow("as written") << three << three << false << -1 << "" << "";
+    QTest::newRow("within a frame") << three << "0:Opening,2030:Middle,3980:Closing" << false << -1 << "" << "";
     QTest::newRow("dropped") << three << "" << false << -1
-                             << "it has no chapters where the job wrote 3 (\"Opening\", \"Middle\", \"Closing\")";
+                             << "it has no chapters where the job wrote 3 (\"Opening\", \"Middle\", \"Closing\")" << "";
     QTest::newRow("one lost") << three << "0:Opening,2000:Middle" << false << -1
-                              << "it has 2 chapters where the job wrote 3 (\"Opening\", \"Middle\", \"Closing\")";
+                              << "it has 2 chapters where the job wrote 3 (\"Opening\", \"Middle\", \"Closing\")" << "";
     QTest::newRow("moved") << three << "0:Opening,2500:Middle,4000:Closing" << false << -1
-                           << "chapter 2 starts at 2.500 s where the job wrote 2.000 s";
+                           << "chapter 2 starts at 2.500 s where the job wrote 2.000 s" << "";
     QTest::newRow("renamed") << three << "0:Opening,2000:Closing,4000:Middle" << false << -1
                              << "chapter 2 is named \"Closing\" where the job named it \"Middle\"; chapter 3 is named "
-                                "\"Middle\" where the job named it \"Closing\"";
-    QTest::newRow("unnamed, times alone") << "0:,2000:" << "0:Chapter 1,2000:Chapter 2" << false << -1 << "";
+                                "\"Middle\" where the job named it \"Closing\"" << "";
+    QTest::newRow("unnamed, times alone") << "0:,2000:" << "0:Chapter 1,2000:Chapter 2" << false << -1 << "" << "";
     // A name holds anything; the record's separators too.
-    QTest::newRow("a name with separators") << "0:a%2Cb%3Bc%3Ad" << "0:a%2Cb%3Bc%3Ad" << false << -1 << "";
+    QTest::newRow("a name with separators") << "0:a%2Cb%3Bc%3Ad" << "0:a%2Cb%3Bc%3Ad" << false << -1 << "" << "";
     // A job that writes none promises nothing: the muxer may keep the input's.
-    QTest::newRow("none promised") << "-" << three << false << -1 << "";
-    QTest::newRow("the result's not read") << three << "-" << false << -1 << "";
+    QTest::newRow("none promised") << "-" << three << false << -1 << "" << "";
+    QTest::newRow("the result's not read") << three << "-" << false << -1 << ""
+                                           << "its chapters were not checked: the result's reading does not list "
+                                              "them";
     // An mkv of a source with an ordered edition keeps it; made plain, a
     // player plays the parts it left out.
     const QString parts = QStringLiteral("0:Part A,8000:Part B");
-    QTest::newRow("ordered, kept") << parts << parts << true << 1 << "";
+    QTest::newRow("ordered, kept") << parts << parts << true << 1 << "" << "";
     QTest::newRow("ordered, made plain")
         << parts << parts << true << 0
-        << "its chapters are a plain edition where the job kept the source's ordered edition";
-    QTest::newRow("ordered, the header not read") << parts << parts << true << -1 << "";
+        << "its chapters are a plain edition where the job kept the source's ordered edition" << "";
+    QTest::newRow("ordered, the header not read")
+        << parts << parts << true << -1 << ""
+        << "its chapters' edition (ordered or plain) was not checked: the result's reading gives none";
     QTest::newRow("ordered, dropped")
-        << parts << "" << true << -1 << "it has no chapters where the job wrote 2 (\"Part A\", \"Part B\")";
+        << parts << "" << true << -1 << "it has no chapters where the job wrote 2 (\"Part A\", \"Part B\")" << "";
     QTest::newRow("plain, made ordered")
         << parts << parts << false << 1
         << "its chapters are an ordered edition (a player plays only the parts they name) where the job wrote "
-           "plain ones";
-    QTest::newRow("plain, kept plain") << parts << parts << false << 0 << "";
+           "plain ones" << "";
+    QTest::newRow("plain, kept plain") << parts << parts << false << 0 << "" << "";
 }
 
 // The result's chapters are those the job writes: their count, each start
@@ -1002,6 +1052,7 @@ void TestSyncEstimation::chaptersAsPromised()
     QFETCH(bool, ordered);
     QFETCH(int, foundOrdered);
     QFETCH(QString, error);
+    QFETCH(QString, note);
     ResultCheck::Expectations made;
     if (promised != QLatin1String("-")) {
         made.chaptersPromised = true;
@@ -1031,8 +1082,9 @@ void TestSyncEstimation::chaptersAsPromised()
     report.result.chaptersOrdered = foundOrdered;
     report.applicable = false; // no sync to measure: the chapters alone decide
     QCOMPARE(ResultCheck::chapterErrors(report, expected).join(QStringLiteral("; ")), error);
-    QCOMPARE(ResultCheck::judge(report, expected).kind,
-             error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
+    const ResultCheck::Verdict verdict = ResultCheck::judge(report, expected);
+    QCOMPARE(verdict.kind, error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
+    QCOMPARE(verdict.notes.join(QStringLiteral("; ")), note);
     // A start that is no number promises nothing.
     QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("chapters=0:a,x:b")).chaptersPromised);
     // An edition without its chapters, or a flag that is no 1, promises none.
@@ -1504,41 +1556,48 @@ void TestSyncEstimation::labelsJudged_data()
     QTest::addColumn<Labels>("given");
     QTest::addColumn<Labels>("found");
     QTest::addColumn<QString>("error"); // empty: right
+    QTest::addColumn<QString>("note"); // what was given and not read, said beside
     const Labels two{label("ger", "Main", 1, 0), label("eng", "Beeps", 0, 0)};
-    QTest::newRow("as given") << two << two << "";
-    QTest::newRow("older record: nothing given") << Labels() << Labels{label("und", "", 0, 1)} << "";
+    QTest::newRow("as given") << two << two << "" << "";
+    QTest::newRow("older record: nothing given") << Labels() << Labels{label("und", "", 0, 1)} << "" << "";
     QTest::newRow("a language dropped") << two << Labels{label("und", "Main", 1, 0), two.at(1)}
-                                        << "audio 1 is in the language \"und\" where the job gave it \"ger\"";
+                                        << "audio 1 is in the language \"und\" where the job gave it \"ger\"" << "";
     // mkvmerge writes ISO 639-2's bibliographic code.
-    QTest::newRow("deu written ger") << Labels{label("deu", "", 1, 0)} << Labels{label("ger", "", 1, 0)} << "";
-    QTest::newRow("und written as none") << Labels{label("und", "", 1, 0)} << Labels{label("und", "", 1, 0)} << "";
-    QTest::newRow("a two-letter code") << Labels{label("de", "", 1, 0)} << Labels{label("ger", "", 1, 0)} << "";
+    QTest::newRow("deu written ger") << Labels{label("deu", "", 1, 0)} << Labels{label("ger", "", 1, 0)} << "" << "";
+    QTest::newRow("und written as none") << Labels{label("und", "", 1, 0)} << Labels{label("und", "", 1, 0)} << "" << "";
+    QTest::newRow("a two-letter code") << Labels{label("de", "", 1, 0)} << Labels{label("ger", "", 1, 0)} << "" << "";
     QTest::newRow("a two-letter code lost") << Labels{label("de", "", 1, 0)} << Labels{label("und", "", 1, 0)}
-                                            << "audio 1 is in the language \"und\" where the job gave it \"de\"";
+                                            << "audio 1 is in the language \"und\" where the job gave it \"de\"" << "";
     // The table's old code of Croatian is read back as today's.
-    QTest::newRow("Croatian") << Labels{label("hr", "", 1, 0)} << Labels{label("hrv", "", 1, 0)} << "";
+    QTest::newRow("Croatian") << Labels{label("hr", "", 1, 0)} << Labels{label("hrv", "", 1, 0)} << "" << "";
     // Not known here how another form is written: not compared.
-    QTest::newRow("a region") << Labels{label("pt-BR", "", 1, 0)} << Labels{label("und", "", 1, 0)} << "";
-    QTest::newRow("a code of ISO 639-3") << Labels{label("cmn", "", 1, 0)} << Labels{label("chi", "", 1, 0)} << "";
+    QTest::newRow("a region") << Labels{label("pt-BR", "", 1, 0)} << Labels{label("und", "", 1, 0)} << "" << "";
+    QTest::newRow("a code of ISO 639-3") << Labels{label("cmn", "", 1, 0)} << Labels{label("chi", "", 1, 0)} << "" << "";
     QTest::newRow("names swapped") << two << Labels{label("ger", "Beeps", 1, 0), label("eng", "Main", 0, 0)}
                                    << "audio 1 is named \"Beeps\" where the job named it \"Main\"; audio 2 is named "
-                                      "\"Main\" where the job named it \"Beeps\"";
+                                      "\"Main\" where the job named it \"Beeps\"" << "";
     QTest::newRow("a name lost") << two << Labels{label("ger", "", 1, 0), two.at(1)}
-                                 << "audio 1 has no name where the job named it \"Main\"";
-    QTest::newRow("no name given: any") << Labels{label("ger", "", 1, 0)} << Labels{label("ger", "x", 1, 0)} << "";
+                                 << "audio 1 has no name where the job named it \"Main\"" << "";
+    QTest::newRow("no name given: any") << Labels{label("ger", "", 1, 0)} << Labels{label("ger", "x", 1, 0)} << "" << "";
     QTest::newRow("default moved") << two << Labels{label("ger", "Main", 0, 0), label("eng", "Beeps", 1, 0)}
                                    << "audio 1 is not marked default where the job marked it so; audio 2 is marked "
-                                      "default where the job did not mark it so";
+                                      "default where the job did not mark it so" << "";
     QTest::newRow("forced lost") << Labels{label("ger", "", 1, 1)} << Labels{label("ger", "", 1, 0)}
-                                 << "audio 1 is not marked forced where the job marked it so";
-    QTest::newRow("flags not given: any") << Labels{label("ger", "", -1, -1)} << Labels{label("ger", "", 0, 1)} << "";
+                                 << "audio 1 is not marked forced where the job marked it so" << "";
+    QTest::newRow("flags not given: any") << Labels{label("ger", "", -1, -1)} << Labels{label("ger", "", 0, 1)} << "" << "";
     // Another count of tracks is the missing streams' check's.
-    QTest::newRow("a track more") << Labels{label("ger", "", 1, 0)} << two << "";
+    QTest::newRow("a track more") << Labels{label("ger", "", 1, 0)} << two << "" << "";
     QTest::newRow("mp4: language and name") << Labels{label("eng", "Main", 1, -1)} << Labels{label("eng", "Main", 1, 0)}
-                                            << "";
+                                            << "" << "";
     QTest::newRow("mp4: a name lost") << Labels{label("eng", "Main", 1, -1)}
                                       << Labels{label("eng", "SoundHandler", 1, 0)}
-                                      << "audio 1 is named \"SoundHandler\" where the job named it \"Main\"";
+                                      << "audio 1 is named \"SoundHandler\" where the job named it \"Main\"" << "";
+    QTest::newRow("flags not read") << Labels{label("ger", "", 1, 1)} << Labels{label("ger", "", -1, -1)} << ""
+                                    << "audio 1's default flag and forced flag were not checked: the result's "
+                                       "reading gives none";
+    QTest::newRow("a flag not read, a name lost")
+        << two << Labels{label("ger", "", -1, 0), two.at(1)} << "audio 1 has no name where the job named it \"Main\""
+        << "audio 1's default flag was not checked: the result's reading gives none";
 }
 
 // The result's tracks are held to the labels the job gave its muxer, each
@@ -1550,6 +1609,7 @@ void TestSyncEstimation::labelsJudged()
     QFETCH(Labels, given);
     QFETCH(Labels, found);
     QFETCH(QString, error);
+    QFETCH(QString, note);
     // The same rule for the sounds and the subtitles.
     for (const bool sounds : {true, false}) {
         ResultCheck::Expectations expected;
@@ -1565,6 +1625,8 @@ void TestSyncEstimation::labelsJudged()
         QCOMPARE(verdict.kind, error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
         if (!error.isEmpty())
             QCOMPARE(verdict.text, named);
+        QCOMPARE(verdict.notes.join(QStringLiteral("; ")),
+                 sounds ? note : QString(note).replace(QStringLiteral("audio"), QStringLiteral("subtitle")));
     }
 }
 
