@@ -1365,7 +1365,7 @@ ResultCheck::Verdict ResultCheck::judge(const ResultSyncCheck::Report &report, c
     differences << attachmentErrors(report, expected) << tagErrors(report, expected);
     differences << pictureErrors(report, expected, &unread);
     differences << madeCodecErrors(report, expected, &unread);
-    verdict.notes << notCheckedNotes(unread);
+    verdict.unchecked = notCheckedNotes(unread);
     if (!differences.isEmpty()) {
         verdict.kind = Verdict::Wrong;
         verdict.incomplete = true;

@@ -131,6 +131,11 @@ public:
         bool withinFrame = false;
         // Said beside the verdict: what was kept within a frame, and so on.
         QStringList notes;
+        // Said in the job's report, not as a warning: what the job promised
+        // that the result's reading gives no value for, each property named.
+        // A container or codec that does not tell a property (a WebM's
+        // colour range) is no sign of a wrong result.
+        QStringList unchecked;
         // Wrong for a stream it lacks, not for its sync.
         bool incomplete = false;
         // The result's streams in order ("video", "audio", "subtitle", ...).

@@ -388,7 +388,7 @@ QString ResultVerification::correctedCall(const QString &call, const QVector<Shi
 ResultVerification::Outcome ResultVerification::firstVerdict(const ResultCheck::Verdict &verdict)
 {
     const QString &result = m_step.shown;
-    for (const QString &note : verdict.notes)
+    for (const QString &note : verdict.notes + verdict.unchecked)
         sendMessage(LOG | REPORT, m_step.reportPrefix + result + QStringLiteral(": ") + note + QLatin1Char('.'));
     const QString splitNote = m_splitNote;
     m_splitNote.clear();

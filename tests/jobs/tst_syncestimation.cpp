@@ -666,7 +666,7 @@ void TestSyncEstimation::soundAsPromised()
     QCOMPARE(ResultCheck::soundFormatErrors(report, expected).join(QStringLiteral("; ")), error);
     const ResultCheck::Verdict verdict = ResultCheck::judge(report, expected);
     QCOMPARE(verdict.kind, error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
-    QCOMPARE(verdict.notes.join(QStringLiteral("; ")), note);
+    QCOMPARE(verdict.unchecked.join(QStringLiteral("; ")), note);
     // A number out of range, or a word, tells nothing.
     QVERIFY(ResultCheck::expectationsFrom(QStringLiteral("audioChannels=2,99")).audioChannels.isEmpty());
     QVERIFY(ResultCheck::expectationsFrom(QStringLiteral("audioRates=48000,x")).audioRates.isEmpty());
@@ -805,7 +805,7 @@ void TestSyncEstimation::pictureAsPromised()
     QCOMPARE(ResultCheck::pictureErrors(report, expected).join(QStringLiteral("; ")), error);
     const ResultCheck::Verdict verdict = ResultCheck::judge(report, expected);
     QCOMPARE(verdict.kind, error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
-    QCOMPARE(verdict.notes.join(QStringLiteral("; ")), note);
+    QCOMPARE(verdict.unchecked.join(QStringLiteral("; ")), note);
 }
 
 void TestSyncEstimation::pictureRecordsReadStrictly_data()
@@ -959,7 +959,7 @@ void TestSyncEstimation::codecsAsPromised()
     QCOMPARE(verdict.kind, error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
     if (!error.isEmpty())
         QCOMPARE(verdict.text, error);
-    QCOMPARE(verdict.notes.join(QStringLiteral("; ")), note);
+    QCOMPARE(verdict.unchecked.join(QStringLiteral("; ")), note);
 }
 
 void TestSyncEstimation::codecRecordsReadStrictly_data()
@@ -1084,7 +1084,7 @@ void TestSyncEstimation::chaptersAsPromised()
     QCOMPARE(ResultCheck::chapterErrors(report, expected).join(QStringLiteral("; ")), error);
     const ResultCheck::Verdict verdict = ResultCheck::judge(report, expected);
     QCOMPARE(verdict.kind, error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
-    QCOMPARE(verdict.notes.join(QStringLiteral("; ")), note);
+    QCOMPARE(verdict.unchecked.join(QStringLiteral("; ")), note);
     // A start that is no number promises nothing.
     QVERIFY(!ResultCheck::expectationsFrom(QStringLiteral("chapters=0:a,x:b")).chaptersPromised);
     // An edition without its chapters, or a flag that is no 1, promises none.
@@ -1625,7 +1625,7 @@ void TestSyncEstimation::labelsJudged()
         QCOMPARE(verdict.kind, error.isEmpty() ? ResultCheck::Verdict::Right : ResultCheck::Verdict::Wrong);
         if (!error.isEmpty())
             QCOMPARE(verdict.text, named);
-        QCOMPARE(verdict.notes.join(QStringLiteral("; ")),
+        QCOMPARE(verdict.unchecked.join(QStringLiteral("; ")),
                  sounds ? note : QString(note).replace(QStringLiteral("audio"), QStringLiteral("subtitle")));
     }
 }
