@@ -20,22 +20,6 @@ constexpr qint64 largestChapters = 4 * 1024 * 1024;
 // tracks, attachments, voids...).
 constexpr int elementsBeforeChapters = 64;
 
-// The children of data, each with its body; false where one is cut short.
-template <typename Visit>
-bool forEachChild(const QByteArray &data, Visit visit)
-{
-    qint64 at = 0;
-    Element element;
-    while (at < data.size()) {
-        if (!parseHeader(data, at, 0, element) || element.unknownSize
-            || element.size > quint64(data.size() - element.dataStart))
-            return false;
-        visit(element.id, data.mid(int(element.dataStart), int(element.size)));
-        at = element.dataStart + qint64(element.size);
-    }
-    return true;
-}
-
 Edition readChapters(const QByteArray &chapters)
 {
     bool ordered = false;

@@ -34,4 +34,21 @@ bool parseHeader(const QByteArray &data, qint64 at, qint64 offset, Element &elem
 // The element header at the file's offset at.
 bool readHeaderAt(QFile &file, qint64 at, Element &element);
 
+// Each child element of data (an element's body), by its id and its own
+// body; false where one is cut short or of unknown size.
+template <typename Visit>
+bool forEachChild(const QByteArray &data, Visit visit)
+{
+    qint64 at = 0;
+    Element element;
+    while (at < data.size()) {
+        if (!parseHeader(data, at, 0, element) || element.unknownSize
+            || element.size > quint64(data.size() - element.dataStart))
+            return false;
+        visit(element.id, data.mid(int(element.dataStart), int(element.size)));
+        at = element.dataStart + qint64(element.size);
+    }
+    return true;
+}
+
 } // namespace MatroskaElements

@@ -61,23 +61,18 @@ void readInfo(const QByteArray &info, Segment *segment)
     // Matroska's default: ticks of a millisecond.
     quint64 scale = 1000000;
     double duration = -1;
-    qint64 at = 0;
-    Element element;
-    while (parseHeader(info, at, 0, element) && !element.unknownSize
-           && element.size <= quint64(info.size() - element.dataStart)) {
-        const QByteArray body = info.mid(int(element.dataStart), int(element.size));
-        if (element.id == segmentUidId)
+    forEachChild(info, [&](quint32 id, const QByteArray &body) {
+        if (id == segmentUidId)
             segment->uid = body;
-        else if (element.id == previousUidId)
+        else if (id == previousUidId)
             segment->previous = body;
-        else if (element.id == nextUidId)
+        else if (id == nextUidId)
             segment->next = body;
-        else if (element.id == timestampScaleId && body.size() <= 8)
+        else if (id == timestampScaleId && body.size() <= 8)
             scale = unsignedValue(body);
-        else if (element.id == durationId)
+        else if (id == durationId)
             duration = floatValue(body);
-        at = element.dataStart + qint64(element.size);
-    }
+    });
     if (scale > 0 && std::isfinite(duration) && duration >= 0)
         segment->seconds = duration * double(scale) / 1e9;
 }
