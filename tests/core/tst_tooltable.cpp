@@ -1242,9 +1242,13 @@ private slots:
                                  {"-f", "lavfi", "-i", "testsrc=size=64x64:rate=25:duration=0.2", "-pix_fmt", "yuv420p"}));
         m_rowInputs.files.insert(QStringLiteral("wav"), TestMedia::makeClip(QStringLiteral("tooltable.wav"),
                                  {"-f", "lavfi", "-i", "sine=duration=0.2:sample_rate=48000", "-ac", "2"}));
-        m_rowInputs.files.insert(QStringLiteral("mkv"), m_mkv);
+        // The clip's streams, chapters and tags in a small picture: the rows'
+        // calls (some two thousand) decode and encode it, and no row is about its size.
+        m_rowInputs.files.insert(QStringLiteral("mkv"), TestMedia::makeClip(QStringLiteral("tooltable.mkv"),
+                                 {"-i", m_mkv, "-map", "0", "-c", "copy", "-vf", "scale=64:48", "-c:v", "libx264",
+                                  "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "25"}));
         m_rowInputs.files.insert(QStringLiteral("attached"), TestMedia::makeClip(QStringLiteral("tooltable attached.mkv"),
-                                 {"-i", m_mkv, "-map", "0:v", "-c", "copy", "-attach", m_rowInputs.files.value("mkv"),
+                                 {"-i", m_rowInputs.files.value("mkv"), "-map", "0:v", "-c", "copy", "-attach", m_rowInputs.files.value("mkv"),
                                   "-metadata:s:t", "mimetype=video/x-matroska", "-metadata:s:t", "filename=attached.mkv", "-t", "0.2"}));
         m_rowInputs.files.insert(QStringLiteral("pcm"), TestMedia::makeClip(QStringLiteral("tooltable.pcm"),
                                  {"-f", "lavfi", "-i", "sine=duration=0.2:sample_rate=48000", "-ac", "2", "-f", "s16le"}));
