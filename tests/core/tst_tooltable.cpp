@@ -1187,23 +1187,36 @@ struct ToolOutputs
         QEventLoop loop;
         int next = 0;
         int running = 0;
+        QSet<int> retried;
+        std::function<void(int)> start;
         std::function<void()> startNext = [&]() {
             if (next >= calls.size()) {
                 if (running == 0)
                     loop.quit();
                 return;
             }
-            const int at = next++;
+            start(next++);
+        };
+        start = [&](int at) {
             auto *process = new ToolProcess(&loop);
             process->setCommand(QStandardPaths::findExecutable(calls.at(at).first), calls.at(at).second);
             process->setWorkingDirectory(QDir::tempPath());
             process->setWriteConfinement({QDir::tempPath()}, {});
             process->setCollectOutput(true);
-            QObject::connect(process, &ToolProcess::finished, &loop, [&, process, at](const ToolProcess::Outcome &) {
+            QObject::connect(process, &ToolProcess::finished, &loop, [&, process, at](const ToolProcess::Outcome &outcome) {
                 said[at] = process->collectedText(ToolProcess::Channel::StandardError)
                            + process->collectedText(ToolProcess::Channel::StandardOutput);
                 process->deleteLater();
                 --running;
+                // Debian's mencoder now and then dies of a double free while
+                // it ends: what a crashed run said may stop short of the
+                // option, so such a call runs once more.
+                if (outcome.result == ToolProcess::Result::Crashed && !retried.contains(at)) {
+                    retried.insert(at);
+                    qInfo().noquote() << "crashed, run once more:" << calls.at(at).first << calls.at(at).second.join(' ');
+                    start(at);
+                    return;
+                }
                 startNext();
             });
             ++running;
