@@ -925,6 +925,7 @@ private:
         ToolArguments::Reading reading;
         bool missingPass = false;
         bool noticed = false;
+        bool retried = false; // after a crash of the tool itself
         // A probe's watch on the folder of the file its value names.
         int watch = -1;
         ~Run()
@@ -1001,6 +1002,8 @@ private:
                     return;
                 }
             }
+            if (run->watch >= 0)
+                ::close(run->watch);
             run->watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
             if (run->watch < 0
                 || inotify_add_watch(run->watch, QFile::encodeName(QFileInfo(watched).path()).constData(),
@@ -1039,6 +1042,18 @@ private:
             --m_running;
             const QString output = process->collectedText(ToolProcess::Channel::StandardError)
                                    + process->collectedText(ToolProcess::Channel::StandardOutput);
+            // Debian's mencoder now and then dies of a double free as it
+            // ends, whatever the row: a call whose success is judged runs
+            // once more on a fresh folder, and a row that crashes its tool
+            // does so again.
+            const bool successJudged = !run->call->probe && !run->missingPass
+                                       && run->call->kind != QLatin1String("refused");
+            if (outcome.result == ToolProcess::Result::Crashed && successJudged && !run->retried) {
+                run->retried = true;
+                qInfo().noquote() << "crashed, run once more:" << run->call->label;
+                start(run);
+                return;
+            }
             if (judge(*run, outcome.succeeded(), output)) {
                 run->missingPass = true;
                 start(run);
