@@ -239,6 +239,19 @@ bool Run::jobFinished() const
                        : console.contains(" finished!");
 }
 
+int Run::saidOf(const QByteArray &text) const
+{
+    if (!sharedStart)
+        return ProgramRun::countOutsideRunSummary(console, text);
+    const QByteArray named = QDir::toNativeSeparators(input).toUtf8();
+    int count = 0;
+    for (const QByteArray &line : console.split('\n')) {
+        if (line.contains(named))
+            count += ProgramRun::countOutsideRunSummary(line, text);
+    }
+    return count;
+}
+
 Run &Table::addRun(const char *name, const char *input, const char *container, const char *settings)
 {
     auto run = std::make_unique<Run>();
