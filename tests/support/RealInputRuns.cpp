@@ -175,6 +175,7 @@ QStringList markedResultDifferences(const InputComparison::MediaFacts &expected,
                                     const InputComparison::MediaFacts &result)
 {
     InputComparison::Tolerances tolerances;
+    // The picture is held against the input's between two markers alone.
     const double picturesDiffer = tolerances.picture;
     tolerances.picture = 256;
     QStringList differences = InputComparison::differences(expected, result, -1, tolerances);
