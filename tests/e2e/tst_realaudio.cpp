@@ -86,6 +86,12 @@ private:
     QByteArray m_mp4Console;
     std::vector<std::unique_ptr<SoundRun>> m_soundRuns;
     QHash<QString, SoundRun *> m_soundRunOfRow; // by row name
+    // signalledSbrIsKept's input: AAC whose SBR mkvmerge signals.
+    QString makeSignalledSbrClip();
+    QTemporaryDir m_signalledFolder;
+    // The start that converts signalledSbrIsKept's input beside the rows of
+    // its settings; none when the input could not be made.
+    SoundRun *m_signalledRun = nullptr;
     // The one stream of the type; none (index -1) unless there is exactly one.
     static InputComparison::StreamFacts onlyStream(const InputComparison::MediaFacts &facts, const QString &type);
     // Empty when output shows, lasts and sounds as input does.
@@ -310,6 +316,17 @@ void TestRealAudio::convertSoundRows()
         }
         m_soundRunOfRow.insert(row.name, group);
     }
+    // signalledSbrIsKept's input, passed through into mkv as those rows are.
+    const QStringList signalledSettings = container("mkv") + passthrough;
+    const QString signalled = makeSignalledSbrClip();
+    for (const std::unique_ptr<SoundRun> &each : m_soundRuns) {
+        const QString input = each->run.dir.filePath(QStringLiteral("signalled.mkv"));
+        if (!m_signalledRun && !signalled.isEmpty() && each->settings == signalledSettings
+            && QFile::copy(signalled, input)) {
+            each->inputs << input;
+            m_signalledRun = each.get();
+        }
+    }
     const size_t parallel = 2;
     size_t next = 0;
     std::vector<SoundRun *> running;
@@ -378,7 +395,7 @@ void TestRealAudio::firstSoundWhereTheInputHasIt()
 // ffmpeg 5.1 encodes no HE-AAC; mkvmerge signals SBR for an ADTS stream when
 // told to, which is what the analysis then reports ("Format settings, SBR:
 // Yes"). The result keeps that signalling, so it decodes as the input does.
-void TestRealAudio::signalledSbrIsKept()
+QString TestRealAudio::makeSignalledSbrClip()
 {
     const QString video = TestMedia::makeClip(
         QStringLiteral("realaudio_sbrvideo.mkv"),
@@ -390,19 +407,27 @@ void TestRealAudio::signalledSbrIsKept()
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
          QStringLiteral("sine=frequency=440:sample_rate=24000:duration=2"), QStringLiteral("-c:a"),
          QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("adts")});
-    QVERIFY(!video.isEmpty() && !adts.isEmpty());
-    QTemporaryDir made;
-    const QString clip = made.filePath(QStringLiteral("signalled.mkv"));
-    QProcess mkvmerge;
-    mkvmerge.start(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), clip, video,
-                                                QStringLiteral("--aac-is-sbr"), QStringLiteral("0:1"), adts});
-    QVERIFY(mkvmerge.waitForFinished(TestTimeouts::ms(30000)) && mkvmerge.exitCode() == 0);
+    if (video.isEmpty() || adts.isEmpty() || !m_signalledFolder.isValid())
+        return QString();
+    const QString clip = m_signalledFolder.filePath(QStringLiteral("signalled.mkv"));
+    return RealInputRuns::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), clip, video,
+                                                               QStringLiteral("--aac-is-sbr"), QStringLiteral("0:1"), adts})
+               ? clip
+               : QString();
+}
 
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("signalled.mkv"), container("mkv") + passthrough + onePass));
-    QByteArray console;
-    QVERIFY2(ConversionRun::convert(run.dir.path(), run.config, run.input, 120000, console), console.constData());
-    const InputComparison::MediaFacts input = InputComparison::read(run.input);
+// Converted by the start of the sound rows of its settings.
+void TestRealAudio::signalledSbrIsKept()
+{
+    if (!m_soundRunsMade)
+        convertSoundRows();
+    QVERIFY2(m_signalledRun, "no input with signalled SBR, or no start of its settings");
+    const SoundRun &group = *m_signalledRun;
+    const Run &run = group.run;
+    // The run closed by itself, and this input's own job finished.
+    QVERIFY2(group.closed && RealInputRuns::jobFinished(group.console, QStringLiteral("signalled.mkv")),
+             group.console.right(3000).constData());
+    const InputComparison::MediaFacts input = InputComparison::read(run.dir.filePath(QStringLiteral("signalled.mkv")));
     const InputComparison::MediaFacts output =
         InputComparison::read(QDir(run.output).filePath(QStringLiteral("signalled.mkv")));
     const InputComparison::StreamFacts in = onlyStream(input, QStringLiteral("audio"));
