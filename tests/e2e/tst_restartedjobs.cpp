@@ -1,6 +1,7 @@
 // An x264 job in two passes (one where a case is about the mux, the
-// correction or the seals) that takes sound and a subtitle from its
-// Matroska input (the subtitle taken out while the input was analysed),
+// correction, the result check or the seals, or the job never ran) that
+// takes sound and a subtitle from its Matroska input (the subtitle taken out
+// while the input was analysed),
 // through the real program with the real tools: whatever ended the program
 // while the job waited or ran (SIGTERM as at a logout, SIGKILL at two
 // moments, or an end before it ran), the program started again on the same
@@ -413,6 +414,8 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
     QFETCH(int, pass);
     QFETCH(int, signal);
     QFETCH(QString, begun);
+    // Ended before its job ran, the queue is not about the passes.
+    m_onePass = pass <= 0;
     const QString first = folder().filePath(QStringLiteral("first.mkv"));
     const QString second = folder().filePath(QStringLiteral("second.mkv"));
     QVERIFY(QFile::copy(subtitledClip(), first) && QFile::copy(subtitledClip(), second));
@@ -871,6 +874,7 @@ void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck_data()
 // the job ends; nothing of the first run is in the way.
 void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck()
 {
+    m_onePass = true;
     QFETCH(QString, tool);
     QFETCH(QString, pattern);
     const QString first = folder().filePath(QStringLiteral("first.mkv"));
