@@ -42,6 +42,7 @@
 // working folder converts.
 namespace {
 
+using ProcessState::childrenOf;
 using ProcessState::statField;
 
 // Clock ticks since boot: the unit and the clock of a process's start time
@@ -52,22 +53,6 @@ qint64 ticksSinceBoot()
     ::clock_gettime(CLOCK_BOOTTIME, &now);
     const qint64 hertz = ::sysconf(_SC_CLK_TCK);
     return qint64(now.tv_sec) * hertz + qint64(now.tv_nsec) * hertz / 1000000000;
-}
-
-// The children of a process, as the kernel lists them for each of its threads.
-QVector<qint64> childrenOf(qint64 pid)
-{
-    QVector<qint64> children;
-    for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile file(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(task));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &child : file.readAll().split(' ')) {
-            if (!child.trimmed().isEmpty())
-                children << child.trimmed().toLongLong();
-        }
-    }
-    return children;
 }
 
 QString commandOf(qint64 pid)
