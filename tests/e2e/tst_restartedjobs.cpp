@@ -199,8 +199,9 @@ private:
     void queueWithTheProgram();
     // The real program queues the job of input, saves the queue and ends.
     bool queueOnly(const QString &input);
-    // Until a process of the held pass waits for go; false when none came.
-    bool heldPassWaits(int pass);
+    // Until a process of the held pass, started by the program of that
+    // process id, waits for go; false when none came.
+    bool heldPassWaits(int pass, qint64 program);
     // Ends the tools the killed program left behind, with all they started.
     void endLeftTools();
     // The known tools for a start with the tools folder first on the search
@@ -305,13 +306,13 @@ bool TestRestartedJobs::knowToolsFromThePath()
     return KnownTools::copyInto(folder().filePath(QStringLiteral("config")), wrappers);
 }
 
-bool TestRestartedJobs::heldPassWaits(int pass)
+bool TestRestartedJobs::heldPassWaits(int pass, qint64 program)
 {
     const QString wrapper = QDir(m_tools).filePath(QStringLiteral("x264"));
     const QString option = pass > 0 ? QStringLiteral("--pass %1").arg(pass) : QString();
     return waitUntil(
         [&] {
-            for (const QString &commandLine : RunningProgram::processesNaming(wrapper)) {
+            for (const QString &commandLine : ProcessState::descendantsNaming(program, wrapper)) {
                 if (commandLine.contains(option))
                     return true;
             }
@@ -354,7 +355,7 @@ void TestRestartedJobs::endWithOneJobInItsPass(const QStringList &inputs, int pa
     QVERIFY(vidrax.start(QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--")}
                          + inputs.mid(0, 2)));
     const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
-    QVERIFY2(heldPassWaits(pass), vidrax.console().constData());
+    QVERIFY2(heldPassWaits(pass, vidrax.processId()), vidrax.console().constData());
     QVERIFY2(waitUntil([&] { return readFile(autosave).count("analysedInputsOf") == 2; }, TestTimeouts::ms(120000)),
              vidrax.console().constData());
     if (begun) {
@@ -433,7 +434,7 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
         vidrax.putFirstOnPath(m_tools);
         QVERIFY(knowToolsFromThePath());
         QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
-        QVERIFY2(heldPassWaits(pass), vidrax.console().constData());
+        QVERIFY2(heldPassWaits(pass, vidrax.processId()), vidrax.console().constData());
         // A killed program has not looked at what x264 begins: it is held
         // before the encoder starts.
         if (signal == SIGKILL)
@@ -620,7 +621,7 @@ void TestRestartedJobs::stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved()
     QTRY_VERIFY_WITH_TIMEOUT(!manager->jobIds().isEmpty(), TestTimeouts::ms(10000));
     const QString parent = Job::parentIdOf(manager->jobIds().first());
     window->startJobs();
-    QVERIFY(heldPassWaits(2));
+    QVERIFY(heldPassWaits(2, QCoreApplication::applicationPid()));
     QTRY_VERIFY_WITH_TIMEOUT(!filesBeneath(m_temp).filter(QStringLiteral(".264")).isEmpty(), TestTimeouts::ms(30000));
     MessageRecorder said;
     manager->stopJobs({parent});
@@ -832,7 +833,7 @@ void TestRestartedJobs::killInTheFinalMuxLeavesTheOutputFolderClean()
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
     QVERIFY2(waitUntil(
                  [&] {
-                     for (const QString &commandLine : RunningProgram::processesNaming(wrapper)) {
+                     for (const QString &commandLine : ProcessState::descendantsNaming(vidrax.processId(), wrapper)) {
                          if (commandLine.contains(QLatin1String(" -o ")))
                              return true;
                      }
@@ -906,16 +907,18 @@ void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck()
     preloadInto(vidrax);
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
     const QString wrapper = QDir(m_tools).filePath(tool);
-    const auto heldCalls = [&] {
+    // Among the given processes; while the program runs, its own.
+    const auto heldCalls = [&](const QMap<qint64, QString> &calls) {
         QList<qint64> found;
-        const QMap<qint64, QString> calls = RunningProgram::processesWithCommandLine(wrapper);
         for (auto it = calls.cbegin(); it != calls.cend(); ++it) {
             if (it.value().contains(m_out + QLatin1Char('/')))
                 found << it.key();
         }
         return found;
     };
-    QVERIFY2(waitUntil([&] { return !heldCalls().isEmpty(); }, TestTimeouts::ms(180000)),
+    const auto anyHeldCalls = [&] { return heldCalls(RunningProgram::processesWithCommandLine(wrapper)); };
+    QVERIFY2(waitUntil([&] { return !heldCalls(ProcessState::descendantsNaming(vidrax.processId(), wrapper)).isEmpty(); },
+                       TestTimeouts::ms(180000)),
              vidrax.console().constData());
     // The result stands in place while it is checked; the list on disk
     // shows its step running.
@@ -926,8 +929,8 @@ void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck()
              qPrintable(jobStateName(savedStateOf(autosave, QStringLiteral("_muxing")))));
     vidrax.signal(SIGKILL);
     QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
-    killGroupsOf(heldCalls());
-    QTRY_VERIFY_WITH_TIMEOUT(heldCalls().isEmpty(), TestTimeouts::ms(30000));
+    killGroupsOf(anyHeldCalls());
+    QTRY_VERIFY_WITH_TIMEOUT(anyHeldCalls().isEmpty(), TestTimeouts::ms(30000));
     endLeftTools();
     QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("ffmpeg"))));
     QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("ffprobe"))));
@@ -1049,8 +1052,10 @@ void TestRestartedJobs::killDuringTheCorrectionGoesOnWithIt()
     vidrax.putFirstOnPath(m_tools);
     QVERIFY(knowToolsFromThePath());
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input}));
+    // Once the program has ended, wherever they are.
     const auto heldProbes = [&] { return RunningProgram::processesWithCommandLine(prober).keys(); };
-    QVERIFY2(waitUntil([&] { return inTheCheck ? !heldProbes().isEmpty() : LateMuxer::secondRunBegun(m_temp); },
+    const auto probeHeld = [&] { return !ProcessState::descendantsNaming(vidrax.processId(), prober).isEmpty(); };
+    QVERIFY2(waitUntil([&] { return inTheCheck ? probeHeld() : LateMuxer::secondRunBegun(m_temp); },
                              TestTimeouts::ms(180000)),
              vidrax.console().constData());
     const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
