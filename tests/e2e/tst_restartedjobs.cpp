@@ -1,6 +1,7 @@
 // An x264 job in two passes (one where a case is about the mux, the
-// correction or the seals) that takes sound and a subtitle from its
-// Matroska input (the subtitle taken out while the input was analysed),
+// correction, the result check or the seals, or the job never ran) that
+// takes sound and a subtitle from its Matroska input (the subtitle taken out
+// while the input was analysed),
 // through the real program with the real tools: whatever ended the program
 // while the job waited or ran (SIGTERM as at a logout, SIGKILL at two
 // moments, or an end before it ran), the program started again on the same
@@ -198,8 +199,9 @@ private:
     void queueWithTheProgram();
     // The real program queues the job of input, saves the queue and ends.
     bool queueOnly(const QString &input);
-    // Until a process of the held pass waits for go; false when none came.
-    bool heldPassWaits(int pass);
+    // Until a process of the held pass, started by the program of that
+    // process id, waits for go; false when none came.
+    bool heldPassWaits(int pass, qint64 program);
     // Ends the tools the killed program left behind, with all they started.
     void endLeftTools();
     // The known tools for a start with the tools folder first on the search
@@ -304,13 +306,13 @@ bool TestRestartedJobs::knowToolsFromThePath()
     return KnownTools::copyInto(folder().filePath(QStringLiteral("config")), wrappers);
 }
 
-bool TestRestartedJobs::heldPassWaits(int pass)
+bool TestRestartedJobs::heldPassWaits(int pass, qint64 program)
 {
     const QString wrapper = QDir(m_tools).filePath(QStringLiteral("x264"));
     const QString option = pass > 0 ? QStringLiteral("--pass %1").arg(pass) : QString();
     return waitUntil(
         [&] {
-            for (const QString &commandLine : RunningProgram::processesNaming(wrapper)) {
+            for (const QString &commandLine : ProcessState::descendantsNaming(program, wrapper)) {
                 if (commandLine.contains(option))
                     return true;
             }
@@ -353,7 +355,7 @@ void TestRestartedJobs::endWithOneJobInItsPass(const QStringList &inputs, int pa
     QVERIFY(vidrax.start(QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--")}
                          + inputs.mid(0, 2)));
     const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
-    QVERIFY2(heldPassWaits(pass), vidrax.console().constData());
+    QVERIFY2(heldPassWaits(pass, vidrax.processId()), vidrax.console().constData());
     QVERIFY2(waitUntil([&] { return readFile(autosave).count("analysedInputsOf") == 2; }, TestTimeouts::ms(120000)),
              vidrax.console().constData());
     if (begun) {
@@ -413,6 +415,8 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
     QFETCH(int, pass);
     QFETCH(int, signal);
     QFETCH(QString, begun);
+    // Ended before its job ran, the queue is not about the passes.
+    m_onePass = pass <= 0;
     const QString first = folder().filePath(QStringLiteral("first.mkv"));
     const QString second = folder().filePath(QStringLiteral("second.mkv"));
     QVERIFY(QFile::copy(subtitledClip(), first) && QFile::copy(subtitledClip(), second));
@@ -430,7 +434,7 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
         vidrax.putFirstOnPath(m_tools);
         QVERIFY(knowToolsFromThePath());
         QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
-        QVERIFY2(heldPassWaits(pass), vidrax.console().constData());
+        QVERIFY2(heldPassWaits(pass, vidrax.processId()), vidrax.console().constData());
         // A killed program has not looked at what x264 begins: it is held
         // before the encoder starts.
         if (signal == SIGKILL)
@@ -617,7 +621,7 @@ void TestRestartedJobs::stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved()
     QTRY_VERIFY_WITH_TIMEOUT(!manager->jobIds().isEmpty(), TestTimeouts::ms(10000));
     const QString parent = Job::parentIdOf(manager->jobIds().first());
     window->startJobs();
-    QVERIFY(heldPassWaits(2));
+    QVERIFY(heldPassWaits(2, QCoreApplication::applicationPid()));
     QTRY_VERIFY_WITH_TIMEOUT(!filesBeneath(m_temp).filter(QStringLiteral(".264")).isEmpty(), TestTimeouts::ms(30000));
     MessageRecorder said;
     manager->stopJobs({parent});
@@ -829,7 +833,7 @@ void TestRestartedJobs::killInTheFinalMuxLeavesTheOutputFolderClean()
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
     QVERIFY2(waitUntil(
                  [&] {
-                     for (const QString &commandLine : RunningProgram::processesNaming(wrapper)) {
+                     for (const QString &commandLine : ProcessState::descendantsNaming(vidrax.processId(), wrapper)) {
                          if (commandLine.contains(QLatin1String(" -o ")))
                              return true;
                      }
@@ -871,6 +875,7 @@ void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck_data()
 // the job ends; nothing of the first run is in the way.
 void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck()
 {
+    m_onePass = true;
     QFETCH(QString, tool);
     QFETCH(QString, pattern);
     const QString first = folder().filePath(QStringLiteral("first.mkv"));
@@ -902,16 +907,18 @@ void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck()
     preloadInto(vidrax);
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), first}));
     const QString wrapper = QDir(m_tools).filePath(tool);
-    const auto heldCalls = [&] {
+    // Among the given processes; while the program runs, its own.
+    const auto heldCalls = [&](const QMap<qint64, QString> &calls) {
         QList<qint64> found;
-        const QMap<qint64, QString> calls = RunningProgram::processesWithCommandLine(wrapper);
         for (auto it = calls.cbegin(); it != calls.cend(); ++it) {
             if (it.value().contains(m_out + QLatin1Char('/')))
                 found << it.key();
         }
         return found;
     };
-    QVERIFY2(waitUntil([&] { return !heldCalls().isEmpty(); }, TestTimeouts::ms(180000)),
+    const auto anyHeldCalls = [&] { return heldCalls(RunningProgram::processesWithCommandLine(wrapper)); };
+    QVERIFY2(waitUntil([&] { return !heldCalls(ProcessState::descendantsNaming(vidrax.processId(), wrapper)).isEmpty(); },
+                       TestTimeouts::ms(180000)),
              vidrax.console().constData());
     // The result stands in place while it is checked; the list on disk
     // shows its step running.
@@ -922,8 +929,8 @@ void TestRestartedJobs::resultCheckedAfterAKillDuringItsCheck()
              qPrintable(jobStateName(savedStateOf(autosave, QStringLiteral("_muxing")))));
     vidrax.signal(SIGKILL);
     QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
-    killGroupsOf(heldCalls());
-    QTRY_VERIFY_WITH_TIMEOUT(heldCalls().isEmpty(), TestTimeouts::ms(30000));
+    killGroupsOf(anyHeldCalls());
+    QTRY_VERIFY_WITH_TIMEOUT(anyHeldCalls().isEmpty(), TestTimeouts::ms(30000));
     endLeftTools();
     QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("ffmpeg"))));
     QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("ffprobe"))));
@@ -1045,8 +1052,10 @@ void TestRestartedJobs::killDuringTheCorrectionGoesOnWithIt()
     vidrax.putFirstOnPath(m_tools);
     QVERIFY(knowToolsFromThePath());
     QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input}));
+    // Once the program has ended, wherever they are.
     const auto heldProbes = [&] { return RunningProgram::processesWithCommandLine(prober).keys(); };
-    QVERIFY2(waitUntil([&] { return inTheCheck ? !heldProbes().isEmpty() : LateMuxer::secondRunBegun(m_temp); },
+    const auto probeHeld = [&] { return !ProcessState::descendantsNaming(vidrax.processId(), prober).isEmpty(); };
+    QVERIFY2(waitUntil([&] { return inTheCheck ? probeHeld() : LateMuxer::secondRunBegun(m_temp); },
                              TestTimeouts::ms(180000)),
              vidrax.console().constData());
     const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");

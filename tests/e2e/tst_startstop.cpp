@@ -42,6 +42,7 @@
 // working folder converts.
 namespace {
 
+using ProcessState::childrenOf;
 using ProcessState::statField;
 
 // Clock ticks since boot: the unit and the clock of a process's start time
@@ -52,22 +53,6 @@ qint64 ticksSinceBoot()
     ::clock_gettime(CLOCK_BOOTTIME, &now);
     const qint64 hertz = ::sysconf(_SC_CLK_TCK);
     return qint64(now.tv_sec) * hertz + qint64(now.tv_nsec) * hertz / 1000000000;
-}
-
-// The children of a process, as the kernel lists them for each of its threads.
-QVector<qint64> childrenOf(qint64 pid)
-{
-    QVector<qint64> children;
-    for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile file(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(task));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &child : file.readAll().split(' ')) {
-            if (!child.trimmed().isEmpty())
-                children << child.trimmed().toLongLong();
-        }
-    }
-    return children;
 }
 
 QString commandOf(qint64 pid)
@@ -839,17 +824,17 @@ void TestStartStop::relativeInputNameConverts()
                                                   console);
     QVERIFY2(converted, shown(console).constData());
     QVERIFY2(!console.contains("No job for"), shown(console).constData());
-    const QJsonObject input = TestMedia::probe(clip);
-    const QString resultFile = output + QStringLiteral("/clip.") + container;
-    const QJsonObject result = TestMedia::probe(resultFile);
-    const QList<QJsonObject> video = ConversionRun::streamsOf(result, QStringLiteral("video"));
+    // One probe of each file serves every check; the clip's is read once
+    // for all rows.
+    const InputComparison::MediaFacts input = InputComparison::read(clip);
+    const InputComparison::MediaFacts result = InputComparison::read(output + QStringLiteral("/clip.") + container);
+    QVERIFY2(input.valid() && result.valid(), qPrintable(input.problem + result.problem));
+    const QList<InputComparison::StreamFacts> video = result.ofType(QStringLiteral("video"));
     QCOMPARE(video.size(), 1);
-    QCOMPARE(video.first().value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
-    QCOMPARE(ConversionRun::describe(result, QStringLiteral("audio")).size(), 1);
-    QVERIFY2(qAbs(ConversionRun::formatDuration(result) - ConversionRun::formatDuration(input)) < 0.2,
-             qPrintable(QString::number(ConversionRun::formatDuration(result))));
-    const QStringList differences =
-        InputComparison::differences(InputComparison::read(clip), InputComparison::read(resultFile));
+    QCOMPARE(video.first().codec, QStringLiteral("h264"));
+    QCOMPARE(result.ofType(QStringLiteral("audio")).size(), 1);
+    QVERIFY2(qAbs(result.duration - input.duration) < 0.2, qPrintable(QString::number(result.duration)));
+    const QStringList differences = InputComparison::differences(input, result);
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
 }
 

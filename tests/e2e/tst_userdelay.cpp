@@ -391,8 +391,10 @@ void TestUserDelay::theResultKeepsTheDelaySet()
     // The beeps follow the flashes by the delay more than in the input, at
     // every marker, to the millisecond the markers can be read by (an
     // encoder's priming taken for a delay is 21 ms).
+    // The input is a copy of its clip: the clip's markers, read once for
+    // every row of that clip.
     QString problem;
-    const QVector<SyncMarkers::Marker> in = SyncMarkers::read(input, 0, &problem);
+    const QVector<SyncMarkers::Marker> in = SyncMarkers::read(clip, 0, &problem);
     QVERIFY2(!in.isEmpty(), qPrintable(problem));
     const QVector<SyncMarkers::Marker> out = SyncMarkers::read(result, 0, &problem);
     QVERIFY2(out.size() == in.size(), qPrintable(QStringLiteral("%1 markers in the result, %2 in the input %3\n%4")

@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <cerrno>
 #include <csignal>
@@ -64,6 +66,44 @@ inline QStringList namingFolder(const QString &folder)
         QByteArray line = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         if (line.contains(needle))
             found << QString::fromLocal8Bit(line.replace('\0', ' '));
+    }
+    return found;
+}
+
+// The children of a process, as the kernel lists them for each of its threads.
+inline QVector<qint64> childrenOf(qint64 pid)
+{
+    QVector<qint64> children;
+    for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(task));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &child : file.readAll().split(' ')) {
+            if (!child.trimmed().isEmpty())
+                children << child.trimmed().toLongLong();
+        }
+    }
+    return children;
+}
+
+// The processes below root (its children, theirs, and so on) whose command
+// line names the text, by id with their command lines (NUL turned blank). A
+// test that waits for a tool of a running program looks at the program's own
+// few processes: a look at every process of the machine reads hundreds of
+// files each time. What has left the tree (orphaned by a killed program) is
+// not among them.
+inline QMap<qint64, QString> descendantsNaming(qint64 root, const QString &text)
+{
+    QMap<qint64, QString> found;
+    const QByteArray needle = text.toUtf8();
+    QVector<qint64> pending = childrenOf(root);
+    while (!pending.isEmpty()) {
+        const qint64 pid = pending.takeLast();
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QByteArray commandLine = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (commandLine.contains(needle))
+            found.insert(pid, QString::fromUtf8(commandLine.replace('\0', ' ')));
+        pending += childrenOf(pid);
     }
     return found;
 }
