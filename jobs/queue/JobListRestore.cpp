@@ -323,18 +323,17 @@ JobListRestore::Restored JobListRestore::restoredJob(QList<Job> records, JobFile
     QStringList removed = removeOwnFiles(parentId, written, records, QStringList());
     for (Job &record : records)
         makeWaiting(record);
-    const QString text = interrupted ? tr("Job %1 was running when Vidrax ended; it waits to run again.").arg(parentId)
+    restored.interrupted = interrupted;
+    restored.removedFiles = removed.size();
+    restored.runsAgain = interrupted ? tr("Job %1 was running when Vidrax ended; it waits to run again.").arg(parentId)
                                      : tr("Job %1 was stopped after steps whose files nothing shows it made; it waits to "
                                           "run again from its start.")
                                            .arg(parentId);
-    if (removed.isEmpty()) {
-        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(text));
-        return keep(true);
+    if (!removed.isEmpty()) {
+        for (QString &file : removed)
+            file = QDir::toNativeSeparators(file);
+        restored.runsAgain += QLatin1Char(' ') + tr("Removed what it had written: %1").arg(removed.join(QStringLiteral(", ")));
     }
-    for (QString &file : removed)
-        file = QDir::toNativeSeparators(file);
-    sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1 %2"))
-                                   .arg(text, tr("Removed what it had written: %1").arg(removed.join(QStringLiteral(", ")))));
     return keep(true);
 }
 

@@ -36,6 +36,13 @@ public:
         // The files made for it to hold again (filesToClaim), as they were
         // looked at.
         QVector<ProgramFiles::Seen> claims;
+        // The console's line on why it runs again from its start, said as
+        // the list comes in (JobListShow::runsAgain); empty where it
+        // doesn't. interrupted: it was running when the program ended.
+        QString runsAgain;
+        bool interrupted = false;
+        // How many files of its went for that.
+        int removedFiles = 0;
     };
     // A job of a restored list. The record of the job's files is taken as
     // far as the seals for the list it came from prove it (written, read

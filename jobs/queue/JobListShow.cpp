@@ -7,7 +7,8 @@
 
 namespace {
 
-// Held jobs of a list named one by one in the console, up to so many.
+// Held jobs of a list (and jobs that run again) named one by one in the
+// console, up to so many.
 constexpr int heldJobsNamed = 5;
 
 } // namespace
@@ -29,8 +30,35 @@ void JobListShow::filed(const QString &parentId, const QString &heldReason)
         sendMessage(INFO, MessageText(tr("Added new job with id %1")).arg(parentId));
 }
 
+void JobListShow::runsAgain(const QString &line, bool interrupted, int removedFiles)
+{
+    RunAgain &kind = interrupted ? m_interrupted : m_stopped;
+    ++kind.jobs;
+    kind.removedFiles += removedFiles;
+    if (m_interrupted.jobs + m_stopped.jobs <= heldJobsNamed)
+        m_runsAgainLines << line;
+}
+
 void JobListShow::sayEnd(const QStringList &refusals, const QString &whyUnproven, bool *unprovenSaid) const
 {
+    if (m_interrupted.jobs + m_stopped.jobs <= heldJobsNamed) {
+        for (const QString &line : m_runsAgainLines)
+            sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(line));
+    } else {
+        const auto removed = [](const RunAgain &kind) {
+            return kind.removedFiles > 0 ? QLatin1Char(' ') + tr("Removed %1 file(s) they had written.").arg(kind.removedFiles)
+                                         : QString();
+        };
+        if (m_interrupted.jobs > 0)
+            sendMessage(LOG | CONSOLE, MessageText(tr("%1 jobs were running when Vidrax ended; they wait to run again.%2"))
+                                           .arg(m_interrupted.jobs)
+                                           .arg(removed(m_interrupted)));
+        if (m_stopped.jobs > 0)
+            sendMessage(LOG | CONSOLE, MessageText(tr("%1 jobs were stopped after steps whose files nothing shows they "
+                                                      "made; they wait to run again from their start.%2"))
+                                           .arg(m_stopped.jobs)
+                                           .arg(removed(m_stopped)));
+    }
     if (m_heldJobs <= heldJobsNamed) {
         for (const QString &reason : m_heldReasons)
             sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(reason));

@@ -1820,6 +1820,8 @@ bool JobManager::loadStep(int budget)
                 ahead.writtenItem = CarriedTexts::made(&JobListText::writtenFilesRecord, parentId,
                                                        ahead.restored.writtenText);
         }
+        if (load.restoring && !ahead.restored.runsAgain.isEmpty())
+            load.show.runsAgain(ahead.restored.runsAgain, ahead.restored.interrupted, ahead.restored.removedFiles);
         QList<Job> &records = load.restoring ? ahead.restored.records : ahead.records;
         bool reset = false;
         if (load.restoring) {

@@ -24,34 +24,52 @@ void TestJobListShow::saidOnceTheListIsIn_data()
     QTest::addColumn<bool>("restoring");
     QTest::addColumn<int>("jobs");
     QTest::addColumn<int>("held");
+    QTest::addColumn<int>("interrupted"); // jobs that were running, each with a file removed
+    QTest::addColumn<int>("stopped"); // jobs stopped after steps that prove nothing
     QTest::addColumn<bool>("unprovenThere");
     QTest::addColumn<bool>("unprovenSaid"); // said by an earlier load of this run
     QTest::addColumn<QStringList>("refusals");
     QTest::addColumn<QStringList>("console"); // how its lines begin, in order
     QTest::addColumn<bool>("error");
-    QTest::newRow("a plain list") << false << 3 << 0 << false << false << QStringList() << QStringList{"Loaded 3 job(s)"}
-                                  << false;
+    QTest::newRow("a plain list") << false << 3 << 0 << 0 << 0 << false << false << QStringList()
+                                  << QStringList{"Loaded 3 job(s)"} << false;
     QTest::newRow("five held: each named")
-        << true << 7 << 5 << false << false << QStringList()
+        << true << 7 << 5 << 0 << 0 << false << false << QStringList()
         << QStringList{"Waits for you: J0", "Waits for you: J1", "Waits for you: J2", "Waits for you: J3",
                        "Waits for you: J4", "Loaded 7 job(s)"}
         << false;
-    QTest::newRow("six held: one line") << true << 6 << 6 << false << false << QStringList()
+    QTest::newRow("six held: one line") << true << 6 << 6 << 0 << 0 << false << false << QStringList()
                                         << QStringList{"6 jobs wait for you", "Loaded 6 job(s)"} << false;
+    QTest::newRow("five run again: each named")
+        << true << 6 << 0 << 3 << 2 << false << false << QStringList()
+        << QStringList{"Job J0 was running when Vidrax ended", "Job J1 was running when Vidrax ended",
+                       "Job J2 was running when Vidrax ended", "Job J3 was stopped after steps",
+                       "Job J4 was stopped after steps", "Loaded 6 job(s)"}
+        << false;
+    QTest::newRow("six run again: one line of each kind")
+        << true << 6 << 0 << 4 << 2 << false << false << QStringList()
+        << QStringList{"4 jobs were running when Vidrax ended; they wait to run again. Removed 4 file(s) they had written.",
+                       "2 jobs were stopped after steps whose files nothing shows they made; they wait to run again "
+                       "from their start.",
+                       "Loaded 6 job(s)"}
+        << false;
+    QTest::newRow("six held and six running: a line each")
+        << true << 6 << 6 << 6 << 0 << false << false << QStringList()
+        << QStringList{"6 jobs were running when Vidrax ended", "6 jobs wait for you", "Loaded 6 job(s)"} << false;
     QTest::newRow("files that prove nothing")
-        << true << 2 << 0 << true << false << QStringList()
+        << true << 2 << 0 << 0 << 0 << true << false << QStringList()
         << QStringList{"Files the saved queue records as made by its jobs prove nothing (the key changed)",
                        "Loaded 2 job(s)"}
         << false;
     QTest::newRow("files that prove nothing, said before")
-        << true << 2 << 0 << true << true << QStringList() << QStringList{"Loaded 2 job(s)"} << false;
+        << true << 2 << 0 << 0 << 0 << true << true << QStringList() << QStringList{"Loaded 2 job(s)"} << false;
     QTest::newRow("a loaded list, a job left out")
-        << false << 1 << 0 << false << false << QStringList{"job J9: damaged"} << QStringList{"Loaded 1 job(s)"}
+        << false << 1 << 0 << 0 << 0 << false << false << QStringList{"job J9: damaged"} << QStringList{"Loaded 1 job(s)"}
         << true;
     QTest::newRow("a restored list, a job left out")
-        << true << 1 << 0 << false << false << QStringList{"job J9: damaged"} << QStringList{"Loaded 1 job(s)"}
+        << true << 1 << 0 << 0 << 0 << false << false << QStringList{"job J9: damaged"} << QStringList{"Loaded 1 job(s)"}
         << false;
-    QTest::newRow("nothing came in") << false << 0 << 0 << false << false << QStringList{"job J9: damaged"}
+    QTest::newRow("nothing came in") << false << 0 << 0 << 0 << 0 << false << false << QStringList{"job J9: damaged"}
                                      << QStringList() << true;
 }
 
@@ -60,6 +78,8 @@ void TestJobListShow::saidOnceTheListIsIn()
     QFETCH(bool, restoring);
     QFETCH(int, jobs);
     QFETCH(int, held);
+    QFETCH(int, interrupted);
+    QFETCH(int, stopped);
     QFETCH(bool, unprovenThere);
     QFETCH(bool, unprovenSaid);
     QFETCH(QStringList, refusals);
@@ -67,8 +87,14 @@ void TestJobListShow::saidOnceTheListIsIn()
     QFETCH(bool, error);
     MessageRecorder messages;
     JobListShow show(QStringLiteral("/lists/queue.jobs"), restoring);
-    for (int i = 0; i < jobs; ++i)
+    for (int i = 0; i < jobs; ++i) {
         show.filed(QStringLiteral("J%1").arg(i), i < held ? QStringLiteral("Waits for you: J%1").arg(i) : QString());
+        if (i < interrupted)
+            show.runsAgain(QStringLiteral("Job J%1 was running when Vidrax ended; it waits to run again.").arg(i), true, 1);
+        else if (i < interrupted + stopped)
+            show.runsAgain(QStringLiteral("Job J%1 was stopped after steps whose files nothing shows it made.").arg(i),
+                           false, 0);
+    }
     if (unprovenThere)
         show.noteUnprovenThere();
     QCOMPARE(show.filedJobs(), jobs);
