@@ -314,12 +314,8 @@ JobListRestore::Restored JobListRestore::restoredJob(QList<Job> records, JobFile
     if (interrupted && resumeCorrection(records, written))
         return keep(true);
     // It runs again from its start: what it had written goes, as far as the
-    // job recorded it as its own.
-    for (const QString &path : qAsConst(unproven)) {
-        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-            sendMessage(LOG, MessageText(tr("Refusing to delete: %1: nothing shows this program wrote it, it is left as it is"))
-                                 .arg(QDir::toNativeSeparators(path)));
-    }
+    // job recorded it as its own; what stands unproven (unprovenThere) is
+    // left, and said so with the list's end.
     QStringList removed = removeOwnFiles(parentId, written, records, QStringList());
     for (Job &record : records)
         makeWaiting(record);

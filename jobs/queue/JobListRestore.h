@@ -36,9 +36,10 @@ public:
         // The files made for it to hold again (filesToClaim), as they were
         // looked at.
         QVector<ProgramFiles::Seen> claims;
-        // The console's line on why it runs again from its start, said as
-        // the list comes in (JobListShow::runsAgain); empty where it
-        // doesn't. interrupted: it was running when the program ended.
+        // The console's line on why it runs again from its start, said
+        // with the list's end (JobListShow::runsAgain) as are the files of
+        // unprovenThere, which it leaves; empty where it doesn't run again.
+        // interrupted: it was running when the program ended.
         QString runsAgain;
         bool interrupted = false;
         // How many files of its went for that.

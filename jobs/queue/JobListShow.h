@@ -22,8 +22,9 @@ public:
     void filed(const QString &parentId, const QString &heldReason);
     // A restored job runs again from its start: line says why (see
     // JobListRestore::Restored); interrupted, it was running when the
-    // program ended; removedFiles of its went.
-    void runsAgain(const QString &line, bool interrupted, int removedFiles);
+    // program ended; removedFiles of its went, and the files left (those
+    // it names that nothing proves it wrote) stay.
+    void runsAgain(const QString &line, bool interrupted, int removedFiles, const QStringList &left);
     // Files a restored job records as its own that nothing proves still
     // stand: the list's one line about them is due.
     void noteUnprovenThere() { m_unprovenThere = true; }
@@ -57,4 +58,7 @@ private:
     RunAgain m_interrupted;
     RunAgain m_stopped;
     QStringList m_runsAgainLines;
+    // The files those jobs left, and the first few of them.
+    int m_leftFiles = 0;
+    QStringList m_firstLeft;
 };

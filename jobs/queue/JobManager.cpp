@@ -1821,7 +1821,8 @@ bool JobManager::loadStep(int budget)
                                                        ahead.restored.writtenText);
         }
         if (load.restoring && !ahead.restored.runsAgain.isEmpty())
-            load.show.runsAgain(ahead.restored.runsAgain, ahead.restored.interrupted, ahead.restored.removedFiles);
+            load.show.runsAgain(ahead.restored.runsAgain, ahead.restored.interrupted, ahead.restored.removedFiles,
+                                ahead.restored.unprovenThere);
         QList<Job> &records = load.restoring ? ahead.restored.records : ahead.records;
         bool reset = false;
         if (load.restoring) {
