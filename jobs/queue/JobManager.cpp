@@ -291,8 +291,6 @@ JobManager::JobManager(QObject *parent, const QString &settingsFolder, int paral
         if (std::exchange(m_loadWaits, false))
             scheduleLoadStep();
     });
-    m_packWatch = new QFutureWatcher<void>(this);
-    connect(m_packWatch, &QFutureWatcher<void>::finished, this, [this] { takeMadePacks(); });
     m_writer = new JobListWriter(this);
     connect(m_writer, &JobListWriter::written, this,
             [this](const QString &path, bool ok, const QString &error, const QObject *requester) {
@@ -326,9 +324,7 @@ JobManager::~JobManager()
     // A write of the queue under way holds its own copy of the records.
     delete m_writer;
     m_writer = nullptr;
-    const Store jobs = std::move(m_jobs);
-    m_jobs.clear();
-    m_recordsOfParent.clear();
+    m_store.clear();
     m_load.reset();
 }
 
@@ -428,19 +424,7 @@ QString JobManager::stateName(JobState state)
 
 QStringList JobManager::subJobIds(const QString &parentId) const
 {
-    QStringList ids;
-    if (parentId.isEmpty())
-        return ids;
-    // A parent's sub-job ids are the parent id itself or begin with
-    // "<parent>_", so they lie together in the id order: only that stretch is read.
-    if (m_jobs.count(parentId) > 0)
-        ids << parentId;
-    const QString prefix = parentId + QLatin1Char('_');
-    for (auto it = m_jobs.lower_bound(prefix); it != m_jobs.cend() && it->first.startsWith(prefix); ++it) {
-        if (Job::parentIdLength(it->first) == parentId.size())
-            ids << it->first;
-    }
-    return ids;
+    return m_store.subJobIds(parentId);
 }
 
 QStringList JobManager::queuedParents(QStringList parents) const
@@ -448,8 +432,7 @@ QStringList JobManager::queuedParents(QStringList parents) const
     parents.sort();
     QStringList kept;
     for (const QString &parentId : qAsConst(parents)) {
-        // As subJobIds: the parent's records, or one under its own id.
-        if (!parentId.isEmpty() && (m_recordsOfParent.contains(parentId) || m_jobs.count(parentId) > 0))
+        if (m_store.holdsParent(parentId))
             kept << parentId;
     }
     return kept;
@@ -457,185 +440,41 @@ QStringList JobManager::queuedParents(QStringList parents) const
 
 QStringList JobManager::jobIds() const
 {
-    QStringList ids;
-    ids.reserve(int(m_jobs.size()));
-    for (const auto &entry : m_jobs)
-        ids << entry.first;
-    return ids;
+    return m_store.ids();
 }
 
 Job *JobManager::job(const QString &jobId) const
 {
-    const auto it = m_jobs.find(jobId);
-    return it == m_jobs.end() ? nullptr : expanded(it->second);
-}
-
-Job *JobManager::expanded(Entry &entry) const
-{
-    if (!entry.record) {
-        entry.record = std::make_unique<Job>(QString::fromUtf8(keptTextOf(entry)));
-        entry.record->setTools(m_tools);
-        entry.text.clear();
-        entry.pack.reset();
-        entry.packIndex = -1;
-    }
-    return entry.record.get();
-}
-
-QByteArray JobManager::keptTextOf(const Entry &entry) const
-{
-    if (!entry.pack)
-        return entry.text;
-    if (m_inflatedPack.lock() != entry.pack) {
-        m_inflatedTexts = entry.pack->texts();
-        m_inflatedPack = entry.pack;
-    }
-    return m_inflatedTexts.value(entry.packIndex);
-}
-
-void JobManager::packJob(const QString &parentId)
-{
-    const QStringList ids = subJobIds(parentId);
-    if (ids.isEmpty())
-        return;
-    QVector<QByteArray> texts;
-    texts.reserve(ids.size());
-    for (const QString &id : ids) {
-        const Entry &entry = m_jobs.at(id);
-        texts << (entry.record ? JobListText::keptText(entry.record->toString()) : keptTextOf(entry));
-    }
-    if (!RecordPack::worthPacking(texts)) {
-        // Kept as texts.
-        for (int i = 0; i < ids.size(); ++i) {
-            Entry &entry = m_jobs.at(ids.at(i));
-            entry.record.reset();
-            entry.pack.reset();
-            entry.packIndex = -1;
-            entry.text = texts.at(i);
-        }
-        return;
-    }
-    const Entry &first = m_jobs.at(ids.value(0));
-    const QString output = first.record ? first.record->output() : JobListText::outputOfKeptText(texts.value(0));
-    const std::shared_ptr<const RecordPack> pack = RecordPack::make(texts, output);
-    for (int i = 0; pack && i < ids.size(); ++i) {
-        Entry &entry = m_jobs.at(ids.at(i));
-        entry.record.reset();
-        entry.text.clear();
-        entry.pack = pack;
-        entry.packIndex = i;
-    }
-}
-
-void JobManager::packJobLater(const QString &parentId)
-{
-    LaterPack later;
-    later.ids = subJobIds(parentId);
-    if (later.ids.isEmpty())
-        return;
-    qsizetype size = 0;
-    for (const QString &id : qAsConst(later.ids)) {
-        const Entry &entry = m_jobs.at(id);
-        if (entry.record || entry.pack)
-            return packJob(parentId);
-        later.texts << entry.text;
-        size += entry.text.size();
-    }
-    if (!RecordPack::worthPacking(size))
-        return;
-    later.pack = RecordPack::makeLater(later.texts, JobListText::outputOfKeptText(later.texts.first()));
-    m_laterPacks << later;
-}
-
-void JobManager::takeMadePacks()
-{
-    while (!m_laterPacks.isEmpty() && m_laterPacks.first().pack.isFinished()) {
-        LaterPack later = m_laterPacks.takeFirst();
-        // The texts it packed (a restored list's thousands) are freed on the
-        // packs' threads.
-        const auto freed = qScopeGuard([&later] {
-            RecordPack::run([gone = std::move(later.texts)]() mutable { gone = QVector<QByteArray>(); });
-        });
-        const std::shared_ptr<const RecordPack> pack = later.pack.result();
-        // Only records kept as the very texts packed take it.
-        bool same = pack && later.ids == subJobIds(Job::parentIdOf(later.ids.first()));
-        for (int i = 0; same && i < later.ids.size(); ++i) {
-            const Entry &entry = m_jobs.at(later.ids.at(i));
-            same = !entry.record && !entry.pack && entry.text.constData() == later.texts.at(i).constData();
-        }
-        for (int i = 0; same && i < later.ids.size(); ++i) {
-            Entry &entry = m_jobs.at(later.ids.at(i));
-            entry.text.clear();
-            entry.pack = pack;
-            entry.packIndex = i;
-        }
-    }
-    // The others are taken in as they are made.
-    if (!m_laterPacks.isEmpty())
-        m_packWatch->setFuture(QFuture<void>(m_laterPacks.first().pack));
+    return m_store.find(jobId);
 }
 
 void JobManager::compact(const QString &parentId)
 {
     if (m_parentClients.contains(parentId))
         return;
-    packJob(parentId);
+    m_store.pack(parentId);
 }
 
 void JobManager::deleteRecords(const QStringList &ids)
 {
-    for (const QString &id : ids) {
-        if (m_jobs.erase(id) == 0)
-            continue;
-        const QString parentId = Job::parentIdOf(id);
-        if (m_recordsOfParent.contains(parentId) && --m_recordsOfParent[parentId] <= 0)
-            m_recordsOfParent.remove(parentId);
-    }
-}
-
-JobManager::Entry &JobManager::entryFor(const QString &id)
-{
-    const auto [entry, added] = m_jobs.try_emplace(id);
-    if (added)
-        ++m_recordsOfParent[Job::parentIdOf(id)];
-    return entry->second;
+    m_store.remove(ids);
 }
 
 QSet<QString> JobManager::queuedOutputs() const
 {
-    // Every record of a job names the job's output, and a job's records are
-    // neighbours in id order: one record per job is read.
     QSet<QString> outputs;
-    QString lastParent;
-    for (const auto &item : m_jobs) {
-        const QString parent = Job::parentIdOf(item.first);
-        if (parent == lastParent)
-            continue;
-        lastParent = parent;
-        const Entry &entry = item.second;
-        const QString output = entry.record ? entry.record->output()
-                               : entry.pack ? entry.pack->output()
-                                            : JobListText::outputOfKeptText(entry.text);
+    m_store.forEachJobOutput([&outputs](const QString &output) {
         for (const QString &file : splitExpectedOutputs(output)) {
             if (!file.trimmed().isEmpty())
                 outputs.insert(QDir::cleanPath(file.trimmed()));
         }
-    }
+    });
     return outputs;
 }
 
 bool JobManager::hasWaitingJobs() const
 {
-    static const QByteArray waiting = (CommandText::fieldSeparator() + QStringLiteral("WAITING")
-                                       + CommandText::fieldSeparator())
-                                          .toUtf8();
-    for (const auto &entry : m_jobs) {
-        const Entry &kept = entry.second;
-        if (kept.record ? kept.record->state() == WAITING
-                        : kept.pack ? kept.pack->holdsWaiting() : kept.text.contains(waiting))
-            return true;
-    }
-    return false;
+    return m_store.holdsWaiting();
 }
 
 Client *JobManager::localClient() const
@@ -820,13 +659,8 @@ void JobManager::listKept(quint64 number, bool ok)
 void JobManager::fileRecord(Job &record, bool keepRecord)
 {
     record.setTools(m_tools);
-    Entry &entry = entryFor(record.id());
     if (keepRecord) {
-        entry.text.clear();
-        entry.pack.reset();
-        entry.packIndex = -1;
-        entry.record = std::make_unique<Job>(record);
-        emit updateJob(entry.record.get());
+        emit updateJob(m_store.keepRecord(record));
         return;
     }
     fileRecord(record, JobListText::keptText(record.toString()));
@@ -835,11 +669,7 @@ void JobManager::fileRecord(Job &record, bool keepRecord)
 void JobManager::fileRecord(Job &record, const QByteArray &text)
 {
     record.setTools(m_tools);
-    Entry &entry = entryFor(record.id());
-    entry.record.reset();
-    entry.pack.reset();
-    entry.packIndex = -1;
-    entry.text = text;
+    m_store.keepText(record.id(), text);
     // Receivers read the record at once and keep no pointer to it.
     emit updateJob(&record);
 }
@@ -860,19 +690,9 @@ void JobManager::showSubJobs(const QString &parentID)
 
 void JobManager::sendRecords(const QStringList &ids)
 {
-    for (const QString &id : ids) {
-        const auto it = m_jobs.find(id);
-        if (it == m_jobs.end())
-            continue;
-        if (it->second.record) {
-            emit updateJob(it->second.record.get());
-            continue;
-        }
-        // A record kept as text stays so: it is shown from a copy.
-        Job copy(QString::fromUtf8(keptTextOf(it->second)));
-        copy.setTools(m_tools);
-        emit updateJob(&copy);
-    }
+    // A record kept as text stays so: it is shown from a copy.
+    for (const QString &id : ids)
+        m_store.look(id, [this](Job &record) { emit updateJob(&record); });
 }
 
 // ------------------------------------------------------------- starting
@@ -1455,50 +1275,14 @@ void JobManager::changeJobs(const QString &parentID, const QString &from, const 
 
 // ------------------------------------------------------------- job lists
 
-namespace {
-
-// The records from item on are those of its pack, in the pack's order.
-template <typename Iterator>
-bool packFollows(Iterator item, Iterator end)
-{
-    const auto pack = item->second.pack;
-    for (int index = 0; index < pack->count(); ++index, ++item) {
-        if (item == end || item->second.pack != pack || item->second.packIndex != index)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 JobListSnapshot JobManager::snapshot() const
 {
-    // Shares every text kept as such: no record is written out here, so a
-    // queue of a hundred thousand jobs costs one pass over its entries.
-    QVector<JobListPiece> records(int(m_jobs.size()));
-    JobListPiece *out = records.data();
-    const bool closing = !m_stoppedForClosing.isEmpty();
-    for (auto item = m_jobs.cbegin(); item != m_jobs.cend(); ++item) {
-        const Entry &entry = item->second;
-        if (closing && m_stoppedForClosing.contains(Job::parentIdOf(item->first))) {
-            Job waiting = entry.record ? *entry.record : Job(QString::fromUtf8(keptTextOf(entry)));
-            if (!m_closedInCorrection.contains(Job::parentIdOf(item->first)))
-                JobListRestore::makeWaiting(waiting);
-            else if (waiting.state() == STOPPED)
-                waiting.setState(STARTED);
-            *out++ = waiting.toString().toUtf8();
-        } else if (entry.record) {
-            *out++ = entry.record->toString().toUtf8();
-        } else if (entry.pack && entry.packIndex == 0 && packFollows(item, m_jobs.cend())) {
-            // A job's records stand together in id order as its pack holds
-            // them: the pack is written as it is kept.
-            *out++ = JobListPiece::ofDeflated(entry.pack->deflated());
-            std::advance(item, entry.pack->count() - 1);
-        } else {
-            *out++ = keptTextOf(entry);
-        }
-    }
-    records.resize(int(out - records.data()));
+    const QVector<JobListPiece> records = m_store.pieces(m_stoppedForClosing, [this](Job &waiting) {
+        if (!m_closedInCorrection.contains(Job::parentIdOf(waiting.id())))
+            JobListRestore::makeWaiting(waiting);
+        else if (waiting.state() == STOPPED)
+            waiting.setState(STARTED);
+    });
     // The records carried for each job are as many as the jobs: they are
     // chosen and put in order where the list is written, from copies of the
     // tables that cost this thread a few references. Chosen as
@@ -1508,18 +1292,18 @@ JobListSnapshot JobManager::snapshot() const
     QSet<QString> ownIds;
     for (const CarriedTexts *carried : {&m_writtenFiles, &m_analysedInputs}) {
         for (const QString &key : carried->joinedKeys()) {
-            if (!m_recordsOfParent.contains(key) && m_jobs.count(key) > 0)
+            if (!m_store.recordsOfParent().contains(key) && m_store.contains(key))
                 ownIds.insert(key);
         }
     }
     // The list those records are sealed for, and its proof that each of its
     // jobs' reads is recorded (a job without them reads nothing outside its
     // folders): also where no job has a record.
-    const QByteArray sealed = !m_writtenFiles.isEmpty() || !m_jobs.empty()
+    const QByteArray sealed = !m_writtenFiles.isEmpty() || !m_store.isEmpty()
                                   ? JobListText::sealedListRecord().toUtf8()
                                   : QByteArray();
     JobListSnapshot snapshot(records);
-    snapshot.completion = [written = m_writtenFiles, analysed = m_analysedInputs, parents = m_recordsOfParent,
+    snapshot.completion = [written = m_writtenFiles, analysed = m_analysedInputs, parents = m_store.recordsOfParent(),
                            ownIds, sealed](QVector<JobListPiece> &list) {
         const auto queued = [&parents, &ownIds](const QString &parentId) {
             return !parentId.isEmpty() && (parents.contains(parentId) || ownIds.contains(parentId));
@@ -1726,7 +1510,7 @@ bool JobManager::loadStep(int budget)
     const QScopedValueRollback<bool> stepping(m_stepping, true);
     // The restored jobs' names are held again in a few folders.
     const OutputReservations::FoldersResolvedOnce foldersOnce;
-    takeMadePacks();
+    m_store.takeMadePacks();
     m_loadWaits = false;
     ListLoad &load = *m_load;
     const bool first = std::exchange(load.firstStep, false);
@@ -1874,16 +1658,10 @@ bool JobManager::loadStep(int budget)
         for (const Job &record : qAsConst(records))
             packOrder << record.id();
         const std::shared_ptr<const RecordPack> keptIn = allUnchanged ? pack : keptPack;
-        if (keptIn && packOrder == subJobIds(parentId)) {
-            for (int i = 0; i < packOrder.size(); ++i) {
-                Entry &entry = m_jobs.at(packOrder.at(i));
-                entry.text.clear();
-                entry.pack = keptIn;
-                entry.packIndex = i;
-            }
-        } else {
-            packJobLater(parentId);
-        }
+        if (keptIn && packOrder == subJobIds(parentId))
+            m_store.keepPacked(packOrder, keptIn);
+        else
+            m_store.packLater(parentId);
         load.show.filed(parentId, held ? heldReason : QString());
         // A restored job still to run holds its name again, as it did when
         // it was queued; a failed one holds it no more, as in its run.
@@ -2051,7 +1829,7 @@ void JobManager::endLoad(bool accepted)
 {
     const std::unique_ptr<ListLoad> load = std::move(m_load);
     m_loadWaits = false;
-    takeMadePacks();
+    m_store.takeMadePacks();
     emit loadingJobs(false);
     const bool whole = load->parsed.refusals.isEmpty();
     // A crash may have left a job's data file without its job (removed, or

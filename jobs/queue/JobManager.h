@@ -8,9 +8,7 @@
 #include "jobs/queue/CarriedTexts.h"
 #include "jobs/queue/JobListText.h"
 #include "jobs/queue/JobListWriter.h"
-#include "jobs/queue/NodePool.h"
-#include "jobs/queue/ShardedHash.h"
-#include "jobs/queue/RecordPack.h"
+#include "jobs/queue/JobStore.h"
 
 #include <QFutureWatcher>
 #include <QHash>
@@ -22,7 +20,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <map>
 #include <memory>
 
 class Client;
@@ -74,7 +71,7 @@ public:
     // program's autosave go through it, so that of the writes of a file the
     // newest one wins, whoever asked for it.
     JobListWriter *jobListWriter() const { return m_writer; }
-    bool isEmpty() const { return m_jobs.empty(); }
+    bool isEmpty() const { return m_store.isEmpty(); }
     // Whether a record waits to run.
     bool hasWaitingJobs() const;
     // The final outputs of the queued jobs (clean paths), whatever their state.
@@ -219,27 +216,6 @@ private:
     void addLocalClient(const QString &settingsFolder, int parallelCount, bool local,
                         const QString &defaultColor, bool noOverwriting);
     Client *clientFor(const QString &parentId) const;
-    // A record kept as its text form, as the record itself while something
-    // works on it, or as its text in the pack of its job's records.
-    struct Entry
-    {
-        QByteArray text;
-        std::unique_ptr<Job> record;
-        std::shared_ptr<const RecordPack> pack;
-        int packIndex = -1;
-    };
-    using Store = std::map<QString, Entry, std::less<QString>, PooledAllocator<std::pair<const QString, Entry>>>;
-    Job *expanded(Entry &entry) const;
-    // The text of a record kept as text (packed or not).
-    QByteArray keptTextOf(const Entry &entry) const;
-    // The records of a parent nothing works on go into one pack; later: once
-    // made on the packs' thread, where they are still as they were.
-    void packJob(const QString &parentId);
-    void packJobLater(const QString &parentId);
-    // The packs made since, in place; the others once they are made.
-    void takeMadePacks();
-    // The entry of an id, made when there is none (and counted).
-    Entry &entryFor(const QString &id);
     // Keeps the records of a parent as texts again (packed), once nothing
     // works on them.
     void compact(const QString &parentId);
@@ -307,25 +283,13 @@ private:
     // The next step from the event loop, one turn later where it yields.
     void scheduleLoadStep();
     void startLoad(const QString &path, bool restoring);
-    // The map keeps the ids in their case-sensitive order, which is the id order.
-    mutable Store m_jobs;
-    // The pack last read, as texts: a job's records are read together.
-    mutable std::weak_ptr<const RecordPack> m_inflatedPack;
-    mutable QVector<QByteArray> m_inflatedTexts;
-    struct LaterPack
-    {
-        QStringList ids;
-        QVector<QByteArray> texts;
-        QFuture<std::shared_ptr<const RecordPack>> pack;
-    };
-    QList<LaterPack> m_laterPacks;
-    // Parent id -> how many records of m_jobs it is the parent of: whether a
-    // parent is queued, without a search in m_jobs.
-    ShardedHash<int> m_recordsOfParent;
     QMap<QString, Client *> m_clients;
     QHash<QString, QString> m_parentClients;
     QString m_localClientId;
     QHash<QString, QString> m_tools;
+    // Every record, given the tool table above when it is made again from
+    // its text.
+    mutable JobStore m_store{m_tools};
     QStringList m_toolNames;
     QString m_tsMuxeRVersion;
     std::unique_ptr<ListLoad> m_load;
@@ -369,8 +333,6 @@ private:
     bool m_loadWaits = false;
     QTimer *m_yieldTimer = nullptr;
     bool m_loadYields = false;
-    // The same for the packs made later.
-    QFutureWatcher<void> *m_packWatch = nullptr;
     bool m_lastLoadAccepted = false;
     // The key of the seals, and why seals of earlier runs prove nothing now
     // (empty when the key of the settings folder was used).

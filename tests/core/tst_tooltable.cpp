@@ -925,6 +925,7 @@ private:
         ToolArguments::Reading reading;
         bool missingPass = false;
         bool noticed = false;
+        bool retried = false; // after a crash of the tool itself
         // A probe's watch on the folder of the file its value names.
         int watch = -1;
         ~Run()
@@ -1001,6 +1002,8 @@ private:
                     return;
                 }
             }
+            if (run->watch >= 0)
+                ::close(run->watch);
             run->watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
             if (run->watch < 0
                 || inotify_add_watch(run->watch, QFile::encodeName(QFileInfo(watched).path()).constData(),
@@ -1039,6 +1042,18 @@ private:
             --m_running;
             const QString output = process->collectedText(ToolProcess::Channel::StandardError)
                                    + process->collectedText(ToolProcess::Channel::StandardOutput);
+            // Debian's mencoder now and then dies of a double free as it
+            // ends, whatever the row: a call whose success is judged runs
+            // once more on a fresh folder, and a row that crashes its tool
+            // does so again.
+            const bool successJudged = !run->call->probe && !run->missingPass
+                                       && run->call->kind != QLatin1String("refused");
+            if (outcome.result == ToolProcess::Result::Crashed && successJudged && !run->retried) {
+                run->retried = true;
+                qInfo().noquote() << "crashed, run once more:" << run->call->label;
+                start(run);
+                return;
+            }
             if (judge(*run, outcome.succeeded(), output)) {
                 run->missingPass = true;
                 start(run);
@@ -1187,23 +1202,36 @@ struct ToolOutputs
         QEventLoop loop;
         int next = 0;
         int running = 0;
+        QSet<int> retried;
+        std::function<void(int)> start;
         std::function<void()> startNext = [&]() {
             if (next >= calls.size()) {
                 if (running == 0)
                     loop.quit();
                 return;
             }
-            const int at = next++;
+            start(next++);
+        };
+        start = [&](int at) {
             auto *process = new ToolProcess(&loop);
             process->setCommand(QStandardPaths::findExecutable(calls.at(at).first), calls.at(at).second);
             process->setWorkingDirectory(QDir::tempPath());
             process->setWriteConfinement({QDir::tempPath()}, {});
             process->setCollectOutput(true);
-            QObject::connect(process, &ToolProcess::finished, &loop, [&, process, at](const ToolProcess::Outcome &) {
+            QObject::connect(process, &ToolProcess::finished, &loop, [&, process, at](const ToolProcess::Outcome &outcome) {
                 said[at] = process->collectedText(ToolProcess::Channel::StandardError)
                            + process->collectedText(ToolProcess::Channel::StandardOutput);
                 process->deleteLater();
                 --running;
+                // Debian's mencoder now and then dies of a double free while
+                // it ends: what a crashed run said may stop short of the
+                // option, so such a call runs once more.
+                if (outcome.result == ToolProcess::Result::Crashed && !retried.contains(at)) {
+                    retried.insert(at);
+                    qInfo().noquote() << "crashed, run once more:" << calls.at(at).first << calls.at(at).second.join(' ');
+                    start(at);
+                    return;
+                }
                 startNext();
             });
             ++running;
@@ -1242,9 +1270,13 @@ private slots:
                                  {"-f", "lavfi", "-i", "testsrc=size=64x64:rate=25:duration=0.2", "-pix_fmt", "yuv420p"}));
         m_rowInputs.files.insert(QStringLiteral("wav"), TestMedia::makeClip(QStringLiteral("tooltable.wav"),
                                  {"-f", "lavfi", "-i", "sine=duration=0.2:sample_rate=48000", "-ac", "2"}));
-        m_rowInputs.files.insert(QStringLiteral("mkv"), m_mkv);
+        // The clip's streams, chapters and tags in a small picture: the rows'
+        // calls (some two thousand) decode and encode it, and no row is about its size.
+        m_rowInputs.files.insert(QStringLiteral("mkv"), TestMedia::makeClip(QStringLiteral("tooltable.mkv"),
+                                 {"-i", m_mkv, "-map", "0", "-c", "copy", "-vf", "scale=64:48", "-c:v", "libx264",
+                                  "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "25"}));
         m_rowInputs.files.insert(QStringLiteral("attached"), TestMedia::makeClip(QStringLiteral("tooltable attached.mkv"),
-                                 {"-i", m_mkv, "-map", "0:v", "-c", "copy", "-attach", m_rowInputs.files.value("mkv"),
+                                 {"-i", m_rowInputs.files.value("mkv"), "-map", "0:v", "-c", "copy", "-attach", m_rowInputs.files.value("mkv"),
                                   "-metadata:s:t", "mimetype=video/x-matroska", "-metadata:s:t", "filename=attached.mkv", "-t", "0.2"}));
         m_rowInputs.files.insert(QStringLiteral("pcm"), TestMedia::makeClip(QStringLiteral("tooltable.pcm"),
                                  {"-f", "lavfi", "-i", "sine=duration=0.2:sample_rate=48000", "-ac", "2", "-f", "s16le"}));

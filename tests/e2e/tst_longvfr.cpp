@@ -76,7 +76,7 @@ void TestLongVfr::killedLongVariableRateJobIsLoadedAndFinishes()
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
          QStringLiteral("color=c=gray:size=64x64:rate=30"), QStringLiteral("-frames:v"), QString::number(frames),
          QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-         QStringLiteral("-g"), QStringLiteral("250")});
+         QStringLiteral("-g"), QStringLiteral("250"), QStringLiteral("-threads"), QStringLiteral("1")});
     QVERIFY(!stream.isEmpty());
     QTemporaryDir &dir = folder();
     const QString times = dir.filePath(QStringLiteral("times.txt"));
@@ -96,9 +96,12 @@ void TestLongVfr::killedLongVariableRateJobIsLoadedAndFinishes()
     QVERIFY(QDir().mkpath(out) && QDir().mkpath(temp));
     // A constant quantizer spares x264 the rate control's look at what
     // comes: over 150000 frames, an eighth of the test's processor time.
+    // One thread: frame threads on so tiny a picture cost x264 (and ffmpeg
+    // making the input) four times the processor time of one.
     const QStringList common{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
                              QStringLiteral("MainTabModel/audioHandling=ignore"),
-                             QStringLiteral("x264Model/encodingTyp=constant quantizer (1-pass)")};
+                             QStringLiteral("x264Model/encodingTyp=constant quantizer (1-pass)"),
+                             QStringLiteral("x264Model/threads=1")};
     QVERIFY(ConversionRun::writeDefaults(settings, ConversionRun::runSettings(out, temp, false) + common));
     KnownTools::copyInto(config);
 

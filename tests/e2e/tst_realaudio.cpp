@@ -77,8 +77,21 @@ private:
     };
     void convertSoundRows();
     bool m_soundRunsMade = false;
+    // The inputs of mp4TakesOpusAndFlac, converted by one program start.
+    void convertMp4Rows();
+    bool m_mp4RunMade = false;
+    Run m_mp4Run;
+    QStringList m_mp4Inputs;
+    bool m_mp4Closed = false; // by itself, in time
+    QByteArray m_mp4Console;
     std::vector<std::unique_ptr<SoundRun>> m_soundRuns;
     QHash<QString, SoundRun *> m_soundRunOfRow; // by row name
+    // signalledSbrIsKept's input: AAC whose SBR mkvmerge signals.
+    QString makeSignalledSbrClip();
+    QTemporaryDir m_signalledFolder;
+    // The start that converts signalledSbrIsKept's input beside the rows of
+    // its settings; none when the input could not be made.
+    SoundRun *m_signalledRun = nullptr;
     // The one stream of the type; none (index -1) unless there is exactly one.
     static InputComparison::StreamFacts onlyStream(const InputComparison::MediaFacts &facts, const QString &type);
     // Empty when output shows, lasts and sounds as input does.
@@ -303,6 +316,17 @@ void TestRealAudio::convertSoundRows()
         }
         m_soundRunOfRow.insert(row.name, group);
     }
+    // signalledSbrIsKept's input, passed through into mkv as those rows are.
+    const QStringList signalledSettings = container("mkv") + passthrough;
+    const QString signalled = makeSignalledSbrClip();
+    for (const std::unique_ptr<SoundRun> &each : m_soundRuns) {
+        const QString input = each->run.dir.filePath(QStringLiteral("signalled.mkv"));
+        if (!m_signalledRun && !signalled.isEmpty() && each->settings == signalledSettings
+            && QFile::copy(signalled, input)) {
+            each->inputs << input;
+            m_signalledRun = each.get();
+        }
+    }
     const size_t parallel = 2;
     size_t next = 0;
     std::vector<SoundRun *> running;
@@ -371,7 +395,7 @@ void TestRealAudio::firstSoundWhereTheInputHasIt()
 // ffmpeg 5.1 encodes no HE-AAC; mkvmerge signals SBR for an ADTS stream when
 // told to, which is what the analysis then reports ("Format settings, SBR:
 // Yes"). The result keeps that signalling, so it decodes as the input does.
-void TestRealAudio::signalledSbrIsKept()
+QString TestRealAudio::makeSignalledSbrClip()
 {
     const QString video = TestMedia::makeClip(
         QStringLiteral("realaudio_sbrvideo.mkv"),
@@ -383,19 +407,27 @@ void TestRealAudio::signalledSbrIsKept()
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
          QStringLiteral("sine=frequency=440:sample_rate=24000:duration=2"), QStringLiteral("-c:a"),
          QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("adts")});
-    QVERIFY(!video.isEmpty() && !adts.isEmpty());
-    QTemporaryDir made;
-    const QString clip = made.filePath(QStringLiteral("signalled.mkv"));
-    QProcess mkvmerge;
-    mkvmerge.start(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), clip, video,
-                                                QStringLiteral("--aac-is-sbr"), QStringLiteral("0:1"), adts});
-    QVERIFY(mkvmerge.waitForFinished(TestTimeouts::ms(30000)) && mkvmerge.exitCode() == 0);
+    if (video.isEmpty() || adts.isEmpty() || !m_signalledFolder.isValid())
+        return QString();
+    const QString clip = m_signalledFolder.filePath(QStringLiteral("signalled.mkv"));
+    return RealInputRuns::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), clip, video,
+                                                               QStringLiteral("--aac-is-sbr"), QStringLiteral("0:1"), adts})
+               ? clip
+               : QString();
+}
 
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("signalled.mkv"), container("mkv") + passthrough + onePass));
-    QByteArray console;
-    QVERIFY2(ConversionRun::convert(run.dir.path(), run.config, run.input, 120000, console), console.constData());
-    const InputComparison::MediaFacts input = InputComparison::read(run.input);
+// Converted by the start of the sound rows of its settings.
+void TestRealAudio::signalledSbrIsKept()
+{
+    if (!m_soundRunsMade)
+        convertSoundRows();
+    QVERIFY2(m_signalledRun, "no input with signalled SBR, or no start of its settings");
+    const SoundRun &group = *m_signalledRun;
+    const Run &run = group.run;
+    // The run closed by itself, and this input's own job finished.
+    QVERIFY2(group.closed && RealInputRuns::jobFinished(group.console, QStringLiteral("signalled.mkv")),
+             group.console.right(3000).constData());
+    const InputComparison::MediaFacts input = InputComparison::read(run.dir.filePath(QStringLiteral("signalled.mkv")));
     const InputComparison::MediaFacts output =
         InputComparison::read(QDir(run.output).filePath(QStringLiteral("signalled.mkv")));
     const InputComparison::StreamFacts in = onlyStream(input, QStringLiteral("audio"));
@@ -407,38 +439,77 @@ void TestRealAudio::signalledSbrIsKept()
     QVERIFY2(differ.isEmpty(), qPrintable(differ));
 }
 
+namespace {
+
+// One row of mp4TakesOpusAndFlac.
+struct Mp4SoundRow
+{
+    QString name;
+    QString inputName;
+    QStringList recipe;
+    QString codec; // of the result's audio
+};
+
+QVector<Mp4SoundRow> mp4SoundRows()
+{
+    return {{QStringLiteral("webm with VP9 and Opus"), QStringLiteral("phone.webm"),
+             clipRecipe({QStringLiteral("-c:a"), QStringLiteral("libopus")}, 2, QStringLiteral("libvpx-vp9")),
+             QStringLiteral("opus")},
+            // As the input was found: with two subtitle tracks, which go
+            // beside the mp4.
+            {QStringLiteral("mkv with FLAC and two subtitles"), QStringLiteral("record.mkv"),
+             withTwoSubtitles(clipRecipe({QStringLiteral("-c:a"), QStringLiteral("flac")})), QStringLiteral("flac")}};
+}
+
+} // namespace
+
 void TestRealAudio::mp4TakesOpusAndFlac_data()
 {
     QTest::addColumn<QString>("inputName");
-    QTest::addColumn<QStringList>("recipe");
     QTest::addColumn<QString>("codec");
+    for (const Mp4SoundRow &row : mp4SoundRows())
+        QTest::newRow(qPrintable(row.name)) << row.inputName << row.codec;
+}
 
-    QTest::newRow("webm with VP9 and Opus")
-        << "phone.webm"
-        << clipRecipe({QStringLiteral("-c:a"), QStringLiteral("libopus")}, 2, QStringLiteral("libvpx-vp9")) << "opus";
-    // As the input was found: with two subtitle tracks, which go beside
-    // the mp4.
-    QTest::newRow("mkv with FLAC and two subtitles")
-        << "record.mkv" << withTwoSubtitles(clipRecipe({QStringLiteral("-c:a"), QStringLiteral("flac")})) << "flac";
+// Both rows' inputs in one start of the same settings, as a user hands
+// several files to one unattended run.
+void TestRealAudio::convertMp4Rows()
+{
+    m_mp4RunMade = true;
+    const QVector<Mp4SoundRow> rows = mp4SoundRows();
+    for (const Mp4SoundRow &row : rows) {
+        const QString clip = TestMedia::makeClip(QStringLiteral("realaudio_") + row.inputName, row.recipe);
+        if (m_mp4Inputs.isEmpty()) {
+            if (!prepare(m_mp4Run, clip, row.inputName,
+                         container("mp4") + passthrough + onePass + QStringList{subtitlesPassedThrough}))
+                return;
+            m_mp4Inputs << m_mp4Run.input;
+        } else if (!clip.isEmpty() && QFile::copy(clip, m_mp4Run.dir.filePath(row.inputName))) {
+            m_mp4Inputs << m_mp4Run.dir.filePath(row.inputName);
+        }
+    }
+    m_mp4Closed = ConversionRun::convertAll(m_mp4Run.dir.path(), m_mp4Run.config, m_mp4Inputs,
+                                            120000 * int(m_mp4Inputs.size()), m_mp4Console);
 }
 
 // ffmpeg muxes the mp4 here (no MP4Box), and its mp4 muxer takes both.
 void TestRealAudio::mp4TakesOpusAndFlac()
 {
     QFETCH(QString, inputName);
-    QFETCH(QStringList, recipe);
     QFETCH(QString, codec);
-    const QString clip = TestMedia::makeClip(QStringLiteral("realaudio_") + inputName, recipe);
-    Run run;
-    QVERIFY(prepare(run, clip, inputName,
-                    container("mp4") + passthrough + onePass + QStringList{subtitlesPassedThrough}));
-    QByteArray console;
-    QVERIFY2(ConversionRun::convert(run.dir.path(), run.config, run.input, 120000, console), console.constData());
-    const QString output = QDir(run.output).filePath(QFileInfo(inputName).completeBaseName() + QStringLiteral(".mp4"));
+    if (!m_mp4RunMade)
+        convertMp4Rows();
+    const QString input = m_mp4Run.dir.filePath(inputName);
+    QVERIFY2(m_mp4Inputs.contains(input), qPrintable(input));
+    const QString output =
+        QDir(m_mp4Run.output).filePath(QFileInfo(inputName).completeBaseName() + QStringLiteral(".mp4"));
+    // The run closed by itself, and this input's own job finished.
+    QVERIFY2(m_mp4Closed && RealInputRuns::jobFinished(m_mp4Console, QFileInfo(output).fileName()),
+             m_mp4Console.right(3000).constData());
     const InputComparison::MediaFacts result = InputComparison::read(output);
     QCOMPARE(onlyStream(result, QStringLiteral("audio")).codec, codec);
     QCOMPARE(onlyStream(result, QStringLiteral("video")).codec, QStringLiteral("h264"));
-    const QString differ = differences(InputComparison::read(run.input), result);
+    const QString differ = differences(InputComparison::read(input), result);
     QVERIFY2(differ.isEmpty(), qPrintable(differ));
 }
 

@@ -22,8 +22,8 @@
 // minus flash within 40 ms of the input's at every marker. The runs of all
 // rows start together, a few at a time, before the rows are checked; rows of
 // the same container on files of different names share one start, each
-// checking its own job and result, where the row counts nothing the console
-// says.
+// checking its own job and result and what is said naming its input (a
+// text that names no file is counted in a console of its own).
 class TestRealCodecs : public EndToEndFixture
 {
     Q_OBJECT
@@ -92,6 +92,11 @@ const CodecRow codecRows[] = {
     {"1080p50 above the set x264 level, mkv", "p50.mkv", "mkv", "", "x264 declares level 4.2 instead of the set level 4.1"},
     {"1080p50 above the set x264 level, mp4", "p50.mkv", "mp4", "", "x264 declares level 4.2 instead of the set level 4.1"},
 };
+
+// Inputs whose said text names the encoder's picture, not the file: the
+// row counts it in a console of its own. The others' texts name their
+// input, so their rows share starts and count the lines naming theirs.
+const char *const saidOfTheEncoder[] = {"p50.mkv"};
 
 constexpr double clipSeconds = 4;
 
@@ -177,7 +182,7 @@ void TestRealCodecs::initTestCase()
     for (const CodecRow &row : codecRows) {
         Run &run = m_table.addRun(row.name, row.input, row.container, "");
         run.subtitlesPassedThrough = false;
-        run.ownConsole = *row.said != '\0';
+        run.ownConsole = *row.said != '\0' && RealInputRuns::isOneOf(row.input, saidOfTheEncoder);
     }
     m_table.shareStarts = true;
     m_table.runAll();
@@ -228,8 +233,7 @@ void TestRealCodecs::comesOutInSync()
         QCOMPARE(codecs.join(QLatin1Char(' ')), audioCodecs);
     }
     if (!said.isEmpty())
-        QVERIFY2(ProgramRun::countOutsideRunSummary(run.console, said.toUtf8()) == 1,
-                 run.console.right(3000).constData());
+        QVERIFY2(run.saidOf(said.toUtf8()) == 1, run.console.right(3000).constData());
 }
 
 QTEST_GUILESS_MAIN(TestRealCodecs)

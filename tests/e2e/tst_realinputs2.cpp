@@ -264,7 +264,8 @@ QString TestRealInputs2::makeInput(const QString &name)
         // Written into a pipe, as a browser records: no length and no cues;
         // the screen stands still from 2 s to 4 s (or, in 24 s, from 11 s
         // to 13 s), so no picture comes then, and the only key picture is
-        // the first.
+        // the first. libvpx on one thread: its threads wait for each other
+        // by spinning, twenty times the processor time for the 24 s.
         const bool longer = name == QLatin1String("browser-long.webm");
         const double seconds = longer ? 24 : inputs2ClipSeconds;
         const QString made = TestMedia::makeLiveClip(
@@ -273,7 +274,8 @@ QString TestRealInputs2::makeInput(const QString &name)
                 + lavfi(SyncMarkers::beeps(48000, seconds))
                 + QStringList{QStringLiteral("-vf"),
                               longer ? QStringLiteral("select='lt(t,11)+gte(t,13)'") : QStringLiteral("select='lt(t,2)+gte(t,4)'")}
-                + inputs2Split("-fps_mode vfr -c:v libvpx -deadline realtime -b:v 400k -g 250 -c:a libopus -f webm"));
+                + inputs2Split("-fps_mode vfr -c:v libvpx -deadline realtime -threads 1 -b:v 400k -g 250 -c:a libopus "
+                               "-f webm"));
         if (made.isEmpty())
             return QString();
         // It names no length and holds no index.

@@ -32,7 +32,7 @@
 // mkv, and beside an mp4, every event where the source shows it against the
 // picture). Rows of the same container and settings on files of different
 // names share one program start, each checking its own job and result; a
-// row that counts what the console says has a start of its own.
+// row that counts a text naming no file has a start of its own.
 class TestRealKinds : public EndToEndFixture
 {
     Q_OBJECT
@@ -324,7 +324,10 @@ void TestRealKinds::initTestCase()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     for (const KindRow &row : kindRows) {
         Run &run = m_table.addRun(row.name, row.input, row.container, row.settings);
-        run.ownConsole = row.refused || *row.said != '\0';
+        // What is said of an HDR source names it: such rows share starts and
+        // count the lines naming their input. The other texts name no file.
+        const bool saidNamesTheInput = qstrcmp(row.said, saidToneMapped) == 0 || qstrcmp(row.said, saidKept) == 0;
+        run.ownConsole = row.refused || (*row.said != '\0' && !saidNamesTheInput);
         // The animations' frames keep their own times through both passes
         // the defaults run; the other rows are not about the passes.
         if (!RealInputRuns::isOneOf(row.input, animations))
@@ -460,8 +463,7 @@ void TestRealKinds::convertsAsTheSourceIs()
     if (said.isEmpty())
         QVERIFY2(ProgramRun::countOutsideRunSummary(run.console, "left out") == 0, run.console.right(3000).constData());
     else
-        QVERIFY2(ProgramRun::countOutsideRunSummary(run.console, said.toUtf8().constData()) == 1,
-                 run.console.right(3000).constData());
+        QVERIFY2(run.saidOf(said.toUtf8()) == 1, run.console.right(3000).constData());
 }
 
 QTEST_GUILESS_MAIN(TestRealKinds)

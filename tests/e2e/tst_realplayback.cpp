@@ -338,8 +338,17 @@ void TestRealPlayback::initTestCase()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     // The rows are not about the encoder's two passes.
     m_table.settings << RealInputRuns::x264OnePass;
-    for (const PlaybackRow &row : playbackRows)
-        m_table.addRun(row.name, row.input, row.container, row.settings);
+    for (const PlaybackRow &row : playbackRows) {
+        RealInputRuns::Run &run = m_table.addRun(row.name, row.input, row.container, row.settings);
+        // A refused input must be seen to make no job at all, and the plain
+        // edition to be said nothing of in a whole console: starts of their
+        // own.
+        run.ownConsole = *row.refusal != '\0' || (row.chapters >= 0 && *row.said == '\0' && !row.music);
+    }
+    // Rows of the same container and settings on files of different names
+    // share one start, each checking its own job, result and what is said
+    // of its input.
+    m_table.shareStarts = true;
     m_table.runAll();
 }
 
@@ -380,14 +389,13 @@ void TestRealPlayback::playsAsTheSourcePlays()
                  run.console.right(3000).constData());
         return;
     }
-    QVERIFY2(run.closed() && run.console.contains(" finished!"), run.console.right(3000).constData());
+    QVERIFY2(run.closed() && run.jobFinished(), run.console.right(3000).constData());
     QVERIFY2(!run.console.contains("With a warning"), run.console.right(3000).constData());
     const QString output = run.output();
     QVERIFY2(!output.isEmpty(), run.console.right(3000).constData());
 
     if (!said.isEmpty()) {
-        QVERIFY2(ProgramRun::countOutsideRunSummary(run.console, said.toUtf8().constData()) == 1,
-                 run.console.right(3000).constData());
+        QVERIFY2(run.saidOf(said.toUtf8()) == 1, run.console.right(3000).constData());
         // mkv keeps the ordered edition as the source has it.
         if (said.contains(QLatin1String("ordered chapters")) && output.endsWith(QLatin1String(".mkv"))) {
             const QByteArray listed = InputComparison::toolOutput(
@@ -397,7 +405,7 @@ void TestRealPlayback::playsAsTheSourcePlays()
                      listed.constData());
         }
     } else
-        QVERIFY2(!run.console.contains("has ordered chapters"), run.console.right(3000).constData());
+        QVERIFY2(run.saidOf("has ordered chapters") == 0, run.console.right(3000).constData());
     if (chapters >= 0) {
         const QByteArray listed = InputComparison::toolOutput(
             QStringLiteral("ffprobe"),

@@ -503,7 +503,8 @@ inline QStringList differences(const MediaFacts &input, const MediaFacts &output
                          .arg(in.displayHeight())
                          .arg(in.displayAspect(), 0, 'f', 3);
     }
-    if (!videoIn.isEmpty() && !videoOut.isEmpty()) {
+    // A tolerance of the whole grey scale passes any picture: none is read.
+    if (!videoIn.isEmpty() && !videoOut.isEmpty() && tolerances.picture < 255) {
         // Well inside the picture, where a frame more or less at a rate change
         // shows nearly the same.
         const double at = std::min(1.0, videoIn.first().duration / 2);

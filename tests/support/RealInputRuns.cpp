@@ -175,6 +175,7 @@ QStringList markedResultDifferences(const InputComparison::MediaFacts &expected,
                                     const InputComparison::MediaFacts &result)
 {
     InputComparison::Tolerances tolerances;
+    // The picture is held against the input's between two markers alone.
     const double picturesDiffer = tolerances.picture;
     tolerances.picture = 256;
     QStringList differences = InputComparison::differences(expected, result, -1, tolerances);
@@ -237,6 +238,19 @@ bool Run::jobFinished() const
 {
     return sharedStart ? RealInputRuns::jobFinished(console, QFileInfo(output()).fileName())
                        : console.contains(" finished!");
+}
+
+int Run::saidOf(const QByteArray &text) const
+{
+    if (!sharedStart)
+        return ProgramRun::countOutsideRunSummary(console, text);
+    const QByteArray named = QDir::toNativeSeparators(input).toUtf8();
+    int count = 0;
+    for (const QByteArray &line : console.split('\n')) {
+        if (line.contains(named))
+            count += ProgramRun::countOutsideRunSummary(line, text);
+    }
+    return count;
 }
 
 Run &Table::addRun(const char *name, const char *input, const char *container, const char *settings)

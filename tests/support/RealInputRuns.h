@@ -98,6 +98,10 @@ struct Run
     // This run's own job reported its end (where the start is not shared,
     // a job did).
     bool jobFinished() const;
+    // How often the console says text outside the run's summary; where the
+    // start is shared, only on lines that name this run's input, as the
+    // other inputs' jobs say theirs.
+    int saidOf(const QByteArray &text) const;
 };
 
 // What a table keeps from its set-up for its rows: the inputs it made and
