@@ -789,6 +789,7 @@ int main(int argc, char *argv[])
     const QString tenthPath = folder.filePath(QStringLiteral("tenth.txt"));
     Bench::writeFile(tenthPath, withRecords ? replicatedList(templates, qMax(1, jobs / 10), folder.path())
                                             : jobList(qMax(1, jobs / 10)));
+    ::sync();
     compareReading(out, QStringLiteral("job lists"), tenthPath, listPath, known, rounds);
     // One line of damage amid two records: passed over without being kept.
     QFile listFile(listPath);
@@ -803,6 +804,9 @@ int main(int argc, char *argv[])
         const QString path = folder.filePath(QStringLiteral("damaged-%1.txt").arg(megabytes));
         Bench::writeFile(path, mark + before + "J0_01_video :*: " + QByteArray(megabytes * 1024 * 1024, '0') + separator
                                    + before.left(before.size() - separator.size()));
+        // On disk before it is read: its reading is not to wait for its
+        // writing back.
+        ::sync();
         return path;
     };
     compareReading(out, QStringLiteral("one long record"), damaged(8), damaged(80), known, rounds);
