@@ -1,5 +1,7 @@
 #include "core/helpers/EscapedText.h"
 
+#include <algorithm>
+
 #include <QByteArray>
 #include <QTextCodec>
 
@@ -63,10 +65,5 @@ bool fromEscapedValue(const QString &text, QString *value)
 
 bool holdsControlCharacter(const QString &value)
 {
-    for (const QChar c : value) {
-        const ushort u = c.unicode();
-        if ((u < 0x20 && u != '\t') || u == 0x7f || u == 0x85 || u == 0x2028 || u == 0x2029)
-            return true;
-    }
-    return false;
+    return std::any_of(value.cbegin(), value.cend(), isControlCharacter);
 }

@@ -22,3 +22,10 @@ bool looksEscaped(QStringView text);
 // True for line breaks and other control characters (a tab excepted) that
 // would break a line-based file.
 bool holdsControlCharacter(const QString &value);
+// One such character (inline: record texts are looked at character by
+// character).
+inline bool isControlCharacter(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u < 0x20 && u != '\t') || u == 0x7f || u == 0x85 || u == 0x2028 || u == 0x2029;
+}

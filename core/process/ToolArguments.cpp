@@ -2343,7 +2343,9 @@ Reading read(const QString &program, const QStringList &arguments, Placement *pl
             pass = arguments.at(i + 1);
         else if (argument.startsWith(QLatin1String("--pass=")))
             pass = argument.mid(7);
-        else if (argument.contains(passKey))
+        // The expression only where its words stand: it costs far more than
+        // the look, and a restored queue reads every call of its jobs.
+        else if (argument.contains(QLatin1String("pass=")) && argument.contains(passKey))
             pass = passKey.match(argument).captured(1);
         if (pass == QLatin1String("2") || pass == QLatin1String("3")) {
             for (const QString &stats : qAsConst(reader.statisticsFiles))

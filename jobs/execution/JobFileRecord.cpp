@@ -90,15 +90,24 @@ QString resolvedPath(const QString &path)
     return info.fileName().isEmpty() ? canonical : QDir(canonical).filePath(info.fileName());
 }
 
-bool isProtectedFolder(const QString &path)
+namespace {
+
+// isProtectedFolder of a path resolved already.
+bool isProtectedResolvedFolder(const QString &resolved)
 {
-    const QString cleaned = resolvedPath(path);
     // A folder above the home folder holds it whole.
     for (const QString &home : homeFolders()) {
-        if (!home.isEmpty() && isBelowOrEqual(home, cleaned, true))
+        if (!home.isEmpty() && isBelowOrEqual(home, resolved, true))
             return true;
     }
-    return cleaned == QDir::rootPath();
+    return resolved == QDir::rootPath();
+}
+
+} // namespace
+
+bool isProtectedFolder(const QString &path)
+{
+    return isProtectedResolvedFolder(resolvedPath(path));
 }
 
 bool isBelowOrEqual(const QString &path, const QString &folder, bool equalAllowed)
@@ -123,7 +132,9 @@ Folders Folders::of(const QList<Job> &records)
         // An existing folder resolved whole, a missing one beneath the
         // nearest that exists.
         const QString folder = resolvedFolder(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-        if (folder.isEmpty() || isProtectedFolder(folder))
+        // Resolved once: resolving it again gives it back, at the cost of
+        // looking at its folders once more.
+        if (folder.isEmpty() || isProtectedResolvedFolder(folder))
             return;
         if (!folders.all.contains(folder))
             folders.all << folder;
@@ -162,8 +173,11 @@ QStringList filesOfFinishedStepsThatGo(const QList<Job> &records)
 {
     QStringList files;
     const auto add = [&files](const QString &path) {
-        if (!path.isEmpty() && QDir::isAbsolutePath(path) && !files.contains(resolvedPath(path)))
-            files << resolvedPath(path);
+        if (path.isEmpty() || !QDir::isAbsolutePath(path))
+            return;
+        const QString resolved = resolvedPath(path);
+        if (!files.contains(resolved))
+            files << resolved;
     };
     // A file renamed on its way to its clean-up goes under its first name.
     QList<QPair<QString, QString>> renames;
@@ -308,6 +322,7 @@ QStringList filesSpecialStepReads(const Job &record)
 QStringList filesNamedForReading(const Job &record)
 {
     QStringList files;
+    QSet<QString> named;
     for (const QString &file : filesSpecialStepReads(record)) {
         if (QDir::isAbsolutePath(file))
             files << resolvedPath(file);
@@ -322,8 +337,14 @@ QStringList filesNamedForReading(const Job &record)
                     continue;
                 for (const QString &path : ToolArguments::read(arguments.first(), arguments.mid(1)).inputs) {
                     const QString file = unquotePath(path);
-                    if (QDir::isAbsolutePath(file) && !files.contains(resolvedPath(file)))
-                        files << resolvedPath(file);
+                    // A chain's commands name one file again and again;
+                    // each is resolved once.
+                    if (!QDir::isAbsolutePath(file) || named.contains(file))
+                        continue;
+                    named.insert(file);
+                    const QString resolved = resolvedPath(file);
+                    if (!files.contains(resolved))
+                        files << resolved;
                 }
             }
         }

@@ -48,10 +48,20 @@ bool needsEscaping(const QString &value, int position)
 {
     if (value.isEmpty())
         return false;
-    if (looksEscaped(value) || value.contains(QLatin1String(":*:"))
-        || value.contains(QLatin1String(":::")) || value.startsWith(QLatin1Char('*'))
-        || value.endsWith(QLatin1Char('*')) || holdsControlCharacter(value))
+    if (looksEscaped(value) || value.startsWith(QLatin1Char('*')) || value.endsWith(QLatin1Char('*')))
         return true;
+    // One pass for ":*:", ":::" and the control characters: a restored
+    // queue writes thousands of records anew.
+    const QChar *data = value.constData();
+    const int size = value.size();
+    for (int i = 0; i < size; ++i) {
+        const ushort u = data[i].unicode();
+        if (u == ':' && i + 2 < size && (data[i + 1] == QLatin1Char('*') || data[i + 1] == QLatin1Char(':'))
+            && data[i + 2] == QLatin1Char(':'))
+            return true;
+        if (isControlCharacter(data[i]))
+            return true;
+    }
     if (isTrimmedField(position) && value.trimmed() != value)
         return true;
     return false;
@@ -101,20 +111,37 @@ Job::~Job() = default;
 
 void Job::read(const QString &text)
 {
-    if (text.trimmed().isEmpty())
+    if (QStringView(text).trimmed().isEmpty())
         return;
-    const QStringList parts = text.split(fieldSeparator(), Qt::KeepEmptyParts, Qt::CaseSensitive);
-    if (parts.size() != fieldCount) {
+    // The cuts of a split at every separator, as views: a restored queue
+    // reads hundreds of thousands of records, and the copies cost.
+    const QString separator = fieldSeparator();
+    QStringView parts[fieldCount];
+    int count = 0;
+    int start = 0;
+    for (int end = indexOfMark(text, separator, 2, 0); end >= 0; end = indexOfMark(text, separator, 2, start)) {
+        if (count < fieldCount)
+            parts[count] = QStringView(text).mid(start, end - start);
+        ++count;
+        start = end + separator.size();
+    }
+    if (count < fieldCount)
+        parts[count] = QStringView(text).mid(start);
+    ++count;
+    if (count != fieldCount) {
         sendMessage(LOG, MessageText(htmlBold(QStringLiteral("Ignored, old job")) + QStringLiteral(": %1")).arg(text));
-        sendMessage(LOG, QStringLiteral("Ignored, new jobs always have a length of 12!"), int(parts.size()));
+        sendMessage(LOG, QStringLiteral("Ignored, new jobs always have a length of 12!"), count);
         m_valid = false;
         return;
     }
     QString values[fieldCount];
     for (int i = 0; i < fieldCount; ++i) {
-        const QString part = isTrimmedField(i) ? parts.at(i).trimmed() : parts.at(i);
-        if (!decodeField(part, &values[i])) {
-            sendMessage(LOG, MessageText(QStringLiteral("Ignored, damaged job field %1: %2")).arg(QString::number(i), part));
+        const QStringView part = isTrimmedField(i) ? parts[i].trimmed() : parts[i];
+        if (!looksEscaped(part)) {
+            values[i] = part.toString();
+        } else if (!decodeField(part.toString(), &values[i])) {
+            sendMessage(LOG, MessageText(QStringLiteral("Ignored, damaged job field %1: %2"))
+                                 .arg(QString::number(i), part.toString()));
             m_valid = false;
             return;
         }

@@ -314,27 +314,22 @@ JobListRestore::Restored JobListRestore::restoredJob(QList<Job> records, JobFile
     if (interrupted && resumeCorrection(records, written))
         return keep(true);
     // It runs again from its start: what it had written goes, as far as the
-    // job recorded it as its own.
-    for (const QString &path : qAsConst(unproven)) {
-        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-            sendMessage(LOG, MessageText(tr("Refusing to delete: %1: nothing shows this program wrote it, it is left as it is"))
-                                 .arg(QDir::toNativeSeparators(path)));
-    }
+    // job recorded it as its own; what stands unproven (unprovenThere) is
+    // left, and said so with the list's end.
     QStringList removed = removeOwnFiles(parentId, written, records, QStringList());
     for (Job &record : records)
         makeWaiting(record);
-    const QString text = interrupted ? tr("Job %1 was running when Vidrax ended; it waits to run again.").arg(parentId)
+    restored.interrupted = interrupted;
+    restored.removedFiles = removed.size();
+    restored.runsAgain = interrupted ? tr("Job %1 was running when Vidrax ended; it waits to run again.").arg(parentId)
                                      : tr("Job %1 was stopped after steps whose files nothing shows it made; it waits to "
                                           "run again from its start.")
                                            .arg(parentId);
-    if (removed.isEmpty()) {
-        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(text));
-        return keep(true);
+    if (!removed.isEmpty()) {
+        for (QString &file : removed)
+            file = QDir::toNativeSeparators(file);
+        restored.runsAgain += QLatin1Char(' ') + tr("Removed what it had written: %1").arg(removed.join(QStringLiteral(", ")));
     }
-    for (QString &file : removed)
-        file = QDir::toNativeSeparators(file);
-    sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1 %2"))
-                                   .arg(text, tr("Removed what it had written: %1").arg(removed.join(QStringLiteral(", ")))));
     return keep(true);
 }
 

@@ -36,6 +36,14 @@ public:
         // The files made for it to hold again (filesToClaim), as they were
         // looked at.
         QVector<ProgramFiles::Seen> claims;
+        // The console's line on why it runs again from its start, said
+        // with the list's end (JobListShow::runsAgain) as are the files of
+        // unprovenThere, which it leaves; empty where it doesn't run again.
+        // interrupted: it was running when the program ended.
+        QString runsAgain;
+        bool interrupted = false;
+        // How many files of its went for that.
+        int removedFiles = 0;
     };
     // A job of a restored list. The record of the job's files is taken as
     // far as the seals for the list it came from prove it (written, read

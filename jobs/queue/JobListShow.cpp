@@ -5,9 +5,12 @@
 #include "core/messaging/MessageText.h"
 #include "core/messaging/Messaging.h"
 
+#include <QDir>
+
 namespace {
 
-// Held jobs of a list named one by one in the console, up to so many.
+// Held jobs of a list (and jobs that run again) named one by one in the
+// console, up to so many.
 constexpr int heldJobsNamed = 5;
 
 } // namespace
@@ -29,8 +32,47 @@ void JobListShow::filed(const QString &parentId, const QString &heldReason)
         sendMessage(INFO, MessageText(tr("Added new job with id %1")).arg(parentId));
 }
 
+void JobListShow::runsAgain(const QString &line, bool interrupted, int removedFiles, const QStringList &left)
+{
+    RunAgain &kind = interrupted ? m_interrupted : m_stopped;
+    ++kind.jobs;
+    kind.removedFiles += removedFiles;
+    if (m_interrupted.jobs + m_stopped.jobs <= heldJobsNamed)
+        m_runsAgainLines << line;
+    m_leftFiles += left.size();
+    for (int i = 0; i < left.size() && m_firstLeft.size() < heldJobsNamed; ++i)
+        m_firstLeft << left.at(i);
+}
+
 void JobListShow::sayEnd(const QStringList &refusals, const QString &whyUnproven, bool *unprovenSaid) const
 {
+    if (m_leftFiles <= heldJobsNamed) {
+        for (const QString &path : m_firstLeft)
+            sendMessage(LOG, MessageText(tr("Refusing to delete: %1: nothing shows this program wrote it, it is left as it is"))
+                                 .arg(QDir::toNativeSeparators(path)));
+    } else {
+        sendMessage(LOG, MessageText(tr("Refusing to delete %1 files the restored jobs name as their own: nothing shows "
+                                        "this program wrote them, they are left as they are."))
+                             .arg(m_leftFiles));
+    }
+    if (m_interrupted.jobs + m_stopped.jobs <= heldJobsNamed) {
+        for (const QString &line : m_runsAgainLines)
+            sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(line));
+    } else {
+        const auto removed = [](const RunAgain &kind) {
+            return kind.removedFiles > 0 ? QLatin1Char(' ') + tr("Removed %1 file(s) they had written.").arg(kind.removedFiles)
+                                         : QString();
+        };
+        if (m_interrupted.jobs > 0)
+            sendMessage(LOG | CONSOLE, MessageText(tr("%1 jobs were running when Vidrax ended; they wait to run again.%2"))
+                                           .arg(m_interrupted.jobs)
+                                           .arg(removed(m_interrupted)));
+        if (m_stopped.jobs > 0)
+            sendMessage(LOG | CONSOLE, MessageText(tr("%1 jobs were stopped after steps whose files nothing shows they "
+                                                      "made; they wait to run again from their start.%2"))
+                                           .arg(m_stopped.jobs)
+                                           .arg(removed(m_stopped)));
+    }
     if (m_heldJobs <= heldJobsNamed) {
         for (const QString &reason : m_heldReasons)
             sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("%1")).arg(reason));

@@ -1604,6 +1604,9 @@ bool JobManager::loadStep(int budget)
                 ahead.writtenItem = CarriedTexts::made(&JobListText::writtenFilesRecord, parentId,
                                                        ahead.restored.writtenText);
         }
+        if (load.restoring && !ahead.restored.runsAgain.isEmpty())
+            load.show.runsAgain(ahead.restored.runsAgain, ahead.restored.interrupted, ahead.restored.removedFiles,
+                                ahead.restored.unprovenThere);
         QList<Job> &records = load.restoring ? ahead.restored.records : ahead.records;
         bool reset = false;
         if (load.restoring) {

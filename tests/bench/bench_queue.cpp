@@ -28,8 +28,10 @@
 // of another machine, so that nothing in it is proven, as a list of an
 // earlier release or of another machine is restored.
 //
-// Then the job list reader on its own, fed in the parts the queue reads
-// (128 KiB): a list of a tenth of the jobs against the whole list, and one
+// Then the job list reader on its own, reading list files as the queue
+// reads them (in parts of 128 KiB, never the whole text at once, which for
+// a hundred thousand restored jobs would take a gigabyte): a list of a
+// tenth of the jobs against the whole list, and one
 // record of 8 MB against one of 80 MB (both passed over as damage), each
 // pair with the ratio of their times; reading is linear when 10 times the
 // text costs about 10 times the time.
@@ -48,6 +50,7 @@
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobFolders.h"
 #include "jobs/execution/JobRecord.h"
+#include "jobs/queue/JobListFile.h"
 #include "jobs/queue/JobListText.h"
 #include "jobs/queue/JobManager.h"
 #include "jobs/queue/JobManagerModel.h"
@@ -600,20 +603,27 @@ Round runRound(const QString &listPath, const QString &savedPath, const QHash<QS
     return round;
 }
 
-// Reads the text in parts of the queue's size; the time in milliseconds.
-double readingMs(const QString &text, const QSet<QString> &tools, int *records)
+// Reads the list file as the queue reads it: in parts, each decoded as it
+// comes, so that no list is ever held whole as text (a hundred thousand
+// restored jobs would take a gigabyte); the time in milliseconds.
+double readingMs(const QString &path, const QSet<QString> &tools, int *records)
 {
     QElapsedTimer clock;
     clock.start();
     JobListText::Reader reader(tools);
-    const int part = 128 * 1024;
-    for (int at = 0; at < text.size(); at += part) {
-        reader.append(text.mid(at, part));
+    JobListFile file;
+    file.open(path);
+    while (file.isOpen()) {
+        reader.append(file.readPart());
         reader.read(std::numeric_limits<int>::max());
     }
     reader.finish();
     reader.read(std::numeric_limits<int>::max());
-    *records = reader.takeParsed().records().size();
+    // Counted where they are: a copy of them all would be one more list.
+    const JobListText::Parsed parsed = reader.takeParsed();
+    *records = 0;
+    for (const QVector<JobListText::ParsedRecord> &job : parsed.jobs)
+        *records += job.size();
     return clock.nsecsElapsed() / 1e6;
 }
 
@@ -632,14 +642,14 @@ void compareReading(QTextStream &out, const QString &what, const QString &small,
     out << QStringLiteral("reader, %1: %2 MiB (%3 records kept) %4 ms, %5 MiB (%6 records kept) %7 ms, "
                           "ratio %8 for %9x the text (goal <= 12)\n")
                .arg(what)
-               .arg(small.size() / (1024.0 * 1024.0), 0, 'f', 1)
+               .arg(QFileInfo(small).size() / (1024.0 * 1024.0), 0, 'f', 1)
                .arg(smallRecords)
                .arg(a, 0, 'f', 1)
-               .arg(large.size() / (1024.0 * 1024.0), 0, 'f', 1)
+               .arg(QFileInfo(large).size() / (1024.0 * 1024.0), 0, 'f', 1)
                .arg(largeRecords)
                .arg(b, 0, 'f', 1)
                .arg(b / a, 0, 'f', 2)
-               .arg(double(large.size()) / small.size(), 0, 'f', 1);
+               .arg(double(QFileInfo(large).size()) / QFileInfo(small).size(), 0, 'f', 1);
     out.flush();
 }
 
@@ -773,21 +783,31 @@ int main(int argc, char *argv[])
     }
 
     const QSet<QString> known = JobListText::knownToolNames(tools);
-    QFile listFile(listPath);
-    listFile.open(QIODevice::ReadOnly);
-    const QString whole = QString::fromUtf8(listFile.readAll().mid(3));
     // A list of a tenth of the jobs, made as the whole one is: the first
     // tenth of the whole list's text would hold none of the file records
     // and analysed inputs that close it, which cost more per byte to read.
-    const QString tenth = QString::fromUtf8(
-        (withRecords ? replicatedList(templates, qMax(1, jobs / 10), folder.path()) : jobList(qMax(1, jobs / 10)))
-            .mid(3));
-    compareReading(out, QStringLiteral("job lists"), tenth, whole, known, rounds);
+    const QString tenthPath = folder.filePath(QStringLiteral("tenth.txt"));
+    Bench::writeFile(tenthPath, withRecords ? replicatedList(templates, qMax(1, jobs / 10), folder.path())
+                                            : jobList(qMax(1, jobs / 10)));
+    ::sync();
+    compareReading(out, QStringLiteral("job lists"), tenthPath, listPath, known, rounds);
     // One line of damage amid two records: passed over without being kept.
-    const QString before = whole.left(whole.indexOf(JobListText::separator()) + JobListText::separator().size());
-    const auto damaged = [&before](int megabytes) {
-        return before + QStringLiteral("J0_01_video :*: ") + QString(megabytes * 1024 * 1024, QLatin1Char('0'))
-               + JobListText::separator() + before.left(before.size() - JobListText::separator().size());
+    QFile listFile(listPath);
+    listFile.open(QIODevice::ReadOnly);
+    const QByteArray separator = JobListText::separator().toUtf8();
+    QByteArray head = listFile.read(JobListFile::partSize);
+    while (!head.contains(separator) && !listFile.atEnd())
+        head += listFile.read(JobListFile::partSize);
+    const QByteArray mark("\xEF\xBB\xBF");
+    const QByteArray before = head.mid(mark.size(), head.indexOf(separator) + separator.size() - mark.size());
+    const auto damaged = [&](int megabytes) {
+        const QString path = folder.filePath(QStringLiteral("damaged-%1.txt").arg(megabytes));
+        Bench::writeFile(path, mark + before + "J0_01_video :*: " + QByteArray(megabytes * 1024 * 1024, '0') + separator
+                                   + before.left(before.size() - separator.size()));
+        // On disk before it is read: its reading is not to wait for its
+        // writing back.
+        ::sync();
+        return path;
     };
     compareReading(out, QStringLiteral("one long record"), damaged(8), damaged(80), known, rounds);
     Platform::setCredentialStore(nullptr);

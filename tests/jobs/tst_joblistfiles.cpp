@@ -1159,11 +1159,9 @@ void TestJobListFiles::longRestoredListDecidesEachJobAsAlone()
     QCOMPARE(loaded.first(), (QList<QVariant>{path, true}));
     QCOMPARE(manager->jobIds().size(), 2 * jobs);
 
-    // Each job decided as it would be alone, and said so in the list's order.
-    QStringList told;
+    // Each job decided as it would be alone; so many are said in one line
+    // that counts each of them and each file that went once.
     QStringList expected;
-    for (const QString &text : messages.containing(LOG, QStringLiteral("was running when Vidrax ended")))
-        told << text.section(QLatin1Char(' '), 1, 1);
     for (int number = 1; number <= jobs; ++number) {
         const QString parent = parentOf(number);
         const QString half = folder.filePath(QStringLiteral("half %1.mkv").arg(number));
@@ -1180,10 +1178,11 @@ void TestJobListFiles::longRestoredListDecidesEachJobAsAlone()
             QVERIFY2(QFile::exists(half), qPrintable(half));
         }
     }
-    QCOMPARE(told, expected);
-    for (const QString &text : messages.containing(LOG, QStringLiteral("was running when Vidrax ended")))
-        QVERIFY2(text.contains(QStringLiteral("half %1.mkv").arg(text.section(QLatin1Char(' '), 1, 1).mid(1).toInt())),
-                 qPrintable(text));
+    const QStringList told = messages.containing(LOG, QStringLiteral("running when Vidrax ended"));
+    QCOMPARE(told,
+             QStringList{QStringLiteral("%1 jobs were running when Vidrax ended; they wait to run again. Removed %1 "
+                                        "file(s) they had written.")
+                             .arg(expected.size())});
 }
 
 void TestJobListFiles::damagedAutosaveIsMovedAsideAndTheRestLoads()

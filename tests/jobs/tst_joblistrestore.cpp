@@ -83,7 +83,7 @@ void TestJobListRestore::restoredJobKeepsOrResetsItsState_data()
     QTest::addColumn<int>("muxingAfter");
     QTest::addColumn<bool>("reset");
     QTest::addColumn<bool>("fileStays");
-    QTest::addColumn<QString>("said"); // what the console is told, "" for nothing
+    QTest::addColumn<QString>("said"); // why it runs again, as the console is told it; "" for nothing
     QTest::newRow("finished") << int(FINISHED) << int(FINISHED) << true << int(FINISHED) << int(FINISHED) << false
                               << true << "";
     QTest::newRow("failed stays failed")
@@ -124,11 +124,13 @@ void TestJobListRestore::restoredJobKeepsOrResetsItsState()
     QCOMPARE(restored.reset, reset);
     QCOMPARE(QFileInfo::exists(m_video), fileStays);
     QCOMPARE(restored.heldReason, QString());
+    // Said with the list's end, together with the other jobs that run again.
     const QStringList console = messages.texts(CONSOLE);
-    if (said.isEmpty())
-        QVERIFY2(console.isEmpty(), qPrintable(console.join(QLatin1Char('\n'))));
-    else
-        QVERIFY2(console.size() == 1 && console.first().startsWith(said), qPrintable(console.join(QLatin1Char('\n'))));
+    QVERIFY2(console.isEmpty(), qPrintable(console.join(QLatin1Char('\n'))));
+    QVERIFY2(said.isEmpty() ? restored.runsAgain.isEmpty() : restored.runsAgain.startsWith(said),
+             qPrintable(restored.runsAgain));
+    QCOMPARE(restored.interrupted, muxing == int(STARTED));
+    QCOMPARE(restored.removedFiles, fileStays ? 0 : 1);
 }
 
 void TestJobListRestore::jobThatCantProveItsReadsWaitsForTheUser_data()
