@@ -51,9 +51,15 @@ void JobListShow::sayEnd(const QStringList &refusals, const QString &whyUnproven
             sendMessage(LOG, MessageText(tr("Refusing to delete: %1: nothing shows this program wrote it, it is left as it is"))
                                  .arg(QDir::toNativeSeparators(path)));
     } else {
-        sendMessage(LOG, MessageText(tr("Refusing to delete %1 files the restored jobs name as their own: nothing shows "
-                                        "this program wrote them, they are left as they are."))
-                             .arg(m_leftFiles));
+        // The first few by name, so that the line points at where they lie.
+        QStringList named;
+        for (const QString &path : m_firstLeft)
+            named << QDir::toNativeSeparators(path);
+        sendMessage(LOG, MessageText(tr("Refusing to delete %1 files the restored jobs name as their own (%2 and %3 more): "
+                                        "nothing shows this program wrote them, they are left as they are."))
+                             .arg(m_leftFiles)
+                             .arg(named.join(QStringLiteral(", ")))
+                             .arg(m_leftFiles - named.size()));
     }
     if (m_interrupted.jobs + m_stopped.jobs <= heldJobsNamed) {
         for (const QString &line : m_runsAgainLines)

@@ -116,9 +116,12 @@ void TestJobListShow::saidOnceTheListIsIn()
     // The files left are said in the log: a few one by one, more in one line.
     const QStringList refused = messages.containing(LOG, QStringLiteral("Refusing to delete"));
     if (left > 5) {
-        QCOMPARE(refused, QStringList{QStringLiteral("Refusing to delete %1 files the restored jobs name as their own: "
-                                                     "nothing shows this program wrote them, they are left as they are.")
-                                          .arg(left)});
+        QCOMPARE(refused, QStringList{QStringLiteral("Refusing to delete %1 files the restored jobs name as their own "
+                                                     "(/out/J0.mkv, /out/J1.mkv, /out/J2.mkv, /out/J3.mkv, /out/J4.mkv "
+                                                     "and %2 more): nothing shows this program wrote them, they are "
+                                                     "left as they are.")
+                                          .arg(left)
+                                          .arg(left - 5)});
     } else {
         QCOMPARE(refused.size(), left);
         for (int i = 0; i < left; ++i)
