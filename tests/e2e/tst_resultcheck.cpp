@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -1068,7 +1069,7 @@ void TestResultCheck::vp8WithoutSound()
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
         const auto probe = InputComparison::read(result);
         QVERIFY2(!probe.ofType(QStringLiteral("video")).isEmpty(), lines.constData());
-        QVERIFY2(std::abs(ConversionRun::formatDuration(TestMedia::probe(result)) - 4.0) < 0.1, lines.constData());
+        QVERIFY2(std::abs(probe.duration - 4.0) < 0.1, lines.constData());
         return;
     }
     QVERIFY2(!finished && !lines.isEmpty(), run.console.constData());
@@ -1174,10 +1175,10 @@ void TestResultCheck::copiedStreamsKeepTheirCodec()
     const bool finished = jobOf(run, result, lines);
     if (named.isEmpty()) {
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
-        QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("audio")).value(0).section(':', 0, 0),
-                 QStringLiteral("aac"));
+        const QJsonObject probe = TestMedia::probe(result);
+        QCOMPARE(ConversionRun::describe(probe, QStringLiteral("audio")).value(0).section(':', 0, 0), QStringLiteral("aac"));
         if (subtitled)
-            QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("subtitle")).value(0).section(':', 0, 0),
+            QCOMPARE(ConversionRun::describe(probe, QStringLiteral("subtitle")).value(0).section(':', 0, 0),
                      QStringLiteral("ass"));
         const QString off = markerShift(input, result, 0);
         QVERIFY2(off.isEmpty(), qPrintable(off));
@@ -2001,6 +2002,17 @@ QString pictureClip()
                                                  "bt470bg", "-c:a", "flac"});
 }
 
+// What ffprobe lists of a file's format, streams and packets, as
+// InputComparison::read asks it: one ffprobe run serves both.
+QJsonObject streamsAndPackets(const QString &path)
+{
+    return QJsonDocument::fromJson(
+               InputComparison::toolOutput(QStringLiteral("ffprobe"),
+                                           {"-v", "error", "-show_format", "-show_streams", "-show_entries",
+                                            "packet=stream_index,pts_time,dts_time,duration_time,size", "-of", "json", path}))
+        .object();
+}
+
 // The settings of a batch of pictureRows that converts in a run of its own.
 QStringList pictureSettings(const QString &batch)
 {
@@ -2084,7 +2096,7 @@ void TestResultCheck::thePictureAsTheJobMakesIt()
         return;
     }
     QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
-    const auto video = ConversionRun::streamsOf(TestMedia::probe(result), QStringLiteral("video"));
+    const auto video = ConversionRun::streamsOf(streamsAndPackets(result), QStringLiteral("video"));
     QCOMPARE(video.size(), 1);
     const QJsonObject &picture = video.first();
     QCOMPARE(QStringLiteral("%1x%2 %3 %4 %5")
