@@ -226,7 +226,7 @@ double firstCue(const QString &path)
 const char userTitle[] = "Flashes, beeps & a title";
 
 // A clip of 6 s with markers, for rows about what the mux writes beside
-// the streams.
+// the streams, and about the picture's start and rate.
 QString markedSixSeconds()
 {
     return TestMedia::makeClip(QStringLiteral("resultcheck-marked6.mkv"),
@@ -718,9 +718,7 @@ QByteArray lostStem(int row)
 
 bool TestResultCheck::addLostStarts(Batch &run, const QString &into, Spoilers &spoilers)
 {
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-lossless.mkv"),
-                                             markedRecipe(QStringLiteral("160x120"), 6, 48000)
-                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
+    const QString clip = markedSixSeconds();
     for (int i = 0; i < int(std::size(lostStartRows)); ++i) {
         if (into != QLatin1String(lostStartRows[i].target))
             continue;
@@ -967,7 +965,8 @@ void TestResultCheck::aStepThatWritesTheResultWithoutItsSound()
     const auto resultOf = [&run](int i) { return QDir(run.output).filePath(QStringLiteral("onestep%1.mkv").arg(i + 1)); };
     if (!run.ran) {
         run.ran = true;
-        const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-onestep.mkv"),
+        // The clip of the FLAC rows of 4 s, made once for both.
+        const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-flac-4.mkv"),
                                                  markedRecipe(QStringLiteral("160x120"), 4, 48000)
                                                      + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
         QVERIFY(copyClip(clip, input));
@@ -1546,11 +1545,7 @@ bool TestResultCheck::addFast(Batch &run, Spoilers &spoilers)
     spoilers[QStringLiteral("mkvmerge")] << qMakePair(
         QByteArray("fast1"), QByteArray("for a in \"$@\"; do shift; case $a in 0:25fps) a=0:50fps ;; esac; "
                                         "set -- \"$@\" \"$a\"; done\n"));
-    return addInput(run,
-                    TestMedia::makeClip(QStringLiteral("resultcheck-fast.mkv"),
-                                        markedRecipe(QStringLiteral("160x120"), 6, 48000)
-                                            + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"}),
-                    QStringLiteral("fast1.mkv"));
+    return addInput(run, markedSixSeconds(), QStringLiteral("fast1.mkv"));
 }
 
 void TestResultCheck::aPictureMuxedFasterNamesItsRate()
