@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -156,6 +158,7 @@ private:
     static bool addAttachments(Batch &run, const QString &into, Spoilers &spoilers);
     static bool addTags(Batch &run, const QString &into, Spoilers &spoilers);
     static bool addProgramStream(Batch &run);
+    static bool addPictures(Batch &run, const QString &into, const QString &picture, Spoilers &spoilers);
 
     std::map<QString, Batch> m_batches;
 };
@@ -174,6 +177,30 @@ const QStringList passthrough{QStringLiteral("MainTabModel/audioHandling=passthr
 QStringList container(const char *name)
 {
     return {QStringLiteral("GlobalDataModel/defaultContainer=") + QLatin1String(name)};
+}
+
+// The clip each input was copied from. A copy holds the clip's bytes, so
+// what the test reads of an input (its markers, streams and cues) is read
+// of the clip, once for every input copied from it.
+QHash<QString, QString> &clipsOfCopies()
+{
+    static QHash<QString, QString> clips;
+    return clips;
+}
+
+bool copyClip(const QString &clip, const QString &input)
+{
+    if (clip.isEmpty() || !QFile::copy(clip, input))
+        return false;
+    clipsOfCopies().insert(input, clip);
+    return true;
+}
+
+// The file to read for what input holds: its clip while that is there.
+QString readable(const QString &input)
+{
+    const QString clip = clipsOfCopies().value(input);
+    return !clip.isEmpty() && QFileInfo(clip).isFile() ? clip : input;
 }
 
 // The first cue of the file's first subtitle stream against its first
@@ -199,7 +226,7 @@ double firstCue(const QString &path)
 const char userTitle[] = "Flashes, beeps & a title";
 
 // A clip of 6 s with markers, for rows about what the mux writes beside
-// the streams.
+// the streams, and about the picture's start and rate.
 QString markedSixSeconds()
 {
     return TestMedia::makeClip(QStringLiteral("resultcheck-marked6.mkv"),
@@ -252,7 +279,7 @@ bool TestResultCheck::prepare(Run &run, const QString &clip, const QString &inpu
     run.temp = folderPath(QStringLiteral("temp"));
     run.config = folderPath(QStringLiteral("config"));
     run.input = folderPath(inputName);
-    return QDir().mkpath(run.output) && QDir().mkpath(run.temp) && QFile::copy(clip, run.input)
+    return QDir().mkpath(run.output) && QDir().mkpath(run.temp) && copyClip(clip, run.input)
            && ConversionRun::writeDefaults(run.config + QStringLiteral("/Vidrax"),
                                            ConversionRun::runSettings(run.output, run.temp) + extra);
 }
@@ -273,7 +300,7 @@ bool TestResultCheck::addInput(Batch &batch, const QString &clip, const QString 
 {
     const QString input = batch.path(inputName);
     batch.inputs << input;
-    return !clip.isEmpty() && QFile::copy(clip, input);
+    return copyClip(clip, input);
 }
 
 bool TestResultCheck::runBatch(Batch &batch, const QStringList &extra, int limitMs)
@@ -310,6 +337,7 @@ TestResultCheck::Batch &TestResultCheck::shared(const QString &into, const QStri
                 && (mkv || addTexts(run, spoilers)) && addChapters(run, into, spoilers)
                 && addAttachments(run, into, spoilers) && addTags(run, into, spoilers);
     }
+    added = added && addPictures(run, into, picture, spoilers);
     QStringList settings = container(qPrintable(into)) + passthrough
                            + QStringList{QStringLiteral("MainTabModel/videoHandling=")
                                              + (picture == QLatin1String("copy") ? QStringLiteral("passthrough") : picture),
@@ -339,7 +367,7 @@ TestResultCheck::Batch &TestResultCheck::shared(const QString &into, const QStri
 QString TestResultCheck::markerShift(const QString &input, const QString &output, int expected, int tolerance)
 {
     QString problem;
-    const QVector<SyncMarkers::Marker> in = SyncMarkers::read(input, 0, &problem);
+    const QVector<SyncMarkers::Marker> in = SyncMarkers::read(readable(input), 0, &problem);
     const QVector<SyncMarkers::Marker> out = SyncMarkers::read(output, 0, &problem);
     if (in.isEmpty() || in.size() != out.size())
         return QStringLiteral("%1 markers in the input, %2 in the result %3").arg(in.size()).arg(out.size()).arg(problem);
@@ -553,7 +581,7 @@ void TestResultCheck::subtitleKeepsItsCue()
     const QString result = QDir(run.output).filePath(QFileInfo(input).completeBaseName() + QLatin1Char('.') + target);
     QByteArray lines;
     QVERIFY2(jobOf(run, result, lines) && QFileInfo::exists(result), run.console.constData());
-    const double in = firstCue(input);
+    const double in = firstCue(readable(input));
     const double out = firstCue(result);
     QVERIFY2(!std::isnan(in) && !std::isnan(out), lines.constData());
     QVERIFY2(std::abs(out - in) <= 0.008, qPrintable(QStringLiteral("the first cue shows %1 s after the picture, in "
@@ -690,9 +718,7 @@ QByteArray lostStem(int row)
 
 bool TestResultCheck::addLostStarts(Batch &run, const QString &into, Spoilers &spoilers)
 {
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-lossless.mkv"),
-                                             markedRecipe(QStringLiteral("160x120"), 6, 48000)
-                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
+    const QString clip = markedSixSeconds();
     for (int i = 0; i < int(std::size(lostStartRows)); ++i) {
         if (into != QLatin1String(lostStartRows[i].target))
             continue;
@@ -939,10 +965,11 @@ void TestResultCheck::aStepThatWritesTheResultWithoutItsSound()
     const auto resultOf = [&run](int i) { return QDir(run.output).filePath(QStringLiteral("onestep%1.mkv").arg(i + 1)); };
     if (!run.ran) {
         run.ran = true;
-        const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-onestep.mkv"),
+        // The clip of the FLAC rows of 4 s, made once for both.
+        const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-flac-4.mkv"),
                                                  markedRecipe(QStringLiteral("160x120"), 4, 48000)
                                                      + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
-        QVERIFY(!clip.isEmpty() && QFile::copy(clip, input));
+        QVERIFY(copyClip(clip, input));
         QVERIFY(QDir().mkpath(run.output) && QDir().mkpath(run.temp));
         QVERIFY(ConversionRun::writeDefaults(run.config + QStringLiteral("/Vidrax"),
                                              ConversionRun::runSettings(run.output, run.temp) + container("mkv")
@@ -1041,7 +1068,7 @@ void TestResultCheck::vp8WithoutSound()
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
         const auto probe = InputComparison::read(result);
         QVERIFY2(!probe.ofType(QStringLiteral("video")).isEmpty(), lines.constData());
-        QVERIFY2(std::abs(ConversionRun::formatDuration(TestMedia::probe(result)) - 4.0) < 0.1, lines.constData());
+        QVERIFY2(std::abs(probe.duration - 4.0) < 0.1, lines.constData());
         return;
     }
     QVERIFY2(!finished && !lines.isEmpty(), run.console.constData());
@@ -1147,10 +1174,10 @@ void TestResultCheck::copiedStreamsKeepTheirCodec()
     const bool finished = jobOf(run, result, lines);
     if (named.isEmpty()) {
         QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
-        QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("audio")).value(0).section(':', 0, 0),
-                 QStringLiteral("aac"));
+        const QJsonObject probe = TestMedia::probe(result);
+        QCOMPARE(ConversionRun::describe(probe, QStringLiteral("audio")).value(0).section(':', 0, 0), QStringLiteral("aac"));
         if (subtitled)
-            QCOMPARE(ConversionRun::describe(TestMedia::probe(result), QStringLiteral("subtitle")).value(0).section(':', 0, 0),
+            QCOMPARE(ConversionRun::describe(probe, QStringLiteral("subtitle")).value(0).section(':', 0, 0),
                      QStringLiteral("ass"));
         const QString off = markerShift(input, result, 0);
         QVERIFY2(off.isEmpty(), qPrintable(off));
@@ -1378,19 +1405,19 @@ void TestResultCheck::soundAsTheJobMakesIt_data()
 // ffmpeg path gives other channels or another rate than the job asked fails
 // naming them; the same encode as the job gives it is kept, and so is one
 // where the job itself mixes down and resamples. The encode's files are
-// named after the job, not the input: a spoilt row converts in a run of its
-// own, the others in one run per setting.
+// named after the job, not the input: the wrapper tells the spoilt rows
+// apart by what the job's extraction noted in the job's folder. The rows
+// of one setting convert in one run.
 void TestResultCheck::soundAsTheJobMakesIt()
 {
     QFETCH(int, row);
     const bool asked = soundRows[row].asked;
     const bool spoilt = soundRows[row].spoilt != nullptr;
     const auto stem = [](int i) { return QByteArray("sound") + QByteArray::number(i + 1); };
-    Batch &run = batch(spoilt ? QStringLiteral("sound spoilt %1").arg(row)
-                              : asked ? QStringLiteral("sound asked") : QStringLiteral("sound"));
+    Batch &run = batch(spoilt ? QStringLiteral("sound spoilt") : asked ? QStringLiteral("sound asked") : QStringLiteral("sound"));
     if (!run.ran) {
         for (int i = 0; i < int(std::size(soundRows)); ++i) {
-            if (spoilt ? i != row : soundRows[i].asked != asked || soundRows[i].spoilt)
+            if (spoilt ? !soundRows[i].spoilt : soundRows[i].asked != asked || soundRows[i].spoilt)
                 continue;
             const QString channels = QString::number(soundRows[i].channels);
             const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-sound-%1.mkv").arg(channels),
@@ -1408,23 +1435,36 @@ void TestResultCheck::soundAsTheJobMakesIt()
                      << QStringLiteral("AudioModel/keepInputSampleRate=false")
                      << QStringLiteral("AudioModel/targetSamplerate=24000");
         if (spoilt) {
-            // The encode sets the sound's bit rate; the option's value
-            // becomes the row's.
+            // The encode's files are named after the job, not the input: the
+            // job's extraction, which names its input and writes into the
+            // job's folder, notes the row there for the encode, which sets
+            // the sound's bit rate.
             const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
-            const QByteArray option(soundRows[row].spoilt);
+            QByteArray script = "#!/bin/sh\nfor out; do :; done\nd=${out%/*}\ncase \"$*\" in *' -b:a '*) ;; *)\n";
+            for (int i = 0; i < int(std::size(soundRows)); ++i) {
+                if (soundRows[i].spoilt)
+                    script += "case \"$*\" in *'/" + stem(i) + ".'*) case $d in */vidrax-job-*) echo " + stem(i)
+                              + " > \"$d/row\" ;; esac ;; esac\n";
+            }
+            script += "exec '" + real + "' \"$@\" ;;\nesac\nrow=$(cat \"$d/row\" 2>/dev/null)\n";
+            for (int i = 0; i < int(std::size(soundRows)); ++i) {
+                const QByteArray option(soundRows[i].spoilt ? soundRows[i].spoilt : "");
+                if (option.isEmpty())
+                    continue;
+                // The option's value becomes the row's; or the encode runs
+                // as given, and its output (its last argument) is coded
+                // anew in its place.
+                script += "if [ \"$row\" = " + stem(i) + " ]; then\n"
+                          + (option == "recode"
+                                 ? "'" + real + "' \"$@\" || exit $?\n'" + real + "' -v error -y -i \"$out\" -c:a "
+                                       + soundRows[i].value + " -f mp3 \"$out.re\" && mv \"$out.re\" \"$out\"\nexit $?\n"
+                                 : "prev=\nfor a in \"$@\"; do shift; was=$a\nif [ \"$prev\" = " + option
+                                       + " ]; then a=" + soundRows[i].value
+                                       + "; fi; prev=$was; set -- \"$@\" \"$a\"; done\n")
+                          + "fi\n";
+            }
             const QString wrapper = run.path(QStringLiteral("ffmpeg"));
-            // Or the encode runs as given, and its output (its last
-            // argument) is coded anew in its place.
-            const QByteArray recode = "'" + real + "' \"$@\" || exit $?\nfor out; do :; done\n'" + real
-                                      + "' -v error -y -i \"$out\" -c:a " + soundRows[row].value
-                                      + " -f mp3 \"$out.re\" && mv \"$out.re\" \"$out\"\nexit $? ;;\n";
-            QVERIFY(writeTool(wrapper, "#!/bin/sh\ncase \"$*\" in *' -b:a '*)\n"
-                                           + (option == "recode"
-                                                  ? recode
-                                                  : "prev=\nfor a in \"$@\"; do shift; was=$a\nif [ \"$prev\" = "
-                                                        + option + " ]; then a=" + soundRows[row].value
-                                                        + "; fi; prev=$was; set -- \"$@\" \"$a\"; done ;;\n")
-                                           + "esac\nexec '" + real + "' \"$@\"\n"));
+            QVERIFY(writeTool(wrapper, script + "exec '" + real + "' \"$@\"\n"));
             settings << QStringLiteral("GlobalDataModel/ffmpeg=") + wrapper;
         }
         runBatch(run, settings, 120000);
@@ -1505,11 +1545,7 @@ bool TestResultCheck::addFast(Batch &run, Spoilers &spoilers)
     spoilers[QStringLiteral("mkvmerge")] << qMakePair(
         QByteArray("fast1"), QByteArray("for a in \"$@\"; do shift; case $a in 0:25fps) a=0:50fps ;; esac; "
                                         "set -- \"$@\" \"$a\"; done\n"));
-    return addInput(run,
-                    TestMedia::makeClip(QStringLiteral("resultcheck-fast.mkv"),
-                                        markedRecipe(QStringLiteral("160x120"), 6, 48000)
-                                            + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"}),
-                    QStringLiteral("fast1.mkv"));
+    return addInput(run, markedSixSeconds(), QStringLiteral("fast1.mkv"));
 }
 
 void TestResultCheck::aPictureMuxedFasterNamesItsRate()
@@ -1935,11 +1971,46 @@ QByteArray pictureStem(int row)
     return QByteArray("picture") + QByteArray::number(row + 1);
 }
 
-// The settings of a batch of pictureRows.
+// The container and picture handling of the shared run a batch of
+// pictureRows converts in, as shared() takes them; none where the batch's
+// settings are its own.
+QPair<QString, QString> sharedRunOf(const QString &batch)
+{
+    if (batch == QLatin1String("deinterlaced"))
+        return {QStringLiteral("mkv"), QStringLiteral("x264")};
+    if (batch == QLatin1String("into mp4"))
+        return {QStringLiteral("mp4"), QStringLiteral("x264")};
+    if (batch == QLatin1String("passed through"))
+        return {QStringLiteral("mkv"), QStringLiteral("copy")};
+    if (batch == QLatin1String("passed into mp4"))
+        return {QStringLiteral("mp4"), QStringLiteral("copy")};
+    return {};
+}
+
+QString pictureClip()
+{
+    return TestMedia::makeClip(QStringLiteral("resultcheck-anamorphic-interlaced.mkv"),
+                               markedRecipe(QStringLiteral("352x288"), 4, 48000)
+                                   + QStringList{"-vf", "setsar=16/11,setfield=tff", "-c:v", "libx264", "-preset",
+                                                 "ultrafast", "-flags", "+ildct+ilme", "-x264-params", "tff=1",
+                                                 "-color_primaries", "bt470bg", "-color_trc", "gamma28", "-colorspace",
+                                                 "bt470bg", "-c:a", "flac"});
+}
+
+// What ffprobe lists of a file's format, streams and packets, as
+// InputComparison::read asks it: one ffprobe run serves both.
+QJsonObject streamsAndPackets(const QString &path)
+{
+    return QJsonDocument::fromJson(
+               InputComparison::toolOutput(QStringLiteral("ffprobe"),
+                                           {"-v", "error", "-show_format", "-show_streams", "-show_entries",
+                                            "packet=stream_index,pts_time,dts_time,duration_time,size", "-of", "json", path}))
+        .object();
+}
+
+// The settings of a batch of pictureRows that converts in a run of its own.
 QStringList pictureSettings(const QString &batch)
 {
-    if (batch == QLatin1String("passed through") || batch == QLatin1String("passed into mp4"))
-        return {QStringLiteral("MainTabModel/videoHandling=passthrough")};
     QStringList settings{QStringLiteral("MainTabModel/videoHandling=x264"), x264OnePass};
     if (batch == QLatin1String("resized"))
         settings << QStringLiteral("FilteringModel/resizing=true") << QStringLiteral("FilteringModel/keepResize=true")
@@ -1954,6 +2025,20 @@ QStringList pictureSettings(const QString &batch)
 
 } // namespace
 
+bool TestResultCheck::addPictures(Batch &run, const QString &into, const QString &picture, Spoilers &spoilers)
+{
+    const QString clip = pictureClip();
+    for (int i = 0; i < int(std::size(pictureRows)); ++i) {
+        if (sharedRunOf(QLatin1String(pictureRows[i].batch)) != qMakePair(into, picture))
+            continue;
+        if (!addInput(run, clip, QString::fromLatin1(pictureStem(i) + ".mkv")))
+            return false;
+        if (pictureRows[i].tool)
+            spoilers[QLatin1String(pictureRows[i].tool)] << qMakePair(pictureStem(i), QByteArray(pictureRows[i].spoilt));
+    }
+    return true;
+}
+
 void TestResultCheck::thePictureAsTheJobMakesIt_data()
 {
     QTest::addColumn<int>("row"); // in pictureRows
@@ -1967,19 +2052,17 @@ void TestResultCheck::thePictureAsTheJobMakesIt_data()
 // keeps fails naming it; the same jobs as they are given keep their
 // results, whole and in sync, deinterlaced, kept interlaced, resized or at
 // twice the rate as asked, or passed through, into mkv and mp4. The rows of
-// one setting convert in one run.
+// one setting convert in one run: the shared run of the other tables where
+// they share its settings.
 void TestResultCheck::thePictureAsTheJobMakesIt()
 {
     QFETCH(int, row);
     const QString key = QLatin1String(pictureRows[row].batch);
-    Batch &run = batch(QStringLiteral("picture ") + key);
+    const QPair<QString, QString> sharedRun = sharedRunOf(key);
+    Batch &run = sharedRun.first.isEmpty() ? batch(QStringLiteral("picture ") + key)
+                                           : shared(sharedRun.first, sharedRun.second);
     if (!run.ran) {
-        const QString clip = TestMedia::makeClip(
-            QStringLiteral("resultcheck-anamorphic-interlaced.mkv"),
-            markedRecipe(QStringLiteral("352x288"), 4, 48000)
-                + QStringList{"-vf", "setsar=16/11,setfield=tff", "-c:v", "libx264", "-preset", "ultrafast", "-flags",
-                              "+ildct+ilme", "-x264-params", "tff=1", "-color_primaries", "bt470bg", "-color_trc",
-                              "gamma28", "-colorspace", "bt470bg", "-c:a", "flac"});
+        const QString clip = pictureClip();
         Spoilers spoilers;
         for (int i = 0; i < int(std::size(pictureRows)); ++i) {
             if (key != QLatin1String(pictureRows[i].batch))
@@ -1988,8 +2071,7 @@ void TestResultCheck::thePictureAsTheJobMakesIt()
             if (pictureRows[i].tool)
                 spoilers[QLatin1String(pictureRows[i].tool)] << qMakePair(pictureStem(i), QByteArray(pictureRows[i].spoilt));
         }
-        QStringList settings = container(key.endsWith(QLatin1String("mp4")) ? "mp4" : "mkv") + passthrough
-                               + pictureSettings(key);
+        QStringList settings = container("mkv") + passthrough + pictureSettings(key);
         for (auto tool = spoilers.cbegin(); tool != spoilers.cend(); ++tool) {
             const QString wrapper = run.path(tool.key());
             QVERIFY(writeTool(wrapper, rowWrapper(QFile::encodeName(QStandardPaths::findExecutable(tool.key())),
@@ -2009,7 +2091,7 @@ void TestResultCheck::thePictureAsTheJobMakesIt()
         return;
     }
     QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
-    const auto video = ConversionRun::streamsOf(TestMedia::probe(result), QStringLiteral("video"));
+    const auto video = ConversionRun::streamsOf(streamsAndPackets(result), QStringLiteral("video"));
     QCOMPARE(video.size(), 1);
     const QJsonObject &picture = video.first();
     QCOMPARE(QStringLiteral("%1x%2 %3 %4 %5")
@@ -2023,7 +2105,7 @@ void TestResultCheck::thePictureAsTheJobMakesIt()
     // pictures, as many pictures as that length holds at the result's rate,
     // the flashes with their beeps.
     const QString input = run.path(QString::fromLatin1(pictureStem(row) + ".mkv"));
-    const InputComparison::MediaFacts in = InputComparison::read(input);
+    const InputComparison::MediaFacts in = InputComparison::read(readable(input));
     const InputComparison::MediaFacts out = InputComparison::read(result);
     QVERIFY2(in.valid() && out.valid() && in.streams.value(0).type == QLatin1String("video")
                  && out.streams.value(0).type == QLatin1String("video"),

@@ -106,8 +106,9 @@ private:
 
     // What ffmpeg makes of arguments (the output left out), copied to
     // output: rows that take the same file from the same source share one
-    // run of it, made in this test's own folder.
-    bool makeOnce(const QStringList &arguments, const QString &output);
+    // run of it, made in this test's own folder; made, where given, names
+    // that file, for what the test reads of it once for every row.
+    bool makeOnce(const QStringList &arguments, const QString &output, QString *made = nullptr);
 
     QString m_ffmpeg;
     QString m_mkvmerge;
@@ -190,7 +191,7 @@ void TestResultSync::initTestCase()
     m_mkvmerge = QStandardPaths::findExecutable(QStringLiteral("mkvmerge"));
 }
 
-bool TestResultSync::makeOnce(const QStringList &arguments, const QString &output)
+bool TestResultSync::makeOnce(const QStringList &arguments, const QString &output, QString *madeFile)
 {
     const QString suffix = QFileInfo(output).completeSuffix();
     const QString key = arguments.join(QChar(0)) + QChar(0) + suffix;
@@ -201,6 +202,8 @@ bool TestResultSync::makeOnce(const QStringList &arguments, const QString &outpu
             return false;
         m_madeFiles.insert(key, made = file);
     }
+    if (madeFile)
+        *madeFile = made;
     return QFile::copy(made, output);
 }
 
@@ -1111,10 +1114,12 @@ void TestResultSync::realShapedFaults()
     copy << (input.startsWith(QLatin1String("cut-"))
                  ? QStringList{"-ss", "1.6", "-c:v", "libx264", "-preset", "ultrafast"} // as the job's call below
                  : QStringList{"-c:v", "copy"});
-    QVERIFY(makeOnce(copy, right));
+    QString made;
+    QVERIFY(makeOnce(copy, right, &made));
     // What the job expects of its result: the picture the chain coded, in
-    // 25ths of a second as a job records it.
-    const auto coded = InputComparison::read(right);
+    // 25ths of a second as a job records it (read of the file it is a copy
+    // of, once for the rows that share it).
+    const auto coded = InputComparison::read(made);
     QVERIFY2(coded.valid() && !coded.ofType(QStringLiteral("video")).isEmpty(), qPrintable(coded.problem));
     const QString length =
         QStringLiteral("%1/25").arg(std::lround(coded.ofType(QStringLiteral("video")).first().duration * 25));
