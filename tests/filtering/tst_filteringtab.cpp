@@ -149,6 +149,7 @@ class TestFilteringTab : public QObject
 private slots:
     void init();
     void cleanup();
+    void cleanupTestCase();
 
     void formBeforeBinding_data();
     void formBeforeBinding();
@@ -184,13 +185,30 @@ private slots:
     void mediatorTriggers();
 
 private:
+    static bool sharesRowTabs();
+    void resetTabs();
+    QByteArray m_rowTabsFunction;
+    std::unique_ptr<VdxFilteringTab> m_unbound;
     std::unique_ptr<FilteringModel> m_model;
     std::unique_ptr<FilteringMediator> m_mediator;
     std::unique_ptr<VdxFilteringTab> m_tab;
 };
 
+// The binding rows share one bound tab, and the form rows one unbound form:
+// a tab costs far more than a row's checks, and each row sets and reads
+// only its own widget (a binding check makes its own changes first).
+bool TestFilteringTab::sharesRowTabs()
+{
+    const QByteArray function = QTest::currentTestFunction();
+    return function == "bindsBothWays" || function == "formBeforeBinding";
+}
+
 void TestFilteringTab::init()
 {
+    if (m_tab && m_rowTabsFunction == QTest::currentTestFunction())
+        return;
+    resetTabs();
+    m_rowTabsFunction = sharesRowTabs() ? QByteArray(QTest::currentTestFunction()) : QByteArray();
     m_model = std::make_unique<FilteringModel>(nullptr, true);
     m_mediator = std::make_unique<FilteringMediator>(nullptr, m_model.get());
     m_tab = std::make_unique<VdxFilteringTab>(nullptr, true);
@@ -200,6 +218,18 @@ void TestFilteringTab::init()
 
 void TestFilteringTab::cleanup()
 {
+    if (!sharesRowTabs())
+        resetTabs();
+}
+
+void TestFilteringTab::cleanupTestCase()
+{
+    resetTabs();
+}
+
+void TestFilteringTab::resetTabs()
+{
+    m_unbound.reset();
     // The mediator holds the tab's widgets: it goes first.
     m_mediator.reset();
     m_tab.reset();
@@ -266,7 +296,9 @@ void TestFilteringTab::formBeforeBinding()
     QFETCH(QString, expected);
 
     // Unbound: what the form alone gives.
-    VdxFilteringTab tab(nullptr, true);
+    if (!m_unbound)
+        m_unbound = std::make_unique<VdxFilteringTab>(nullptr, true);
+    VdxFilteringTab &tab = *m_unbound;
     QWidget *object = widget == tab.objectName() ? &tab : find<QWidget>(tab, widget);
     QVERIFY2(object, qPrintable(widget));
     QString shown;

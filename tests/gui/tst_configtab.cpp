@@ -102,6 +102,11 @@ private slots:
     void optionWithoutItsToolIsOffAndSaysWhy();
 
 private:
+    // The area a table's rows share: each row sets and reads only its own
+    // widget's field, and a tab costs more than all of a row's checks.
+    ConfigArea &rowArea();
+    std::unique_ptr<ConfigArea> m_rowArea;
+    QByteArray m_rowAreaFunction;
     Platform::MemoryCredentialStore m_store;
     RecordingPresenter m_presenter;
     QTemporaryDir m_folder;
@@ -121,12 +126,25 @@ void TestConfigTab::initTestCase()
 
 void TestConfigTab::cleanupTestCase()
 {
+    m_rowArea.reset();
     setPresenter(nullptr);
     Platform::setCredentialStore(nullptr);
 }
 
+ConfigArea &TestConfigTab::rowArea()
+{
+    const QByteArray function = QTest::currentTestFunction();
+    if (!m_rowArea || m_rowAreaFunction != function) {
+        m_rowArea = std::make_unique<ConfigArea>();
+        m_rowAreaFunction = function;
+    }
+    return *m_rowArea;
+}
+
 void TestConfigTab::init()
 {
+    if (m_rowArea && m_rowAreaFunction != QTest::currentTestFunction())
+        m_rowArea.reset();
     m_presenter.requests.clear();
     m_presenter.fileAnswers.clear();
 }
@@ -135,7 +153,7 @@ void TestConfigTab::bindsBothWays_data()
 {
     QTest::addColumn<QString>("widgetName");
     QTest::addColumn<QString>("field");
-    ConfigArea area;
+    ConfigArea &area = rowArea();
     QStringList seen;
     for (QWidget *widget : area.tab->findChildren<QWidget *>()) {
         const QString field = area.mediator->fieldOfWidget(widget->objectName());
@@ -164,7 +182,7 @@ void TestConfigTab::bindsBothWays()
 {
     QFETCH(QString, widgetName);
     QFETCH(QString, field);
-    ConfigArea area;
+    ConfigArea &area = rowArea();
     QWidget *widget = area.tab->findChild<QWidget *>(widgetName);
     QVERIFY(widget);
     GlobalDataModel &model = *area.model;
@@ -610,7 +628,7 @@ void TestConfigTab::typedTextTakes_data()
 {
     QTest::addColumn<QString>("widgetName");
     QTest::addColumn<QString>("field");
-    ConfigArea area;
+    ConfigArea &area = rowArea();
     QStringList fields;
     for (QLineEdit *edit : area.tab->findChildren<QLineEdit *>()) {
         const QString field = area.mediator->fieldOfWidget(edit->objectName());
@@ -635,7 +653,7 @@ void TestConfigTab::typedTextTakes()
 {
     QFETCH(QString, widgetName);
     QFETCH(QString, field);
-    ConfigArea area;
+    ConfigArea &area = rowArea();
     auto *edit = area.tab->findChild<QLineEdit *>(widgetName);
     QVERIFY(edit);
     const bool toolPath = GlobalDataModel::toolNames().contains(field);

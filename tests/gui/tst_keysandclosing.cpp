@@ -33,9 +33,9 @@ class TestKeysAndClosing : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<VidraxMainWindow> makeWindow()
+    std::unique_ptr<VidraxMainWindow> makeWindow(const QString &settingsFolder = QString())
     {
-        auto window = makeTestMainWindow(m_startTime, m_dir->path());
+        auto window = makeTestMainWindow(m_startTime, settingsFolder.isEmpty() ? m_dir->path() : settingsFolder);
         // The program's default asks before closing; the tests choose.
         window->globalModel()->setValue(QStringLiteral("warnOnClose"), false);
         return window;
@@ -45,11 +45,30 @@ private:
         return m_presenter.openDialogs.isEmpty() ? nullptr : m_presenter.openDialogs.last().data();
     }
     int boxes() const { return m_presenter.count(RecordingPresenter::Kind::Dialog); }
+    // The key rows share one window, in a folder of its own: each row sets
+    // the tabs' states and the current tab before its key, and a window
+    // costs far more than a key.
+    VidraxMainWindow &keysWindow()
+    {
+        if (!m_keysWindow) {
+            m_keysFolder = std::make_unique<QTemporaryDir>();
+            m_keysWindow = makeWindow(m_keysFolder->path());
+        }
+        return *m_keysWindow;
+    }
+    void resetKeysWindow()
+    {
+        m_keysWindow.reset();
+        m_keysFolder.reset();
+    }
 
 private slots:
     void initTestCase() { loadResources(); }
+    void cleanupTestCase() { resetKeysWindow(); }
     void init()
     {
+        if (QByteArray(QTest::currentTestFunction()) != "plainKeysSelectTabs")
+            resetKeysWindow();
         Platform::setCredentialStore(&m_store);
         m_presenter = RecordingPresenter();
         setPresenter(&m_presenter);
@@ -80,6 +99,8 @@ private:
     Platform::MemoryCredentialStore m_store;
     RecordingPresenter m_presenter;
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_keysFolder;
+    std::unique_ptr<VidraxMainWindow> m_keysWindow;
 };
 
 void TestKeysAndClosing::plainKeysSelectTabs_data()
@@ -107,7 +128,8 @@ void TestKeysAndClosing::plainKeysSelectTabs()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(int, index);
-    auto window = makeWindow();
+    VidraxMainWindow *window = &keysWindow();
+    QVERIFY(m_keysFolder->isValid());
     window->mainWindowModel()->setValue(QStringLiteral("Audio"), true);
     window->mainWindowModel()->setValue(QStringLiteral("Muxing"), true);
     window->mainWindowModel()->setValue(QStringLiteral("Config"), false);
@@ -117,7 +139,7 @@ void TestKeysAndClosing::plainKeysSelectTabs()
     QVERIFY(tabs->count() > 10);
     const int start = tabs->count() - 1;
     tabs->setCurrentIndex(start);
-    QTest::keyClick(window.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(tabs->currentIndex(), tabs->isTabEnabled(index) ? index : start);
 }
 

@@ -86,6 +86,8 @@ private:
     QTime m_startTime = QTime::currentTime();
     Platform::MemoryCredentialStore m_store;
     std::unique_ptr<QTemporaryDir> m_dir;
+    // Defaults files a window saved with one flag of each model set, by name.
+    QHash<QString, QByteArray> m_flagFiles;
 };
 
 void TestModelDefaults::firstStartWritesEveryFile()
@@ -379,12 +381,22 @@ void TestModelDefaults::damagedFileCostsNoOtherModel()
                                         {QStringLiteral("SubtitleModel"), QStringLiteral("setSubcode")},
                                         {QStringLiteral("JobManagerModel"), QStringLiteral("deleteOldWithSameOutput")},
                                         {QStringLiteral("GlobalDataModel"), QStringLiteral("saveDefaultsOnClose")}};
-    {
+    // Every row starts from the same saved files: the program writes them
+    // once, and later rows get copies.
+    if (m_flagFiles.isEmpty()) {
         auto window = makeWindow();
         for (auto it = flags.cbegin(); it != flags.cend(); ++it) {
             QVERIFY(!model(window.get(), it.key())->getBool(it.value()));
             model(window.get(), it.key())->setValue(it.value(), true);
             window->save(it.key());
+            const QString name = it.key() + QStringLiteral("Defaults.xml");
+            QVERIFY2(QFileInfo::exists(file(name)), qPrintable(name));
+            m_flagFiles.insert(name, readBytes(file(name)));
+        }
+    } else {
+        for (auto it = m_flagFiles.cbegin(); it != m_flagFiles.cend(); ++it) {
+            QFile copy(file(it.key()));
+            QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(it.value()) == it.value().size());
         }
     }
     const QString path = file(damaged + QStringLiteral("Defaults.xml"));
