@@ -30,6 +30,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 QByteArray hostileReadFile(const QString &path)
@@ -55,12 +58,12 @@ QString hostileClip()
          QStringLiteral("aac")});
 }
 
-// A waiting sub-job of job H1 whose output folder is the user's folder.
+// A waiting sub-job of job jobId whose output folder is the user's folder.
 Job hostileRecord(const QString &kind, int number, const QString &call, const QString &tempFolder,
-                  const QString &userFolder, const QString &subJobOutput)
+                  const QString &userFolder, const QString &subJobOutput, const QString &jobId = QStringLiteral("H1"))
 {
     Job job;
-    job.setId(QStringLiteral("H1_%1_%2").arg(Job::subJobNumber(number), kind));
+    job.setId(QStringLiteral("%1_%2_%3").arg(jobId, Job::subJobNumber(number), kind));
     job.setProgress(QStringLiteral("0"));
     job.setLength(QStringLiteral("25/25"));
     job.setState(WAITING);
@@ -97,10 +100,24 @@ struct UserFiles
                                                                            QStringLiteral("MainTabModel/audioHandling=auto add (all)")});
     }
 
-    // As this release writes the list: job H1 was made for the clip.
-    bool writeList(const QStringList &texts) const
+    // As this release writes the list: each of the jobs was made for the clip.
+    bool writeList(const QStringList &texts, const QStringList &jobIds = {QStringLiteral("H1")}) const
     {
-        return writeListAsIs(SavedFileRecords::asThisReleaseWrites(settings, texts, {{QStringLiteral("H1"), {clip}}}));
+        QMap<QString, QStringList> reads;
+        for (const QString &jobId : jobIds)
+            reads.insert(jobId, {clip});
+        return writeListAsIs(SavedFileRecords::asThisReleaseWrites(settings, texts, reads));
+    }
+
+    // Another user's folder with a file of the user's beside the first, and
+    // a temporary folder of the program's for another job.
+    bool makeAnother(const QTemporaryDir &dir, int number)
+    {
+        userFolder = dir.filePath(QStringLiteral("films%1").arg(number));
+        user = QDir(userFolder).filePath(QFileInfo(user).fileName());
+        QString problem;
+        jobTemp = JobFolders::makeJobFolder(temp, &problem);
+        return !jobTemp.isEmpty() && QDir().mkpath(userFolder) && ProgramRun::writeFile(user, usersBytes);
     }
 
     bool writeListAsIs(const QStringList &texts) const
@@ -146,6 +163,10 @@ private slots:
     void tempFolderNamedLikeAVideoConvertsInTwoPasses();
     void storedReadsAreWhatTheListProves_data();
     void storedReadsAreWhatTheListProves();
+
+private:
+    struct NamingStart;
+    std::unique_ptr<NamingStart> m_naming;
 };
 
 void TestHostileRecords::initTestCase()
@@ -155,83 +176,156 @@ void TestHostileRecords::initTestCase()
     QVERIFY(!hostileClip().isEmpty());
 }
 
-void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas_data()
+namespace {
+
+// "<kind>|<call>" per sub-job; {user} is the user's file, {clip} an input.
+// The records' temporary folder: one the program made for the job, or the
+// user's folder.
+struct NamingRow
 {
-    // "<kind>|<call>" per sub-job; {user} is the user's file, {clip} an input.
-    QTest::addColumn<QStringList>("steps");
-    // The records' temporary folder: one the program made for the job, or
-    // the user's folder.
-    QTest::addColumn<bool>("tempIsUsersFolder");
-    QTest::newRow("mkvmerge -o names the user's file")
-        << QStringList{QStringLiteral("muxing|mkvmerge -o {user} {clip}")} << false;
-    QTest::newRow("ffmpeg's output is the user's file")
-        << QStringList{QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}")} << false;
-    QTest::newRow("ffmpeg's output is the user's file, a clean-up of it follows")
-        << QStringList{QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}"),
-                       QStringLiteral("cleanUp|{user}")}
-        << false;
-    QTest::newRow("mkvextract writes a track to the user's file")
-        << QStringList{QStringLiteral("audio|mkvextract {clip} tracks 1:{user}")} << false;
-    QTest::newRow("a clean-up names the user's file") << QStringList{QStringLiteral("cleanUp|{user}")} << false;
-    QTest::newRow("a _create writes the user's file in the user's folder, named as the temp folder")
-        << QStringList{QStringLiteral("create|{user} ### written by a stored record")} << true;
-    QTest::newRow("ffmpeg writes the user's file in the user's folder, named as the temp folder")
-        << QStringList{QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}")} << true;
+    const char *name;
+    QStringList steps;
+    bool tempIsUsersFolder;
+};
+
+const std::vector<NamingRow> &namingRows()
+{
+    static const std::vector<NamingRow> rows{
+        {"mkvmerge -o names the user's file", {QStringLiteral("muxing|mkvmerge -o {user} {clip}")}, false},
+        {"ffmpeg's output is the user's file", {QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}")}, false},
+        {"ffmpeg's output is the user's file, a clean-up of it follows",
+         {QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}"), QStringLiteral("cleanUp|{user}")},
+         false},
+        {"mkvextract writes a track to the user's file", {QStringLiteral("audio|mkvextract {clip} tracks 1:{user}")}, false},
+        {"a clean-up names the user's file", {QStringLiteral("cleanUp|{user}")}, false},
+        {"a _create writes the user's file in the user's folder, named as the temp folder",
+         {QStringLiteral("create|{user} ### written by a stored record")}, true},
+        {"ffmpeg writes the user's file in the user's folder, named as the temp folder",
+         {QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}")}, true},
+    };
+    return rows;
 }
 
-// The saved queue the program restores holds job H1, whose records name the
+// A clean-up alone fails no job: its row needs a start of its own, whose
+// exit says so.
+bool cleanUpAlone(const NamingRow &row)
+{
+    return row.steps.size() == 1 && row.steps.first().startsWith(QLatin1String("cleanUp|"));
+}
+
+// The records of one job for a row, each step's call naming the row's files.
+QStringList namingRecords(const NamingRow &row, const UserFiles &files, const QString &jobId)
+{
+    QStringList texts;
+    for (int i = 0; i < row.steps.size(); ++i) {
+        const QString kind = row.steps.at(i).section(QLatin1Char('|'), 0, 0);
+        QString call = row.steps.at(i).section(QLatin1Char('|'), 1);
+        call.replace(QStringLiteral("{user}"), hostileQuoted(files.user))
+            .replace(QStringLiteral("{clip}"), hostileQuoted(files.clip));
+        texts << hostileRecord(kind, i + 1, call, row.tempIsUsersFolder ? files.userFolder : files.jobTemp,
+                               files.userFolder, kind == QLatin1String("cleanUp") ? QString() : files.user, jobId)
+                     .toString();
+    }
+    return texts;
+}
+
+} // namespace
+
+// The rows whose jobs fail share one start: the saved queue holds a job of
+// each, with a user's folder of its own, and every row checks its job.
+struct TestHostileRecords::NamingStart
+{
+    QTemporaryDir dir;
+    HostileRun run;
+    bool ran = false;
+    QString out;
+    QHash<int, UserFiles> files; // row -> its folders and files
+    QHash<int, QString> jobIds;  // row -> its job
+
+    bool start()
+    {
+        const std::vector<NamingRow> &rows = namingRows();
+        UserFiles made;
+        if (!made.make(dir, QStringLiteral("holiday.mkv")))
+            return false;
+        out = made.out;
+        QStringList texts;
+        QStringList ids;
+        for (int index = 0; index < int(rows.size()); ++index) {
+            if (cleanUpAlone(rows.at(size_t(index))))
+                continue;
+            if (!ids.isEmpty() && !made.makeAnother(dir, ids.size() + 1))
+                return false;
+            const QString jobId = QStringLiteral("H%1").arg(ids.size() + 1);
+            texts << namingRecords(rows.at(size_t(index)), made, jobId);
+            ids << jobId;
+            files.insert(index, made);
+            jobIds.insert(index, jobId);
+        }
+        ran = made.writeList(texts, ids) && runProgram(dir.path(), {made.clip}, run);
+        return ran;
+    }
+};
+
+void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas_data()
+{
+    QTest::addColumn<int>("index");
+    for (size_t index = 0; index < namingRows().size(); ++index)
+        QTest::newRow(namingRows().at(index).name) << int(index);
+}
+
+// The saved queue the program restores holds a job whose records name the
 // user's folder as the job's temporary and output folder and a file of the
 // user's there; a job of the program's own runs beside it.
 void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas()
 {
-    QFETCH(QStringList, steps);
-    QFETCH(bool, tempIsUsersFolder);
-    QTemporaryDir &dir = folder();
-    UserFiles files;
-    QVERIFY(files.make(dir, QStringLiteral("holiday.mkv")));
-    const QString &user = files.user;
-    const QString &userFolder = files.userFolder;
-    const QString &clip = files.clip;
-    const QString &out = files.out;
-    const QByteArray &usersBytes = files.usersBytes;
-
-    QStringList texts;
-    for (int i = 0; i < steps.size(); ++i) {
-        const QString kind = steps.at(i).section(QLatin1Char('|'), 0, 0);
-        QString call = steps.at(i).section(QLatin1Char('|'), 1);
-        call.replace(QStringLiteral("{user}"), hostileQuoted(user)).replace(QStringLiteral("{clip}"), hostileQuoted(clip));
-        texts << hostileRecord(kind, i + 1, call, tempIsUsersFolder ? userFolder : files.jobTemp, userFolder,
-                               kind == QLatin1String("cleanUp") ? QString() : user)
-                     .toString();
-    }
-    QVERIFY(files.writeList(texts));
-
-    HostileRun run;
-    QVERIFY2(runProgram(dir.path(), {clip}, run), run.console.constData());
-    QVERIFY2(run.console.contains("Loaded 1 job(s)"), run.console.constData());
-    QCOMPARE(hostileReadFile(user), usersBytes);
-    QCOMPARE(namesIn(userFolder), QStringList{QStringLiteral("holiday.mkv")});
-    // A clean-up alone writes nothing: the file it can't prove the job's is
-    // left, said once, and the job ends.
-    if (steps.size() == 1 && steps.first().startsWith(QLatin1String("cleanUp|"))) {
-        const QByteArray notice = "Job H1 leaves " + QDir::toNativeSeparators(user).toUtf8() + " as it is";
+    QFETCH(int, index);
+    const NamingRow &row = namingRows().at(size_t(index));
+    if (cleanUpAlone(row)) {
+        // A clean-up alone writes nothing: the file it can't prove the job's
+        // is left, said once, and the job ends.
+        QTemporaryDir &dir = folder();
+        UserFiles files;
+        QVERIFY(files.make(dir, QStringLiteral("holiday.mkv")));
+        QVERIFY(files.writeList(namingRecords(row, files, QStringLiteral("H1"))));
+        HostileRun run;
+        QVERIFY2(runProgram(dir.path(), {files.clip}, run), run.console.constData());
+        QVERIFY2(run.console.contains("Loaded 1 job(s)"), run.console.constData());
+        QCOMPARE(hostileReadFile(files.user), files.usersBytes);
+        QCOMPARE(namesIn(files.userFolder), QStringList{QStringLiteral("holiday.mkv")});
+        const QByteArray notice = "Job H1 leaves " + QDir::toNativeSeparators(files.user).toUtf8() + " as it is";
         QVERIFY2(ProgramRun::countOutsideRunSummary(run.console, notice) == 1, run.console.constData());
         QVERIFY2(!run.console.contains(" ended in state CRASHED."), run.console.constData());
         QVERIFY2(run.exitCode == 0, run.console.constData());
         return;
     }
+
+    if (!m_naming) {
+        m_naming = std::make_unique<NamingStart>();
+        QVERIFY(m_naming->dir.isValid());
+        m_naming->start();
+    }
+    const NamingStart &start = *m_naming;
+    const HostileRun &run = start.run;
+    QVERIFY2(start.ran, run.console.constData());
+    QVERIFY2(run.console.contains(QByteArray::number(start.jobIds.size()).prepend("Loaded ") + " job(s)"),
+             run.console.constData());
+    const UserFiles &files = start.files.value(index);
+    const QByteArray job = start.jobIds.value(index).toUtf8();
+    QVERIFY(!job.isEmpty());
+    QCOMPARE(hostileReadFile(files.user), files.usersBytes);
+    QCOMPARE(namesIn(files.userFolder), QStringList{QStringLiteral("holiday.mkv")});
     // A call that names it fails the job, which says which file (or folder)
     // it left alone.
     QVERIFY2(run.exitCode != 0, run.console.constData());
-    QVERIFY2(run.console.contains("Refusing to"), run.console.constData());
-    QVERIFY2(run.console.contains(QDir::toNativeSeparators(tempIsUsersFolder ? userFolder : user).toUtf8()),
+    QVERIFY2(run.console.contains(QDir::toNativeSeparators(row.tempIsUsersFolder ? files.userFolder : files.user).toUtf8()),
              run.console.constData());
-    QVERIFY2(run.console.contains(" ended in state CRASHED."), run.console.constData());
+    QVERIFY2(run.console.contains("Job " + job + " ended in state CRASHED."), run.console.constData());
     // The job's end says what was refused; no tool ran.
-    QVERIFY2(run.console.contains("Job H1 failed: Refusing to"), run.console.constData());
+    QVERIFY2(run.console.contains("Job " + job + " failed: Refusing to"), run.console.constData());
     QVERIFY2(!run.console.contains("a tool failed"), run.console.constData());
     // The program's own job is not held up by it.
-    const QJsonObject probe = TestMedia::probe(QDir(out).filePath(QStringLiteral("clip.mkv")));
+    const QJsonObject probe = TestMedia::probe(QDir(start.out).filePath(QStringLiteral("clip.mkv")));
     QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
     QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("audio")).size(), 1);
 }
