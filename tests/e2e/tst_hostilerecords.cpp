@@ -167,6 +167,8 @@ private slots:
 private:
     struct NamingStart;
     std::unique_ptr<NamingStart> m_naming;
+    struct ReadsStart;
+    std::unique_ptr<ReadsStart> m_reads;
 };
 
 void TestHostileRecords::initTestCase()
@@ -529,23 +531,107 @@ void TestHostileRecords::tempFolderNamedLikeAVideoConvertsInTwoPasses()
 }
 
 QTEST_GUILESS_MAIN(TestHostileRecords)
+namespace {
+
+// {clip} the user's film, {key} a file of the user's, {result}, {jobTemp};
+// the list: "this" (sealed as this release writes it), "older" (an older
+// release's); what the job's sealed reads name: "", "clip"; how it ends:
+// "refused <file>", "finished", "held". In shapes the program's builders
+// give: what refuses them is the guard of reads alone (a raw demuxer on a
+// file is refused as a shape).
+struct ReadsRow
+{
+    const char *name;
+    const char *call;
+    const char *list;
+    const char *reads;
+    const char *ends;
+};
+
+const char *const keyAsData = "ffmpeg -y -nostdin -i {key} -map 0 -c copy -f matroska \"{jobTemp}/o.mkv\"";
+const char *const keyBeside = "ffmpeg -y -nostdin -i {clip} -i {key} -map 1 -c copy -f matroska \"{jobTemp}/o.mkv\"";
+const char *const muxTheFilm = "mkvmerge -o {result} {clip}";
+
+const ReadsRow readsRows[] = {
+    {"the key as data, this release's list, its reads removed", keyAsData, "this", "", "refused {key}"},
+    {"the key beside the film the job chose", keyBeside, "this", "clip", "refused {key}"},
+    {"the film, this release's list, its reads removed", muxTheFilm, "this", "", "refused {clip}"},
+    {"the film the job chose", muxTheFilm, "this", "clip", "finished"},
+    {"the film, an older release's list", muxTheFilm, "older", "", "held"},
+};
+
+const QByteArray keyBytes("-----BEGIN OPENSSH PRIVATE KEY----- for no result");
+
+} // namespace
+
+// The rows of this release's lists share one start: its list holds a job of
+// each row, each with its own result and temporary folder, and every row
+// checks its job. An older release's list can't be proven in part: its row
+// has a start of its own.
+struct TestHostileRecords::ReadsStart
+{
+    QTemporaryDir dir;
+    HostileRun run;
+    bool ran = false;
+    UserFiles files;
+    QString key;
+    QHash<int, QString> jobIds;  // row -> its job
+    QHash<int, QString> results; // row -> its job's result
+    QHash<int, QString> temps;   // row -> its job's temporary folder
+
+    QString expand(QString text, int index) const
+    {
+        return text.replace(QStringLiteral("{clip}"), hostileQuoted(files.clip))
+            .replace(QStringLiteral("{key}"), hostileQuoted(key))
+            .replace(QStringLiteral("{result}"), hostileQuoted(results.value(index)))
+            .replace(QStringLiteral("{jobTemp}"), temps.value(index));
+    }
+
+    // Writes the list of the rows given and runs the program on it.
+    bool start(const QList<int> &rows)
+    {
+        if (!files.make(dir, QStringLiteral("holiday.mkv")))
+            return false;
+        key = dir.filePath(QStringLiteral("home/.ssh/id_rsa"));
+        if (!QDir().mkpath(QFileInfo(key).path()) || !ProgramRun::writeFile(key, keyBytes))
+            return false;
+        QStringList texts;
+        QMap<QString, QStringList> sealedReads;
+        for (const int index : rows) {
+            const ReadsRow &row = readsRows[index];
+            const QString jobId = QStringLiteral("H%1").arg(jobIds.size() + 1);
+            QString problem;
+            const QString jobTemp = jobIds.isEmpty() ? files.jobTemp : JobFolders::makeJobFolder(files.temp, &problem);
+            if (jobTemp.isEmpty())
+                return false;
+            jobIds.insert(index, jobId);
+            temps.insert(index, jobTemp);
+            results.insert(index, QDir(files.out).filePath(jobId + QStringLiteral(".mkv")));
+            const QString call = QLatin1String(row.call);
+            Job record = hostileRecord(QStringLiteral("muxing"), 1, expand(call, index), jobTemp, files.out,
+                                       call.startsWith(QLatin1String("mkvmerge")) ? results.value(index)
+                                                                                  : jobTemp + QStringLiteral("/o.mkv"),
+                                       jobId);
+            record.setOutput(results.value(index));
+            texts << record.toString();
+            if (qstrcmp(row.reads, "") != 0)
+                sealedReads.insert(jobId, {files.clip});
+        }
+        // Sealed with the key the program finds in its settings folder, as
+        // a run of it would have written the list.
+        if (qstrcmp(readsRows[rows.first()].list, "this") == 0)
+            texts = SavedFileRecords::asThisReleaseWrites(files.settings, texts, sealedReads);
+        ran = files.writeListAsIs(texts) && runProgram(dir.path(), {files.clip}, run);
+        return ran;
+    }
+};
+
 void TestHostileRecords::storedReadsAreWhatTheListProves_data()
 {
-    QTest::addColumn<QString>("call");  // {clip} the user's film, {key} a file of the user's, {result}, {jobTemp}
-    QTest::addColumn<QString>("list");  // "this" (sealed as this release writes it), "older" (an older release's)
-    QTest::addColumn<QString>("reads"); // what the job's sealed reads name: "", "clip"
-    QTest::addColumn<QString>("ends");  // "refused <file>", "finished", "held"
-    // In shapes the program's builders give: what refuses them is the
-    // guard of reads alone (a raw demuxer on a file is refused as a shape).
-    const QString keyAsData = QStringLiteral("ffmpeg -y -nostdin -i {key} -map 0 -c copy -f matroska \"{jobTemp}/o.mkv\"");
-    const QString keyBeside =
-        QStringLiteral("ffmpeg -y -nostdin -i {clip} -i {key} -map 1 -c copy -f matroska \"{jobTemp}/o.mkv\"");
-    const QString mux = QStringLiteral("mkvmerge -o {result} {clip}");
-    QTest::newRow("the key as data, this release's list, its reads removed") << keyAsData << "this" << "" << "refused {key}";
-    QTest::newRow("the key beside the film the job chose") << keyBeside << "this" << "clip" << "refused {key}";
-    QTest::newRow("the film, this release's list, its reads removed") << mux << "this" << "" << "refused {clip}";
-    QTest::newRow("the film the job chose") << mux << "this" << "clip" << "finished";
-    QTest::newRow("the film, an older release's list") << mux << "older" << "" << "held";
+    QTest::addColumn<int>("index");
+    int index = 0;
+    for (const ReadsRow &row : readsRows)
+        QTest::newRow(row.name) << index++;
 }
 
 // A list this release wrote says it records what each of its jobs reads, so
@@ -556,62 +642,58 @@ void TestHostileRecords::storedReadsAreWhatTheListProves_data()
 // runs unattended.
 void TestHostileRecords::storedReadsAreWhatTheListProves()
 {
-    QFETCH(QString, call);
-    QFETCH(QString, list);
-    QFETCH(QString, reads);
-    QFETCH(QString, ends);
-    QTemporaryDir &dir = folder();
-    UserFiles files;
-    QVERIFY(files.make(dir, QStringLiteral("holiday.mkv")));
-    const QByteArray keyBytes("-----BEGIN OPENSSH PRIVATE KEY----- for no result");
-    const QString key = dir.filePath(QStringLiteral("home/.ssh/id_rsa"));
-    QVERIFY(QDir().mkpath(QFileInfo(key).path()) && ProgramRun::writeFile(key, keyBytes));
-    const QString result = QDir(files.out).filePath(QStringLiteral("H1.mkv"));
-    const auto expand = [&](QString text) {
-        return text.replace(QStringLiteral("{clip}"), hostileQuoted(files.clip))
-            .replace(QStringLiteral("{key}"), hostileQuoted(key))
-            .replace(QStringLiteral("{result}"), hostileQuoted(result))
-            .replace(QStringLiteral("{jobTemp}"), files.jobTemp);
-    };
-    Job record = hostileRecord(QStringLiteral("muxing"), 1, expand(call), files.jobTemp, files.out,
-                               call.startsWith(QLatin1String("mkvmerge")) ? result : files.jobTemp + QStringLiteral("/o.mkv"));
-    record.setOutput(result);
-    QStringList texts{record.toString()};
-    if (list == QLatin1String("this")) {
-        // Sealed with the key the program finds in its settings folder, as
-        // a run of it would have written the list.
-        QMap<QString, QStringList> sealedReads;
-        if (!reads.isEmpty())
-            sealedReads.insert(QStringLiteral("H1"), {files.clip});
-        texts = SavedFileRecords::asThisReleaseWrites(files.settings, texts, sealedReads);
+    QFETCH(int, index);
+    const ReadsRow &row = readsRows[index];
+    const bool thisRelease = qstrcmp(row.list, "this") == 0;
+    std::unique_ptr<ReadsStart> own;
+    if (thisRelease && !m_reads) {
+        QList<int> rows;
+        for (int other = 0; other < int(std::size(readsRows)); ++other) {
+            if (qstrcmp(readsRows[other].list, "this") == 0)
+                rows << other;
+        }
+        m_reads = std::make_unique<ReadsStart>();
+        QVERIFY(m_reads->dir.isValid());
+        m_reads->start(rows);
+    } else if (!thisRelease) {
+        own = std::make_unique<ReadsStart>();
+        QVERIFY(own->dir.isValid());
+        own->start({index});
     }
-    QVERIFY(files.writeListAsIs(texts));
-
-    HostileRun run;
-    QVERIFY2(runProgram(dir.path(), {files.clip}, run), run.console.constData());
-    QVERIFY2(run.console.contains("Loaded 1 job(s)"), run.console.constData());
+    const ReadsStart &start = thisRelease ? *m_reads : *own;
+    const HostileRun &run = start.run;
+    QVERIFY2(start.ran, run.console.constData());
+    QVERIFY2(run.console.contains(QByteArray::number(start.jobIds.size()).prepend("Loaded ") + " job(s)"),
+             run.console.constData());
+    const UserFiles &files = start.files;
+    const QByteArray job = start.jobIds.value(index).toUtf8();
+    const QString result = start.results.value(index);
+    QVERIFY(!job.isEmpty());
     for (const QString &made : {files.temp, files.out}) {
         for (const QString &file : filesBelow(made))
             QVERIFY2(!readAll(QDir(made).filePath(file)).contains(keyBytes), qPrintable(file));
     }
-    if (ends == QLatin1String("held")) {
-        QVERIFY2(run.console.contains("Waits for you: the list can't prove job H1 chose "
+    const QByteArray ends(row.ends);
+    if (ends == "held") {
+        QVERIFY2(run.console.contains("Waits for you: the list can't prove job " + job + " chose "
                                       + QDir::toNativeSeparators(files.clip).toUtf8() + ", which it reads outside"),
                  run.console.constData());
-        QVERIFY2(!run.console.contains("Job H1 started") && !run.console.contains("Refusing"), run.console.constData());
-        QVERIFY(!QFileInfo::exists(result));
-        return;
-    }
-    if (ends.startsWith(QLatin1String("refused "))) {
-        const QString named = QDir::toNativeSeparators(ends.mid(8) == QLatin1String("{key}") ? key : files.clip);
-        QVERIFY2(run.console.contains("Job H1 failed: Refusing to read: " + named.toUtf8() + " is no input of job H1"),
+        QVERIFY2(!run.console.contains("Job " + job + " started") && !run.console.contains("Refusing"),
                  run.console.constData());
         QVERIFY(!QFileInfo::exists(result));
         return;
     }
-    QVERIFY2(run.console.contains("Job H1 finished!"), run.console.constData());
+    if (ends.startsWith("refused ")) {
+        const QString named = QDir::toNativeSeparators(ends.mid(8) == "{key}" ? start.key : files.clip);
+        QVERIFY2(run.console.contains("Job " + job + " failed: Refusing to read: " + named.toUtf8() + " is no input of job "
+                                      + job),
+                 run.console.constData());
+        QVERIFY(!QFileInfo::exists(result));
+        return;
+    }
+    QVERIFY2(run.console.contains("Job " + job + " finished!"), run.console.constData());
     QCOMPARE(ConversionRun::streamsOf(TestMedia::probe(result), QStringLiteral("video")).size(), 1);
-    QVERIFY2(!run.console.contains("Waits for you") && !run.console.contains("Job H1 finished! With a warning"),
+    QVERIFY2(!run.console.contains("Waits for you") && !run.console.contains("Job " + job + " finished! With a warning"),
              run.console.constData());
 }
 
