@@ -169,6 +169,8 @@ private:
     std::unique_ptr<NamingStart> m_naming;
     struct ReadsStart;
     std::unique_ptr<ReadsStart> m_reads;
+    struct RefusalStart;
+    std::unique_ptr<RefusalStart> m_refusals[2]; // by whether Config names a temporary path
 };
 
 void TestHostileRecords::initTestCase()
@@ -332,20 +334,87 @@ void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas()
     QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("audio")).size(), 1);
 }
 
+namespace {
+
+// The records' temporary folder ("job", "user", "relative"), the job's
+// output in the user's folder, whether Config names a temporary path, and
+// what the job's end says after "Job <id> failed: ".
+struct RefusalRow
+{
+    const char *name;
+    const char *temp;
+    const char *output;
+    bool tempPathSet;
+    const char *words;
+};
+
+const RefusalRow refusalRows[] = {
+    {"the user's folder as temporary folder", "user", "result.mkv", true,
+     "Refusing to write: {userFolder} is no temporary folder Vidrax made for a job"},
+    {"a relative temporary folder", "relative", "result.mkv", true,
+     "Refusing to write: temp is no temporary folder Vidrax made for a job"},
+    {"an output that is no media file", "job", "notes.txt", true,
+     "Refusing to write: {userFolder}/notes.txt is no result Vidrax writes"},
+    {"no temporary path in Config", "job", "result.mkv", false,
+     "Refusing to write: {jobTemp} can't be checked: no temporary folder is set"},
+};
+
+} // namespace
+
+// The rows of the same Config share one start: its queue holds a job of
+// each, with a user's folder of its own, and every row checks its job.
+struct TestHostileRecords::RefusalStart
+{
+    QTemporaryDir dir;
+    HostileRun run;
+    bool ran = false;
+    QHash<int, UserFiles> files; // row -> its folders and files
+    QHash<int, QString> jobIds;  // row -> its job
+
+    bool start(const QList<int> &rows)
+    {
+        UserFiles made;
+        if (!made.make(dir, QStringLiteral("holiday.mkv")))
+            return false;
+        if (!refusalRows[rows.first()].tempPathSet
+            && !ConversionRun::writeDefaults(made.settings,
+                                             {QStringLiteral("GlobalDataModel/defaultOutputPath=") + made.out,
+                                              QStringLiteral("GlobalDataModel/defaultTempPath="),
+                                              QStringLiteral("JobManagerModel/onQueueFinishedDo=close")}))
+            return false;
+        QStringList texts;
+        QStringList ids;
+        for (const int index : rows) {
+            if (!ids.isEmpty() && !made.makeAnother(dir, ids.size() + 1))
+                return false;
+            const RefusalRow &row = refusalRows[index];
+            const QString jobId = QStringLiteral("H%1").arg(ids.size() + 1);
+            const QString result = QDir(made.userFolder).filePath(QLatin1String(row.output));
+            const QString temp = QLatin1String(row.temp);
+            const QString tempFolder = temp == QLatin1String("job")    ? made.jobTemp
+                                       : temp == QLatin1String("user") ? made.userFolder
+                                                                       : QStringLiteral("temp");
+            Job record = hostileRecord(QStringLiteral("muxing"), 1,
+                                       QStringLiteral("mkvmerge -o ") + hostileQuoted(result) + QLatin1Char(' ')
+                                           + hostileQuoted(made.clip),
+                                       tempFolder, made.userFolder, result, jobId);
+            record.setOutput(result);
+            texts << record.toString();
+            ids << jobId;
+            files.insert(index, made);
+            jobIds.insert(index, jobId);
+        }
+        ran = made.writeList(texts, ids) && runProgram(dir.path(), {made.clip}, run);
+        return ran;
+    }
+};
+
 void TestHostileRecords::refusedRecordSaysWhatWasRefused_data()
 {
-    QTest::addColumn<QString>("temp");   // the records' temporary folder: "job", "user", "relative"
-    QTest::addColumn<QString>("output"); // the job's output, in the user's folder
-    QTest::addColumn<bool>("tempPathSet"); // Config names a temporary path
-    QTest::addColumn<QString>("words");  // what the job's end says, after "Job H1 failed: "
-    QTest::newRow("the user's folder as temporary folder")
-        << "user" << "result.mkv" << true << "Refusing to write: {userFolder} is no temporary folder Vidrax made for a job";
-    QTest::newRow("a relative temporary folder")
-        << "relative" << "result.mkv" << true << "Refusing to write: temp is no temporary folder Vidrax made for a job";
-    QTest::newRow("an output that is no media file")
-        << "job" << "notes.txt" << true << "Refusing to write: {userFolder}/notes.txt is no result Vidrax writes";
-    QTest::newRow("no temporary path in Config")
-        << "job" << "result.mkv" << false << "Refusing to write: {jobTemp} can't be checked: no temporary folder is set";
+    QTest::addColumn<int>("index");
+    int index = 0;
+    for (const RefusalRow &row : refusalRows)
+        QTest::newRow(row.name) << index++;
 }
 
 // A saved queue's job whose records the program refuses before any of its
@@ -354,35 +423,30 @@ void TestHostileRecords::refusedRecordSaysWhatWasRefused_data()
 // a tool failed; the user's file stays as it was.
 void TestHostileRecords::refusedRecordSaysWhatWasRefused()
 {
-    QFETCH(QString, temp);
-    QFETCH(QString, output);
-    QFETCH(bool, tempPathSet);
-    QFETCH(QString, words);
-    QTemporaryDir &dir = folder();
-    UserFiles files;
-    QVERIFY(files.make(dir, QStringLiteral("holiday.mkv")));
-    if (!tempPathSet) {
-        QVERIFY(ConversionRun::writeDefaults(files.settings, {QStringLiteral("GlobalDataModel/defaultOutputPath=") + files.out,
-                                                              QStringLiteral("GlobalDataModel/defaultTempPath="),
-                                                              QStringLiteral("JobManagerModel/onQueueFinishedDo=close")}));
+    QFETCH(int, index);
+    const RefusalRow &row = refusalRows[index];
+    std::unique_ptr<RefusalStart> &start = m_refusals[row.tempPathSet];
+    if (!start) {
+        QList<int> rows;
+        for (int other = 0; other < int(std::size(refusalRows)); ++other) {
+            if (refusalRows[other].tempPathSet == row.tempPathSet)
+                rows << other;
+        }
+        start = std::make_unique<RefusalStart>();
+        QVERIFY(start->dir.isValid());
+        start->start(rows);
     }
-    const QString result = QDir(files.userFolder).filePath(output);
-    const QString tempFolder = temp == QLatin1String("job")    ? files.jobTemp
-                               : temp == QLatin1String("user") ? files.userFolder
-                                                               : QStringLiteral("temp");
-    Job record = hostileRecord(QStringLiteral("muxing"), 1,
-                               QStringLiteral("mkvmerge -o ") + hostileQuoted(result) + QLatin1Char(' ') + hostileQuoted(files.clip),
-                               tempFolder, files.userFolder, result);
-    record.setOutput(result);
-    QVERIFY(files.writeList({record.toString()}));
-
-    HostileRun run;
-    QVERIFY2(runProgram(dir.path(), {files.clip}, run), run.console.constData());
+    const HostileRun &run = start->run;
+    QVERIFY2(start->ran, run.console.constData());
+    const UserFiles &files = start->files.value(index);
+    const QByteArray job = start->jobIds.value(index).toUtf8();
+    QVERIFY(!job.isEmpty());
+    QString words = QLatin1String(row.words);
     words.replace(QStringLiteral("{userFolder}"), QDir::toNativeSeparators(files.userFolder))
         .replace(QStringLiteral("{jobTemp}"), QDir::toNativeSeparators(files.jobTemp));
-    QVERIFY2(run.console.contains(QByteArray("Job H1 failed: ") + words.toUtf8()), run.console.constData());
+    QVERIFY2(run.console.contains("Job " + job + " failed: " + words.toUtf8()), run.console.constData());
     QVERIFY2(!run.console.contains("a tool failed"), run.console.constData());
-    QVERIFY2(!run.console.contains("H1_01_muxing: mkvmerge processing started"), run.console.constData());
+    QVERIFY2(!run.console.contains(job + "_01_muxing: mkvmerge processing started"), run.console.constData());
     QVERIFY2(run.exitCode != 0, run.console.constData());
     QCOMPARE(hostileReadFile(files.user), files.usersBytes);
     QCOMPARE(namesIn(files.userFolder), QStringList{QStringLiteral("holiday.mkv")});
