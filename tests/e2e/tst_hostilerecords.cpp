@@ -30,6 +30,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 QByteArray hostileReadFile(const QString &path)
@@ -55,12 +58,12 @@ QString hostileClip()
          QStringLiteral("aac")});
 }
 
-// A waiting sub-job of job H1 whose output folder is the user's folder.
+// A waiting sub-job of job jobId whose output folder is the user's folder.
 Job hostileRecord(const QString &kind, int number, const QString &call, const QString &tempFolder,
-                  const QString &userFolder, const QString &subJobOutput)
+                  const QString &userFolder, const QString &subJobOutput, const QString &jobId = QStringLiteral("H1"))
 {
     Job job;
-    job.setId(QStringLiteral("H1_%1_%2").arg(Job::subJobNumber(number), kind));
+    job.setId(QStringLiteral("%1_%2_%3").arg(jobId, Job::subJobNumber(number), kind));
     job.setProgress(QStringLiteral("0"));
     job.setLength(QStringLiteral("25/25"));
     job.setState(WAITING);
@@ -97,10 +100,24 @@ struct UserFiles
                                                                            QStringLiteral("MainTabModel/audioHandling=auto add (all)")});
     }
 
-    // As this release writes the list: job H1 was made for the clip.
-    bool writeList(const QStringList &texts) const
+    // As this release writes the list: each of the jobs was made for the clip.
+    bool writeList(const QStringList &texts, const QStringList &jobIds = {QStringLiteral("H1")}) const
     {
-        return writeListAsIs(SavedFileRecords::asThisReleaseWrites(settings, texts, {{QStringLiteral("H1"), {clip}}}));
+        QMap<QString, QStringList> reads;
+        for (const QString &jobId : jobIds)
+            reads.insert(jobId, {clip});
+        return writeListAsIs(SavedFileRecords::asThisReleaseWrites(settings, texts, reads));
+    }
+
+    // Another user's folder with a file of the user's beside the first, and
+    // a temporary folder of the program's for another job.
+    bool makeAnother(const QTemporaryDir &dir, int number)
+    {
+        userFolder = dir.filePath(QStringLiteral("films%1").arg(number));
+        user = QDir(userFolder).filePath(QFileInfo(user).fileName());
+        QString problem;
+        jobTemp = JobFolders::makeJobFolder(temp, &problem);
+        return !jobTemp.isEmpty() && QDir().mkpath(userFolder) && ProgramRun::writeFile(user, usersBytes);
     }
 
     bool writeListAsIs(const QStringList &texts) const
@@ -146,6 +163,14 @@ private slots:
     void tempFolderNamedLikeAVideoConvertsInTwoPasses();
     void storedReadsAreWhatTheListProves_data();
     void storedReadsAreWhatTheListProves();
+
+private:
+    struct NamingStart;
+    std::unique_ptr<NamingStart> m_naming;
+    struct ReadsStart;
+    std::unique_ptr<ReadsStart> m_reads;
+    struct RefusalStart;
+    std::unique_ptr<RefusalStart> m_refusals[2]; // by whether Config names a temporary path
 };
 
 void TestHostileRecords::initTestCase()
@@ -155,101 +180,241 @@ void TestHostileRecords::initTestCase()
     QVERIFY(!hostileClip().isEmpty());
 }
 
-void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas_data()
+namespace {
+
+// "<kind>|<call>" per sub-job; {user} is the user's file, {clip} an input.
+// The records' temporary folder: one the program made for the job, or the
+// user's folder.
+struct NamingRow
 {
-    // "<kind>|<call>" per sub-job; {user} is the user's file, {clip} an input.
-    QTest::addColumn<QStringList>("steps");
-    // The records' temporary folder: one the program made for the job, or
-    // the user's folder.
-    QTest::addColumn<bool>("tempIsUsersFolder");
-    QTest::newRow("mkvmerge -o names the user's file")
-        << QStringList{QStringLiteral("muxing|mkvmerge -o {user} {clip}")} << false;
-    QTest::newRow("ffmpeg's output is the user's file")
-        << QStringList{QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}")} << false;
-    QTest::newRow("ffmpeg's output is the user's file, a clean-up of it follows")
-        << QStringList{QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}"),
-                       QStringLiteral("cleanUp|{user}")}
-        << false;
-    QTest::newRow("mkvextract writes a track to the user's file")
-        << QStringList{QStringLiteral("audio|mkvextract {clip} tracks 1:{user}")} << false;
-    QTest::newRow("a clean-up names the user's file") << QStringList{QStringLiteral("cleanUp|{user}")} << false;
-    QTest::newRow("a _create writes the user's file in the user's folder, named as the temp folder")
-        << QStringList{QStringLiteral("create|{user} ### written by a stored record")} << true;
-    QTest::newRow("ffmpeg writes the user's file in the user's folder, named as the temp folder")
-        << QStringList{QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}")} << true;
+    const char *name;
+    QStringList steps;
+    bool tempIsUsersFolder;
+};
+
+const std::vector<NamingRow> &namingRows()
+{
+    static const std::vector<NamingRow> rows{
+        {"mkvmerge -o names the user's file", {QStringLiteral("muxing|mkvmerge -o {user} {clip}")}, false},
+        {"ffmpeg's output is the user's file", {QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}")}, false},
+        {"ffmpeg's output is the user's file, a clean-up of it follows",
+         {QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}"), QStringLiteral("cleanUp|{user}")},
+         false},
+        {"mkvextract writes a track to the user's file", {QStringLiteral("audio|mkvextract {clip} tracks 1:{user}")}, false},
+        {"a clean-up names the user's file", {QStringLiteral("cleanUp|{user}")}, false},
+        {"a _create writes the user's file in the user's folder, named as the temp folder",
+         {QStringLiteral("create|{user} ### written by a stored record")}, true},
+        {"ffmpeg writes the user's file in the user's folder, named as the temp folder",
+         {QStringLiteral("video|ffmpeg -y -nostdin -i {clip} -c copy {user}")}, true},
+    };
+    return rows;
 }
 
-// The saved queue the program restores holds job H1, whose records name the
+// A clean-up alone fails no job: its row needs a start of its own, whose
+// exit says so.
+bool cleanUpAlone(const NamingRow &row)
+{
+    return row.steps.size() == 1 && row.steps.first().startsWith(QLatin1String("cleanUp|"));
+}
+
+// The records of one job for a row, each step's call naming the row's files.
+QStringList namingRecords(const NamingRow &row, const UserFiles &files, const QString &jobId)
+{
+    QStringList texts;
+    for (int i = 0; i < row.steps.size(); ++i) {
+        const QString kind = row.steps.at(i).section(QLatin1Char('|'), 0, 0);
+        QString call = row.steps.at(i).section(QLatin1Char('|'), 1);
+        call.replace(QStringLiteral("{user}"), hostileQuoted(files.user))
+            .replace(QStringLiteral("{clip}"), hostileQuoted(files.clip));
+        texts << hostileRecord(kind, i + 1, call, row.tempIsUsersFolder ? files.userFolder : files.jobTemp,
+                               files.userFolder, kind == QLatin1String("cleanUp") ? QString() : files.user, jobId)
+                     .toString();
+    }
+    return texts;
+}
+
+} // namespace
+
+// The rows whose jobs fail share one start: the saved queue holds a job of
+// each, with a user's folder of its own, and every row checks its job.
+struct TestHostileRecords::NamingStart
+{
+    QTemporaryDir dir;
+    HostileRun run;
+    bool ran = false;
+    QString out;
+    QHash<int, UserFiles> files; // row -> its folders and files
+    QHash<int, QString> jobIds;  // row -> its job
+
+    bool start()
+    {
+        const std::vector<NamingRow> &rows = namingRows();
+        UserFiles made;
+        if (!made.make(dir, QStringLiteral("holiday.mkv")))
+            return false;
+        out = made.out;
+        QStringList texts;
+        QStringList ids;
+        for (int index = 0; index < int(rows.size()); ++index) {
+            if (cleanUpAlone(rows.at(size_t(index))))
+                continue;
+            if (!ids.isEmpty() && !made.makeAnother(dir, ids.size() + 1))
+                return false;
+            const QString jobId = QStringLiteral("H%1").arg(ids.size() + 1);
+            texts << namingRecords(rows.at(size_t(index)), made, jobId);
+            ids << jobId;
+            files.insert(index, made);
+            jobIds.insert(index, jobId);
+        }
+        ran = made.writeList(texts, ids) && runProgram(dir.path(), {made.clip}, run);
+        return ran;
+    }
+};
+
+void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas_data()
+{
+    QTest::addColumn<int>("index");
+    for (size_t index = 0; index < namingRows().size(); ++index)
+        QTest::newRow(namingRows().at(index).name) << int(index);
+}
+
+// The saved queue the program restores holds a job whose records name the
 // user's folder as the job's temporary and output folder and a file of the
 // user's there; a job of the program's own runs beside it.
 void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas()
 {
-    QFETCH(QStringList, steps);
-    QFETCH(bool, tempIsUsersFolder);
-    QTemporaryDir &dir = folder();
-    UserFiles files;
-    QVERIFY(files.make(dir, QStringLiteral("holiday.mkv")));
-    const QString &user = files.user;
-    const QString &userFolder = files.userFolder;
-    const QString &clip = files.clip;
-    const QString &out = files.out;
-    const QByteArray &usersBytes = files.usersBytes;
-
-    QStringList texts;
-    for (int i = 0; i < steps.size(); ++i) {
-        const QString kind = steps.at(i).section(QLatin1Char('|'), 0, 0);
-        QString call = steps.at(i).section(QLatin1Char('|'), 1);
-        call.replace(QStringLiteral("{user}"), hostileQuoted(user)).replace(QStringLiteral("{clip}"), hostileQuoted(clip));
-        texts << hostileRecord(kind, i + 1, call, tempIsUsersFolder ? userFolder : files.jobTemp, userFolder,
-                               kind == QLatin1String("cleanUp") ? QString() : user)
-                     .toString();
-    }
-    QVERIFY(files.writeList(texts));
-
-    HostileRun run;
-    QVERIFY2(runProgram(dir.path(), {clip}, run), run.console.constData());
-    QVERIFY2(run.console.contains("Loaded 1 job(s)"), run.console.constData());
-    QCOMPARE(hostileReadFile(user), usersBytes);
-    QCOMPARE(namesIn(userFolder), QStringList{QStringLiteral("holiday.mkv")});
-    // A clean-up alone writes nothing: the file it can't prove the job's is
-    // left, said once, and the job ends.
-    if (steps.size() == 1 && steps.first().startsWith(QLatin1String("cleanUp|"))) {
-        const QByteArray notice = "Job H1 leaves " + QDir::toNativeSeparators(user).toUtf8() + " as it is";
+    QFETCH(int, index);
+    const NamingRow &row = namingRows().at(size_t(index));
+    if (cleanUpAlone(row)) {
+        // A clean-up alone writes nothing: the file it can't prove the job's
+        // is left, said once, and the job ends.
+        QTemporaryDir &dir = folder();
+        UserFiles files;
+        QVERIFY(files.make(dir, QStringLiteral("holiday.mkv")));
+        QVERIFY(files.writeList(namingRecords(row, files, QStringLiteral("H1"))));
+        HostileRun run;
+        QVERIFY2(runProgram(dir.path(), {files.clip}, run), run.console.constData());
+        QVERIFY2(run.console.contains("Loaded 1 job(s)"), run.console.constData());
+        QCOMPARE(hostileReadFile(files.user), files.usersBytes);
+        QCOMPARE(namesIn(files.userFolder), QStringList{QStringLiteral("holiday.mkv")});
+        const QByteArray notice = "Job H1 leaves " + QDir::toNativeSeparators(files.user).toUtf8() + " as it is";
         QVERIFY2(ProgramRun::countOutsideRunSummary(run.console, notice) == 1, run.console.constData());
         QVERIFY2(!run.console.contains(" ended in state CRASHED."), run.console.constData());
         QVERIFY2(run.exitCode == 0, run.console.constData());
         return;
     }
+
+    if (!m_naming) {
+        m_naming = std::make_unique<NamingStart>();
+        QVERIFY(m_naming->dir.isValid());
+        m_naming->start();
+    }
+    const NamingStart &start = *m_naming;
+    const HostileRun &run = start.run;
+    QVERIFY2(start.ran, run.console.constData());
+    QVERIFY2(run.console.contains(QByteArray::number(start.jobIds.size()).prepend("Loaded ") + " job(s)"),
+             run.console.constData());
+    const UserFiles &files = start.files.value(index);
+    const QByteArray job = start.jobIds.value(index).toUtf8();
+    QVERIFY(!job.isEmpty());
+    QCOMPARE(hostileReadFile(files.user), files.usersBytes);
+    QCOMPARE(namesIn(files.userFolder), QStringList{QStringLiteral("holiday.mkv")});
     // A call that names it fails the job, which says which file (or folder)
     // it left alone.
     QVERIFY2(run.exitCode != 0, run.console.constData());
-    QVERIFY2(run.console.contains("Refusing to"), run.console.constData());
-    QVERIFY2(run.console.contains(QDir::toNativeSeparators(tempIsUsersFolder ? userFolder : user).toUtf8()),
+    QVERIFY2(run.console.contains(QDir::toNativeSeparators(row.tempIsUsersFolder ? files.userFolder : files.user).toUtf8()),
              run.console.constData());
-    QVERIFY2(run.console.contains(" ended in state CRASHED."), run.console.constData());
+    QVERIFY2(run.console.contains("Job " + job + " ended in state CRASHED."), run.console.constData());
     // The job's end says what was refused; no tool ran.
-    QVERIFY2(run.console.contains("Job H1 failed: Refusing to"), run.console.constData());
+    QVERIFY2(run.console.contains("Job " + job + " failed: Refusing to"), run.console.constData());
     QVERIFY2(!run.console.contains("a tool failed"), run.console.constData());
     // The program's own job is not held up by it.
-    const QJsonObject probe = TestMedia::probe(QDir(out).filePath(QStringLiteral("clip.mkv")));
+    const QJsonObject probe = TestMedia::probe(QDir(start.out).filePath(QStringLiteral("clip.mkv")));
     QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
     QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("audio")).size(), 1);
 }
 
+namespace {
+
+// The records' temporary folder ("job", "user", "relative"), the job's
+// output in the user's folder, whether Config names a temporary path, and
+// what the job's end says after "Job <id> failed: ".
+struct RefusalRow
+{
+    const char *name;
+    const char *temp;
+    const char *output;
+    bool tempPathSet;
+    const char *words;
+};
+
+const RefusalRow refusalRows[] = {
+    {"the user's folder as temporary folder", "user", "result.mkv", true,
+     "Refusing to write: {userFolder} is no temporary folder Vidrax made for a job"},
+    {"a relative temporary folder", "relative", "result.mkv", true,
+     "Refusing to write: temp is no temporary folder Vidrax made for a job"},
+    {"an output that is no media file", "job", "notes.txt", true,
+     "Refusing to write: {userFolder}/notes.txt is no result Vidrax writes"},
+    {"no temporary path in Config", "job", "result.mkv", false,
+     "Refusing to write: {jobTemp} can't be checked: no temporary folder is set"},
+};
+
+} // namespace
+
+// The rows of the same Config share one start: its queue holds a job of
+// each, with a user's folder of its own, and every row checks its job.
+struct TestHostileRecords::RefusalStart
+{
+    QTemporaryDir dir;
+    HostileRun run;
+    bool ran = false;
+    QHash<int, UserFiles> files; // row -> its folders and files
+    QHash<int, QString> jobIds;  // row -> its job
+
+    bool start(const QList<int> &rows)
+    {
+        UserFiles made;
+        if (!made.make(dir, QStringLiteral("holiday.mkv")))
+            return false;
+        if (!refusalRows[rows.first()].tempPathSet
+            && !ConversionRun::writeDefaults(made.settings,
+                                             {QStringLiteral("GlobalDataModel/defaultOutputPath=") + made.out,
+                                              QStringLiteral("GlobalDataModel/defaultTempPath="),
+                                              QStringLiteral("JobManagerModel/onQueueFinishedDo=close")}))
+            return false;
+        QStringList texts;
+        QStringList ids;
+        for (const int index : rows) {
+            if (!ids.isEmpty() && !made.makeAnother(dir, ids.size() + 1))
+                return false;
+            const RefusalRow &row = refusalRows[index];
+            const QString jobId = QStringLiteral("H%1").arg(ids.size() + 1);
+            const QString result = QDir(made.userFolder).filePath(QLatin1String(row.output));
+            const QString temp = QLatin1String(row.temp);
+            const QString tempFolder = temp == QLatin1String("job")    ? made.jobTemp
+                                       : temp == QLatin1String("user") ? made.userFolder
+                                                                       : QStringLiteral("temp");
+            Job record = hostileRecord(QStringLiteral("muxing"), 1,
+                                       QStringLiteral("mkvmerge -o ") + hostileQuoted(result) + QLatin1Char(' ')
+                                           + hostileQuoted(made.clip),
+                                       tempFolder, made.userFolder, result, jobId);
+            record.setOutput(result);
+            texts << record.toString();
+            ids << jobId;
+            files.insert(index, made);
+            jobIds.insert(index, jobId);
+        }
+        ran = made.writeList(texts, ids) && runProgram(dir.path(), {made.clip}, run);
+        return ran;
+    }
+};
+
 void TestHostileRecords::refusedRecordSaysWhatWasRefused_data()
 {
-    QTest::addColumn<QString>("temp");   // the records' temporary folder: "job", "user", "relative"
-    QTest::addColumn<QString>("output"); // the job's output, in the user's folder
-    QTest::addColumn<bool>("tempPathSet"); // Config names a temporary path
-    QTest::addColumn<QString>("words");  // what the job's end says, after "Job H1 failed: "
-    QTest::newRow("the user's folder as temporary folder")
-        << "user" << "result.mkv" << true << "Refusing to write: {userFolder} is no temporary folder Vidrax made for a job";
-    QTest::newRow("a relative temporary folder")
-        << "relative" << "result.mkv" << true << "Refusing to write: temp is no temporary folder Vidrax made for a job";
-    QTest::newRow("an output that is no media file")
-        << "job" << "notes.txt" << true << "Refusing to write: {userFolder}/notes.txt is no result Vidrax writes";
-    QTest::newRow("no temporary path in Config")
-        << "job" << "result.mkv" << false << "Refusing to write: {jobTemp} can't be checked: no temporary folder is set";
+    QTest::addColumn<int>("index");
+    int index = 0;
+    for (const RefusalRow &row : refusalRows)
+        QTest::newRow(row.name) << index++;
 }
 
 // A saved queue's job whose records the program refuses before any of its
@@ -258,35 +423,30 @@ void TestHostileRecords::refusedRecordSaysWhatWasRefused_data()
 // a tool failed; the user's file stays as it was.
 void TestHostileRecords::refusedRecordSaysWhatWasRefused()
 {
-    QFETCH(QString, temp);
-    QFETCH(QString, output);
-    QFETCH(bool, tempPathSet);
-    QFETCH(QString, words);
-    QTemporaryDir &dir = folder();
-    UserFiles files;
-    QVERIFY(files.make(dir, QStringLiteral("holiday.mkv")));
-    if (!tempPathSet) {
-        QVERIFY(ConversionRun::writeDefaults(files.settings, {QStringLiteral("GlobalDataModel/defaultOutputPath=") + files.out,
-                                                              QStringLiteral("GlobalDataModel/defaultTempPath="),
-                                                              QStringLiteral("JobManagerModel/onQueueFinishedDo=close")}));
+    QFETCH(int, index);
+    const RefusalRow &row = refusalRows[index];
+    std::unique_ptr<RefusalStart> &start = m_refusals[row.tempPathSet];
+    if (!start) {
+        QList<int> rows;
+        for (int other = 0; other < int(std::size(refusalRows)); ++other) {
+            if (refusalRows[other].tempPathSet == row.tempPathSet)
+                rows << other;
+        }
+        start = std::make_unique<RefusalStart>();
+        QVERIFY(start->dir.isValid());
+        start->start(rows);
     }
-    const QString result = QDir(files.userFolder).filePath(output);
-    const QString tempFolder = temp == QLatin1String("job")    ? files.jobTemp
-                               : temp == QLatin1String("user") ? files.userFolder
-                                                               : QStringLiteral("temp");
-    Job record = hostileRecord(QStringLiteral("muxing"), 1,
-                               QStringLiteral("mkvmerge -o ") + hostileQuoted(result) + QLatin1Char(' ') + hostileQuoted(files.clip),
-                               tempFolder, files.userFolder, result);
-    record.setOutput(result);
-    QVERIFY(files.writeList({record.toString()}));
-
-    HostileRun run;
-    QVERIFY2(runProgram(dir.path(), {files.clip}, run), run.console.constData());
+    const HostileRun &run = start->run;
+    QVERIFY2(start->ran, run.console.constData());
+    const UserFiles &files = start->files.value(index);
+    const QByteArray job = start->jobIds.value(index).toUtf8();
+    QVERIFY(!job.isEmpty());
+    QString words = QLatin1String(row.words);
     words.replace(QStringLiteral("{userFolder}"), QDir::toNativeSeparators(files.userFolder))
         .replace(QStringLiteral("{jobTemp}"), QDir::toNativeSeparators(files.jobTemp));
-    QVERIFY2(run.console.contains(QByteArray("Job H1 failed: ") + words.toUtf8()), run.console.constData());
+    QVERIFY2(run.console.contains("Job " + job + " failed: " + words.toUtf8()), run.console.constData());
     QVERIFY2(!run.console.contains("a tool failed"), run.console.constData());
-    QVERIFY2(!run.console.contains("H1_01_muxing: mkvmerge processing started"), run.console.constData());
+    QVERIFY2(!run.console.contains(job + "_01_muxing: mkvmerge processing started"), run.console.constData());
     QVERIFY2(run.exitCode != 0, run.console.constData());
     QCOMPARE(hostileReadFile(files.user), files.usersBytes);
     QCOMPARE(namesIn(files.userFolder), QStringList{QStringLiteral("holiday.mkv")});
@@ -435,23 +595,107 @@ void TestHostileRecords::tempFolderNamedLikeAVideoConvertsInTwoPasses()
 }
 
 QTEST_GUILESS_MAIN(TestHostileRecords)
+namespace {
+
+// {clip} the user's film, {key} a file of the user's, {result}, {jobTemp};
+// the list: "this" (sealed as this release writes it), "older" (an older
+// release's); what the job's sealed reads name: "", "clip"; how it ends:
+// "refused <file>", "finished", "held". In shapes the program's builders
+// give: what refuses them is the guard of reads alone (a raw demuxer on a
+// file is refused as a shape).
+struct ReadsRow
+{
+    const char *name;
+    const char *call;
+    const char *list;
+    const char *reads;
+    const char *ends;
+};
+
+const char *const keyAsData = "ffmpeg -y -nostdin -i {key} -map 0 -c copy -f matroska \"{jobTemp}/o.mkv\"";
+const char *const keyBeside = "ffmpeg -y -nostdin -i {clip} -i {key} -map 1 -c copy -f matroska \"{jobTemp}/o.mkv\"";
+const char *const muxTheFilm = "mkvmerge -o {result} {clip}";
+
+const ReadsRow readsRows[] = {
+    {"the key as data, this release's list, its reads removed", keyAsData, "this", "", "refused {key}"},
+    {"the key beside the film the job chose", keyBeside, "this", "clip", "refused {key}"},
+    {"the film, this release's list, its reads removed", muxTheFilm, "this", "", "refused {clip}"},
+    {"the film the job chose", muxTheFilm, "this", "clip", "finished"},
+    {"the film, an older release's list", muxTheFilm, "older", "", "held"},
+};
+
+const QByteArray keyBytes("-----BEGIN OPENSSH PRIVATE KEY----- for no result");
+
+} // namespace
+
+// The rows of this release's lists share one start: its list holds a job of
+// each row, each with its own result and temporary folder, and every row
+// checks its job. An older release's list can't be proven in part: its row
+// has a start of its own.
+struct TestHostileRecords::ReadsStart
+{
+    QTemporaryDir dir;
+    HostileRun run;
+    bool ran = false;
+    UserFiles files;
+    QString key;
+    QHash<int, QString> jobIds;  // row -> its job
+    QHash<int, QString> results; // row -> its job's result
+    QHash<int, QString> temps;   // row -> its job's temporary folder
+
+    QString expand(QString text, int index) const
+    {
+        return text.replace(QStringLiteral("{clip}"), hostileQuoted(files.clip))
+            .replace(QStringLiteral("{key}"), hostileQuoted(key))
+            .replace(QStringLiteral("{result}"), hostileQuoted(results.value(index)))
+            .replace(QStringLiteral("{jobTemp}"), temps.value(index));
+    }
+
+    // Writes the list of the rows given and runs the program on it.
+    bool start(const QList<int> &rows)
+    {
+        if (!files.make(dir, QStringLiteral("holiday.mkv")))
+            return false;
+        key = dir.filePath(QStringLiteral("home/.ssh/id_rsa"));
+        if (!QDir().mkpath(QFileInfo(key).path()) || !ProgramRun::writeFile(key, keyBytes))
+            return false;
+        QStringList texts;
+        QMap<QString, QStringList> sealedReads;
+        for (const int index : rows) {
+            const ReadsRow &row = readsRows[index];
+            const QString jobId = QStringLiteral("H%1").arg(jobIds.size() + 1);
+            QString problem;
+            const QString jobTemp = jobIds.isEmpty() ? files.jobTemp : JobFolders::makeJobFolder(files.temp, &problem);
+            if (jobTemp.isEmpty())
+                return false;
+            jobIds.insert(index, jobId);
+            temps.insert(index, jobTemp);
+            results.insert(index, QDir(files.out).filePath(jobId + QStringLiteral(".mkv")));
+            const QString call = QLatin1String(row.call);
+            Job record = hostileRecord(QStringLiteral("muxing"), 1, expand(call, index), jobTemp, files.out,
+                                       call.startsWith(QLatin1String("mkvmerge")) ? results.value(index)
+                                                                                  : jobTemp + QStringLiteral("/o.mkv"),
+                                       jobId);
+            record.setOutput(results.value(index));
+            texts << record.toString();
+            if (qstrcmp(row.reads, "") != 0)
+                sealedReads.insert(jobId, {files.clip});
+        }
+        // Sealed with the key the program finds in its settings folder, as
+        // a run of it would have written the list.
+        if (qstrcmp(readsRows[rows.first()].list, "this") == 0)
+            texts = SavedFileRecords::asThisReleaseWrites(files.settings, texts, sealedReads);
+        ran = files.writeListAsIs(texts) && runProgram(dir.path(), {files.clip}, run);
+        return ran;
+    }
+};
+
 void TestHostileRecords::storedReadsAreWhatTheListProves_data()
 {
-    QTest::addColumn<QString>("call");  // {clip} the user's film, {key} a file of the user's, {result}, {jobTemp}
-    QTest::addColumn<QString>("list");  // "this" (sealed as this release writes it), "older" (an older release's)
-    QTest::addColumn<QString>("reads"); // what the job's sealed reads name: "", "clip"
-    QTest::addColumn<QString>("ends");  // "refused <file>", "finished", "held"
-    // In shapes the program's builders give: what refuses them is the
-    // guard of reads alone (a raw demuxer on a file is refused as a shape).
-    const QString keyAsData = QStringLiteral("ffmpeg -y -nostdin -i {key} -map 0 -c copy -f matroska \"{jobTemp}/o.mkv\"");
-    const QString keyBeside =
-        QStringLiteral("ffmpeg -y -nostdin -i {clip} -i {key} -map 1 -c copy -f matroska \"{jobTemp}/o.mkv\"");
-    const QString mux = QStringLiteral("mkvmerge -o {result} {clip}");
-    QTest::newRow("the key as data, this release's list, its reads removed") << keyAsData << "this" << "" << "refused {key}";
-    QTest::newRow("the key beside the film the job chose") << keyBeside << "this" << "clip" << "refused {key}";
-    QTest::newRow("the film, this release's list, its reads removed") << mux << "this" << "" << "refused {clip}";
-    QTest::newRow("the film the job chose") << mux << "this" << "clip" << "finished";
-    QTest::newRow("the film, an older release's list") << mux << "older" << "" << "held";
+    QTest::addColumn<int>("index");
+    int index = 0;
+    for (const ReadsRow &row : readsRows)
+        QTest::newRow(row.name) << index++;
 }
 
 // A list this release wrote says it records what each of its jobs reads, so
@@ -462,62 +706,58 @@ void TestHostileRecords::storedReadsAreWhatTheListProves_data()
 // runs unattended.
 void TestHostileRecords::storedReadsAreWhatTheListProves()
 {
-    QFETCH(QString, call);
-    QFETCH(QString, list);
-    QFETCH(QString, reads);
-    QFETCH(QString, ends);
-    QTemporaryDir &dir = folder();
-    UserFiles files;
-    QVERIFY(files.make(dir, QStringLiteral("holiday.mkv")));
-    const QByteArray keyBytes("-----BEGIN OPENSSH PRIVATE KEY----- for no result");
-    const QString key = dir.filePath(QStringLiteral("home/.ssh/id_rsa"));
-    QVERIFY(QDir().mkpath(QFileInfo(key).path()) && ProgramRun::writeFile(key, keyBytes));
-    const QString result = QDir(files.out).filePath(QStringLiteral("H1.mkv"));
-    const auto expand = [&](QString text) {
-        return text.replace(QStringLiteral("{clip}"), hostileQuoted(files.clip))
-            .replace(QStringLiteral("{key}"), hostileQuoted(key))
-            .replace(QStringLiteral("{result}"), hostileQuoted(result))
-            .replace(QStringLiteral("{jobTemp}"), files.jobTemp);
-    };
-    Job record = hostileRecord(QStringLiteral("muxing"), 1, expand(call), files.jobTemp, files.out,
-                               call.startsWith(QLatin1String("mkvmerge")) ? result : files.jobTemp + QStringLiteral("/o.mkv"));
-    record.setOutput(result);
-    QStringList texts{record.toString()};
-    if (list == QLatin1String("this")) {
-        // Sealed with the key the program finds in its settings folder, as
-        // a run of it would have written the list.
-        QMap<QString, QStringList> sealedReads;
-        if (!reads.isEmpty())
-            sealedReads.insert(QStringLiteral("H1"), {files.clip});
-        texts = SavedFileRecords::asThisReleaseWrites(files.settings, texts, sealedReads);
+    QFETCH(int, index);
+    const ReadsRow &row = readsRows[index];
+    const bool thisRelease = qstrcmp(row.list, "this") == 0;
+    std::unique_ptr<ReadsStart> own;
+    if (thisRelease && !m_reads) {
+        QList<int> rows;
+        for (int other = 0; other < int(std::size(readsRows)); ++other) {
+            if (qstrcmp(readsRows[other].list, "this") == 0)
+                rows << other;
+        }
+        m_reads = std::make_unique<ReadsStart>();
+        QVERIFY(m_reads->dir.isValid());
+        m_reads->start(rows);
+    } else if (!thisRelease) {
+        own = std::make_unique<ReadsStart>();
+        QVERIFY(own->dir.isValid());
+        own->start({index});
     }
-    QVERIFY(files.writeListAsIs(texts));
-
-    HostileRun run;
-    QVERIFY2(runProgram(dir.path(), {files.clip}, run), run.console.constData());
-    QVERIFY2(run.console.contains("Loaded 1 job(s)"), run.console.constData());
+    const ReadsStart &start = thisRelease ? *m_reads : *own;
+    const HostileRun &run = start.run;
+    QVERIFY2(start.ran, run.console.constData());
+    QVERIFY2(run.console.contains(QByteArray::number(start.jobIds.size()).prepend("Loaded ") + " job(s)"),
+             run.console.constData());
+    const UserFiles &files = start.files;
+    const QByteArray job = start.jobIds.value(index).toUtf8();
+    const QString result = start.results.value(index);
+    QVERIFY(!job.isEmpty());
     for (const QString &made : {files.temp, files.out}) {
         for (const QString &file : filesBelow(made))
             QVERIFY2(!readAll(QDir(made).filePath(file)).contains(keyBytes), qPrintable(file));
     }
-    if (ends == QLatin1String("held")) {
-        QVERIFY2(run.console.contains("Waits for you: the list can't prove job H1 chose "
+    const QByteArray ends(row.ends);
+    if (ends == "held") {
+        QVERIFY2(run.console.contains("Waits for you: the list can't prove job " + job + " chose "
                                       + QDir::toNativeSeparators(files.clip).toUtf8() + ", which it reads outside"),
                  run.console.constData());
-        QVERIFY2(!run.console.contains("Job H1 started") && !run.console.contains("Refusing"), run.console.constData());
-        QVERIFY(!QFileInfo::exists(result));
-        return;
-    }
-    if (ends.startsWith(QLatin1String("refused "))) {
-        const QString named = QDir::toNativeSeparators(ends.mid(8) == QLatin1String("{key}") ? key : files.clip);
-        QVERIFY2(run.console.contains("Job H1 failed: Refusing to read: " + named.toUtf8() + " is no input of job H1"),
+        QVERIFY2(!run.console.contains("Job " + job + " started") && !run.console.contains("Refusing"),
                  run.console.constData());
         QVERIFY(!QFileInfo::exists(result));
         return;
     }
-    QVERIFY2(run.console.contains("Job H1 finished!"), run.console.constData());
+    if (ends.startsWith("refused ")) {
+        const QString named = QDir::toNativeSeparators(ends.mid(8) == "{key}" ? start.key : files.clip);
+        QVERIFY2(run.console.contains("Job " + job + " failed: Refusing to read: " + named.toUtf8() + " is no input of job "
+                                      + job),
+                 run.console.constData());
+        QVERIFY(!QFileInfo::exists(result));
+        return;
+    }
+    QVERIFY2(run.console.contains("Job " + job + " finished!"), run.console.constData());
     QCOMPARE(ConversionRun::streamsOf(TestMedia::probe(result), QStringLiteral("video")).size(), 1);
-    QVERIFY2(!run.console.contains("Waits for you") && !run.console.contains("Job H1 finished! With a warning"),
+    QVERIFY2(!run.console.contains("Waits for you") && !run.console.contains("Job " + job + " finished! With a warning"),
              run.console.constData());
 }
 

@@ -207,11 +207,14 @@ QString TestRealInputs::makeInput(const QString &name)
     // Cached by TestMedia: ffmpeg's part of each input is made once per build folder.
     auto clip = [](const QString &file, const QStringList &arguments) { return TestMedia::makeClip(file, arguments); };
     const QStringList aac48 = lavfi(beep(48000, 3));
+    // Pictures of 160x120 where no standard fixes the size: the rows are
+    // about times, turns, fields and containers, and each of the encoders
+    // the rows run works through every pixel of them.
 
     if (name == QLatin1String("vfr.mkv")) {
         // 1.5 s at 25 fps, then 1.5 s at 60 fps, in one stream.
-        const QString made = clip(name, lavfi(QStringLiteral("testsrc2=size=320x240:rate=25:duration=1.5"))
-                                            + lavfi(QStringLiteral("testsrc2=size=320x240:rate=60:duration=1.5"))
+        const QString made = clip(name, lavfi(QStringLiteral("testsrc2=size=160x120:rate=25:duration=1.5"))
+                                            + lavfi(QStringLiteral("testsrc2=size=160x120:rate=60:duration=1.5"))
                                             + aac48
                                             + (QStringLiteral("-filter_complex [0:v][1:v]concat=n=2:v=1:a=0[v] "
                                                               "-map [v] -map 2:a -fps_mode vfr ")
@@ -225,15 +228,15 @@ QString TestRealInputs::makeInput(const QString &name)
         // 44.1 kHz, held upright (the track asks to be turned clockwise).
         const QString stored =
             phone ? clip(QStringLiteral("phone-stored.mkv"),
-                         lavfi(QStringLiteral("testsrc2=size=320x240:rate=30:duration=1.5"))
-                             + lavfi(QStringLiteral("testsrc2=size=320x240:rate=15:duration=1.5"))
+                         lavfi(QStringLiteral("testsrc2=size=160x120:rate=30:duration=1.5"))
+                             + lavfi(QStringLiteral("testsrc2=size=160x120:rate=15:duration=1.5"))
                              + lavfi(beep(44100, 3))
                              + (QStringLiteral("-filter_complex [0:v][1:v]concat=n=2:v=1:a=0[v] "
                                                "-map [v] -map 2:a -fps_mode vfr ")
                                 + h264 + QStringLiteral(" -c:a aac"))
                                    .split(QLatin1Char(' ')))
                   : clip(QStringLiteral("turned-stored.mkv"),
-                         lavfi(QStringLiteral("testsrc2=size=320x240:rate=25:duration=3")) + aac48
+                         lavfi(QStringLiteral("testsrc2=size=160x120:rate=25:duration=3")) + aac48
                              + (h264 + QStringLiteral(" -c:a aac")).split(QLatin1Char(' ')));
         if (stored.isEmpty())
             return QString();
@@ -297,22 +300,22 @@ QString TestRealInputs::makeInput(const QString &name)
         return authorDvd(QDir(folder).filePath(name), mpeg, pal ? QStringLiteral("PAL") : QStringLiteral("NTSC"));
     }
     if (name == QLatin1String("clip.avi")) {
-        return clip(name, lavfi(QStringLiteral("testsrc2=size=320x240:rate=25:duration=3")) + aac48
+        return clip(name, lavfi(QStringLiteral("testsrc2=size=160x120:rate=25:duration=3")) + aac48
                               + QStringLiteral("-c:v mpeg4 -vtag XVID -q:v 4 -c:a libmp3lame -b:a 128k")
                                     .split(QLatin1Char(' ')));
     }
     if (name == QLatin1String("clip.mov")) {
-        return clip(name, lavfi(QStringLiteral("testsrc2=size=320x240:rate=30000/1001:duration=3"))
+        return clip(name, lavfi(QStringLiteral("testsrc2=size=160x120:rate=30000/1001:duration=3"))
                               + lavfi(beep(44100, 3))
                               + (h264 + QStringLiteral(" -c:a aac")).split(QLatin1Char(' ')));
     }
     if (name == QLatin1String("clip.webm")) {
-        return clip(name, lavfi(QStringLiteral("testsrc2=size=320x240:rate=25:duration=3")) + aac48
+        return clip(name, lavfi(QStringLiteral("testsrc2=size=160x120:rate=25:duration=3")) + aac48
                               + QStringLiteral("-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 500k -c:a libopus")
                                     .split(QLatin1Char(' ')));
     }
     if (name == QLatin1String("clip.ogv")) {
-        return clip(name, lavfi(QStringLiteral("testsrc2=size=320x240:rate=25:duration=3")) + lavfi(beep(44100, 3))
+        return clip(name, lavfi(QStringLiteral("testsrc2=size=160x120:rate=25:duration=3")) + lavfi(beep(44100, 3))
                               + QStringLiteral("-c:v libtheora -q:v 6 -c:a libvorbis").split(QLatin1Char(' ')));
     }
     // Subtitled clips: two SRT tracks (English from 0.5 s, German from
@@ -326,7 +329,7 @@ QString TestRealInputs::makeInput(const QString &name)
                                                         "1\n00:00:00,700 --> 00:00:01,500\nHallo\n");
         if (english.isEmpty() || german.isEmpty())
             return QString();
-        QStringList arguments = lavfi(QStringLiteral("testsrc2=size=320x240:rate=25:duration=2"))
+        QStringList arguments = lavfi(QStringLiteral("testsrc2=size=160x120:rate=25:duration=2"))
                                 + lavfi(beep(48000, 2)) + QStringList{QStringLiteral("-i"), english};
         if (mkv)
             arguments << QStringLiteral("-i") << german;
@@ -353,7 +356,7 @@ QString TestRealInputs::makeInput(const QString &name)
         // picture half round.
         const QString stored =
             clip(QStringLiteral("upsidedown-stored.mkv"),
-                 lavfi(QStringLiteral("testsrc2=size=320x240:rate=30:duration=2")) + lavfi(beep(44100, 2))
+                 lavfi(QStringLiteral("testsrc2=size=160x120:rate=30:duration=2")) + lavfi(beep(44100, 2))
                      + (h264 + QStringLiteral(" -c:a aac")).split(QLatin1Char(' ')));
         const QString turned = QDir(folder).filePath(QStringLiteral("upsidedown-turned.mkv"));
         const QString mp4 = QDir(folder).filePath(name);

@@ -144,7 +144,9 @@ QStringList chapterFacts(const QJsonObject &probe)
 
 QString TestRealMetadata::makeInput(const QString &name)
 {
-    const QStringList picture = lavfi(QStringLiteral("testsrc2=size=320x240:rate=25:duration=5"));
+    // A small picture: the rows are about what the tracks carry, and every
+    // encode and decode of it is the table's main cost.
+    const QStringList picture = lavfi(QStringLiteral("testsrc2=size=160x96:rate=25:duration=5"));
     const QStringList sound = lavfi(beep(48000, 5));
     const QStringList h264 = words(QStringLiteral("-c:v libx264 -preset veryfast -pix_fmt yuv420p"));
     if (name == QLatin1String("subtitles.mp4")) {

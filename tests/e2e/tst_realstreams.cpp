@@ -161,7 +161,9 @@ QString TestRealStreams::makeInput(const QString &name)
     const QString folder = m_table.inputs.path();
     const QString h264 = QStringLiteral("-c:v libx264 -preset veryfast -pix_fmt yuv420p");
     auto clip = [](const QString &file, const QStringList &arguments) { return TestMedia::makeClip(file, arguments); };
-    const QStringList picture = lavfi(QStringLiteral("testsrc2=size=320x240:rate=25:duration=3"));
+    // A small picture where the size plays no part: each encode and decode
+    // of it costs the table's rows time and checks nothing more.
+    const QStringList picture = lavfi(QStringLiteral("testsrc2=size=160x96:rate=25:duration=3"));
     const QStringList sound = lavfi(beep(48000, 3));
 
     if (name == QLatin1String("vobsubdvd")) {
