@@ -7,12 +7,46 @@
 #include "core/messaging/Messaging.h"
 #include "jobs/execution/JobRecord.h"
 #include "jobs/queue/JobManager.h"
+#include "jobs/queue/NodePool.h"
 
 #include <QTime>
 #include <QTreeWidget>
 
 #include <cmath>
 #include <optional>
+
+namespace {
+
+// A job's row, its object taken from slabs of rows: each turn that lays the
+// tree out reads every row, and rows made among the records of a long list
+// lie scattered over the heap, a cache line and page apart each; side by
+// side that pass reads memory in sequence. Rows are made and deleted on the
+// GUI thread only.
+class ParentRow : public QTreeWidgetItem
+{
+public:
+    static void *operator new(std::size_t size)
+    {
+        return pool().serves(size) ? pool().take(size) : ::operator new(size);
+    }
+    static void operator delete(void *row, std::size_t size)
+    {
+        if (pool().serves(size))
+            pool().give(row);
+        else
+            ::operator delete(row);
+    }
+
+private:
+    // Never destroyed: a row a static widget holds may go after it would.
+    static NodePool &pool()
+    {
+        static NodePool *rows = new NodePool;
+        return *rows;
+    }
+};
+
+} // namespace
 
 namespace JobTreeRows {
 
@@ -280,7 +314,7 @@ QTreeWidgetItem *VdxJobManagerTab::parentRow(const Job &job, int &index, const Q
 
 QTreeWidgetItem *VdxJobManagerTab::createParentRow(const QString &parentID, const QString &message)
 {
-    auto *row = new QTreeWidgetItem;
+    QTreeWidgetItem *row = new ParentRow;
     row->setText(IdColumn, parentID);
     row->setText(ProgressColumn, QStringLiteral("0%"));
     row->setText(StateColumn, tr("WAITING"));

@@ -36,7 +36,11 @@
 // pair with the ratio of their times; reading is linear when 10 times the
 // text costs about 10 times the time.
 //
-//   bench_queue [rounds] [jobs] [--no-log] [--no-reader] [--no-tab] [--records [--unsealed]] [--keep]
+// "--turns": each turn of the GUI thread's event loop that took 20 ms or
+// more is told on stderr (its event type and receiver), to find what a long
+// block is made of.
+//
+//   bench_queue [rounds] [jobs] [--no-log] [--no-reader] [--no-tab] [--records [--unsealed]] [--keep] [--turns]
 //                                                         (default 5 rounds of 10000 jobs;
 //                                                         --keep leaves the lists and files)
 
@@ -653,12 +657,47 @@ void compareReading(QTextStream &out, const QString &what, const QString &small,
     out.flush();
 }
 
+// Times each event the GUI thread's loop hands out (not those delivered
+// inside another) where "--turns" asks for it.
+class TurnTimingApplication : public QApplication
+{
+public:
+    TurnTimingApplication(int &argc, char **argv)
+        : QApplication(argc, argv)
+        , m_timed(arguments().contains(QStringLiteral("--turns")))
+    {
+    }
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!m_timed || m_depth > 0)
+            return QApplication::notify(receiver, event);
+        // Taken before: the receiver may be gone after (a deferred delete).
+        const int type = event->type();
+        const QString receiverName = QStringLiteral("%1 \"%2\"").arg(
+            QLatin1String(receiver->metaObject()->className()), receiver->objectName());
+        QElapsedTimer clock;
+        clock.start();
+        ++m_depth;
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        const qint64 ms = clock.elapsed();
+        if (ms >= 20)
+            fprintf(stderr, "turn of %lld ms: event %d to %s\n", static_cast<long long>(ms), type,
+                    qPrintable(receiverName));
+        return handled;
+    }
+
+private:
+    const bool m_timed;
+    int m_depth = 0;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TurnTimingApplication app(argc, argv);
     Platform::MemoryCredentialStore credentials;
     Platform::setCredentialStore(&credentials);
     // The window's message road: what the queue logs reaches the log view
