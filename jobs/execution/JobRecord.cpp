@@ -177,11 +177,21 @@ QString Job::toString() const
     const QString values[fieldCount] = {m_id,           m_progress, m_length,  stateText,
                                         m_call,         m_tempPath, m_outputFolder, m_output,
                                         m_options,      m_subJobOutput, m_startTime, m_endTime};
+    // Sized once: a restored queue writes thousands of records anew, and
+    // each growth of the text copies it.
+    const QString separator = fieldSeparator();
+    QString encoded[fieldCount];
+    int size = separator.size() * (fieldCount - 1);
+    for (int i = 0; i < fieldCount; ++i) {
+        encoded[i] = encodeField(values[i], i);
+        size += encoded[i].size();
+    }
     QString text;
+    text.reserve(size);
     for (int i = 0; i < fieldCount; ++i) {
         if (i > 0)
-            text += fieldSeparator();
-        text += encodeField(values[i], i);
+            text += separator;
+        text += encoded[i];
     }
     return text;
 }

@@ -149,6 +149,14 @@ constexpr int carriedBatch = 64;
 
 QByteArray keptText(const QString &text)
 {
+    // Most records are plain ASCII, whose Latin-1 form is its UTF-8 form
+    // and is made to its size at once, without a second copy.
+    const QChar *data = text.constData();
+    const QChar *end = data + text.size();
+    while (data != end && data->unicode() < 0x80)
+        ++data;
+    if (data == end && !text.isEmpty())
+        return text.toLatin1();
     // Copied to its size, not shrunk in place (see RecordPack::deflate).
     const QByteArray bytes = text.toUtf8();
     return QByteArray(bytes.constData(), bytes.size());
