@@ -2343,9 +2343,10 @@ Reading read(const QString &program, const QStringList &arguments, Placement *pl
             pass = arguments.at(i + 1);
         else if (argument.startsWith(QLatin1String("--pass=")))
             pass = argument.mid(7);
-        // The expression only where its words stand: it costs far more than
-        // the look, and a restored queue reads every call of its jobs.
-        else if (argument.contains(QLatin1String("pass=")) && argument.contains(passKey))
+        // The expression only where its words stand, and matched once: it
+        // costs far more than the look, and a restored queue reads every
+        // call of its jobs. No match captures nothing.
+        else if (argument.contains(QLatin1String("pass=")))
             pass = passKey.match(argument).captured(1);
         if (pass == QLatin1String("2") || pass == QLatin1String("3")) {
             for (const QString &stats : qAsConst(reader.statisticsFiles))
