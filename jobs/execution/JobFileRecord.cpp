@@ -85,9 +85,18 @@ ResolvedFolders *ResolvedFolders::current()
 
 QString resolvedPath(const QString &path)
 {
+    // Only an absolute one is kept: a relative one depends on the working
+    // folder as well.
+    ResolvedFolders *known = QDir::isAbsolutePath(path) ? ResolvedFolders::current() : nullptr;
+    const auto it = known ? known->paths.constFind(path) : QHash<QString, QString>::const_iterator();
+    if (known && it != known->paths.cend())
+        return it.value();
     const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     const QString canonical = resolvedFolder(info.path());
-    return info.fileName().isEmpty() ? canonical : QDir(canonical).filePath(info.fileName());
+    const QString resolved = info.fileName().isEmpty() ? canonical : QDir(canonical).filePath(info.fileName());
+    if (known)
+        known->paths.insert(path, resolved);
+    return resolved;
 }
 
 namespace {
