@@ -36,6 +36,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -156,30 +157,40 @@ void JobManager::ListLoad::readAheadTogether(const QVector<QPair<int, bool>> &ba
         readAhead(batch.first().first, batch.first().second);
         return;
     }
-    using Promise = QFutureInterface<std::shared_ptr<Ahead>>;
-    QVector<std::function<std::shared_ptr<Ahead>()>> works;
-    QVector<Promise> promises;
+    // Handed over whole: the task is copied on its way to its thread.
+    struct Together
+    {
+        std::vector<std::function<std::shared_ptr<Ahead>()>> works;
+        std::vector<QFutureInterface<std::shared_ptr<Ahead>>> promises;
+    };
+    auto together = std::make_shared<Together>();
+    together->works.reserve(batch.size());
+    together->promises.reserve(batch.size());
     for (const QPair<int, bool> &job : batch) {
         if (job.first >= jobs.size() || ahead.contains(job.first))
             continue;
-        works << work(job.first, job.second);
-        Promise promise;
-        promise.reportStarted();
-        ahead.insert(job.first, promise.future());
-        promises << promise;
+        together->works.push_back(work(job.first, job.second));
+        together->promises.emplace_back();
+        together->promises.back().reportStarted();
+        ahead.insert(job.first, together->promises.back().future());
     }
-    RecordPack::run([works, promises]() mutable {
+    RecordPack::run([together] {
         const JobFiles::ResolvedFolders resolvedOnce;
-        for (int i = 0; i < works.size(); ++i) {
-            const std::shared_ptr<Ahead> made = works.at(i)();
-            promises[i].reportResult(made);
-            promises[i].reportFinished();
+        for (std::size_t i = 0; i < together->works.size(); ++i) {
+            const std::shared_ptr<Ahead> made = together->works[i]();
+            // Its copies of the job's texts go at once.
+            together->works[i] = nullptr;
+            together->promises[i].reportResult(made);
+            together->promises[i].reportFinished();
         }
     });
 }
 
 std::shared_ptr<JobManager::ListLoad::Ahead> JobManager::ListLoad::madeNow(int job, bool decide)
 {
+    // A look at its folders of its own, apart from the one of its taking
+    // in, as on the packs' threads.
+    const JobFiles::ResolvedFolders resolvedOnce;
     return work(job, decide)();
 }
 
