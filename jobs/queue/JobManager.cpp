@@ -1581,7 +1581,7 @@ bool JobManager::loadStep(int budget)
         // id is queued: one that is stays as it is, or is replaced whole.
         const auto mayDecide = [this, &load](int job) {
             const QString parentId = Job::parentIdOf(load.jobs.at(job).first().id);
-            return !m_parentClients.contains(parentId) && queuedParents({parentId}).isEmpty();
+            return !m_parentClients.contains(parentId) && !m_store.holdsParent(parentId);
         };
         const auto packed = [&load](int job) { return !load.parsed.packs.value(job).isCanceled(); };
         load.scheduled = qMax(load.scheduled, load.nextJob + 1);
@@ -1643,7 +1643,7 @@ bool JobManager::loadStep(int budget)
         }
         // A loaded job replaces a queued job of the same id as a whole, so a
         // record of the file never acts together with records from elsewhere.
-        if (!queuedParents({parentId}).isEmpty()) {
+        if (m_store.holdsParent(parentId)) {
             deleteRecords(subJobIds(parentId));
             emit removeJobs(parentId);
         }
