@@ -1067,7 +1067,7 @@ void readFfmpeg(Reader &reader, const QStringList &arguments)
             continue;
         }
         // "-c:v", "-metadata:s:a:0": the option with a stream specifier.
-        const QString name = argument.section(QLatin1Char(':'), 0, 0);
+        const QString name = argument.left(argument.indexOf(QLatin1Char(':')));
         // Both write files under names ffmpeg makes: each attachment of the
         // input under its own name (the value, where not empty, names it),
         // and a log of the run.
@@ -2237,11 +2237,14 @@ void readGenerally(Reader &reader, const QString &tool, const QStringList &argum
 void defaultStatistics(Reader &reader, const QStringList &arguments, const QString &pass, const QString &named,
                        const QString &defaultName, Kind kind)
 {
+    // Made once: every call of a job's list is read.
+    const QString namedJoined = named + QLatin1Char('=');
+    const QString passJoined = pass + QLatin1Char('=');
     bool passGiven = false;
     for (const QString &argument : arguments) {
-        if (argument == named || argument.startsWith(named + QLatin1Char('=')))
+        if (argument == named || argument.startsWith(namedJoined))
             return;
-        passGiven = passGiven || argument == pass || argument.startsWith(pass + QLatin1Char('='));
+        passGiven = passGiven || argument == pass || argument.startsWith(passJoined);
     }
     if (passGiven)
         take(reader, kind, defaultName);
@@ -2249,7 +2252,8 @@ void defaultStatistics(Reader &reader, const QStringList &arguments, const QStri
 
 QString toolOf(const QString &program)
 {
-    QString name = QFileInfo(program).fileName();
+    // The name after its last separator, as QFileInfo gives it.
+    QString name = program.mid(program.lastIndexOf(QLatin1Char('/')) + 1);
     // A Windows tool (DGIndex) named with its suffix.
     if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         name.chop(4);

@@ -83,11 +83,55 @@ ResolvedFolders *ResolvedFolders::current()
     return currentResolvedFolders;
 }
 
+namespace {
+
+// An absolute path without "." or ".." elements, doubled or trailing
+// separators (as most paths of a job's records are), split at its last
+// separator as QFileInfo splits it; false for any other.
+bool splitCleanPath(const QString &path, QString *folder, QString *name)
+{
+    if (path.size() < 2 || path.at(0) != QLatin1Char('/') || path.endsWith(QLatin1Char('/')))
+        return false;
+    int from = 1;
+    int last = 0;
+    while (from <= path.size()) {
+        int end = path.indexOf(QLatin1Char('/'), from);
+        if (end < 0)
+            end = path.size();
+        const QStringView element = QStringView(path).mid(from, end - from);
+        if (element.isEmpty() || element == QLatin1String(".") || element == QLatin1String(".."))
+            return false;
+        if (end < path.size())
+            last = end;
+        from = end + 1;
+    }
+    *folder = last == 0 ? QStringLiteral("/") : path.left(last);
+    *name = path.mid(last + 1);
+    return true;
+}
+
+} // namespace
+
 QString resolvedPath(const QString &path)
 {
-    const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    const QString canonical = resolvedFolder(info.path());
-    return info.fileName().isEmpty() ? canonical : QDir(canonical).filePath(info.fileName());
+    // Only an absolute one is kept: a relative one depends on the working
+    // folder as well.
+    ResolvedFolders *known = QDir::isAbsolutePath(path) ? ResolvedFolders::current() : nullptr;
+    const auto it = known ? known->paths.constFind(path) : QHash<QString, QString>::const_iterator();
+    if (known && it != known->paths.cend())
+        return it.value();
+    QString folder;
+    QString name;
+    if (!splitCleanPath(path, &folder, &name)) {
+        const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+        folder = info.path();
+        name = info.fileName();
+    }
+    const QString canonical = resolvedFolder(folder);
+    const QString resolved = name.isEmpty() ? canonical : QDir(canonical).filePath(name);
+    if (known)
+        known->paths.insert(path, resolved);
+    return resolved;
 }
 
 namespace {

@@ -32,6 +32,9 @@ public:
 
     static ResolvedFolders *current();
     QHash<QString, QString> folders;
+    // Absolute paths as resolved, from the folders above: a job's records
+    // name the same few files again and again.
+    QHash<QString, QString> paths;
     QStringList homes;
 
 private:

@@ -35,6 +35,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -120,6 +122,11 @@ struct JobManager::ListLoad
     // decide: the restored job's checks may be made ahead (no job of its id
     // is queued); otherwise they are made as it is taken in.
     void readAhead(int job, bool decide);
+    // Short jobs (none packed) made ahead together, one after the other on
+    // one thread, their folders looked at once for all of them: a long list
+    // of short jobs names the same few folders in every job, and together
+    // they take about as long as one restored job's checks.
+    void readAheadTogether(const QVector<QPair<int, bool>> &batch);
     // The same made here and now.
     std::shared_ptr<Ahead> madeNow(int job, bool decide);
     std::function<std::shared_ptr<Ahead>()> work(int job, bool decide) const;
@@ -144,8 +151,46 @@ void JobManager::ListLoad::readAhead(int job, bool decide)
         ahead.insert(job, RecordPack::run(work(job, decide)));
 }
 
+void JobManager::ListLoad::readAheadTogether(const QVector<QPair<int, bool>> &batch)
+{
+    if (batch.size() == 1) {
+        readAhead(batch.first().first, batch.first().second);
+        return;
+    }
+    // Handed over whole: the task is copied on its way to its thread.
+    struct Together
+    {
+        std::vector<std::function<std::shared_ptr<Ahead>()>> works;
+        std::vector<QFutureInterface<std::shared_ptr<Ahead>>> promises;
+    };
+    auto together = std::make_shared<Together>();
+    together->works.reserve(batch.size());
+    together->promises.reserve(batch.size());
+    for (const QPair<int, bool> &job : batch) {
+        if (job.first >= jobs.size() || ahead.contains(job.first))
+            continue;
+        together->works.push_back(work(job.first, job.second));
+        together->promises.emplace_back();
+        together->promises.back().reportStarted();
+        ahead.insert(job.first, together->promises.back().future());
+    }
+    RecordPack::run([together] {
+        const JobFiles::ResolvedFolders resolvedOnce;
+        for (std::size_t i = 0; i < together->works.size(); ++i) {
+            const std::shared_ptr<Ahead> made = together->works[i]();
+            // Its copies of the job's texts go at once.
+            together->works[i] = nullptr;
+            together->promises[i].reportResult(made);
+            together->promises[i].reportFinished();
+        }
+    });
+}
+
 std::shared_ptr<JobManager::ListLoad::Ahead> JobManager::ListLoad::madeNow(int job, bool decide)
 {
+    // A look at its folders of its own, apart from the one of its taking
+    // in, as on the packs' threads.
+    const JobFiles::ResolvedFolders resolvedOnce;
     return work(job, decide)();
 }
 
@@ -174,8 +219,11 @@ JobManager::ListLoad::Ahead JobManager::ListLoad::made(const QFuture<std::shared
                                                         const QString &parentId, bool restore, bool recorded,
                                                         bool decide)
 {
-    // Its folders are looked at once while it is read.
-    const JobFiles::ResolvedFolders resolvedOnce;
+    // Its folders are looked at once while it is read (with those of the
+    // short jobs made together with it).
+    std::optional<JobFiles::ResolvedFolders> resolvedOnce;
+    if (!JobFiles::ResolvedFolders::current())
+        resolvedOnce.emplace();
     CollectedMessages said;
     Ahead made;
     // Earlier work of the same threads: it is made, or being made.
@@ -250,6 +298,8 @@ constexpr int readBatch = 64;
 // more of short ones, so that the threads keep ahead of the taking in.
 constexpr int readAheadJobs = 48;
 constexpr int readAheadShortJobs = 512;
+// Short jobs made ahead together (readAheadTogether).
+constexpr int shortJobsTogether = 16;
 
 // Whether a step from the event loop may go on.
 bool hasTimeLeft(const QElapsedTimer &clock, bool timed)
@@ -1531,16 +1581,30 @@ bool JobManager::loadStep(int budget)
         // id is queued: one that is stays as it is, or is replaced whole.
         const auto mayDecide = [this, &load](int job) {
             const QString parentId = Job::parentIdOf(load.jobs.at(job).first().id);
-            return !m_parentClients.contains(parentId) && queuedParents({parentId}).isEmpty();
+            return !m_parentClients.contains(parentId) && !m_store.holdsParent(parentId);
         };
         const auto packed = [&load](int job) { return !load.parsed.packs.value(job).isCanceled(); };
         load.scheduled = qMax(load.scheduled, load.nextJob + 1);
-        while (!first && load.scheduled < load.jobs.size() && load.scheduled - load.nextJob <= readAheadShortJobs
-               && load.packedAhead < readAheadJobs) {
-            const int job = load.scheduled++;
-            load.packedAhead += packed(job) ? 1 : 0;
-            load.readAhead(job, mayDecide(job));
+        QVector<QPair<int, bool>> together;
+        while (!first && load.scheduled < load.jobs.size()) {
+            const int job = load.scheduled;
+            const bool room = load.scheduled - load.nextJob <= readAheadShortJobs && load.packedAhead < readAheadJobs;
+            // Short jobs go together once begun, so that they don't go one
+            // by one as the jobs are taken in.
+            if (!room && (packed(job) || together.isEmpty()))
+                break;
+            ++load.scheduled;
+            if (packed(job)) {
+                ++load.packedAhead;
+                load.readAhead(job, mayDecide(job));
+                continue;
+            }
+            together << qMakePair(job, mayDecide(job));
+            if (together.size() == shortJobsTogether)
+                load.readAheadTogether(std::exchange(together, {}));
         }
+        if (!together.isEmpty())
+            load.readAheadTogether(together);
         // From the event loop the step ends while the next job is still
         // being made, and the load goes on once it is.
         const QFuture<std::shared_ptr<ListLoad::Ahead>> next = load.ahead.value(load.nextJob);
@@ -1579,7 +1643,7 @@ bool JobManager::loadStep(int budget)
         }
         // A loaded job replaces a queued job of the same id as a whole, so a
         // record of the file never acts together with records from elsewhere.
-        if (!queuedParents({parentId}).isEmpty()) {
+        if (m_store.holdsParent(parentId)) {
             deleteRecords(subJobIds(parentId));
             emit removeJobs(parentId);
         }

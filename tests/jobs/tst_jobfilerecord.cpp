@@ -966,6 +966,12 @@ void TestJobFileRecord::foldersLookedAtOnceResolveAsEachLook_data()
     QTest::newRow("missing folders beneath a link") << "link/new/deeper/a.mkv" << "real/new/deeper/a.mkv" << true;
     QTest::newRow("up from a link") << "link/../real/a.mkv" << "real/a.mkv" << false;
     QTest::newRow("the link itself, left as it is") << "link" << "link" << false;
+    QTest::newRow("doubled separators") << "real//a.mkv" << "real/a.mkv" << false;
+    QTest::newRow("doubled separators after a link") << "link//new/a.mkv" << "real/new/a.mkv" << true;
+    QTest::newRow("a dot element") << "real/./a.mkv" << "real/a.mkv" << false;
+    QTest::newRow("a trailing separator") << "real/" << "real" << false;
+    QTest::newRow("a trailing dot") << "real/." << "real" << false;
+    QTest::newRow("names made of dots") << "real/.../..a" << "real/.../..a" << false;
 }
 
 void TestJobFileRecord::foldersLookedAtOnceResolveAsEachLook()

@@ -851,9 +851,12 @@ void TestJobManager::stoppedJobKeepsOnlyWhatItsStepsStillRead()
 void TestJobManager::heldJobsOfAListAreSaidOnce_data()
 {
     QTest::addColumn<int>("held");
-    QTest::newRow("a few, named one by one") << 2;
-    QTest::newRow("as many as are named") << 5;
-    QTest::newRow("a dozen, in one line") << 12;
+    QTest::addColumn<bool>("inSteps");
+    QTest::newRow("a few, named one by one") << 2 << false;
+    QTest::newRow("as many as are named") << 5 << false;
+    QTest::newRow("a dozen, in one line") << 12 << false;
+    // Its jobs are made ahead, short ones together on one thread.
+    QTest::newRow("a hundred, loaded in steps") << 100 << true;
 }
 
 // The jobs of an older release's list that read files of the user's wait for
@@ -863,6 +866,7 @@ void TestJobManager::heldJobsOfAListAreSaidOnce_data()
 void TestJobManager::heldJobsOfAListAreSaidOnce()
 {
     QFETCH(int, held);
+    QFETCH(bool, inSteps);
     QTemporaryDir folder;
     const QDir root(folder.path());
     QStringList texts;
@@ -876,11 +880,15 @@ void TestJobManager::heldJobsOfAListAreSaidOnce()
                                        job.output()}));
         return job.toString();
     };
-    for (int number = 1; number <= held; ++number) {
+    for (int number = 1; number < held; ++number) {
         films << root.filePath(QStringLiteral("films/day %1.mkv").arg(number));
         texts << record(QStringLiteral("H%1").arg(number), films.last());
     }
-    texts << record(QStringLiteral("K"), root.filePath(QStringLiteral("temp/K/own.mkv")));
+    // The job after K reads in K's folder, which is none of its own.
+    const QString own = root.filePath(QStringLiteral("temp/K/own.mkv"));
+    texts << record(QStringLiteral("K"), own);
+    films << own;
+    texts << record(QStringLiteral("H%1").arg(held), own);
     // As an older release wrote it: no sealed record.
     const QString path = root.filePath(QStringLiteral("older.jobs"));
     QFile file(path);
@@ -890,7 +898,14 @@ void TestJobManager::heldJobsOfAListAreSaidOnce()
 
     MessageRecorder messages;
     auto manager = newManager();
-    QVERIFY(manager->loadJobList(path));
+    if (inSteps) {
+        QSignalSpy loaded(manager.get(), &JobManager::jobListLoaded);
+        manager->loadJobListInSteps(path);
+        QVERIFY(loaded.wait(TestTimeouts::ms(20000)));
+        QCOMPARE(loaded.first(), (QList<QVariant>{path, true}));
+    } else {
+        QVERIFY(manager->loadJobList(path));
+    }
     for (int number = 1; number <= held; ++number) {
         const Job *job = manager->job(QStringLiteral("H%1_01_video").arg(number));
         QVERIFY(job);
