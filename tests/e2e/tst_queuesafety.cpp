@@ -9,6 +9,7 @@
 #include "jobs/queue/JobListText.h"
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
+#include "support/KnownTools.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
 #include "support/RunningProgram.h"
@@ -224,6 +225,9 @@ void TestQueueSafety::init()
     m_out = folder().filePath(QStringLiteral("out"));
     m_temp = folder().filePath(QStringLiteral("temp"));
     QVERIFY(QDir().mkpath(m_settings) && QDir().mkpath(m_out) && QDir().mkpath(m_temp));
+    // Each start knows its tools, as every start after a user's first does:
+    // these are about the queue, not the tool check.
+    QVERIFY(KnownTools::copyInto(folder().filePath(QStringLiteral("config"))));
 }
 
 void TestQueueSafety::writeEncodeDefaults(bool closeAtQueueEnd)
@@ -345,9 +349,9 @@ void TestQueueSafety::terminationEndsALoadQuickly()
     QVERIFY(vidrax.start());
     QVERIFY2(vidrax.waitFor(QStringLiteral("Loading the saved job queue"), TestTimeouts::ms(60000)),
              vidrax.console().constData());
-    // The tool check that starts beside the load has ended once it has written
-    // what it found: no tool of the program runs when the signal comes, so
-    // the time the program takes is its load's alone.
+    // The tools are known from the settings folder, so no tool check runs
+    // beside the load when the signal comes: the time the program takes is
+    // its load's alone.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_settings + QStringLiteral("/toolInfos.xml")),
                              TestTimeouts::ms(120000));
     // Held where it is, the program shows whether its load is still under
@@ -473,8 +477,8 @@ void TestQueueSafety::secondProgramOnTheSettingsFolderEnds()
     RunningProgram first(folder().path());
     QVERIFY(first.start());
     QVERIFY2(first.waitFor(QStringLiteral("Loaded 1 job(s)"), TestTimeouts::ms(60000)), first.console().constData());
-    // Once its tool check has written what it found, it writes nothing
-    // more until it ends.
+    // Its tools known from the settings folder, it writes nothing more
+    // until it ends.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_settings + QStringLiteral("/toolInfos.xml")), TestTimeouts::ms(120000));
 
     // What the first one keeps there, as it is now.
@@ -638,6 +642,7 @@ void TestQueueSafety::killBeforeAStepsOutputWasSeenLosesNothing()
                                            "esac\n"
                                            "exec '" + real + "' \"$@\"\n"));
     QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(KnownTools::copyInto(folder().filePath(QStringLiteral("config")), {{QStringLiteral("x264"), wrapper}}));
 
     RunningProgram vidrax(folder().path());
     vidrax.putFirstOnPath(tools);

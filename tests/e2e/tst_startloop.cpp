@@ -58,8 +58,12 @@ public:
     {
         m_server.setStandardErrorFile(QProcess::nullDevice());
         // "-displayfd": the server picks a free display and names it on
-        // standard output once it takes clients.
+        // standard output once it takes clients. "-noreset": as a session's
+        // server, it stays as it is when its last client leaves, instead of
+        // resetting and compiling its keymap anew (an xkbcomp run) for
+        // every start.
         m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                QStringLiteral("-noreset"),
                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                                                 QStringLiteral("-screen"), QStringLiteral("0"),
                                                 QStringLiteral("640x480x24")});

@@ -494,9 +494,10 @@ void TestStartStop::killInTheFirstHalfSecondLeavesEveryNextStartWorking()
 
 // A user who stops the program while an input is analysed reads one line
 // saying so, not an analysis error, and no further tool starts after the
-// signal. The analysis's ffmpeg is the fake tool, which answers the version
-// check as the installed ffmpeg does and then hangs in the analysis until it
-// is stopped, so the signal always finds the analysis running.
+// signal. The analysis's ffmpeg is the fake tool, which hangs in the
+// analysis until it is stopped, so the signal always finds the analysis
+// running; the start knows its tools, with the fake as ffmpeg, as a start
+// after the user's first does.
 void TestStartStop::stoppedAnalysisIsSaidOnceFakeTool()
 {
     // A transport stream: the analysis reads its stream ids from ffmpeg's
@@ -509,17 +510,7 @@ void TestStartStop::stoppedAnalysisIsSaidOnceFakeTool()
          QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-c:a"),
          QStringLiteral("aac")});
     QVERIFY(!clip.isEmpty());
-    QProcess real;
-    real.start(QStringLiteral("ffmpeg"), {QStringLiteral("-buildconf")});
-    QVERIFY(real.waitForFinished(TestTimeouts::ms(20000)));
-    QString scenario = QStringLiteral("[match -buildconf]\n");
-    const auto addLines = [&scenario](const QByteArray &output, const char *directive) {
-        for (const QByteArray &line : output.split('\n'))
-            scenario += QLatin1String(directive) + QLatin1Char(' ') + QString::fromUtf8(line).replace(QLatin1String("\\"), QLatin1String("\\\\")) + QLatin1Char('\n');
-    };
-    addLines(real.readAllStandardOutput(), "out");
-    addLines(real.readAllStandardError(), "err");
-    scenario += QStringLiteral("[default]\nhang\n");
+    const QString scenario = QStringLiteral("[default]\nhang\n");
 
     QTemporaryDir home;
     QVERIFY(home.isValid());
@@ -533,6 +524,7 @@ void TestStartStop::stoppedAnalysisIsSaidOnceFakeTool()
     QVERIFY(ConversionRun::writeDefaults(home.filePath(QStringLiteral("config/Vidrax")),
                                          runShSettings(home.filePath(QStringLiteral("out")),
                                                        home.filePath(QStringLiteral("temp")))));
+    QVERIFY(KnownTools::copyInto(home.filePath(QStringLiteral("config")), {{QStringLiteral("ffmpeg"), ffmpeg.path()}}));
 
     QProcess program;
     ProgramRun::prepare(program, home.filePath(QStringLiteral("config")), home.path());

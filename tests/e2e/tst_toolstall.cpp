@@ -8,6 +8,7 @@
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/FakeTool.h"
+#include "support/KnownTools.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchFileSystem.h"
@@ -117,6 +118,16 @@ public:
 
     bool start()
     {
+        // The tool check is not what these runs are about: the program starts
+        // as after a user's first start, with the wrappers where the check
+        // would have found them, first on its path.
+        QMap<QString, QString> wrapped;
+        for (const QString &name : {QStringLiteral("x264"), QStringLiteral("ffmpeg"), QStringLiteral("mkvextract")}) {
+            if (QFileInfo::exists(tools + QLatin1Char('/') + name))
+                wrapped.insert(name, tools + QLatin1Char('/') + name);
+        }
+        if (!KnownTools::copyInto(config, wrapped))
+            return false;
         ProgramRun::prepare(m_process, config, m_root.path());
         QProcessEnvironment environment = m_process.processEnvironment();
         environment.insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));

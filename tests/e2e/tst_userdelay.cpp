@@ -20,6 +20,7 @@
 #include "jobs/queue/JobManager.h"
 #include "jobs/queue/VdxJobManagerTab.h"
 #include "support/EndToEndFixture.h"
+#include "support/KnownTools.h"
 #include "support/MessageRecorder.h"
 #include "support/ProgramWindow.h"
 #include "support/SyncMarkers.h"
@@ -184,6 +185,12 @@ void TestUserDelay::initTestCase()
     // No sound until the user adds it.
     const QString settingsFolder = WindowSetUp::savedDefaults(m_dir, QStringLiteral("ignore"), m_output);
     QVERIFY(!settingsFolder.isEmpty());
+    // The window knows its tools, as every start after a user's first does:
+    // the delays are in question, not the tool check.
+    QTemporaryDir known;
+    QVERIFY(known.isValid() && KnownTools::copyInto(known.path()));
+    QVERIFY(QFile::copy(known.filePath(QStringLiteral("Vidrax/toolInfos.xml")),
+                        settingsFolder + QStringLiteral("/toolInfos.xml")));
 
     setPresenter(&m_presenter);
     const QString problem = ProgramWindow::start(m_window, settingsFolder, {}, m_startTime);
