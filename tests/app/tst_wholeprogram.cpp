@@ -1,4 +1,5 @@
 #include "support/FakeTool.h"
+#include "support/KnownTools.h"
 #include "support/TestMedia.h"
 #include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
@@ -173,6 +174,7 @@ void TestWholeProgram::badInputsAreReportedOnceAndTheRunGoesOn()
     const QString good = dir.filePath(QStringLiteral("good.mkv"));
     QVERIFY(QFile::copy(clip, good));
 
+    KnownTools::copyInto(folder + QStringLiteral("/config"));
     QProcess process;
     // The analysis traces show that the run went on; a debug level shows them.
     QVERIFY(start(process, folder,
