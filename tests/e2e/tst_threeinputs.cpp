@@ -13,6 +13,7 @@
 #include "jobs/queue/JobTreeRows.h"
 #include "jobs/queue/VdxJobManagerTab.h"
 #include "support/EndToEndFixture.h"
+#include "support/KnownTools.h"
 #include "support/InputComparison.h"
 #include "support/ProgramWindow.h"
 #include "support/TestMedia.h"
@@ -89,6 +90,7 @@ void TestThreeInputs::initTestCase()
     // No audio until the user chooses its handling.
     const QString settingsFolder = WindowSetUp::savedDefaults(m_dir, QStringLiteral("ignore"), m_output);
     QVERIFY(!settingsFolder.isEmpty());
+    KnownTools::copyIntoSettings(settingsFolder);
 
     setPresenter(&m_presenter);
     const QString problem = ProgramWindow::start(m_window, settingsFolder, {}, m_startTime);
