@@ -183,7 +183,9 @@ void TestThreeInputs::everyResultKeepsItsSound()
     qInfo("screenshot: %s", qPrintable(shot));
 
     // Each result against its own input: picture, both sound tracks and the
-    // subtitle kept, as long as the input, decoding cleanly.
+    // subtitle kept, as long as the input, decoding cleanly. The inputs are
+    // copies of one sample, read once.
+    const InputComparison::MediaFacts input = InputComparison::read(TestMedia::mkvClip());
     for (const QString &clip : qAsConst(m_clips)) {
         QStringList results = QDir(m_output).entryList({QFileInfo(clip).completeBaseName() + QStringLiteral("*.mkv")},
                                                        QDir::Files);
@@ -195,7 +197,7 @@ void TestThreeInputs::everyResultKeepsItsSound()
         for (const InputComparison::StreamFacts &stream : facts.streams)
             streams << stream.type + QLatin1Char(':') + stream.codec;
         qInfo("%s: %s", qPrintable(results.first()), qPrintable(streams.join(QStringLiteral(", "))));
-        const QStringList differences = InputComparison::differences(InputComparison::read(clip), facts, 2);
+        const QStringList differences = InputComparison::differences(input, facts, 2);
         QVERIFY2(differences.isEmpty(), qPrintable(result + QStringLiteral(": ") + differences.join(QStringLiteral("; "))));
     }
 }
