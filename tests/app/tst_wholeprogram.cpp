@@ -303,7 +303,7 @@ void TestWholeProgram::sigtermDuringHungToolLeavesNoProcessFakeTool()
     const QString clip = dir.filePath(QStringLiteral("clip.mkv"));
     QVERIFY(QFile::copy(TestMedia::mkvClip(), clip));
 
-    // The tool check asks for the version; every analysis call hangs.
+    // The tool check would ask for the version; every analysis call hangs.
     const QString tools = dir.filePath(QStringLiteral("tools"));
     QVERIFY(QDir().mkpath(tools));
     FakeTool mediainfo(QStringLiteral("mediainfo"),
@@ -315,6 +315,8 @@ void TestWholeProgram::sigtermDuringHungToolLeavesNoProcessFakeTool()
                        tools);
     VERIFY_FAKE_TOOL(mediainfo);
     QVERIFY(writeMiscIni(folder, "toolPaths=" + QFile::encodeName(tools) + "\n"));
+    // As a start that found it there wrote it.
+    QVERIFY(KnownTools::copyInto(folder + QStringLiteral("/config"), {{QStringLiteral("MediaInfo"), mediainfo.path()}}));
 
     QProcess process;
     QVERIFY(start(process, folder, {clip}));
