@@ -253,7 +253,9 @@ void TestAutoAdd::refusedInputEndsTheRun()
 
     if (jobWaiting) {
         // A first run only adds the job; its queue is saved when it is stopped.
+        // It writes the tool information the second start reads in any case.
         QVERIFY(writeDefaults(run.settings, run.outputFolder, run.tempFolder, ignore));
+        KnownTools::copyInto(run.dir.filePath(QStringLiteral("config")));
         QProcess adding;
         QVERIFY(start(adding, run.dir.path(), QStringLiteral("add"), run.clip));
         QByteArray console;
