@@ -1,5 +1,6 @@
 #include "support/FakeTool.h"
 #include "support/FakeX264.h"
+#include "support/KnownTools.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestNeeds.h"
@@ -103,6 +104,8 @@ private:
         QString outputFolder = dir.filePath(QStringLiteral("out"));
         QString tempFolder = dir.filePath(QStringLiteral("temp"));
         QString settings = dir.filePath(QStringLiteral("config/Vidrax"));
+        // Else the start takes its tools from the saved tool information.
+        bool fullToolCheck = false;
 
         bool prepare()
         {
@@ -119,8 +122,11 @@ private:
             if (!ProgramRun::writeFile(settings + QStringLiteral("/JobManagerModelDefaults.xml"),
                                        "<VidraxModel name=\"JobManagerModel\" version=\"140212\">\n"
                                        " <VidraxData name=\"onQueueFinishedDo\" value=\"close\"/>\n"
-                                       "</VidraxModel>\n")
-                || !start(process, dir.path(), QStringLiteral("addStart"), input))
+                                       "</VidraxModel>\n"))
+                return false;
+            if (!fullToolCheck)
+                KnownTools::copyInto(dir.filePath(QStringLiteral("config")));
+            if (!start(process, dir.path(), QStringLiteral("addStart"), input))
                 return false;
             readUntil(process, console, [] { return false; }, TestTimeouts::ms(120000));
             const bool endedByItself = process.state() == QProcess::NotRunning;
@@ -175,6 +181,7 @@ void TestAutoAdd::convertsTheClipEndToEnd()
     QVERIFY(QDir().mkpath(outputFolder) && QDir().mkpath(tempFolder));
     const QString config = dir.filePath(QStringLiteral("config"));
     QVERIFY(writeDefaults(config + QStringLiteral("/Vidrax"), outputFolder, tempFolder, audioHandling));
+    KnownTools::copyInto(config);
 
     QProcess process;
     QVERIFY(start(process, dir.path(), QStringLiteral("addStart"), clip));
@@ -240,11 +247,15 @@ void TestAutoAdd::refusedInputEndsTheRun()
     REQUIRE_TOOLS(toolsOfARun());
     ClosingRun run;
     QVERIFY(run.prepare());
+    // The fake MP4Box counts only when the tool check finds it.
+    run.fullToolCheck = !damaged;
     const QString ignore = QStringLiteral("ignore");
 
     if (jobWaiting) {
         // A first run only adds the job; its queue is saved when it is stopped.
+        // It writes the tool information the second start reads in any case.
         QVERIFY(writeDefaults(run.settings, run.outputFolder, run.tempFolder, ignore));
+        KnownTools::copyInto(run.dir.filePath(QStringLiteral("config")));
         QProcess adding;
         QVERIFY(start(adding, run.dir.path(), QStringLiteral("add"), run.clip));
         QByteArray console;
@@ -406,6 +417,7 @@ void TestAutoAdd::eachInputsJobStartsAsItIsAnalysed()
                                   "<VidraxModel name=\"JobManagerModel\" version=\"140212\">\n"
                                   " <VidraxData name=\"onQueueFinishedDo\" value=\"close\"/>\n"
                                   "</VidraxModel>\n"));
+    KnownTools::copyInto(run.dir.filePath(QStringLiteral("config")));
     QProcess process;
     ProgramRun::prepare(process, run.dir.filePath(QStringLiteral("config")), run.dir.path());
     process.start(ProgramRun::programPath(),

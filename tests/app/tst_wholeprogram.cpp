@@ -1,4 +1,5 @@
 #include "support/FakeTool.h"
+#include "support/KnownTools.h"
 #include "support/TestMedia.h"
 #include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
@@ -173,6 +174,7 @@ void TestWholeProgram::badInputsAreReportedOnceAndTheRunGoesOn()
     const QString good = dir.filePath(QStringLiteral("good.mkv"));
     QVERIFY(QFile::copy(clip, good));
 
+    KnownTools::copyInto(folder + QStringLiteral("/config"));
     QProcess process;
     // The analysis traces show that the run went on; a debug level shows them.
     QVERIFY(start(process, folder,
@@ -301,7 +303,7 @@ void TestWholeProgram::sigtermDuringHungToolLeavesNoProcessFakeTool()
     const QString clip = dir.filePath(QStringLiteral("clip.mkv"));
     QVERIFY(QFile::copy(TestMedia::mkvClip(), clip));
 
-    // The tool check asks for the version; every analysis call hangs.
+    // The tool check would ask for the version; every analysis call hangs.
     const QString tools = dir.filePath(QStringLiteral("tools"));
     QVERIFY(QDir().mkpath(tools));
     FakeTool mediainfo(QStringLiteral("mediainfo"),
@@ -313,6 +315,8 @@ void TestWholeProgram::sigtermDuringHungToolLeavesNoProcessFakeTool()
                        tools);
     VERIFY_FAKE_TOOL(mediainfo);
     QVERIFY(writeMiscIni(folder, "toolPaths=" + QFile::encodeName(tools) + "\n"));
+    // As a start that found it there wrote it.
+    QVERIFY(KnownTools::copyInto(folder + QStringLiteral("/config"), {{QStringLiteral("MediaInfo"), mediainfo.path()}}));
 
     QProcess process;
     QVERIFY(start(process, folder, {clip}));

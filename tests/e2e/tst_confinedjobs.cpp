@@ -698,8 +698,10 @@ void TestConfinedJobs::dvdRipWithVobSubConverts()
         // A VobSub pair has no picture: its times count from the picture's start.
         return first.toDouble() - (file.endsWith(QLatin1String(".idx")) ? 0 : start.standardOutput.trimmed().toDouble());
     };
-    QVERIFY2(qAbs(firstEvent(result) - firstEvent(input)) < 0.05,
-             qPrintable(QStringLiteral("%1 against %2").arg(firstEvent(result)).arg(firstEvent(input))));
+    const double resultEvent = firstEvent(result);
+    const double inputEvent = firstEvent(input);
+    QVERIFY2(qAbs(resultEvent - inputEvent) < 0.05,
+             qPrintable(QStringLiteral("%1 against %2").arg(resultEvent).arg(inputEvent)));
     QVERIFY2(!console.contains("could not be confined"), console.constData());
 }
 

@@ -5,6 +5,7 @@
 // its own result under its own name, and nothing is written elsewhere.
 #include "calls/FFmpegCallFixtures.h"
 #include "support/EndToEndFixture.h"
+#include "support/KnownTools.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -82,6 +83,7 @@ void TestFaultsInput::badInputsAmongGoodOnes()
                       " <VidraxData name=\"onQueueFinishedDo\" value=\"close\"/>\n"
                       "</VidraxModel>\n"));
 
+    KnownTools::copyInto(dir.filePath(QStringLiteral("config")));
     QProcess process;
     process.setProcessEnvironment(ProgramRun::environmentFor(dir.path()));
     process.setWorkingDirectory(dir.path());

@@ -9,6 +9,7 @@
 // with a failure code and leaves the user's own files as they were.
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
+#include "support/KnownTools.h"
 #include "support/OtherUser.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
@@ -70,9 +71,13 @@ public:
     }
 
     // Starts the program (as user when not 0) and waits for it to end by
-    // itself; false when it had to be killed.
+    // itself; false when it had to be killed. The start takes its tools from
+    // the saved tool information (toolsAt: those of the test's own) unless
+    // fullToolCheck is set.
     bool run(int limitMs, const QString &pathFront = QString(), uid_t user = 0)
     {
+        if (!fullToolCheck)
+            KnownTools::copyInto(config, toolsAt);
         QProcess process;
         ProgramRun::prepare(process, config, m_root.path());
         QProcessEnvironment environment = process.processEnvironment();
@@ -109,6 +114,8 @@ public:
     QString settings = config + QStringLiteral("/Vidrax");
     QString clip = in + QStringLiteral("/clip.mkv");
     QString result = out + QStringLiteral("/clip.mkv");
+    QMap<QString, QString> toolsAt;
+    bool fullToolCheck = false;
     QByteArray console;
     int exitCode = -1;
 };
@@ -188,6 +195,7 @@ void TestFaultsOutputs::failedMuxLeavesNothingUnderTheOutputName()
                                       "kill -9 $$\n"));
         QVERIFY(QFile::setPermissions(tools + QStringLiteral("/mkvmerge"),
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        run.toolsAt.insert(QStringLiteral("mkvmerge"), tools + QStringLiteral("/mkvmerge"));
     }
     const QString usersOut = run.out + QStringLiteral("/notes.txt");
     const QString usersTemp = run.temp + QStringLiteral("/notes.txt");
@@ -268,6 +276,8 @@ void TestFaultsOutputs::fullSettingsFolderEndsWithFailureAndNoToolLeft()
 {
     ProgramCase run;
     QVERIFY(run.make());
+    // The tool check's own save is one of the writes that must fail.
+    run.fullToolCheck = true;
     ScratchFileSystem small(run.config, 256);
     if (!small.isMounted())
         QSKIP(qPrintable(small.errorString()));

@@ -21,6 +21,7 @@
 #include "support/EndToEndFixture.h"
 #include "support/FakeTool.h"
 #include "support/FakeX264.h"
+#include "support/KnownTools.h"
 #include "support/MainWindowTestJobs.h"
 #include "support/ProgramRun.h"
 #include "support/TestMainWindow.h"
@@ -50,7 +51,8 @@ QStringList heldNamesIn(const QString &folder)
     return names;
 }
 
-// One run of the real program on the test's folders.
+// One run of the real program on the test's folders, its tools (the fake
+// x264 among them) taken from the saved tool information.
 struct Program
 {
     QProcess process;
@@ -58,6 +60,7 @@ struct Program
 
     bool start(const QString &home, const QStringList &arguments)
     {
+        KnownTools::copyInto(home + QStringLiteral("/config"));
         ProgramRun::prepare(process, home + QStringLiteral("/config"), home);
         process.start(ProgramRun::programPath(), arguments);
         return process.waitForStarted(TestTimeouts::ms(10000));

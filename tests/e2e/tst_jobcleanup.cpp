@@ -19,6 +19,7 @@
 #include "support/EndToEndFixture.h"
 #include "support/FakeTool.h"
 #include "support/FakeX264.h"
+#include "support/KnownTools.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
 #include "support/SavedFileRecords.h"
@@ -134,7 +135,8 @@ bool pointListAtUsersFiles(const QString &listPath, const QStringList &users)
     return !running.isEmpty() && ProgramRun::writeFile(listPath, mark + pieces.join(JobListText::separator()).toUtf8());
 }
 
-// One run of the program on the test's folders; what it printed.
+// One run of the program on the test's folders; what it printed. It takes
+// its tools from the saved tool information, the fake x264 among them.
 struct Program
 {
     QProcess process;
@@ -142,6 +144,7 @@ struct Program
 
     bool start(const QString &home, const QStringList &arguments)
     {
+        KnownTools::copyInto(home + QStringLiteral("/config"));
         ProgramRun::prepare(process, home + QStringLiteral("/config"), home);
         process.start(ProgramRun::programPath(), arguments);
         return process.waitForStarted(TestTimeouts::ms(10000));

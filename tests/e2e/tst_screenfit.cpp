@@ -6,6 +6,7 @@
 #include "core/tables/ResourceTables.h"
 #include "gui/VidraxMainWindow.h"
 #include "input/maintab/VdxMainTab.h"
+#include "support/KnownTools.h"
 #include "support/TestMedia.h"
 #include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
@@ -440,6 +441,8 @@ void TestScreenFit::restartOnASmallerScreen()
     QString output;
     const QString settings = WindowSetUp::savedDefaults(dir, QStringLiteral("auto add (all)"), output);
     QVERIFY(!settings.isEmpty());
+    // The user has worked before: the tools are known from the last start.
+    KnownTools::copyIntoSettings(settings);
     const QString sample = TestMedia::mkvClip();
     QVERIFY(!sample.isEmpty());
     const QString clip = dir.filePath(QStringLiteral("clip.mkv"));

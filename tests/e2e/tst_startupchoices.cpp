@@ -1,5 +1,6 @@
 #include "support/EndToEndFixture.h"
 #include "support/ConversionRun.h"
+#include "support/KnownTools.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -40,10 +41,14 @@ struct ChoicesRun
 };
 
 // "Vidrax -autoAdd addStart -- <inputs>" in dir, with its settings below
-// dir/config, waited for until it closes itself.
+// dir/config, waited for until it closes itself. On a search path of the
+// test's own the program checks its tools itself, else it takes them from
+// the saved tool information.
 ChoicesRun runProgram(const QTemporaryDir &dir, const QStringList &inputs, const QString &path = QString())
 {
     ChoicesRun run;
+    if (path.isEmpty())
+        KnownTools::copyInto(dir.filePath(QStringLiteral("config")));
     QProcess program;
     ProgramRun::prepare(program, dir.filePath(QStringLiteral("config")), dir.path());
     if (!path.isEmpty()) {

@@ -13,6 +13,7 @@
 #include "jobs/queue/JobTreeRows.h"
 #include "jobs/queue/VdxJobManagerTab.h"
 #include "support/EndToEndFixture.h"
+#include "support/KnownTools.h"
 #include "support/InputComparison.h"
 #include "support/ProgramWindow.h"
 #include "support/TestMedia.h"
@@ -89,6 +90,7 @@ void TestThreeInputs::initTestCase()
     // No audio until the user chooses its handling.
     const QString settingsFolder = WindowSetUp::savedDefaults(m_dir, QStringLiteral("ignore"), m_output);
     QVERIFY(!settingsFolder.isEmpty());
+    KnownTools::copyIntoSettings(settingsFolder);
 
     setPresenter(&m_presenter);
     const QString problem = ProgramWindow::start(m_window, settingsFolder, {}, m_startTime);
@@ -181,7 +183,9 @@ void TestThreeInputs::everyResultKeepsItsSound()
     qInfo("screenshot: %s", qPrintable(shot));
 
     // Each result against its own input: picture, both sound tracks and the
-    // subtitle kept, as long as the input, decoding cleanly.
+    // subtitle kept, as long as the input, decoding cleanly. The inputs are
+    // copies of one sample, read once.
+    const InputComparison::MediaFacts input = InputComparison::read(TestMedia::mkvClip());
     for (const QString &clip : qAsConst(m_clips)) {
         QStringList results = QDir(m_output).entryList({QFileInfo(clip).completeBaseName() + QStringLiteral("*.mkv")},
                                                        QDir::Files);
@@ -193,7 +197,7 @@ void TestThreeInputs::everyResultKeepsItsSound()
         for (const InputComparison::StreamFacts &stream : facts.streams)
             streams << stream.type + QLatin1Char(':') + stream.codec;
         qInfo("%s: %s", qPrintable(results.first()), qPrintable(streams.join(QStringLiteral(", "))));
-        const QStringList differences = InputComparison::differences(InputComparison::read(clip), facts, 2);
+        const QStringList differences = InputComparison::differences(input, facts, 2);
         QVERIFY2(differences.isEmpty(), qPrintable(result + QStringLiteral(": ") + differences.join(QStringLiteral("; "))));
     }
 }

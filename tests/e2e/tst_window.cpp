@@ -21,6 +21,7 @@
 #include "jobs/queue/JobTreeRows.h"
 #include "jobs/queue/VdxJobManagerTab.h"
 #include "support/EndToEndFixture.h"
+#include "support/KnownTools.h"
 #include "support/MainWindowTestJobs.h"
 #include "support/ProgramWindow.h"
 #include "support/TestMedia.h"
@@ -386,6 +387,7 @@ void TestWindow::initTestCase()
     // Every audio stream kept.
     const QString settingsFolder = WindowSetUp::savedDefaults(m_dir, QStringLiteral("auto add (all)"), m_output);
     QVERIFY(!settingsFolder.isEmpty());
+    KnownTools::copyIntoSettings(settingsFolder);
 
     // As main builds it, with the clip given on the command line.
     setPresenter(&m_presenter);

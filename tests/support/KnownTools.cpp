@@ -156,4 +156,13 @@ bool copyInto(const QString &configFolder, const QMap<QString, QString> &toolsAt
     return ProgramRun::writeFile(target, content.toUtf8());
 }
 
+bool copyIntoSettings(const QString &settingsFolder)
+{
+    QTemporaryDir config;
+    const QString target = settingsFolder + QLatin1Char('/') + QLatin1String(fileName);
+    QFile::remove(target);
+    return config.isValid() && copyInto(config.path())
+           && QFile::copy(config.filePath(QStringLiteral("Vidrax/")) + QLatin1String(fileName), target);
+}
+
 } // namespace KnownTools

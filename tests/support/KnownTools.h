@@ -24,4 +24,9 @@ namespace KnownTools {
 // (one Debian lacks) keeps its empty entry: false if toolsAt names one.
 bool copyInto(const QString &configFolder, const QMap<QString, QString> &toolsAt = {});
 
+// The same for a window test's start that is pointed at its settings folder
+// itself (no "Vidrax" below a config folder), with the tools of the search
+// path.
+bool copyIntoSettings(const QString &settingsFolder);
+
 } // namespace KnownTools
