@@ -187,10 +187,7 @@ void TestUserDelay::initTestCase()
     QVERIFY(!settingsFolder.isEmpty());
     // The window knows its tools, as every start after a user's first does:
     // the delays are in question, not the tool check.
-    QTemporaryDir known;
-    QVERIFY(known.isValid() && KnownTools::copyInto(known.path()));
-    QVERIFY(QFile::copy(known.filePath(QStringLiteral("Vidrax/toolInfos.xml")),
-                        settingsFolder + QStringLiteral("/toolInfos.xml")));
+    QVERIFY(KnownTools::copyIntoSettings(settingsFolder));
 
     setPresenter(&m_presenter);
     const QString problem = ProgramWindow::start(m_window, settingsFolder, {}, m_startTime);
