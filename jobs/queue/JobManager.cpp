@@ -251,6 +251,30 @@ constexpr int readBatch = 64;
 constexpr int readAheadJobs = 48;
 constexpr int readAheadShortJobs = 512;
 
+// Futures let go of per turn of the event loop once a list is in.
+constexpr int releaseSlice = 4096;
+
+// Lets go of a long list's futures (one per job) a slice per turn: all at
+// once, their freeing and the heap's sorting of what they leave held the
+// window for a tenth of a second. What is left goes with owner.
+template <typename T>
+void releaseInSlices(QVector<T> &&items, QObject *owner)
+{
+    if (items.size() <= releaseSlice)
+        return;
+    const auto held = std::make_shared<QVector<T>>(std::move(items));
+    auto *timer = new QTimer(owner);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, held] {
+        held->resize(qMax(0, held->size() - releaseSlice));
+        if (held->isEmpty()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
 // Whether a step from the event loop may go on.
 bool hasTimeLeft(const QElapsedTimer &clock, bool timed)
 {
@@ -1851,4 +1875,5 @@ void JobManager::endLoad(bool accepted)
     if (load->show.filedJobs() > 0 && (!load->restoring || load->reset || !whole))
         emit queueChanged();
     emit jobListLoaded(load->path, accepted && whole);
+    releaseInSlices(std::move(load->parsed.packs), this);
 }
