@@ -256,11 +256,12 @@ constexpr int releaseSlice = 4096;
 
 // Lets go of a long list's futures (one per job) a slice per turn: all at
 // once, their freeing and the heap's sorting of what they leave held the
-// window for a tenth of a second. What is left goes with owner.
+// window for a tenth of a second. What is left goes with owner. Short
+// lists take the same road, in one turn.
 template <typename T>
 void releaseInSlices(QVector<T> &&items, QObject *owner)
 {
-    if (items.size() <= releaseSlice)
+    if (items.isEmpty())
         return;
     const auto held = std::make_shared<QVector<T>>(std::move(items));
     auto *timer = new QTimer(owner);
