@@ -1586,8 +1586,11 @@ bool JobManager::loadStep(int budget)
         const QVector<JobListText::ParsedRecord> texts = std::move(load.jobs[load.nextJob]);
         load.jobs[load.nextJob] = QVector<JobListText::ParsedRecord>();
         const std::shared_ptr<const RecordPack> pack = load.parsed.packOf(load.nextJob);
+        // One empty future stands for every pack taken: a new one each would
+        // leave a long list a hundred thousand of them to free at its end.
+        static const QFuture<std::shared_ptr<const RecordPack>> noPack;
         if (pack)
-            load.parsed.packs[load.nextJob] = QFuture<std::shared_ptr<const RecordPack>>();
+            load.parsed.packs[load.nextJob] = noPack;
         ++load.nextJob;
         const QString parentId = Job::parentIdOf(texts.first().id);
         m_takenIn = TakenIn{parentId, QString(), JobFileRecord()};
