@@ -301,6 +301,31 @@ constexpr int readAheadShortJobs = 512;
 // Short jobs made ahead together (readAheadTogether).
 constexpr int shortJobsTogether = 16;
 
+// Futures let go of per turn of the event loop once a list is in.
+constexpr int releaseSlice = 4096;
+
+// Lets go of a long list's futures (one per job) a slice per turn: all at
+// once, their freeing and the heap's sorting of what they leave held the
+// window for a tenth of a second. What is left goes with owner. Short
+// lists take the same road, in one turn.
+template <typename T>
+void releaseInSlices(QVector<T> &&items, QObject *owner)
+{
+    if (items.isEmpty())
+        return;
+    const auto held = std::make_shared<QVector<T>>(std::move(items));
+    auto *timer = new QTimer(owner);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, held] {
+        held->resize(qMax(0, held->size() - releaseSlice));
+        if (held->isEmpty()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
 // Whether a step from the event loop may go on.
 bool hasTimeLeft(const QElapsedTimer &clock, bool timed)
 {
@@ -1625,8 +1650,11 @@ bool JobManager::loadStep(int budget)
         const QVector<JobListText::ParsedRecord> texts = std::move(load.jobs[load.nextJob]);
         load.jobs[load.nextJob] = QVector<JobListText::ParsedRecord>();
         const std::shared_ptr<const RecordPack> pack = load.parsed.packOf(load.nextJob);
+        // One empty future stands for every pack taken: a new one each would
+        // leave a long list a hundred thousand of them to free at its end.
+        static const QFuture<std::shared_ptr<const RecordPack>> noPack;
         if (pack)
-            load.parsed.packs[load.nextJob] = QFuture<std::shared_ptr<const RecordPack>>();
+            load.parsed.packs[load.nextJob] = noPack;
         ++load.nextJob;
         const QString parentId = Job::parentIdOf(texts.first().id);
         m_takenIn = TakenIn{parentId, QString(), JobFileRecord()};
@@ -1915,4 +1943,5 @@ void JobManager::endLoad(bool accepted)
     if (load->show.filedJobs() > 0 && (!load->restoring || load->reset || !whole))
         emit queueChanged();
     emit jobListLoaded(load->path, accepted && whole);
+    releaseInSlices(std::move(load->parsed.packs), this);
 }

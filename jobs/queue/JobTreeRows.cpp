@@ -327,9 +327,12 @@ QTreeWidgetItem *VdxJobManagerTab::createParentRow(const QString &parentID, cons
         m_waitingRows.append(row);
         // Each batch joining the tree lays all of it out again: batches as
         // large as the tree so far keep that to a few times in all, and one
-        // each half second lets the queue be seen filling.
-        const int batch = qMax(256, tree->topLevelItemCount());
-        if (m_waitingRows.size() >= batch || m_rowsShown.elapsed() >= 500)
+        // each half second lets the queue be seen filling. A tree of more
+        // than 50,000 rows (some 15 ms to lay out) waits longer in
+        // proportion, so its layouts keep to a few hundredths of the load.
+        const int rows = tree->topLevelItemCount();
+        const int batch = qMax(256, rows);
+        if (m_waitingRows.size() >= batch || m_rowsShown.elapsed() >= qMax(500, rows / 100))
             showWaitingRows();
         return row;
     }
