@@ -512,8 +512,10 @@ void TestMainWindow::autosaveFollowsTheQueue()
 
     auto again = makeWindow();
     again->loadAutosavedJobs();
+    // The list loads in steps from the event loop; a loaded machine can
+    // leave even two jobs for the next turn.
+    QTRY_COMPARE_WITH_TIMEOUT(again->jobTab()->jobCount(), 2, TestTimeouts::ms(10000));
     QCOMPARE(again->jobManager()->jobIds(), (QStringList{QStringLiteral("j1_01_video"), QStringLiteral("j2_01_video")}));
-    QCOMPARE(again->jobTab()->jobCount(), 2);
 }
 
 void TestMainWindow::queueEndPowersOffThroughThePowerService()

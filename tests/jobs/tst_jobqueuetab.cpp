@@ -886,7 +886,8 @@ void TestJobQueueTab::jobListDialogs()
     presenter.fileAnswers << file + QStringLiteral(".jobs");
     queue.click("loadPushButton");
     QCOMPARE(loads.count(), 1);
-    QCOMPARE(queue.tab->jobCount(), 1);
+    // The list loads in steps from the event loop.
+    QTRY_COMPARE_WITH_TIMEOUT(queue.tab->jobCount(), 1, TestTimeouts::ms(10000));
     QCOMPARE(queue.state(QStringLiteral("A")), QStringLiteral("WAITING"));
 
     // A sound is chosen through the same presenter; cancelling clears it.
