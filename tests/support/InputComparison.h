@@ -272,22 +272,29 @@ inline void readPacketSpans(const QJsonArray &packets, QList<StreamFacts> &strea
 
 } // namespace Detail
 
-inline MediaFacts read(const QString &path)
+// What ffprobe tells of the file's format, its streams (every field) and
+// their packets, as one JSON object; empty where problem says why. One probe
+// for all: each ffprobe start costs more than reading a few seconds of
+// packets, and a probe of an unchanged file is answered from the first.
+inline QJsonObject probe(const QString &path, QString *problem = nullptr)
 {
-    MediaFacts facts;
-    facts.path = path;
-    // One probe for the streams and their packets: each ffprobe start costs
-    // more than reading a few seconds of packets.
     const QByteArray text =
         toolOutput(QStringLiteral("ffprobe"),
                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"),
                     QStringLiteral("-show_streams"), QStringLiteral("-show_entries"),
                     QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time,size"), QStringLiteral("-of"),
                     QStringLiteral("json"), path},
-                   &facts.problem);
+                   problem);
+    return QJsonDocument::fromJson(text).object();
+}
+
+inline MediaFacts read(const QString &path)
+{
+    MediaFacts facts;
+    facts.path = path;
+    const QJsonObject probe = InputComparison::probe(path, &facts.problem);
     if (!facts.valid())
         return facts;
-    const QJsonObject probe = QJsonDocument::fromJson(text).object();
     facts.duration = Detail::number(probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")));
     for (const QJsonValue &value : probe.value(QStringLiteral("streams")).toArray()) {
         const QJsonObject stream = value.toObject();
