@@ -272,8 +272,8 @@ inline void readPacketSpans(const QJsonArray &packets, QList<StreamFacts> &strea
 
 } // namespace Detail
 
-// What ffprobe tells of the file's format, its streams (every field) and
-// their packets, as one JSON object; empty where problem says why. One probe
+// What ffprobe tells of the file's format, its streams (every field), its
+// chapters and the streams' packets, as one JSON object; empty where problem says why. One probe
 // for all: each ffprobe start costs more than reading a few seconds of
 // packets, and a probe of an unchanged file is answered from the first.
 inline QJsonObject probe(const QString &path, QString *problem = nullptr)
@@ -281,7 +281,7 @@ inline QJsonObject probe(const QString &path, QString *problem = nullptr)
     const QByteArray text =
         toolOutput(QStringLiteral("ffprobe"),
                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"),
-                    QStringLiteral("-show_streams"), QStringLiteral("-show_entries"),
+                    QStringLiteral("-show_streams"), QStringLiteral("-show_chapters"), QStringLiteral("-show_entries"),
                     QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time,size"), QStringLiteral("-of"),
                     QStringLiteral("json"), path},
                    problem);
