@@ -164,21 +164,28 @@ QList<double> frameTimes(const QString &path)
     return times;
 }
 
-// The packet times of the first stream of a kind ("v", "s"), in seconds,
-// in order.
-QList<double> packetTimes(const QString &path, const char *kind)
+// The first stream of a kind ("video", "subtitle") in the file's probe.
+QJsonObject firstStream(const QJsonObject &probe, const QString &kind)
 {
-    const QByteArray text = InputComparison::toolOutput(
-        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                                    QLatin1String(kind) + QStringLiteral(":0"), QStringLiteral("-show_entries"),
-                                    QStringLiteral("packet=pts_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
-                                    path});
+    for (const QJsonValue &stream : probe.value(QStringLiteral("streams")).toArray()) {
+        if (stream.toObject().value(QStringLiteral("codec_type")).toString() == kind)
+            return stream.toObject();
+    }
+    return QJsonObject();
+}
+
+// The packet times of the first stream of a kind ("video", "subtitle"), in
+// seconds, in order; from the probe that reads the file's streams.
+QList<double> packetTimes(const QString &path, const QString &kind)
+{
+    const QJsonObject probe = InputComparison::probe(path);
+    const QJsonValue index = firstStream(probe, kind).value(QStringLiteral("index"));
     QList<double> times;
-    for (const QByteArray &line : text.split('\n')) {
+    for (const QJsonValue &value : probe.value(QStringLiteral("packets")).toArray()) {
+        const QJsonObject packet = value.toObject();
         bool ok = false;
-        // Side data follows the time on the packet's line.
-        const double time = line.split(',').value(0).trimmed().toDouble(&ok);
-        if (ok)
+        const double time = packet.value(QStringLiteral("pts_time")).toString().toDouble(&ok);
+        if (index.isDouble() && packet.value(QStringLiteral("stream_index")) == index && ok)
             times << time;
     }
     std::sort(times.begin(), times.end());
@@ -191,9 +198,9 @@ QList<double> packetTimes(const QString &path, const char *kind)
 // a tick after the one before; Matroska holds the set as one.
 QList<double> eventsAgainstThePicture(const QString &path, const QString &pictureFile = QString())
 {
-    const QList<double> pictures = packetTimes(pictureFile.isEmpty() ? path : pictureFile, "v");
+    const QList<double> pictures = packetTimes(pictureFile.isEmpty() ? path : pictureFile, QStringLiteral("video"));
     QList<double> events;
-    for (const double packet : packetTimes(path, "s")) {
+    for (const double packet : packetTimes(path, QStringLiteral("subtitle"))) {
         const double event = packet - pictures.value(0);
         if (events.isEmpty() || event - events.last() > 0.010)
             events << event;
@@ -201,14 +208,15 @@ QList<double> eventsAgainstThePicture(const QString &path, const QString &pictur
     return events;
 }
 
+// A field of the first video stream, as the probe that reads the file's
+// streams gives it; "unknown" where it leaves the field out, as ffprobe
+// names an unset one in its plain output.
 QString videoValue(const QString &path, const char *entry)
 {
-    const QByteArray text = InputComparison::toolOutput(
-        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                                    QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                                    QStringLiteral("stream=") + QLatin1String(entry), QStringLiteral("-of"),
-                                    QStringLiteral("default=nw=1:nk=1"), path});
-    return QString::fromUtf8(text).trimmed();
+    const QJsonValue value = firstStream(InputComparison::probe(path), QStringLiteral("video")).value(QLatin1String(entry));
+    if (value.isUndefined())
+        return QStringLiteral("unknown");
+    return value.isDouble() ? QString::number(value.toDouble()) : value.toString();
 }
 
 } // namespace

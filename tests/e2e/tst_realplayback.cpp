@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPair>
 #include <QRegularExpression>
 #include <QtTest>
@@ -407,11 +409,7 @@ void TestRealPlayback::playsAsTheSourcePlays()
     } else
         QVERIFY2(run.saidOf("has ordered chapters") == 0, run.console.right(3000).constData());
     if (chapters >= 0) {
-        const QByteArray listed = InputComparison::toolOutput(
-            QStringLiteral("ffprobe"),
-            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_chapters"), QStringLiteral("-of"),
-             QStringLiteral("csv"), output});
-        QCOMPARE(int(listed.count("chapter,")), chapters);
+        QCOMPARE(InputComparison::probe(output).value(QStringLiteral("chapters")).toArray().size(), chapters);
     }
     if (music) {
         // The sound whole, and the album's tags as the source has them.
@@ -421,12 +419,15 @@ void TestRealPlayback::playsAsTheSourcePlays()
         QCOMPARE(int(result.ofType(QStringLiteral("audio")).size()), audioTracks);
         QVERIFY2(std::abs(result.duration - source.duration) <= 0.2,
                  qPrintable(QStringLiteral("%1 s, the source %2 s").arg(result.duration).arg(source.duration)));
-        const QString tags = QString::fromUtf8(InputComparison::toolOutput(
-                                                   QStringLiteral("ffprobe"),
-                                                   {QStringLiteral("-v"), QStringLiteral("error"),
-                                                    QStringLiteral("-show_entries"), QStringLiteral("format_tags"),
-                                                    QStringLiteral("-of"), QStringLiteral("flat"), output}))
-                                 .toLower();
+        // Each as key="value", from the probe that read the streams.
+        QString tags;
+        const QJsonObject formatTags = InputComparison::probe(output)
+                                           .value(QStringLiteral("format"))
+                                           .toObject()
+                                           .value(QStringLiteral("tags"))
+                                           .toObject();
+        for (auto tag = formatTags.constBegin(); tag != formatTags.constEnd(); ++tag)
+            tags += (tag.key() + QStringLiteral("=\"") + tag.value().toString() + QStringLiteral("\"\n")).toLower();
         for (const char *tag : {"artist=\"some band\"", "album=\"some album\"", "date=\"2001\"", "genre=\"rock\""})
             QVERIFY2(tags.contains(QLatin1String(tag)), qPrintable(tags));
         return;

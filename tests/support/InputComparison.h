@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -21,6 +22,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVector>
 
 #include <algorithm>
@@ -270,22 +272,29 @@ inline void readPacketSpans(const QJsonArray &packets, QList<StreamFacts> &strea
 
 } // namespace Detail
 
+// What ffprobe tells of the file's format, its streams (every field), its
+// chapters and the streams' packets, as one JSON object; empty where problem says why. One probe
+// for all: each ffprobe start costs more than reading a few seconds of
+// packets, and a probe of an unchanged file is answered from the first.
+inline QJsonObject probe(const QString &path, QString *problem = nullptr)
+{
+    const QByteArray text =
+        toolOutput(QStringLiteral("ffprobe"),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"),
+                    QStringLiteral("-show_streams"), QStringLiteral("-show_chapters"), QStringLiteral("-show_entries"),
+                    QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time,size"), QStringLiteral("-of"),
+                    QStringLiteral("json"), path},
+                   problem);
+    return QJsonDocument::fromJson(text).object();
+}
+
 inline MediaFacts read(const QString &path)
 {
     MediaFacts facts;
     facts.path = path;
-    // One probe for the streams and their packets: each ffprobe start costs
-    // more than reading a few seconds of packets.
-    const QByteArray text =
-        toolOutput(QStringLiteral("ffprobe"),
-                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"),
-                    QStringLiteral("-show_streams"), QStringLiteral("-show_entries"),
-                    QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time,size"), QStringLiteral("-of"),
-                    QStringLiteral("json"), path},
-                   &facts.problem);
+    const QJsonObject probe = InputComparison::probe(path, &facts.problem);
     if (!facts.valid())
         return facts;
-    const QJsonObject probe = QJsonDocument::fromJson(text).object();
     facts.duration = Detail::number(probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")));
     for (const QJsonValue &value : probe.value(QStringLiteral("streams")).toArray()) {
         const QJsonObject stream = value.toObject();
@@ -363,6 +372,105 @@ inline QList<StreamFacts> keptSubtitles(const MediaFacts &output, QString *probl
     return kept;
 }
 
+namespace Detail {
+
+// What one decoding pass over a file gave: what ffmpeg reported while it
+// decoded every video and audio stream, the pictures asked for and each
+// audio track as mono samples. The checks of a result would otherwise start
+// ffmpeg once for each, and a start costs more than decoding a short clip.
+struct DecodedFile
+{
+    QString state; // the file's size and time when it was decoded
+    QString problem;
+    bool decodeChecked = false; // errors holds what decoding every stream reported
+    QByteArray errors;
+    QHash<QString, QByteArray> pictures; // by time, as pictureTime writes it
+    QVector<QByteArray> samples;        // per audio track
+};
+
+inline QHash<QString, DecodedFile> &decodedFiles()
+{
+    static QHash<QString, DecodedFile> files;
+    return files;
+}
+
+inline QString fileState(const QString &path)
+{
+    const QFileInfo file(path);
+    return QString::number(file.size()) + QLatin1Char(' ') + QString::number(file.lastModified().toMSecsSinceEpoch());
+}
+
+inline QString pictureTime(double seconds)
+{
+    return QString::number(seconds, 'f', 3);
+}
+
+// The pass over an unchanged file that was decoded before; null when there
+// is none.
+inline const DecodedFile *decoded(const QString &path)
+{
+    const auto known = decodedFiles().constFind(path);
+    return known != decodedFiles().constEnd() && known->state == fileState(path) ? &*known : nullptr;
+}
+
+constexpr int soundRate = 48000;
+
+inline QStringList pictureArguments(double seconds)
+{
+    return {QStringLiteral("-ss"), pictureTime(seconds), QStringLiteral("-map"), QStringLiteral("0:v:0"),
+            QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-vf"),
+            QStringLiteral("scale=16:16:flags=area,format=gray"), QStringLiteral("-f"), QStringLiteral("rawvideo")};
+}
+
+inline QStringList soundArguments(int audioTrack)
+{
+    return {QStringLiteral("-map"), QStringLiteral("0:a:%1").arg(audioTrack), QStringLiteral("-ac"), QStringLiteral("1"),
+            QStringLiteral("-ar"), QString::number(soundRate), QStringLiteral("-f"), QStringLiteral("s16le")};
+}
+
+// Decodes the file once, unless it was, for everything the checks below
+// read of it: the decode check's pass, the pictures at the given times and
+// each audio track's samples, as outputs of one ffmpeg run. Where the decode
+// check is not asked for, a file with nothing else to read is left alone.
+inline void decodeOnce(const MediaFacts &facts, const QList<double> &pictureTimes, bool decodeCheck = true)
+{
+    if (!facts.valid() || decoded(facts.path))
+        return;
+    if (!decodeCheck && facts.ofType(QStringLiteral("audio")).isEmpty()
+        && (pictureTimes.isEmpty() || facts.ofType(QStringLiteral("video")).isEmpty()))
+        return;
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return;
+    DecodedFile file;
+    file.state = fileState(facts.path);
+    file.decodeChecked = decodeCheck;
+    QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), facts.path};
+    const bool video = !facts.ofType(QStringLiteral("video")).isEmpty();
+    for (int i = 0; video && i < pictureTimes.size(); ++i)
+        arguments << pictureArguments(pictureTimes.at(i)) << scratch.filePath(QStringLiteral("picture%1").arg(i));
+    const int tracks = facts.ofType(QStringLiteral("audio")).size();
+    for (int track = 0; track < tracks; ++track)
+        arguments << soundArguments(track) << scratch.filePath(QStringLiteral("sound%1").arg(track));
+    // Without the decode check, a picture early on leaves the rest of the
+    // video undecoded.
+    if (decodeCheck)
+        arguments << QStringLiteral("-map") << QStringLiteral("0:v?") << QStringLiteral("-map") << QStringLiteral("0:a?")
+                  << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
+    toolOutput(QStringLiteral("ffmpeg"), arguments, &file.problem, &file.errors);
+    const auto contents = [&scratch](const QString &name) {
+        QFile written(scratch.filePath(name));
+        return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    };
+    for (int i = 0; video && i < pictureTimes.size(); ++i)
+        file.pictures.insert(pictureTime(pictureTimes.at(i)), contents(QStringLiteral("picture%1").arg(i)));
+    for (int track = 0; track < tracks; ++track)
+        file.samples << contents(QStringLiteral("sound%1").arg(track));
+    decodedFiles().insert(facts.path, file);
+}
+
+} // namespace Detail
+
 // Where the audio track (counted among the file's audio tracks) first sounds,
 // in seconds after the first picture: the first sample that reaches a third
 // of the track's peak. NaN when the track cannot be decoded or stays silent.
@@ -371,14 +479,19 @@ inline double firstSound(const MediaFacts &facts, int audioTrack)
     const QList<StreamFacts> audio = facts.ofType(QStringLiteral("audio"));
     if (audioTrack < 0 || audioTrack >= audio.size())
         return std::nan("");
-    constexpr int rate = 48000;
+    constexpr int rate = Detail::soundRate;
     QString problem;
-    const QByteArray samples = toolOutput(
-        QStringLiteral("ffmpeg"),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), facts.path, QStringLiteral("-map"),
-         QStringLiteral("0:a:%1").arg(audioTrack), QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"),
-         QString::number(rate), QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")},
-        &problem);
+    QByteArray samples;
+    const Detail::DecodedFile *decoded = Detail::decoded(facts.path);
+    if (decoded && audioTrack < decoded->samples.size()) {
+        problem = decoded->problem;
+        samples = decoded->samples.at(audioTrack);
+    } else {
+        samples = toolOutput(QStringLiteral("ffmpeg"),
+                             QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), facts.path}
+                                 + Detail::soundArguments(audioTrack) + QStringList{QStringLiteral("-")},
+                             &problem);
+    }
     const int count = samples.size() / 2;
     if (!problem.isEmpty() || count == 0)
         return std::nan("");
@@ -403,11 +516,17 @@ inline QString decodeErrors(const QString &path)
 {
     QString problem;
     QByteArray errors;
-    toolOutput(QStringLiteral("ffmpeg"),
-               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"),
-                QStringLiteral("0:v?"), QStringLiteral("-map"), QStringLiteral("0:a?"), QStringLiteral("-f"),
-                QStringLiteral("null"), QStringLiteral("-")},
-               &problem, &errors);
+    const Detail::DecodedFile *decoded = Detail::decoded(path);
+    if (decoded && decoded->decodeChecked) {
+        problem = decoded->problem;
+        errors = decoded->errors;
+    } else {
+        toolOutput(QStringLiteral("ffmpeg"),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"),
+                    QStringLiteral("0:v?"), QStringLiteral("-map"), QStringLiteral("0:a?"), QStringLiteral("-f"),
+                    QStringLiteral("null"), QStringLiteral("-")},
+                   &problem, &errors);
+    }
     if (!problem.isEmpty())
         return problem;
     QStringList reported;
@@ -416,7 +535,9 @@ inline QString decodeErrors(const QString &path)
         const QString text = line.trimmed();
         if (text.startsWith(QLatin1String("Last message repeated")) && afterNullOutput)
             continue;
-        afterNullOutput = text.startsWith(QLatin1String("[null @"));
+        // The sample output of a pass that read the tracks too is handed
+        // the same times as the null output.
+        afterNullOutput = text.startsWith(QLatin1String("[null @")) || text.startsWith(QLatin1String("[s16le @"));
         if (!afterNullOutput)
             reported << text;
     }
@@ -430,13 +551,17 @@ inline QString decodeErrors(const QString &path)
 inline QByteArray pictureAt(const QString &path, double seconds)
 {
     QString problem;
-    const QByteArray picture = toolOutput(
-        QStringLiteral("ffmpeg"),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-ss"),
-         QString::number(seconds, 'f', 3), QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-frames:v"),
-         QStringLiteral("1"), QStringLiteral("-vf"), QStringLiteral("scale=16:16:flags=area,format=gray"),
-         QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-")},
-        &problem);
+    QByteArray picture;
+    const Detail::DecodedFile *decoded = Detail::decoded(path);
+    if (decoded && decoded->pictures.contains(Detail::pictureTime(seconds))) {
+        problem = decoded->problem;
+        picture = decoded->pictures.value(Detail::pictureTime(seconds));
+    } else {
+        picture = toolOutput(QStringLiteral("ffmpeg"),
+                             QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path}
+                                 + Detail::pictureArguments(seconds) + QStringList{QStringLiteral("-")},
+                             &problem);
+    }
     return problem.isEmpty() && picture.size() == 256 ? picture : QByteArray();
 }
 
@@ -504,10 +629,13 @@ inline QStringList differences(const MediaFacts &input, const MediaFacts &output
                          .arg(in.displayAspect(), 0, 'f', 3);
     }
     // A tolerance of the whole grey scale passes any picture: none is read.
-    if (!videoIn.isEmpty() && !videoOut.isEmpty() && tolerances.picture < 255) {
-        // Well inside the picture, where a frame more or less at a rate change
-        // shows nearly the same.
-        const double at = std::min(1.0, videoIn.first().duration / 2);
+    const bool pictureRead = !videoIn.isEmpty() && !videoOut.isEmpty() && tolerances.picture < 255;
+    // Well inside the picture, where a frame more or less at a rate change
+    // shows nearly the same.
+    const double at = videoIn.isEmpty() ? 0.0 : std::min(1.0, videoIn.first().duration / 2);
+    Detail::decodeOnce(input, pictureRead ? QList<double>{at} : QList<double>{}, false);
+    Detail::decodeOnce(output, pictureRead ? QList<double>{at} : QList<double>{});
+    if (pictureRead) {
         const double difference = pictureDifference(pictureAt(input.path, at), pictureAt(output.path, at));
         if (difference > tolerances.picture)
             found << QStringLiteral("the picture at %1 s differs from the input's by %2").arg(at).arg(difference);

@@ -178,8 +178,11 @@ QStringList markedResultDifferences(const InputComparison::MediaFacts &expected,
     // The picture is held against the input's between two markers alone.
     const double picturesDiffer = tolerances.picture;
     tolerances.picture = 256;
-    QStringList differences = InputComparison::differences(expected, result, -1, tolerances);
     const double between = 2;
+    // One decoding pass over each file serves the picture and the checks.
+    InputComparison::Detail::decodeOnce(expected, {between}, false);
+    InputComparison::Detail::decodeOnce(result, {between});
+    QStringList differences = InputComparison::differences(expected, result, -1, tolerances);
     const double difference = InputComparison::pictureDifference(InputComparison::pictureAt(expected.path, between),
                                                                  InputComparison::pictureAt(result.path, between));
     if (difference > picturesDiffer)
