@@ -9,7 +9,8 @@
 #include "support/MessageRecorder.h"
 #include "support/TestMedia.h"
 
-#include <QJsonArray>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -79,15 +80,80 @@ QString soxWritingTo(const QString &soxCall, const QString &file)
     return CommandText::join(arguments);
 }
 
-double peakOfChannel(const QString &file, int channel)
+// The peak amplitude of each channel of file, first channel first, from
+// one sox run; empty when sox fails.
+QVector<double> channelPeaks(const QString &file)
 {
-    const CommandRun::Result result = CommandRun::run(CommandText::join(
-        {QStringLiteral("sox"), file, QStringLiteral("-n"), QStringLiteral("remix"), QString::number(channel),
-         QStringLiteral("stat")}));
+    const CommandRun::Result result = CommandRun::run(
+        CommandText::join({QStringLiteral("sox"), file, QStringLiteral("-n"), QStringLiteral("stats")}));
     if (!result.succeeded())
-        return -1.0;
-    const QRegularExpression peak(QStringLiteral("Maximum amplitude:\\s+([0-9.]+)"));
-    return peak.match(result.standardError).captured(1).toDouble();
+        return {};
+    // "Min level" and "Max level" rows: the whole file, then each channel.
+    QVector<double> peaks;
+    for (const char *row : {"Min level", "Max level"}) {
+        const QRegularExpression line(QLatin1String("^") + QLatin1String(row) + QStringLiteral("((?:\\s+-?[0-9.]+)+)$"),
+                                      QRegularExpression::MultilineOption);
+        const QStringList levels = line.match(result.standardError).captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (levels.size() < 2)
+            return {};
+        peaks.resize(levels.size() - 1);
+        for (int channel = 1; channel < levels.size(); ++channel)
+            peaks[channel - 1] = qMax(peaks[channel - 1], qAbs(levels.at(channel).toDouble()));
+    }
+    return peaks;
+}
+
+// Channels, sample rate and duration of a PCM WAV file as its header
+// states them (the chunk sizes sox writes into a file it can seek in);
+// channels 0 when the file is no such WAV.
+struct WavHeader
+{
+    int channels = 0;
+    int sampleRate = 0;
+    double duration = 0;
+};
+
+WavHeader wavHeader(const QString &path)
+{
+    QFile file(path);
+    WavHeader header;
+    if (!file.open(QIODevice::ReadOnly))
+        return header;
+    const QByteArray head = file.read(12);
+    if (head.size() != 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+        return header;
+    const auto number = [](const QByteArray &bytes, int at, int size) {
+        quint32 value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = (value << 8) | quint8(bytes.at(at + i));
+        return value;
+    };
+    int blockAlign = 0;
+    WavHeader read;
+    while (!file.atEnd()) {
+        const QByteArray chunk = file.read(8);
+        if (chunk.size() != 8)
+            break;
+        const quint32 size = number(chunk, 4, 4);
+        if (chunk.startsWith("fmt ")) {
+            const QByteArray format = file.read(size);
+            if (format.size() < 16)
+                break;
+            read.channels = int(number(format, 2, 2));
+            read.sampleRate = int(number(format, 4, 4));
+            blockAlign = int(number(format, 12, 2));
+            file.seek(file.pos() + (size & 1));
+        } else if (chunk.startsWith("data")) {
+            if (read.channels == 0 || read.sampleRate == 0 || blockAlign == 0
+                || qint64(size) > file.size() - file.pos())
+                break;
+            read.duration = double(size / quint32(blockAlign)) / read.sampleRate;
+            return read;
+        } else if (!file.seek(file.pos() + size + (size & 1))) {
+            break;
+        }
+    }
+    return header;
 }
 
 } // namespace
@@ -411,11 +477,11 @@ private slots:
             CommandRun::run(decoder + CommandText::chainSeparator() + soxWritingTo(sox, output), m_dir.path());
         QVERIFY2(result.succeeded(), qPrintable(decoder + '\n' + sox + '\n' + result.standardError));
 
-        const QJsonObject stream = TestMedia::probe(output).value(QStringLiteral("streams")).toArray().first().toObject();
-        QCOMPARE(stream.value(QStringLiteral("channels")).toInt(), channels);
-        QCOMPARE(stream.value(QStringLiteral("sample_rate")).toString().toInt(), sampleRate);
-        QVERIFY2(qAbs(stream.value(QStringLiteral("duration")).toString().toDouble() - duration) < 0.02,
-                 qPrintable(stream.value(QStringLiteral("duration")).toString()));
+        // What sox wrote, as its header states it.
+        const WavHeader written = wavHeader(output);
+        QCOMPARE(written.channels, channels);
+        QCOMPARE(written.sampleRate, sampleRate);
+        QVERIFY2(qAbs(written.duration - duration) < 0.02, qPrintable(QString::number(written.duration)));
     }
 
     // A source that sounds only on its right front: every stereo downmix must
@@ -449,8 +515,10 @@ private slots:
         const CommandRun::Result result =
             CommandRun::run(decoder + CommandText::chainSeparator() + soxWritingTo(sox, output), m_dir.path());
         QVERIFY2(result.succeeded(), qPrintable(result.standardError));
-        QVERIFY(peakOfChannel(output, 2) > 0.1);
-        QVERIFY(peakOfChannel(output, 1) < 0.001);
+        const QVector<double> peaks = channelPeaks(output);
+        QCOMPARE(peaks.size(), 2);
+        QVERIFY(peaks.at(1) > 0.1);
+        QVERIFY(peaks.at(0) < 0.001);
     }
 
 private:

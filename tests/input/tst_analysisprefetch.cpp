@@ -174,13 +174,15 @@ QHash<QString, QString> withMplayerScript(const QTemporaryDir &folder, QHash<QSt
     return table;
 }
 
-// As loggingWrappers, but mplayer's listing (a run without "-aid") leaves out
-// the line of the sound decoder it opened, so the listing can't stand for a
-// sound's own run: the analysis as it was before the listing served.
-QHash<QString, QString> wrappersWithoutListedDecoder(const QTemporaryDir &folder)
+// The logging wrappers of folder (as loggingWrappers made them), but
+// mplayer's listing (a run without "-aid") leaves out the line of the sound
+// decoder it opened, so the listing can't stand for a sound's own run: the
+// analysis as it was before the listing served.
+QHash<QString, QString> wrappersWithoutListedDecoder(const QTemporaryDir &folder,
+                                                     const QHash<QString, QString> &logging)
 {
     // The listing's lines pass through a filter; the exit status is mplayer's.
-    return withMplayerScript(folder, loggingWrappers(folder), QStringLiteral("mplayer-listing"),
+    return withMplayerScript(folder, logging, QStringLiteral("mplayer-listing"),
                              "case \" $* \" in *' -aid '*) exec <mplayer> \"$@\";; esac\n"
                              "exec 3>&1\ncode=$( { { <mplayer> \"$@\"; echo $? >&4; } | grep -v '^ID_AUDIO_CODEC=' >&3; } 4>&1 )\n"
                              "exit $code\n");
@@ -656,12 +658,18 @@ void TestAnalysisPrefetch::oneSoundIsDescribedByTheListing()
     QVERIFY(!clip.isEmpty());
     QStringList described[2];
     int mplayerRuns[2] = {0, 0};
+    // One folder of wrappers for both sides, the other tools' calls alike:
+    // the second side takes their answers from the first side's cache and
+    // runs only its own mplayer.
+    QTemporaryDir wrappers;
+    const QHash<QString, QString> logging = loggingWrappers(wrappers);
+    const QHash<QString, QString> sides[2] = {logging, wrappersWithoutListedDecoder(wrappers, logging)};
+    AnalysisCache shared;
     for (int side = 0; side < 2; ++side) {
-        QTemporaryDir wrappers;
-        const QHash<QString, QString> tools =
-            side == 0 ? loggingWrappers(wrappers) : wrappersWithoutListedDecoder(wrappers);
+        const QHash<QString, QString> &tools = sides[side];
         QVERIFY(!tools.isEmpty());
-        PrefetchAnalysis analysis(nullptr);
+        const int startsBefore = loggedStarts(wrappers).size();
+        PrefetchAnalysis analysis(&shared);
         DataNode *root = analysis.analyse(clip, tools);
         QVERIFY(root);
         QVERIFY2(analysis.messages.texts(ERROR).isEmpty(), qPrintable(analysis.messages.texts(ERROR).join('\n')));
@@ -669,7 +677,7 @@ void TestAnalysisPrefetch::oneSoundIsDescribedByTheListing()
         QCOMPARE(sounds.size(), 1);
         described[side] = valuesBelow(sounds.first());
         QVERIFY(allToolsReaped());
-        for (const QString &call : loggedStarts(wrappers))
+        for (const QString &call : loggedStarts(wrappers).mid(startsBefore))
             mplayerRuns[side] += call.startsWith(QLatin1String("mplayer ")) ? 1 : 0;
     }
     // The listing alone, against the listing and the sound's own run.
@@ -738,17 +746,23 @@ void TestAnalysisPrefetch::listingStandsForTheSoundItPlays()
     QStringList trees[2];
     QStringList runs[2];
     bool ownRunSaid = false;
+    // As in oneSoundIsDescribedByTheListing: the second side runs only its
+    // own mplayer.
+    QTemporaryDir wrappers;
+    const QHash<QString, QString> logging = loggingWrappers(wrappers);
+    const QHash<QString, QString> sides[2] = {logging, wrappersWithoutListedDecoder(wrappers, logging)};
+    AnalysisCache shared;
     for (int side = 0; side < 2; ++side) {
-        QTemporaryDir wrappers;
-        const QHash<QString, QString> tools = side == 0 ? loggingWrappers(wrappers) : wrappersWithoutListedDecoder(wrappers);
+        const QHash<QString, QString> &tools = sides[side];
         QVERIFY(!tools.isEmpty());
-        PrefetchAnalysis analysis(nullptr);
+        const int startsBefore = loggedStarts(wrappers).size();
+        PrefetchAnalysis analysis(&shared);
         DataNode *root = analysis.analyse(clip, tools);
         QVERIFY2(root, qPrintable(analysis.messages.texts(LOG | ERROR).join('\n')));
         QVERIFY2(analysis.messages.texts(ERROR).isEmpty(), qPrintable(analysis.messages.texts(ERROR).join('\n')));
         trees[side] = valuesBelow(root);
         QVERIFY(allToolsReaped());
-        for (const QString &call : loggedStarts(wrappers))
+        for (const QString &call : loggedStarts(wrappers).mid(startsBefore))
             if (call.startsWith(QLatin1String("mplayer ")))
                 runs[side] << call;
         if (side == 0)
@@ -894,8 +908,12 @@ void TestAnalysisPrefetch::framesReadAlongOpenAsTheirOwnRuns()
     if (byMkvmerge)
         clip = remuxedByMkvmerge(clip);
     QVERIFY(!clip.isEmpty());
-    const Opening apart = openOnce(clip, false);
-    const Opening along = openOnce(clip, true);
+    // The one run opens first, on its own; the two runs' opening then takes
+    // the calls both make (mkvmerge, mplayer, MediaInfo) from its cache,
+    // as one tab's cache serves them, and starts only its timing runs.
+    AnalysisCache shared;
+    const Opening along = openOnce(clip, true, &shared);
+    const Opening apart = openOnce(clip, false, &shared);
     QVERIFY(!apart.values.isEmpty());
     QCOMPARE(along.values, apart.values);
     QCOMPARE(along.timingRuns, 1);
@@ -912,9 +930,12 @@ void TestAnalysisPrefetch::unsplitReadOpensWithTheirOwnRuns()
 {
     const QString clip = TestMedia::makeClip(QStringLiteral("prefetch_along_b-frames.mkv"), matroskaKind("b-frames"));
     QVERIFY(!clip.isEmpty());
-    const Opening apart = openOnce(clip, false);
     AnalysisCache cache;
     QVERIFY(!openOnce(clip, true, &cache).values.isEmpty());
+    // The two runs' opening takes the calls both make from a copy of the
+    // one run's cache; the reopening below sees none of its answers.
+    AnalysisCache common = cache;
+    const Opening apart = openOnce(clip, false, &common);
     QString merged;
     QString identification;
     for (auto entry = cache.cbegin(); entry != cache.cend(); ++entry) {
@@ -1025,8 +1046,12 @@ void TestAnalysisPrefetch::streamIdsFromTheListingOpenAsFfmpegsReport()
                        "--attach-file", cover, "<in>"});
     }
     QVERIFY(!clip.isEmpty());
-    const Opening before = openOnce(clip, false, nullptr, false);
-    const Opening now = openOnce(clip, true);
+    // The listing's way opens first, on its own; ffmpeg's report way then
+    // takes the calls both make from its cache, as one tab's cache serves
+    // them.
+    AnalysisCache shared;
+    const Opening now = openOnce(clip, true, &shared);
+    const Opening before = openOnce(clip, false, &shared, false);
     QVERIFY(!before.values.isEmpty());
     QCOMPARE(now.values, before.values);
     QCOMPARE(before.reports, 1);

@@ -37,11 +37,12 @@ QString tool(const char *name)
 
 // The input tab's share of a run: it locks the interface before the run and
 // unlocks it when the collector's one finished() arrives. The collector
-// itself never touches the lock.
+// itself never touches the lock. shared: the analysis cache of the tab,
+// where the owner reopens what it opened before; null for one of its own.
 struct Owner : public QObject
 {
-    explicit Owner(const QString &mkvVersion = QStringLiteral("74.0.0"))
-        : collector(new VdxFileInfoCollector(nullptr, mkvVersion, &cache))
+    explicit Owner(const QString &mkvVersion = QStringLiteral("74.0.0"), AnalysisCache *shared = nullptr)
+        : collector(new VdxFileInfoCollector(nullptr, mkvVersion, shared ? shared : &cache))
         , finished(collector.get(), &VdxFileInfoCollector::finished)
     {
         collector->resetInfos();
@@ -214,6 +215,10 @@ private slots:
     void blurayPlaylistCollectorDeletedWhileChoosingFakeTool();
 
 private:
+    // The answers of the tools on the clips that several functions or rows
+    // open with other settings (or beside an input that is refused): only
+    // the calls a setting changes run again.
+    AnalysisCache m_reopened;
 };
 
 void TestFileCollector::initTestCase()
@@ -329,7 +334,7 @@ void TestFileCollector::analysesTestClipsEndToEnd()
 
 void TestFileCollector::runOfSeveralInputsKeepsEachInput()
 {
-    Owner owner;
+    Owner owner(QStringLiteral("74.0.0"), &m_reopened);
     QSignalSpy progress(ProgressDispatcher::instance(),
                         QOverload<double, const QString &>::of(&ProgressDispatcher::progressSignal));
     owner.run({TestMedia::wavClip(), TestMedia::y4mClip()});
@@ -387,7 +392,7 @@ void TestFileCollector::repeatedRunIsServedFromTheCache()
 
 void TestFileCollector::timeCodesOfMatroskaInput()
 {
-    Owner owner;
+    Owner owner(QStringLiteral("74.0.0"), &m_reopened);
     owner.collector->setAdjustMKVFPStoAverage(true);
     owner.run({TestMedia::mkvClip()});
     DataNode *root = owner.result();
@@ -458,7 +463,7 @@ void TestFileCollector::frameRateModeFromItsFrameTimes()
     QFETCH(bool, timesKept);
     const QString clip = TestMedia::makeClip(name, recipe);
     QVERIFY(!clip.isEmpty());
-    Owner owner;
+    Owner owner(QStringLiteral("74.0.0"), &m_reopened);
     owner.collector->setExtractTimeCodes(extractAsked);
     // The window's grabber for any other container is there too.
     owner.collector->setFfmpegTimeCodeGrabber(new TimeCodeGrabber(nullptr, tool("ffmpeg")));
@@ -500,7 +505,7 @@ void TestFileCollector::constantMatroskaWithSoundKeepsItsRateAndFrames()
 {
     QFETCH(QString, mkvVersion);
     QFETCH(bool, extractAsked);
-    Owner owner(mkvVersion);
+    Owner owner(mkvVersion, &m_reopened);
     owner.collector->setExtractTimeCodes(extractAsked);
     owner.run({TestMedia::mkvClip()});
     DataNode *root = owner.result();
@@ -638,7 +643,7 @@ void TestFileCollector::videoNoToolDecodesIsNamedAndLeftOut()
 
 void TestFileCollector::matroskaFlagsAndStretchScan()
 {
-    Owner owner;
+    Owner owner(QStringLiteral("74.0.0"), &m_reopened);
     owner.collector->setCheckStrechedMKV(true);
     owner.run({TestMedia::mkvClip()});
     DataNode *root = owner.result();
@@ -671,7 +676,7 @@ void TestFileCollector::missingInputEndsRunWithNoResult()
 
 void TestFileCollector::missingInputIsSkippedAmongOthers()
 {
-    Owner owner;
+    Owner owner(QStringLiteral("74.0.0"), &m_reopened);
     owner.run({QStringLiteral("/nonexistent/movie.mkv"), TestMedia::wavClip()});
     DataNode *root = owner.result();
     QVERIFY(root);
@@ -691,7 +696,7 @@ void TestFileCollector::nonRegularInputIsRefused_data()
 void TestFileCollector::nonRegularInputIsRefused()
 {
     QFETCH(QString, kind);
-    Owner owner;
+    Owner owner(QStringLiteral("74.0.0"), &m_reopened);
     QString input = QStringLiteral("/dev/null");
     if (kind == QLatin1String("fifo")) {
         input = owner.temp.filePath(QStringLiteral("pipe.mkv"));
@@ -720,7 +725,7 @@ void TestFileCollector::emptyInputListEndsRun()
 
 void TestFileCollector::knownInputAbortsRun()
 {
-    Owner owner;
+    Owner owner(QStringLiteral("74.0.0"), &m_reopened);
     owner.run({TestMedia::wavClip(), TestMedia::wavClip()});
     QCOMPARE(owner.result(), nullptr);
     QCOMPARE(owner.messages.containing(ERROR, QStringLiteral("not added since it's already known")).size(), 1);
@@ -924,7 +929,7 @@ void TestFileCollector::brokenRawInputDoesNotEndRun()
     QTemporaryDir folder;
     const QString broken = writeFile(folder, QStringLiteral("broken.y4m"), "this is no stream header\n");
     QVERIFY(!broken.isEmpty());
-    Owner owner;
+    Owner owner(QStringLiteral("74.0.0"), &m_reopened);
     owner.run({broken, TestMedia::wavClip()});
     DataNode *root = owner.result();
     QVERIFY(root);

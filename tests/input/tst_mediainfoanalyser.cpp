@@ -191,6 +191,11 @@ private slots:
     void playlistSelectionFakeTool();
     void playlistThatCannotBeCopiedLeavesNoFiles();
     void playlistsWithSameNameFailFakeTool();
+
+private:
+    // MediaInfo's reports of the clips made now: every mode reads the same
+    // report of a clip, so each clip's report runs once for all of them.
+    AnalysisCache m_reports;
 };
 
 void TestMediaInfoAnalyser::initTestCase()
@@ -208,6 +213,7 @@ void TestMediaInfoAnalyser::realVideoModeOfMatroskaClip()
     MessageRecorder messages;
     MediaInfoAnalyser analyser;
     analyser.setToolPath(QStringLiteral("MediaInfo"), realMediaInfo());
+    analyser.setCache(&m_reports);
     analyser.setStreamNumber(0);
     analyser.setVideoID(QStringLiteral("1"));
     analyser.setMode(MediaInfoAnalyser::VideoMode);
@@ -273,6 +279,7 @@ void TestMediaInfoAnalyser::realAudioMode()
     QVERIFY(!clip.isEmpty());
     MediaInfoAnalyser analyser;
     analyser.setToolPath(QStringLiteral("MediaInfo"), realMediaInfo());
+    analyser.setCache(&m_reports);
     analyser.setStreamNumber(stream);
     analyser.setAudioID(audioId);
     analyser.setMode(MediaInfoAnalyser::AudioMode);
@@ -303,6 +310,7 @@ void TestMediaInfoAnalyser::realSubtitleMode()
     QVERIFY(!clip.isEmpty());
     MediaInfoAnalyser analyser;
     analyser.setToolPath(QStringLiteral("MediaInfo"), realMediaInfo());
+    analyser.setCache(&m_reports);
     analyser.setMode(MediaInfoAnalyser::SubtitleMode);
     QCOMPARE(runAnalysis(analyser, clip).finished, 1);
     QVERIFY(!analyser.runFailed());
@@ -363,6 +371,7 @@ void TestMediaInfoAnalyser::realInterlacingMode()
     QVERIFY(!clip.isEmpty());
     MediaInfoAnalyser analyser;
     analyser.setToolPath(QStringLiteral("MediaInfo"), realMediaInfo());
+    analyser.setCache(&m_reports);
     analyser.setMode(MediaInfoAnalyser::InterlacingMode);
     QCOMPARE(runAnalysis(analyser, clip).finished, 1);
     QCOMPARE(analyser.value("video_interlace"), interlace);
@@ -375,6 +384,7 @@ void TestMediaInfoAnalyser::realVideoModeOfMp4Clip()
     QVERIFY(!clip.isEmpty());
     MediaInfoAnalyser analyser;
     analyser.setToolPath(QStringLiteral("MediaInfo"), realMediaInfo());
+    analyser.setCache(&m_reports);
     analyser.setVideoID(QStringLiteral("0"));
     analyser.setMode(MediaInfoAnalyser::VideoMode);
     QCOMPARE(runAnalysis(analyser, clip).finished, 1);
@@ -393,6 +403,7 @@ void TestMediaInfoAnalyser::realVideoModeOfInterlacedClip()
     QVERIFY(!clip.isEmpty());
     MediaInfoAnalyser analyser;
     analyser.setToolPath(QStringLiteral("MediaInfo"), realMediaInfo());
+    analyser.setCache(&m_reports);
     analyser.setMode(MediaInfoAnalyser::VideoMode);
     QCOMPARE(runAnalysis(analyser, clip).finished, 1);
     QCOMPARE(analyser.value("video_interlace"), QStringLiteral("top field first"));
@@ -409,6 +420,7 @@ void TestMediaInfoAnalyser::realFractionalFrameRate()
     QVERIFY(!clip.isEmpty());
     MediaInfoAnalyser analyser;
     analyser.setToolPath(QStringLiteral("MediaInfo"), realMediaInfo());
+    analyser.setCache(&m_reports);
     analyser.setMode(MediaInfoAnalyser::VideoMode);
     QCOMPARE(runAnalysis(analyser, clip).finished, 1);
     QCOMPARE(analyser.value("video_fps"), QStringLiteral("29.97"));
@@ -423,6 +435,7 @@ void TestMediaInfoAnalyser::realVideoModeWithoutVideo()
     MessageRecorder messages;
     MediaInfoAnalyser analyser;
     analyser.setToolPath(QStringLiteral("MediaInfo"), realMediaInfo());
+    analyser.setCache(&m_reports);
     analyser.setMode(MediaInfoAnalyser::VideoMode);
     QCOMPARE(runAnalysis(analyser, clip).finished, 1);
     QVERIFY(analyser.notEnoughData());
@@ -437,6 +450,7 @@ void TestMediaInfoAnalyser::realChapterMode()
     QVERIFY(!clip.isEmpty());
     MediaInfoAnalyser analyser;
     analyser.setToolPath(QStringLiteral("MediaInfo"), realMediaInfo());
+    analyser.setCache(&m_reports);
     analyser.setMode(MediaInfoAnalyser::ChapterMode);
     QCOMPARE(runAnalysis(analyser, clip).finished, 1);
     QCOMPARE(analyser.value("Chapter count"), QStringLiteral("2"));
