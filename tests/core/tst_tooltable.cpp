@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -1190,6 +1191,43 @@ private:
     QStringList m_problems;
 };
 
+// What mplayer or mencoder declares of its options (-list-options): by
+// name, whether the option takes a value, where its type says so plainly.
+// Names as long as their column may be cut short, and types that don't say
+// (functions, printing ones) or a name listed twice apart, are left out.
+QHash<QString, bool> declaredPlayerOptions(const QString &listing)
+{
+    static const QSet<QString> valued{"Integer", "Integer64", "Float", "Double", "Position", "String",
+                                      "String list", "Time", "Time or size", "Image format", "Audio format",
+                                      "Object settings", "Object params", "Func param", "Func param once"};
+    QHash<QString, bool> options;
+    QSet<QString> apart;
+    int typeAt = -1;
+    int typeEnd = -1;
+    for (const QString &line : listing.split(QLatin1Char('\n'))) {
+        if (typeAt < 0) {
+            if (line.startsWith(QLatin1String(" Name "))) {
+                typeAt = line.indexOf(QLatin1String("Type"));
+                typeEnd = line.indexOf(QLatin1String("Min"));
+            }
+            continue;
+        }
+        const QString name = line.left(typeAt).trimmed();
+        if (name.isEmpty() || name.size() >= typeAt - 2 || typeEnd <= typeAt)
+            continue;
+        const QString type = line.mid(typeAt, typeEnd - typeAt).trimmed();
+        if (type != QLatin1String("Flag") && !valued.contains(type))
+            apart.insert(name);
+        else if (options.contains(name) && options.value(name) != valued.contains(type))
+            apart.insert(name);
+        else
+            options.insert(name, valued.contains(type));
+    }
+    for (const QString &name : qAsConst(apart))
+        options.remove(name);
+    return options;
+}
+
 // What each of many short calls of tools says (standard error, then
 // output), a few at once, in the calls' order.
 struct ToolOutputs
@@ -1458,7 +1496,9 @@ private slots:
     // row, not what its table calls the row. "ffmpeg -h full" names the
     // options that print and end the run before anything is opened, which
     // take what follows them whatever it is. x265's rows are held to their
-    // tool by the run of every row alone.
+    // tool by the run of every row alone. Tool starts are few where the
+    // tool's own word proves as much: ffmpeg's rows run chained, and the
+    // players' plainly typed options are taken from their -list-options.
     void everyOptionTakesWhatItsToolTakes_data()
     {
         QTest::addColumn<QString>("table");
@@ -1500,7 +1540,7 @@ private slots:
             QVERIFY2(help.size() > 1000 && !ending.isEmpty(), "ffmpeg -h full listed no options");
         }
         QVector<ToolArguments::TableRow> rows;
-        QVector<QPair<QString, QStringList>> calls;
+        QVector<bool> readsValue; // whether the reading takes the argument after the row as its value
         for (const ToolArguments::TableRow &row : ToolArguments::tableRows()) {
             // A refused row stops the call whatever follows it.
             if (row.table != table || row.kind == QLatin1String("refused") || ending.contains(row.name))
@@ -1510,17 +1550,91 @@ private slots:
             if (row.name == QLatin1String("-really-quiet"))
                 continue;
             rows << row;
+            ToolArguments::Placement placement;
+            ToolArguments::read(tools.last(), {row.name, QStringLiteral("/t/after")}, &placement);
+            readsValue << !placement.plain.contains(1);
+        }
+        // What a tool is shown to take after a row without a call of the
+        // row's own (by row, then tool: whether it takes a value); the other
+        // rows run alone, each followed by the sentinel.
+        QVector<QVector<std::optional<bool>>> shown(rows.size(), QVector<std::optional<bool>>(tools.size()));
+        if (table == QLatin1String("ffmpeg")) {
+            // ffmpeg splits its whole command line into options and values
+            // before it acts on any, and stops at the first name it lacks.
+            // In a chain of rows, each one the reading gives a value followed
+            // by a sentinel of its own, each other one by "-t" and a sentinel,
+            // the last sentinel is reached as an option only where every row
+            // took what the reading says: one that took none stops at its own
+            // sentinel, one that took one swallows the "-t" and stops at its.
+            // A chain that ends short is halved until its rows run alone.
+            QVector<QPair<int, int>> ranges; // first row, count
+            for (int from = 0; from < rows.size(); from += 24)
+                ranges.append({from, qMin(24, int(rows.size()) - from)});
+            const QString reachedEnd = unknown(QStringLiteral("ffmpeg"), sentinel + QStringLiteral("_end")).first() + QLatin1Char('.');
+            while (!ranges.isEmpty()) {
+                QVector<QPair<QString, QStringList>> chains;
+                for (const auto &range : qAsConst(ranges)) {
+                    QStringList words;
+                    for (int r = range.first; r < range.first + range.second; ++r) {
+                        words << rows.at(r).name;
+                        if (!readsValue.at(r))
+                            words << QStringLiteral("-t");
+                        words << sentinel + QLatin1Char('_') + QString::number(r);
+                    }
+                    chains.append({QStringLiteral("ffmpeg"), words << sentinel + QStringLiteral("_end")});
+                }
+                const QStringList chainSaid = ToolOutputs::of(chains);
+                QVector<QPair<int, int>> halves;
+                for (int c = 0; c < chains.size(); ++c) {
+                    const auto &range = ranges.at(c);
+                    if (chainSaid.at(c).contains(reachedEnd)) {
+                        for (int r = range.first; r < range.first + range.second; ++r)
+                            shown[r][0] = readsValue.at(r);
+                    } else if (range.second > 1) {
+                        halves.append({range.first, range.second / 2});
+                        halves.append({range.first + range.second / 2, range.second - range.second / 2});
+                    }
+                }
+                ranges = halves;
+            }
+        } else if (table == QLatin1String("player")) {
+            // Each player declares its options with their types in one start:
+            // a row a player declares plainly needs no run of it.
+            QVector<QPair<QString, QStringList>> listings;
             for (const QString &tool : tools)
-                calls.append({tool, {row.name, sentinel}});
+                listings.append({tool, {QStringLiteral("-list-options")}});
+            const QStringList listed = ToolOutputs::of(listings);
+            for (int t = 0; t < tools.size(); ++t) {
+                const QHash<QString, bool> declared = declaredPlayerOptions(listed.at(t));
+                QVERIFY2(declared.size() > 300, qPrintable(tools.at(t) + QStringLiteral(" listed no options:\n") + listed.at(t).left(2000)));
+                for (int r = 0; r < rows.size(); ++r) {
+                    const QString name = rows.at(r).name.mid(1);
+                    if (declared.contains(name))
+                        shown[r][t] = declared.value(name);
+                }
+            }
+        }
+        QVector<QPair<int, int>> alone; // row, tool
+        QVector<QPair<QString, QStringList>> calls;
+        for (int r = 0; r < rows.size(); ++r) {
+            for (int t = 0; t < tools.size(); ++t) {
+                if (shown.at(r).at(t))
+                    continue;
+                alone.append({r, t});
+                calls.append({tools.at(t), {rows.at(r).name, sentinel}});
+            }
         }
         const QStringList said = ToolOutputs::of(calls);
+        QHash<QPair<int, int>, QString> saidOf;
+        for (int a = 0; a < alone.size(); ++a)
+            saidOf.insert(alone.at(a), said.at(a));
         QStringList wrong;
         for (int r = 0; r < rows.size(); ++r) {
             const QString &name = rows.at(r).name;
             bool known = false;
             bool value = false;
             for (int t = 0; t < tools.size(); ++t) {
-                const QString &text = said.at(r * tools.size() + t);
+                const QString text = saidOf.value({r, t});
                 const auto says = [&text](const QStringList &any) {
                     for (const QString &words : any) {
                         if (text.contains(words))
@@ -1528,6 +1642,11 @@ private slots:
                     }
                     return false;
                 };
+                if (shown.at(r).at(t)) {
+                    known = true;
+                    value = value || *shown.at(r).at(t);
+                    continue;
+                }
                 if (says(unknown(tools.at(t), name)))
                     continue;
                 known = true;
@@ -1537,10 +1656,7 @@ private slots:
                 wrong << name + QStringLiteral(": no option of its tool");
                 continue;
             }
-            ToolArguments::Placement placement;
-            ToolArguments::read(tools.last(), {name, QStringLiteral("/t/after")}, &placement);
-            const bool read = !placement.plain.contains(1);
-            if (read != value)
+            if (readsValue.at(r) != value)
                 wrong << name + (value ? QStringLiteral(": the tool takes a value, the reading none")
                                        : QStringLiteral(": the tool takes no value, the reading one"));
         }
