@@ -633,6 +633,76 @@ struct RowCall
     // Keys run in one call, each given its own file in the watched folder
     // ({watched:<n>}, the n-th of them): which the tool opens tells them apart.
     QStringList watchedKeys;
+    // Rows run together in one call: the file each of them is to write.
+    QStringList mustWrite;
+};
+
+// ffmpeg writes any number of outputs in one run, each with options of its
+// own. Calls of rows that differ only after ffmpeg's input and are judged
+// only by the run and what it wrote run together, each row into an output
+// of its own that must appear (a flag that in truth takes a value swallows
+// its output's name, where alone it would leave the call without one). A
+// call together that fails is halved until its rows run alone, so that a
+// wrong row is named as before.
+struct OutputsTogether
+{
+    QVector<QVector<int>> groups; // the rows' calls that may run together
+    QVector<int> alone;
+
+    static const QRegularExpression &baseOutput()
+    {
+        static const QRegularExpression output(QStringLiteral("^\\{out\\}/base(\\.\\w+)$"));
+        return output;
+    }
+
+    static OutputsTogether of(const QVector<RowCall> &runs)
+    {
+        static const QSet<QString> judgedAlone{"input", "attachment", "track input", "output", "statistics",
+                                               "pass log", "refused", "temporary folder", "folder"};
+        OutputsTogether together;
+        QMap<QString, QVector<int>> byInput;
+        for (int i = 0; i < runs.size(); ++i) {
+            const RowCall &run = runs.at(i);
+            const int input = run.words.indexOf(QStringLiteral("-i"));
+            const bool apart = run.words.first() != QLatin1String("ffmpeg") || run.probe || judgedAlone.contains(run.kind)
+                               || input < 0 || input + 2 >= run.words.size()
+                               || !baseOutput().match(run.words.last()).hasMatch()
+                               || run.words.filter(QStringLiteral("{out}")).size() != 1
+                               // A graph of the whole call takes the first output's streams.
+                               || run.words.contains(QStringLiteral("-filter_complex"))
+                               || run.words.contains(QStringLiteral("-lavfi"));
+            if (apart)
+                together.alone << i;
+            else
+                byInput[QStringList(run.words.mid(0, input + 2)).join(QLatin1Char(' '))] << i;
+        }
+        for (const QVector<int> &same : qAsConst(byInput)) {
+            constexpr int atMost = 16;
+            for (int from = 0; from < same.size(); from += atMost)
+                together.groups << same.mid(from, atMost);
+        }
+        return together;
+    }
+
+    static RowCall callOf(const QVector<RowCall> &runs, const QVector<int> &rows)
+    {
+        RowCall call;
+        call.kind = QStringLiteral("together");
+        const RowCall &first = runs.at(rows.first());
+        call.words = first.words.mid(0, first.words.indexOf(QStringLiteral("-i")) + 2);
+        QStringList labels;
+        for (int n = 0; n < rows.size(); ++n) {
+            const RowCall &run = runs.at(rows.at(n));
+            labels << run.label;
+            QStringList output = run.words.mid(run.words.indexOf(QStringLiteral("-i")) + 2);
+            output.last() = QStringLiteral("{out}/base-%1%2").arg(n).arg(baseOutput().match(output.last()).captured(1));
+            call.mustWrite << output.last();
+            call.words += output;
+        }
+        call.missing = call.words;
+        call.label = QStringLiteral("together (") + labels.join(QStringLiteral("; ")) + QLatin1Char(')');
+        return call;
+    }
 };
 
 // Tables whose keys run together, all in one call of their tool (and all
@@ -1156,6 +1226,10 @@ private:
         }
         if (!unnamed.isEmpty())
             fail(run, QStringLiteral("wrote what the reading doesn't name: ") + unnamed.join(QLatin1Char(' ')));
+        for (const QString &file : run.call->mustWrite) {
+            if (!QFileInfo(m_inputs.resolve(file, scratch)).isFile())
+                fail(run, QStringLiteral("wrote nothing where a row of it is to: ") + file);
+        }
         const QString value = QDir::cleanPath(m_inputs.resolve(run.call->value, scratch));
         if (QStringList{"output", "statistics", "pass log"}.contains(kind)) {
             bool appeared = false;
@@ -1479,7 +1553,43 @@ private slots:
         QVERIFY2(calls.problems.isEmpty(), qPrintable(calls.problems.join(QLatin1Char('\n'))));
         if (!TestNeeds::tools(calls.tools, __FILE__, __LINE__))
             return;
-        RowRuns runs(calls.runs, m_rowInputs);
+        const OutputsTogether together = OutputsTogether::of(calls.runs);
+        QVector<RowCall> alone;
+        for (int i : together.alone)
+            alone << calls.runs.at(i);
+        for (QVector<QVector<int>> groups = together.groups; !groups.isEmpty();) {
+            QVector<RowCall> calledTogether;
+            for (const QVector<int> &group : qAsConst(groups))
+                calledTogether << OutputsTogether::callOf(calls.runs, group);
+            RowRuns runsTogether(calledTogether, m_rowInputs);
+            const QStringList failed = runsTogether.runAll();
+            // A problem that names none of them (time ran out) fails them all.
+            QSet<int> faulty;
+            for (const QString &problem : failed) {
+                int named = -1;
+                for (int c = 0; c < calledTogether.size() && named < 0; ++c) {
+                    if (problem.startsWith(calledTogether.at(c).label + QStringLiteral(": ")))
+                        named = c;
+                }
+                for (int c = 0; c < calledTogether.size(); ++c) {
+                    if (named < 0 || named == c)
+                        faulty.insert(c);
+                }
+            }
+            QVector<QVector<int>> halves;
+            for (int c : qAsConst(faulty)) {
+                const QVector<int> &group = groups.at(c);
+                // Halving a few costs more starts than running them alone.
+                if (group.size() < 4) {
+                    for (int i : group)
+                        alone << calls.runs.at(i);
+                } else {
+                    halves << group.mid(0, group.size() / 2) << group.mid(group.size() / 2);
+                }
+            }
+            groups = halves;
+        }
+        RowRuns runs(alone, m_rowInputs);
         const QStringList problems = runs.runAll();
         // Each on a line of its own: a long message is cut.
         for (const QString &problem : problems)
