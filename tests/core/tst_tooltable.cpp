@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -632,6 +633,76 @@ struct RowCall
     // Keys run in one call, each given its own file in the watched folder
     // ({watched:<n>}, the n-th of them): which the tool opens tells them apart.
     QStringList watchedKeys;
+    // Rows run together in one call: the file each of them is to write.
+    QStringList mustWrite;
+};
+
+// ffmpeg writes any number of outputs in one run, each with options of its
+// own. Calls of rows that differ only after ffmpeg's input and are judged
+// only by the run and what it wrote run together, each row into an output
+// of its own that must appear (a flag that in truth takes a value swallows
+// its output's name, where alone it would leave the call without one). A
+// call together that fails is halved until its rows run alone, so that a
+// wrong row is named as before.
+struct OutputsTogether
+{
+    QVector<QVector<int>> groups; // the rows' calls that may run together
+    QVector<int> alone;
+
+    static const QRegularExpression &baseOutput()
+    {
+        static const QRegularExpression output(QStringLiteral("^\\{out\\}/base(\\.\\w+)$"));
+        return output;
+    }
+
+    static OutputsTogether of(const QVector<RowCall> &runs)
+    {
+        static const QSet<QString> judgedAlone{"input", "attachment", "track input", "output", "statistics",
+                                               "pass log", "refused", "temporary folder", "folder"};
+        OutputsTogether together;
+        QMap<QString, QVector<int>> byInput;
+        for (int i = 0; i < runs.size(); ++i) {
+            const RowCall &run = runs.at(i);
+            const int input = run.words.indexOf(QStringLiteral("-i"));
+            const bool apart = run.words.first() != QLatin1String("ffmpeg") || run.probe || judgedAlone.contains(run.kind)
+                               || input < 0 || input + 2 >= run.words.size()
+                               || !baseOutput().match(run.words.last()).hasMatch()
+                               || run.words.filter(QStringLiteral("{out}")).size() != 1
+                               // A graph of the whole call takes the first output's streams.
+                               || run.words.contains(QStringLiteral("-filter_complex"))
+                               || run.words.contains(QStringLiteral("-lavfi"));
+            if (apart)
+                together.alone << i;
+            else
+                byInput[QStringList(run.words.mid(0, input + 2)).join(QLatin1Char(' '))] << i;
+        }
+        for (const QVector<int> &same : qAsConst(byInput)) {
+            constexpr int atMost = 16;
+            for (int from = 0; from < same.size(); from += atMost)
+                together.groups << same.mid(from, atMost);
+        }
+        return together;
+    }
+
+    static RowCall callOf(const QVector<RowCall> &runs, const QVector<int> &rows)
+    {
+        RowCall call;
+        call.kind = QStringLiteral("together");
+        const RowCall &first = runs.at(rows.first());
+        call.words = first.words.mid(0, first.words.indexOf(QStringLiteral("-i")) + 2);
+        QStringList labels;
+        for (int n = 0; n < rows.size(); ++n) {
+            const RowCall &run = runs.at(rows.at(n));
+            labels << run.label;
+            QStringList output = run.words.mid(run.words.indexOf(QStringLiteral("-i")) + 2);
+            output.last() = QStringLiteral("{out}/base-%1%2").arg(n).arg(baseOutput().match(output.last()).captured(1));
+            call.mustWrite << output.last();
+            call.words += output;
+        }
+        call.missing = call.words;
+        call.label = QStringLiteral("together (") + labels.join(QStringLiteral("; ")) + QLatin1Char(')');
+        return call;
+    }
 };
 
 // Tables whose keys run together, all in one call of their tool (and all
@@ -1155,6 +1226,10 @@ private:
         }
         if (!unnamed.isEmpty())
             fail(run, QStringLiteral("wrote what the reading doesn't name: ") + unnamed.join(QLatin1Char(' ')));
+        for (const QString &file : run.call->mustWrite) {
+            if (!QFileInfo(m_inputs.resolve(file, scratch)).isFile())
+                fail(run, QStringLiteral("wrote nothing where a row of it is to: ") + file);
+        }
         const QString value = QDir::cleanPath(m_inputs.resolve(run.call->value, scratch));
         if (QStringList{"output", "statistics", "pass log"}.contains(kind)) {
             bool appeared = false;
@@ -1189,6 +1264,43 @@ private:
     int m_running = 0;
     QStringList m_problems;
 };
+
+// What mplayer or mencoder declares of its options (-list-options): by
+// name, whether the option takes a value, where its type says so plainly.
+// Names as long as their column may be cut short, and types that don't say
+// (functions, printing ones) or a name listed twice apart, are left out.
+QHash<QString, bool> declaredPlayerOptions(const QString &listing)
+{
+    static const QSet<QString> valued{"Integer", "Integer64", "Float", "Double", "Position", "String",
+                                      "String list", "Time", "Time or size", "Image format", "Audio format",
+                                      "Object settings", "Object params", "Func param", "Func param once"};
+    QHash<QString, bool> options;
+    QSet<QString> apart;
+    int typeAt = -1;
+    int typeEnd = -1;
+    for (const QString &line : listing.split(QLatin1Char('\n'))) {
+        if (typeAt < 0) {
+            if (line.startsWith(QLatin1String(" Name "))) {
+                typeAt = line.indexOf(QLatin1String("Type"));
+                typeEnd = line.indexOf(QLatin1String("Min"));
+            }
+            continue;
+        }
+        const QString name = line.left(typeAt).trimmed();
+        if (name.isEmpty() || name.size() >= typeAt - 2 || typeEnd <= typeAt)
+            continue;
+        const QString type = line.mid(typeAt, typeEnd - typeAt).trimmed();
+        if (type != QLatin1String("Flag") && !valued.contains(type))
+            apart.insert(name);
+        else if (options.contains(name) && options.value(name) != valued.contains(type))
+            apart.insert(name);
+        else
+            options.insert(name, valued.contains(type));
+    }
+    for (const QString &name : qAsConst(apart))
+        options.remove(name);
+    return options;
+}
 
 // What each of many short calls of tools says (standard error, then
 // output), a few at once, in the calls' order.
@@ -1441,7 +1553,43 @@ private slots:
         QVERIFY2(calls.problems.isEmpty(), qPrintable(calls.problems.join(QLatin1Char('\n'))));
         if (!TestNeeds::tools(calls.tools, __FILE__, __LINE__))
             return;
-        RowRuns runs(calls.runs, m_rowInputs);
+        const OutputsTogether together = OutputsTogether::of(calls.runs);
+        QVector<RowCall> alone;
+        for (int i : together.alone)
+            alone << calls.runs.at(i);
+        for (QVector<QVector<int>> groups = together.groups; !groups.isEmpty();) {
+            QVector<RowCall> calledTogether;
+            for (const QVector<int> &group : qAsConst(groups))
+                calledTogether << OutputsTogether::callOf(calls.runs, group);
+            RowRuns runsTogether(calledTogether, m_rowInputs);
+            const QStringList failed = runsTogether.runAll();
+            // A problem that names none of them (time ran out) fails them all.
+            QSet<int> faulty;
+            for (const QString &problem : failed) {
+                int named = -1;
+                for (int c = 0; c < calledTogether.size() && named < 0; ++c) {
+                    if (problem.startsWith(calledTogether.at(c).label + QStringLiteral(": ")))
+                        named = c;
+                }
+                for (int c = 0; c < calledTogether.size(); ++c) {
+                    if (named < 0 || named == c)
+                        faulty.insert(c);
+                }
+            }
+            QVector<QVector<int>> halves;
+            for (int c : qAsConst(faulty)) {
+                const QVector<int> &group = groups.at(c);
+                // Halving a few costs more starts than running them alone.
+                if (group.size() < 4) {
+                    for (int i : group)
+                        alone << calls.runs.at(i);
+                } else {
+                    halves << group.mid(0, group.size() / 2) << group.mid(group.size() / 2);
+                }
+            }
+            groups = halves;
+        }
+        RowRuns runs(alone, m_rowInputs);
         const QStringList problems = runs.runAll();
         // Each on a line of its own: a long message is cut.
         for (const QString &problem : problems)
@@ -1458,7 +1606,9 @@ private slots:
     // row, not what its table calls the row. "ffmpeg -h full" names the
     // options that print and end the run before anything is opened, which
     // take what follows them whatever it is. x265's rows are held to their
-    // tool by the run of every row alone.
+    // tool by the run of every row alone. Tool starts are few where the
+    // tool's own word proves as much: ffmpeg's rows run chained, and the
+    // players' plainly typed options are taken from their -list-options.
     void everyOptionTakesWhatItsToolTakes_data()
     {
         QTest::addColumn<QString>("table");
@@ -1500,7 +1650,7 @@ private slots:
             QVERIFY2(help.size() > 1000 && !ending.isEmpty(), "ffmpeg -h full listed no options");
         }
         QVector<ToolArguments::TableRow> rows;
-        QVector<QPair<QString, QStringList>> calls;
+        QVector<bool> readsValue; // whether the reading takes the argument after the row as its value
         for (const ToolArguments::TableRow &row : ToolArguments::tableRows()) {
             // A refused row stops the call whatever follows it.
             if (row.table != table || row.kind == QLatin1String("refused") || ending.contains(row.name))
@@ -1510,17 +1660,91 @@ private slots:
             if (row.name == QLatin1String("-really-quiet"))
                 continue;
             rows << row;
+            ToolArguments::Placement placement;
+            ToolArguments::read(tools.last(), {row.name, QStringLiteral("/t/after")}, &placement);
+            readsValue << !placement.plain.contains(1);
+        }
+        // What a tool is shown to take after a row without a call of the
+        // row's own (by row, then tool: whether it takes a value); the other
+        // rows run alone, each followed by the sentinel.
+        QVector<QVector<std::optional<bool>>> shown(rows.size(), QVector<std::optional<bool>>(tools.size()));
+        if (table == QLatin1String("ffmpeg")) {
+            // ffmpeg splits its whole command line into options and values
+            // before it acts on any, and stops at the first name it lacks.
+            // In a chain of rows, each one the reading gives a value followed
+            // by a sentinel of its own, each other one by "-t" and a sentinel,
+            // the last sentinel is reached as an option only where every row
+            // took what the reading says: one that took none stops at its own
+            // sentinel, one that took one swallows the "-t" and stops at its.
+            // A chain that ends short is halved until its rows run alone.
+            QVector<QPair<int, int>> ranges; // first row, count
+            for (int from = 0; from < rows.size(); from += 24)
+                ranges.append({from, qMin(24, int(rows.size()) - from)});
+            const QString reachedEnd = unknown(QStringLiteral("ffmpeg"), sentinel + QStringLiteral("_end")).first() + QLatin1Char('.');
+            while (!ranges.isEmpty()) {
+                QVector<QPair<QString, QStringList>> chains;
+                for (const auto &range : qAsConst(ranges)) {
+                    QStringList words;
+                    for (int r = range.first; r < range.first + range.second; ++r) {
+                        words << rows.at(r).name;
+                        if (!readsValue.at(r))
+                            words << QStringLiteral("-t");
+                        words << sentinel + QLatin1Char('_') + QString::number(r);
+                    }
+                    chains.append({QStringLiteral("ffmpeg"), words << sentinel + QStringLiteral("_end")});
+                }
+                const QStringList chainSaid = ToolOutputs::of(chains);
+                QVector<QPair<int, int>> halves;
+                for (int c = 0; c < chains.size(); ++c) {
+                    const auto &range = ranges.at(c);
+                    if (chainSaid.at(c).contains(reachedEnd)) {
+                        for (int r = range.first; r < range.first + range.second; ++r)
+                            shown[r][0] = readsValue.at(r);
+                    } else if (range.second > 1) {
+                        halves.append({range.first, range.second / 2});
+                        halves.append({range.first + range.second / 2, range.second - range.second / 2});
+                    }
+                }
+                ranges = halves;
+            }
+        } else if (table == QLatin1String("player")) {
+            // Each player declares its options with their types in one start:
+            // a row a player declares plainly needs no run of it.
+            QVector<QPair<QString, QStringList>> listings;
             for (const QString &tool : tools)
-                calls.append({tool, {row.name, sentinel}});
+                listings.append({tool, {QStringLiteral("-list-options")}});
+            const QStringList listed = ToolOutputs::of(listings);
+            for (int t = 0; t < tools.size(); ++t) {
+                const QHash<QString, bool> declared = declaredPlayerOptions(listed.at(t));
+                QVERIFY2(declared.size() > 300, qPrintable(tools.at(t) + QStringLiteral(" listed no options:\n") + listed.at(t).left(2000)));
+                for (int r = 0; r < rows.size(); ++r) {
+                    const QString name = rows.at(r).name.mid(1);
+                    if (declared.contains(name))
+                        shown[r][t] = declared.value(name);
+                }
+            }
+        }
+        QVector<QPair<int, int>> alone; // row, tool
+        QVector<QPair<QString, QStringList>> calls;
+        for (int r = 0; r < rows.size(); ++r) {
+            for (int t = 0; t < tools.size(); ++t) {
+                if (shown.at(r).at(t))
+                    continue;
+                alone.append({r, t});
+                calls.append({tools.at(t), {rows.at(r).name, sentinel}});
+            }
         }
         const QStringList said = ToolOutputs::of(calls);
+        QHash<QPair<int, int>, QString> saidOf;
+        for (int a = 0; a < alone.size(); ++a)
+            saidOf.insert(alone.at(a), said.at(a));
         QStringList wrong;
         for (int r = 0; r < rows.size(); ++r) {
             const QString &name = rows.at(r).name;
             bool known = false;
             bool value = false;
             for (int t = 0; t < tools.size(); ++t) {
-                const QString &text = said.at(r * tools.size() + t);
+                const QString text = saidOf.value({r, t});
                 const auto says = [&text](const QStringList &any) {
                     for (const QString &words : any) {
                         if (text.contains(words))
@@ -1528,6 +1752,11 @@ private slots:
                     }
                     return false;
                 };
+                if (shown.at(r).at(t)) {
+                    known = true;
+                    value = value || *shown.at(r).at(t);
+                    continue;
+                }
                 if (says(unknown(tools.at(t), name)))
                     continue;
                 known = true;
@@ -1537,10 +1766,7 @@ private slots:
                 wrong << name + QStringLiteral(": no option of its tool");
                 continue;
             }
-            ToolArguments::Placement placement;
-            ToolArguments::read(tools.last(), {name, QStringLiteral("/t/after")}, &placement);
-            const bool read = !placement.plain.contains(1);
-            if (read != value)
+            if (readsValue.at(r) != value)
                 wrong << name + (value ? QStringLiteral(": the tool takes a value, the reading none")
                                        : QStringLiteral(": the tool takes no value, the reading one"));
         }
