@@ -1218,7 +1218,7 @@ bool TestResultCheck::addProgramStream(Batch &run)
 }
 
 // The copied row converts in the run of the other copies into mkv; the row
-// whose muxer codes the sound anew starts as a user's first start does.
+// whose muxer codes the sound anew runs alone, its wrapper on the path.
 void TestResultCheck::copiedOutOfAProgramStream()
 {
     QFETCH(bool, reencoded);
@@ -1250,8 +1250,9 @@ void TestResultCheck::copiedOutOfAProgramStream()
     settings << QStringLiteral("GlobalDataModel/mkvmerge=") + wrapper;
     Run run;
     QVERIFY(prepare(run, programStreamClip(), QStringLiteral("program.mpg"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console, {},
-                                                 ConversionRun::Start::First);
+    // The tools known, the wrapper among them: the row is about the mux,
+    // not the tool check.
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console);
     const QStringList results = QDir(run.output).entryList({QStringLiteral("*.mkv")}, QDir::Files);
     QVERIFY2(!finished, run.console.constData());
     QVERIFY2(run.console.contains("audio 1 is AC-3 where the job copied MP2"), run.console.constData());
