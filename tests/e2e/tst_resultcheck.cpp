@@ -1005,11 +1005,12 @@ void TestResultCheck::aStepThatWritesTheResultWithoutItsSound()
         records = SavedFileRecords::asThisReleaseWrites(run.config + QStringLiteral("/Vidrax"), records, reads);
         QVERIFY(ProgramRun::writeFile(run.config + QStringLiteral("/Vidrax/autosavedJobs.xml"),
                                       "\xEF\xBB\xBF" + records.join(QStringLiteral("**:::**")).toUtf8()));
-        // The input itself is converted too, by a job of its own (x264 in one
-        // pass: the rows are about the saved jobs).
+        // Named on the command line is a file that is not there: nothing is
+        // added, and the saved jobs are the queue that starts.
         int exitCode = -1;
         KnownTools::copyInto(run.config);
-        run.closed = ProgramRun::runUnattended(run.home->path(), {input}, &run.console, &exitCode, {}, 180000)
+        run.closed = ProgramRun::runUnattended(run.home->path(), {run.path(QStringLiteral("none.mkv"))}, &run.console,
+                                               &exitCode, {}, 180000)
                      && exitCode >= 0;
     }
     QVERIFY2(run.closed, run.console.constData());
