@@ -1408,18 +1408,19 @@ void TestResultCheck::soundAsTheJobMakesIt_data()
 // naming them; the same encode as the job gives it is kept, and so is one
 // where the job itself mixes down and resamples. The encode's files are
 // named after the job, not the input: the wrapper tells the spoilt rows
-// apart by what the job's extraction noted in the job's folder. The rows
-// of one setting convert in one run.
+// apart by what the job's extraction noted in the job's folder, and hands
+// the other rows' calls to the real ffmpeg as they are. The rows of one
+// setting convert in one run.
 void TestResultCheck::soundAsTheJobMakesIt()
 {
     QFETCH(int, row);
     const bool asked = soundRows[row].asked;
     const bool spoilt = soundRows[row].spoilt != nullptr;
     const auto stem = [](int i) { return QByteArray("sound") + QByteArray::number(i + 1); };
-    Batch &run = batch(spoilt ? QStringLiteral("sound spoilt") : asked ? QStringLiteral("sound asked") : QStringLiteral("sound"));
+    Batch &run = batch(asked ? QStringLiteral("sound asked") : QStringLiteral("sound"));
     if (!run.ran) {
         for (int i = 0; i < int(std::size(soundRows)); ++i) {
-            if (spoilt ? !soundRows[i].spoilt : soundRows[i].asked != asked || soundRows[i].spoilt)
+            if (soundRows[i].asked != asked)
                 continue;
             const QString channels = QString::number(soundRows[i].channels);
             const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-sound-%1.mkv").arg(channels),
@@ -1436,7 +1437,7 @@ void TestResultCheck::soundAsTheJobMakesIt()
             settings << QStringLiteral("AudioModel/upDownMix=Mono") << QStringLiteral("AudioModel/downMix=Mono")
                      << QStringLiteral("AudioModel/keepInputSampleRate=false")
                      << QStringLiteral("AudioModel/targetSamplerate=24000");
-        if (spoilt) {
+        if (!asked) {
             // The encode's files are named after the job, not the input: the
             // job's extraction, which names its input and writes into the
             // job's folder, notes the row there for the encode, which sets
