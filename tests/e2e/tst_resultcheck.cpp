@@ -16,7 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -205,19 +207,32 @@ QString readable(const QString &input)
 
 // The first cue of the file's first subtitle stream against its first
 // picture, in seconds; NaN where there is none. mp4 fills the time before a
-// cue with an empty sample of two bytes.
+// cue with an empty sample of two bytes. One reading gives both: the
+// streams' starts, and the packets of the first seconds, where the cue
+// lies in every file made here.
 double firstCue(const QString &path)
 {
-    const QByteArray cues = InputComparison::toolOutput(
-        QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "s:0", "-show_entries", "packet=pts_time,size",
-                                    "-read_intervals", "%+#4", "-of", "csv=p=0", path});
-    const QByteArray picture = InputComparison::toolOutput(
-        QStringLiteral("ffprobe"),
-        {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=start_time", "-of", "csv=p=0", path});
-    for (const QByteArray &line : cues.split('\n')) {
-        const QList<QByteArray> fields = line.trimmed().split(',');
-        if (fields.size() == 2 && fields.at(1).toInt() > 2)
-            return fields.at(0).toDouble() - picture.trimmed().toDouble();
+    const QJsonObject read = QJsonDocument::fromJson(InputComparison::toolOutput(
+                                                         QStringLiteral("ffprobe"),
+                                                         {"-v", "error", "-show_entries",
+                                                          "stream=index,codec_type,start_time:packet=stream_index,pts_time,size",
+                                                          "-read_intervals", "%+3", "-of", "json", path}))
+                                 .object();
+    int subtitle = -1;
+    double picture = std::nan("");
+    for (const QJsonValue &value : read.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        const QString type = stream.value(QStringLiteral("codec_type")).toString();
+        if (type == QLatin1String("subtitle") && subtitle < 0)
+            subtitle = stream.value(QStringLiteral("index")).toInt();
+        else if (type == QLatin1String("video") && std::isnan(picture))
+            picture = stream.value(QStringLiteral("start_time")).toString().toDouble();
+    }
+    for (const QJsonValue &value : read.value(QStringLiteral("packets")).toArray()) {
+        const QJsonObject packet = value.toObject();
+        if (subtitle >= 0 && packet.value(QStringLiteral("stream_index")).toInt() == subtitle
+            && packet.value(QStringLiteral("size")).toString().toInt() > 2)
+            return packet.value(QStringLiteral("pts_time")).toString().toDouble() - picture;
     }
     return std::nan("");
 }
