@@ -16,7 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -205,19 +207,32 @@ QString readable(const QString &input)
 
 // The first cue of the file's first subtitle stream against its first
 // picture, in seconds; NaN where there is none. mp4 fills the time before a
-// cue with an empty sample of two bytes.
+// cue with an empty sample of two bytes. One reading gives both: the
+// streams' starts, and the packets of the first seconds, where the cue
+// lies in every file made here.
 double firstCue(const QString &path)
 {
-    const QByteArray cues = InputComparison::toolOutput(
-        QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "s:0", "-show_entries", "packet=pts_time,size",
-                                    "-read_intervals", "%+#4", "-of", "csv=p=0", path});
-    const QByteArray picture = InputComparison::toolOutput(
-        QStringLiteral("ffprobe"),
-        {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=start_time", "-of", "csv=p=0", path});
-    for (const QByteArray &line : cues.split('\n')) {
-        const QList<QByteArray> fields = line.trimmed().split(',');
-        if (fields.size() == 2 && fields.at(1).toInt() > 2)
-            return fields.at(0).toDouble() - picture.trimmed().toDouble();
+    const QJsonObject read = QJsonDocument::fromJson(InputComparison::toolOutput(
+                                                         QStringLiteral("ffprobe"),
+                                                         {"-v", "error", "-show_entries",
+                                                          "stream=index,codec_type,start_time:packet=stream_index,pts_time,size",
+                                                          "-read_intervals", "%+3", "-of", "json", path}))
+                                 .object();
+    int subtitle = -1;
+    double picture = std::nan("");
+    for (const QJsonValue &value : read.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        const QString type = stream.value(QStringLiteral("codec_type")).toString();
+        if (type == QLatin1String("subtitle") && subtitle < 0)
+            subtitle = stream.value(QStringLiteral("index")).toInt();
+        else if (type == QLatin1String("video") && std::isnan(picture))
+            picture = stream.value(QStringLiteral("start_time")).toString().toDouble();
+    }
+    for (const QJsonValue &value : read.value(QStringLiteral("packets")).toArray()) {
+        const QJsonObject packet = value.toObject();
+        if (subtitle >= 0 && packet.value(QStringLiteral("stream_index")).toInt() == subtitle
+            && packet.value(QStringLiteral("size")).toString().toInt() > 2)
+            return packet.value(QStringLiteral("pts_time")).toString().toDouble() - picture;
     }
     return std::nan("");
 }
@@ -1005,11 +1020,12 @@ void TestResultCheck::aStepThatWritesTheResultWithoutItsSound()
         records = SavedFileRecords::asThisReleaseWrites(run.config + QStringLiteral("/Vidrax"), records, reads);
         QVERIFY(ProgramRun::writeFile(run.config + QStringLiteral("/Vidrax/autosavedJobs.xml"),
                                       "\xEF\xBB\xBF" + records.join(QStringLiteral("**:::**")).toUtf8()));
-        // The input itself is converted too, by a job of its own (x264 in one
-        // pass: the rows are about the saved jobs).
+        // Named on the command line is a file that is not there: nothing is
+        // added, and the saved jobs are the queue that starts.
         int exitCode = -1;
         KnownTools::copyInto(run.config);
-        run.closed = ProgramRun::runUnattended(run.home->path(), {input}, &run.console, &exitCode, {}, 180000)
+        run.closed = ProgramRun::runUnattended(run.home->path(), {run.path(QStringLiteral("none.mkv"))}, &run.console,
+                                               &exitCode, {}, 180000)
                      && exitCode >= 0;
     }
     QVERIFY2(run.closed, run.console.constData());
@@ -1218,7 +1234,7 @@ bool TestResultCheck::addProgramStream(Batch &run)
 }
 
 // The copied row converts in the run of the other copies into mkv; the row
-// whose muxer codes the sound anew starts as a user's first start does.
+// whose muxer codes the sound anew runs alone, its wrapper on the path.
 void TestResultCheck::copiedOutOfAProgramStream()
 {
     QFETCH(bool, reencoded);
@@ -1250,8 +1266,9 @@ void TestResultCheck::copiedOutOfAProgramStream()
     settings << QStringLiteral("GlobalDataModel/mkvmerge=") + wrapper;
     Run run;
     QVERIFY(prepare(run, programStreamClip(), QStringLiteral("program.mpg"), settings));
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console, {},
-                                                 ConversionRun::Start::First);
+    // The tools known, the wrapper among them: the row is about the mux,
+    // not the tool check.
+    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console);
     const QStringList results = QDir(run.output).entryList({QStringLiteral("*.mkv")}, QDir::Files);
     QVERIFY2(!finished, run.console.constData());
     QVERIFY2(run.console.contains("audio 1 is AC-3 where the job copied MP2"), run.console.constData());
@@ -1406,18 +1423,19 @@ void TestResultCheck::soundAsTheJobMakesIt_data()
 // naming them; the same encode as the job gives it is kept, and so is one
 // where the job itself mixes down and resamples. The encode's files are
 // named after the job, not the input: the wrapper tells the spoilt rows
-// apart by what the job's extraction noted in the job's folder. The rows
-// of one setting convert in one run.
+// apart by what the job's extraction noted in the job's folder, and hands
+// the other rows' calls to the real ffmpeg as they are. The rows of one
+// setting convert in one run.
 void TestResultCheck::soundAsTheJobMakesIt()
 {
     QFETCH(int, row);
     const bool asked = soundRows[row].asked;
     const bool spoilt = soundRows[row].spoilt != nullptr;
     const auto stem = [](int i) { return QByteArray("sound") + QByteArray::number(i + 1); };
-    Batch &run = batch(spoilt ? QStringLiteral("sound spoilt") : asked ? QStringLiteral("sound asked") : QStringLiteral("sound"));
+    Batch &run = batch(asked ? QStringLiteral("sound asked") : QStringLiteral("sound"));
     if (!run.ran) {
         for (int i = 0; i < int(std::size(soundRows)); ++i) {
-            if (spoilt ? !soundRows[i].spoilt : soundRows[i].asked != asked || soundRows[i].spoilt)
+            if (soundRows[i].asked != asked)
                 continue;
             const QString channels = QString::number(soundRows[i].channels);
             const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-sound-%1.mkv").arg(channels),
@@ -1434,7 +1452,7 @@ void TestResultCheck::soundAsTheJobMakesIt()
             settings << QStringLiteral("AudioModel/upDownMix=Mono") << QStringLiteral("AudioModel/downMix=Mono")
                      << QStringLiteral("AudioModel/keepInputSampleRate=false")
                      << QStringLiteral("AudioModel/targetSamplerate=24000");
-        if (spoilt) {
+        if (!asked) {
             // The encode's files are named after the job, not the input: the
             // job's extraction, which names its input and writes into the
             // job's folder, notes the row there for the encode, which sets
