@@ -9,14 +9,19 @@
 
 namespace {
 
-// The entries from item on are those of its pack, in the pack's order.
+// The entries from item on are those of its pack, in the pack's order; then
+// last is the pack's last entry. A saved list walks every entry of a long
+// queue on the GUI thread, so the pack's entries are walked once, not again
+// to step past them.
 template <typename Iterator>
-bool packFollows(Iterator item, Iterator end)
+bool packFollows(Iterator item, Iterator end, Iterator *last)
 {
     const auto pack = item->second.pack;
-    for (int index = 0; index < pack->count(); ++index, ++item) {
-        if (item == end || item->second.pack != pack || item->second.packIndex != index)
+    Iterator at = item;
+    for (int index = 0; index < pack->count(); ++index, ++at) {
+        if (at == end || at->second.pack != pack || at->second.packIndex != index)
             return false;
+        *last = at;
     }
     return true;
 }
@@ -197,11 +202,11 @@ QVector<JobListPiece> JobStore::pieces(const QSet<QString> &rewritten, const std
             *out++ = copy.toString().toUtf8();
         } else if (entry.record) {
             *out++ = entry.record->toString().toUtf8();
-        } else if (entry.pack && entry.packIndex == 0 && packFollows(item, m_entries.cend())) {
+        } else if (auto last = item; entry.pack && entry.packIndex == 0 && packFollows(item, m_entries.cend(), &last)) {
             // A job's records stand together in id order as its pack holds
             // them: the pack is written as it is kept.
             *out++ = JobListPiece::ofDeflated(entry.pack->deflated());
-            std::advance(item, entry.pack->count() - 1);
+            item = last;
         } else {
             *out++ = keptTextOf(entry);
         }
