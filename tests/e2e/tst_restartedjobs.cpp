@@ -1117,7 +1117,10 @@ void TestRestartedJobs::killDuringTheCorrectionGoesOnWithIt()
         QCOMPARE(runs, QStringList({QStringLiteral("2"), QStringLiteral("3")}));
     QCOMPARE(namesIn(m_out), QStringList({QStringLiteral("first.mkv"), QStringLiteral("second.mkv")}));
     QString problem;
-    const QVector<SyncMarkers::Marker> in = SyncMarkers::read(input, 0, &problem);
+    // The input is still a copy of the marked clip: the clip's markers, read
+    // once for every case.
+    QVERIFY(readFile(input) == readFile(clip));
+    const QVector<SyncMarkers::Marker> in = SyncMarkers::read(clip, 0, &problem);
     const QVector<SyncMarkers::Marker> out = SyncMarkers::read(result, 0, &problem);
     QVERIFY2(!in.isEmpty() && in.size() == out.size(), qPrintable(problem));
     for (int i = 0; i < in.size(); ++i) {

@@ -27,7 +27,6 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
-#include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -689,22 +688,12 @@ void TestStartStop::reachableDisplayIsUsed()
 void TestStartStop::readOnlySettingsFolderEndsTheRun()
 {
     if (::geteuid() != 0)
-        QSKIP("only root can make the user who is not root that this case needs");
-    for (const char *tool : {"useradd", "userdel", "setpriv"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP("useradd, userdel and setpriv are needed to run the program as a user who is not root");
-    }
-    const QString name = QStringLiteral("vdxstartstop");
-    if (::getpwnam("vdxstartstop"))
-        QProcess::execute(QStringLiteral("userdel"), {name});
-    QCOMPARE(QProcess::execute(QStringLiteral("useradd"), {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
-                                                           QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"),
-                                                           name}),
-             0);
-    const auto removeUser = qScopeGuard([name] { QProcess::execute(QStringLiteral("userdel"), {name}); });
-    const passwd *account = ::getpwnam("vdxstartstop");
-    QVERIFY(account && account->pw_uid != 0);
-    const uid_t user = account->pw_uid;
+        QSKIP("only root can give the folder to the user who is not root that this case needs");
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("setpriv is needed to run the program as a user who is not root");
+    // An id no account uses: making an account would start the system's
+    // account tools and their cache daemons for nothing the case looks at.
+    const uid_t user = OtherUser::id;
 
     QTemporaryDir home(OtherUser::sharedFolderTemplate());
     QVERIFY(home.isValid());

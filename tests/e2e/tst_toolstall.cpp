@@ -218,12 +218,17 @@ void TestToolStall::stalledFakeEncoderIsStoppedAndItsChildGoes()
 }
 
 // The encoder works for three stall times without a word before the real
-// x264 takes over: never taken for stalled, the job converts as usual.
+// x264 takes over: never taken for stalled, the job converts as usual. It
+// works in short spells, a tenth of every quarter second: any CPU time is
+// work, and a whole core for three stall times is more than the point needs.
 void TestToolStall::busyFakeEncoderIsLeftAlone()
 {
     StallRun run;
     QVERIFY(run.make({QStringLiteral("JobManagerModel/stallSeconds=2")}));
-    QVERIFY(run.wrapEncoder(QStringLiteral("busy 6000\nexit 0\n")));
+    QString scenario;
+    for (int spell = 0; spell < 24; ++spell)
+        scenario += QStringLiteral("busy 25\npause 225\n");
+    QVERIFY(run.wrapEncoder(scenario + QStringLiteral("exit 0\n")));
     QVERIFY(run.start());
     QVERIFY2(run.waitForEnd(180000), run.console.constData());
     QVERIFY2(run.exitCode == 0, run.console.constData());
