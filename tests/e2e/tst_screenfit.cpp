@@ -523,6 +523,11 @@ void TestScreenFit::firstStartsOnALoadedMachine()
         QString output;
         const QString settings = WindowSetUp::savedDefaults(dir, QStringLiteral("auto add (all)"), output);
         QVERIFY(!settings.isEmpty());
+        // The first start checks every tool beside the window, as a user's
+        // very first does; the others open a window that has no place saved
+        // yet with the tools known, the window manager's race the same.
+        if (start > 1)
+            KnownTools::copyIntoSettings(settings);
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QLatin1String(sessionScreen), QStringLiteral("1280x800x24"));
