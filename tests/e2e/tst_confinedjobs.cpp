@@ -51,6 +51,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
@@ -684,22 +686,45 @@ void TestConfinedJobs::dvdRipWithVobSubConverts()
     QVERIFY2(subtitles.size() == 1, console.constData());
     QCOMPARE(subtitles.first().value(QStringLiteral("codec_name")).toString(), QStringLiteral("dvd_subtitle"));
     // In time: the subtitle's events against the picture's start as in the
-    // input (the bar is shown from 1 s to 3 s).
+    // input (the bar is shown from 1 s to 3 s). One reading of a file gives
+    // both: its packets' times and its streams' starts.
     const auto firstEvent = [](const QString &file) {
         const CommandRun::Result shown = CommandRun::run(CommandText::join(
             {QStandardPaths::findExecutable(QStringLiteral("ffprobe")), QStringLiteral("-v"), QStringLiteral("error"),
-             QStringLiteral("-select_streams"), QStringLiteral("s:0"), QStringLiteral("-show_entries"),
-             QStringLiteral("packet=pts_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), file}));
-        const QString first = shown.standardOutput.section(QLatin1Char('\n'), 0, 0).trimmed();
-        const CommandRun::Result start = CommandRun::run(CommandText::join(
-            {QStandardPaths::findExecutable(QStringLiteral("ffprobe")), QStringLiteral("-v"), QStringLiteral("error"),
-             QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-             QStringLiteral("stream=start_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), file}));
+             QStringLiteral("-show_entries"), QStringLiteral("packet=stream_index,pts_time:stream=index,codec_type,start_time"),
+             QStringLiteral("-of"), QStringLiteral("json"), file}));
+        const QJsonObject read = QJsonDocument::fromJson(shown.standardOutput.toUtf8()).object();
+        int subtitle = -1;
+        double pictureStart = 0;
+        bool picture = false;
+        for (const QJsonValue &value : read.value(QStringLiteral("streams")).toArray()) {
+            const QJsonObject stream = value.toObject();
+            const QString type = stream.value(QStringLiteral("codec_type")).toString();
+            if (type == QLatin1String("subtitle") && subtitle < 0)
+                subtitle = stream.value(QStringLiteral("index")).toInt();
+            if (type == QLatin1String("video") && !picture) {
+                picture = true;
+                pictureStart = stream.value(QStringLiteral("start_time")).toString().toDouble();
+            }
+        }
+        // No subtitle event read: no time to compare.
+        double first = qQNaN();
+        for (const QJsonValue &value : read.value(QStringLiteral("packets")).toArray()) {
+            const QJsonObject packet = value.toObject();
+            if (packet.value(QStringLiteral("stream_index")).toInt() == subtitle) {
+                first = packet.value(QStringLiteral("pts_time")).toString().toDouble();
+                break;
+            }
+        }
         // A VobSub pair has no picture: its times count from the picture's start.
-        return first.toDouble() - (file.endsWith(QLatin1String(".idx")) ? 0 : start.standardOutput.trimmed().toDouble());
+        return first - (file.endsWith(QLatin1String(".idx")) ? 0 : pictureStart);
     };
     const double resultEvent = firstEvent(result);
-    const double inputEvent = firstEvent(input);
+    // Each row's input is a copy of the one rip: read once.
+    static QMap<QString, double> ripEvents;
+    if (!ripEvents.contains(rip))
+        ripEvents.insert(rip, firstEvent(rip));
+    const double inputEvent = ripEvents.value(rip);
     QVERIFY2(qAbs(resultEvent - inputEvent) < 0.05,
              qPrintable(QStringLiteral("%1 against %2").arg(resultEvent).arg(inputEvent)));
     QVERIFY2(!console.contains("could not be confined"), console.constData());
