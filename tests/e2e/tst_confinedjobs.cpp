@@ -51,6 +51,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
@@ -58,6 +61,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -313,6 +318,9 @@ private:
     // The environment of the program's run: Landlock in force, or made
     // unavailable by the stub, which answers abi where that is above 0.
     bool environmentFor(bool landlock, QProcessEnvironment *environment, int abi = 0);
+
+    struct SoxStart;
+    std::unique_ptr<SoxStart> m_sox;
 };
 
 void TestConfinedJobs::initTestCase()
@@ -684,36 +692,142 @@ void TestConfinedJobs::dvdRipWithVobSubConverts()
     QVERIFY2(subtitles.size() == 1, console.constData());
     QCOMPARE(subtitles.first().value(QStringLiteral("codec_name")).toString(), QStringLiteral("dvd_subtitle"));
     // In time: the subtitle's events against the picture's start as in the
-    // input (the bar is shown from 1 s to 3 s).
+    // input (the bar is shown from 1 s to 3 s). One reading of a file gives
+    // both: its packets' times and its streams' starts.
     const auto firstEvent = [](const QString &file) {
         const CommandRun::Result shown = CommandRun::run(CommandText::join(
             {QStandardPaths::findExecutable(QStringLiteral("ffprobe")), QStringLiteral("-v"), QStringLiteral("error"),
-             QStringLiteral("-select_streams"), QStringLiteral("s:0"), QStringLiteral("-show_entries"),
-             QStringLiteral("packet=pts_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), file}));
-        const QString first = shown.standardOutput.section(QLatin1Char('\n'), 0, 0).trimmed();
-        const CommandRun::Result start = CommandRun::run(CommandText::join(
-            {QStandardPaths::findExecutable(QStringLiteral("ffprobe")), QStringLiteral("-v"), QStringLiteral("error"),
-             QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-             QStringLiteral("stream=start_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), file}));
+             QStringLiteral("-show_entries"), QStringLiteral("packet=stream_index,pts_time:stream=index,codec_type,start_time"),
+             QStringLiteral("-of"), QStringLiteral("json"), file}));
+        const QJsonObject read = QJsonDocument::fromJson(shown.standardOutput.toUtf8()).object();
+        int subtitle = -1;
+        double pictureStart = 0;
+        bool picture = false;
+        for (const QJsonValue &value : read.value(QStringLiteral("streams")).toArray()) {
+            const QJsonObject stream = value.toObject();
+            const QString type = stream.value(QStringLiteral("codec_type")).toString();
+            if (type == QLatin1String("subtitle") && subtitle < 0)
+                subtitle = stream.value(QStringLiteral("index")).toInt();
+            if (type == QLatin1String("video") && !picture) {
+                picture = true;
+                pictureStart = stream.value(QStringLiteral("start_time")).toString().toDouble();
+            }
+        }
+        // No subtitle event read: no time to compare.
+        double first = qQNaN();
+        for (const QJsonValue &value : read.value(QStringLiteral("packets")).toArray()) {
+            const QJsonObject packet = value.toObject();
+            if (packet.value(QStringLiteral("stream_index")).toInt() == subtitle) {
+                first = packet.value(QStringLiteral("pts_time")).toString().toDouble();
+                break;
+            }
+        }
         // A VobSub pair has no picture: its times count from the picture's start.
-        return first.toDouble() - (file.endsWith(QLatin1String(".idx")) ? 0 : start.standardOutput.trimmed().toDouble());
+        return first - (file.endsWith(QLatin1String(".idx")) ? 0 : pictureStart);
     };
     const double resultEvent = firstEvent(result);
-    const double inputEvent = firstEvent(input);
+    // Each row's input is a copy of the one rip: read once.
+    static QMap<QString, double> ripEvents;
+    if (!ripEvents.contains(rip))
+        ripEvents.insert(rip, firstEvent(rip));
+    const double inputEvent = ripEvents.value(rip);
     QVERIFY2(qAbs(resultEvent - inputEvent) < 0.05,
              qPrintable(QStringLiteral("%1 against %2").arg(resultEvent).arg(inputEvent)));
     QVERIFY2(!console.contains("could not be confined"), console.constData());
 }
 
+namespace {
+
+// A stored sox call per row; empty for a job made now.
+const QList<QPair<const char *, QString>> &soxRows()
+{
+    static const QList<QPair<const char *, QString>> rows{
+        {"a job made now", QString()},
+        {"a stored call naming the configured temporary path",
+         QStringLiteral("sox --ignore-length --temp \"{temp}\" \"{wav}\" -t wav \"{jobTemp}/step.out\" gain -n")},
+        {"a stored call naming no temporary folder",
+         QStringLiteral("sox --ignore-length \"{wav}\" -t wav \"{jobTemp}/step.out\" gain -n")},
+    };
+    return rows;
+}
+
+} // namespace
+
 void TestConfinedJobs::soxNormalisesInTheJobsFolder_data()
 {
     QTest::addColumn<QString>("call"); // a stored sox call; empty for a job made now
-    QTest::newRow("a job made now") << QString();
-    QTest::newRow("a stored call naming the configured temporary path")
-        << QStringLiteral("sox --ignore-length --temp \"{temp}\" \"{wav}\" -t wav \"{jobTemp}/step.out\" gain -n");
-    QTest::newRow("a stored call naming no temporary folder")
-        << QStringLiteral("sox --ignore-length \"{wav}\" -t wav \"{jobTemp}/step.out\" gain -n");
+    for (const auto &row : soxRows())
+        QTest::newRow(row.first) << row.second;
 }
+
+// The rows share one start: its saved queue holds a job of each stored
+// call's row (H1, H2, ...), and the program's own job, made now, normalises
+// the clip's sound beside them; every row checks its job.
+struct TestConfinedJobs::SoxStart
+{
+    QTemporaryDir dir;
+    QByteArray console;
+    bool ran = false;
+    QString out;
+    QString privateTmp;
+    QHash<QString, QString> jobTemps; // stored call -> its job's temporary folder
+    QHash<QString, QString> jobIds;   // stored call -> its job
+    QJsonObject probe;                // of the program's own result, read once for every row
+
+    bool start(const QStringList &calls)
+    {
+        out = dir.filePath(QStringLiteral("out"));
+        const QString temp = dir.filePath(QStringLiteral("temp"));
+        privateTmp = dir.filePath(QStringLiteral("private tmp"));
+        const QString settings = dir.filePath(QStringLiteral("config/Vidrax"));
+        for (const QString &made : {out, temp, privateTmp}) {
+            if (!QDir().mkpath(made))
+                return false;
+        }
+        const QString clip = dir.filePath(QStringLiteral("clip.mkv"));
+        const QString wav = dir.filePath(QStringLiteral("sound.wav"));
+        if (!QFile::copy(smallClip(), clip) || !QFile::copy(TestMedia::wavClip(), wav)
+            || !ConversionRun::writeDefaults(
+                settings, ConversionRun::runSettings(out, temp)
+                              + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
+                                            QStringLiteral("MainTabModel/audioHandling=auto add (all)"),
+                                            QStringLiteral("AudioModel/reencodeAudio=true"),
+                                            QStringLiteral("AudioModel/audioTargetFormat=mp3"),
+                                            QStringLiteral("AudioModel/autoAudioGain=true"),
+                                            QStringLiteral("AudioModel/manualAudioGain=false")}))
+            return false;
+        QStringList texts;
+        QMap<QString, QStringList> reads;
+        for (const QString &call : calls) {
+            QString problem;
+            const QString jobTemp = JobFolders::makeJobFolder(temp, &problem);
+            if (jobTemp.isEmpty())
+                return false;
+            const QString parent = QStringLiteral("H%1").arg(jobIds.size() + 1);
+            const QString text = QString(call)
+                                     .replace(QStringLiteral("{temp}"), temp)
+                                     .replace(QStringLiteral("{wav}"), wav)
+                                     .replace(QStringLiteral("{jobTemp}"), jobTemp);
+            texts << storedRecord(parent, QStringLiteral("audio"), text, jobTemp, out).toString();
+            reads.insert(parent, {wav});
+            jobTemps.insert(call, jobTemp);
+            jobIds.insert(call, parent);
+        }
+        texts = SavedFileRecords::asThisReleaseWrites(settings, texts, reads);
+        if (!ProgramRun::writeFile(settings + QStringLiteral("/autosavedJobs.xml"),
+                                   "\xEF\xBB\xBF" + texts.join(JobListText::separator()).toUtf8()))
+            return false;
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("TMPDIR"), privateTmp);
+        int exitCode = -1;
+        KnownTools::copyInto(dir.filePath(QStringLiteral("config")));
+        ran = ProgramRun::runUnattended(dir.path(), {clip}, &console, &exitCode,
+                                        {QStringLiteral("-debugLevel"), QStringLiteral("1")}, 180000, environment);
+        if (ran)
+            probe = TestMedia::probe(QDir(out).filePath(QStringLiteral("clip.mkv")));
+        return ran;
+    }
+};
 
 // Normalising makes sox keep the whole sound in a temporary file: it goes
 // into the job's temporary folder, where the confined tool may write,
@@ -723,61 +837,39 @@ void TestConfinedJobs::soxNormalisesInTheJobsFolder()
     QFETCH(QString, call);
     if (!ToolProcess::confinementAvailable())
         QSKIP("the running kernel offers no Landlock file confinement, which this run shows");
-    QTemporaryDir &dir = folder();
-    const QString out = dir.filePath(QStringLiteral("out"));
-    const QString temp = dir.filePath(QStringLiteral("temp"));
-    const QString privateTmp = dir.filePath(QStringLiteral("private tmp"));
-    const QString settings = dir.filePath(QStringLiteral("config/Vidrax"));
-    for (const QString &made : {out, temp, privateTmp})
-        QVERIFY(QDir().mkpath(made));
-    const QString clip = dir.filePath(QStringLiteral("clip.mkv"));
-    QVERIFY(QFile::copy(smallClip(), clip));
-    const QString wav = dir.filePath(QStringLiteral("sound.wav"));
-    QVERIFY(QFile::copy(TestMedia::wavClip(), wav));
-    QVERIFY(ConversionRun::writeDefaults(
-        settings, ConversionRun::runSettings(out, temp)
-                      + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
-                                    QStringLiteral("MainTabModel/audioHandling=auto add (all)"),
-                                    QStringLiteral("AudioModel/reencodeAudio=true"),
-                                    QStringLiteral("AudioModel/audioTargetFormat=mp3"),
-                                    QStringLiteral("AudioModel/autoAudioGain=true"),
-                                    QStringLiteral("AudioModel/manualAudioGain=false")}));
-    if (!call.isEmpty()) {
-        QString problem;
-        const QString jobTemp = JobFolders::makeJobFolder(temp, &problem);
-        QVERIFY2(!jobTemp.isEmpty(), qPrintable(problem));
-        const QString text = QString(call)
-                                 .replace(QStringLiteral("{temp}"), temp)
-                                 .replace(QStringLiteral("{wav}"), wav)
-                                 .replace(QStringLiteral("{jobTemp}"), jobTemp);
-        const QStringList texts = SavedFileRecords::asThisReleaseWrites(
-            settings, {storedRecord(QStringLiteral("H1"), QStringLiteral("audio"), text, jobTemp, out).toString()},
-            {{QStringLiteral("H1"), {wav}}});
-        QVERIFY(ProgramRun::writeFile(settings + QStringLiteral("/autosavedJobs.xml"),
-                                      "\xEF\xBB\xBF" + texts.join(JobListText::separator()).toUtf8()));
+    if (!m_sox) {
+        QStringList calls;
+        for (const auto &row : soxRows()) {
+            if (!row.second.isEmpty())
+                calls << row.second;
+        }
+        m_sox = std::make_unique<SoxStart>();
+        QVERIFY(m_sox->dir.isValid());
+        m_sox->start(calls);
     }
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("TMPDIR"), privateTmp);
-    QByteArray console;
-    int exitCode = -1;
-    KnownTools::copyInto(dir.filePath(QStringLiteral("config")));
-    QVERIFY2(ProgramRun::runUnattended(dir.path(), {clip}, &console, &exitCode,
-                                       {QStringLiteral("-debugLevel"), QStringLiteral("1")}, 180000, environment),
-             console.constData());
-    QVERIFY2(console.contains(" gain -n"), console.constData());
+    const SoxStart &start = *m_sox;
+    const QByteArray &console = start.console;
+    QVERIFY2(start.ran, console.constData());
     QVERIFY2(!console.contains("can't create temporary file"), console.constData());
     if (!call.isEmpty()) {
-        const QString lines = linesOfJob(console, QStringLiteral("H1"));
+        // The stored call ran as it was stored, and its job finished.
+        const QString parent = start.jobIds.value(call);
+        QVERIFY(!parent.isEmpty());
+        QVERIFY2(console.contains(QFile::encodeName(start.jobTemps.value(call)) + "/step.out\" gain -n"),
+                 console.constData());
+        const QString lines = linesOfJob(console, parent);
         QVERIFY2(!lines.contains(QStringLiteral("Refusing")), qPrintable(lines));
-        QVERIFY2(lines.contains(QStringLiteral("Job H1 finished!")), qPrintable(lines));
+        QVERIFY2(lines.contains(QStringLiteral("Job %1 finished!").arg(parent)), qPrintable(lines));
+    } else {
+        const QByteArray own = ConversionRun::jobLines(console, QDir(start.out).filePath(QStringLiteral("clip.mkv")));
+        QVERIFY2(own.contains(" gain -n"), console.constData());
     }
     // The program's own job normalised its sound and finished.
-    const QJsonObject probe = TestMedia::probe(QDir(out).filePath(QStringLiteral("clip.mkv")));
-    const QStringList audio = ConversionRun::describe(probe, QStringLiteral("audio"));
+    const QStringList audio = ConversionRun::describe(start.probe, QStringLiteral("audio"));
     QVERIFY2(!audio.isEmpty() && audio.first().startsWith(QStringLiteral("mp3")), qPrintable(audio.join(' ')));
     // Nothing was left in the private TMPDIR but Qt's stand-in for a
     // missing XDG_RUNTIME_DIR.
-    const QStringList left = namesIn(privateTmp).filter(QRegularExpression(QStringLiteral("^(?!runtime-)")));
+    const QStringList left = namesIn(start.privateTmp).filter(QRegularExpression(QStringLiteral("^(?!runtime-)")));
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
 }
 

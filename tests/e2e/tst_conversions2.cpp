@@ -7,6 +7,7 @@
 #include "support/ConversionRun.h"
 #include "support/EndToEndFixture.h"
 #include "support/InputComparison.h"
+#include "support/KnownTools.h"
 #include "support/ProgramRun.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
@@ -285,6 +286,9 @@ void TestConversions2::cutRange()
                                     QStringLiteral("MainTabModel/audioHandling=passthrough all")},
                                    false);
     QVERIFY(!source.isEmpty());
+    // The cut is the point here, not the tool check: the tools are known
+    // from an earlier start.
+    KnownTools::copyInto(run.configFolder);
 
     // As the program's main does before anything else.
     loadResources();

@@ -245,6 +245,7 @@ struct TestHostileRecords::NamingStart
     QString out;
     QHash<int, UserFiles> files; // row -> its folders and files
     QHash<int, QString> jobIds;  // row -> its job
+    QJsonObject probe;           // of the program's own result, read once for every row
 
     bool start()
     {
@@ -267,6 +268,8 @@ struct TestHostileRecords::NamingStart
             jobIds.insert(index, jobId);
         }
         ran = made.writeList(texts, ids) && runProgram(dir.path(), {made.clip}, run);
+        if (ran)
+            probe = TestMedia::probe(QDir(out).filePath(QStringLiteral("clip.mkv")));
         return ran;
     }
 };
@@ -329,9 +332,8 @@ void TestHostileRecords::recordNamingAUsersFileLeavesItAsItWas()
     QVERIFY2(run.console.contains("Job " + job + " failed: Refusing to"), run.console.constData());
     QVERIFY2(!run.console.contains("a tool failed"), run.console.constData());
     // The program's own job is not held up by it.
-    const QJsonObject probe = TestMedia::probe(QDir(start.out).filePath(QStringLiteral("clip.mkv")));
-    QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("video")).size(), 1);
-    QCOMPARE(ConversionRun::streamsOf(probe, QStringLiteral("audio")).size(), 1);
+    QCOMPARE(ConversionRun::streamsOf(start.probe, QStringLiteral("video")).size(), 1);
+    QCOMPARE(ConversionRun::streamsOf(start.probe, QStringLiteral("audio")).size(), 1);
 }
 
 namespace {

@@ -23,10 +23,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
@@ -36,11 +34,14 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include <pthread.h>
 #include <sched.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -337,25 +338,34 @@ int runSession()
     return endSession(window, problems);
 }
 
-// What xwininfo says of an X window: its absolute place and size, and
-// its parent; false when it could not be asked.
+// What the X server says of an X window: its absolute place and size (the
+// border counted in, as xwininfo gives them), and its parent; false when it
+// could not be asked. Asked on a connection of its own, as a tool would, so
+// no fork of this process runs for each look.
 bool windowInfo(quint64 id, QRect &rect, quint64 &parent, quint64 &root)
 {
-    QProcess info;
-    info.start(QStandardPaths::findExecutable(QStringLiteral("xwininfo")),
-               {QStringLiteral("-children"), QStringLiteral("-stats"), QStringLiteral("-id"), QString::number(id)});
-    if (!info.waitForFinished(TestTimeouts::ms(10000)) || info.exitCode() != 0)
+    static xcb_connection_t *const connection = xcb_connect(nullptr, nullptr);
+    if (!connection || xcb_connection_has_error(connection))
         return false;
-    const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
-    const auto number = [&text](const QString &key) {
-        const QRegularExpression line(QRegularExpression::escape(key) + QStringLiteral(":\\s*(-?\\w+)"));
-        const QString value = line.match(text).captured(1);
-        return value.startsWith(QLatin1String("0x")) ? value.mid(2).toULongLong(nullptr, 16) : value.toULongLong();
-    };
-    parent = number(QStringLiteral("Parent window id"));
-    root = number(QStringLiteral("Root window id"));
-    rect = QRect(int(number(QStringLiteral("Absolute upper-left X"))), int(number(QStringLiteral("Absolute upper-left Y"))),
-                 int(number(QStringLiteral("Width"))), int(number(QStringLiteral("Height"))));
+    const auto window = xcb_window_t(id);
+    const xcb_query_tree_cookie_t treeAsked = xcb_query_tree(connection, window);
+    const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(connection, window);
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(connection, treeAsked, nullptr), &std::free);
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(connection, geometryAsked, nullptr), &std::free);
+    if (!tree || !geometry)
+        return false;
+    const auto border = int16_t(-int(geometry->border_width));
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> absolute(
+        xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, window, tree->root, border, border), nullptr),
+        &std::free);
+    if (!absolute)
+        return false;
+    parent = tree->parent;
+    root = tree->root;
+    rect = QRect(absolute->dst_x, absolute->dst_y, geometry->width, geometry->height);
     return true;
 }
 
@@ -493,7 +503,7 @@ void TestScreenFit::firstStartsOnALoadedMachine_data()
 void TestScreenFit::firstStartsOnALoadedMachine()
 {
     QFETCH(bool, lateWindowManager);
-    REQUIRE_TOOLS("Xvfb", "openbox", "xwininfo", "ffmpeg", "mediainfo", "mkvmerge", "mkvextract", "x264", "mplayer");
+    REQUIRE_TOOLS("Xvfb", "openbox", "ffmpeg", "mediainfo", "mkvmerge", "mkvextract", "x264", "mplayer");
     // The load: a busy loop on the first core this test may use, for as long
     // as the starts last.
     cpu_set_t allowed;
@@ -523,6 +533,11 @@ void TestScreenFit::firstStartsOnALoadedMachine()
         QString output;
         const QString settings = WindowSetUp::savedDefaults(dir, QStringLiteral("auto add (all)"), output);
         QVERIFY(!settings.isEmpty());
+        // The first start checks every tool beside the window, as a user's
+        // very first does; the others open a window that has no place saved
+        // yet with the tools known, the window manager's race the same.
+        if (start > 1)
+            KnownTools::copyIntoSettings(settings);
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QLatin1String(sessionScreen), QStringLiteral("1280x800x24"));
