@@ -128,7 +128,10 @@ const PlaybackRow playbackRows[] = {
     {"FLAC album with a cue sheet and tags, mp4", "album.flac", "mp4", 1, "", false, "", "", 3, true},
 };
 
-constexpr double playbackClipSeconds = 6;
+// Two markers (at 1 and 3 s) show an offset at each and a drift between
+// them, and the picture at 2 s lies between them: each second more is an
+// encode and a decode more of every row's pictures.
+constexpr double playbackClipSeconds = 4;
 
 QStringList playbackSplit(const char *text)
 {
