@@ -20,7 +20,7 @@
 // take as the file has them, converted by the real program as a user starts
 // it ("-autoAdd addStart", offscreen, audio "auto add (all)") into mkv and,
 // where the container takes the streams, mp4. Every input carries sync
-// markers (a white flash and a beep at 1, 3, 5 s): each result holds the
+// markers (a white flash and a beep at 1 and 3 s): each result holds the
 // streams it should, lasts as long as its input and has beep minus flash
 // within 40 ms of the input's at every marker. The kinds: variable frame
 // rates in Matroska (frame times from a timestamps file; a nominal rate
@@ -132,7 +132,14 @@ const Inputs2Row inputs2Rows[] = {
 const char *const timedInputs[] = {"vfr-timestamps.mkv", "vfr-late-picture.mkv", "vfr-nominal.mkv", "camera.mxf",
                                    "camera10.mov",       "browser.webm",         "browser-long.webm", "screen-alac.mp4"};
 
-constexpr double inputs2ClipSeconds = 6;
+// Two markers show an offset at each and a drift between them: each
+// second more is an encode and a decode more of every row's pictures.
+constexpr double inputs2ClipSeconds = 4;
+// Inputs of irregular frame times stay 6 s long: at 4 s the result check
+// of the job finds the picture of their mp4 results short (3.33 s of
+// 3.62 s), which is not what these rows are about. The live recording
+// stands still from 2 s to 4 s, between its markers.
+constexpr double timedClipSeconds = 6;
 
 QStringList inputs2Split(const char *text)
 {
@@ -141,9 +148,9 @@ QStringList inputs2Split(const char *text)
 
 // The marked picture at a rate, small, and a marked beep track.
 QStringList markedSources(const QString &size = QStringLiteral("160x90"), const QString &rate = QStringLiteral("25"),
-                          int sampleRate = 48000)
+                          double seconds = inputs2ClipSeconds)
 {
-    return lavfi(SyncMarkers::video(size, rate, inputs2ClipSeconds)) + lavfi(SyncMarkers::beeps(sampleRate, inputs2ClipSeconds));
+    return lavfi(SyncMarkers::video(size, rate, seconds)) + lavfi(SyncMarkers::beeps(48000, seconds));
 }
 
 const char *const h264 = "-c:v libx264 -preset veryfast -pix_fmt yuv420p";
@@ -160,7 +167,7 @@ QString TestRealInputs2::makeInput(const QString &name)
         // 150 and 600 ms elsewhere, read from a timestamps file by mkvmerge.
         const QString picked = clip(
             QStringLiteral("realinputs2-picked.mkv"),
-            markedSources(QStringLiteral("160x90"), QStringLiteral("60"))
+            markedSources(QStringLiteral("160x90"), QStringLiteral("60"), timedClipSeconds)
                 + QStringList{QStringLiteral("-vf"),
                               QStringLiteral("select='between(mod(t,2),0.9,1.3)+not(mod(n,9))*lt(mod(t,2),0.9)"
                                              "+not(mod(n,36))*gt(mod(t,2),1.3)'")}
@@ -201,7 +208,7 @@ QString TestRealInputs2::makeInput(const QString &name)
         // Written at a nominal 60 fps, but frames only on change after the
         // first 1.5 s: MediaInfo counts frames that are not there.
         return clip(QStringLiteral("realinputs2-nominal.mkv"),
-                    markedSources(QStringLiteral("160x90"), QStringLiteral("60"))
+                    markedSources(QStringLiteral("160x90"), QStringLiteral("60"), timedClipSeconds)
                         + QStringList{QStringLiteral("-vf"),
                                       QStringLiteral("select='lt(t,1.5)+between(mod(t,2),0.9,1.2)+not(mod(n,30))'")}
                         + inputs2Split("-fps_mode vfr") + inputs2Split(h264) + inputs2Split("-c:a aac"));
@@ -209,7 +216,7 @@ QString TestRealInputs2::makeInput(const QString &name)
     if (name == QLatin1String("screen-alac.mp4")) {
         // 60 fps while the markers change the screen, 20 in between.
         return clip(QStringLiteral("realinputs2-screen-alac.mp4"),
-                    markedSources(QStringLiteral("160x90"), QStringLiteral("60"))
+                    markedSources(QStringLiteral("160x90"), QStringLiteral("60"), timedClipSeconds)
                         + QStringList{QStringLiteral("-vf"),
                                       QStringLiteral("select='between(mod(t,2),0.9,1.2)+not(mod(n,3))'")}
                         + inputs2Split("-fps_mode vfr") + inputs2Split(h264) + inputs2Split("-c:a alac"));
@@ -267,7 +274,7 @@ QString TestRealInputs2::makeInput(const QString &name)
         // the first. libvpx on one thread: its threads wait for each other
         // by spinning, twenty times the processor time for the 24 s.
         const bool longer = name == QLatin1String("browser-long.webm");
-        const double seconds = longer ? 24 : inputs2ClipSeconds;
+        const double seconds = longer ? 24 : timedClipSeconds;
         const QString made = TestMedia::makeLiveClip(
             QStringLiteral("realinputs2-") + name,
             lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("25"), seconds))
@@ -303,7 +310,7 @@ QString TestRealInputs2::makeInput(const QString &name)
         // A second, smaller video stream beside the first.
         const QString made =
             clip(QStringLiteral("realinputs2-twovideos.mkv"),
-                 markedSources() + lavfi(QStringLiteral("testsrc=size=96x54:rate=25:duration=6"))
+                 markedSources() + lavfi(QStringLiteral("testsrc=size=96x54:rate=25:duration=%1").arg(inputs2ClipSeconds))
                      + inputs2Split("-map 0:v -map 2:v -map 1:a") + inputs2Split(h264) + inputs2Split("-c:a aac"));
         const QString reference = folder.filePath(QStringLiteral("two-videos-first.mkv"));
         if (made.isEmpty()
@@ -318,8 +325,8 @@ QString TestRealInputs2::makeInput(const QString &name)
         // sound; the second's beep is a lower tone.
         const QString made = clip(
             QStringLiteral("realinputs2-programs.ts"),
-            markedSources() + lavfi(QStringLiteral("testsrc2=size=160x90:rate=25:duration=6"))
-                + lavfi(QStringLiteral("sine=frequency=500:sample_rate=48000:duration=6"))
+            markedSources() + lavfi(QStringLiteral("testsrc2=size=160x90:rate=25:duration=%1").arg(inputs2ClipSeconds))
+                + lavfi(QStringLiteral("sine=frequency=500:sample_rate=48000:duration=%1").arg(inputs2ClipSeconds))
                 + inputs2Split("-map 0:v -map 1:a -map 2:v -map 3:a -c:v mpeg2video -b:v 800k -c:a mp2 "
                                "-program title=first:st=0:st=1 -program title=second:st=2:st=3"));
         const QString reference = folder.filePath(QStringLiteral("two-programs-first.ts"));

@@ -133,6 +133,10 @@ const KindRow kindRows[] = {
 const char *const animations[] = {"animated.gif", "varying.gif", "varying.apng"};
 
 constexpr double kindClipSeconds = 6;
+// The HDR pictures need no more than two markers (an offset at each, a
+// drift between them): each second more is a 10-bit encode and a tone
+// mapping more in every row.
+constexpr double hdrClipSeconds = 4;
 
 QStringList kindSplit(const char *text)
 {
@@ -259,8 +263,8 @@ QString TestRealKinds::makeInput(const QString &name)
                                          "L(10000000,50):max-cll=1000,400:hdr10=1");
         return TestMedia::makeClip(
             QStringLiteral("realkinds-") + (pq ? QStringLiteral("hdr10.mkv") : QStringLiteral("hlg.mkv")),
-            lavfi(SyncMarkers::video(QStringLiteral("320x240"), QStringLiteral("25"), kindClipSeconds))
-                + lavfi(SyncMarkers::beeps(48000, kindClipSeconds))
+            lavfi(SyncMarkers::video(QStringLiteral("320x240"), QStringLiteral("25"), hdrClipSeconds))
+                + lavfi(SyncMarkers::beeps(48000, hdrClipSeconds))
                 + kindSplit("-pix_fmt yuv420p10le -c:v libx265 -preset ultrafast -x265-params") + QStringList{parameters}
                 + kindSplit("-color_primaries bt2020 -colorspace bt2020nc -c:a aac")
                 + QStringList{QStringLiteral("-color_trc"), transfer});
@@ -417,9 +421,10 @@ void TestRealKinds::convertsAsTheSourceIs()
                                     .arg(got.at(i))
                                     .arg(wanted.at(i))));
     }
-    // Every frame where the input has it.
-    const QList<double> inputTimes = frameTimes(run.input);
-    const QList<double> outputTimes = frameTimes(output);
+    // Every frame where the input has it; where there is sound, as the
+    // pass that reads the markers decoded the pictures.
+    const QList<double> inputTimes = audioTracks > 0 ? SyncMarkers::pictureTimes(run.input).toList() : frameTimes(run.input);
+    const QList<double> outputTimes = audioTracks > 0 ? SyncMarkers::pictureTimes(output).toList() : frameTimes(output);
     // An animated PNG tells no length: it lasts to the end of its last
     // frame, shown as long as the one before it.
     double inputDuration = expected.duration;

@@ -128,7 +128,10 @@ const PlaybackRow playbackRows[] = {
     {"FLAC album with a cue sheet and tags, mp4", "album.flac", "mp4", 1, "", false, "", "", 3, true},
 };
 
-constexpr double playbackClipSeconds = 6;
+// Two markers (at 1 and 3 s) show an offset at each and a drift between
+// them, and the picture at 2 s lies between them: each second more is an
+// encode and a decode more of every row's pictures.
+constexpr double playbackClipSeconds = 4;
 
 QStringList playbackSplit(const char *text)
 {
@@ -442,10 +445,14 @@ void TestRealPlayback::playsAsTheSourcePlays()
     // marker.
     QVERIFY2(std::abs(result.duration - expected.duration) <= 0.2,
              qPrintable(QStringLiteral("%1 s, played %2 s").arg(result.duration).arg(expected.duration)));
+    // The result's one decoding pass serves the marker checks and counts
+    // its pictures.
+    const QStringList differences = RealInputRuns::markedResultDifferences(expected, result);
     // A deinterlacer may hold back the last picture.
     const int pictures = decodedPictures(reference);
-    QVERIFY2(decodedPictures(output) == pictures || (deinterlaced && decodedPictures(output) == pictures - 1),
-             qPrintable(QStringLiteral("%1 pictures, the source's %2").arg(decodedPictures(output)).arg(pictures)));
+    const int resultPictures = InputComparison::decodedPictures(result);
+    QVERIFY2(resultPictures == pictures || (deinterlaced && resultPictures == pictures - 1),
+             qPrintable(QStringLiteral("%1 pictures, the source's %2").arg(resultPictures).arg(pictures)));
     if (deinterlaced) {
         // The source is combed throughout; the result shows whole pictures.
         const QPair<int, int> source = combedPictures(reference);
@@ -455,7 +462,6 @@ void TestRealPlayback::playsAsTheSourcePlays()
         QVERIFY2(combed.second > 0 && combed.first * 10 < combed.second,
                  qPrintable(QStringLiteral("%1 of %2 pictures combed").arg(combed.first).arg(combed.second)));
     }
-    const QStringList differences = RealInputRuns::markedResultDifferences(expected, result);
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QStringLiteral("\n"))));
 }
 

@@ -386,6 +386,7 @@ struct DecodedFile
     QByteArray errors;
     QHash<QString, QByteArray> pictures; // by time, as pictureTime writes it
     QVector<QByteArray> samples;        // per audio track
+    int videoPictures = -1;             // the first video stream's pictures the decode check decoded
 };
 
 inline QHash<QString, DecodedFile> &decodedFiles()
@@ -445,18 +446,25 @@ inline void decodeOnce(const MediaFacts &facts, const QList<double> &pictureTime
     DecodedFile file;
     file.state = fileState(facts.path);
     file.decodeChecked = decodeCheck;
-    QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), facts.path};
+    QStringList arguments{QStringLiteral("-v"), QStringLiteral("error")};
+    // The progress report counts the pictures of the first output's first
+    // video stream: the decode check's output comes first, so the pass
+    // also tells how many pictures the file's first video stream holds.
+    const QString progress = scratch.filePath(QStringLiteral("progress"));
+    if (decodeCheck)
+        arguments << QStringLiteral("-progress") << progress;
+    arguments << QStringLiteral("-i") << facts.path;
+    // Without the decode check, a picture early on leaves the rest of the
+    // video undecoded.
+    if (decodeCheck)
+        arguments << QStringLiteral("-map") << QStringLiteral("0:v?") << QStringLiteral("-map") << QStringLiteral("0:a?")
+                  << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
     const bool video = !facts.ofType(QStringLiteral("video")).isEmpty();
     for (int i = 0; video && i < pictureTimes.size(); ++i)
         arguments << pictureArguments(pictureTimes.at(i)) << scratch.filePath(QStringLiteral("picture%1").arg(i));
     const int tracks = facts.ofType(QStringLiteral("audio")).size();
     for (int track = 0; track < tracks; ++track)
         arguments << soundArguments(track) << scratch.filePath(QStringLiteral("sound%1").arg(track));
-    // Without the decode check, a picture early on leaves the rest of the
-    // video undecoded.
-    if (decodeCheck)
-        arguments << QStringLiteral("-map") << QStringLiteral("0:v?") << QStringLiteral("-map") << QStringLiteral("0:a?")
-                  << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
     toolOutput(QStringLiteral("ffmpeg"), arguments, &file.problem, &file.errors);
     const auto contents = [&scratch](const QString &name) {
         QFile written(scratch.filePath(name));
@@ -466,6 +474,15 @@ inline void decodeOnce(const MediaFacts &facts, const QList<double> &pictureTime
         file.pictures.insert(pictureTime(pictureTimes.at(i)), contents(QStringLiteral("picture%1").arg(i)));
     for (int track = 0; track < tracks; ++track)
         file.samples << contents(QStringLiteral("sound%1").arg(track));
+    // The last report's count, at its end.
+    const QByteArray report = '\n' + contents(QStringLiteral("progress"));
+    const int last = report.lastIndexOf("\nframe=");
+    if (video && decodeCheck && file.problem.isEmpty() && last >= 0 && report.endsWith("progress=end\n")) {
+        bool counted = false;
+        const int pictures = report.mid(last + 7, report.indexOf('\n', last + 1) - last - 7).trimmed().toInt(&counted);
+        if (counted)
+            file.videoPictures = pictures;
+    }
     decodedFiles().insert(facts.path, file);
 }
 
@@ -506,6 +523,22 @@ inline double firstSound(const MediaFacts &facts, int audioTrack)
             return audio.at(audioTrack).start - facts.videoStart() + double(i) / rate;
     }
     return std::nan("");
+}
+
+// How many pictures the file's first video stream decodes to, as the
+// decode check's pass over the file counted them (the checks of a result
+// make that pass); -1 when the file has no video or could not be decoded.
+inline int decodedPictures(const MediaFacts &facts)
+{
+    Detail::decodeOnce(facts, {});
+    const Detail::DecodedFile *decoded = Detail::decoded(facts.path);
+    if (decoded && !decoded->decodeChecked) {
+        // A pass without the decode check counted nothing: one that does.
+        Detail::decodedFiles().remove(facts.path);
+        Detail::decodeOnce(facts, {});
+        decoded = Detail::decoded(facts.path);
+    }
+    return decoded ? decoded->videoPictures : -1;
 }
 
 // What ffmpeg reports while decoding every video and audio stream; empty for

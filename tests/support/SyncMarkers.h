@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
 
 namespace SyncMarkers {
@@ -53,13 +54,12 @@ struct Marker
     double sync() const { return beep - flash; }
 };
 
-// The markers of the file's first video stream against its audio track
-// (counted among the audio tracks); problem says what failed. A flash is a
-// run of white pictures, a beep the end of a silence; each flash is paired
-// with the beep nearest to it within half a second.
-inline QVector<Marker> read(const QString &path, int audioTrack, QString *problem = nullptr)
+// What the pass that reads the markers of the file's first video stream
+// against its audio track logged: a line for each picture (its time and
+// mean grey) and each end of a silence. A pass of an unchanged file is
+// answered from the first.
+inline QByteArray markerLog(const QString &path, int audioTrack, QString *failure)
 {
-    QString failure;
     QByteArray log;
     // The decoder on one thread: frame-threaded decoding of a copied MPEG-4
     // ASP picture with B-frames in mp4 now and then shows a flash a picture
@@ -72,7 +72,39 @@ inline QVector<Marker> read(const QString &path, int audioTrack, QString *proble
              .arg(audioTrack),
          QStringLiteral("-map"), QStringLiteral("[v]"), QStringLiteral("-map"), QStringLiteral("[a]"),
          QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
-        &failure, &log);
+        failure, &log);
+    return log;
+}
+
+// The time of each picture of the file's first video stream as the pass
+// that reads its markers against the first audio track decoded it, in
+// order from the first; empty when the pass failed.
+inline QVector<double> pictureTimes(const QString &path)
+{
+    QString failure;
+    const QByteArray log = markerLog(path, 0, &failure);
+    static const QRegularExpression picture(QStringLiteral("pts_time:\\s*(-?[0-9.]+)"));
+    QVector<double> times;
+    for (const QString &line : QString::fromUtf8(log).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch shown = picture.match(line);
+        if (failure.isEmpty() && shown.hasMatch())
+            times << shown.captured(1).toDouble();
+    }
+    std::sort(times.begin(), times.end());
+    const double first = times.value(0);
+    for (double &time : times)
+        time -= first;
+    return times;
+}
+
+// The markers of the file's first video stream against its audio track
+// (counted among the audio tracks); problem says what failed. A flash is a
+// run of white pictures, a beep the end of a silence; each flash is paired
+// with the beep nearest to it within half a second.
+inline QVector<Marker> read(const QString &path, int audioTrack, QString *problem = nullptr)
+{
+    QString failure;
+    const QByteArray log = markerLog(path, audioTrack, &failure);
     if (problem)
         *problem = failure;
     if (!failure.isEmpty())
