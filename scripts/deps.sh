@@ -9,6 +9,8 @@ BUILD_PACKAGES=(
   # The test build: clang with its sanitizer runtime, lld, and the symbolizer
   # that turns sanitizer reports (and leak suppressions) into function names.
   clang lld libclang-rt-14-dev llvm
+  # The screen test asks the X server where windows stand.
+  libxcb1-dev
 )
 TOOL_PACKAGES=(
   ffmpeg x264 x265 vpx-tools mkvtoolnix mediainfo mplayer mencoder sox lame

@@ -195,8 +195,9 @@ void TestAnalyserBase::failedRunsFakeToolEndOnceWithoutAnalysis()
     QFETCH(QString, scenario);
     QFETCH(QString, reason);
     QFETCH(QString, errorCode);
-    // Scaled, or a silent tool on a loaded machine counts as hung.
-    const int silenceLimit = TestTimeouts::ms(500);
+    // Scaled, and long enough for the fake tool's own start: on a loaded
+    // two-core machine a silent tool that merely starts late counts as hung.
+    const int silenceLimit = TestTimeouts::ms(1500);
     if (reason.contains(QLatin1String("%1")))
         reason = reason.arg(QString::number(silenceLimit / 1000.0));
     FakeTool tool(QStringLiteral("probe"), scenario);
