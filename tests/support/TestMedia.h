@@ -39,6 +39,13 @@ QString interlacedClip();
 // stem, so a changed recipe never reads a stale clip.
 QString makeClip(const QString &fileName, const QStringList &ffmpegArgs);
 
+// Several clips of one ffmpeg run, which reads inputArgs (the "-i" part)
+// once: each output is a file name (as makeClip takes it) and its own
+// options (maps, codecs, "-t"). Each clip is cached under a digest of the
+// inputs and its own options, and the run happens only where one is
+// missing. The paths in the order given; empty when ffmpeg failed.
+QStringList makeClips(const QStringList &inputArgs, const QList<QPair<QString, QStringList>> &outputs);
+
 // As makeClip, but ffmpeg writes into a pipe, as a browser records: a
 // Matroska or WebM file then holds neither its length nor an index to seek
 // by. ffmpegArgs end with the format ("-f webm").
