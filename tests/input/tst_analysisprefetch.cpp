@@ -965,47 +965,79 @@ void TestAnalysisPrefetch::unsplitReadOpensWithTheirOwnRuns()
     QCOMPARE(reopened.samplerRuns, 1);
 }
 
+namespace {
+
+// The listing rows' own files, each its output options: one ffmpeg run
+// reads a picture and two sounds (inputs 0, 1, 2) once and writes them all.
+const QList<QPair<QString, QStringList>> &listingOutputs()
+{
+    static const QList<QPair<QString, QStringList>> outputs = [] {
+        const QStringList both{"-map", "0:v", "-map", "1:a", "-map", "2:a"};
+        const QStringList h264{"-c:v", "libx264", "-preset", "ultrafast"};
+        const QStringList sound{"-map", "1:a"};
+        return QList<QPair<QString, QStringList>>{
+            {"ids_two.mp4",
+             both + h264 + QStringList{"-c:a", "aac", "-metadata:s:a:0", "language=ger", "-metadata:s:a:1", "language=fre"}},
+            {"ids.mov", both + h264 + QStringList{"-c:a", "pcm_s16le"}},
+            {"ids.avi", both + QStringList{"-c:v", "mpeg4", "-bf", "2", "-c:a", "libmp3lame"}},
+            {"ids.webm", both + QStringList{"-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libvorbis"}},
+            {"ids_sound.mkv", sound + QStringList{"-c:a", "flac"}},
+            {"ids.ts", both + QStringList{"-c:v", "mpeg2video", "-c:a", "mp2"}},
+            {"ids.vob", both + QStringList{"-c:v", "mpeg2video", "-c:a", "ac3", "-f", "vob"}},
+            {"ids.ogg", both + QStringList{"-c:v", "libtheora", "-c:a", "libvorbis"}},
+            {"ids.flac", sound},
+            {"ids.mp3", sound},
+            {"ids_ps.avi", both + QStringList{"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"}},
+        };
+    }();
+    return outputs;
+}
+
+// The file of a listing row made by that one run; empty where the name is
+// none of its outputs or ffmpeg failed.
+QString listingClip(const QString &name)
+{
+    const QStringList sources{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=3",
+                              "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3",
+                              "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=44100:duration=3"};
+    QList<QPair<QString, QStringList>> outputs;
+    int place = -1;
+    for (const auto &output : listingOutputs()) {
+        place = output.first == name ? outputs.size() : place;
+        outputs.append({QStringLiteral("prefetch_") + output.first, output.second});
+    }
+    const QStringList made = place < 0 ? QStringList() : TestMedia::makeClips(sources, outputs);
+    return made.isEmpty() ? QString() : made.at(place);
+}
+
+} // namespace
+
 void TestAnalysisPrefetch::streamIdsFromTheListingOpenAsFfmpegsReport_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QStringList>("recipe"); // ffmpeg's arguments; empty: the made clip of the name
-    QTest::addColumn<bool>("listed");        // the listing gives the ids, no ffmpeg report is read
-    QTest::addColumn<int>("timingCalls");    // the timing run's calls, a cache hit after ffmpeg's report counted
+    QTest::addColumn<QString>("name");    // a file of listingOutputs, or one made apart
+    QTest::addColumn<bool>("listed");     // the listing gives the ids, no ffmpeg report is read
+    QTest::addColumn<int>("timingCalls"); // the timing run's calls, a cache hit after ffmpeg's report counted
 
-    const QStringList picture{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=3"};
-    const QStringList sounds{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3",
-                             "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=44100:duration=3"};
-    const QStringList both = picture + sounds + QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a"};
-    const QStringList h264{"-c:v", "libx264", "-preset", "ultrafast"};
-    QTest::newRow("mkv, two sounds, subtitles, chapters") << "mkv" << QStringList() << true << 1;
-    QTest::newRow("mp4, two sounds, subtitles") << "mp4" << QStringList() << true << 1;
-    QTest::newRow("mp4, two sounds, tagged")
-        << "ids_two.mp4"
-        << both + h264 + QStringList{"-c:a", "aac", "-metadata:s:a:0", "language=ger", "-metadata:s:a:1", "language=fre"}
-        << true << 1;
-    QTest::newRow("mkv turned by its roll") << "turned.mkv" << QStringList() << true << 1;
-    QTest::newRow("mp4 turned by its display matrix") << "turned.mp4" << QStringList() << true << 1;
-    QTest::newRow("mov, PCM") << "ids.mov" << both + h264 + QStringList{"-c:a", "pcm_s16le"} << true << 1;
-    QTest::newRow("avi, MPEG-4 ASP and MP3")
-        << "ids.avi" << both + QStringList{"-c:v", "mpeg4", "-bf", "2", "-c:a", "libmp3lame"} << true << 1;
-    QTest::newRow("webm, VP8 and Vorbis")
-        << "ids.webm" << both + QStringList{"-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libvorbis"} << true << 1;
-    QTest::newRow("mkv, rate doubles after 40 s") << "vfr.mkv" << matroskaKind("late rate change") << true << 1;
-    QTest::newRow("mkv with a cover picture") << "cover.mkv" << QStringList() << true << 1;
-    QTest::newRow("mkv, sound only") << "ids_sound.mkv" << sounds + QStringList{"-map", "0:a", "-c:a", "flac"} << true << 1;
-    QTest::newRow("transport stream")
-        << "ids.ts" << both + QStringList{"-c:v", "mpeg2video", "-c:a", "mp2"} << false << 1;
-    QTest::newRow("mpeg-ps, as on a DVD")
-        << "ids.vob" << both + QStringList{"-c:v", "mpeg2video", "-c:a", "ac3", "-f", "vob"} << false << 1;
-    QTest::newRow("ogg, Theora and Vorbis")
-        << "ids.ogg" << both + QStringList{"-c:v", "libtheora", "-c:a", "libvorbis"} << false << 1;
-    QTest::newRow("wav") << "wav" << QStringList() << false << 1;
-    QTest::newRow("flac") << "ids.flac" << sounds + QStringList{"-map", "0:a"} << false << 1;
-    QTest::newRow("mp3") << "ids.mp3" << sounds + QStringList{"-map", "0:a"} << false << 1;
+    QTest::newRow("mkv, two sounds, subtitles, chapters") << "mkv" << true << 1;
+    QTest::newRow("mp4, two sounds, subtitles") << "mp4" << true << 1;
+    QTest::newRow("mp4, two sounds, tagged") << "ids_two.mp4" << true << 1;
+    QTest::newRow("mkv turned by its roll") << "turned.mkv" << true << 1;
+    QTest::newRow("mp4 turned by its display matrix") << "turned.mp4" << true << 1;
+    QTest::newRow("mov, PCM") << "ids.mov" << true << 1;
+    QTest::newRow("avi, MPEG-4 ASP and MP3") << "ids.avi" << true << 1;
+    QTest::newRow("webm, VP8 and Vorbis") << "ids.webm" << true << 1;
+    QTest::newRow("mkv, rate doubles after 40 s") << "vfr.mkv" << true << 1;
+    QTest::newRow("mkv with a cover picture") << "cover.mkv" << true << 1;
+    QTest::newRow("mkv, sound only") << "ids_sound.mkv" << true << 1;
+    QTest::newRow("transport stream") << "ids.ts" << false << 1;
+    QTest::newRow("mpeg-ps, as on a DVD") << "ids.vob" << false << 1;
+    QTest::newRow("ogg, Theora and Vorbis") << "ids.ogg" << false << 1;
+    QTest::newRow("wav") << "wav" << false << 1;
+    QTest::newRow("flac") << "ids.flac" << false << 1;
+    QTest::newRow("mp3") << "ids.mp3" << false << 1;
     // The container is what ffprobe finds, not what the name says: ffmpeg's
     // report is read after the listing, whose answer the cache then holds.
-    QTest::newRow("program stream named .avi")
-        << "ids_ps.avi" << both + QStringList{"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"} << false << 2;
+    QTest::newRow("program stream named .avi") << "ids_ps.avi" << false << 2;
 }
 
 // Where ffprobe's listing of the streams stands for ffmpeg's report (a
@@ -1015,18 +1047,19 @@ void TestAnalysisPrefetch::streamIdsFromTheListingOpenAsFfmpegsReport_data()
 void TestAnalysisPrefetch::streamIdsFromTheListingOpenAsFfmpegsReport()
 {
     QFETCH(QString, name);
-    QFETCH(QStringList, recipe);
     QFETCH(bool, listed);
     QFETCH(int, timingCalls);
-    QString clip;
+    QString clip = listingClip(name);
     if (name == QLatin1String("mkv"))
         clip = TestMedia::mkvClip();
     else if (name == QLatin1String("mp4"))
         clip = TestMedia::mp4Clip();
     else if (name == QLatin1String("wav"))
         clip = TestMedia::wavClip();
-    else if (!recipe.isEmpty())
-        clip = TestMedia::makeClip(QStringLiteral("prefetch_") + name, recipe);
+    else if (name == QLatin1String("vfr.mkv"))
+        // The clip of the frame-times rows whose rate doubles.
+        clip = TestMedia::makeClip(QStringLiteral("prefetch_along_late_rate_change.mkv"),
+                                   matroskaKind(QStringLiteral("late rate change")));
     else if (name.startsWith(QLatin1String("turned"))) {
         // Audio first, so that the video's display matrix follows another stream.
         const QString stored = TestMedia::makeClip(
