@@ -258,6 +258,28 @@ QStringList makeClips(const QStringList &inputArgs, const QList<QPair<QString, Q
     return targets;
 }
 
+QString makeClipAmong(const QList<QPair<QString, QStringList>> &recipes, const QString &fileName)
+{
+    QStringList inputs;
+    QList<QPair<QString, QStringList>> outputs;
+    int place = -1;
+    bool sameInputs = true;
+    for (const auto &recipe : recipes) {
+        const int split = recipe.second.lastIndexOf(QStringLiteral("-i")) + 2;
+        if (outputs.isEmpty())
+            inputs = recipe.second.mid(0, split);
+        sameInputs = sameInputs && split >= 2 && recipe.second.mid(0, split) == inputs;
+        if (recipe.first == fileName && place < 0)
+            place = outputs.size();
+        outputs.append({recipe.first, recipe.second.mid(split)});
+    }
+    if (place < 0)
+        return QString();
+    if (!sameInputs)
+        return makeClip(fileName, recipes.at(place).second);
+    return makeClips(inputs, outputs).value(place);
+}
+
 QString makeLiveClip(const QString &fileName, const QStringList &ffmpegArgs)
 {
     return makeCached(fileName, digest(ffmpegArgs.join(QChar(0)).toUtf8() + "live"),

@@ -46,6 +46,13 @@ QString makeClip(const QString &fileName, const QStringList &ffmpegArgs);
 // missing. The paths in the order given; empty when ffmpeg failed.
 QStringList makeClips(const QStringList &inputArgs, const QList<QPair<QString, QStringList>> &outputs);
 
+// The clip of fileName among recipes, each a file name and the whole
+// arguments makeClip takes: where every recipe reads the same inputs (its
+// arguments up to the last "-i" and its file), one makeClips run writes
+// them all; else makeClip of fileName's own recipe. Empty where fileName is
+// none of them or ffmpeg failed.
+QString makeClipAmong(const QList<QPair<QString, QStringList>> &recipes, const QString &fileName);
+
 // As makeClip, but ffmpeg writes into a pipe, as a browser records: a
 // Matroska or WebM file then holds neither its length nor an index to seek
 // by. ffmpegArgs end with the format ("-f webm").
