@@ -469,18 +469,11 @@ void TestFileCollector::frameRateModeFromItsFrameTimes()
     QFETCH(int, frames);
     QFETCH(bool, timesKept);
     QFETCH(QStringList, sameRun);
-    QString clip;
-    if (sameRun.isEmpty()) {
-        clip = TestMedia::makeClip(name, recipe);
-    } else {
-        // The recipe's inputs are read once; each file takes the rest.
-        const int outputStart = recipe.lastIndexOf(QStringLiteral("-i")) + 2;
-        QList<QPair<QString, QStringList>> outputs;
-        for (const QString &file : qAsConst(sameRun))
-            outputs.append({file, recipe.mid(outputStart)});
-        const QStringList made = TestMedia::makeClips(recipe.mid(0, outputStart), outputs);
-        clip = made.value(sameRun.indexOf(name));
-    }
+    // The recipe's inputs are read once for the files of the same run.
+    QList<QPair<QString, QStringList>> recipes;
+    for (const QString &file : qAsConst(sameRun))
+        recipes.append({file, recipe});
+    const QString clip = sameRun.isEmpty() ? TestMedia::makeClip(name, recipe) : TestMedia::makeClipAmong(recipes, name);
     QVERIFY(!clip.isEmpty());
     Owner owner(QStringLiteral("74.0.0"), &m_reopened);
     owner.collector->setExtractTimeCodes(extractAsked);
