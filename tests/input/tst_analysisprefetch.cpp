@@ -235,6 +235,18 @@ private slots:
     void unsplitReadOpensWithTheirOwnRuns();
     void streamIdsFromTheListingOpenAsFfmpegsReport_data();
     void streamIdsFromTheListingOpenAsFfmpegsReport();
+
+private:
+    // Adds a row of name and recipe (what makeClip takes) whose file one
+    // ffmpeg run makes with the other rows' files of the function.
+    QTestData &sameRunRow(const char *tag, const QString &name, const QStringList &recipe)
+    {
+        m_sameRun.append({name, recipe});
+        return QTest::newRow(tag) << name << recipe;
+    }
+    // The rows' files of the function running, as its _data function added
+    // them.
+    QList<QPair<QString, QStringList>> m_sameRun;
 };
 
 void TestAnalysisPrefetch::initTestCase()
@@ -523,11 +535,14 @@ void TestAnalysisPrefetch::headStartOnlyForMediaFiles()
 void TestAnalysisPrefetch::soundMplayerFindsNotIsTakenByFfmpeg_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QStringList>("format");
+    QTest::addColumn<QStringList>("recipe");
     QTest::addColumn<bool>("found"); // whether mplayer finds the sound
+    m_sameRun.clear();
+    const QStringList recipe{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+                             "sine=frequency=440:sample_rate=48000:duration=2", "-c:v", "mpeg2video", "-c:a", "ac3"};
     // AC-3 in an MPEG-1 system stream, as ffmpeg writes it into .mpg.
-    QTest::newRow("AC-3 in an MPEG-1 system stream") << "mpeg1-ac3.mpg" << QStringList() << false;
-    QTest::newRow("AC-3 in an MPEG-2 program stream") << "mpeg2-ac3.mpg" << QStringList{"-f", "vob"} << true;
+    sameRunRow("AC-3 in an MPEG-1 system stream", "mpeg1-ac3.mpg", recipe) << false;
+    sameRunRow("AC-3 in an MPEG-2 program stream", "mpeg2-ac3.mpg", recipe + QStringList{"-f", "vob"}) << true;
 }
 
 // Sound that ffprobe lists and mplayer finds none of is taken out by
@@ -535,12 +550,8 @@ void TestAnalysisPrefetch::soundMplayerFindsNotIsTakenByFfmpeg_data()
 void TestAnalysisPrefetch::soundMplayerFindsNotIsTakenByFfmpeg()
 {
     QFETCH(QString, name);
-    QFETCH(QStringList, format);
     QFETCH(bool, found);
-    const QString clip = TestMedia::makeClip(
-        name, QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
-                          "sine=frequency=440:sample_rate=48000:duration=2", "-c:v", "mpeg2video", "-c:a", "ac3"}
-                  + format);
+    const QString clip = TestMedia::makeClipAmong(m_sameRun, name);
     QVERIFY(!clip.isEmpty());
     PrefetchAnalysis analysis(nullptr);
     DataNode *root = analysis.analyse(clip, {});
@@ -565,21 +576,26 @@ void TestAnalysisPrefetch::soundMplayerFindsSomeOfIsTakenByFfmpeg_data()
     QTest::addColumn<int>("found"); // the streams mplayer finds
     QTest::addColumn<QStringList>("formats"); // as MediaInfo names them, in ffmpeg's order
     QTest::addColumn<QStringList>("languages"); // likewise; an MPEG-1 system stream holds none
+    m_sameRun.clear();
+    const QStringList sources{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+                              "sine=frequency=440:sample_rate=48000:duration=2", "-f", "lavfi", "-i",
+                              "sine=frequency=660:sample_rate=48000:duration=2", "-map", "0:v", "-map", "1:a", "-map",
+                              "2:a", "-c:v", "mpeg2video"};
     const QStringList tagged{"-metadata:s:a:0", "language=ger", "-metadata:s:a:1", "language=fre"};
     // AC-3 beside MP2 in an MPEG-1 system stream: mplayer finds the MP2
     // only, and MediaInfo lists the MP2 first; AAC in LATM beside MP2 in a
     // transport stream likewise (MediaInfo in ffmpeg's order).
-    QTest::newRow("AC-3 beside MP2 in an MPEG-1 system stream")
-        << "mpeg1-two.mpg" << QStringList{"-c:a:0", "ac3", "-ac:a:0", "1", "-c:a:1", "mp2", "-ac:a:1", "2"} << 1
-        << QStringList{"ac-3", "mp2"} << QStringList{"", ""};
-    QTest::newRow("LATM beside MP2 in a transport stream")
-        << "latm-two.ts"
-        << QStringList{"-c:a:0", "aac", "-ac:a:0", "1", "-c:a:1", "mp2", "-ac:a:1", "2", "-mpegts_flags", "latm"}
-               + tagged
+    sameRunRow("AC-3 beside MP2 in an MPEG-1 system stream", "mpeg1-two.mpg",
+               sources + QStringList{"-c:a:0", "ac3", "-ac:a:0", "1", "-c:a:1", "mp2", "-ac:a:1", "2"})
+        << 1 << QStringList{"ac-3", "mp2"} << QStringList{"", ""};
+    sameRunRow("LATM beside MP2 in a transport stream", "latm-two.ts",
+               sources
+                   + QStringList{"-c:a:0", "aac", "-ac:a:0", "1", "-c:a:1", "mp2", "-ac:a:1", "2", "-mpegts_flags", "latm"}
+                   + tagged)
         << 1 << QStringList{"aac", "mp2"} << QStringList{"de", "fr"};
-    QTest::newRow("two MP2 in a transport stream")
-        << "mp2-two.ts" << QStringList{"-c:a", "mp2", "-ac:a:0", "1", "-ac:a:1", "2"} + tagged << 2
-        << QStringList{"mp2", "mp2"} << QStringList{"de", "fr"};
+    sameRunRow("two MP2 in a transport stream", "mp2-two.ts",
+               sources + QStringList{"-c:a", "mp2", "-ac:a:0", "1", "-ac:a:1", "2"} + tagged)
+        << 2 << QStringList{"mp2", "mp2"} << QStringList{"de", "fr"};
 }
 
 // Where mplayer finds only some of the sound ffprobe lists (its ids point
@@ -590,16 +606,10 @@ void TestAnalysisPrefetch::soundMplayerFindsSomeOfIsTakenByFfmpeg_data()
 void TestAnalysisPrefetch::soundMplayerFindsSomeOfIsTakenByFfmpeg()
 {
     QFETCH(QString, name);
-    QFETCH(QStringList, recipe);
     QFETCH(int, found);
     QFETCH(QStringList, formats);
     QFETCH(QStringList, languages);
-    const QString clip = TestMedia::makeClip(
-        name, QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
-                          "sine=frequency=440:sample_rate=48000:duration=2", "-f", "lavfi", "-i",
-                          "sine=frequency=660:sample_rate=48000:duration=2", "-map", "0:v", "-map", "1:a", "-map",
-                          "2:a", "-c:v", "mpeg2video"}
-                  + recipe);
+    const QString clip = TestMedia::makeClipAmong(m_sameRun, name);
     QVERIFY(!clip.isEmpty());
     PrefetchAnalysis analysis(nullptr);
     DataNode *root = analysis.analyse(clip, {});
@@ -636,15 +646,14 @@ void TestAnalysisPrefetch::oneSoundIsDescribedByTheListing_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("recipe");
+    m_sameRun.clear();
     const QStringList sources{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
                               "sine=frequency=440:sample_rate=48000:duration=2"};
-    QTest::newRow("Matroska") << "one-sound.mkv"
-                              << sources + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
-                                                       "-metadata:s:a:0", "language=ger"};
-    QTest::newRow("MP4") << "one-sound.mp4"
-                         << sources + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"};
-    QTest::newRow("AVI") << "one-sound.avi"
-                         << sources + QStringList{"-c:v", "mpeg4", "-c:a", "libmp3lame", "-ac", "2"};
+    sameRunRow("Matroska", "one-sound.mkv",
+               sources + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-metadata:s:a:0",
+                                     "language=ger"});
+    sameRunRow("MP4", "one-sound.mp4", sources + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
+    sameRunRow("AVI", "one-sound.avi", sources + QStringList{"-c:v", "mpeg4", "-c:a", "libmp3lame", "-ac", "2"});
 }
 
 // mplayer's listing of a file with one sound plays that sound, as a run
@@ -653,8 +662,7 @@ void TestAnalysisPrefetch::oneSoundIsDescribedByTheListing_data()
 void TestAnalysisPrefetch::oneSoundIsDescribedByTheListing()
 {
     QFETCH(QString, name);
-    QFETCH(QStringList, recipe);
-    const QString clip = TestMedia::makeClip(name, recipe);
+    const QString clip = TestMedia::makeClipAmong(m_sameRun, name);
     QVERIFY(!clip.isEmpty());
     QStringList described[2];
     int mplayerRuns[2] = {0, 0};
@@ -704,15 +712,14 @@ void TestAnalysisPrefetch::listingStandsForTheSoundItPlays_data()
                               "language=ger", "-metadata:s:a:2", "language=fre"};
     QTest::newRow("two sounds, subtitles") << QString() << QStringList() << QString() << 2 << QString();
     // mplayer's listing plays the sound its container marks default.
-    QTest::newRow("three sounds, the second the default")
-        << "second-default.mkv"
-        << sources + QStringList{"-disposition:a:0", "0", "-disposition:a:1", "default", "-disposition:a:2", "0"}
+    m_sameRun.clear();
+    sameRunRow("three sounds, the second the default", "second-default.mkv",
+               sources + QStringList{"-disposition:a:0", "0", "-disposition:a:1", "default", "-disposition:a:2", "0"})
         << QString() << 3 << QString();
     // The user's mplayer plays German first: the listing plays the second
     // sound, not the one marked default, and must not describe the first.
-    QTest::newRow("the user's mplayer picks another sound")
-        << "first-default.mkv"
-        << sources + QStringList{"-disposition:a:0", "default", "-disposition:a:1", "0", "-disposition:a:2", "0"}
+    sameRunRow("the user's mplayer picks another sound", "first-default.mkv",
+               sources + QStringList{"-disposition:a:0", "default", "-disposition:a:1", "0", "-disposition:a:2", "0"})
         << "alang=ger\n" << 4 << "0";
 }
 
@@ -725,11 +732,10 @@ void TestAnalysisPrefetch::listingStandsForTheSoundItPlays_data()
 void TestAnalysisPrefetch::listingStandsForTheSoundItPlays()
 {
     QFETCH(QString, name);
-    QFETCH(QStringList, recipe);
     QFETCH(QString, mplayerConfig);
     QFETCH(int, mplayerRuns);
     QFETCH(QString, ownRun);
-    const QString clip = name.isEmpty() ? TestMedia::mkvClip() : TestMedia::makeClip(name, recipe);
+    const QString clip = name.isEmpty() ? TestMedia::mkvClip() : TestMedia::makeClipAmong(m_sameRun, name);
     QVERIFY(!clip.isEmpty());
     QTemporaryDir home;
     const QByteArray oldHome = qgetenv("HOME");
