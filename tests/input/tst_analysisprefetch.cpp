@@ -785,37 +785,56 @@ void TestAnalysisPrefetch::listingStandsForTheSoundItPlays()
 namespace {
 
 // Small Matroska media of the kinds a user opens, long enough for frame
-// times to be read further in (or, the last, not).
+// times to be read further in (or, the last, not). Each but the rate change
+// is the first seconds of the same sources: a 2-minute picture, two sounds
+// and a subtitle file (inputs 0 to 3), so that one run makes them all.
 QStringList matroskaKind(const QString &kind)
 {
-    const QString picture = QStringLiteral("testsrc2=size=64x48:rate=25:duration=%1");
-    const QString sound = QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1");
-    auto sources = [&](int seconds) {
-        return QStringList{"-f", "lavfi", "-i", picture.arg(seconds), "-f", "lavfi", "-i", sound.arg(seconds)};
-    };
-    if (kind == QLatin1String("two sounds"))
-        return sources(120) + QStringList{"-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000:duration=120",
-                                          "-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v", "libx264", "-preset",
-                                          "ultrafast", "-c:a:0", "aac", "-c:a:1", "ac3"};
-    if (kind == QLatin1String("b-frames"))
-        return sources(60) + QStringList{"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "48", "-c:a", "aac"};
     if (kind == QLatin1String("late rate change"))
         return QStringList{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=50:duration=60", "-vf",
                            "select='lt(t,40)*not(mod(n,2))+gte(t,40)'", "-fps_mode", "vfr", "-c:v", "libx264",
                            "-preset", "ultrafast"};
+    const QString srt = TestMedia::auxiliaryFile(
+        QStringLiteral("prefetch_along.srt"),
+        "1\n00:00:01,000 --> 00:00:03,000\nfirst\n\n2\n00:00:31,000 --> 00:00:33,000\nlater\n\n");
+    const QStringList sources{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=120",
+                              "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=120",
+                              "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000:duration=120",
+                              "-i", srt};
+    // The picture and the first sound, for the first seconds.
+    const auto first = [](int seconds) {
+        return QStringList{"-t", QString::number(seconds), "-map", "0:v", "-map", "1:a"};
+    };
+    if (kind == QLatin1String("two sounds"))
+        return sources + QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v", "libx264", "-preset",
+                                     "ultrafast", "-c:a:0", "aac", "-c:a:1", "ac3"};
+    if (kind == QLatin1String("b-frames"))
+        return sources + first(60) + QStringList{"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "48", "-c:a", "aac"};
     if (kind == QLatin1String("sound first"))
-        return sources(60) + QStringList{"-map", "1:a", "-map", "0:v", "-c:v", "libx264", "-preset", "ultrafast",
-                                         "-c:a", "libopus"};
+        return sources + QStringList{"-t", "60", "-map", "1:a", "-map", "0:v", "-c:v", "libx264", "-preset",
+                                     "ultrafast", "-c:a", "libopus"};
     if (kind == QLatin1String("webm"))
-        return sources(45) + QStringList{"-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libopus"};
-    if (kind == QLatin1String("subtitles")) {
-        const QString srt = TestMedia::auxiliaryFile(
-            QStringLiteral("prefetch_along.srt"),
-            "1\n00:00:01,000 --> 00:00:03,000\nfirst\n\n2\n00:00:31,000 --> 00:00:33,000\nlater\n\n");
-        return sources(60) + QStringList{"-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2:s", "-c:v", "libx264",
-                                         "-preset", "ultrafast", "-c:a", "ac3", "-c:s", "srt"};
-    }
-    return sources(8) + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"};
+        return sources + first(45) + QStringList{"-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libopus"};
+    if (kind == QLatin1String("subtitles"))
+        return sources + first(60) + QStringList{"-map", "3:s", "-c:v", "libx264", "-preset", "ultrafast", "-c:a",
+                                                 "ac3", "-c:s", "srt"};
+    return sources + first(8) + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"};
+}
+
+// The file of a kind; the kinds of the shared sources come from one run.
+QString matroskaClip(const QString &kind)
+{
+    const auto name = [](const QString &each) {
+        return QStringLiteral("prefetch_along_%1.%2")
+            .arg(QString(each).replace(QLatin1Char(' '), QLatin1Char('_')),
+                 each == QLatin1String("webm") ? QStringLiteral("webm") : QStringLiteral("mkv"));
+    };
+    if (kind == QLatin1String("late rate change"))
+        return TestMedia::makeClip(name(kind), matroskaKind(kind));
+    QList<QPair<QString, QStringList>> recipes;
+    for (const char *each : {"two sounds", "b-frames", "sound first", "webm", "subtitles", "short"})
+        recipes.append({name(QLatin1String(each)), matroskaKind(QLatin1String(each))});
+    return TestMedia::makeClipAmong(recipes, name(kind));
 }
 
 QString madeOf(const QString &input, const QString &name, const char *program, const QStringList &arguments);
@@ -905,11 +924,7 @@ void TestAnalysisPrefetch::framesReadAlongOpenAsTheirOwnRuns()
     QFETCH(QString, kind);
     QFETCH(bool, byMkvmerge);
     QFETCH(bool, sampled);
-    QString clip = TestMedia::makeClip(QStringLiteral("prefetch_along_%1.%2")
-                                           .arg(QString(kind).replace(QLatin1Char(' '), QLatin1Char('_')),
-                                                kind == QLatin1String("webm") ? QStringLiteral("webm")
-                                                                              : QStringLiteral("mkv")),
-                                       matroskaKind(kind));
+    QString clip = matroskaClip(kind);
     QVERIFY(!clip.isEmpty());
     if (byMkvmerge)
         clip = remuxedByMkvmerge(clip);
@@ -934,7 +949,7 @@ void TestAnalysisPrefetch::framesReadAlongOpenAsTheirOwnRuns()
 // calls of their own and gives the same tree.
 void TestAnalysisPrefetch::unsplitReadOpensWithTheirOwnRuns()
 {
-    const QString clip = TestMedia::makeClip(QStringLiteral("prefetch_along_b-frames.mkv"), matroskaKind("b-frames"));
+    const QString clip = matroskaClip(QStringLiteral("b-frames"));
     QVERIFY(!clip.isEmpty());
     AnalysisCache cache;
     QVERIFY(!openOnce(clip, true, &cache).values.isEmpty());
@@ -1063,9 +1078,8 @@ void TestAnalysisPrefetch::streamIdsFromTheListingOpenAsFfmpegsReport()
     else if (name == QLatin1String("wav"))
         clip = TestMedia::wavClip();
     else if (name == QLatin1String("vfr.mkv"))
-        // The clip of the frame-times rows whose rate doubles.
-        clip = TestMedia::makeClip(QStringLiteral("prefetch_along_late_rate_change.mkv"),
-                                   matroskaKind(QStringLiteral("late rate change")));
+        // The clip of the frame-time rows whose rate doubles.
+        clip = matroskaClip(QStringLiteral("late rate change"));
     else if (name.startsWith(QLatin1String("turned"))) {
         // Audio first, so that the video's display matrix follows another stream.
         const QString stored = TestMedia::makeClip(
