@@ -235,6 +235,18 @@ private slots:
     void unsplitReadOpensWithTheirOwnRuns();
     void streamIdsFromTheListingOpenAsFfmpegsReport_data();
     void streamIdsFromTheListingOpenAsFfmpegsReport();
+
+private:
+    // Adds a row of name and recipe (what makeClip takes) whose file one
+    // ffmpeg run makes with the other rows' files of the function.
+    QTestData &sameRunRow(const char *tag, const QString &name, const QStringList &recipe)
+    {
+        m_sameRun.append({name, recipe});
+        return QTest::newRow(tag) << name << recipe;
+    }
+    // The rows' files of the function running, as its _data function added
+    // them.
+    QList<QPair<QString, QStringList>> m_sameRun;
 };
 
 void TestAnalysisPrefetch::initTestCase()
@@ -523,11 +535,14 @@ void TestAnalysisPrefetch::headStartOnlyForMediaFiles()
 void TestAnalysisPrefetch::soundMplayerFindsNotIsTakenByFfmpeg_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QStringList>("format");
+    QTest::addColumn<QStringList>("recipe");
     QTest::addColumn<bool>("found"); // whether mplayer finds the sound
+    m_sameRun.clear();
+    const QStringList recipe{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+                             "sine=frequency=440:sample_rate=48000:duration=2", "-c:v", "mpeg2video", "-c:a", "ac3"};
     // AC-3 in an MPEG-1 system stream, as ffmpeg writes it into .mpg.
-    QTest::newRow("AC-3 in an MPEG-1 system stream") << "mpeg1-ac3.mpg" << QStringList() << false;
-    QTest::newRow("AC-3 in an MPEG-2 program stream") << "mpeg2-ac3.mpg" << QStringList{"-f", "vob"} << true;
+    sameRunRow("AC-3 in an MPEG-1 system stream", "mpeg1-ac3.mpg", recipe) << false;
+    sameRunRow("AC-3 in an MPEG-2 program stream", "mpeg2-ac3.mpg", recipe + QStringList{"-f", "vob"}) << true;
 }
 
 // Sound that ffprobe lists and mplayer finds none of is taken out by
@@ -535,12 +550,8 @@ void TestAnalysisPrefetch::soundMplayerFindsNotIsTakenByFfmpeg_data()
 void TestAnalysisPrefetch::soundMplayerFindsNotIsTakenByFfmpeg()
 {
     QFETCH(QString, name);
-    QFETCH(QStringList, format);
     QFETCH(bool, found);
-    const QString clip = TestMedia::makeClip(
-        name, QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
-                          "sine=frequency=440:sample_rate=48000:duration=2", "-c:v", "mpeg2video", "-c:a", "ac3"}
-                  + format);
+    const QString clip = TestMedia::makeClipAmong(m_sameRun, name);
     QVERIFY(!clip.isEmpty());
     PrefetchAnalysis analysis(nullptr);
     DataNode *root = analysis.analyse(clip, {});
@@ -565,21 +576,26 @@ void TestAnalysisPrefetch::soundMplayerFindsSomeOfIsTakenByFfmpeg_data()
     QTest::addColumn<int>("found"); // the streams mplayer finds
     QTest::addColumn<QStringList>("formats"); // as MediaInfo names them, in ffmpeg's order
     QTest::addColumn<QStringList>("languages"); // likewise; an MPEG-1 system stream holds none
+    m_sameRun.clear();
+    const QStringList sources{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+                              "sine=frequency=440:sample_rate=48000:duration=2", "-f", "lavfi", "-i",
+                              "sine=frequency=660:sample_rate=48000:duration=2", "-map", "0:v", "-map", "1:a", "-map",
+                              "2:a", "-c:v", "mpeg2video"};
     const QStringList tagged{"-metadata:s:a:0", "language=ger", "-metadata:s:a:1", "language=fre"};
     // AC-3 beside MP2 in an MPEG-1 system stream: mplayer finds the MP2
     // only, and MediaInfo lists the MP2 first; AAC in LATM beside MP2 in a
     // transport stream likewise (MediaInfo in ffmpeg's order).
-    QTest::newRow("AC-3 beside MP2 in an MPEG-1 system stream")
-        << "mpeg1-two.mpg" << QStringList{"-c:a:0", "ac3", "-ac:a:0", "1", "-c:a:1", "mp2", "-ac:a:1", "2"} << 1
-        << QStringList{"ac-3", "mp2"} << QStringList{"", ""};
-    QTest::newRow("LATM beside MP2 in a transport stream")
-        << "latm-two.ts"
-        << QStringList{"-c:a:0", "aac", "-ac:a:0", "1", "-c:a:1", "mp2", "-ac:a:1", "2", "-mpegts_flags", "latm"}
-               + tagged
+    sameRunRow("AC-3 beside MP2 in an MPEG-1 system stream", "mpeg1-two.mpg",
+               sources + QStringList{"-c:a:0", "ac3", "-ac:a:0", "1", "-c:a:1", "mp2", "-ac:a:1", "2"})
+        << 1 << QStringList{"ac-3", "mp2"} << QStringList{"", ""};
+    sameRunRow("LATM beside MP2 in a transport stream", "latm-two.ts",
+               sources
+                   + QStringList{"-c:a:0", "aac", "-ac:a:0", "1", "-c:a:1", "mp2", "-ac:a:1", "2", "-mpegts_flags", "latm"}
+                   + tagged)
         << 1 << QStringList{"aac", "mp2"} << QStringList{"de", "fr"};
-    QTest::newRow("two MP2 in a transport stream")
-        << "mp2-two.ts" << QStringList{"-c:a", "mp2", "-ac:a:0", "1", "-ac:a:1", "2"} + tagged << 2
-        << QStringList{"mp2", "mp2"} << QStringList{"de", "fr"};
+    sameRunRow("two MP2 in a transport stream", "mp2-two.ts",
+               sources + QStringList{"-c:a", "mp2", "-ac:a:0", "1", "-ac:a:1", "2"} + tagged)
+        << 2 << QStringList{"mp2", "mp2"} << QStringList{"de", "fr"};
 }
 
 // Where mplayer finds only some of the sound ffprobe lists (its ids point
@@ -590,16 +606,10 @@ void TestAnalysisPrefetch::soundMplayerFindsSomeOfIsTakenByFfmpeg_data()
 void TestAnalysisPrefetch::soundMplayerFindsSomeOfIsTakenByFfmpeg()
 {
     QFETCH(QString, name);
-    QFETCH(QStringList, recipe);
     QFETCH(int, found);
     QFETCH(QStringList, formats);
     QFETCH(QStringList, languages);
-    const QString clip = TestMedia::makeClip(
-        name, QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
-                          "sine=frequency=440:sample_rate=48000:duration=2", "-f", "lavfi", "-i",
-                          "sine=frequency=660:sample_rate=48000:duration=2", "-map", "0:v", "-map", "1:a", "-map",
-                          "2:a", "-c:v", "mpeg2video"}
-                  + recipe);
+    const QString clip = TestMedia::makeClipAmong(m_sameRun, name);
     QVERIFY(!clip.isEmpty());
     PrefetchAnalysis analysis(nullptr);
     DataNode *root = analysis.analyse(clip, {});
@@ -636,15 +646,14 @@ void TestAnalysisPrefetch::oneSoundIsDescribedByTheListing_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("recipe");
+    m_sameRun.clear();
     const QStringList sources{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
                               "sine=frequency=440:sample_rate=48000:duration=2"};
-    QTest::newRow("Matroska") << "one-sound.mkv"
-                              << sources + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
-                                                       "-metadata:s:a:0", "language=ger"};
-    QTest::newRow("MP4") << "one-sound.mp4"
-                         << sources + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"};
-    QTest::newRow("AVI") << "one-sound.avi"
-                         << sources + QStringList{"-c:v", "mpeg4", "-c:a", "libmp3lame", "-ac", "2"};
+    sameRunRow("Matroska", "one-sound.mkv",
+               sources + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-metadata:s:a:0",
+                                     "language=ger"});
+    sameRunRow("MP4", "one-sound.mp4", sources + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
+    sameRunRow("AVI", "one-sound.avi", sources + QStringList{"-c:v", "mpeg4", "-c:a", "libmp3lame", "-ac", "2"});
 }
 
 // mplayer's listing of a file with one sound plays that sound, as a run
@@ -653,8 +662,7 @@ void TestAnalysisPrefetch::oneSoundIsDescribedByTheListing_data()
 void TestAnalysisPrefetch::oneSoundIsDescribedByTheListing()
 {
     QFETCH(QString, name);
-    QFETCH(QStringList, recipe);
-    const QString clip = TestMedia::makeClip(name, recipe);
+    const QString clip = TestMedia::makeClipAmong(m_sameRun, name);
     QVERIFY(!clip.isEmpty());
     QStringList described[2];
     int mplayerRuns[2] = {0, 0};
@@ -704,15 +712,14 @@ void TestAnalysisPrefetch::listingStandsForTheSoundItPlays_data()
                               "language=ger", "-metadata:s:a:2", "language=fre"};
     QTest::newRow("two sounds, subtitles") << QString() << QStringList() << QString() << 2 << QString();
     // mplayer's listing plays the sound its container marks default.
-    QTest::newRow("three sounds, the second the default")
-        << "second-default.mkv"
-        << sources + QStringList{"-disposition:a:0", "0", "-disposition:a:1", "default", "-disposition:a:2", "0"}
+    m_sameRun.clear();
+    sameRunRow("three sounds, the second the default", "second-default.mkv",
+               sources + QStringList{"-disposition:a:0", "0", "-disposition:a:1", "default", "-disposition:a:2", "0"})
         << QString() << 3 << QString();
     // The user's mplayer plays German first: the listing plays the second
     // sound, not the one marked default, and must not describe the first.
-    QTest::newRow("the user's mplayer picks another sound")
-        << "first-default.mkv"
-        << sources + QStringList{"-disposition:a:0", "default", "-disposition:a:1", "0", "-disposition:a:2", "0"}
+    sameRunRow("the user's mplayer picks another sound", "first-default.mkv",
+               sources + QStringList{"-disposition:a:0", "default", "-disposition:a:1", "0", "-disposition:a:2", "0"})
         << "alang=ger\n" << 4 << "0";
 }
 
@@ -725,11 +732,10 @@ void TestAnalysisPrefetch::listingStandsForTheSoundItPlays_data()
 void TestAnalysisPrefetch::listingStandsForTheSoundItPlays()
 {
     QFETCH(QString, name);
-    QFETCH(QStringList, recipe);
     QFETCH(QString, mplayerConfig);
     QFETCH(int, mplayerRuns);
     QFETCH(QString, ownRun);
-    const QString clip = name.isEmpty() ? TestMedia::mkvClip() : TestMedia::makeClip(name, recipe);
+    const QString clip = name.isEmpty() ? TestMedia::mkvClip() : TestMedia::makeClipAmong(m_sameRun, name);
     QVERIFY(!clip.isEmpty());
     QTemporaryDir home;
     const QByteArray oldHome = qgetenv("HOME");
@@ -779,37 +785,56 @@ void TestAnalysisPrefetch::listingStandsForTheSoundItPlays()
 namespace {
 
 // Small Matroska media of the kinds a user opens, long enough for frame
-// times to be read further in (or, the last, not).
+// times to be read further in (or, the last, not). Each but the rate change
+// is the first seconds of the same sources: a 2-minute picture, two sounds
+// and a subtitle file (inputs 0 to 3), so that one run makes them all.
 QStringList matroskaKind(const QString &kind)
 {
-    const QString picture = QStringLiteral("testsrc2=size=64x48:rate=25:duration=%1");
-    const QString sound = QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1");
-    auto sources = [&](int seconds) {
-        return QStringList{"-f", "lavfi", "-i", picture.arg(seconds), "-f", "lavfi", "-i", sound.arg(seconds)};
-    };
-    if (kind == QLatin1String("two sounds"))
-        return sources(120) + QStringList{"-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000:duration=120",
-                                          "-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v", "libx264", "-preset",
-                                          "ultrafast", "-c:a:0", "aac", "-c:a:1", "ac3"};
-    if (kind == QLatin1String("b-frames"))
-        return sources(60) + QStringList{"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "48", "-c:a", "aac"};
     if (kind == QLatin1String("late rate change"))
         return QStringList{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=50:duration=60", "-vf",
                            "select='lt(t,40)*not(mod(n,2))+gte(t,40)'", "-fps_mode", "vfr", "-c:v", "libx264",
                            "-preset", "ultrafast"};
+    const QString srt = TestMedia::auxiliaryFile(
+        QStringLiteral("prefetch_along.srt"),
+        "1\n00:00:01,000 --> 00:00:03,000\nfirst\n\n2\n00:00:31,000 --> 00:00:33,000\nlater\n\n");
+    const QStringList sources{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=120",
+                              "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=120",
+                              "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000:duration=120",
+                              "-i", srt};
+    // The picture and the first sound, for the first seconds.
+    const auto first = [](int seconds) {
+        return QStringList{"-t", QString::number(seconds), "-map", "0:v", "-map", "1:a"};
+    };
+    if (kind == QLatin1String("two sounds"))
+        return sources + QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v", "libx264", "-preset",
+                                     "ultrafast", "-c:a:0", "aac", "-c:a:1", "ac3"};
+    if (kind == QLatin1String("b-frames"))
+        return sources + first(60) + QStringList{"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "48", "-c:a", "aac"};
     if (kind == QLatin1String("sound first"))
-        return sources(60) + QStringList{"-map", "1:a", "-map", "0:v", "-c:v", "libx264", "-preset", "ultrafast",
-                                         "-c:a", "libopus"};
+        return sources + QStringList{"-t", "60", "-map", "1:a", "-map", "0:v", "-c:v", "libx264", "-preset",
+                                     "ultrafast", "-c:a", "libopus"};
     if (kind == QLatin1String("webm"))
-        return sources(45) + QStringList{"-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libopus"};
-    if (kind == QLatin1String("subtitles")) {
-        const QString srt = TestMedia::auxiliaryFile(
-            QStringLiteral("prefetch_along.srt"),
-            "1\n00:00:01,000 --> 00:00:03,000\nfirst\n\n2\n00:00:31,000 --> 00:00:33,000\nlater\n\n");
-        return sources(60) + QStringList{"-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2:s", "-c:v", "libx264",
-                                         "-preset", "ultrafast", "-c:a", "ac3", "-c:s", "srt"};
-    }
-    return sources(8) + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"};
+        return sources + first(45) + QStringList{"-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libopus"};
+    if (kind == QLatin1String("subtitles"))
+        return sources + first(60) + QStringList{"-map", "3:s", "-c:v", "libx264", "-preset", "ultrafast", "-c:a",
+                                                 "ac3", "-c:s", "srt"};
+    return sources + first(8) + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"};
+}
+
+// The file of a kind; the kinds of the shared sources come from one run.
+QString matroskaClip(const QString &kind)
+{
+    const auto name = [](const QString &each) {
+        return QStringLiteral("prefetch_along_%1.%2")
+            .arg(QString(each).replace(QLatin1Char(' '), QLatin1Char('_')),
+                 each == QLatin1String("webm") ? QStringLiteral("webm") : QStringLiteral("mkv"));
+    };
+    if (kind == QLatin1String("late rate change"))
+        return TestMedia::makeClip(name(kind), matroskaKind(kind));
+    QList<QPair<QString, QStringList>> recipes;
+    for (const char *each : {"two sounds", "b-frames", "sound first", "webm", "subtitles", "short"})
+        recipes.append({name(QLatin1String(each)), matroskaKind(QLatin1String(each))});
+    return TestMedia::makeClipAmong(recipes, name(kind));
 }
 
 QString madeOf(const QString &input, const QString &name, const char *program, const QStringList &arguments);
@@ -899,11 +924,7 @@ void TestAnalysisPrefetch::framesReadAlongOpenAsTheirOwnRuns()
     QFETCH(QString, kind);
     QFETCH(bool, byMkvmerge);
     QFETCH(bool, sampled);
-    QString clip = TestMedia::makeClip(QStringLiteral("prefetch_along_%1.%2")
-                                           .arg(QString(kind).replace(QLatin1Char(' '), QLatin1Char('_')),
-                                                kind == QLatin1String("webm") ? QStringLiteral("webm")
-                                                                              : QStringLiteral("mkv")),
-                                       matroskaKind(kind));
+    QString clip = matroskaClip(kind);
     QVERIFY(!clip.isEmpty());
     if (byMkvmerge)
         clip = remuxedByMkvmerge(clip);
@@ -928,7 +949,7 @@ void TestAnalysisPrefetch::framesReadAlongOpenAsTheirOwnRuns()
 // calls of their own and gives the same tree.
 void TestAnalysisPrefetch::unsplitReadOpensWithTheirOwnRuns()
 {
-    const QString clip = TestMedia::makeClip(QStringLiteral("prefetch_along_b-frames.mkv"), matroskaKind("b-frames"));
+    const QString clip = matroskaClip(QStringLiteral("b-frames"));
     QVERIFY(!clip.isEmpty());
     AnalysisCache cache;
     QVERIFY(!openOnce(clip, true, &cache).values.isEmpty());
@@ -965,47 +986,79 @@ void TestAnalysisPrefetch::unsplitReadOpensWithTheirOwnRuns()
     QCOMPARE(reopened.samplerRuns, 1);
 }
 
+namespace {
+
+// The listing rows' own files, each its output options: one ffmpeg run
+// reads a picture and two sounds (inputs 0, 1, 2) once and writes them all.
+const QList<QPair<QString, QStringList>> &listingOutputs()
+{
+    static const QList<QPair<QString, QStringList>> outputs = [] {
+        const QStringList both{"-map", "0:v", "-map", "1:a", "-map", "2:a"};
+        const QStringList h264{"-c:v", "libx264", "-preset", "ultrafast"};
+        const QStringList sound{"-map", "1:a"};
+        return QList<QPair<QString, QStringList>>{
+            {"ids_two.mp4",
+             both + h264 + QStringList{"-c:a", "aac", "-metadata:s:a:0", "language=ger", "-metadata:s:a:1", "language=fre"}},
+            {"ids.mov", both + h264 + QStringList{"-c:a", "pcm_s16le"}},
+            {"ids.avi", both + QStringList{"-c:v", "mpeg4", "-bf", "2", "-c:a", "libmp3lame"}},
+            {"ids.webm", both + QStringList{"-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libvorbis"}},
+            {"ids_sound.mkv", sound + QStringList{"-c:a", "flac"}},
+            {"ids.ts", both + QStringList{"-c:v", "mpeg2video", "-c:a", "mp2"}},
+            {"ids.vob", both + QStringList{"-c:v", "mpeg2video", "-c:a", "ac3", "-f", "vob"}},
+            {"ids.ogg", both + QStringList{"-c:v", "libtheora", "-c:a", "libvorbis"}},
+            {"ids.flac", sound},
+            {"ids.mp3", sound},
+            {"ids_ps.avi", both + QStringList{"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"}},
+        };
+    }();
+    return outputs;
+}
+
+// The file of a listing row made by that one run; empty where the name is
+// none of its outputs or ffmpeg failed.
+QString listingClip(const QString &name)
+{
+    const QStringList sources{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=3",
+                              "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3",
+                              "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=44100:duration=3"};
+    QList<QPair<QString, QStringList>> outputs;
+    int place = -1;
+    for (const auto &output : listingOutputs()) {
+        place = output.first == name ? outputs.size() : place;
+        outputs.append({QStringLiteral("prefetch_") + output.first, output.second});
+    }
+    const QStringList made = place < 0 ? QStringList() : TestMedia::makeClips(sources, outputs);
+    return made.isEmpty() ? QString() : made.at(place);
+}
+
+} // namespace
+
 void TestAnalysisPrefetch::streamIdsFromTheListingOpenAsFfmpegsReport_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QStringList>("recipe"); // ffmpeg's arguments; empty: the made clip of the name
-    QTest::addColumn<bool>("listed");        // the listing gives the ids, no ffmpeg report is read
-    QTest::addColumn<int>("timingCalls");    // the timing run's calls, a cache hit after ffmpeg's report counted
+    QTest::addColumn<QString>("name");    // a file of listingOutputs, or one made apart
+    QTest::addColumn<bool>("listed");     // the listing gives the ids, no ffmpeg report is read
+    QTest::addColumn<int>("timingCalls"); // the timing run's calls, a cache hit after ffmpeg's report counted
 
-    const QStringList picture{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=3"};
-    const QStringList sounds{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3",
-                             "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=44100:duration=3"};
-    const QStringList both = picture + sounds + QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a"};
-    const QStringList h264{"-c:v", "libx264", "-preset", "ultrafast"};
-    QTest::newRow("mkv, two sounds, subtitles, chapters") << "mkv" << QStringList() << true << 1;
-    QTest::newRow("mp4, two sounds, subtitles") << "mp4" << QStringList() << true << 1;
-    QTest::newRow("mp4, two sounds, tagged")
-        << "ids_two.mp4"
-        << both + h264 + QStringList{"-c:a", "aac", "-metadata:s:a:0", "language=ger", "-metadata:s:a:1", "language=fre"}
-        << true << 1;
-    QTest::newRow("mkv turned by its roll") << "turned.mkv" << QStringList() << true << 1;
-    QTest::newRow("mp4 turned by its display matrix") << "turned.mp4" << QStringList() << true << 1;
-    QTest::newRow("mov, PCM") << "ids.mov" << both + h264 + QStringList{"-c:a", "pcm_s16le"} << true << 1;
-    QTest::newRow("avi, MPEG-4 ASP and MP3")
-        << "ids.avi" << both + QStringList{"-c:v", "mpeg4", "-bf", "2", "-c:a", "libmp3lame"} << true << 1;
-    QTest::newRow("webm, VP8 and Vorbis")
-        << "ids.webm" << both + QStringList{"-c:v", "libvpx", "-deadline", "realtime", "-c:a", "libvorbis"} << true << 1;
-    QTest::newRow("mkv, rate doubles after 40 s") << "vfr.mkv" << matroskaKind("late rate change") << true << 1;
-    QTest::newRow("mkv with a cover picture") << "cover.mkv" << QStringList() << true << 1;
-    QTest::newRow("mkv, sound only") << "ids_sound.mkv" << sounds + QStringList{"-map", "0:a", "-c:a", "flac"} << true << 1;
-    QTest::newRow("transport stream")
-        << "ids.ts" << both + QStringList{"-c:v", "mpeg2video", "-c:a", "mp2"} << false << 1;
-    QTest::newRow("mpeg-ps, as on a DVD")
-        << "ids.vob" << both + QStringList{"-c:v", "mpeg2video", "-c:a", "ac3", "-f", "vob"} << false << 1;
-    QTest::newRow("ogg, Theora and Vorbis")
-        << "ids.ogg" << both + QStringList{"-c:v", "libtheora", "-c:a", "libvorbis"} << false << 1;
-    QTest::newRow("wav") << "wav" << QStringList() << false << 1;
-    QTest::newRow("flac") << "ids.flac" << sounds + QStringList{"-map", "0:a"} << false << 1;
-    QTest::newRow("mp3") << "ids.mp3" << sounds + QStringList{"-map", "0:a"} << false << 1;
+    QTest::newRow("mkv, two sounds, subtitles, chapters") << "mkv" << true << 1;
+    QTest::newRow("mp4, two sounds, subtitles") << "mp4" << true << 1;
+    QTest::newRow("mp4, two sounds, tagged") << "ids_two.mp4" << true << 1;
+    QTest::newRow("mkv turned by its roll") << "turned.mkv" << true << 1;
+    QTest::newRow("mp4 turned by its display matrix") << "turned.mp4" << true << 1;
+    QTest::newRow("mov, PCM") << "ids.mov" << true << 1;
+    QTest::newRow("avi, MPEG-4 ASP and MP3") << "ids.avi" << true << 1;
+    QTest::newRow("webm, VP8 and Vorbis") << "ids.webm" << true << 1;
+    QTest::newRow("mkv, rate doubles after 40 s") << "vfr.mkv" << true << 1;
+    QTest::newRow("mkv with a cover picture") << "cover.mkv" << true << 1;
+    QTest::newRow("mkv, sound only") << "ids_sound.mkv" << true << 1;
+    QTest::newRow("transport stream") << "ids.ts" << false << 1;
+    QTest::newRow("mpeg-ps, as on a DVD") << "ids.vob" << false << 1;
+    QTest::newRow("ogg, Theora and Vorbis") << "ids.ogg" << false << 1;
+    QTest::newRow("wav") << "wav" << false << 1;
+    QTest::newRow("flac") << "ids.flac" << false << 1;
+    QTest::newRow("mp3") << "ids.mp3" << false << 1;
     // The container is what ffprobe finds, not what the name says: ffmpeg's
     // report is read after the listing, whose answer the cache then holds.
-    QTest::newRow("program stream named .avi")
-        << "ids_ps.avi" << both + QStringList{"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"} << false << 2;
+    QTest::newRow("program stream named .avi") << "ids_ps.avi" << false << 2;
 }
 
 // Where ffprobe's listing of the streams stands for ffmpeg's report (a
@@ -1015,18 +1068,18 @@ void TestAnalysisPrefetch::streamIdsFromTheListingOpenAsFfmpegsReport_data()
 void TestAnalysisPrefetch::streamIdsFromTheListingOpenAsFfmpegsReport()
 {
     QFETCH(QString, name);
-    QFETCH(QStringList, recipe);
     QFETCH(bool, listed);
     QFETCH(int, timingCalls);
-    QString clip;
+    QString clip = listingClip(name);
     if (name == QLatin1String("mkv"))
         clip = TestMedia::mkvClip();
     else if (name == QLatin1String("mp4"))
         clip = TestMedia::mp4Clip();
     else if (name == QLatin1String("wav"))
         clip = TestMedia::wavClip();
-    else if (!recipe.isEmpty())
-        clip = TestMedia::makeClip(QStringLiteral("prefetch_") + name, recipe);
+    else if (name == QLatin1String("vfr.mkv"))
+        // The clip of the frame-time rows whose rate doubles.
+        clip = matroskaClip(QStringLiteral("late rate change"));
     else if (name.startsWith(QLatin1String("turned"))) {
         // Audio first, so that the video's display matrix follows another stream.
         const QString stored = TestMedia::makeClip(

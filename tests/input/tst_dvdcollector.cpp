@@ -98,21 +98,27 @@ class LongTitlesDisc
 public:
     LongTitlesDisc()
     {
-        const auto clip = [](const QString &name, int seconds, const char *videoRate) {
-            return TestMedia::makeClip(
-                name, {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=720x576:rate=25:duration=%1").arg(seconds),
-                       "-f", "lavfi", "-i", QStringLiteral("sine=sample_rate=48000:duration=%1").arg(seconds),
-                       "-target", "pal-dvd", "-b:v", videoRate, "-maxrate", videoRate, "-minrate", "0", "-b:a",
-                       "96k", "-ac", "2"});
+        // One run makes the three titles' files: the shorter ones are the
+        // first seconds of the same source.
+        const auto title = [](const QString &name, int seconds, const char *videoRate) {
+            return QPair<QString, QStringList>(
+                name, {"-t", QString::number(seconds), "-target", "pal-dvd", "-b:v", videoRate, "-maxrate", videoRate,
+                       "-minrate", "0", "-b:a", "96k", "-ac", "2"});
         };
-        if (!m_root.isValid()) {
-            m_error = QStringLiteral("no temporary folder");
+        const QStringList clips = TestMedia::makeClips(
+            {"-f", "lavfi", "-i", "testsrc2=size=720x576:rate=25:duration=30", "-f", "lavfi", "-i",
+             "sine=sample_rate=48000:duration=30"},
+            {title(QStringLiteral("dvd-long1.mpg"), 30, "150k"), title(QStringLiteral("dvd-long2.mpg"), 21, "2500k"),
+             title(QStringLiteral("dvd-long3.mpg"), 5, "150k")});
+        if (!m_root.isValid() || clips.size() != 3) {
+            m_error = m_root.isValid() ? QStringLiteral("the titles' files were not made")
+                                       : QStringLiteral("no temporary folder");
             return;
         }
         const QString disc = m_root.filePath(QStringLiteral("long disc"));
-        m_error = authorPalDvd(disc, {{clip(QStringLiteral("dvd-long1.mpg"), 30, "150k"), QStringLiteral("0,10")},
-                                      {clip(QStringLiteral("dvd-long2.mpg"), 21, "2500k"), QStringLiteral("0,10")},
-                                      {clip(QStringLiteral("dvd-long3.mpg"), 5, "150k"), QStringLiteral("0")}});
+        m_error = authorPalDvd(disc, {{clips.at(0), QStringLiteral("0,10")},
+                                      {clips.at(1), QStringLiteral("0,10")},
+                                      {clips.at(2), QStringLiteral("0")}});
         m_videoTs = QDir(disc).filePath(QStringLiteral("VIDEO_TS"));
     }
     QString error() const { return m_error; }

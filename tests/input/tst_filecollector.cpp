@@ -417,6 +417,7 @@ void TestFileCollector::frameRateModeFromItsFrameTimes_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("frames");       // the frames the file holds; -1: not checked
     QTest::addColumn<bool>("timesKept");   // the job reads the frame times
+    QTest::addColumn<QStringList>("sameRun"); // the files one ffmpeg run makes of the recipe; empty: the row's alone
 
     // Written at a nominal 60 fps with frames only after 1 s every half
     // second: MediaInfo reports a constant 60 fps and frames that are not
@@ -433,24 +434,30 @@ void TestFileCollector::frameRateModeFromItsFrameTimes_data()
                                  "-preset", "ultrafast"};
     const QStringList longConstant{"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=30", "-c:v", "libx264",
                                    "-preset", "ultrafast"};
+    // The containers of one recipe come from one run, as in the rows below.
+    const QStringList longConstantFiles{"collector_longconstant.mkv", "collector_longconstant.mp4",
+                                        "collector_longconstant.flv"};
+    const QStringList lateChangeFiles{"collector_latechange.mkv", "collector_latechange.mp4"};
     QTest::newRow("nominal rate with frames missing")
-        << "collector_nominal.mkv" << nominal << false << "VFR" << -1 << true;
+        << "collector_nominal.mkv" << nominal << false << "VFR" << -1 << true << QStringList();
     QTest::newRow("constant rate, times not asked for")
-        << "collector_constant.mkv" << constant << false << "CFR" << 50 << false;
+        << "collector_constant.mkv" << constant << false << "CFR" << 50 << false << QStringList();
     QTest::newRow("constant rate, times asked for")
-        << "collector_constant.mkv" << constant << true << "CFR" << 50 << true;
+        << "collector_constant.mkv" << constant << true << "CFR" << 50 << true << QStringList();
     QTest::newRow("rate changes after the first seconds")
-        << "collector_latechange.mkv" << lateChange << false << "VFR" << -1 << true;
+        << "collector_latechange.mkv" << lateChange << false << "VFR" << -1 << true << lateChangeFiles;
     QTest::newRow("constant rate past the first seconds")
-        << "collector_longconstant.mkv" << longConstant << false << "CFR" << 750 << false;
+        << "collector_longconstant.mkv" << longConstant << false << "CFR" << 750 << false << longConstantFiles;
     // An mp4 or flv opens the same way; a job that keeps the times has
     // ffmpeg list the video's packets.
-    QTest::newRow("constant-rate mp4") << "collector_longconstant.mp4" << longConstant << false << "CFR" << 750 << false;
+    QTest::newRow("constant-rate mp4")
+        << "collector_longconstant.mp4" << longConstant << false << "CFR" << 750 << false << longConstantFiles;
     QTest::newRow("constant-rate mp4, times asked for")
-        << "collector_longconstant.mp4" << longConstant << true << "CFR" << 750 << true;
+        << "collector_longconstant.mp4" << longConstant << true << "CFR" << 750 << true << longConstantFiles;
     QTest::newRow("mp4 whose rate changes after the first seconds")
-        << "collector_latechange.mp4" << lateChange << false << "VFR" << -1 << true;
-    QTest::newRow("constant-rate flv") << "collector_longconstant.flv" << longConstant << false << "CFR" << 750 << false;
+        << "collector_latechange.mp4" << lateChange << false << "VFR" << -1 << true << lateChangeFiles;
+    QTest::newRow("constant-rate flv")
+        << "collector_longconstant.flv" << longConstant << false << "CFR" << 750 << false << longConstantFiles;
 }
 
 void TestFileCollector::frameRateModeFromItsFrameTimes()
@@ -461,7 +468,12 @@ void TestFileCollector::frameRateModeFromItsFrameTimes()
     QFETCH(QString, mode);
     QFETCH(int, frames);
     QFETCH(bool, timesKept);
-    const QString clip = TestMedia::makeClip(name, recipe);
+    QFETCH(QStringList, sameRun);
+    // The recipe's inputs are read once for the files of the same run.
+    QList<QPair<QString, QStringList>> recipes;
+    for (const QString &file : qAsConst(sameRun))
+        recipes.append({file, recipe});
+    const QString clip = sameRun.isEmpty() ? TestMedia::makeClip(name, recipe) : TestMedia::makeClipAmong(recipes, name);
     QVERIFY(!clip.isEmpty());
     Owner owner(QStringLiteral("74.0.0"), &m_reopened);
     owner.collector->setExtractTimeCodes(extractAsked);

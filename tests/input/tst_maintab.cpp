@@ -173,7 +173,15 @@ private:
     VdxFileInfoCollector *askForPlaylists(TabRig &rig, const FakeTool &ffmpeg, const QString &playlists);
 
     std::unique_ptr<TabRig> m_rig; // one analysed clip, shared by the selection tests
-    std::unique_ptr<DvdFixture> m_disc; // a 3-second dummy and a 21-second main title
+    // A 3-second dummy and a 21-second main title, authored once for the
+    // functions that read it (none writes into it).
+    const DvdFixture &sharedDisc()
+    {
+        if (!m_disc)
+            m_disc = std::make_unique<DvdFixture>(3, 21);
+        return *m_disc;
+    }
+    std::unique_ptr<DvdFixture> m_disc;
     QString m_mkv;
     QString m_mp4;
 };
@@ -503,7 +511,7 @@ void TestMainTab::analysesADvdFolder()
 {
     REQUIRE_TOOLS("lsdvd", "dvdauthor");
     // A 3-second dummy in title set 01 and a 21-second main title in 02.
-    DvdFixture disc(3, 21);
+    const DvdFixture &disc = sharedDisc();
     VERIFY_DVD_FIXTURE(disc);
 
     TabRig rig;
@@ -545,9 +553,7 @@ void TestMainTab::aDvdGivenAsInputTakesTheDvdRoad()
     QFETCH(QString, given);
     QFETCH(QStringList, others);
     REQUIRE_TOOLS("lsdvd", "dvdauthor");
-    if (!m_disc)
-        m_disc = std::make_unique<DvdFixture>(3, 21);
-    VERIFY_DVD_FIXTURE(*m_disc);
+    VERIFY_DVD_FIXTURE(sharedDisc());
     const QString root = QFileInfo(m_disc->videoTs()).absolutePath();
     const QString input = given.isEmpty() ? root : root + QLatin1Char('/') + given;
     others.replaceInStrings(QStringLiteral("MKV"), m_mkv);
@@ -595,7 +601,11 @@ void TestMainTab::noDvdTitleLeftSaysWhy()
     QFETCH(int, secondSeconds);
     QFETCH(int, minimumMinutes);
     REQUIRE_TOOLS("lsdvd", "dvdauthor");
-    DvdFixture disc(firstSeconds, secondSeconds);
+    // The disc of the other functions where it has the row's titles.
+    std::unique_ptr<DvdFixture> own;
+    if (firstSeconds != 3 || secondSeconds != 21)
+        own = std::make_unique<DvdFixture>(firstSeconds, secondSeconds);
+    const DvdFixture &disc = own ? *own : sharedDisc();
     VERIFY_DVD_FIXTURE(disc);
 
     TabRig rig;

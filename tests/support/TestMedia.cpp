@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace TestMedia {
 
@@ -189,6 +191,93 @@ QString makeClip(const QString &fileName, const QStringList &ffmpegArgs)
                                                         + ffmpegArgs + QStringList{partial};
                           return runTool(QStringLiteral("ffmpeg"), arguments, nullptr, problem);
                       });
+}
+
+QStringList makeClips(const QStringList &inputArgs, const QList<QPair<QString, QStringList>> &outputs)
+{
+    const QString dir = folder();
+    if (dir.isEmpty() || outputs.isEmpty())
+        return {};
+    const QByteArray inputs = inputArgs.join(QChar(0)).toUtf8();
+    QStringList targets;
+    QByteArray group = inputs;
+    for (const auto &output : outputs) {
+        const QByteArray options = output.second.join(QChar(0)).toUtf8();
+        targets << QDir(dir).filePath(cachedName(output.first, digest(inputs + '\n' + options)));
+        group += '\n' + output.first.toUtf8() + '\n' + options;
+    }
+    const auto missing = [&targets] {
+        QList<int> places;
+        for (int place = 0; place < targets.size(); ++place)
+            if (!QFileInfo::exists(targets.at(place)))
+                places << place;
+        return places;
+    };
+    if (missing().isEmpty())
+        return targets;
+    const auto failed = [](const QString &what, const QString &problem) {
+        fail(what, problem);
+        return QStringList();
+    };
+
+    // One lock for the group: another process making the same run waits and
+    // then finds every clip in place.
+    const QString lockName = QDir(dir).filePath(QStringLiteral("clips-") + digest(group) + QStringLiteral(".lock"));
+    QLockFile lock(lockName);
+    lock.setStaleLockTime(0);
+    if (!lock.lock())
+        return failed(outputs.constFirst().first, QStringLiteral("cannot lock %1").arg(lockName));
+    const QList<int> places = missing();
+    if (places.isEmpty())
+        return targets;
+
+    std::vector<std::unique_ptr<QTemporaryFile>> partials;
+    QStringList arguments = QStringList{"-nostdin", "-hide_banner", "-loglevel", "error", "-y"} + inputArgs;
+    for (int place : places) {
+        const QFileInfo name(targets.at(place));
+        partials.push_back(std::make_unique<QTemporaryFile>(
+            QDir(dir).filePath(name.completeBaseName() + QStringLiteral(".XXXXXX.") + name.suffix())));
+        if (!partials.back()->open())
+            return failed(name.fileName(), partials.back()->errorString());
+        partials.back()->close();
+        arguments += outputs.at(place).second;
+        arguments << partials.back()->fileName();
+    }
+    QString problem;
+    if (!runTool(QStringLiteral("ffmpeg"), arguments, nullptr, &problem))
+        return failed(outputs.constFirst().first, problem);
+    for (size_t made = 0; made < partials.size(); ++made) {
+        QTemporaryFile &partial = *partials.at(made);
+        const QString &target = targets.at(places.at(int(made)));
+        if (QFileInfo(partial.fileName()).size() == 0)
+            return failed(target, QStringLiteral("nothing was written"));
+        if (!partial.rename(target))
+            return failed(target, QStringLiteral("cannot rename: %1").arg(partial.errorString()));
+        partial.setAutoRemove(false);
+    }
+    return targets;
+}
+
+QString makeClipAmong(const QList<QPair<QString, QStringList>> &recipes, const QString &fileName)
+{
+    QStringList inputs;
+    QList<QPair<QString, QStringList>> outputs;
+    int place = -1;
+    bool sameInputs = true;
+    for (const auto &recipe : recipes) {
+        const int split = recipe.second.lastIndexOf(QStringLiteral("-i")) + 2;
+        if (outputs.isEmpty())
+            inputs = recipe.second.mid(0, split);
+        sameInputs = sameInputs && split >= 2 && recipe.second.mid(0, split) == inputs;
+        if (recipe.first == fileName && place < 0)
+            place = outputs.size();
+        outputs.append({recipe.first, recipe.second.mid(split)});
+    }
+    if (place < 0)
+        return QString();
+    if (!sameInputs)
+        return makeClip(fileName, recipes.at(place).second);
+    return makeClips(inputs, outputs).value(place);
 }
 
 QString makeLiveClip(const QString &fileName, const QStringList &ffmpegArgs)

@@ -39,6 +39,20 @@ QString interlacedClip();
 // stem, so a changed recipe never reads a stale clip.
 QString makeClip(const QString &fileName, const QStringList &ffmpegArgs);
 
+// Several clips of one ffmpeg run, which reads inputArgs (the "-i" part)
+// once: each output is a file name (as makeClip takes it) and its own
+// options (maps, codecs, "-t"). Each clip is cached under a digest of the
+// inputs and its own options, and the run happens only where one is
+// missing. The paths in the order given; empty when ffmpeg failed.
+QStringList makeClips(const QStringList &inputArgs, const QList<QPair<QString, QStringList>> &outputs);
+
+// The clip of fileName among recipes, each a file name and the whole
+// arguments makeClip takes: where every recipe reads the same inputs (its
+// arguments up to the last "-i" and its file), one makeClips run writes
+// them all; else makeClip of fileName's own recipe. Empty where fileName is
+// none of them or ffmpeg failed.
+QString makeClipAmong(const QList<QPair<QString, QStringList>> &recipes, const QString &fileName);
+
 // As makeClip, but ffmpeg writes into a pipe, as a browser records: a
 // Matroska or WebM file then holds neither its length nor an index to seek
 // by. ffmpegArgs end with the format ("-f webm").
