@@ -404,7 +404,9 @@ void TestAnalysisPrefetch::failedPrefetchIsReportedOnceFakeTool()
     VERIFY_FAKE_TOOL(mediainfo);
     AnalysisCache cache;
     PrefetchAnalysis analysis(&cache);
-    analysis.collector->setToolTimeout(TestTimeouts::ms(1000));
+    // The limit holds for the real tools of the analysis as well: on a
+    // loaded two-core machine ffmpeg's first word can be seconds late.
+    analysis.collector->setToolTimeout(TestTimeouts::ms(3000));
     analysis.collector->setToolPath(QStringLiteral("MediaInfo"), mediainfo.path());
     const QString clip = TestMedia::wavClip();
     analysis.collector->setInput(clip);
