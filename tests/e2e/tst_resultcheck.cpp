@@ -159,7 +159,9 @@ private:
     static bool addChapters(Batch &run, const QString &into, Spoilers &spoilers);
     static bool addAttachments(Batch &run, const QString &into, Spoilers &spoilers);
     static bool addTags(Batch &run, const QString &into, Spoilers &spoilers);
-    static bool addProgramStream(Batch &run);
+    static bool addProgramStreams(Batch &run, Spoilers &spoilers);
+    static bool addGap(Batch &run, Spoilers &spoilers);
+    static bool addWithoutAStream(Batch &run, Spoilers &spoilers);
     static bool addPictures(Batch &run, const QString &into, const QString &picture, Spoilers &spoilers);
 
     std::map<QString, Batch> m_batches;
@@ -345,10 +347,11 @@ TestResultCheck::Batch &TestResultCheck::shared(const QString &into, const QStri
     Spoilers spoilers;
     bool added = addXvid(run);
     if (picture == QLatin1String("copy")) {
-        added = added && addCopied(run, into, spoilers) && (!mkv || (addBluRay(run) && addProgramStream(run)));
+        added = added && addCopied(run, into, spoilers) && (!mkv || (addBluRay(run) && addProgramStreams(run, spoilers)));
     } else {
         added = added && addCues(run, into) && addLostStarts(run, into, spoilers) && addLabels(run, into, spoilers)
-                && (!mkv || (addDivx(run) && addSwapped(run, spoilers) && addFast(run, spoilers)))
+                && (!mkv || (addDivx(run) && addSwapped(run, spoilers) && addFast(run, spoilers) && addGap(run, spoilers)
+                              && addWithoutAStream(run, spoilers)))
                 && (mkv || addTexts(run, spoilers)) && addChapters(run, into, spoilers)
                 && addAttachments(run, into, spoilers) && addTags(run, into, spoilers);
     }
@@ -364,9 +367,10 @@ TestResultCheck::Batch &TestResultCheck::shared(const QString &into, const QStri
     for (auto tool = spoilers.cbegin(); added && tool != spoilers.cend(); ++tool) {
         // mkvmerge's and ffmpeg's final muxes of the re-encoding runs are
         // spoilt only as the final mux: the program's identifications,
-        // extractions and decodings run as they are.
+        // extractions and decodings run as they are. Into mkv ffmpeg makes
+        // no final mux: a row that spoils one of its other calls names it.
         QByteArray gate;
-        if (tool.key() == QLatin1String("ffmpeg"))
+        if (tool.key() == QLatin1String("ffmpeg") && !mkv)
             gate = "*-disposition:a:0*";
         else if (tool.key() == QLatin1String("mkvmerge") && picture != QLatin1String("copy"))
             gate = "*' -o '*|*--output*";
@@ -475,43 +479,39 @@ void TestResultCheck::aResultWithoutAStreamFails_data()
     QTest::newRow("a muxer that drops the picture") << "h264" << true;
 }
 
+// Both rows convert in the run of the other re-encodings into mkv: clip1
+// the AV1 input, clip2 the one whose final mux the wrapper on that run's
+// mkvmerge path spoils.
+bool TestResultCheck::addWithoutAStream(Batch &run, Spoilers &spoilers)
+{
+    // It takes no picture from the file it is told to take one from.
+    spoilers[QStringLiteral("mkvmerge")] << qMakePair(
+        QByteArray("clip2"), QByteArray("n=$#; skip=0\nfor a in \"$@\"; do if [ $skip = 1 ]; "
+                                        "then skip=0; continue; fi; if [ \"$a\" = \"-d\" ]; "
+                                        "then set -- \"$@\" -D; skip=1; continue; fi; set -- "
+                                        "\"$@\" \"$a\"; done\nshift $n\n"));
+    return addInput(run,
+                    TestMedia::makeClip(QStringLiteral("resultcheck-av1.webm"),
+                                        markedRecipe(QStringLiteral("160x120"), 3, 48000)
+                                            + QStringList{"-c:v", "libaom-av1", "-cpu-used", "8", "-b:v", "200k", "-c:a",
+                                                          "libopus"}),
+                    QStringLiteral("clip1.webm"))
+           && addInput(run,
+                       TestMedia::makeClip(QStringLiteral("resultcheck-h264.mkv"),
+                                           markedRecipe(QStringLiteral("160x120"), 3, 48000)
+                                               + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"}),
+                       QStringLiteral("clip2.mkv"));
+}
+
 void TestResultCheck::aResultWithoutAStreamFails()
 {
     QFETCH(QString, kind);
     QFETCH(bool, wrongMuxer);
     const bool av1 = kind == QLatin1String("av1");
-    // Both rows convert in one run: clip1 the AV1 input, clip2 the one the
-    // wrapper on the program's mkvmerge path spoils.
-    Batch &run = batch(QStringLiteral("without a stream"));
-    if (!run.ran) {
-        QVERIFY(addInput(run,
-                         TestMedia::makeClip(QStringLiteral("resultcheck-av1.webm"),
-                                             markedRecipe(QStringLiteral("160x120"), 3, 48000)
-                                                 + QStringList{"-c:v", "libaom-av1", "-cpu-used", "8", "-b:v", "200k",
-                                                               "-c:a", "libopus"}),
-                         QStringLiteral("clip1.webm")));
-        QVERIFY(addInput(run,
-                         TestMedia::makeClip(QStringLiteral("resultcheck-h264.mkv"),
-                                             markedRecipe(QStringLiteral("160x120"), 3, 48000)
-                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"}),
-                         QStringLiteral("clip2.mkv")));
-        const QString muxer = run.path(QStringLiteral("mkvmerge"));
-        // It takes no picture from the file it is told to take one from.
-        QVERIFY(writeTool(muxer, rowWrapper(QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8(), QByteArray(),
-                                            {qMakePair(QByteArray("clip2"),
-                                                       QByteArray("n=$#; skip=0\nfor a in \"$@\"; do if [ $skip = 1 ]; "
-                                                                  "then skip=0; continue; fi; if [ \"$a\" = \"-d\" ]; "
-                                                                  "then set -- \"$@\" -D; skip=1; continue; fi; set -- "
-                                                                  "\"$@\" \"$a\"; done\nshift $n\n"))})));
-        // A tool path of its own stands in the known tools as the saved
-        // defaults set it.
-        runBatch(run, container("mkv") + QStringList{QStringLiteral("MainTabModel/audioHandling=auto add (all)"), x264OnePass,
-                                                    QStringLiteral("GlobalDataModel/mkvmerge=") + muxer},
-                 120000);
-    }
+    Batch &run = shared(QStringLiteral("mkv"), QStringLiteral("x264"));
     QVERIFY(av1 != wrongMuxer);
     const QString stem = av1 ? QStringLiteral("clip1") : QStringLiteral("clip2");
-    const QString input = run.inputs.value(av1 ? 0 : 1);
+    const QString input = run.path(stem + (av1 ? QStringLiteral(".webm") : QStringLiteral(".mkv")));
     const QString result = QDir(run.output).filePath(stem + QStringLiteral(".mkv"));
     QByteArray lines;
     const bool finished = jobOf(run, result, lines);
@@ -1228,51 +1228,50 @@ QString programStreamClip()
 
 } // namespace
 
-bool TestResultCheck::addProgramStream(Batch &run)
+// Both rows convert in the run of the other copies into mkv: program1
+// as it is, program2 with the wrapper on that run's mkvmerge path turning
+// its MP2 dump into AC-3.
+bool TestResultCheck::addProgramStreams(Batch &run, Spoilers &spoilers)
 {
-    return addInput(run, programStreamClip(), QStringLiteral("program.mpg"));
+    const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
+    spoilers[QStringLiteral("mkvmerge")] << qMakePair(
+        QByteArray("program2"), "c=$#; for a in \"$@\"; do case \"$a\" in *.mp2) " + ffmpeg
+                                    + " -v error -y -i \"$a\" -c:a ac3 \"$a.ac3\" || exit 2; a=\"$a.ac3\";; "
+                                      "esac; set -- \"$@\" \"$a\"; done; shift $c\n");
+    const QString clip = programStreamClip();
+    return addInput(run, clip, QStringLiteral("program1.mpg")) && addInput(run, clip, QStringLiteral("program2.mpg"));
 }
 
-// The copied row converts in the run of the other copies into mkv; the row
-// whose muxer codes the sound anew runs alone, its wrapper on the path.
 void TestResultCheck::copiedOutOfAProgramStream()
 {
     QFETCH(bool, reencoded);
-    if (!reencoded) {
-        Batch &run = shared(QStringLiteral("mkv"), QStringLiteral("copy"));
-        const QString input = run.path(QStringLiteral("program.mpg"));
-        // The job's one result, whatever name it chose.
-        const QStringList results = QDir(run.output).entryList({QStringLiteral("program*.mkv")}, QDir::Files);
-        QVERIFY2(results.size() == 1, qPrintable(results.join(QLatin1Char(' ')) + QString::fromUtf8(run.console)));
-        const QString result = QDir(run.output).filePath(results.first());
+    Batch &run = shared(QStringLiteral("mkv"), QStringLiteral("copy"));
+    const QString stem = reencoded ? QStringLiteral("program2") : QStringLiteral("program1");
+    // The job's one result, whatever name it chose.
+    const QStringList results = QDir(run.output).entryList({stem + QStringLiteral("*.mkv")}, QDir::Files);
+    if (reencoded) {
         QByteArray lines;
-        QVERIFY2(jobOf(run, result, lines), run.console.constData());
-        const QJsonObject probe = TestMedia::probe(result);
-        QCOMPARE(ConversionRun::describe(probe, QStringLiteral("audio")).value(0).section(':', 0, 0), QStringLiteral("mp2"));
-        QCOMPARE(ConversionRun::describe(probe, QStringLiteral("video")).value(0).section(':', 0, 0),
-                 QStringLiteral("mpeg2video"));
-        const QString off = markerShift(input, result, 0);
-        QVERIFY2(off.isEmpty(), qPrintable(off));
+        const QByteArray started = " started: " + QDir(run.output).filePath(stem).toUtf8();
+        for (const QByteArray &line : run.console.split('\n')) {
+            if (line.startsWith("Job ") && line.contains(started))
+                lines = ConversionRun::jobLines(run.console, QString::fromUtf8(line.mid(line.indexOf(" started: ") + 10)));
+        }
+        QVERIFY2(!lines.isEmpty() && !lines.contains(" finished!"), run.console.constData());
+        QVERIFY2(lines.contains("audio 1 is AC-3 where the job copied MP2"), lines.constData());
+        QVERIFY2(results.isEmpty(), qPrintable(results.join(QLatin1Char(' '))));
         return;
     }
-    QStringList settings = container("mkv") + passthrough + QStringList{QStringLiteral("MainTabModel/videoHandling=passthrough")};
-    const QString wrapper = folderPath(QStringLiteral("mkvmerge"));
-    const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8();
-    const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
-    QVERIFY(writeTool(wrapper, "#!/bin/sh\nc=$#; for a in \"$@\"; do case \"$a\" in *.mp2) " + ffmpeg
-                                   + " -v error -y -i \"$a\" -c:a ac3 \"$a.ac3\" || exit 2; a=\"$a.ac3\";; "
-                                     "esac; set -- \"$@\" \"$a\"; done; shift $c\nexec "
-                                   + real + " \"$@\"\n"));
-    settings << QStringLiteral("GlobalDataModel/mkvmerge=") + wrapper;
-    Run run;
-    QVERIFY(prepare(run, programStreamClip(), QStringLiteral("program.mpg"), settings));
-    // The tools known, the wrapper among them: the row is about the mux,
-    // not the tool check.
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console);
-    const QStringList results = QDir(run.output).entryList({QStringLiteral("*.mkv")}, QDir::Files);
-    QVERIFY2(!finished, run.console.constData());
-    QVERIFY2(run.console.contains("audio 1 is AC-3 where the job copied MP2"), run.console.constData());
-    QVERIFY2(results.isEmpty(), qPrintable(results.join(QLatin1Char(' '))));
+    const QString input = run.path(stem + QStringLiteral(".mpg"));
+    QVERIFY2(results.size() == 1, qPrintable(results.join(QLatin1Char(' ')) + QString::fromUtf8(run.console)));
+    const QString result = QDir(run.output).filePath(results.first());
+    QByteArray lines;
+    QVERIFY2(jobOf(run, result, lines), run.console.constData());
+    const QJsonObject probe = TestMedia::probe(result);
+    QCOMPARE(ConversionRun::describe(probe, QStringLiteral("audio")).value(0).section(':', 0, 0), QStringLiteral("mp2"));
+    QCOMPARE(ConversionRun::describe(probe, QStringLiteral("video")).value(0).section(':', 0, 0),
+             QStringLiteral("mpeg2video"));
+    const QString off = markerShift(input, result, 0);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
 }
 
 namespace {
@@ -1883,33 +1882,33 @@ void TestResultCheck::aGapInTheSoundFails_data()
 // leaves the sound after them a second early: the job fails naming the
 // gap, not as a sync it could not check. The same extraction as given is
 // kept.
+// gap1 with its extraction spoilt, gap2 as given, in the run of the other
+// re-encodings into mkv: passed through, as the rows ask.
+bool TestResultCheck::addGap(Batch &run, Spoilers &spoilers)
+{
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("resultcheck-two-codecs.mp4"),
+        markedRecipe(QStringLiteral("160x120"), 10, 48000)
+            + QStringList{"-map", "0:v", "-map", "1:a", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast",
+                          "-c:a:0", "aac", "-c:a:1", "ac3"});
+    const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
+    // The extraction's call runs as given; then its first sound (the AAC)
+    // is put through a raw stream, which keeps no times, without its
+    // packets from 4 to 5 s: the sound after the gap follows on at once.
+    // The row's other calls run as they are.
+    const QByteArray drop = "case \"$*\" in *-acodec\\ copy*) ;; *) exec '" + real + "' \"$@\" ;; esac\n'" + real
+                            + "' \"$@\" || exit 1\nout=\nfor a in \"$@\"; do case $a in *.mka) "
+                              "out=$a; break ;; esac; done\n'" + real + "' -v error -y -i \"$out\" -c copy -bsf:a "
+                              "\"noise=drop=between(pts*tb\\,4\\,5)\" -f adts \"$out.aac\" || exit 1\nexec '" + real
+                            + "' -v error -y -i \"$out.aac\" -c copy \"$out\"\n";
+    spoilers[QStringLiteral("ffmpeg")] << qMakePair(QByteArray("gap1"), drop);
+    return addInput(run, clip, QStringLiteral("gap1.mp4")) && addInput(run, clip, QStringLiteral("gap2.mp4"));
+}
+
 void TestResultCheck::aGapInTheSoundFails()
 {
     QFETCH(bool, cut);
-    Batch &run = batch(QStringLiteral("gap"));
-    if (!run.ran) {
-        const QString clip = TestMedia::makeClip(
-            QStringLiteral("resultcheck-two-codecs.mp4"),
-            markedRecipe(QStringLiteral("160x120"), 10, 48000)
-                + QStringList{"-map", "0:v", "-map", "1:a", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast",
-                              "-c:a:0", "aac", "-c:a:1", "ac3"});
-        QVERIFY(addInput(run, clip, QStringLiteral("gap1.mp4")));
-        QVERIFY(addInput(run, clip, QStringLiteral("gap2.mp4")));
-        const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
-        // The call runs as given; then its first sound (the AAC) is put
-        // through a raw stream, which keeps no times, without its packets
-        // from 4 to 5 s: the sound after the gap follows on at once.
-        const QString wrapper = run.path(QStringLiteral("ffmpeg"));
-        const QByteArray drop = "'" + real + "' \"$@\" || exit 1\nout=\nfor a in \"$@\"; do case $a in *.mka) "
-                                "out=$a; break ;; esac; done\n'" + real + "' -v error -y -i \"$out\" -c copy -bsf:a "
-                                "\"noise=drop=between(pts*tb\\,4\\,5)\" -f adts \"$out.aac\" || exit 1\nexec '" + real
-                                + "' -v error -y -i \"$out.aac\" -c copy \"$out\"\n";
-        QVERIFY(writeTool(wrapper, rowWrapper(real, "*-acodec\\ copy*", {qMakePair(QByteArray("gap1"), drop)})));
-        runBatch(run,
-                 container("mkv") + passthrough
-                     + QStringList{x264OnePass, QStringLiteral("GlobalDataModel/ffmpeg=") + wrapper},
-                 120000);
-    }
+    Batch &run = shared(QStringLiteral("mkv"), QStringLiteral("x264"));
     const QString result = QDir(run.output).filePath(cut ? QStringLiteral("gap1.mkv") : QStringLiteral("gap2.mkv"));
     QByteArray lines;
     const bool finished = jobOf(run, result, lines);
@@ -2015,15 +2014,11 @@ QString pictureClip()
                                                  "bt470bg", "-c:a", "flac"});
 }
 
-// What ffprobe lists of a file's format, streams and packets, as
-// InputComparison::read asks it: one ffprobe run serves both.
+// What ffprobe lists of a file's format, streams and packets, with the
+// very arguments InputComparison::read asks it: one ffprobe run serves both.
 QJsonObject streamsAndPackets(const QString &path)
 {
-    return QJsonDocument::fromJson(
-               InputComparison::toolOutput(QStringLiteral("ffprobe"),
-                                           {"-v", "error", "-show_format", "-show_streams", "-show_entries",
-                                            "packet=stream_index,pts_time,dts_time,duration_time,size", "-of", "json", path}))
-        .object();
+    return InputComparison::probe(path);
 }
 
 // The settings of a batch of pictureRows that converts in a run of its own.
