@@ -1816,6 +1816,19 @@ QByteArray tagStem(int row)
     return QByteArray("tagged") + QByteArray::number(row + 1);
 }
 
+// The job whose result a row of tagRows reads. A row as the job gives it
+// reads the job of the whole x264 row of lostStartRows into the same
+// container where there is one: the same clip in the same run, spoilt by
+// none of its wrappers.
+QByteArray taggedJobStem(int row)
+{
+    for (int i = 0; !tagRows[row].spoilt && i < int(std::size(lostStartRows)); ++i) {
+        if (!lostStartRows[i].spoilt && qstrcmp(lostStartRows[i].target, tagRows[row].into) == 0)
+            return lostStem(i);
+    }
+    return tagStem(row);
+}
+
 } // namespace
 
 void TestResultCheck::tagsAsTheJobWritesThem_data()
@@ -1836,7 +1849,7 @@ bool TestResultCheck::addTags(Batch &run, const QString &into, Spoilers &spoiler
                                               "a='title=Another'; esac; set -- \"$@\" \"$a\"; done\n")
                                  : withoutOptions("--global-tags");
     for (int i = 0; i < int(std::size(tagRows)); ++i) {
-        if (into != QLatin1String(tagRows[i].into))
+        if (into != QLatin1String(tagRows[i].into) || taggedJobStem(i) != tagStem(i))
             continue;
         if (!addInput(run, markedSixSeconds(), QString::fromLatin1(tagStem(i) + ".mkv")))
             return false;
@@ -1851,7 +1864,7 @@ void TestResultCheck::tagsAsTheJobWritesThem()
     QFETCH(int, row);
     const QString into = QLatin1String(tagRows[row].into);
     Batch &run = shared(into, QStringLiteral("x264"));
-    const QString result = QDir(run.output).filePath(QString::fromLatin1(tagStem(row) + '.') + into);
+    const QString result = QDir(run.output).filePath(QString::fromLatin1(taggedJobStem(row) + '.') + into);
     QByteArray lines;
     const bool finished = jobOf(run, result, lines);
     const QByteArray shown = lines.isEmpty() ? run.console.right(3000) : lines;
