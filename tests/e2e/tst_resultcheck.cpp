@@ -1894,9 +1894,8 @@ void TestResultCheck::aGapInTheSoundFails_data()
 // the program's ffmpeg path) that drops the AAC's packets from 4 to 5 s
 // leaves the sound after them a second early: the job fails naming the
 // gap, not as a sync it could not check. The same extraction as given is
-// kept.
-// gap1 with its extraction spoilt, gap2 as given, in the run of the other
-// re-encodings into mkv: passed through, as the rows ask.
+// kept. Both rows convert in the run of the other re-encodings into mkv,
+// which passes the sound through as they ask: gap1 spoilt, gap2 as given.
 bool TestResultCheck::addGap(Batch &run, Spoilers &spoilers)
 {
     const QString clip = TestMedia::makeClip(
@@ -2027,13 +2026,6 @@ QString pictureClip()
                                                  "bt470bg", "-c:a", "flac"});
 }
 
-// What ffprobe lists of a file's format, streams and packets, with the
-// very arguments InputComparison::read asks it: one ffprobe run serves both.
-QJsonObject streamsAndPackets(const QString &path)
-{
-    return InputComparison::probe(path);
-}
-
 // The settings of a batch of pictureRows that converts in a run of its own.
 QStringList pictureSettings(const QString &batch)
 {
@@ -2117,7 +2109,8 @@ void TestResultCheck::thePictureAsTheJobMakesIt()
         return;
     }
     QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
-    const auto video = ConversionRun::streamsOf(streamsAndPackets(result), QStringLiteral("video"));
+    // The probe InputComparison::read below asks for: one ffprobe run serves both.
+    const auto video = ConversionRun::streamsOf(InputComparison::probe(result), QStringLiteral("video"));
     QCOMPARE(video.size(), 1);
     const QJsonObject &picture = video.first();
     QCOMPARE(QStringLiteral("%1x%2 %3 %4 %5")
