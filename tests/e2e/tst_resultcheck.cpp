@@ -163,6 +163,10 @@ private:
     static bool addGap(Batch &run, Spoilers &spoilers);
     static bool addWithoutAStream(Batch &run, Spoilers &spoilers);
     static bool addPictures(Batch &run, const QString &into, const QString &picture, Spoilers &spoilers);
+    // The run of a batch of the picture rows with settings of its own.
+    Batch &pictureRun(const QString &key);
+    // The saved queue of the one-step rows, in the run's settings folder.
+    static bool addOneSteps(Batch &run);
 
     std::map<QString, Batch> m_batches;
 };
@@ -955,6 +959,12 @@ const struct
     {"the step copies picture and sound", "-map 0:v:0 -map 0:a:0", true},
 };
 
+// The result the one-step job of row i writes into the output folder.
+QString oneStepResult(const QString &output, int i)
+{
+    return QDir(output).filePath(QStringLiteral("onestep%1.mkv").arg(i + 1));
+}
+
 } // namespace
 
 void TestResultCheck::aStepThatWritesTheResultWithoutItsSound_data()
@@ -969,67 +979,18 @@ void TestResultCheck::aStepThatWritesTheResultWithoutItsSound_data()
 // input's picture and sound: run by the real program, a result without
 // the sound fails the job naming what it lacks; the same step keeping the
 // sound finishes, in sync by its markers. Both rows' jobs (H1, H2) are in
-// one saved queue.
+// one saved queue, which starts beside the job of the resized picture row.
 void TestResultCheck::aStepThatWritesTheResultWithoutItsSound()
 {
     QFETCH(int, row);
     const bool right = oneStepRows[row].right;
     const QString job = QStringLiteral("H%1").arg(row + 1);
-    Batch &run = batch(QStringLiteral("one step"));
+    // The saved jobs run in the queue of the resized picture row, whose
+    // input is added as the program starts.
+    Batch &run = pictureRun(QStringLiteral("resized"));
     const QString input = run.path(QStringLiteral("clip.mkv"));
-    const auto resultOf = [&run](int i) { return QDir(run.output).filePath(QStringLiteral("onestep%1.mkv").arg(i + 1)); };
-    if (!run.ran) {
-        run.ran = true;
-        // The clip of the FLAC rows of 4 s, made once for both.
-        const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-flac-4.mkv"),
-                                                 markedRecipe(QStringLiteral("160x120"), 4, 48000)
-                                                     + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
-        QVERIFY(copyClip(clip, input));
-        QVERIFY(QDir().mkpath(run.output) && QDir().mkpath(run.temp));
-        QVERIFY(ConversionRun::writeDefaults(run.config + QStringLiteral("/Vidrax"),
-                                             ConversionRun::runSettings(run.output, run.temp) + container("mkv")
-                                                 + QStringList{x264OnePass}));
-        const auto quoted = [](const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); };
-        QStringList records;
-        QMap<QString, QStringList> reads;
-        for (int i = 0; i < int(std::size(oneStepRows)); ++i) {
-            QString problem;
-            const QString jobTemp = JobFolders::makeJobFolder(run.temp, &problem);
-            QVERIFY2(!jobTemp.isEmpty(), qPrintable(problem));
-            Job step;
-            step.setId(QStringLiteral("H%1_01_video").arg(i + 1));
-            step.setProgress(QStringLiteral("0"));
-            step.setLength(QStringLiteral("100/25"));
-            step.setState(WAITING);
-            step.setCall(QStringLiteral("ffmpeg -y -v error -i ") + quoted(input) + QLatin1Char(' ')
-                         + QLatin1String(oneStepRows[i].maps) + QStringLiteral(" -c copy ") + quoted(resultOf(i)));
-            step.setTempPath(jobTemp);
-            step.setOutputFolder(run.output);
-            step.setOutput(resultOf(i));
-            step.setSubJobOutput(resultOf(i));
-            ResultCheck::Expectations expected;
-            expected.video = 1;
-            expected.audio = 1;
-            expected.audioSources = {0};
-            expected.source = input;
-            step.setOptions(ResultCheck::expectationsText(expected));
-            records << step.toString();
-            reads.insert(QStringLiteral("H%1").arg(i + 1), {input});
-        }
-        // As this release saves its queue: each job was made for the input.
-        records = SavedFileRecords::asThisReleaseWrites(run.config + QStringLiteral("/Vidrax"), records, reads);
-        QVERIFY(ProgramRun::writeFile(run.config + QStringLiteral("/Vidrax/autosavedJobs.xml"),
-                                      "\xEF\xBB\xBF" + records.join(QStringLiteral("**:::**")).toUtf8()));
-        // Named on the command line is a file that is not there: nothing is
-        // added, and the saved jobs are the queue that starts.
-        int exitCode = -1;
-        KnownTools::copyInto(run.config);
-        run.closed = ProgramRun::runUnattended(run.home->path(), {run.path(QStringLiteral("none.mkv"))}, &run.console,
-                                               &exitCode, {}, 180000)
-                     && exitCode >= 0;
-    }
     QVERIFY2(run.closed, run.console.constData());
-    const QString result = resultOf(row);
+    const QString result = oneStepResult(run.output, row);
     QByteArray lines;
     const bool finished = jobOf(run, result, lines);
     if (right) {
@@ -2057,6 +2018,88 @@ bool TestResultCheck::addPictures(Batch &run, const QString &into, const QString
     return true;
 }
 
+// The two saved jobs of one step each (H1, H2), as this release saves its
+// queue, reading clip.mkv of the run and writing onestep1.mkv and
+// onestep2.mkv into its output folder.
+bool TestResultCheck::addOneSteps(Batch &run)
+{
+    const QString input = run.path(QStringLiteral("clip.mkv"));
+    const QString settings = run.config + QStringLiteral("/Vidrax");
+    // The clip of the FLAC rows of 4 s, made once for both.
+    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-flac-4.mkv"),
+                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
+                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
+    if (!copyClip(clip, input) || !QDir().mkpath(run.temp) || !QDir().mkpath(settings))
+        return false;
+    const auto quoted = [](const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); };
+    QStringList records;
+    QMap<QString, QStringList> reads;
+    for (int i = 0; i < int(std::size(oneStepRows)); ++i) {
+        QString problem;
+        const QString jobTemp = JobFolders::makeJobFolder(run.temp, &problem);
+        if (jobTemp.isEmpty()) {
+            qWarning("%s", qPrintable(problem));
+            return false;
+        }
+        const QString result = oneStepResult(run.output, i);
+        Job step;
+        step.setId(QStringLiteral("H%1_01_video").arg(i + 1));
+        step.setProgress(QStringLiteral("0"));
+        step.setLength(QStringLiteral("100/25"));
+        step.setState(WAITING);
+        step.setCall(QStringLiteral("ffmpeg -y -v error -i ") + quoted(input) + QLatin1Char(' ')
+                     + QLatin1String(oneStepRows[i].maps) + QStringLiteral(" -c copy ") + quoted(result));
+        step.setTempPath(jobTemp);
+        step.setOutputFolder(run.output);
+        step.setOutput(result);
+        step.setSubJobOutput(result);
+        ResultCheck::Expectations expected;
+        expected.video = 1;
+        expected.audio = 1;
+        expected.audioSources = {0};
+        expected.source = input;
+        step.setOptions(ResultCheck::expectationsText(expected));
+        records << step.toString();
+        reads.insert(QStringLiteral("H%1").arg(i + 1), {input});
+    }
+    // As this release saves its queue: each job was made for the input.
+    records = SavedFileRecords::asThisReleaseWrites(settings, records, reads);
+    return ProgramRun::writeFile(settings + QStringLiteral("/autosavedJobs.xml"),
+                                 "\xEF\xBB\xBF" + records.join(QStringLiteral("**:::**")).toUtf8());
+}
+
+TestResultCheck::Batch &TestResultCheck::pictureRun(const QString &key)
+{
+    Batch &run = batch(QStringLiteral("picture ") + key);
+    if (run.ran)
+        return run;
+    run.ran = true;
+    const QString clip = pictureClip();
+    Spoilers spoilers;
+    bool added = true;
+    for (int i = 0; added && i < int(std::size(pictureRows)); ++i) {
+        if (key != QLatin1String(pictureRows[i].batch))
+            continue;
+        added = addInput(run, clip, QString::fromLatin1(pictureStem(i) + ".mkv"));
+        if (pictureRows[i].tool)
+            spoilers[QLatin1String(pictureRows[i].tool)] << qMakePair(pictureStem(i), QByteArray(pictureRows[i].spoilt));
+    }
+    // The one-step rows' saved jobs start with the queue the added input
+    // starts; their calls name their tools, which no wrapper here spoils.
+    if (key == QLatin1String("resized"))
+        added = added && addOneSteps(run);
+    QStringList settings = container("mkv") + passthrough + pictureSettings(key);
+    for (auto tool = spoilers.cbegin(); added && tool != spoilers.cend(); ++tool) {
+        const QString wrapper = run.path(tool.key());
+        added = writeTool(wrapper, rowWrapper(QFile::encodeName(QStandardPaths::findExecutable(tool.key())), QByteArray(),
+                                              tool.value()));
+        settings << QStringLiteral("GlobalDataModel/") + tool.key() + QLatin1Char('=') + wrapper;
+    }
+    if (added)
+        runBatch(run, settings, 180000);
+    return run;
+}
+
 void TestResultCheck::thePictureAsTheJobMakesIt_data()
 {
     QTest::addColumn<int>("row"); // in pictureRows
@@ -2077,27 +2120,7 @@ void TestResultCheck::thePictureAsTheJobMakesIt()
     QFETCH(int, row);
     const QString key = QLatin1String(pictureRows[row].batch);
     const QPair<QString, QString> sharedRun = sharedRunOf(key);
-    Batch &run = sharedRun.first.isEmpty() ? batch(QStringLiteral("picture ") + key)
-                                           : shared(sharedRun.first, sharedRun.second);
-    if (!run.ran) {
-        const QString clip = pictureClip();
-        Spoilers spoilers;
-        for (int i = 0; i < int(std::size(pictureRows)); ++i) {
-            if (key != QLatin1String(pictureRows[i].batch))
-                continue;
-            QVERIFY(addInput(run, clip, QString::fromLatin1(pictureStem(i) + ".mkv")));
-            if (pictureRows[i].tool)
-                spoilers[QLatin1String(pictureRows[i].tool)] << qMakePair(pictureStem(i), QByteArray(pictureRows[i].spoilt));
-        }
-        QStringList settings = container("mkv") + passthrough + pictureSettings(key);
-        for (auto tool = spoilers.cbegin(); tool != spoilers.cend(); ++tool) {
-            const QString wrapper = run.path(tool.key());
-            QVERIFY(writeTool(wrapper, rowWrapper(QFile::encodeName(QStandardPaths::findExecutable(tool.key())),
-                                                  QByteArray(), tool.value())));
-            settings << QStringLiteral("GlobalDataModel/") + tool.key() + QLatin1Char('=') + wrapper;
-        }
-        runBatch(run, settings, 120000);
-    }
+    Batch &run = sharedRun.first.isEmpty() ? pictureRun(key) : shared(sharedRun.first, sharedRun.second);
     const QString result = QDir(run.output).filePath(
         QString::fromLatin1(pictureStem(row) + (key.endsWith(QLatin1String("mp4")) ? ".mp4" : ".mkv")));
     QByteArray lines;
