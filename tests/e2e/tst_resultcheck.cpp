@@ -159,8 +159,14 @@ private:
     static bool addChapters(Batch &run, const QString &into, Spoilers &spoilers);
     static bool addAttachments(Batch &run, const QString &into, Spoilers &spoilers);
     static bool addTags(Batch &run, const QString &into, Spoilers &spoilers);
-    static bool addProgramStream(Batch &run);
+    static bool addProgramStreams(Batch &run, Spoilers &spoilers);
+    static bool addGap(Batch &run, Spoilers &spoilers);
+    static bool addWithoutAStream(Batch &run, Spoilers &spoilers);
     static bool addPictures(Batch &run, const QString &into, const QString &picture, Spoilers &spoilers);
+    // The run of a batch of the picture rows with settings of its own.
+    Batch &pictureRun(const QString &key);
+    // The saved queue of the one-step rows, in the run's settings folder.
+    static bool addOneSteps(Batch &run);
 
     std::map<QString, Batch> m_batches;
 };
@@ -345,10 +351,11 @@ TestResultCheck::Batch &TestResultCheck::shared(const QString &into, const QStri
     Spoilers spoilers;
     bool added = addXvid(run);
     if (picture == QLatin1String("copy")) {
-        added = added && addCopied(run, into, spoilers) && (!mkv || (addBluRay(run) && addProgramStream(run)));
+        added = added && addCopied(run, into, spoilers) && (!mkv || (addBluRay(run) && addProgramStreams(run, spoilers)));
     } else {
         added = added && addCues(run, into) && addLostStarts(run, into, spoilers) && addLabels(run, into, spoilers)
-                && (!mkv || (addDivx(run) && addSwapped(run, spoilers) && addFast(run, spoilers)))
+                && (!mkv || (addDivx(run) && addSwapped(run, spoilers) && addFast(run, spoilers) && addGap(run, spoilers)
+                              && addWithoutAStream(run, spoilers)))
                 && (mkv || addTexts(run, spoilers)) && addChapters(run, into, spoilers)
                 && addAttachments(run, into, spoilers) && addTags(run, into, spoilers);
     }
@@ -364,9 +371,10 @@ TestResultCheck::Batch &TestResultCheck::shared(const QString &into, const QStri
     for (auto tool = spoilers.cbegin(); added && tool != spoilers.cend(); ++tool) {
         // mkvmerge's and ffmpeg's final muxes of the re-encoding runs are
         // spoilt only as the final mux: the program's identifications,
-        // extractions and decodings run as they are.
+        // extractions and decodings run as they are. Into mkv ffmpeg makes
+        // no final mux: a row that spoils one of its other calls names it.
         QByteArray gate;
-        if (tool.key() == QLatin1String("ffmpeg"))
+        if (tool.key() == QLatin1String("ffmpeg") && !mkv)
             gate = "*-disposition:a:0*";
         else if (tool.key() == QLatin1String("mkvmerge") && picture != QLatin1String("copy"))
             gate = "*' -o '*|*--output*";
@@ -475,43 +483,39 @@ void TestResultCheck::aResultWithoutAStreamFails_data()
     QTest::newRow("a muxer that drops the picture") << "h264" << true;
 }
 
+// Both rows convert in the run of the other re-encodings into mkv: clip1
+// the AV1 input, clip2 the one whose final mux the wrapper on that run's
+// mkvmerge path spoils.
+bool TestResultCheck::addWithoutAStream(Batch &run, Spoilers &spoilers)
+{
+    // It takes no picture from the file it is told to take one from.
+    spoilers[QStringLiteral("mkvmerge")] << qMakePair(
+        QByteArray("clip2"), QByteArray("n=$#; skip=0\nfor a in \"$@\"; do if [ $skip = 1 ]; "
+                                        "then skip=0; continue; fi; if [ \"$a\" = \"-d\" ]; "
+                                        "then set -- \"$@\" -D; skip=1; continue; fi; set -- "
+                                        "\"$@\" \"$a\"; done\nshift $n\n"));
+    return addInput(run,
+                    TestMedia::makeClip(QStringLiteral("resultcheck-av1.webm"),
+                                        markedRecipe(QStringLiteral("160x120"), 3, 48000)
+                                            + QStringList{"-c:v", "libaom-av1", "-cpu-used", "8", "-b:v", "200k", "-c:a",
+                                                          "libopus"}),
+                    QStringLiteral("clip1.webm"))
+           && addInput(run,
+                       TestMedia::makeClip(QStringLiteral("resultcheck-h264.mkv"),
+                                           markedRecipe(QStringLiteral("160x120"), 3, 48000)
+                                               + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"}),
+                       QStringLiteral("clip2.mkv"));
+}
+
 void TestResultCheck::aResultWithoutAStreamFails()
 {
     QFETCH(QString, kind);
     QFETCH(bool, wrongMuxer);
     const bool av1 = kind == QLatin1String("av1");
-    // Both rows convert in one run: clip1 the AV1 input, clip2 the one the
-    // wrapper on the program's mkvmerge path spoils.
-    Batch &run = batch(QStringLiteral("without a stream"));
-    if (!run.ran) {
-        QVERIFY(addInput(run,
-                         TestMedia::makeClip(QStringLiteral("resultcheck-av1.webm"),
-                                             markedRecipe(QStringLiteral("160x120"), 3, 48000)
-                                                 + QStringList{"-c:v", "libaom-av1", "-cpu-used", "8", "-b:v", "200k",
-                                                               "-c:a", "libopus"}),
-                         QStringLiteral("clip1.webm")));
-        QVERIFY(addInput(run,
-                         TestMedia::makeClip(QStringLiteral("resultcheck-h264.mkv"),
-                                             markedRecipe(QStringLiteral("160x120"), 3, 48000)
-                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"}),
-                         QStringLiteral("clip2.mkv")));
-        const QString muxer = run.path(QStringLiteral("mkvmerge"));
-        // It takes no picture from the file it is told to take one from.
-        QVERIFY(writeTool(muxer, rowWrapper(QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8(), QByteArray(),
-                                            {qMakePair(QByteArray("clip2"),
-                                                       QByteArray("n=$#; skip=0\nfor a in \"$@\"; do if [ $skip = 1 ]; "
-                                                                  "then skip=0; continue; fi; if [ \"$a\" = \"-d\" ]; "
-                                                                  "then set -- \"$@\" -D; skip=1; continue; fi; set -- "
-                                                                  "\"$@\" \"$a\"; done\nshift $n\n"))})));
-        // A tool path of its own stands in the known tools as the saved
-        // defaults set it.
-        runBatch(run, container("mkv") + QStringList{QStringLiteral("MainTabModel/audioHandling=auto add (all)"), x264OnePass,
-                                                    QStringLiteral("GlobalDataModel/mkvmerge=") + muxer},
-                 120000);
-    }
+    Batch &run = shared(QStringLiteral("mkv"), QStringLiteral("x264"));
     QVERIFY(av1 != wrongMuxer);
     const QString stem = av1 ? QStringLiteral("clip1") : QStringLiteral("clip2");
-    const QString input = run.inputs.value(av1 ? 0 : 1);
+    const QString input = run.path(stem + (av1 ? QStringLiteral(".webm") : QStringLiteral(".mkv")));
     const QString result = QDir(run.output).filePath(stem + QStringLiteral(".mkv"));
     QByteArray lines;
     const bool finished = jobOf(run, result, lines);
@@ -955,6 +959,12 @@ const struct
     {"the step copies picture and sound", "-map 0:v:0 -map 0:a:0", true},
 };
 
+// The result the one-step job of row i writes into the output folder.
+QString oneStepResult(const QString &output, int i)
+{
+    return QDir(output).filePath(QStringLiteral("onestep%1.mkv").arg(i + 1));
+}
+
 } // namespace
 
 void TestResultCheck::aStepThatWritesTheResultWithoutItsSound_data()
@@ -969,67 +979,18 @@ void TestResultCheck::aStepThatWritesTheResultWithoutItsSound_data()
 // input's picture and sound: run by the real program, a result without
 // the sound fails the job naming what it lacks; the same step keeping the
 // sound finishes, in sync by its markers. Both rows' jobs (H1, H2) are in
-// one saved queue.
+// one saved queue, which starts beside the job of the resized picture row.
 void TestResultCheck::aStepThatWritesTheResultWithoutItsSound()
 {
     QFETCH(int, row);
     const bool right = oneStepRows[row].right;
     const QString job = QStringLiteral("H%1").arg(row + 1);
-    Batch &run = batch(QStringLiteral("one step"));
+    // The saved jobs run in the queue of the resized picture row, whose
+    // input is added as the program starts.
+    Batch &run = pictureRun(QStringLiteral("resized"));
     const QString input = run.path(QStringLiteral("clip.mkv"));
-    const auto resultOf = [&run](int i) { return QDir(run.output).filePath(QStringLiteral("onestep%1.mkv").arg(i + 1)); };
-    if (!run.ran) {
-        run.ran = true;
-        // The clip of the FLAC rows of 4 s, made once for both.
-        const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-flac-4.mkv"),
-                                                 markedRecipe(QStringLiteral("160x120"), 4, 48000)
-                                                     + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
-        QVERIFY(copyClip(clip, input));
-        QVERIFY(QDir().mkpath(run.output) && QDir().mkpath(run.temp));
-        QVERIFY(ConversionRun::writeDefaults(run.config + QStringLiteral("/Vidrax"),
-                                             ConversionRun::runSettings(run.output, run.temp) + container("mkv")
-                                                 + QStringList{x264OnePass}));
-        const auto quoted = [](const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); };
-        QStringList records;
-        QMap<QString, QStringList> reads;
-        for (int i = 0; i < int(std::size(oneStepRows)); ++i) {
-            QString problem;
-            const QString jobTemp = JobFolders::makeJobFolder(run.temp, &problem);
-            QVERIFY2(!jobTemp.isEmpty(), qPrintable(problem));
-            Job step;
-            step.setId(QStringLiteral("H%1_01_video").arg(i + 1));
-            step.setProgress(QStringLiteral("0"));
-            step.setLength(QStringLiteral("100/25"));
-            step.setState(WAITING);
-            step.setCall(QStringLiteral("ffmpeg -y -v error -i ") + quoted(input) + QLatin1Char(' ')
-                         + QLatin1String(oneStepRows[i].maps) + QStringLiteral(" -c copy ") + quoted(resultOf(i)));
-            step.setTempPath(jobTemp);
-            step.setOutputFolder(run.output);
-            step.setOutput(resultOf(i));
-            step.setSubJobOutput(resultOf(i));
-            ResultCheck::Expectations expected;
-            expected.video = 1;
-            expected.audio = 1;
-            expected.audioSources = {0};
-            expected.source = input;
-            step.setOptions(ResultCheck::expectationsText(expected));
-            records << step.toString();
-            reads.insert(QStringLiteral("H%1").arg(i + 1), {input});
-        }
-        // As this release saves its queue: each job was made for the input.
-        records = SavedFileRecords::asThisReleaseWrites(run.config + QStringLiteral("/Vidrax"), records, reads);
-        QVERIFY(ProgramRun::writeFile(run.config + QStringLiteral("/Vidrax/autosavedJobs.xml"),
-                                      "\xEF\xBB\xBF" + records.join(QStringLiteral("**:::**")).toUtf8()));
-        // Named on the command line is a file that is not there: nothing is
-        // added, and the saved jobs are the queue that starts.
-        int exitCode = -1;
-        KnownTools::copyInto(run.config);
-        run.closed = ProgramRun::runUnattended(run.home->path(), {run.path(QStringLiteral("none.mkv"))}, &run.console,
-                                               &exitCode, {}, 180000)
-                     && exitCode >= 0;
-    }
     QVERIFY2(run.closed, run.console.constData());
-    const QString result = resultOf(row);
+    const QString result = oneStepResult(run.output, row);
     QByteArray lines;
     const bool finished = jobOf(run, result, lines);
     if (right) {
@@ -1228,51 +1189,50 @@ QString programStreamClip()
 
 } // namespace
 
-bool TestResultCheck::addProgramStream(Batch &run)
+// Both rows convert in the run of the other copies into mkv: program1
+// as it is, program2 with the wrapper on that run's mkvmerge path turning
+// its MP2 dump into AC-3.
+bool TestResultCheck::addProgramStreams(Batch &run, Spoilers &spoilers)
 {
-    return addInput(run, programStreamClip(), QStringLiteral("program.mpg"));
+    const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
+    spoilers[QStringLiteral("mkvmerge")] << qMakePair(
+        QByteArray("program2"), "c=$#; for a in \"$@\"; do case \"$a\" in *.mp2) " + ffmpeg
+                                    + " -v error -y -i \"$a\" -c:a ac3 \"$a.ac3\" || exit 2; a=\"$a.ac3\";; "
+                                      "esac; set -- \"$@\" \"$a\"; done; shift $c\n");
+    const QString clip = programStreamClip();
+    return addInput(run, clip, QStringLiteral("program1.mpg")) && addInput(run, clip, QStringLiteral("program2.mpg"));
 }
 
-// The copied row converts in the run of the other copies into mkv; the row
-// whose muxer codes the sound anew runs alone, its wrapper on the path.
 void TestResultCheck::copiedOutOfAProgramStream()
 {
     QFETCH(bool, reencoded);
-    if (!reencoded) {
-        Batch &run = shared(QStringLiteral("mkv"), QStringLiteral("copy"));
-        const QString input = run.path(QStringLiteral("program.mpg"));
-        // The job's one result, whatever name it chose.
-        const QStringList results = QDir(run.output).entryList({QStringLiteral("program*.mkv")}, QDir::Files);
-        QVERIFY2(results.size() == 1, qPrintable(results.join(QLatin1Char(' ')) + QString::fromUtf8(run.console)));
-        const QString result = QDir(run.output).filePath(results.first());
+    Batch &run = shared(QStringLiteral("mkv"), QStringLiteral("copy"));
+    const QString stem = reencoded ? QStringLiteral("program2") : QStringLiteral("program1");
+    // The job's one result, whatever name it chose.
+    const QStringList results = QDir(run.output).entryList({stem + QStringLiteral("*.mkv")}, QDir::Files);
+    if (reencoded) {
         QByteArray lines;
-        QVERIFY2(jobOf(run, result, lines), run.console.constData());
-        const QJsonObject probe = TestMedia::probe(result);
-        QCOMPARE(ConversionRun::describe(probe, QStringLiteral("audio")).value(0).section(':', 0, 0), QStringLiteral("mp2"));
-        QCOMPARE(ConversionRun::describe(probe, QStringLiteral("video")).value(0).section(':', 0, 0),
-                 QStringLiteral("mpeg2video"));
-        const QString off = markerShift(input, result, 0);
-        QVERIFY2(off.isEmpty(), qPrintable(off));
+        const QByteArray started = " started: " + QDir(run.output).filePath(stem).toUtf8();
+        for (const QByteArray &line : run.console.split('\n')) {
+            if (line.startsWith("Job ") && line.contains(started))
+                lines = ConversionRun::jobLines(run.console, QString::fromUtf8(line.mid(line.indexOf(" started: ") + 10)));
+        }
+        QVERIFY2(!lines.isEmpty() && !lines.contains(" finished!"), run.console.constData());
+        QVERIFY2(lines.contains("audio 1 is AC-3 where the job copied MP2"), lines.constData());
+        QVERIFY2(results.isEmpty(), qPrintable(results.join(QLatin1Char(' '))));
         return;
     }
-    QStringList settings = container("mkv") + passthrough + QStringList{QStringLiteral("MainTabModel/videoHandling=passthrough")};
-    const QString wrapper = folderPath(QStringLiteral("mkvmerge"));
-    const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8();
-    const QByteArray ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
-    QVERIFY(writeTool(wrapper, "#!/bin/sh\nc=$#; for a in \"$@\"; do case \"$a\" in *.mp2) " + ffmpeg
-                                   + " -v error -y -i \"$a\" -c:a ac3 \"$a.ac3\" || exit 2; a=\"$a.ac3\";; "
-                                     "esac; set -- \"$@\" \"$a\"; done; shift $c\nexec "
-                                   + real + " \"$@\"\n"));
-    settings << QStringLiteral("GlobalDataModel/mkvmerge=") + wrapper;
-    Run run;
-    QVERIFY(prepare(run, programStreamClip(), QStringLiteral("program.mpg"), settings));
-    // The tools known, the wrapper among them: the row is about the mux,
-    // not the tool check.
-    const bool finished = ConversionRun::convert(folder().path(), run.config, run.input, 120000, run.console);
-    const QStringList results = QDir(run.output).entryList({QStringLiteral("*.mkv")}, QDir::Files);
-    QVERIFY2(!finished, run.console.constData());
-    QVERIFY2(run.console.contains("audio 1 is AC-3 where the job copied MP2"), run.console.constData());
-    QVERIFY2(results.isEmpty(), qPrintable(results.join(QLatin1Char(' '))));
+    const QString input = run.path(stem + QStringLiteral(".mpg"));
+    QVERIFY2(results.size() == 1, qPrintable(results.join(QLatin1Char(' ')) + QString::fromUtf8(run.console)));
+    const QString result = QDir(run.output).filePath(results.first());
+    QByteArray lines;
+    QVERIFY2(jobOf(run, result, lines), run.console.constData());
+    const QJsonObject probe = TestMedia::probe(result);
+    QCOMPARE(ConversionRun::describe(probe, QStringLiteral("audio")).value(0).section(':', 0, 0), QStringLiteral("mp2"));
+    QCOMPARE(ConversionRun::describe(probe, QStringLiteral("video")).value(0).section(':', 0, 0),
+             QStringLiteral("mpeg2video"));
+    const QString off = markerShift(input, result, 0);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
 }
 
 namespace {
@@ -1817,6 +1777,19 @@ QByteArray tagStem(int row)
     return QByteArray("tagged") + QByteArray::number(row + 1);
 }
 
+// The job whose result a row of tagRows reads. A row as the job gives it
+// reads the job of the whole x264 row of lostStartRows into the same
+// container where there is one: the same clip in the same run, spoilt by
+// none of its wrappers.
+QByteArray taggedJobStem(int row)
+{
+    for (int i = 0; !tagRows[row].spoilt && i < int(std::size(lostStartRows)); ++i) {
+        if (!lostStartRows[i].spoilt && qstrcmp(lostStartRows[i].target, tagRows[row].into) == 0)
+            return lostStem(i);
+    }
+    return tagStem(row);
+}
+
 } // namespace
 
 void TestResultCheck::tagsAsTheJobWritesThem_data()
@@ -1837,7 +1810,7 @@ bool TestResultCheck::addTags(Batch &run, const QString &into, Spoilers &spoiler
                                               "a='title=Another'; esac; set -- \"$@\" \"$a\"; done\n")
                                  : withoutOptions("--global-tags");
     for (int i = 0; i < int(std::size(tagRows)); ++i) {
-        if (into != QLatin1String(tagRows[i].into))
+        if (into != QLatin1String(tagRows[i].into) || taggedJobStem(i) != tagStem(i))
             continue;
         if (!addInput(run, markedSixSeconds(), QString::fromLatin1(tagStem(i) + ".mkv")))
             return false;
@@ -1852,7 +1825,7 @@ void TestResultCheck::tagsAsTheJobWritesThem()
     QFETCH(int, row);
     const QString into = QLatin1String(tagRows[row].into);
     Batch &run = shared(into, QStringLiteral("x264"));
-    const QString result = QDir(run.output).filePath(QString::fromLatin1(tagStem(row) + '.') + into);
+    const QString result = QDir(run.output).filePath(QString::fromLatin1(taggedJobStem(row) + '.') + into);
     QByteArray lines;
     const bool finished = jobOf(run, result, lines);
     const QByteArray shown = lines.isEmpty() ? run.console.right(3000) : lines;
@@ -1882,34 +1855,33 @@ void TestResultCheck::aGapInTheSoundFails_data()
 // the program's ffmpeg path) that drops the AAC's packets from 4 to 5 s
 // leaves the sound after them a second early: the job fails naming the
 // gap, not as a sync it could not check. The same extraction as given is
-// kept.
+// kept. Both rows convert in the run of the other re-encodings into mkv,
+// which passes the sound through as they ask: gap1 spoilt, gap2 as given.
+bool TestResultCheck::addGap(Batch &run, Spoilers &spoilers)
+{
+    const QString clip = TestMedia::makeClip(
+        QStringLiteral("resultcheck-two-codecs.mp4"),
+        markedRecipe(QStringLiteral("160x120"), 10, 48000)
+            + QStringList{"-map", "0:v", "-map", "1:a", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast",
+                          "-c:a:0", "aac", "-c:a:1", "ac3"});
+    const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
+    // The extraction's call runs as given; then its first sound (the AAC)
+    // is put through a raw stream, which keeps no times, without its
+    // packets from 4 to 5 s: the sound after the gap follows on at once.
+    // The row's other calls run as they are.
+    const QByteArray drop = "case \"$*\" in *-acodec\\ copy*) ;; *) exec '" + real + "' \"$@\" ;; esac\n'" + real
+                            + "' \"$@\" || exit 1\nout=\nfor a in \"$@\"; do case $a in *.mka) "
+                              "out=$a; break ;; esac; done\n'" + real + "' -v error -y -i \"$out\" -c copy -bsf:a "
+                              "\"noise=drop=between(pts*tb\\,4\\,5)\" -f adts \"$out.aac\" || exit 1\nexec '" + real
+                            + "' -v error -y -i \"$out.aac\" -c copy \"$out\"\n";
+    spoilers[QStringLiteral("ffmpeg")] << qMakePair(QByteArray("gap1"), drop);
+    return addInput(run, clip, QStringLiteral("gap1.mp4")) && addInput(run, clip, QStringLiteral("gap2.mp4"));
+}
+
 void TestResultCheck::aGapInTheSoundFails()
 {
     QFETCH(bool, cut);
-    Batch &run = batch(QStringLiteral("gap"));
-    if (!run.ran) {
-        const QString clip = TestMedia::makeClip(
-            QStringLiteral("resultcheck-two-codecs.mp4"),
-            markedRecipe(QStringLiteral("160x120"), 10, 48000)
-                + QStringList{"-map", "0:v", "-map", "1:a", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast",
-                              "-c:a:0", "aac", "-c:a:1", "ac3"});
-        QVERIFY(addInput(run, clip, QStringLiteral("gap1.mp4")));
-        QVERIFY(addInput(run, clip, QStringLiteral("gap2.mp4")));
-        const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
-        // The call runs as given; then its first sound (the AAC) is put
-        // through a raw stream, which keeps no times, without its packets
-        // from 4 to 5 s: the sound after the gap follows on at once.
-        const QString wrapper = run.path(QStringLiteral("ffmpeg"));
-        const QByteArray drop = "'" + real + "' \"$@\" || exit 1\nout=\nfor a in \"$@\"; do case $a in *.mka) "
-                                "out=$a; break ;; esac; done\n'" + real + "' -v error -y -i \"$out\" -c copy -bsf:a "
-                                "\"noise=drop=between(pts*tb\\,4\\,5)\" -f adts \"$out.aac\" || exit 1\nexec '" + real
-                                + "' -v error -y -i \"$out.aac\" -c copy \"$out\"\n";
-        QVERIFY(writeTool(wrapper, rowWrapper(real, "*-acodec\\ copy*", {qMakePair(QByteArray("gap1"), drop)})));
-        runBatch(run,
-                 container("mkv") + passthrough
-                     + QStringList{x264OnePass, QStringLiteral("GlobalDataModel/ffmpeg=") + wrapper},
-                 120000);
-    }
+    Batch &run = shared(QStringLiteral("mkv"), QStringLiteral("x264"));
     const QString result = QDir(run.output).filePath(cut ? QStringLiteral("gap1.mkv") : QStringLiteral("gap2.mkv"));
     QByteArray lines;
     const bool finished = jobOf(run, result, lines);
@@ -2015,17 +1987,6 @@ QString pictureClip()
                                                  "bt470bg", "-c:a", "flac"});
 }
 
-// What ffprobe lists of a file's format, streams and packets, as
-// InputComparison::read asks it: one ffprobe run serves both.
-QJsonObject streamsAndPackets(const QString &path)
-{
-    return QJsonDocument::fromJson(
-               InputComparison::toolOutput(QStringLiteral("ffprobe"),
-                                           {"-v", "error", "-show_format", "-show_streams", "-show_entries",
-                                            "packet=stream_index,pts_time,dts_time,duration_time,size", "-of", "json", path}))
-        .object();
-}
-
 // The settings of a batch of pictureRows that converts in a run of its own.
 QStringList pictureSettings(const QString &batch)
 {
@@ -2057,6 +2018,88 @@ bool TestResultCheck::addPictures(Batch &run, const QString &into, const QString
     return true;
 }
 
+// The two saved jobs of one step each (H1, H2), as this release saves its
+// queue, reading clip.mkv of the run and writing onestep1.mkv and
+// onestep2.mkv into its output folder.
+bool TestResultCheck::addOneSteps(Batch &run)
+{
+    const QString input = run.path(QStringLiteral("clip.mkv"));
+    const QString settings = run.config + QStringLiteral("/Vidrax");
+    // The clip of the FLAC rows of 4 s, made once for both.
+    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-flac-4.mkv"),
+                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
+                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
+    if (!copyClip(clip, input) || !QDir().mkpath(run.temp) || !QDir().mkpath(settings))
+        return false;
+    const auto quoted = [](const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); };
+    QStringList records;
+    QMap<QString, QStringList> reads;
+    for (int i = 0; i < int(std::size(oneStepRows)); ++i) {
+        QString problem;
+        const QString jobTemp = JobFolders::makeJobFolder(run.temp, &problem);
+        if (jobTemp.isEmpty()) {
+            qWarning("%s", qPrintable(problem));
+            return false;
+        }
+        const QString result = oneStepResult(run.output, i);
+        Job step;
+        step.setId(QStringLiteral("H%1_01_video").arg(i + 1));
+        step.setProgress(QStringLiteral("0"));
+        step.setLength(QStringLiteral("100/25"));
+        step.setState(WAITING);
+        step.setCall(QStringLiteral("ffmpeg -y -v error -i ") + quoted(input) + QLatin1Char(' ')
+                     + QLatin1String(oneStepRows[i].maps) + QStringLiteral(" -c copy ") + quoted(result));
+        step.setTempPath(jobTemp);
+        step.setOutputFolder(run.output);
+        step.setOutput(result);
+        step.setSubJobOutput(result);
+        ResultCheck::Expectations expected;
+        expected.video = 1;
+        expected.audio = 1;
+        expected.audioSources = {0};
+        expected.source = input;
+        step.setOptions(ResultCheck::expectationsText(expected));
+        records << step.toString();
+        reads.insert(QStringLiteral("H%1").arg(i + 1), {input});
+    }
+    // As this release saves its queue: each job was made for the input.
+    records = SavedFileRecords::asThisReleaseWrites(settings, records, reads);
+    return ProgramRun::writeFile(settings + QStringLiteral("/autosavedJobs.xml"),
+                                 "\xEF\xBB\xBF" + records.join(QStringLiteral("**:::**")).toUtf8());
+}
+
+TestResultCheck::Batch &TestResultCheck::pictureRun(const QString &key)
+{
+    Batch &run = batch(QStringLiteral("picture ") + key);
+    if (run.ran)
+        return run;
+    run.ran = true;
+    const QString clip = pictureClip();
+    Spoilers spoilers;
+    bool added = true;
+    for (int i = 0; added && i < int(std::size(pictureRows)); ++i) {
+        if (key != QLatin1String(pictureRows[i].batch))
+            continue;
+        added = addInput(run, clip, QString::fromLatin1(pictureStem(i) + ".mkv"));
+        if (pictureRows[i].tool)
+            spoilers[QLatin1String(pictureRows[i].tool)] << qMakePair(pictureStem(i), QByteArray(pictureRows[i].spoilt));
+    }
+    // The one-step rows' saved jobs start with the queue the added input
+    // starts; their calls name their tools, which no wrapper here spoils.
+    if (key == QLatin1String("resized"))
+        added = added && addOneSteps(run);
+    QStringList settings = container("mkv") + passthrough + pictureSettings(key);
+    for (auto tool = spoilers.cbegin(); added && tool != spoilers.cend(); ++tool) {
+        const QString wrapper = run.path(tool.key());
+        added = writeTool(wrapper, rowWrapper(QFile::encodeName(QStandardPaths::findExecutable(tool.key())), QByteArray(),
+                                              tool.value()));
+        settings << QStringLiteral("GlobalDataModel/") + tool.key() + QLatin1Char('=') + wrapper;
+    }
+    if (added)
+        runBatch(run, settings, 180000);
+    return run;
+}
+
 void TestResultCheck::thePictureAsTheJobMakesIt_data()
 {
     QTest::addColumn<int>("row"); // in pictureRows
@@ -2077,27 +2120,7 @@ void TestResultCheck::thePictureAsTheJobMakesIt()
     QFETCH(int, row);
     const QString key = QLatin1String(pictureRows[row].batch);
     const QPair<QString, QString> sharedRun = sharedRunOf(key);
-    Batch &run = sharedRun.first.isEmpty() ? batch(QStringLiteral("picture ") + key)
-                                           : shared(sharedRun.first, sharedRun.second);
-    if (!run.ran) {
-        const QString clip = pictureClip();
-        Spoilers spoilers;
-        for (int i = 0; i < int(std::size(pictureRows)); ++i) {
-            if (key != QLatin1String(pictureRows[i].batch))
-                continue;
-            QVERIFY(addInput(run, clip, QString::fromLatin1(pictureStem(i) + ".mkv")));
-            if (pictureRows[i].tool)
-                spoilers[QLatin1String(pictureRows[i].tool)] << qMakePair(pictureStem(i), QByteArray(pictureRows[i].spoilt));
-        }
-        QStringList settings = container("mkv") + passthrough + pictureSettings(key);
-        for (auto tool = spoilers.cbegin(); tool != spoilers.cend(); ++tool) {
-            const QString wrapper = run.path(tool.key());
-            QVERIFY(writeTool(wrapper, rowWrapper(QFile::encodeName(QStandardPaths::findExecutable(tool.key())),
-                                                  QByteArray(), tool.value())));
-            settings << QStringLiteral("GlobalDataModel/") + tool.key() + QLatin1Char('=') + wrapper;
-        }
-        runBatch(run, settings, 120000);
-    }
+    Batch &run = sharedRun.first.isEmpty() ? pictureRun(key) : shared(sharedRun.first, sharedRun.second);
     const QString result = QDir(run.output).filePath(
         QString::fromLatin1(pictureStem(row) + (key.endsWith(QLatin1String("mp4")) ? ".mp4" : ".mkv")));
     QByteArray lines;
@@ -2109,7 +2132,8 @@ void TestResultCheck::thePictureAsTheJobMakesIt()
         return;
     }
     QVERIFY2(finished && QFileInfo::exists(result), run.console.constData());
-    const auto video = ConversionRun::streamsOf(streamsAndPackets(result), QStringLiteral("video"));
+    // The probe InputComparison::read below asks for: one ffprobe run serves both.
+    const auto video = ConversionRun::streamsOf(InputComparison::probe(result), QStringLiteral("video"));
     QCOMPARE(video.size(), 1);
     const QJsonObject &picture = video.first();
     QCOMPARE(QStringLiteral("%1x%2 %3 %4 %5")

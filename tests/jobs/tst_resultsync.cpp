@@ -1,6 +1,7 @@
 #include "ParentJobRun.h"
 #include "core/CommandText.h"
 #include "core/messaging/ConsoleOutput.h"
+#include "core/process/ProbeListings.h"
 #include "input/analysers/StreamTimingAnalyser.h"
 #include "jobs/execution/JobHandler.h"
 #include "jobs/execution/ResultCheck.h"
@@ -1339,6 +1340,11 @@ void TestResultSync::muxSourceAndJudge(const QString &source, const QString &mux
 
 void TestResultSync::openSource(const QString &source)
 {
+    // The program opens an input once in a run: where an earlier row opened
+    // this file, unchanged since, its listing is kept as that opening left it.
+    ProbeListings::Listing kept;
+    if (ProbeListings::find(StreamTimingAnalyser::ffprobeFor(m_ffmpeg), source, &kept))
+        return;
     StreamTimingAnalyser analyser;
     analyser.setToolPath(QStringLiteral("ffmpeg"), m_ffmpeg);
     QSignalSpy analysed(&analyser, &Analyser::finished);
