@@ -1607,7 +1607,7 @@ private slots:
     // options that print and end the run before anything is opened, which
     // take what follows them whatever it is. x265's rows are held to their
     // tool by the run of every row alone. Tool starts are few where the
-    // tool's own word proves as much: ffmpeg's rows run chained, and the
+    // tool's own word proves as much: ffmpeg's and x264's rows run chained, and the
     // players' plainly typed options are taken from their -list-options.
     void everyOptionTakesWhatItsToolTakes_data()
     {
@@ -1668,19 +1668,24 @@ private slots:
         // row's own (by row, then tool: whether it takes a value); the other
         // rows run alone, each followed by the sentinel.
         QVector<QVector<std::optional<bool>>> shown(rows.size(), QVector<std::optional<bool>>(tools.size()));
-        if (table == QLatin1String("ffmpeg")) {
+        if (table == QLatin1String("ffmpeg") || table == QLatin1String("x264")) {
             // ffmpeg splits its whole command line into options and values
-            // before it acts on any, and stops at the first name it lacks.
-            // In a chain of rows, each one the reading gives a value followed
-            // by a sentinel of its own, each other one by "-t" and a sentinel,
+            // before it acts on any, and x264's first pass over its options
+            // only notes its preset, tune and profile: both stop at the first
+            // name they lack. In a chain of rows, each one the reading gives a
+            // value followed by a sentinel of its own, each other one by an
+            // option that takes any value ("-t", "--stats") and a sentinel,
             // the last sentinel is reached as an option only where every row
             // took what the reading says: one that took none stops at its own
-            // sentinel, one that took one swallows the "-t" and stops at its.
-            // A chain that ends short is halved until its rows run alone.
+            // sentinel, one that took one swallows the filler and stops at
+            // its. A chain that ends short is halved until its rows run alone.
+            const QString tool = tools.first();
+            const QString filler = tool == QLatin1String("ffmpeg") ? QStringLiteral("-t") : QStringLiteral("--stats");
             QVector<QPair<int, int>> ranges; // first row, count
             for (int from = 0; from < rows.size(); from += 24)
                 ranges.append({from, qMin(24, int(rows.size()) - from)});
-            const QString reachedEnd = unknown(QStringLiteral("ffmpeg"), sentinel + QStringLiteral("_end")).first() + QLatin1Char('.');
+            // The quote after the name tells the end apart from the rows'.
+            const QString reachedEnd = unknown(tool, sentinel + QStringLiteral("_end")).first();
             while (!ranges.isEmpty()) {
                 QVector<QPair<QString, QStringList>> chains;
                 for (const auto &range : qAsConst(ranges)) {
@@ -1688,10 +1693,10 @@ private slots:
                     for (int r = range.first; r < range.first + range.second; ++r) {
                         words << rows.at(r).name;
                         if (!readsValue.at(r))
-                            words << QStringLiteral("-t");
+                            words << filler;
                         words << sentinel + QLatin1Char('_') + QString::number(r);
                     }
-                    chains.append({QStringLiteral("ffmpeg"), words << sentinel + QStringLiteral("_end")});
+                    chains.append({tool, words << sentinel + QStringLiteral("_end")});
                 }
                 const QStringList chainSaid = ToolOutputs::of(chains);
                 QVector<QPair<int, int>> halves;
