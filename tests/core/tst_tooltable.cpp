@@ -635,6 +635,9 @@ struct RowCall
     QStringList watchedKeys;
     // Rows run together in one call: the file each of them is to write.
     QStringList mustWrite;
+    // Rows tried in one call: where it disagrees, each row's own call here
+    // gives the verdict, so that a wrong row is named alone.
+    QVector<RowCall> apart;
 };
 
 // ffmpeg writes any number of outputs in one run, each with options of its
@@ -713,6 +716,17 @@ struct OutputsTogether
 bool keysRunTogether(const QString &table)
 {
     return table.startsWith(QLatin1String("player ")) && table.endsWith(QLatin1String(" keys"));
+}
+
+// Tables whose keys are tried together in one call of their tool (ffmpeg's
+// run together as outputs of one call already), each one parsed by itself
+// by the encoder's library: a call that agrees with the reading holds for
+// each key's own, and one that does not is run again key by key. The calls
+// whose values name files still run each alone, since a key that stops the
+// parse hides whether the later ones would read theirs.
+bool keysTriedTogether(const QString &table)
+{
+    return table == QLatin1String("mencoder x264 keys");
 }
 
 // The text of a key of an option string as its call gives it.
@@ -847,6 +861,9 @@ struct RowCalls
             QStringList texts, names, probeTexts, probeNames;
         };
         QMap<QString, Together> together;
+        // Keys tried together, by their call's variant: their texts, and each
+        // one's own call.
+        QMap<QString, QPair<QStringList, QVector<RowCall>>> tried;
         for (const ToolArguments::TableRow &row : ToolArguments::tableRows()) {
             if (row.table != table)
                 continue;
@@ -889,6 +906,10 @@ struct RowCalls
             run.quietWhenMissing = sample && sample->quietWhenMissing;
             if (!calls.add(row, variant, value, run))
                 continue;
+            if (keysTriedTogether(table) && (row.kind == QLatin1String("flag") || row.kind == QLatin1String("value"))) {
+                tried[variant].first << keyText(table, row.name, value);
+                tried[variant].second << calls.runs.takeLast();
+            }
             // A value that names a file may be one its tool reads: tried in
             // the row's own call and in the call its table has for reads.
             run.probe = true;
@@ -931,6 +952,16 @@ struct RowCalls
             run.probe = true;
             run.watchedKeys = it->probeNames;
             calls.add(keys, it.key(), it->probeTexts.join(QLatin1Char(':')), run);
+        }
+        for (auto it = tried.cbegin(); it != tried.cend(); ++it) {
+            const ToolArguments::TableRow keys{table, QString(), QStringLiteral("keys together")};
+            RowCall run;
+            QStringList labels;
+            for (const RowCall &own : it->second)
+                labels << own.label;
+            run.label = QStringLiteral("tried together (") + labels.join(QStringLiteral("; ")) + QLatin1Char(')');
+            run.apart = it->second;
+            calls.add(keys, it.key(), it->first.join(QLatin1Char(':')), run);
         }
         if (calls.runs.isEmpty() && calls.problems.isEmpty() && !base.contains(table))
             calls.problems << table + QStringLiteral(": no call of its tool to run its rows in");
@@ -1590,7 +1621,28 @@ private slots:
             groups = halves;
         }
         RowRuns runs(alone, m_rowInputs);
-        const QStringList problems = runs.runAll();
+        QStringList problems = runs.runAll();
+        // Rows tried together whose call disagrees run each in its own.
+        QVector<RowCall> apart;
+        for (const RowCall &call : qAsConst(alone)) {
+            if (call.apart.isEmpty())
+                continue;
+            const QString named = call.label + QStringLiteral(": ");
+            bool disagreed = false;
+            for (int p = problems.size() - 1; p >= 0; --p) {
+                if (problems.at(p).startsWith(named) || problems.at(p) == QLatin1String("the rows' calls took too long")) {
+                    disagreed = true;
+                    if (problems.at(p).startsWith(named))
+                        problems.removeAt(p);
+                }
+            }
+            if (disagreed)
+                apart += call.apart;
+        }
+        if (!apart.isEmpty()) {
+            RowRuns runsApart(apart, m_rowInputs);
+            problems += runsApart.runAll();
+        }
         // Each on a line of its own: a long message is cut.
         for (const QString &problem : problems)
             qWarning().noquote() << problem;
