@@ -718,16 +718,29 @@ bool keysRunTogether(const QString &table)
     return table.startsWith(QLatin1String("player ")) && table.endsWith(QLatin1String(" keys"));
 }
 
-// Tables whose keys are tried together in one call of their tool (ffmpeg's
-// run together as outputs of one call already), each one parsed by itself
-// by the encoder's library: a call that agrees with the reading holds for
-// each key's own, and one that does not is run again key by key. The calls
-// whose values name files still run each alone, since a key that stops the
-// parse hides whether the later ones would read theirs.
-bool keysTriedTogether(const QString &table)
+// Rows tried together in one call of their tool (ffmpeg's run together as
+// outputs of one call already), where the tool takes each by itself: the
+// keys of mencoder's x264 options, each parsed alone by libx264, and the
+// player's filters, each made alone in a chain. A call that agrees with the
+// reading holds for each row's own, and one that does not is run again row
+// by row. The calls whose values name files still run each alone, since a
+// row that stops the parse hides whether the later ones would read theirs.
+struct TriedTogether
 {
-    return table == QLatin1String("mencoder x264 keys");
-}
+    QString join; // what joins the rows' texts; none where they run apart
+    int atMost = 0;
+
+    static TriedTogether of(const QString &table, const QString &kind)
+    {
+        if (table == QLatin1String("mencoder x264 keys") && (kind == QLatin1String("flag") || kind == QLatin1String("value")))
+            return {QStringLiteral(":"), 1000};
+        // A long chain makes the player look for a picture format every
+        // filter takes, which some don't share: a few at a time.
+        if (table == QLatin1String("player filters") && kind == QLatin1String("filter"))
+            return {QStringLiteral(","), 6};
+        return {};
+    }
+};
 
 // The text of a key of an option string as its call gives it.
 QString keyText(const QString &table, const QString &name, const QString &value)
@@ -788,6 +801,22 @@ struct RowCalls
         return kinds;
     }
 
+    // What a row with value puts in its call.
+    static QString rowText(const ToolArguments::TableRow &row, const QString &value)
+    {
+        const QString &table = row.table;
+        if (!optionKinds().contains(row.kind))
+            return value.isEmpty() ? row.name : value;
+        if (table.endsWith(QLatin1String(" keys")))
+            return keyText(table, row.name, value);
+        if (joinedLongValues(table) && row.name.startsWith(QLatin1String("--")) && !value.isEmpty())
+            return row.name + QLatin1Char('=') + value;
+        // The option with a stream specifier or the like.
+        if (value.startsWith(row.name))
+            return value;
+        return (row.name + QLatin1Char(' ') + value).trimmed();
+    }
+
     // The row's call in the base call of variant with value after the row's
     // name (or for a row of a list of names, in its place).
     bool add(const ToolArguments::TableRow &row, const QString &variant, const QString &value, RowCall run)
@@ -799,19 +828,7 @@ struct RowCalls
             problems << run.label + QStringLiteral(": no call of its tool to run it in");
             return false;
         }
-        QString text;
-        if (!optionKinds().contains(row.kind)) {
-            text = value.isEmpty() ? row.name : value;
-        } else if (table.endsWith(QLatin1String(" keys"))) {
-            text = keyText(table, row.name, value);
-        } else if (joinedLongValues(table) && row.name.startsWith(QLatin1String("--")) && !value.isEmpty()) {
-            text = row.name + QLatin1Char('=') + value;
-        } else if (value.startsWith(row.name)) {
-            // The option with a stream specifier or the like.
-            text = value;
-        } else {
-            text = (row.name + QLatin1Char(' ') + value).trimmed();
-        }
+        const QString text = rowText(row, value);
         run.kind = row.kind;
         run.value = value.section(QLatin1Char(' '), 0, 0);
         // A key's value ends at the next key, a placeholder's colon aside.
@@ -861,9 +878,17 @@ struct RowCalls
             QStringList texts, names, probeTexts, probeNames;
         };
         QMap<QString, Together> together;
-        // Keys tried together, by their call's variant: their texts, and each
-        // one's own call.
-        QMap<QString, QPair<QStringList, QVector<RowCall>>> tried;
+        // Rows tried together: their call's variant, their texts, what joins
+        // them, and each one's own call; the group still open by variant.
+        struct Tried
+        {
+            QString variant;
+            QStringList texts;
+            QString join;
+            QVector<RowCall> own;
+        };
+        QVector<Tried> tried;
+        QMap<QString, int> triedOpen;
         for (const ToolArguments::TableRow &row : ToolArguments::tableRows()) {
             if (row.table != table)
                 continue;
@@ -906,9 +931,15 @@ struct RowCalls
             run.quietWhenMissing = sample && sample->quietWhenMissing;
             if (!calls.add(row, variant, value, run))
                 continue;
-            if (keysTriedTogether(table) && (row.kind == QLatin1String("flag") || row.kind == QLatin1String("value"))) {
-                tried[variant].first << keyText(table, row.name, value);
-                tried[variant].second << calls.runs.takeLast();
+            const TriedTogether triedHow = TriedTogether::of(table, row.kind);
+            if (!triedHow.join.isEmpty()) {
+                if (!triedOpen.contains(variant) || tried.at(triedOpen.value(variant)).own.size() >= triedHow.atMost) {
+                    triedOpen.insert(variant, tried.size());
+                    tried.append({variant, {}, triedHow.join, {}});
+                }
+                Tried &rows = tried[triedOpen.value(variant)];
+                rows.texts << rowText(row, value);
+                rows.own << calls.runs.takeLast();
             }
             // A value that names a file may be one its tool reads: tried in
             // the row's own call and in the call its table has for reads.
@@ -953,15 +984,16 @@ struct RowCalls
             run.watchedKeys = it->probeNames;
             calls.add(keys, it.key(), it->probeTexts.join(QLatin1Char(':')), run);
         }
-        for (auto it = tried.cbegin(); it != tried.cend(); ++it) {
-            const ToolArguments::TableRow keys{table, QString(), QStringLiteral("keys together")};
+        for (const Tried &rows : qAsConst(tried)) {
+            // Given as a row whose kind names no option: its value is the text.
+            const ToolArguments::TableRow together{table, QString(), QStringLiteral("tried together")};
             RowCall run;
             QStringList labels;
-            for (const RowCall &own : it->second)
+            for (const RowCall &own : rows.own)
                 labels << own.label;
             run.label = QStringLiteral("tried together (") + labels.join(QStringLiteral("; ")) + QLatin1Char(')');
-            run.apart = it->second;
-            calls.add(keys, it.key(), it->first.join(QLatin1Char(':')), run);
+            run.apart = rows.own;
+            calls.add(together, rows.variant, rows.texts.join(rows.join), run);
         }
         if (calls.runs.isEmpty() && calls.problems.isEmpty() && !base.contains(table))
             calls.problems << table + QStringLiteral(": no call of its tool to run its rows in");
