@@ -635,6 +635,13 @@ struct RowCall
     QStringList watchedKeys;
     // Rows run together in one call: the file each of them is to write.
     QStringList mustWrite;
+    // A probe of an ffmpeg filter: the filter, and the option its {watched}
+    // is given to (none: its first). Where ffmpeg's own list of the filter's
+    // options shows it refuses that before the filter is made, why: the call
+    // is then judged as one that opened nothing, without a start.
+    QString filter;
+    QString filterOption;
+    QString refusedBeforeOpening;
     // Rows tried in one call: where it disagrees, each row's own call here
     // gives the verdict, so that a wrong row is named alone.
     QVector<RowCall> apart;
@@ -959,8 +966,14 @@ struct RowCalls
                     forms << QStringLiteral("%1=file={watched}");
                 for (const QString &form : qAsConst(forms)) {
                     run.label = label + QStringLiteral(" (") + form.arg(row.name) + QLatin1Char(')');
+                    if (table.startsWith(QLatin1String("ffmpeg"))) {
+                        run.filter = row.name;
+                        run.filterOption = form.contains(QLatin1String("file=")) ? QStringLiteral("file") : QString();
+                    }
                     calls.add(row, variant, form.arg(row.name), run);
                 }
+                run.filter.clear();
+                run.filterOption.clear();
             }
             for (const RowSample &probe : RowSample::probes()) {
                 if (probe.table == row.table && probe.name == row.name) {
@@ -1122,6 +1135,11 @@ private:
         run->program = QStandardPaths::findExecutable(words.takeFirst());
         run->arguments = words;
         run->reading = ToolArguments::read(run->program, run->arguments);
+        if (!run->call->refusedBeforeOpening.isEmpty()) {
+            judgeProbe(*run, QString(), {});
+            startNext();
+            return;
+        }
         const bool refused = run->call->kind == QLatin1String("refused");
         if (run->call->probe) {
             // The file exists, with something in it, so that a tool that
@@ -1217,9 +1235,8 @@ private:
         return names;
     }
 
-    void judgeProbe(const Run &run, const QString &output)
+    void judgeProbe(const Run &run, const QString &output, const QHash<QString, Opened> &opened)
     {
-        const QHash<QString, Opened> opened = openedWatched(run.watch);
         const QStringList names = watchedNames(*run.call);
         for (int n = 0; n < names.size(); ++n) {
             const QString watched = QFileInfo(RowInputs::watchedFile(run.scratch->path())).dir().filePath(names.at(n));
@@ -1248,7 +1265,7 @@ private:
         const QDir folder(scratch);
         const QString kind = run.call->kind;
         if (run.call->probe) {
-            judgeProbe(run, output);
+            judgeProbe(run, output, openedWatched(run.watch));
             return false;
         }
         if (run.missingPass) {
@@ -1326,6 +1343,75 @@ private:
     int m_next = 0;
     int m_running = 0;
     QStringList m_problems;
+};
+
+// What "ffmpeg -h full" says, asked once.
+QString ffmpegFullHelp();
+
+// The options of ffmpeg's filters as "ffmpeg -h full" lists them, each
+// filter's in their order (the order in which a value without a name is
+// given to them), with their types. A filter whose list goes by another
+// name, shares its name with another list, or has none, is not known.
+struct FfmpegFilterOptions
+{
+    QHash<QString, QVector<QPair<QString, QString>>> byFilter; // name → (option, type)
+
+    static const FfmpegFilterOptions &listed()
+    {
+        static const FfmpegFilterOptions options = parse(ffmpegFullHelp());
+        return options;
+    }
+
+    static FfmpegFilterOptions parse(const QString &help)
+    {
+        static const QRegularExpression section(QStringLiteral("^(\\S+) AVOptions:$"));
+        static const QRegularExpression option(QStringLiteral("^   (\\S+) +<(\\w+)>"));
+        FfmpegFilterOptions options;
+        QSet<QString> seen, shared;
+        QString filter;
+        for (const QString &line : help.split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch named = section.match(line);
+            if (named.hasMatch()) {
+                filter = named.captured(1);
+                if (seen.contains(filter))
+                    shared.insert(filter);
+                seen.insert(filter);
+                continue;
+            }
+            const QRegularExpressionMatch listed = option.match(line);
+            if (listed.hasMatch() && !filter.isEmpty())
+                options.byFilter[filter].append({listed.captured(1), listed.captured(2)});
+            else if (!line.startsWith(QLatin1Char(' ')))
+                filter.clear();
+        }
+        for (const QString &name : qAsConst(shared))
+            options.byFilter.remove(name);
+        return options;
+    }
+
+    // Why ffmpeg refuses a path given to the filter's option (none: its
+    // first) while it parses the filter's options, before the filter is
+    // made and could open anything; empty where the list can't tell.
+    QString refusesPath(const QString &filter, const QString &optionName) const
+    {
+        // Types whose parser takes no path: a number, an expression, a name
+        // from a fixed list, a size, a rate, a colour or a time.
+        static const QSet<QString> noPath{"int", "int64", "uint64", "float", "double", "boolean", "flags",
+                                          "color", "image_size", "video_rate", "rational", "duration",
+                                          "pix_fmt", "sample_fmt", "channel_layout"};
+        const auto found = byFilter.constFind(filter);
+        if (found == byFilter.cend() || found->isEmpty())
+            return QString();
+        if (optionName.isEmpty()) {
+            const QString &type = found->first().second;
+            return noPath.contains(type) ? QStringLiteral("its first option is of type ") + type : QString();
+        }
+        for (const auto &listed : *found) {
+            if (listed.first == optionName)
+                return QString();
+        }
+        return QStringLiteral("it has no option ") + optionName;
+    }
 };
 
 // What mplayer or mencoder declares of its options (-list-options): by
@@ -1428,6 +1514,12 @@ struct ToolOutputs
         return said;
     }
 };
+
+QString ffmpegFullHelp()
+{
+    static const QString help = ToolOutputs::of({{QStringLiteral("ffmpeg"), {"-hide_banner", "-h", "full"}}}).value(0);
+    return help;
+}
 
 } // namespace
 
@@ -1612,10 +1704,14 @@ private slots:
     void everyRowAsItsToolTakesIt()
     {
         QFETCH(QString, table);
-        const RowCalls calls = RowCalls::of(table);
+        RowCalls calls = RowCalls::of(table);
         QVERIFY2(calls.problems.isEmpty(), qPrintable(calls.problems.join(QLatin1Char('\n'))));
         if (!TestNeeds::tools(calls.tools, __FILE__, __LINE__))
             return;
+        for (RowCall &run : calls.runs) {
+            if (!run.filter.isEmpty())
+                run.refusedBeforeOpening = FfmpegFilterOptions::listed().refusesPath(run.filter, run.filterOption);
+        }
         const OutputsTogether together = OutputsTogether::of(calls.runs);
         QVector<RowCall> alone;
         for (int i : together.alone)
@@ -1722,7 +1818,7 @@ private slots:
         QSet<QString> ending;
         if (table == QLatin1String("ffmpeg")) {
             static const QRegularExpression own(QStringLiteral("^-(\\S+)"));
-            const QStringList help = ToolOutputs::of({{QStringLiteral("ffmpeg"), {"-hide_banner", "-h", "full"}}}).value(0).split('\n');
+            const QStringList help = ffmpegFullHelp().split('\n');
             bool printing = false;
             for (const QString &line : help) {
                 if (!line.startsWith(QLatin1Char('-')) && !line.startsWith(QLatin1Char(' ')) && line.endsWith(QLatin1Char(':')))
