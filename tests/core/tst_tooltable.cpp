@@ -700,6 +700,10 @@ struct OutputsTogether
         call.kind = QStringLiteral("together");
         const RowCall &first = runs.at(rows.first());
         call.words = first.words.mid(0, first.words.indexOf(QStringLiteral("-i")) + 2);
+        // Each output's filters would start a thread per core: many
+        // outputs' threads cost more than the call's work.
+        call.words.insert(1, QStringLiteral("-filter_threads"));
+        call.words.insert(2, QStringLiteral("1"));
         QStringList labels;
         for (int n = 0; n < rows.size(); ++n) {
             const RowCall &run = runs.at(rows.at(n));
