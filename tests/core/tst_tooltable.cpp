@@ -641,6 +641,9 @@ struct RowCall
     // is then judged as one that opened nothing, without a start.
     QString filter;
     QString filterOption;
+    // A probe of the player's option whose value is {watched}: the option,
+    // refused the same way where the player's list types it as no path.
+    QString playerOption;
     QString refusedBeforeOpening;
     // Rows tried in one call: where it disagrees, each row's own call here
     // gives the verdict, so that a wrong row is named alone.
@@ -956,12 +959,15 @@ struct RowCalls
             // the row's own call and in the call its table has for reads.
             run.probe = true;
             if (row.kind == QLatin1String("value")) {
+                if (table == QLatin1String("player"))
+                    run.playerOption = row.name;
                 run.label = label + QStringLiteral(" (its value naming a file)");
                 calls.add(row, variant, QStringLiteral("{watched}"), run);
                 if (variant != QLatin1String("reads") && base.contains(table + QStringLiteral(" @reads"))) {
                     run.label = label + QStringLiteral(" (its value naming a file, @reads)");
                     calls.add(row, QStringLiteral("reads"), QStringLiteral("{watched}"), run);
                 }
+                run.playerOption.clear();
             }
             // A filter may read a file its first argument or its file= names.
             if (row.kind == QLatin1String("filter")) {
@@ -1418,17 +1424,12 @@ struct FfmpegFilterOptions
     }
 };
 
-// What mplayer or mencoder declares of its options (-list-options): by
-// name, whether the option takes a value, where its type says so plainly.
-// Names as long as their column may be cut short, and types that don't say
-// (functions, printing ones) or a name listed twice apart, are left out.
-QHash<QString, bool> declaredPlayerOptions(const QString &listing)
+// The types mplayer or mencoder lists each option with (-list-options),
+// more than one where a name is listed twice apart. Names as long as their
+// column may be cut short: left out.
+QHash<QString, QSet<QString>> listedPlayerOptionTypes(const QString &listing)
 {
-    static const QSet<QString> valued{"Integer", "Integer64", "Float", "Double", "Position", "String",
-                                      "String list", "Time", "Time or size", "Image format", "Audio format",
-                                      "Object settings", "Object params", "Func param", "Func param once"};
-    QHash<QString, bool> options;
-    QSet<QString> apart;
+    QHash<QString, QSet<QString>> types;
     int typeAt = -1;
     int typeEnd = -1;
     for (const QString &line : listing.split(QLatin1Char('\n'))) {
@@ -1442,17 +1443,52 @@ QHash<QString, bool> declaredPlayerOptions(const QString &listing)
         const QString name = line.left(typeAt).trimmed();
         if (name.isEmpty() || name.size() >= typeAt - 2 || typeEnd <= typeAt)
             continue;
-        const QString type = line.mid(typeAt, typeEnd - typeAt).trimmed();
-        if (type != QLatin1String("Flag") && !valued.contains(type))
-            apart.insert(name);
-        else if (options.contains(name) && options.value(name) != valued.contains(type))
-            apart.insert(name);
-        else
-            options.insert(name, valued.contains(type));
+        types[name].insert(line.mid(typeAt, typeEnd - typeAt).trimmed());
     }
-    for (const QString &name : qAsConst(apart))
-        options.remove(name);
+    return types;
+}
+
+// What mplayer or mencoder declares of its options: by name, whether the
+// option takes a value, where its type says so plainly. Types that don't say
+// (functions, printing ones) or a name listed twice apart are left out.
+QHash<QString, bool> declaredPlayerOptions(const QString &listing)
+{
+    static const QSet<QString> valued{"Integer", "Integer64", "Float", "Double", "Position", "String",
+                                      "String list", "Time", "Time or size", "Image format", "Audio format",
+                                      "Object settings", "Object params", "Func param", "Func param once"};
+    QHash<QString, bool> options;
+    const QHash<QString, QSet<QString>> listed = listedPlayerOptionTypes(listing);
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
+        QSet<bool> takesValue;
+        bool plain = true;
+        for (const QString &type : it.value()) {
+            plain = plain && (type == QLatin1String("Flag") || valued.contains(type));
+            takesValue.insert(valued.contains(type));
+        }
+        if (plain && takesValue.size() == 1)
+            options.insert(it.key(), *takesValue.cbegin());
+    }
     return options;
+}
+
+// What mplayer or mencoder says of its options (-list-options), asked once.
+QString playerOptionListing(const QString &tool);
+
+// Why the player refuses a path as the option's value while it parses its
+// command line, before it opens any file: the option is listed with one
+// type, and that a number, a time or a name from a fixed list. Empty where
+// the listing can't tell.
+QString playerRefusesPath(const QString &tool, const QString &option)
+{
+    static const QSet<QString> noPath{"Integer", "Integer64", "Float", "Double", "Position", "Time",
+                                      "Image format", "Audio format"};
+    static QHash<QString, QHash<QString, QSet<QString>>> byTool;
+    if (!byTool.contains(tool))
+        byTool.insert(tool, listedPlayerOptionTypes(playerOptionListing(tool)));
+    const QSet<QString> types = byTool.value(tool).value(QString(option).remove(0, 1));
+    if (types.size() != 1 || !noPath.contains(*types.cbegin()))
+        return QString();
+    return tool + QStringLiteral(" lists it as ") + *types.cbegin();
 }
 
 // What each of many short calls of tools says (standard error, then
@@ -1518,6 +1554,14 @@ struct ToolOutputs
         return said;
     }
 };
+
+QString playerOptionListing(const QString &tool)
+{
+    static QHash<QString, QString> listings;
+    if (!listings.contains(tool))
+        listings.insert(tool, ToolOutputs::of({{tool, {QStringLiteral("-list-options")}}}).value(0));
+    return listings.value(tool);
+}
 
 QString ffmpegFullHelp()
 {
@@ -1715,6 +1759,8 @@ private slots:
         for (RowCall &run : calls.runs) {
             if (!run.filter.isEmpty())
                 run.refusedBeforeOpening = FfmpegFilterOptions::listed().refusesPath(run.filter, run.filterOption);
+            if (!run.playerOption.isEmpty())
+                run.refusedBeforeOpening = playerRefusesPath(run.words.first(), run.playerOption);
         }
         const OutputsTogether together = OutputsTogether::of(calls.runs);
         QVector<RowCall> alone;
@@ -1899,13 +1945,10 @@ private slots:
         } else if (table == QLatin1String("player")) {
             // Each player declares its options with their types in one start:
             // a row a player declares plainly needs no run of it.
-            QVector<QPair<QString, QStringList>> listings;
-            for (const QString &tool : tools)
-                listings.append({tool, {QStringLiteral("-list-options")}});
-            const QStringList listed = ToolOutputs::of(listings);
             for (int t = 0; t < tools.size(); ++t) {
-                const QHash<QString, bool> declared = declaredPlayerOptions(listed.at(t));
-                QVERIFY2(declared.size() > 300, qPrintable(tools.at(t) + QStringLiteral(" listed no options:\n") + listed.at(t).left(2000)));
+                const QString listed = playerOptionListing(tools.at(t));
+                const QHash<QString, bool> declared = declaredPlayerOptions(listed);
+                QVERIFY2(declared.size() > 300, qPrintable(tools.at(t) + QStringLiteral(" listed no options:\n") + listed.left(2000)));
                 for (int r = 0; r < rows.size(); ++r) {
                     const QString name = rows.at(r).name.mid(1);
                     if (declared.contains(name))
