@@ -17,6 +17,7 @@
 #include "core/gui/Presenter.h"
 #include "core/tables/ResourceTables.h"
 #include "gui/VidraxMainWindow.h"
+#include "support/KnownTools.h"
 #include "support/TestMedia.h"
 #include "support/TestNeeds.h"
 #include "support/TestTimeouts.h"
@@ -49,6 +50,8 @@ void TestStartUpInputs::startUpInputsAreHandedOverOnce()
     PresenterScope scope(&presenter);
     StartupFolders folders;
     QVERIFY(folders.create());
+    // The tools from the cache: the hand-over comes after the check either way.
+    KnownTools::copyInto(folders.config);
     const QString watched = folders.path(QStringLiteral("watched"));
     QVERIFY(QDir().mkpath(watched));
     const QString given = QDir(watched).filePath(QStringLiteral("given.mkv"));
@@ -126,6 +129,8 @@ void TestStartUpInputs::startUpGlobalProfileIsLoaded()
     PresenterScope scope(&presenter);
     StartupFolders folders;
     QVERIFY(folders.create());
+    // The tools from the cache: the profile waits for the check either way.
+    KnownTools::copyInto(folders.config);
     const QString profiles = folders.path(QStringLiteral("profiles"));
     QVERIFY(QDir().mkpath(profiles));
     QFile existing(QDir(profiles).filePath(QStringLiteral("evening.xml")));

@@ -635,6 +635,19 @@ struct RowCall
     QStringList watchedKeys;
     // Rows run together in one call: the file each of them is to write.
     QStringList mustWrite;
+    // A probe of an ffmpeg filter: the filter, and the option its {watched}
+    // is given to (none: its first). Where ffmpeg's own list of the filter's
+    // options shows it refuses that before the filter is made, why: the call
+    // is then judged as one that opened nothing, without a start.
+    QString filter;
+    QString filterOption;
+    // A probe of the player's option whose value is {watched}: the option,
+    // refused the same way where the player's list types it as no path.
+    QString playerOption;
+    QString refusedBeforeOpening;
+    // Rows tried in one call: where it disagrees, each row's own call here
+    // gives the verdict, so that a wrong row is named alone.
+    QVector<RowCall> apart;
 };
 
 // ffmpeg writes any number of outputs in one run, each with options of its
@@ -690,6 +703,10 @@ struct OutputsTogether
         call.kind = QStringLiteral("together");
         const RowCall &first = runs.at(rows.first());
         call.words = first.words.mid(0, first.words.indexOf(QStringLiteral("-i")) + 2);
+        // Each output's filters would start a thread per core: many
+        // outputs' threads cost more than the call's work.
+        call.words.insert(1, QStringLiteral("-filter_threads"));
+        call.words.insert(2, QStringLiteral("1"));
         QStringList labels;
         for (int n = 0; n < rows.size(); ++n) {
             const RowCall &run = runs.at(rows.at(n));
@@ -714,6 +731,30 @@ bool keysRunTogether(const QString &table)
 {
     return table.startsWith(QLatin1String("player ")) && table.endsWith(QLatin1String(" keys"));
 }
+
+// Rows tried together in one call of their tool (ffmpeg's run together as
+// outputs of one call already), where the tool takes each by itself: the
+// keys of mencoder's x264 options, each parsed alone by libx264, and the
+// player's filters, each made alone in a chain. A call that agrees with the
+// reading holds for each row's own, and one that does not is run again row
+// by row. The calls whose values name files still run each alone, since a
+// row that stops the parse hides whether the later ones would read theirs.
+struct TriedTogether
+{
+    QString join; // what joins the rows' texts; none where they run apart
+    int atMost = 0;
+
+    static TriedTogether of(const QString &table, const QString &kind)
+    {
+        if (table == QLatin1String("mencoder x264 keys") && (kind == QLatin1String("flag") || kind == QLatin1String("value")))
+            return {QStringLiteral(":"), 1000};
+        // A long chain makes the player look for a picture format every
+        // filter takes, which some don't share: a few at a time.
+        if (table == QLatin1String("player filters") && kind == QLatin1String("filter"))
+            return {QStringLiteral(","), 6};
+        return {};
+    }
+};
 
 // The text of a key of an option string as its call gives it.
 QString keyText(const QString &table, const QString &name, const QString &value)
@@ -774,6 +815,22 @@ struct RowCalls
         return kinds;
     }
 
+    // What a row with value puts in its call.
+    static QString rowText(const ToolArguments::TableRow &row, const QString &value)
+    {
+        const QString &table = row.table;
+        if (!optionKinds().contains(row.kind))
+            return value.isEmpty() ? row.name : value;
+        if (table.endsWith(QLatin1String(" keys")))
+            return keyText(table, row.name, value);
+        if (joinedLongValues(table) && row.name.startsWith(QLatin1String("--")) && !value.isEmpty())
+            return row.name + QLatin1Char('=') + value;
+        // The option with a stream specifier or the like.
+        if (value.startsWith(row.name))
+            return value;
+        return (row.name + QLatin1Char(' ') + value).trimmed();
+    }
+
     // The row's call in the base call of variant with value after the row's
     // name (or for a row of a list of names, in its place).
     bool add(const ToolArguments::TableRow &row, const QString &variant, const QString &value, RowCall run)
@@ -785,19 +842,7 @@ struct RowCalls
             problems << run.label + QStringLiteral(": no call of its tool to run it in");
             return false;
         }
-        QString text;
-        if (!optionKinds().contains(row.kind)) {
-            text = value.isEmpty() ? row.name : value;
-        } else if (table.endsWith(QLatin1String(" keys"))) {
-            text = keyText(table, row.name, value);
-        } else if (joinedLongValues(table) && row.name.startsWith(QLatin1String("--")) && !value.isEmpty()) {
-            text = row.name + QLatin1Char('=') + value;
-        } else if (value.startsWith(row.name)) {
-            // The option with a stream specifier or the like.
-            text = value;
-        } else {
-            text = (row.name + QLatin1Char(' ') + value).trimmed();
-        }
+        const QString text = rowText(row, value);
         run.kind = row.kind;
         run.value = value.section(QLatin1Char(' '), 0, 0);
         // A key's value ends at the next key, a placeholder's colon aside.
@@ -847,6 +892,17 @@ struct RowCalls
             QStringList texts, names, probeTexts, probeNames;
         };
         QMap<QString, Together> together;
+        // Rows tried together: their call's variant, their texts, what joins
+        // them, and each one's own call; the group still open by variant.
+        struct Tried
+        {
+            QString variant;
+            QStringList texts;
+            QString join;
+            QVector<RowCall> own;
+        };
+        QVector<Tried> tried;
+        QMap<QString, int> triedOpen;
         for (const ToolArguments::TableRow &row : ToolArguments::tableRows()) {
             if (row.table != table)
                 continue;
@@ -889,16 +945,29 @@ struct RowCalls
             run.quietWhenMissing = sample && sample->quietWhenMissing;
             if (!calls.add(row, variant, value, run))
                 continue;
+            const TriedTogether triedHow = TriedTogether::of(table, row.kind);
+            if (!triedHow.join.isEmpty()) {
+                if (!triedOpen.contains(variant) || tried.at(triedOpen.value(variant)).own.size() >= triedHow.atMost) {
+                    triedOpen.insert(variant, tried.size());
+                    tried.append({variant, {}, triedHow.join, {}});
+                }
+                Tried &rows = tried[triedOpen.value(variant)];
+                rows.texts << rowText(row, value);
+                rows.own << calls.runs.takeLast();
+            }
             // A value that names a file may be one its tool reads: tried in
             // the row's own call and in the call its table has for reads.
             run.probe = true;
             if (row.kind == QLatin1String("value")) {
+                if (table == QLatin1String("player"))
+                    run.playerOption = row.name;
                 run.label = label + QStringLiteral(" (its value naming a file)");
                 calls.add(row, variant, QStringLiteral("{watched}"), run);
                 if (variant != QLatin1String("reads") && base.contains(table + QStringLiteral(" @reads"))) {
                     run.label = label + QStringLiteral(" (its value naming a file, @reads)");
                     calls.add(row, QStringLiteral("reads"), QStringLiteral("{watched}"), run);
                 }
+                run.playerOption.clear();
             }
             // A filter may read a file its first argument or its file= names.
             if (row.kind == QLatin1String("filter")) {
@@ -907,8 +976,14 @@ struct RowCalls
                     forms << QStringLiteral("%1=file={watched}");
                 for (const QString &form : qAsConst(forms)) {
                     run.label = label + QStringLiteral(" (") + form.arg(row.name) + QLatin1Char(')');
+                    if (table.startsWith(QLatin1String("ffmpeg"))) {
+                        run.filter = row.name;
+                        run.filterOption = form.contains(QLatin1String("file=")) ? QStringLiteral("file") : QString();
+                    }
                     calls.add(row, variant, form.arg(row.name), run);
                 }
+                run.filter.clear();
+                run.filterOption.clear();
             }
             for (const RowSample &probe : RowSample::probes()) {
                 if (probe.table == row.table && probe.name == row.name) {
@@ -931,6 +1006,17 @@ struct RowCalls
             run.probe = true;
             run.watchedKeys = it->probeNames;
             calls.add(keys, it.key(), it->probeTexts.join(QLatin1Char(':')), run);
+        }
+        for (const Tried &rows : qAsConst(tried)) {
+            // Given as a row whose kind names no option: its value is the text.
+            const ToolArguments::TableRow together{table, QString(), QStringLiteral("tried together")};
+            RowCall run;
+            QStringList labels;
+            for (const RowCall &own : rows.own)
+                labels << own.label;
+            run.label = QStringLiteral("tried together (") + labels.join(QStringLiteral("; ")) + QLatin1Char(')');
+            run.apart = rows.own;
+            calls.add(together, rows.variant, rows.texts.join(rows.join), run);
         }
         if (calls.runs.isEmpty() && calls.problems.isEmpty() && !base.contains(table))
             calls.problems << table + QStringLiteral(": no call of its tool to run its rows in");
@@ -1059,6 +1145,11 @@ private:
         run->program = QStandardPaths::findExecutable(words.takeFirst());
         run->arguments = words;
         run->reading = ToolArguments::read(run->program, run->arguments);
+        if (!run->call->refusedBeforeOpening.isEmpty()) {
+            judgeProbe(*run, QString(), {});
+            startNext();
+            return;
+        }
         const bool refused = run->call->kind == QLatin1String("refused");
         if (run->call->probe) {
             // The file exists, with something in it, so that a tool that
@@ -1154,9 +1245,8 @@ private:
         return names;
     }
 
-    void judgeProbe(const Run &run, const QString &output)
+    void judgeProbe(const Run &run, const QString &output, const QHash<QString, Opened> &opened)
     {
-        const QHash<QString, Opened> opened = openedWatched(run.watch);
         const QStringList names = watchedNames(*run.call);
         for (int n = 0; n < names.size(); ++n) {
             const QString watched = QFileInfo(RowInputs::watchedFile(run.scratch->path())).dir().filePath(names.at(n));
@@ -1185,7 +1275,7 @@ private:
         const QDir folder(scratch);
         const QString kind = run.call->kind;
         if (run.call->probe) {
-            judgeProbe(run, output);
+            judgeProbe(run, output, openedWatched(run.watch));
             return false;
         }
         if (run.missingPass) {
@@ -1265,17 +1355,81 @@ private:
     QStringList m_problems;
 };
 
-// What mplayer or mencoder declares of its options (-list-options): by
-// name, whether the option takes a value, where its type says so plainly.
-// Names as long as their column may be cut short, and types that don't say
-// (functions, printing ones) or a name listed twice apart, are left out.
-QHash<QString, bool> declaredPlayerOptions(const QString &listing)
+// What "ffmpeg -h full" says, asked once.
+QString ffmpegFullHelp();
+
+// The options of ffmpeg's filters as "ffmpeg -h full" lists them, each
+// filter's in their order (the order in which a value without a name is
+// given to them), with their types. A filter whose list goes by another
+// name, shares its name with another list, or has none, is not known.
+struct FfmpegFilterOptions
 {
-    static const QSet<QString> valued{"Integer", "Integer64", "Float", "Double", "Position", "String",
-                                      "String list", "Time", "Time or size", "Image format", "Audio format",
-                                      "Object settings", "Object params", "Func param", "Func param once"};
-    QHash<QString, bool> options;
-    QSet<QString> apart;
+    QHash<QString, QVector<QPair<QString, QString>>> byFilter; // name → (option, type)
+
+    static const FfmpegFilterOptions &listed()
+    {
+        static const FfmpegFilterOptions options = parse(ffmpegFullHelp());
+        return options;
+    }
+
+    static FfmpegFilterOptions parse(const QString &help)
+    {
+        static const QRegularExpression section(QStringLiteral("^(\\S+) AVOptions:$"));
+        static const QRegularExpression option(QStringLiteral("^   (\\S+) +<(\\w+)>"));
+        FfmpegFilterOptions options;
+        QSet<QString> seen, shared;
+        QString filter;
+        for (const QString &line : help.split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch named = section.match(line);
+            if (named.hasMatch()) {
+                filter = named.captured(1);
+                if (seen.contains(filter))
+                    shared.insert(filter);
+                seen.insert(filter);
+                continue;
+            }
+            const QRegularExpressionMatch listed = option.match(line);
+            if (listed.hasMatch() && !filter.isEmpty())
+                options.byFilter[filter].append({listed.captured(1), listed.captured(2)});
+            else if (!line.startsWith(QLatin1Char(' ')))
+                filter.clear();
+        }
+        for (const QString &name : qAsConst(shared))
+            options.byFilter.remove(name);
+        return options;
+    }
+
+    // Why ffmpeg refuses a path given to the filter's option (none: its
+    // first) while it parses the filter's options, before the filter is
+    // made and could open anything; empty where the list can't tell.
+    QString refusesPath(const QString &filter, const QString &optionName) const
+    {
+        // Types whose parser takes no path: a number, an expression, a name
+        // from a fixed list, a size, a rate, a colour or a time.
+        static const QSet<QString> noPath{"int", "int64", "uint64", "float", "double", "boolean", "flags",
+                                          "color", "image_size", "video_rate", "rational", "duration",
+                                          "pix_fmt", "sample_fmt", "channel_layout"};
+        const auto found = byFilter.constFind(filter);
+        if (found == byFilter.cend() || found->isEmpty())
+            return QString();
+        if (optionName.isEmpty()) {
+            const QString &type = found->first().second;
+            return noPath.contains(type) ? QStringLiteral("its first option is of type ") + type : QString();
+        }
+        for (const auto &listed : *found) {
+            if (listed.first == optionName)
+                return QString();
+        }
+        return QStringLiteral("it has no option ") + optionName;
+    }
+};
+
+// The types mplayer or mencoder lists each option with (-list-options),
+// more than one where a name is listed twice apart. Names as long as their
+// column may be cut short: left out.
+QHash<QString, QSet<QString>> listedPlayerOptionTypes(const QString &listing)
+{
+    QHash<QString, QSet<QString>> types;
     int typeAt = -1;
     int typeEnd = -1;
     for (const QString &line : listing.split(QLatin1Char('\n'))) {
@@ -1289,17 +1443,52 @@ QHash<QString, bool> declaredPlayerOptions(const QString &listing)
         const QString name = line.left(typeAt).trimmed();
         if (name.isEmpty() || name.size() >= typeAt - 2 || typeEnd <= typeAt)
             continue;
-        const QString type = line.mid(typeAt, typeEnd - typeAt).trimmed();
-        if (type != QLatin1String("Flag") && !valued.contains(type))
-            apart.insert(name);
-        else if (options.contains(name) && options.value(name) != valued.contains(type))
-            apart.insert(name);
-        else
-            options.insert(name, valued.contains(type));
+        types[name].insert(line.mid(typeAt, typeEnd - typeAt).trimmed());
     }
-    for (const QString &name : qAsConst(apart))
-        options.remove(name);
+    return types;
+}
+
+// What mplayer or mencoder declares of its options: by name, whether the
+// option takes a value, where its type says so plainly. Types that don't say
+// (functions, printing ones) or a name listed twice apart are left out.
+QHash<QString, bool> declaredPlayerOptions(const QString &listing)
+{
+    static const QSet<QString> valued{"Integer", "Integer64", "Float", "Double", "Position", "String",
+                                      "String list", "Time", "Time or size", "Image format", "Audio format",
+                                      "Object settings", "Object params", "Func param", "Func param once"};
+    QHash<QString, bool> options;
+    const QHash<QString, QSet<QString>> listed = listedPlayerOptionTypes(listing);
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
+        QSet<bool> takesValue;
+        bool plain = true;
+        for (const QString &type : it.value()) {
+            plain = plain && (type == QLatin1String("Flag") || valued.contains(type));
+            takesValue.insert(valued.contains(type));
+        }
+        if (plain && takesValue.size() == 1)
+            options.insert(it.key(), *takesValue.cbegin());
+    }
     return options;
+}
+
+// What mplayer or mencoder says of its options (-list-options), asked once.
+QString playerOptionListing(const QString &tool);
+
+// Why the player refuses a path as the option's value while it parses its
+// command line, before it opens any file: the option is listed with one
+// type, and that a number, a time or a name from a fixed list. Empty where
+// the listing can't tell.
+QString playerRefusesPath(const QString &tool, const QString &option)
+{
+    static const QSet<QString> noPath{"Integer", "Integer64", "Float", "Double", "Position", "Time",
+                                      "Image format", "Audio format"};
+    static QHash<QString, QHash<QString, QSet<QString>>> byTool;
+    if (!byTool.contains(tool))
+        byTool.insert(tool, listedPlayerOptionTypes(playerOptionListing(tool)));
+    const QSet<QString> types = byTool.value(tool).value(QString(option).remove(0, 1));
+    if (types.size() != 1 || !noPath.contains(*types.cbegin()))
+        return QString();
+    return tool + QStringLiteral(" lists it as ") + *types.cbegin();
 }
 
 // What each of many short calls of tools says (standard error, then
@@ -1365,6 +1554,20 @@ struct ToolOutputs
         return said;
     }
 };
+
+QString playerOptionListing(const QString &tool)
+{
+    static QHash<QString, QString> listings;
+    if (!listings.contains(tool))
+        listings.insert(tool, ToolOutputs::of({{tool, {QStringLiteral("-list-options")}}}).value(0));
+    return listings.value(tool);
+}
+
+QString ffmpegFullHelp()
+{
+    static const QString help = ToolOutputs::of({{QStringLiteral("ffmpeg"), {"-hide_banner", "-h", "full"}}}).value(0);
+    return help;
+}
 
 } // namespace
 
@@ -1549,10 +1752,16 @@ private slots:
     void everyRowAsItsToolTakesIt()
     {
         QFETCH(QString, table);
-        const RowCalls calls = RowCalls::of(table);
+        RowCalls calls = RowCalls::of(table);
         QVERIFY2(calls.problems.isEmpty(), qPrintable(calls.problems.join(QLatin1Char('\n'))));
         if (!TestNeeds::tools(calls.tools, __FILE__, __LINE__))
             return;
+        for (RowCall &run : calls.runs) {
+            if (!run.filter.isEmpty())
+                run.refusedBeforeOpening = FfmpegFilterOptions::listed().refusesPath(run.filter, run.filterOption);
+            if (!run.playerOption.isEmpty())
+                run.refusedBeforeOpening = playerRefusesPath(run.words.first(), run.playerOption);
+        }
         const OutputsTogether together = OutputsTogether::of(calls.runs);
         QVector<RowCall> alone;
         for (int i : together.alone)
@@ -1590,7 +1799,28 @@ private slots:
             groups = halves;
         }
         RowRuns runs(alone, m_rowInputs);
-        const QStringList problems = runs.runAll();
+        QStringList problems = runs.runAll();
+        // Rows tried together whose call disagrees run each in its own.
+        QVector<RowCall> apart;
+        for (const RowCall &call : qAsConst(alone)) {
+            if (call.apart.isEmpty())
+                continue;
+            const QString named = call.label + QStringLiteral(": ");
+            bool disagreed = false;
+            for (int p = problems.size() - 1; p >= 0; --p) {
+                if (problems.at(p).startsWith(named) || problems.at(p) == QLatin1String("the rows' calls took too long")) {
+                    disagreed = true;
+                    if (problems.at(p).startsWith(named))
+                        problems.removeAt(p);
+                }
+            }
+            if (disagreed)
+                apart += call.apart;
+        }
+        if (!apart.isEmpty()) {
+            RowRuns runsApart(apart, m_rowInputs);
+            problems += runsApart.runAll();
+        }
         // Each on a line of its own: a long message is cut.
         for (const QString &problem : problems)
             qWarning().noquote() << problem;
@@ -1607,7 +1837,7 @@ private slots:
     // options that print and end the run before anything is opened, which
     // take what follows them whatever it is. x265's rows are held to their
     // tool by the run of every row alone. Tool starts are few where the
-    // tool's own word proves as much: ffmpeg's rows run chained, and the
+    // tool's own word proves as much: ffmpeg's and x264's rows run chained, and the
     // players' plainly typed options are taken from their -list-options.
     void everyOptionTakesWhatItsToolTakes_data()
     {
@@ -1638,7 +1868,7 @@ private slots:
         QSet<QString> ending;
         if (table == QLatin1String("ffmpeg")) {
             static const QRegularExpression own(QStringLiteral("^-(\\S+)"));
-            const QStringList help = ToolOutputs::of({{QStringLiteral("ffmpeg"), {"-hide_banner", "-h", "full"}}}).value(0).split('\n');
+            const QStringList help = ffmpegFullHelp().split('\n');
             bool printing = false;
             for (const QString &line : help) {
                 if (!line.startsWith(QLatin1Char('-')) && !line.startsWith(QLatin1Char(' ')) && line.endsWith(QLatin1Char(':')))
@@ -1668,19 +1898,24 @@ private slots:
         // row's own (by row, then tool: whether it takes a value); the other
         // rows run alone, each followed by the sentinel.
         QVector<QVector<std::optional<bool>>> shown(rows.size(), QVector<std::optional<bool>>(tools.size()));
-        if (table == QLatin1String("ffmpeg")) {
+        if (table == QLatin1String("ffmpeg") || table == QLatin1String("x264")) {
             // ffmpeg splits its whole command line into options and values
-            // before it acts on any, and stops at the first name it lacks.
-            // In a chain of rows, each one the reading gives a value followed
-            // by a sentinel of its own, each other one by "-t" and a sentinel,
+            // before it acts on any, and x264's first pass over its options
+            // only notes its preset, tune and profile: both stop at the first
+            // name they lack. In a chain of rows, each one the reading gives a
+            // value followed by a sentinel of its own, each other one by an
+            // option that takes any value ("-t", "--stats") and a sentinel,
             // the last sentinel is reached as an option only where every row
             // took what the reading says: one that took none stops at its own
-            // sentinel, one that took one swallows the "-t" and stops at its.
-            // A chain that ends short is halved until its rows run alone.
+            // sentinel, one that took one swallows the filler and stops at
+            // its. A chain that ends short is halved until its rows run alone.
+            const QString tool = tools.first();
+            const QString filler = tool == QLatin1String("ffmpeg") ? QStringLiteral("-t") : QStringLiteral("--stats");
             QVector<QPair<int, int>> ranges; // first row, count
             for (int from = 0; from < rows.size(); from += 24)
                 ranges.append({from, qMin(24, int(rows.size()) - from)});
-            const QString reachedEnd = unknown(QStringLiteral("ffmpeg"), sentinel + QStringLiteral("_end")).first() + QLatin1Char('.');
+            // The quote after the name tells the end apart from the rows'.
+            const QString reachedEnd = unknown(tool, sentinel + QStringLiteral("_end")).first();
             while (!ranges.isEmpty()) {
                 QVector<QPair<QString, QStringList>> chains;
                 for (const auto &range : qAsConst(ranges)) {
@@ -1688,10 +1923,10 @@ private slots:
                     for (int r = range.first; r < range.first + range.second; ++r) {
                         words << rows.at(r).name;
                         if (!readsValue.at(r))
-                            words << QStringLiteral("-t");
+                            words << filler;
                         words << sentinel + QLatin1Char('_') + QString::number(r);
                     }
-                    chains.append({QStringLiteral("ffmpeg"), words << sentinel + QStringLiteral("_end")});
+                    chains.append({tool, words << sentinel + QStringLiteral("_end")});
                 }
                 const QStringList chainSaid = ToolOutputs::of(chains);
                 QVector<QPair<int, int>> halves;
@@ -1710,13 +1945,10 @@ private slots:
         } else if (table == QLatin1String("player")) {
             // Each player declares its options with their types in one start:
             // a row a player declares plainly needs no run of it.
-            QVector<QPair<QString, QStringList>> listings;
-            for (const QString &tool : tools)
-                listings.append({tool, {QStringLiteral("-list-options")}});
-            const QStringList listed = ToolOutputs::of(listings);
             for (int t = 0; t < tools.size(); ++t) {
-                const QHash<QString, bool> declared = declaredPlayerOptions(listed.at(t));
-                QVERIFY2(declared.size() > 300, qPrintable(tools.at(t) + QStringLiteral(" listed no options:\n") + listed.at(t).left(2000)));
+                const QString listed = playerOptionListing(tools.at(t));
+                const QHash<QString, bool> declared = declaredPlayerOptions(listed);
+                QVERIFY2(declared.size() > 300, qPrintable(tools.at(t) + QStringLiteral(" listed no options:\n") + listed.left(2000)));
                 for (int r = 0; r < rows.size(); ++r) {
                     const QString name = rows.at(r).name.mid(1);
                     if (declared.contains(name))
