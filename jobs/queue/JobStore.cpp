@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -29,6 +30,19 @@ bool packFollows(Iterator item, Iterator end, Iterator *last)
 bool ownedBy(const QString &id, const QString &parentId)
 {
     return Job::parentIdLength(id) == parentId.size() && id.startsWith(parentId);
+}
+
+// Whether the entries from first to last are all records of that parent: a
+// pack made from a parent's stretch of ids may hold a record of another.
+template <typename Iterator>
+bool packOwnedBy(Iterator first, Iterator last, const QString &parentId)
+{
+    for (Iterator at = first;; ++at) {
+        if (!ownedBy(at->first, parentId))
+            return false;
+        if (at == last)
+            return true;
+    }
 }
 
 } // namespace
@@ -159,6 +173,20 @@ JobStore::Entries::iterator JobStore::firstOf(const QString &parentId)
     return m_entries.end();
 }
 
+template <typename Visit>
+void JobStore::forEachOf(const QString &parentId, Visit visit)
+{
+    // Every record of the parent has an id that begins with the parent's.
+    int seen = 0;
+    for (auto at = firstOf(parentId); at != m_entries.end() && at->first.startsWith(parentId); ++at) {
+        if (ownedBy(at->first, parentId)) {
+            visit(at->first, at->second);
+            ++seen;
+        }
+    }
+    Q_ASSERT(seen == m_recordsOfParent.value(parentId));
+}
+
 bool JobStore::makePieces(const QString &parentId)
 {
     // Only records that stand together are written as one stretch.
@@ -175,7 +203,7 @@ bool JobStore::makePieces(const QString &parentId)
         entry.inMadeJob = true;
         auto last = at;
         if (entry.pack && entry.packIndex == 0 && entry.pack->count() <= count - i
-            && packFollows(at, m_entries.end(), &last)) {
+            && packFollows(at, m_entries.end(), &last) && packOwnedBy(at, last, parentId)) {
             // A job's records stand together in id order as its pack holds
             // them: the pack is written as it is kept.
             made.pieces << JobListPiece::ofDeflated(entry.pack->deflated());
@@ -184,6 +212,7 @@ bool JobStore::makePieces(const QString &parentId)
             last->second.inMadeJob = true;
             i += entry.pack->count();
         } else {
+            last = at;
             made.pieces << keptTextOf(entry);
             ++i;
         }
@@ -297,25 +326,19 @@ JobStore::ListParts JobStore::listParts(const QSet<QString> &rewritten, const st
     for (const QString &parentId : changed) {
         if (rewritten.contains(parentId) || makePieces(parentId))
             continue;
-        for (auto at = firstOf(parentId); at != m_entries.end() && at->first.startsWith(parentId); ++at) {
-            if (!ownedBy(at->first, parentId))
-                continue;
-            const Entry &entry = at->second;
-            parts.records.append({at->first, entry.record ? entry.record->toString().toUtf8() : keptTextOf(entry)});
-        }
+        forEachOf(parentId, [this, &parts](const QString &id, const Entry &entry) {
+            parts.records.append({id, entry.record ? entry.record->toString().toUtf8() : keptTextOf(entry)});
+        });
     }
     for (const QString &parentId : rewritten) {
         if (!m_recordsOfParent.contains(parentId))
             continue;
         parts.rewrittenJobs.insert(parentId);
-        for (auto at = firstOf(parentId); at != m_entries.end() && at->first.startsWith(parentId); ++at) {
-            if (!ownedBy(at->first, parentId))
-                continue;
-            const Entry &entry = at->second;
+        forEachOf(parentId, [this, &parts, &rewrite](const QString &id, const Entry &entry) {
             Job copy = entry.record ? *entry.record : Job(QString::fromUtf8(keptTextOf(entry)));
             rewrite(copy);
-            parts.records.append({at->first, copy.toString().toUtf8()});
-        }
+            parts.records.append({id, copy.toString().toUtf8()});
+        });
     }
     parts.jobs = m_madeJobs;
     return parts;
@@ -324,30 +347,42 @@ JobStore::ListParts JobStore::listParts(const QSet<QString> &rewritten, const st
 QVector<JobListPiece> JobStore::ListParts::inOrder() const
 {
     // Each job's pieces stand together in the list, where its first id
-    // stands.
+    // stands. Pieces and ids are copied side by side in the order the
+    // tables hold them and then sorted: read where they lie among the
+    // queue's texts, a hundred thousand ids would cost the list's writer a
+    // scattered read at every step of the sort.
     struct Run
     {
-        const QString *id;
-        const JobListPiece *pieces;
+        int from;
         int count;
+        std::size_t at;
+        int size;
     };
-    QVector<Run> runs;
-    runs.reserve(jobs.size() + records.size());
-    int total = records.size();
-    jobs.forEach([this, &runs, &total](const QString &parentId, const JobPieces &job) {
-        if (rewrittenJobs.contains(parentId))
-            return;
-        runs.append({&job.firstId, job.pieces.constData(), job.pieces.size()});
-        total += job.pieces.size();
+    std::vector<Run> runs;
+    runs.reserve(std::size_t(jobs.size() + records.size()));
+    std::vector<QChar> ids;
+    std::vector<JobListPiece> taken;
+    taken.reserve(std::size_t(jobs.size() + records.size()));
+    const auto add = [&runs, &ids, &taken](const QString &id, const JobListPiece *pieces, int count) {
+        runs.push_back({int(taken.size()), count, ids.size(), int(id.size())});
+        ids.insert(ids.end(), id.cbegin(), id.cend());
+        taken.insert(taken.end(), pieces, pieces + count);
+    };
+    jobs.forEach([this, &add](const QString &parentId, const JobPieces &job) {
+        if (!rewrittenJobs.contains(parentId))
+            add(job.firstId, job.pieces.constData(), job.pieces.size());
     });
     for (const auto &record : records)
-        runs.append({&record.first, &record.second, 1});
-    std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return *a.id < *b.id; });
+        add(record.first, &record.second, 1);
+    const QChar *kept = ids.data();
+    std::sort(runs.begin(), runs.end(), [kept](const Run &a, const Run &b) {
+        return QStringView(kept + a.at, a.size) < QStringView(kept + b.at, b.size);
+    });
     QVector<JobListPiece> pieces;
-    pieces.reserve(total);
-    for (const Run &run : qAsConst(runs)) {
-        for (int i = 0; i < run.count; ++i)
-            pieces << run.pieces[i];
+    pieces.reserve(int(taken.size()));
+    for (const Run &run : runs) {
+        for (int i = run.from; i < run.from + run.count; ++i)
+            pieces << std::move(taken[std::size_t(i)]);
     }
     return pieces;
 }

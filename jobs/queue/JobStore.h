@@ -159,6 +159,9 @@ private:
     // The first record of a parent (the records whose parent it is), in id
     // order; end() for none.
     Entries::iterator firstOf(const QString &parentId);
+    // Each record of a parent, in id order.
+    template <typename Visit>
+    void forEachOf(const QString &parentId, Visit visit);
     // Makes the pieces of a job whose records stand together in id order
     // and none of which is worked on; false where they don't.
     bool makePieces(const QString &parentId);

@@ -79,7 +79,7 @@ QStringList idsOf(const QList<Job> &records)
 }
 
 // What is done to a packed job right before its list is written.
-enum class Change { InPlace, AsText, AsRecord, Removed, IdBetween, IdAfter, PackedAgain, Cleared };
+enum class Change { InPlace, AsText, AsRecord, Removed, IdBetween, IdAfter, PackedAgain, AgainAfterSave, Cleared };
 
 } // namespace
 
@@ -108,6 +108,7 @@ private slots:
     void removingJobRemovesItsRecords();
     void changeRightBeforeSaveIsWritten_data();
     void changeRightBeforeSaveIsWritten();
+    void packOverTwoJobsWrittenOnce();
     void recordsInIdOrder();
     void manyJobsPackedHoldNoRecords();
 };
@@ -255,28 +256,36 @@ void TestJobStore::removingJobRemovesItsRecords()
 void TestJobStore::changeRightBeforeSaveIsWritten_data()
 {
     QTest::addColumn<Change>("change");
+    // Which of the job's three records.
+    QTest::addColumn<int>("record");
     // Packed on the packs' threads, as a load packs a list's jobs, or at
     // once, as a job the program made is packed when it ends.
     QTest::addColumn<bool>("later");
     // The jobs' packs written as they are kept.
     QTest::addColumn<int>("packs");
-    QTest::newRow("record changed in place") << Change::InPlace << false << 2;
-    QTest::newRow("record changed in place, packed later") << Change::InPlace << true << 2;
-    QTest::newRow("filed again as text") << Change::AsText << false << 2;
-    QTest::newRow("filed again as text, packed later") << Change::AsText << true << 2;
-    QTest::newRow("filed again as record") << Change::AsRecord << false << 2;
-    QTest::newRow("record removed") << Change::Removed << false << 2;
+    QTest::newRow("record changed in place") << Change::InPlace << 1 << false << 2;
+    QTest::newRow("record changed in place, packed later") << Change::InPlace << 1 << true << 2;
+    QTest::newRow("filed again as text") << Change::AsText << 1 << false << 2;
+    QTest::newRow("filed again as text, packed later") << Change::AsText << 1 << true << 2;
+    QTest::newRow("last record changed in place") << Change::InPlace << 2 << false << 2;
+    QTest::newRow("last record filed again as text") << Change::AsText << 2 << false << 2;
+    QTest::newRow("filed again as record") << Change::AsRecord << 1 << false << 2;
+    QTest::newRow("record removed") << Change::Removed << 1 << false << 2;
+    QTest::newRow("last record removed") << Change::Removed << 2 << false << 2;
     // A record of another job whose id lies among the job's ids.
-    QTest::newRow("id between its records") << Change::IdBetween << false << 2;
-    QTest::newRow("id between its records, packed later") << Change::IdBetween << true << 2;
-    QTest::newRow("id after its records") << Change::IdAfter << false << 3;
-    QTest::newRow("changed and packed again") << Change::PackedAgain << false << 3;
-    QTest::newRow("store cleared, job filed again") << Change::Cleared << false << 1;
+    QTest::newRow("id between its records") << Change::IdBetween << 1 << false << 2;
+    QTest::newRow("id between its records, packed later") << Change::IdBetween << 1 << true << 2;
+    QTest::newRow("id after its records") << Change::IdAfter << 1 << false << 3;
+    QTest::newRow("changed and packed again") << Change::PackedAgain << 1 << false << 3;
+    // Its pieces made again by a save, then changed once more.
+    QTest::newRow("changed again after a save") << Change::AgainAfterSave << 1 << false << 2;
+    QTest::newRow("store cleared, job filed again") << Change::Cleared << 1 << false << 1;
 }
 
 void TestJobStore::changeRightBeforeSaveIsWritten()
 {
     QFETCH(Change, change);
+    QFETCH(int, record);
     QFETCH(bool, later);
     QFETCH(int, packs);
     const QHash<QString, QString> tools;
@@ -293,7 +302,7 @@ void TestJobStore::changeRightBeforeSaveIsWritten()
             store.pack(parentId);
     }
     WAIT_FOR_PACKS(store, 3);
-    const QString id = QStringLiteral("J2_02_audio");
+    const QString id = storeJob(QStringLiteral("J2"), plainCallLength).at(record).id();
     Job changed = expected.value(id);
     changed.setState(FINISHED);
     changed.setProgress(QStringLiteral("100"));
@@ -334,6 +343,11 @@ void TestJobStore::changeRightBeforeSaveIsWritten()
         store.pack(QStringLiteral("J2"));
         expected.insert(id, changed);
         break;
+    case Change::AgainAfterSave:
+        fileAsText(storeRecord(QStringLiteral("J2_04_check"), WAITING, plainCallLength));
+        QCOMPARE(deflatedPieces(store), 3);
+        fileAsText(changed);
+        break;
     case Change::Cleared:
         store.clear();
         expected.clear();
@@ -359,6 +373,22 @@ void TestJobStore::changeRightBeforeSaveIsWritten()
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), QByteArray("\xEF\xBB\xBF") + texts.join(JobListText::separator().toUtf8()));
     QCOMPARE(deflatedPieces(store), packs);
+}
+
+void TestJobStore::packOverTwoJobsWrittenOnce()
+{
+    const QHash<QString, QString> tools;
+    JobStore store(tools);
+    // "A_B" is a record of job "A", and "A_B_x_y" one of job "A_B": packed
+    // together as the ids of "A_B", beside another record of "A".
+    const QList<Job> records{storeRecord(QStringLiteral("A_B"), WAITING, packedCallLength),
+                             storeRecord(QStringLiteral("A_B_x_y"), WAITING, packedCallLength),
+                             storeRecord(QStringLiteral("A_C"), WAITING, plainCallLength)};
+    keepAsText(store, records);
+    store.pack(QStringLiteral("A_B"));
+    QCOMPARE(listedTexts(store), textsOf(records));
+    store.pack(QStringLiteral("A"));
+    QCOMPARE(listedTexts(store), textsOf(records));
 }
 
 void TestJobStore::recordsInIdOrder()
