@@ -1352,7 +1352,7 @@ void JobManager::changeJobs(const QString &parentID, const QString &from, const 
 
 JobListSnapshot JobManager::snapshot() const
 {
-    const QVector<JobListPiece> records = m_store.pieces(m_stoppedForClosing, [this](Job &waiting) {
+    const JobStore::ListParts records = m_store.listParts(m_stoppedForClosing, [this](Job &waiting) {
         if (!m_closedInCorrection.contains(Job::parentIdOf(waiting.id())))
             JobListRestore::makeWaiting(waiting);
         else if (waiting.state() == STOPPED)
@@ -1377,9 +1377,11 @@ JobListSnapshot JobManager::snapshot() const
     const QByteArray sealed = !m_writtenFiles.isEmpty() || !m_store.isEmpty()
                                   ? JobListText::sealedListRecord().toUtf8()
                                   : QByteArray();
-    JobListSnapshot snapshot(records);
-    snapshot.completion = [written = m_writtenFiles, analysed = m_analysedInputs, parents = m_store.recordsOfParent(),
-                           ownIds, sealed](QVector<JobListPiece> &list) {
+    // The records too are put in order where the list is written.
+    JobListSnapshot snapshot;
+    snapshot.completion = [records, written = m_writtenFiles, analysed = m_analysedInputs,
+                           parents = m_store.recordsOfParent(), ownIds, sealed](QVector<JobListPiece> &list) {
+        list += records.inOrder();
         const auto queued = [&parents, &ownIds](const QString &parentId) {
             return !parentId.isEmpty() && (parents.contains(parentId) || ownIds.contains(parentId));
         };

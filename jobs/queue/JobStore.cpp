@@ -5,14 +5,14 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace {
 
 // The entries from item on are those of its pack, in the pack's order; then
-// last is the pack's last entry. A saved list walks every entry of a long
-// queue on the GUI thread, so the pack's entries are walked once, not again
-// to step past them.
+// last is the pack's last entry.
 template <typename Iterator>
 bool packFollows(Iterator item, Iterator end, Iterator *last)
 {
@@ -24,6 +24,25 @@ bool packFollows(Iterator item, Iterator end, Iterator *last)
         *last = at;
     }
     return true;
+}
+
+// Whether parentId is the parent of the record of that id.
+bool ownedBy(const QString &id, const QString &parentId)
+{
+    return Job::parentIdLength(id) == parentId.size() && id.startsWith(parentId);
+}
+
+// Whether the entries from first to last are all records of that parent: a
+// pack made from a parent's stretch of ids may hold a record of another.
+template <typename Iterator>
+bool packOwnedBy(Iterator first, Iterator last, const QString &parentId)
+{
+    for (Iterator at = first;; ++at) {
+        if (!ownedBy(at->first, parentId))
+            return false;
+        if (at == last)
+            return true;
+    }
 }
 
 } // namespace
@@ -39,7 +58,7 @@ JobStore::~JobStore() = default;
 Job *JobStore::find(const QString &id)
 {
     const auto it = m_entries.find(id);
-    return it == m_entries.end() ? nullptr : expanded(it->second);
+    return it == m_entries.end() ? nullptr : expanded(it->first, it->second);
 }
 
 QStringList JobStore::ids() const
@@ -68,9 +87,11 @@ QStringList JobStore::subJobIds(const QString &parentId) const
     return ids;
 }
 
-Job *JobStore::expanded(Entry &entry)
+Job *JobStore::expanded(const QString &id, Entry &entry)
 {
+    // A record given out may change at any time: its job is written from it.
     if (!entry.record) {
+        changing(id, entry);
         entry.record = std::make_unique<Job>(QString::fromUtf8(keptTextOf(entry)));
         entry.record->setTools(m_tools);
         entry.text.clear();
@@ -101,13 +122,110 @@ QString JobStore::outputOf(const Entry &entry) const
 JobStore::Entry &JobStore::entryFor(const QString &id)
 {
     const auto [entry, added] = m_entries.try_emplace(id);
-    if (added)
-        ++m_recordsOfParent[Job::parentIdOf(id)];
+    if (added) {
+        const QString parentId = Job::parentIdOf(id);
+        ++m_recordsOfParent[parentId];
+        // Its job's pieces lack it; and where it comes between two records
+        // of another job, that job's records no longer stand together.
+        dropPieces(parentId);
+        m_changedJobs.insert(parentId);
+        if (entry != m_entries.begin() && std::next(entry) != m_entries.end()) {
+            const auto before = std::prev(entry);
+            const auto after = std::next(entry);
+            if (before->second.inMadeJob && after->second.inMadeJob) {
+                const QString around = Job::parentIdOf(before->first);
+                if (ownedBy(after->first, around))
+                    dropPieces(around);
+            }
+        }
+    }
     return entry->second;
 }
 
-void JobStore::keepIn(Entry &entry, const std::shared_ptr<const RecordPack> &pack, int index)
+void JobStore::changing(const QString &id, Entry &entry)
 {
+    if (!entry.inMadeJob)
+        return;
+    entry.inMadeJob = false;
+    dropPieces(Job::parentIdOf(id));
+}
+
+void JobStore::dropPieces(const QString &parentId)
+{
+    if (m_madeJobs.remove(parentId))
+        m_changedJobs.insert(parentId);
+}
+
+JobStore::Entries::iterator JobStore::firstOf(const QString &parentId)
+{
+    // A record of the parent's very id comes first; the others' ids begin
+    // with "<parent>_".
+    if (Job::parentIdLength(parentId) == parentId.size()) {
+        const auto own = m_entries.find(parentId);
+        if (own != m_entries.end())
+            return own;
+    }
+    const QString prefix = parentId + QLatin1Char('_');
+    for (auto it = m_entries.lower_bound(prefix); it != m_entries.end() && it->first.startsWith(prefix); ++it) {
+        if (Job::parentIdLength(it->first) == parentId.size())
+            return it;
+    }
+    return m_entries.end();
+}
+
+template <typename Visit>
+void JobStore::forEachOf(const QString &parentId, Visit visit)
+{
+    // Every record of the parent has an id that begins with the parent's.
+    int seen = 0;
+    for (auto at = firstOf(parentId); at != m_entries.end() && at->first.startsWith(parentId); ++at) {
+        if (ownedBy(at->first, parentId)) {
+            visit(at->first, at->second);
+            ++seen;
+        }
+    }
+    Q_ASSERT(seen == m_recordsOfParent.value(parentId));
+}
+
+bool JobStore::makePieces(const QString &parentId)
+{
+    // Only records that stand together are written as one stretch.
+    const int count = m_recordsOfParent.value(parentId);
+    auto at = firstOf(parentId);
+    if (count <= 0 || at == m_entries.end())
+        return false;
+    JobPieces made;
+    made.firstId = at->first;
+    for (int i = 0; i < count;) {
+        if (at == m_entries.end() || at->second.record || !ownedBy(at->first, parentId))
+            return false;
+        Entry &entry = at->second;
+        entry.inMadeJob = true;
+        auto last = at;
+        if (entry.pack && entry.packIndex == 0 && entry.pack->count() <= count - i
+            && packFollows(at, m_entries.end(), &last) && packOwnedBy(at, last, parentId)) {
+            // A job's records stand together in id order as its pack holds
+            // them: the pack is written as it is kept.
+            made.pieces << JobListPiece::ofDeflated(entry.pack->deflated());
+            for (auto member = at; member != last; ++member)
+                member->second.inMadeJob = true;
+            last->second.inMadeJob = true;
+            i += entry.pack->count();
+        } else {
+            last = at;
+            made.pieces << keptTextOf(entry);
+            ++i;
+        }
+        at = std::next(last);
+    }
+    m_madeJobs.insert(parentId, made);
+    m_changedJobs.remove(parentId);
+    return true;
+}
+
+void JobStore::keepIn(const QString &id, Entry &entry, const std::shared_ptr<const RecordPack> &pack, int index)
+{
+    changing(id, entry);
     entry.record.reset();
     entry.text.clear();
     entry.pack = pack;
@@ -117,6 +235,7 @@ void JobStore::keepIn(Entry &entry, const std::shared_ptr<const RecordPack> &pac
 Job *JobStore::keepRecord(const Job &record)
 {
     Entry &entry = entryFor(record.id());
+    changing(record.id(), entry);
     entry.text.clear();
     entry.pack.reset();
     entry.packIndex = -1;
@@ -127,6 +246,7 @@ Job *JobStore::keepRecord(const Job &record)
 void JobStore::keepText(const QString &id, const QByteArray &text)
 {
     Entry &entry = entryFor(id);
+    changing(id, entry);
     entry.record.reset();
     entry.pack.reset();
     entry.packIndex = -1;
@@ -136,17 +256,25 @@ void JobStore::keepText(const QString &id, const QByteArray &text)
 void JobStore::keepPacked(const QStringList &ids, const std::shared_ptr<const RecordPack> &pack)
 {
     for (int i = 0; i < ids.size(); ++i)
-        keepIn(m_entries.at(ids.at(i)), pack, i);
+        keepIn(ids.at(i), m_entries.at(ids.at(i)), pack, i);
+    if (!ids.isEmpty())
+        makePieces(Job::parentIdOf(ids.first()));
 }
 
 void JobStore::remove(const QStringList &ids)
 {
     for (const QString &id : ids) {
-        if (m_entries.erase(id) == 0)
+        const auto entry = m_entries.find(id);
+        if (entry == m_entries.end())
             continue;
+        changing(id, entry->second);
+        m_entries.erase(entry);
         const QString parentId = Job::parentIdOf(id);
-        if (m_recordsOfParent.contains(parentId) && --m_recordsOfParent[parentId] <= 0)
+        if (m_recordsOfParent.contains(parentId) && --m_recordsOfParent[parentId] <= 0) {
             m_recordsOfParent.remove(parentId);
+            m_changedJobs.remove(parentId);
+            m_madeJobs.remove(parentId);
+        }
     }
 }
 
@@ -156,6 +284,8 @@ void JobStore::clear()
     const Entries gone = std::move(m_entries);
     m_entries.clear();
     m_recordsOfParent.clear();
+    m_madeJobs.clear();
+    m_changedJobs.clear();
 }
 
 bool JobStore::look(const QString &id, const std::function<void(Job &)> &see)
@@ -187,31 +317,73 @@ bool JobStore::holdsWaiting() const
     return false;
 }
 
-QVector<JobListPiece> JobStore::pieces(const QSet<QString> &rewritten, const std::function<void(Job &)> &rewrite)
+JobStore::ListParts JobStore::listParts(const QSet<QString> &rewritten, const std::function<void(Job &)> &rewrite)
 {
-    // Shares every text kept as such: no record is written out here, so a
-    // queue of a hundred thousand jobs costs one pass over its entries.
-    QVector<JobListPiece> pieces(int(m_entries.size()));
-    JobListPiece *out = pieces.data();
-    const bool rewriting = !rewritten.isEmpty();
-    for (auto item = m_entries.cbegin(); item != m_entries.cend(); ++item) {
-        const Entry &entry = item->second;
-        if (rewriting && rewritten.contains(Job::parentIdOf(item->first))) {
+    // The jobs changed since the last list have their pieces made anew; a
+    // job a record of which is worked on is written from its records.
+    ListParts parts;
+    const QList<QString> changed = m_changedJobs.values();
+    for (const QString &parentId : changed) {
+        if (rewritten.contains(parentId) || makePieces(parentId))
+            continue;
+        forEachOf(parentId, [this, &parts](const QString &id, const Entry &entry) {
+            parts.records.append({id, entry.record ? entry.record->toString().toUtf8() : keptTextOf(entry)});
+        });
+    }
+    for (const QString &parentId : rewritten) {
+        if (!m_recordsOfParent.contains(parentId))
+            continue;
+        parts.rewrittenJobs.insert(parentId);
+        forEachOf(parentId, [this, &parts, &rewrite](const QString &id, const Entry &entry) {
             Job copy = entry.record ? *entry.record : Job(QString::fromUtf8(keptTextOf(entry)));
             rewrite(copy);
-            *out++ = copy.toString().toUtf8();
-        } else if (entry.record) {
-            *out++ = entry.record->toString().toUtf8();
-        } else if (auto last = item; entry.pack && entry.packIndex == 0 && packFollows(item, m_entries.cend(), &last)) {
-            // A job's records stand together in id order as its pack holds
-            // them: the pack is written as it is kept.
-            *out++ = JobListPiece::ofDeflated(entry.pack->deflated());
-            item = last;
-        } else {
-            *out++ = keptTextOf(entry);
-        }
+            parts.records.append({id, copy.toString().toUtf8()});
+        });
     }
-    pieces.resize(int(out - pieces.data()));
+    parts.jobs = m_madeJobs;
+    return parts;
+}
+
+QVector<JobListPiece> JobStore::ListParts::inOrder() const
+{
+    // Each job's pieces stand together in the list, where its first id
+    // stands. Pieces and ids are copied side by side in the order the
+    // tables hold them and then sorted: read where they lie among the
+    // queue's texts, a hundred thousand ids would cost the list's writer a
+    // scattered read at every step of the sort.
+    struct Run
+    {
+        int from;
+        int count;
+        std::size_t at;
+        int size;
+    };
+    std::vector<Run> runs;
+    runs.reserve(std::size_t(jobs.size() + records.size()));
+    std::vector<QChar> ids;
+    std::vector<JobListPiece> taken;
+    taken.reserve(std::size_t(jobs.size() + records.size()));
+    const auto add = [&runs, &ids, &taken](const QString &id, const JobListPiece *pieces, int count) {
+        runs.push_back({int(taken.size()), count, ids.size(), int(id.size())});
+        ids.insert(ids.end(), id.cbegin(), id.cend());
+        taken.insert(taken.end(), pieces, pieces + count);
+    };
+    jobs.forEach([this, &add](const QString &parentId, const JobPieces &job) {
+        if (!rewrittenJobs.contains(parentId))
+            add(job.firstId, job.pieces.constData(), job.pieces.size());
+    });
+    for (const auto &record : records)
+        add(record.first, &record.second, 1);
+    const QChar *kept = ids.data();
+    std::sort(runs.begin(), runs.end(), [kept](const Run &a, const Run &b) {
+        return QStringView(kept + a.at, a.size) < QStringView(kept + b.at, b.size);
+    });
+    QVector<JobListPiece> pieces;
+    pieces.reserve(int(taken.size()));
+    for (const Run &run : runs) {
+        for (int i = run.from; i < run.from + run.count; ++i)
+            pieces << std::move(taken[std::size_t(i)]);
+    }
     return pieces;
 }
 
@@ -229,6 +401,7 @@ void JobStore::pack(const QString &parentId)
     if (!RecordPack::worthPacking(texts)) {
         for (int i = 0; i < ids.size(); ++i)
             keepText(ids.at(i), texts.at(i));
+        makePieces(parentId);
         return;
     }
     const Entry &first = m_entries.at(ids.value(0));
@@ -253,7 +426,7 @@ void JobStore::packLater(const QString &parentId)
         size += entry.text.size();
     }
     if (!RecordPack::worthPacking(size))
-        return;
+        return void(makePieces(parentId));
     later.pack = RecordPack::makeLater(later.texts, JobListText::outputOfKeptText(later.texts.first()));
     m_laterPacks << later;
 }

@@ -87,10 +87,35 @@ public:
     }
     // Whether a record waits to run.
     bool holdsWaiting() const;
-    // Every record as a job list holds it, in id order; a job's pack whole,
-    // as it is kept. The records of the parents in rewritten are written
-    // from a copy that rewrite changed first.
-    QVector<JobListPiece> pieces(const QSet<QString> &rewritten, const std::function<void(Job &)> &rewrite);
+
+    // The pieces of a job's records, in id order, as a list holds them.
+    struct JobPieces
+    {
+        QString firstId;
+        QVector<JobListPiece> pieces;
+    };
+    // What a job list is written from, put in order on any thread: the
+    // jobs unchanged since their pieces were made (a copy of that table
+    // costs a few references), and the records written anew, each with
+    // its id.
+    struct ListParts
+    {
+        ShardedHash<JobPieces> jobs;
+        // Jobs of that table written from records instead.
+        QSet<QString> rewrittenJobs;
+        QVector<QPair<QString, JobListPiece>> records;
+        // Every piece, in id order.
+        QVector<JobListPiece> inOrder() const;
+    };
+    // Every record as a job list holds it; a job's pack whole, as it is
+    // kept. The records of the parents in rewritten are written from a copy
+    // that rewrite changed first. Costs this thread a step for each job
+    // changed since the last list, not for each job.
+    ListParts listParts(const QSet<QString> &rewritten, const std::function<void(Job &)> &rewrite);
+    QVector<JobListPiece> pieces(const QSet<QString> &rewritten, const std::function<void(Job &)> &rewrite)
+    {
+        return listParts(rewritten, rewrite).inOrder();
+    }
 
     // The records of a parent go into one pack (or stay texts, where
     // packing saves little); later: once made on the packs' threads, if
@@ -109,6 +134,9 @@ private:
         std::unique_ptr<Job> record;
         std::shared_ptr<const RecordPack> pack;
         int packIndex = -1;
+        // Set on each record of a job whose pieces are made (may stay set
+        // after they are dropped): a change of it drops them.
+        bool inMadeJob = false;
     };
     using Entries = std::map<QString, Entry, std::less<QString>, PooledAllocator<std::pair<const QString, Entry>>>;
     struct LaterPack
@@ -118,13 +146,25 @@ private:
         QFuture<std::shared_ptr<const RecordPack>> pack;
     };
 
-    Job *expanded(Entry &entry);
+    Job *expanded(const QString &id, Entry &entry);
     // The text of a record kept as text (packed or not).
     QByteArray keptTextOf(const Entry &entry);
     QString outputOf(const Entry &entry) const;
     // The entry of an id, made when there is none (and counted).
     Entry &entryFor(const QString &id);
-    static void keepIn(Entry &entry, const std::shared_ptr<const RecordPack> &pack, int index);
+    void keepIn(const QString &id, Entry &entry, const std::shared_ptr<const RecordPack> &pack, int index);
+    // Before a record kept changes: the pieces of its job go.
+    void changing(const QString &id, Entry &entry);
+    void dropPieces(const QString &parentId);
+    // The first record of a parent (the records whose parent it is), in id
+    // order; end() for none.
+    Entries::iterator firstOf(const QString &parentId);
+    // Each record of a parent, in id order.
+    template <typename Visit>
+    void forEachOf(const QString &parentId, Visit visit);
+    // Makes the pieces of a job whose records stand together in id order
+    // and none of which is worked on; false where they don't.
+    bool makePieces(const QString &parentId);
 
     const QHash<QString, QString> &m_tools;
     // The map keeps the ids in their case-sensitive order, which is the id order.
@@ -137,4 +177,7 @@ private:
     // Parent id -> how many records of m_entries it is the parent of:
     // whether a parent is queued, without a search in m_entries.
     ShardedHash<int> m_recordsOfParent;
+    // Every parent there is either has its pieces made or is changed.
+    ShardedHash<JobPieces> m_madeJobs;
+    QSet<QString> m_changedJobs;
 };

@@ -1,8 +1,10 @@
 #include "jobs/queue/JobStore.h"
 
 #include "jobs/queue/JobListText.h"
+#include "jobs/queue/JobListWriter.h"
 #include "support/TestTimeouts.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -76,7 +78,12 @@ QStringList idsOf(const QList<Job> &records)
     return ids;
 }
 
+// What is done to a packed job right before its list is written.
+enum class Change { InPlace, AsText, AsRecord, Removed, IdBetween, IdAfter, PackedAgain, AgainAfterSave, Cleared };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 // Takes in the packs made on the packs' threads, as a load's end does, and
 // waits until those still being made are in place as well: they are taken
@@ -99,6 +106,9 @@ private slots:
     void changeAfterPackingStays();
     void removingJobRemovesItsRecords_data();
     void removingJobRemovesItsRecords();
+    void changeRightBeforeSaveIsWritten_data();
+    void changeRightBeforeSaveIsWritten();
+    void packOverTwoJobsWrittenOnce();
     void recordsInIdOrder();
     void manyJobsPackedHoldNoRecords();
 };
@@ -241,6 +251,144 @@ void TestJobStore::removingJobRemovesItsRecords()
     store.remove(store.ids());
     QVERIFY(store.isEmpty());
     QVERIFY(store.recordsOfParent().isEmpty());
+}
+
+void TestJobStore::changeRightBeforeSaveIsWritten_data()
+{
+    QTest::addColumn<Change>("change");
+    // Which of the job's three records.
+    QTest::addColumn<int>("record");
+    // Packed on the packs' threads, as a load packs a list's jobs, or at
+    // once, as a job the program made is packed when it ends.
+    QTest::addColumn<bool>("later");
+    // The jobs' packs written as they are kept.
+    QTest::addColumn<int>("packs");
+    QTest::newRow("record changed in place") << Change::InPlace << 1 << false << 2;
+    QTest::newRow("record changed in place, packed later") << Change::InPlace << 1 << true << 2;
+    QTest::newRow("filed again as text") << Change::AsText << 1 << false << 2;
+    QTest::newRow("filed again as text, packed later") << Change::AsText << 1 << true << 2;
+    QTest::newRow("last record changed in place") << Change::InPlace << 2 << false << 2;
+    QTest::newRow("last record filed again as text") << Change::AsText << 2 << false << 2;
+    QTest::newRow("filed again as record") << Change::AsRecord << 1 << false << 2;
+    QTest::newRow("record removed") << Change::Removed << 1 << false << 2;
+    QTest::newRow("last record removed") << Change::Removed << 2 << false << 2;
+    // A record of another job whose id lies among the job's ids.
+    QTest::newRow("id between its records") << Change::IdBetween << 1 << false << 2;
+    QTest::newRow("id between its records, packed later") << Change::IdBetween << 1 << true << 2;
+    QTest::newRow("id after its records") << Change::IdAfter << 1 << false << 3;
+    QTest::newRow("changed and packed again") << Change::PackedAgain << 1 << false << 3;
+    // Its pieces made again by a save, then changed once more.
+    QTest::newRow("changed again after a save") << Change::AgainAfterSave << 1 << false << 2;
+    QTest::newRow("store cleared, job filed again") << Change::Cleared << 1 << false << 1;
+}
+
+void TestJobStore::changeRightBeforeSaveIsWritten()
+{
+    QFETCH(Change, change);
+    QFETCH(int, record);
+    QFETCH(bool, later);
+    QFETCH(int, packs);
+    const QHash<QString, QString> tools;
+    JobStore store(tools);
+    QMap<QString, Job> expected;
+    for (const QString &parentId : {QStringLiteral("J1"), QStringLiteral("J2"), QStringLiteral("J3")}) {
+        const QList<Job> records = storeJob(parentId, packedCallLength);
+        keepAsText(store, records);
+        for (const Job &record : records)
+            expected.insert(record.id(), record);
+        if (later)
+            store.packLater(parentId);
+        else
+            store.pack(parentId);
+    }
+    WAIT_FOR_PACKS(store, 3);
+    const QString id = storeJob(QStringLiteral("J2"), plainCallLength).at(record).id();
+    Job changed = expected.value(id);
+    changed.setState(FINISHED);
+    changed.setProgress(QStringLiteral("100"));
+    const auto changeInPlace = [&store, &id] {
+        Job *record = store.find(id);
+        QVERIFY(record);
+        record->setState(FINISHED);
+        record->setProgress(QStringLiteral("100"));
+    };
+    const auto fileAsText = [&store, &expected](const Job &record) {
+        store.keepText(record.id(), JobListText::keptText(record.toString()));
+        expected.insert(record.id(), record);
+    };
+    switch (change) {
+    case Change::InPlace:
+        changeInPlace();
+        expected.insert(id, changed);
+        break;
+    case Change::AsText:
+        fileAsText(changed);
+        break;
+    case Change::AsRecord:
+        store.keepRecord(changed);
+        expected.insert(id, changed);
+        break;
+    case Change::Removed:
+        store.remove({id});
+        expected.remove(id);
+        break;
+    case Change::IdBetween:
+        fileAsText(storeRecord(id + QStringLiteral("_x"), WAITING, plainCallLength));
+        break;
+    case Change::IdAfter:
+        fileAsText(storeRecord(QStringLiteral("J2_04_check"), WAITING, plainCallLength));
+        break;
+    case Change::PackedAgain:
+        changeInPlace();
+        store.pack(QStringLiteral("J2"));
+        expected.insert(id, changed);
+        break;
+    case Change::AgainAfterSave:
+        fileAsText(storeRecord(QStringLiteral("J2_04_check"), WAITING, plainCallLength));
+        QCOMPARE(deflatedPieces(store), 3);
+        fileAsText(changed);
+        break;
+    case Change::Cleared:
+        store.clear();
+        expected.clear();
+        for (Job record : storeJob(QStringLiteral("J2"), packedCallLength))
+            fileAsText(record.id() == id ? changed : record);
+        store.pack(QStringLiteral("J2"));
+        break;
+    }
+    // Written as the queue writes its list: every record as it is now, in
+    // id order, byte for byte; the jobs left as they were still go as
+    // their packs.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("list.txt"));
+    JobListWriter writer;
+    QString error;
+    QVERIFY2(writer.writeNow(path, JobListSnapshot(store.pieces(QSet<QString>(), {})), false, &error),
+             qPrintable(error));
+    QByteArrayList texts;
+    for (const Job &record : qAsConst(expected))
+        texts << record.toString().toUtf8();
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("\xEF\xBB\xBF") + texts.join(JobListText::separator().toUtf8()));
+    QCOMPARE(deflatedPieces(store), packs);
+}
+
+void TestJobStore::packOverTwoJobsWrittenOnce()
+{
+    const QHash<QString, QString> tools;
+    JobStore store(tools);
+    // "A_B" is a record of job "A", and "A_B_x_y" one of job "A_B": packed
+    // together as the ids of "A_B", beside another record of "A".
+    const QList<Job> records{storeRecord(QStringLiteral("A_B"), WAITING, packedCallLength),
+                             storeRecord(QStringLiteral("A_B_x_y"), WAITING, packedCallLength),
+                             storeRecord(QStringLiteral("A_C"), WAITING, plainCallLength)};
+    keepAsText(store, records);
+    store.pack(QStringLiteral("A_B"));
+    QCOMPARE(listedTexts(store), textsOf(records));
+    store.pack(QStringLiteral("A"));
+    QCOMPARE(listedTexts(store), textsOf(records));
 }
 
 void TestJobStore::recordsInIdOrder()
