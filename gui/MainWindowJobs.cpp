@@ -53,6 +53,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <utility>
+
 #include <functional>
 #include <memory>
 
@@ -438,6 +440,24 @@ void VidraxMainWindow::continueQueueAfterAutoAdd(bool created)
         m_unattendedBusy = false;
     else
         QTimer::singleShot(0, this, &VidraxMainWindow::analyseNextUnattendedInput);
+    startUnattendedQueue();
+}
+
+void VidraxMainWindow::startUnattendedQueue()
+{
+    if (!m_jobTab)
+        return;
+    if (m_jobManager && m_jobManager->isLoading()) {
+        if (!m_queueStartAfterLoad)
+            m_queueStartAfterLoad = connect(m_jobManager, &JobManager::jobListLoaded, this, [this] {
+                // A list asked for meanwhile follows this one.
+                if (m_jobManager->isLoading())
+                    return;
+                disconnect(std::exchange(m_queueStartAfterLoad, QMetaObject::Connection()));
+                startUnattendedQueue();
+            });
+        return;
+    }
     m_jobTab->startJobs();
 }
 

@@ -115,7 +115,6 @@ void VidraxMainWindow::startUpInputs(const QHash<QString, QString> &toolVersions
     // reached now.
     if (m_autoAddMode == QLatin1String("addStart") && !m_unattendedAnalysed && !m_mainTab->isAnalyzingInput()) {
         m_autoAddRefused = true;
-        if (m_jobTab)
-            m_jobTab->startJobs();
+        startUnattendedQueue();
     }
 }

@@ -758,6 +758,10 @@ private:
     void confirmOutputs(const QString &output, std::function<void(bool go)> done);
     // After an automatic add, created or refused, the queue goes on.
     void continueQueueAfterAutoAdd(bool created);
+    // The queue of an unattended run starts once the saved list is in: a
+    // list still coming in is not an empty queue, whose end would close
+    // the run before the saved jobs ran.
+    void startUnattendedQueue();
 
     // --- MainWindowQueueNotices.cpp: what "Add to Queue" says beside itself ---
     // What the window itself sees standing in a request's way, in its own
@@ -835,6 +839,8 @@ private:
     // An automatic add was refused: an otherwise empty queue still ends the
     // program when the queue-end action closes it, with a failure code.
     bool m_autoAddRefused = false;
+    // An unattended queue's start waiting for the saved list's end.
+    QMetaObject::Connection m_queueStartAfterLoad;
     // The font families installed on the system (the subtitle checks read them).
     QStringList m_installedFonts;
     // Set by job generation while it runs.

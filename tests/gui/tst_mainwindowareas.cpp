@@ -12,6 +12,8 @@
 #include "input/maintab/VdxMainTab.h"
 #include "jobs/queue/JobManager.h"
 #include "jobs/queue/JobManagerModel.h"
+#include "jobs/queue/VdxJobManagerTab.h"
+#include "jobs/creation/JobCreator.h"
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
 #include "subtitles/SubtitleMediator.h"
@@ -19,7 +21,9 @@
 #include "subtitles/VdxSubtitleTab.h"
 #include "core/inputtree/StreamNode.h"
 #include "core/subtitles/SubtitleQueueEntry.h"
+#include "support/MainWindowTestJobs.h"
 #include "support/MessageRecorder.h"
+#include "support/TestTimeouts.h"
 #include "support/TestMainWindow.h"
 
 #include <QSet>
@@ -66,6 +70,7 @@ private slots:
     void analysisEndFollowsTheAutoAddMode();
     void refusedAutoAddClosesAnEmptyQueue_data();
     void refusedAutoAddClosesAnEmptyQueue();
+    void refusedAutoAddWaitsForTheSavedList();
     void failedChecksReleaseTheWatchFolder();
 
 private:
@@ -236,6 +241,44 @@ void TestMainWindowAreas::refusedAutoAddClosesAnEmptyQueue()
     QCOMPARE(closing.count(), closed ? 1 : 0);
     QCOMPARE(messages.contains(LOG, QStringLiteral("Closing, though not every input was added to the queue.")),
              closed);
+    QCOMPARE(window->exitCode(), 1);
+}
+
+// A refused input of an unattended run, while the saved list still comes
+// in: the queue is not empty, only not yet shown; the run closes once the
+// list is in, with every saved job in the queue.
+void TestMainWindowAreas::refusedAutoAddWaitsForTheSavedList()
+{
+    // More jobs than one step of the load takes in; finished, so that
+    // nothing runs once they are in.
+    constexpr int saved = 2000;
+    {
+        auto first = makeWindow();
+        for (int i = 0; i < saved; ++i) {
+            Job record(quickJob(QStringLiteral("job%1").arg(i, 4, 10, QLatin1Char('0')),
+                                m_dir->filePath(QStringLiteral("out%1.mkv").arg(i))));
+            record.setState(FINISHED);
+            record.setProgress(QStringLiteral("100"));
+            emit first->jobCreator()->newJob(record.toString());
+        }
+        first->close();
+        QVERIFY(QFile::exists(first->autosavePath()));
+    }
+    auto window = makeWindow(QStringLiteral("addStart"));
+    window->jobManagerModel()->setValue(QStringLiteral("onQueueFinishedDo"), QStringLiteral("close"));
+    int queuedAtClose = -1;
+    bool loadingAtClose = true;
+    connect(window.get(), &VidraxMainWindow::closeApplication, this, [&] {
+        queuedAtClose = window->jobManager()->jobIds().size();
+        loadingAtClose = window->jobManager()->isLoading();
+    });
+    QSignalSpy closing(window.get(), &VidraxMainWindow::closeApplication);
+    window->loadAutosavedJobs();
+    QVERIFY(window->jobManager()->isLoading());
+    window->analyseFinished();
+    QTRY_COMPARE_WITH_TIMEOUT(closing.count(), 1, TestTimeouts::ms(30000));
+    QVERIFY(!loadingAtClose);
+    QCOMPARE(queuedAtClose, saved);
     QCOMPARE(window->exitCode(), 1);
 }
 
