@@ -634,14 +634,16 @@ void ResultSyncCheck::notePictureTimes()
         && covers(m_probedRanges[0], m_sourceProbe.start + sourceShown, m_sourceProbe.start + m_report.sourcePictureEnd))
         m_report.sourcePictureEnd = sourceShown;
     // And less: ffprobe gives an mp4 track's length from its decoding
-    // times, which lag the last pictures' own by as many as the decoder
-    // holds back; where those stand seconds apart (pictures only on change)
-    // that is seconds. A picture listed as shown later is there.
+    // times, which end before the last pictures show by as many pictures
+    // as the decoder holds back; where pictures come only on change, that
+    // is a good part of a second. A picture listed as shown after the
+    // claimed end proves it wrong; one that starts before it may well end
+    // there (its own duration, not the rate's).
     for (const int file : {0, 1}) {
+        const Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
         double &end = file == 0 ? m_report.sourcePictureEnd : m_report.resultPictureEnd;
-        const double shown = shownEnd(file == 0 ? m_sourceProbe : m_resultProbe);
-        if (end > 0 && shown > end)
-            end = shown;
+        if (end > 0 && probe.lastPictureShown > end)
+            end = shownEnd(probe);
     }
     m_report.resultSoundLengths = m_resultProbe.audioDurations;
     m_report.expectedLength = m_request.expectedLength;
