@@ -511,11 +511,14 @@ void ResultSyncCheck::addPackets(const QJsonArray &packets, Probe &probe)
         if (decodedAt && stream == probe.videoStream && probe.videoStream >= 0
             && (probe.firstPictureDecoded < 0 || decoded < probe.firstPictureDecoded))
             probe.firstPictureDecoded = decoded;
+        const QString flags = packet.value(QStringLiteral("flags")).toString();
+        if (ok && stream == probe.videoStream && probe.videoStream >= 0 && !flags.contains(QLatin1Char('D')))
+            probe.lastPictureShown = qMax(probe.lastPictureShown, time - probe.start);
         const qint64 at = qint64(std::llround(time * 1e6));
         if (!ok || stream < 0 || seen.contains({stream, at}))
             continue;
         seen.insert({stream, at});
-        if (stream == probe.videoStream && packet.value(QStringLiteral("flags")).toString().contains(QLatin1Char('K'))
+        if (stream == probe.videoStream && flags.contains(QLatin1Char('K'))
             && !keys.contains(at))
             probe.keyPictures << time - probe.start;
         // "adler32:0123abcd"
@@ -618,18 +621,29 @@ void ResultSyncCheck::notePictureTimes()
     };
     m_report.sourcePictureEnd = pictureEnd(0, false);
     m_report.resultPictureEnd = pictureEnd(1, true);
+    // Where the last picture listed is shown, it ends a frame later.
+    const auto shownEnd = [](const Probe &probe) {
+        return probe.lastPictureShown < 0 ? -1.0
+                                          : probe.lastPictureShown + (probe.frameRate > 0 ? 1 / probe.frameRate : 0);
+    };
     // A file can claim more than it holds (a download cut short keeps its
     // header): where the packets probed reach past the claimed end, the
     // source's picture ends with the last picture packet found.
-    const QVector<SyncEstimation::Packet> sourcePictures = m_sourceProbe.packets.value(m_sourceProbe.videoStream);
-    if (m_report.sourcePictureEnd > 0 && !sourcePictures.isEmpty()) {
-        double last = 0;
-        for (const SyncEstimation::Packet &packet : sourcePictures)
-            last = qMax(last, packet.time);
-        last += m_sourceProbe.frameRate > 0 ? 1 / m_sourceProbe.frameRate : 0;
-        if (last < m_report.sourcePictureEnd
-            && covers(m_probedRanges[0], m_sourceProbe.start + last, m_sourceProbe.start + m_report.sourcePictureEnd))
-            m_report.sourcePictureEnd = last;
+    const double sourceShown = shownEnd(m_sourceProbe);
+    if (m_report.sourcePictureEnd > 0 && sourceShown >= 0 && sourceShown < m_report.sourcePictureEnd
+        && covers(m_probedRanges[0], m_sourceProbe.start + sourceShown, m_sourceProbe.start + m_report.sourcePictureEnd))
+        m_report.sourcePictureEnd = sourceShown;
+    // And less: ffprobe gives an mp4 track's length from its decoding
+    // times, which end before the last pictures show by as many pictures
+    // as the decoder holds back; where pictures come only on change, that
+    // is a good part of a second. A picture listed as shown after the
+    // claimed end proves it wrong; one that starts before it may well end
+    // there (its own duration, not the rate's).
+    for (const int file : {0, 1}) {
+        const Probe &probe = file == 0 ? m_sourceProbe : m_resultProbe;
+        double &end = file == 0 ? m_report.sourcePictureEnd : m_report.resultPictureEnd;
+        if (end > 0 && probe.lastPictureShown > end)
+            end = shownEnd(probe);
     }
     m_report.resultSoundLengths = m_resultProbe.audioDurations;
     m_report.expectedLength = m_request.expectedLength;

@@ -264,6 +264,10 @@ private:
         // clock (below 0: none listed). No picture shows before it, where
         // the stream's start says otherwise.
         double firstPictureDecoded = -1;
+        // The latest picture packet listed that is shown (none marked to
+        // be discarded, as those past an edit list's end are), from the
+        // file's start; below 0: none listed.
+        double lastPictureShown = -1;
         // Key pictures among the packets probed, on the file's clock from its start.
         QVector<double> keyPictures;
         // The packets probed, per stream (ffprobe's number), in file order.

@@ -1,3 +1,4 @@
+#include "SyncCheckRun.h"
 #include "jobs/execution/ResultSyncCheck.h"
 #include "support/SyncMarkers.h"
 #include "support/TestMedia.h"
@@ -91,18 +92,8 @@ void TestCheckDecoding::picturesPlacedByTheCheck()
     QVERIFY(encode.waitForFinished(TestTimeouts::ms(120000)));
     QVERIFY2(encode.exitStatus() == QProcess::NormalExit && encode.exitCode() == 0, encode.readAll().constData());
 
-    ResultSyncCheck::Request request;
-    request.ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    request.ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
-    request.source = source;
-    request.result = result;
-    request.expectedLength = seconds;
-    ResultSyncCheck check(request);
-    QSignalSpy finished(&check, &ResultSyncCheck::finished);
-    check.start();
-    QVERIFY(finished.wait(TestTimeouts::ms(120000)));
-    QCOMPARE(finished.count(), 1);
-    const auto report = finished.first().first().value<ResultSyncCheck::Report>();
+    ResultSyncCheck::Report report;
+    QVERIFY(runSyncCheck(source, result, seconds, &report));
     QVERIFY2(report.notChecked.isEmpty(), qPrintable(report.notChecked));
     QCOMPARE(report.tracks.size(), 1);
 
