@@ -129,13 +129,27 @@ void showParentState(QTreeWidgetItem *parent, const QString &id, JobState state)
         parent->setText(JobTreeRows::StateColumn, name);
 }
 
+// Where mark (" ### ", " @ ": its second character rare in a message)
+// first stands in text from `from` on, or -1. The rare character is looked
+// for alone: each record of a long list is looked through, its message
+// often at length.
+qsizetype findMark(QStringView text, QLatin1String mark, qsizetype from = 0)
+{
+    const QChar rare = mark.at(1);
+    for (qsizetype at = text.indexOf(rare, from + 1); at >= 0; at = text.indexOf(rare, at + 1)) {
+        if (text.mid(at - 1).startsWith(mark))
+            return at - 1;
+    }
+    return -1;
+}
+
 // A parent row's call text is what its step says from its " @ " on, which
 // is returned. A notice in parentheses (a postponed start) stays; a crash
 // without a message keeps the last one.
 QStringView showCallText(QTreeWidgetItem *row, const Job &job, QStringView message)
 {
     const QLatin1String at(" @ ");
-    const qsizetype atPosition = message.indexOf(at);
+    const qsizetype atPosition = findMark(message, at);
     if (atPosition >= 0)
         message = message.mid(atPosition + at.size());
     const QString shown = row->text(JobTreeRows::CallColumn);
@@ -212,8 +226,8 @@ void VdxJobManagerTab::updateJob(Job *job)
     // A figure and, after the one separator, a message: found in place, as
     // each of a long list's records comes here.
     const QLatin1String separator(" ### ");
-    const int cut = progress.indexOf(separator);
-    const bool twoParts = cut >= 0 && progress.indexOf(separator, cut + separator.size()) < 0;
+    const int cut = int(findMark(progress, separator));
+    const bool twoParts = cut >= 0 && findMark(progress, separator, cut + separator.size()) < 0;
     const QStringRef figure = cut >= 0 ? progress.leftRef(cut) : QStringRef(&progress);
 
     // A finished job says so whole: the last words of its steps

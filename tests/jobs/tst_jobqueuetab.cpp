@@ -1010,6 +1010,10 @@ void TestJobQueueTab::loadedRowReadsAsTheRowOfItsRecordsSent_data()
         << int(WAITING) << QStringList{QStringLiteral("0 ### a ### b"), QStringLiteral("3 ### a ### b")};
     QTest::newRow("figure with blanks and a percent sign")
         << int(WAITING) << QStringList{QStringLiteral(" 7 % ### seven"), QStringLiteral("12.5% ### twelve")};
+    QTest::newRow("hashes and at signs of the message's own")
+        << int(WAITING) << QStringList{QStringLiteral("0 ### #1@host ### x"), QStringLiteral("0 ### part #2 of me@host @ 12 fps")};
+    QTest::newRow("an at sign first, then one alone")
+        << int(WAITING) << QStringList{QStringLiteral(" ### @a @ b"), QStringLiteral("0 ### @ b")};
     QTest::newRow("no message, then an empty one")
         << int(POSTPONED) << QStringList{QStringLiteral("-1"), QStringLiteral("0 ### ")};
     QTest::newRow("a notice in parentheses stays")
