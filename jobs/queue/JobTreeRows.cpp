@@ -94,30 +94,87 @@ constexpr int failedStepRole = Qt::UserRole + 1;
 // A failed job's row keeps its failure beside the steps after the failed
 // one, which wait (as in a job read back from a list, where the row is made
 // from its records); a reset or start tells its steps from the first again.
+// The state the row shows is passed in where the caller has read it already.
+bool keepsFailure(const QTreeWidgetItem *parent, const QString &shown, const QString &id, JobState state)
+{
+    return state == WAITING && shown == crashedName
+           && id > parent->data(JobTreeRows::StateColumn, failedStepRole).toString();
+}
+
 bool keepsFailure(const QTreeWidgetItem *parent, const QString &id, JobState state)
 {
-    return state == WAITING && parent->text(JobTreeRows::StateColumn) == crashedName
-           && id > parent->data(JobTreeRows::StateColumn, failedStepRole).toString();
+    return state == WAITING && keepsFailure(parent, parent->text(JobTreeRows::StateColumn), id, state);
 }
 
 // A parent row shows how its job stands: a postponed job stays so, a
 // warning of one of its steps stays in sight while later steps finish, and
 // a job stopped at one step stays stopped beside the steps after it that
 // wait, as a failed one stays failed: the queue starts only jobs that wait.
-bool parentTakesState(const QTreeWidgetItem *parent, const QString &id, JobState state)
+bool parentTakesState(const QTreeWidgetItem *parent, const QString &shown, const QString &id, JobState state)
 {
-    const QString shown = parent->text(JobTreeRows::StateColumn);
     return shown != postponedName && !(state == FINISHED && shown == warningName)
-           && !(state == WAITING && shown == stoppedName) && !keepsFailure(parent, id, state);
+           && !(state == WAITING && shown == stoppedName) && !keepsFailure(parent, shown, id, state);
 }
 
 void showParentState(QTreeWidgetItem *parent, const QString &id, JobState state)
 {
-    if (!parentTakesState(parent, id, state))
+    // Read once: every record of a long list passes here.
+    const QString shown = parent->text(JobTreeRows::StateColumn);
+    if (!parentTakesState(parent, shown, id, state))
         return;
     if (state == CRASHED)
         parent->setData(JobTreeRows::StateColumn, failedStepRole, id);
-    JobTreeRows::setCellText(parent, JobTreeRows::StateColumn, JobManager::stateName(state));
+    const QString name = JobManager::stateName(state);
+    if (shown != name)
+        parent->setText(JobTreeRows::StateColumn, name);
+}
+
+// Where mark (" ### ", " @ ": its second character rare in a message)
+// first stands in text from `from` on, or -1. The rare character is looked
+// for alone: each record of a long list is looked through, its message
+// often at length.
+qsizetype findMark(QStringView text, QLatin1String mark, qsizetype from = 0)
+{
+    const QChar rare = mark.at(1);
+    for (qsizetype at = text.indexOf(rare, from + 1); at >= 0; at = text.indexOf(rare, at + 1)) {
+        if (text.mid(at - 1).startsWith(mark))
+            return at - 1;
+    }
+    return -1;
+}
+
+// A parent row's call text is what its step says from its " @ " on, which
+// is returned. A notice in parentheses (a postponed start) stays; a crash
+// without a message keeps the last one.
+QStringView showCallText(QTreeWidgetItem *row, const Job &job, QStringView message)
+{
+    const QLatin1String at(" @ ");
+    const qsizetype atPosition = findMark(message, at);
+    if (atPosition >= 0)
+        message = message.mid(atPosition + at.size());
+    const QString shown = row->text(JobTreeRows::CallColumn);
+    const bool notice = shown.startsWith(QLatin1Char('('));
+    if (!notice && !(job.state() == CRASHED && message.trimmed().isEmpty()) && !keepsFailure(row, job.id(), job.state())
+        && shown != message)
+        row->setText(JobTreeRows::CallColumn, message.toString());
+    return message;
+}
+
+// A record's figure without its '%'.
+QString percentOf(const QStringRef &figure)
+{
+    if (figure == QLatin1String("0"))
+        return QStringLiteral("0");
+    QString percent = figure.toString();
+    percent.remove(QLatin1Char('%'));
+    return percent.trimmed();
+}
+
+// The cell text of a progress figure; a waiting record's "0" needs no text
+// of its own.
+QString percentCell(const QString &percent)
+{
+    return percent == QLatin1String("0") ? QStringLiteral("0%") : percent + QLatin1Char('%');
 }
 
 QString currentTimeText()
@@ -166,26 +223,37 @@ void VdxJobManagerTab::updateJob(Job *job)
         copy = *job;
     const Job &record = copy ? *copy : *job;
     const QString progress = record.progress();
-    const QStringList parts = progress.split(QStringLiteral(" ### "), Qt::KeepEmptyParts);
+    // A figure and, after the one separator, a message: found in place, as
+    // each of a long list's records comes here.
+    const QLatin1String separator(" ### ");
+    const int cut = int(findMark(progress, separator));
+    const bool twoParts = cut >= 0 && findMark(progress, separator, cut + separator.size()) < 0;
+    const QStringRef figure = cut >= 0 ? progress.leftRef(cut) : QStringRef(&progress);
 
+    // A finished job says so whole: the last words of its steps
+    // ("finished...") would read as cut.
+    const bool saysFinished = record.state() == FINISHED
+                              && (figure.trimmed() == QLatin1String("100") || figure.trimmed() == QLatin1String("100%"));
+    // A row of a list coming in takes only its figures and its call text, so
+    // what its record says is read where it stands (a held job's every
+    // record says why at length).
+    const bool readInPlace = onlyFigures && shownRow && twoParts && !saysFinished && record.state() != WARNING
+                             && record.state() != CRASHED;
     QString message;
-    if (parts.size() == 2)
-        message = parts.at(1);
-    else if (progress == QLatin1String("100%") || progress == QLatin1String("100"))
+    if (saysFinished)
+        message = tr("finished");
+    else if (twoParts) {
+        if (!readInPlace)
+            message = progress.mid(cut + separator.size());
+    } else if (progress == QLatin1String("100%") || progress == QLatin1String("100"))
         message = tr("finished");
     else if (progress != QLatin1String("0%") && progress != QLatin1String("0") && progress != QLatin1String("-1"))
         message = progress;
 
-    // A finished job says so whole: the last words of its steps
-    // ("finished...") would read as cut.
-    if (record.state() == FINISHED && (parts.at(0).trimmed() == QLatin1String("100")
-                                       || parts.at(0).trimmed() == QLatin1String("100%")))
-        message = tr("finished");
-
     // A step's warnings come one per line: the cell holds them on its one
     // line, its tip one below the other.
     QString warnings;
-    if (record.state() == WARNING && parts.size() == 2 && !message.trimmed().isEmpty()) {
+    if (record.state() == WARNING && twoParts && !message.trimmed().isEmpty()) {
         QStringList lines = message.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (QString &line : lines)
             line = line.trimmed();
@@ -194,7 +262,13 @@ void VdxJobManagerTab::updateJob(Job *job)
     }
 
     bool created = false;
-    QTreeWidgetItem *parent = parentRow(record, index, parentID, message, created);
+    // Read in place, the row is one without sub-job rows, and the list still
+    // coming in: only its figures follow.
+    QTreeWidgetItem *parent = shownRow;
+    if (readInPlace)
+        showCallText(shownRow, record, QStringView(progress).mid(cut + separator.size()));
+    else
+        parent = parentRow(record, index, parentID, message, created);
     if (!parent) {
         sendMessage(ERROR, MessageText(tr("Found no parent with id: %1!")).arg(parentID));
         return;
@@ -206,9 +280,7 @@ void VdxJobManagerTab::updateJob(Job *job)
     if (record.state() == CRASHED && !message.trimmed().isEmpty())
         parent->setToolTip(CallColumn, message);
 
-    QString percent = parts.at(0);
-    percent.remove(QLatin1Char('%'));
-    percent = percent.trimmed();
+    const QString percent = percentOf(figure);
     bool isNumber = false;
     double value = percent.toDouble(&isNumber);
     if (!isNumber || !std::isfinite(value))
@@ -224,7 +296,7 @@ void VdxJobManagerTab::updateJob(Job *job)
     if (m_rowsWithoutSubJobs.contains(parent)) {
         if (m_loadingJobs) {
             if (value >= 0)
-                setCellText(parent, ProgressColumn, percent + QLatin1Char('%'));
+                setCellText(parent, ProgressColumn, percentCell(percent));
             showParentState(parent, id, record.state());
             return;
         }
@@ -234,16 +306,17 @@ void VdxJobManagerTab::updateJob(Job *job)
     QTreeWidgetItem *subJob = subJobRow(parent, id, parentID);
     // A step's failure is said once, as it fails: its row told anew later
     // (why the job is not started again) is said by the queue itself.
-    if (record.state() == CRASHED && parts.size() == 2 && !parts.at(1).isEmpty()
+    if (record.state() == CRASHED && twoParts && cut + separator.size() < progress.size()
         && subJob->text(StateColumn) != crashedName)
-        sendMessage(LOG | CONSOLE, MessageText(QStringLiteral("-> %1 crashed:%2")).arg(id, parts.at(1)));
+        sendMessage(LOG | CONSOLE,
+                    MessageText(QStringLiteral("-> %1 crashed:%2")).arg(id, progress.mid(cut + separator.size())));
     const bool wasRunning = subJob->text(StateColumn) == startedName;
     if (value >= 0) {
         // Only a running sub-job, or one that just finished running, speaks
         // for the bar and the window title: a stopped, failed or restored
         // record keeps its last progress in its row alone.
         const bool live = record.state() == STARTED || (record.state() == FINISHED && wasRunning);
-        updateProgress(live ? index : -1, parent, subJob, value, percent + QLatin1Char('%'), message);
+        updateProgress(live ? index : -1, parent, subJob, value, percentCell(percent), message);
     }
 
     setCellText(subJob, OutputColumn, record.subJobOutput());
@@ -300,15 +373,9 @@ QTreeWidgetItem *VdxJobManagerTab::parentRow(const Job &job, int &index, const Q
     }
     if (!row)
         return nullptr;
-    const QLatin1String at(" @ ");
-    const int atPosition = message.indexOf(at);
-    if (atPosition >= 0)
-        message = message.mid(atPosition + at.size());
-    // A notice in parentheses (a postponed start) stays; a crash without a
-    // message keeps the last one.
-    const bool notice = row->text(CallColumn).startsWith(QLatin1Char('('));
-    if (!notice && !(job.state() == CRASHED && message.trimmed().isEmpty()) && !keepsFailure(row, job.id(), job.state()))
-        setCellText(row, CallColumn, message);
+    const QStringView shown = showCallText(row, job, message);
+    if (shown.size() != message.size())
+        message = shown.toString();
     return row;
 }
 

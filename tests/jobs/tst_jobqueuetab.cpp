@@ -250,6 +250,8 @@ private slots:
     void jobListDialogs();
     void loadedJobsShowTheirSubJobsWhenOpened();
     void loadedJobThatWarnedStillReadsWarning();
+    void loadedRowReadsAsTheRowOfItsRecordsSent_data();
+    void loadedRowReadsAsTheRowOfItsRecordsSent();
     void listedFailedJobStaysFailedUntilReset_data();
     void listedFailedJobStaysFailedUntilReset();
     void refusedStoredJobSaysWhatBecomesOfIt_data();
@@ -990,6 +992,73 @@ void TestJobQueueTab::loadedJobThatWarnedStillReadsWarning()
     queue.tree()->expandItem(queue.row(QStringLiteral("W")));
     QCOMPARE(queue.row(QStringLiteral("W"))->childCount(), 2);
     QCOMPARE(queue.state(QStringLiteral("W")), QStringLiteral("WARNING"));
+}
+
+// A job of a list coming in gets one row, filled from its records as they
+// come; the row reads as that of the same records sent one by one to a
+// queue that loads nothing.
+void TestJobQueueTab::loadedRowReadsAsTheRowOfItsRecordsSent_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QStringList>("progresses");
+
+    const QString held = QStringLiteral("0 ### Waits for you: the list can't prove the job chose in.mkv @ its folder");
+    QTest::newRow("held, its reason after the figure") << int(POSTPONED) << QStringList{held, held};
+    QTest::newRow("waiting, its step's words after an @")
+        << int(WAITING) << QStringList{QStringLiteral("0 ### queued"), QStringLiteral("0 ### x264 @ 12 fps")};
+    QTest::newRow("separator twice: no message")
+        << int(WAITING) << QStringList{QStringLiteral("0 ### a ### b"), QStringLiteral("3 ### a ### b")};
+    QTest::newRow("figure with blanks and a percent sign")
+        << int(WAITING) << QStringList{QStringLiteral(" 7 % ### seven"), QStringLiteral("12.5% ### twelve")};
+    QTest::newRow("hashes and at signs of the message's own")
+        << int(WAITING) << QStringList{QStringLiteral("0 ### #1@host ### x"), QStringLiteral("0 ### part #2 of me@host @ 12 fps")};
+    QTest::newRow("an at sign first, then one alone")
+        << int(WAITING) << QStringList{QStringLiteral(" ### @a @ b"), QStringLiteral("0 ### @ b")};
+    QTest::newRow("no message, then an empty one")
+        << int(POSTPONED) << QStringList{QStringLiteral("-1"), QStringLiteral("0 ### ")};
+    QTest::newRow("a notice in parentheses stays")
+        << int(POSTPONED) << QStringList{QStringLiteral("0 ### (starts later)"), QStringLiteral("0 ### later")};
+    QTest::newRow("finished, its last words")
+        << int(FINISHED) << QStringList{QStringLiteral("100"), QStringLiteral("100 ### finished @ 3 fps")};
+}
+
+void TestJobQueueTab::loadedRowReadsAsTheRowOfItsRecordsSent()
+{
+    QFETCH(int, state);
+    QFETCH(QStringList, progresses);
+    const QStringList ids{QStringLiteral("R_01_video"), QStringLiteral("R_02_muxing")};
+    QStringList texts;
+    for (int i = 0; i < ids.size(); ++i) {
+        Job job;
+        job.setId(ids.at(i));
+        job.setProgress(progresses.at(i));
+        job.setState(JobState(state));
+        job.setCall(QStringLiteral("ffmpeg -i in.mkv -y a.mkv"));
+        job.setOutput(m_folder.filePath(QStringLiteral("read.mkv")));
+        texts << job.toString();
+    }
+    const QString path = m_folder.filePath(QStringLiteral("read.jobs"));
+    QVERIFY(writeJobList(path, texts));
+    Queue loaded(1);
+    QVERIFY(loaded.manager->loadJobList(path));
+    QTreeWidgetItem *row = loaded.row(QStringLiteral("R"));
+    QVERIFY(row);
+    QCOMPARE(row->childCount(), 0);
+
+    // The records as the loading queue holds them, sent one by one.
+    Queue sent(1);
+    for (const QString &id : ids) {
+        const Job *record = loaded.manager->job(id);
+        QVERIFY(record);
+        Job copy = *record;
+        emit sent.manager->updateJob(&copy);
+    }
+    const QTreeWidgetItem *expected = sent.row(QStringLiteral("R"));
+    QVERIFY(expected);
+    for (const int column : {int(Progress), int(State), int(Call)}) {
+        QCOMPARE(row->text(column), expected->text(column));
+        QCOMPARE(row->toolTip(column), expected->toolTip(column));
+    }
 }
 
 void TestJobQueueTab::listedFailedJobStaysFailedUntilReset_data()
