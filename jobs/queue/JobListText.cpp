@@ -359,7 +359,7 @@ void Reader::readRecord(const QString &text)
         else
             carried.recordText = text;
         if (!m_packing) {
-            readCarried(carried, *m_fileRecordsAsRead);
+            readCarried(carried);
             takeIn(carried);
             return;
         }
@@ -403,7 +403,7 @@ void Reader::readRecord(const QString &text)
     m_parsed.jobs[job.value()].append(ParsedRecord{id, keptText(text)});
 }
 
-void Reader::readCarried(Carried &carried, std::atomic<qint64> &fileRecordsAsRead)
+void Reader::readCarried(Carried &carried)
 {
     if (!carried.recordText.isNull())
         carried.record = Job(std::exchange(carried.recordText, QString()));
@@ -424,14 +424,7 @@ void Reader::readCarried(Carried &carried, std::atomic<qint64> &fileRecordsAsRea
         return;
     }
     carried.text = keptText(text);
-    // A file record waits only until its job is taken in, and is then read
-    // and made anew: the first megabytes of them wait as read, saving each
-    // a deflating and an inflating, and the rest deflated, so that a list
-    // of any length holds at most that much more while it loads (more of
-    // them, freed as their jobs come in, leave the heap spread wider).
-    const qint64 size = carried.text.size();
-    carried.deflated = RecordPack::worthDeflating(size)
-                       && (carried.kind != Carried::WrittenFiles || fileRecordsAsRead.fetch_sub(size) < size);
+    carried.deflated = RecordPack::worthDeflating(carried.text.size());
     if (carried.deflated)
         carried.text = RecordPack::deflate(carried.text);
 }
@@ -466,9 +459,9 @@ void Reader::deflateCarried()
     if (m_carrying.isEmpty())
         return;
     QVector<Carried> batch = std::exchange(m_carrying, QVector<Carried>());
-    m_deflating << RecordPack::run([batch, asRead = m_fileRecordsAsRead]() mutable {
+    m_deflating << RecordPack::run([batch]() mutable {
         for (Carried &carried : batch)
-            readCarried(carried, *asRead);
+            readCarried(carried);
         return batch;
     });
     // Those done are taken in as the list comes in, not all at its end.

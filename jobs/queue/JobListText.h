@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <QVector>
 
-#include <atomic>
 #include <memory>
 
 // The text form of the whole job queue, used for ".jobs" files and for the
@@ -110,9 +109,6 @@ public:
     // them (see Parsed::packs): a list of thousands of jobs is held at a
     // fraction of its size while it comes in.
     void setPacking(bool packing) { m_packing = packing; }
-    // So many bytes of the jobs' file records wait as read until their jobs
-    // are taken in (see readCarried); those past it wait deflated.
-    void setFileRecordsKeptAsRead(qint64 bytes) { m_fileRecordsAsRead->store(bytes); }
     // More of the text; finish says no more comes.
     void append(const QString &text);
     void finish();
@@ -157,7 +153,7 @@ private:
     // What a record of the default id carries (a job's file record or
     // analysed inputs, the list's seal, or nothing), found from its record:
     // with packing on the packs' threads, in batches.
-    static void readCarried(Carried &carried, std::atomic<qint64> &fileRecordsAsRead);
+    static void readCarried(Carried &carried);
     // Taken into what was read, in the order read.
     void takeIn(const Carried &carried);
     void deflateCarried();
@@ -208,9 +204,6 @@ private:
         QString readsCheck;
     };
     QVector<Carried> m_carrying;
-    // What setFileRecordsKeptAsRead leaves, shared with the batches read on
-    // the packs' threads.
-    std::shared_ptr<std::atomic<qint64>> m_fileRecordsAsRead = std::make_shared<std::atomic<qint64>>(8 << 20);
     QList<QFuture<QVector<Carried>>> m_deflating;
     // The packs made while the text is read, from the oldest unfinished on.
     QList<QFuture<std::shared_ptr<const RecordPack>>> m_packsMade;

@@ -644,8 +644,6 @@ void TestJobListFiles::readingInPartsMatchesWholeReading()
 void TestJobListFiles::packedReadingMatchesPlainReading_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<qint64>("keptAsRead"); // bytes of file records kept as read; -1: as the queue keeps them
-    QTest::addColumn<QString>("deflated");  // of the file records: none, some or all
     const Job video = record(QStringLiteral("J1_01_video"), WAITING, ffmpegCall());
     const Job mux = record(QStringLiteral("J1_02_muxing"), WAITING, QStringLiteral("mkvmerge -o a.mkv b.264"));
     Job other = record(QStringLiteral("J2_01_video"), FINISHED, ffmpegCall());
@@ -653,19 +651,14 @@ void TestJobListFiles::packedReadingMatchesPlainReading_data()
     other.setOutput(QStringLiteral("/out/Ürlaub **:::** 夏.mkv"));
     const Job otherMux = record(QStringLiteral("J2_02_muxing"), FINISHED, QStringLiteral("mkvmerge -o c.mkv d.264"));
     const Job unknownTool = record(QStringLiteral("J1_03_video"), WAITING, QStringLiteral("notatool -i x"));
-    QTest::newRow("each job's records together")
-        << listBytes({video, mux, other, otherMux}) << qint64(-1) << QStringLiteral("none");
+    QTest::newRow("each job's records together") << listBytes({video, mux, other, otherMux});
     // The first job's pack is taken apart again for its later record.
-    QTest::newRow("two jobs' records between each other")
-        << listBytes({video, other, mux, otherMux}) << qint64(-1) << QStringLiteral("none");
-    QTest::newRow("a job's records out of id order")
-        << listBytes({mux, video, otherMux, other}) << qint64(-1) << QStringLiteral("none");
+    QTest::newRow("two jobs' records between each other") << listBytes({video, other, mux, otherMux});
+    QTest::newRow("a job's records out of id order") << listBytes({mux, video, otherMux, other});
     // Its first records were packed when a record refuses the whole job.
-    QTest::newRow("a packed job refused by a later record")
-        << listBytes({video, mux, other, unknownTool, otherMux}) << qint64(-1) << QStringLiteral("none");
+    QTest::newRow("a packed job refused by a later record") << listBytes({video, mux, other, unknownTool, otherMux});
     QTest::newRow("damage between two jobs")
-        << listBytes({video, mux}) + "**:::**%%zz :*: broken**:::**" + listBytes({other, otherMux}).mid(3)
-        << qint64(-1) << QStringLiteral("none");
+        << listBytes({video, mux}) + "**:::**%%zz :*: broken**:::**" + listBytes({other, otherMux}).mid(3);
     // More jobs than go into one batch of carried texts, one carried twice
     // (the later one counts).
     QList<Job> many;
@@ -677,21 +670,7 @@ void TestJobListFiles::packedReadingMatchesPlainReading_data()
                    + "**:::**" + AnalysedInputs::carrierRecord(parent, QStringLiteral("[%1]").arg(number)).toUtf8();
     }
     carried += "**:::**" + JobListText::writtenFilesRecord(QStringLiteral("M3"), QStringLiteral("[\"again\"]")).toUtf8();
-    QTest::newRow("jobs with carried records") << listBytes(many) + carried << qint64(-1) << QStringLiteral("none");
-    // File records long enough to be deflated: some kept as read, the rest
-    // deflated once those have taken up what may be kept so.
-    QByteArray longRecords;
-    for (int number = 1; number <= 70; ++number) {
-        const QString parent = QStringLiteral("M%1").arg(number);
-        const QString files = QStringLiteral("[\"/films/%1 Ü %2\"]").arg(number).arg(QString(700, QLatin1Char('x')));
-        longRecords += "**:::**" + JobListText::writtenFilesRecord(parent, files).toUtf8();
-    }
-    QTest::newRow("long file records, all kept as read")
-        << listBytes(many) + longRecords << qint64(-1) << QStringLiteral("none");
-    QTest::newRow("long file records, some kept as read")
-        << listBytes(many) + longRecords << qint64(20000) << QStringLiteral("some");
-    QTest::newRow("long file records, none kept as read")
-        << listBytes(many) + longRecords << qint64(0) << QStringLiteral("all");
+    QTest::newRow("jobs with carried records") << listBytes(many) + carried;
 }
 
 void TestJobListFiles::packedReadingMatchesPlainReading()
@@ -699,16 +678,12 @@ void TestJobListFiles::packedReadingMatchesPlainReading()
     // A queue's reader keeps each job's records deflated while the list
     // comes in: what it gives is what plain reading gives.
     QFETCH(QByteArray, bytes);
-    QFETCH(qint64, keptAsRead);
-    QFETCH(QString, deflated);
     const QString text = QString::fromUtf8(bytes.mid(byteOrderMark.size()));
     const QSet<QString> tools = JobListText::knownToolNames({});
     MessageRecorder messages;
     const JobListText::Parsed plain = JobListText::parse(text, tools);
     JobListText::Reader reader(tools);
     reader.setPacking(true);
-    if (keptAsRead >= 0)
-        reader.setFileRecordsKeptAsRead(keptAsRead);
     // In parts that cut records, as the queue reads a file.
     for (int at = 0; at < text.size(); at += 97) {
         reader.append(text.mid(at, 97));
@@ -729,17 +704,8 @@ void TestJobListFiles::packedReadingMatchesPlainReading()
         QCOMPARE(packed.jobs.at(job).first().id, plain.jobs.at(job).first().id);
     }
     QCOMPARE(packed.writtenFiles.keys().size(), plain.writtenFiles.keys().size());
-    int deflatedRecords = 0;
-    for (const QString &parent : plain.writtenFiles.keys()) {
+    for (const QString &parent : plain.writtenFiles.keys())
         QCOMPARE(packed.writtenFiles.value(parent), plain.writtenFiles.value(parent));
-        deflatedRecords += packed.writtenFiles.item(parent).isDeflated ? 1 : 0;
-    }
-    if (deflated == QLatin1String("none"))
-        QCOMPARE(deflatedRecords, 0);
-    else if (deflated == QLatin1String("all"))
-        QCOMPARE(deflatedRecords, plain.writtenFiles.keys().size());
-    else
-        QVERIFY(deflatedRecords > 0 && deflatedRecords < plain.writtenFiles.keys().size());
     QCOMPARE(packed.analysedInputs.keys().size(), plain.analysedInputs.keys().size());
     for (const QString &parent : plain.analysedInputs.keys())
         QCOMPARE(packed.analysedInputs.value(parent), plain.analysedInputs.value(parent));
