@@ -30,6 +30,20 @@ namespace {
 
 thread_local ResolvedFolders *currentResolvedFolders = nullptr;
 
+// QDir(folder).filePath(name) without making a QDir: a restored list
+// resolves the paths of every record of its jobs.
+QString filePathIn(const QString &folder, const QString &name)
+{
+    if (QDir::isAbsolutePath(name))
+        return name;
+    QString base = folder.isEmpty() ? QStringLiteral(".") : folder;
+    if (base.size() > 1 && base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    if (name.isEmpty())
+        return base;
+    return base.endsWith(QLatin1Char('/')) ? base + name : base + QLatin1Char('/') + name;
+}
+
 QString resolvedFolder(QString folder)
 {
     ResolvedFolders *known = ResolvedFolders::current();
@@ -48,7 +62,7 @@ QString resolvedFolder(QString folder)
     if (canonical.isEmpty())
         canonical = folder;
     for (const QString &part : qAsConst(missing))
-        canonical = QDir(canonical).filePath(part);
+        canonical = filePathIn(canonical, part);
     if (known)
         known->folders.insert(asked, canonical);
     return canonical;
@@ -128,7 +142,7 @@ QString resolvedPath(const QString &path)
         name = info.fileName();
     }
     const QString canonical = resolvedFolder(folder);
-    const QString resolved = name.isEmpty() ? canonical : QDir(canonical).filePath(name);
+    const QString resolved = name.isEmpty() ? canonical : filePathIn(canonical, name);
     if (known)
         known->paths.insert(path, resolved);
     return resolved;
@@ -363,8 +377,19 @@ QStringList filesSpecialStepReads(const Job &record)
     return file.isEmpty() ? QStringList() : QStringList{file};
 }
 
-QStringList filesNamedForReading(const Job &record)
+QStringList filesNamedForReading(const Job &record, CommandInputs *known)
 {
+    const auto inputsOf = [known](const QString &command) {
+        const auto it = known ? known->constFind(command) : CommandInputs::const_iterator();
+        if (known && it != known->cend())
+            return it.value();
+        const QStringList arguments = CommandText::splitArguments(command);
+        const QStringList inputs =
+            arguments.isEmpty() ? QStringList() : ToolArguments::read(arguments.first(), arguments.mid(1)).inputs;
+        if (known)
+            known->insert(command, inputs);
+        return inputs;
+    };
     QStringList files;
     QSet<QString> named;
     for (const QString &file : filesSpecialStepReads(record)) {
@@ -376,10 +401,7 @@ QStringList filesNamedForReading(const Job &record)
     for (const QString &piece : CommandText::splitOutsideQuotes(record.call(), CommandText::listSeparator())) {
         for (const QString &part : CommandText::splitOutsideQuotes(piece, QStringLiteral(":_*_:"))) {
             for (const QString &command : CommandText::splitOutsideQuotes(part, CommandText::chainSeparator())) {
-                const QStringList arguments = CommandText::splitArguments(command.trimmed());
-                if (arguments.isEmpty())
-                    continue;
-                for (const QString &path : ToolArguments::read(arguments.first(), arguments.mid(1)).inputs) {
+                for (const QString &path : inputsOf(command.trimmed())) {
                     const QString file = unquotePath(path);
                     // A chain's commands name one file again and again;
                     // each is resolved once.
