@@ -24,11 +24,37 @@
 #include <QSaveFile>
 #include <QSet>
 
+namespace {
+
+// QDir::isAbsolutePath, at once for the paths the records name: a path from
+// the root needs no QFileInfo to tell (only a resource path, with its ":",
+// does).
+bool isAbsolutePath(const QString &path)
+{
+    return path.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(path);
+}
+
+} // namespace
+
 namespace JobFiles {
 
 namespace {
 
 thread_local ResolvedFolders *currentResolvedFolders = nullptr;
+
+// QDir(folder).filePath(name) without making a QDir: a restored list
+// resolves the paths of every record of its jobs.
+QString filePathIn(const QString &folder, const QString &name)
+{
+    if (isAbsolutePath(name))
+        return name;
+    QString base = folder.isEmpty() ? QStringLiteral(".") : folder;
+    if (base.size() > 1 && base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    if (name.isEmpty())
+        return base;
+    return base.endsWith(QLatin1Char('/')) ? base + name : base + QLatin1Char('/') + name;
+}
 
 QString resolvedFolder(QString folder)
 {
@@ -48,7 +74,7 @@ QString resolvedFolder(QString folder)
     if (canonical.isEmpty())
         canonical = folder;
     for (const QString &part : qAsConst(missing))
-        canonical = QDir(canonical).filePath(part);
+        canonical = filePathIn(canonical, part);
     if (known)
         known->folders.insert(asked, canonical);
     return canonical;
@@ -116,7 +142,7 @@ QString resolvedPath(const QString &path)
 {
     // Only an absolute one is kept: a relative one depends on the working
     // folder as well.
-    ResolvedFolders *known = QDir::isAbsolutePath(path) ? ResolvedFolders::current() : nullptr;
+    ResolvedFolders *known = isAbsolutePath(path) ? ResolvedFolders::current() : nullptr;
     const auto it = known ? known->paths.constFind(path) : QHash<QString, QString>::const_iterator();
     if (known && it != known->paths.cend())
         return it.value();
@@ -128,7 +154,7 @@ QString resolvedPath(const QString &path)
         name = info.fileName();
     }
     const QString canonical = resolvedFolder(folder);
-    const QString resolved = name.isEmpty() ? canonical : QDir(canonical).filePath(name);
+    const QString resolved = name.isEmpty() ? canonical : filePathIn(canonical, name);
     if (known)
         known->paths.insert(path, resolved);
     return resolved;
@@ -171,7 +197,7 @@ Folders Folders::of(const QList<Job> &records)
             return;
         seen[temp].insert(text);
         const QString path = unquotePath(text.trimmed());
-        if (path.isEmpty() || QDir::isRelativePath(path))
+        if (path.isEmpty() || !isAbsolutePath(path))
             return;
         // An existing folder resolved whole, a missing one beneath the
         // nearest that exists.
@@ -217,7 +243,7 @@ QStringList filesOfFinishedStepsThatGo(const QList<Job> &records)
 {
     QStringList files;
     const auto add = [&files](const QString &path) {
-        if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        if (path.isEmpty() || !isAbsolutePath(path))
             return;
         const QString resolved = resolvedPath(path);
         if (!files.contains(resolved))
@@ -238,7 +264,7 @@ QStringList filesOfFinishedStepsThatGo(const QList<Job> &records)
             stripEntryPrefixes(to);
             from = unquotePath(from);
             to = unquotePath(to);
-            if (!from.isEmpty() && !to.isEmpty() && QDir::isAbsolutePath(from) && QDir::isAbsolutePath(to))
+            if (!from.isEmpty() && !to.isEmpty() && isAbsolutePath(from) && isAbsolutePath(to))
                 renames << qMakePair(resolvedPath(from), resolvedPath(to));
         }
     }
@@ -274,7 +300,7 @@ QString carriedDataFile(const Job &record)
     if (!content.startsWith(carriedContentMarker()))
         return QString();
     const QString path = unquotePath(content.mid(carriedContentMarker().size()));
-    return QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QString();
+    return isAbsolutePath(path) ? QDir::cleanPath(path) : QString();
 }
 
 QStringList carriedDataFiles(const QList<Job> &records)
@@ -327,7 +353,7 @@ QStringList filesNamedForWriting(const QStringList &commands)
         if (arguments.isEmpty())
             continue;
         for (const QString &path : ToolArguments::read(arguments.first(), arguments.mid(1)).written) {
-            if (QDir::isAbsolutePath(path) && !files.contains(path))
+            if (isAbsolutePath(path) && !files.contains(path))
                 files << path;
         }
     }
@@ -342,7 +368,7 @@ QStringList toolCompanions(const QStringList &commands)
         if (arguments.isEmpty())
             continue;
         for (const QString &path : ToolArguments::read(arguments.first(), arguments.mid(1)).companions) {
-            if (QDir::isAbsolutePath(path) && !files.contains(path))
+            if (isAbsolutePath(path) && !files.contains(path))
                 files << path;
         }
     }
@@ -363,12 +389,23 @@ QStringList filesSpecialStepReads(const Job &record)
     return file.isEmpty() ? QStringList() : QStringList{file};
 }
 
-QStringList filesNamedForReading(const Job &record)
+QStringList filesNamedForReading(const Job &record, CommandInputs *known)
 {
+    const auto inputsOf = [known](const QString &command) {
+        const auto it = known ? known->constFind(command) : CommandInputs::const_iterator();
+        if (known && it != known->cend())
+            return it.value();
+        const QStringList arguments = CommandText::splitArguments(command);
+        const QStringList inputs =
+            arguments.isEmpty() ? QStringList() : ToolArguments::read(arguments.first(), arguments.mid(1)).inputs;
+        if (known)
+            known->insert(command, inputs);
+        return inputs;
+    };
     QStringList files;
     QSet<QString> named;
     for (const QString &file : filesSpecialStepReads(record)) {
-        if (QDir::isAbsolutePath(file))
+        if (isAbsolutePath(file))
             files << resolvedPath(file);
     }
     // Every piece of the call that is a tool's: the special steps' pieces
@@ -376,14 +413,11 @@ QStringList filesNamedForReading(const Job &record)
     for (const QString &piece : CommandText::splitOutsideQuotes(record.call(), CommandText::listSeparator())) {
         for (const QString &part : CommandText::splitOutsideQuotes(piece, QStringLiteral(":_*_:"))) {
             for (const QString &command : CommandText::splitOutsideQuotes(part, CommandText::chainSeparator())) {
-                const QStringList arguments = CommandText::splitArguments(command.trimmed());
-                if (arguments.isEmpty())
-                    continue;
-                for (const QString &path : ToolArguments::read(arguments.first(), arguments.mid(1)).inputs) {
+                for (const QString &path : inputsOf(command.trimmed())) {
                     const QString file = unquotePath(path);
                     // A chain's commands name one file again and again;
                     // each is resolved once.
-                    if (!QDir::isAbsolutePath(file) || named.contains(file))
+                    if (!isAbsolutePath(file) || named.contains(file))
                         continue;
                     named.insert(file);
                     const QString resolved = resolvedPath(file);
@@ -415,7 +449,7 @@ QStringList filesWrittenBy(const Job &record)
         path = path.trimmed();
         stripEntryPrefixes(path);
         const QString file = unquotePath(path);
-        if (QDir::isAbsolutePath(file) && !files.contains(file))
+        if (isAbsolutePath(file) && !files.contains(file))
             files << file;
     };
     // The special steps' pieces: "<file> ### <content>", "<target> ###
@@ -727,7 +761,7 @@ QStringList JobFileRecord::unfinishedFiles() const
 
 bool JobFileRecord::noteCreating(const QString &subJobId, const QString &path, qint64 sinceMs, bool rewritten)
 {
-    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+    if (path.isEmpty() || !isAbsolutePath(path))
         return false;
     const QString resolved = JobFiles::resolvedPath(path);
     const int at = indexOf(resolved);
@@ -1252,7 +1286,7 @@ JobFileRecord JobFileRecord::fromText(const QString &text, QStringList *unproven
         const QString path = file.value(QStringLiteral("path")).toString();
         bool sinceRead = false;
         entry.sinceMs = file.value(QStringLiteral("since")).toString().toLongLong(&sinceRead);
-        if (entry.subJobId.isEmpty() || path.isEmpty() || !QDir::isAbsolutePath(path) || !sinceRead
+        if (entry.subJobId.isEmpty() || path.isEmpty() || !isAbsolutePath(path) || !sinceRead
             || entry.sinceMs <= 0 || holdsControlCharacter(path))
             continue;
         entry.path = QDir::cleanPath(path);

@@ -129,8 +129,9 @@ QStringList JobListRestore::readsOutsideFolders(const QList<Job> &records)
 {
     const JobFiles::Folders folders = JobFiles::Folders::of(records);
     QStringList files;
+    JobFiles::CommandInputs known;
     for (const Job &record : records) {
-        for (const QString &file : JobFiles::filesNamedForReading(record)) {
+        for (const QString &file : JobFiles::filesNamedForReading(record, &known)) {
             if (!folders.contain(file) && !files.contains(file))
                 files << file;
         }

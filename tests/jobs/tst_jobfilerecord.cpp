@@ -133,6 +133,7 @@ private slots:
     void savedQueueCarriesTheRecordReadableAsBefore();
     void foldersLookedAtOnceResolveAsEachLook_data();
     void foldersLookedAtOnceResolveAsEachLook();
+    void missingPathsBeneathTheRootResolveAsWritten();
     void claimReadFromAListProvesOnlyWhatItsSealSays_data();
     void claimReadFromAListProvesOnlyWhatItsSealSays();
     void dataFileGoesWithItsJob_data();
@@ -956,6 +957,22 @@ void TestJobFileRecord::restoredListNeverDeletesWhatACallNames()
 // the answers are those each look gives (links in the folders above
 // resolved, missing folders beneath a link as written), and once the job is
 // in, a folder linked elsewhere is looked at anew.
+// The root's own entries are joined to it without a doubled separator,
+// whether the folders are looked at once or each time.
+void TestJobFileRecord::missingPathsBeneathTheRootResolveAsWritten()
+{
+    const QString missing = QStringLiteral("/vidrax-missing-%1").arg(QCoreApplication::applicationPid());
+    QVERIFY(!QFileInfo::exists(missing));
+    const QStringList paths{missing, missing + QStringLiteral("/deeper/a.mkv")};
+    for (const QString &path : paths)
+        QCOMPARE(JobFiles::resolvedPath(path), path);
+    const JobFiles::ResolvedFolders once;
+    for (int look = 0; look < 2; ++look) {
+        for (const QString &path : paths)
+            QCOMPARE(JobFiles::resolvedPath(path), path);
+    }
+}
+
 void TestJobFileRecord::foldersLookedAtOnceResolveAsEachLook_data()
 {
     QTest::addColumn<QString>("path");     // beneath the root; "link" points at "real"

@@ -27,6 +27,8 @@ private slots:
     void restoredJobKeepsOrResetsItsState();
     void jobThatCantProveItsReadsWaitsForTheUser_data();
     void jobThatCantProveItsReadsWaitsForTheUser();
+    void readsOutsideFoldersNameEachFileOnce_data();
+    void readsOutsideFoldersNameEachFileOnce();
     void keptTextIsTheReadOneWhereNothingChanged_data();
     void keptTextIsTheReadOneWhereNothingChanged();
 
@@ -174,6 +176,57 @@ void TestJobListRestore::jobThatCantProveItsReadsWaitsForTheUser()
     // The row says why it waits; the release finds it by those words.
     QCOMPARE(records.first().state(), POSTPONED);
     QCOMPARE(records.first().progress(), QStringLiteral("0 ### ") + reason);
+}
+
+void TestJobListRestore::readsOutsideFoldersNameEachFileOnce_data()
+{
+    // Calls of one job's steps: "<A>" and "<B>" stand for files outside its
+    // folders, "<T>" for its temporary folder.
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QStringList>("reads");
+    const QString audio = QStringLiteral("ffmpeg -y -i <A> -vn -acodec copy <T>/a.mka");
+    QTest::newRow("a step's call repeated by a later step")
+        << QStringList{audio, QStringLiteral("mkvmerge -o <T>/v.mkv <T>/a.mka"), audio} << QStringList{"<A>"};
+    QTest::newRow("the same tool reading another file later")
+        << QStringList{audio, QStringLiteral("ffmpeg -y -i <B> -vn -acodec copy <T>/b.mka")}
+        << QStringList{"<A>", "<B>"};
+    QTest::newRow("a repeated command in a chain and alone")
+        << QStringList{QStringLiteral("ffmpeg -y -i <B> -f wav - | ffmpeg -y -i - <T>/b.flac"),
+                       QStringLiteral("ffmpeg -y -i <B> -f wav -"), audio}
+        << QStringList{"<B>", "<A>"};
+}
+
+void TestJobListRestore::readsOutsideFoldersNameEachFileOnce()
+{
+    // Read once for the whole job, each command's inputs as reading each
+    // step alone finds them.
+    QFETCH(QStringList, calls);
+    QFETCH(QStringList, reads);
+    const QString a = m_root->filePath(QStringLiteral("films/day one.mkv"));
+    const QString b = m_root->filePath(QStringLiteral("films/day two.mkv"));
+    const auto filled = [this, &a, &b](QString text) {
+        return text.replace(QStringLiteral("<A>"), CommandText::quote(a))
+            .replace(QStringLiteral("<B>"), CommandText::quote(b))
+            .replace(QStringLiteral("<T>"), m_temp);
+    };
+    QList<Job> records;
+    for (int i = 0; i < calls.size(); ++i)
+        records << record(QStringLiteral("J1_%1_audio").arg(i + 1, 2, 10, QLatin1Char('0')), WAITING,
+                          filled(calls.at(i)));
+    QStringList expected;
+    for (const QString &read : qAsConst(reads))
+        expected << (read == QLatin1String("<A>") ? a : b);
+    QCOMPARE(JobListRestore::readsOutsideFolders(records), expected);
+    // Each step read on its own names the same files.
+    const JobFiles::Folders folders = JobFiles::Folders::of(records);
+    QStringList alone;
+    for (const Job &step : qAsConst(records)) {
+        for (const QString &file : JobFiles::filesNamedForReading(step)) {
+            if (!folders.contain(file) && !alone.contains(file))
+                alone << file;
+        }
+    }
+    QCOMPARE(alone, expected);
 }
 
 void TestJobListRestore::keptTextIsTheReadOneWhereNothingChanged_data()
