@@ -215,9 +215,11 @@ void VdxJobManagerTab::updateJob(Job *job)
     // copy. A restored list sends each of its thousands of records while its
     // rows are only being filled in; those are read where they stand.
     QTreeWidgetItem *const shownRow = index >= 0 ? ui->jobTreeWidget->topLevelItem(index) : waitingRow(parentID);
+    // Read once for a new row: every job of a long list comes here.
+    const bool replacesSameOutput =
+        !shownRow && index == -1 && fieldBool(QStringLiteral("deleteOldWithSameOutput"));
     const bool onlyFigures = m_loadingJobs
-                             && (shownRow ? m_rowsWithoutSubJobs.contains(shownRow)
-                                          : index == -1 && !fieldBool(QStringLiteral("deleteOldWithSameOutput")));
+                             && (shownRow ? m_rowsWithoutSubJobs.contains(shownRow) : index == -1 && !replacesSameOutput);
     std::optional<Job> copy;
     if (!onlyFigures)
         copy = *job;
@@ -268,7 +270,7 @@ void VdxJobManagerTab::updateJob(Job *job)
     if (readInPlace)
         showCallText(shownRow, record, QStringView(progress).mid(cut + separator.size()));
     else
-        parent = parentRow(record, index, parentID, message, created);
+        parent = parentRow(record, index, parentID, message, replacesSameOutput, created);
     if (!parent) {
         sendMessage(ERROR, MessageText(tr("Found no parent with id: %1!")).arg(parentID));
         return;
@@ -358,12 +360,12 @@ void VdxJobManagerTab::showSubJobRows(QTreeWidgetItem *row)
 }
 
 QTreeWidgetItem *VdxJobManagerTab::parentRow(const Job &job, int &index, const QString &parentID,
-                                             QString &message, bool &created)
+                                             QString &message, bool replacesSameOutput, bool &created)
 {
     QTreeWidget *tree = ui->jobTreeWidget;
     QTreeWidgetItem *row = index >= 0 ? tree->topLevelItem(index) : waitingRow(parentID);
     if (index == -1 && !row) {
-        if (fieldBool(QStringLiteral("deleteOldWithSameOutput")))
+        if (replacesSameOutput)
             removeJobsWithOutput(job.output());
         row = createParentRow(parentID, message);
         index = parentRowIndex(parentID);

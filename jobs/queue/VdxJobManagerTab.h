@@ -154,8 +154,9 @@ private:
 
     // rows
     int parentRowIndex(const QString &parentID) const;
+    // replacesSameOutput: a new row first removes the rows of its output.
     QTreeWidgetItem *parentRow(const Job &job, int &index, const QString &parentID, QString &message,
-                               bool &created);
+                               bool replacesSameOutput, bool &created);
     QTreeWidgetItem *createParentRow(const QString &parentID, const QString &message);
     // A parent row made during a load that has not joined the tree yet.
     QTreeWidgetItem *waitingRow(const QString &parentID) const;
