@@ -413,20 +413,25 @@ void JobStore::pack(const QString &parentId)
 
 void JobStore::packLater(const QString &parentId)
 {
-    LaterPack later;
-    later.ids = subJobIds(parentId);
-    if (later.ids.isEmpty())
+    if (parentId.isEmpty() || !m_recordsOfParent.contains(parentId))
         return;
+    // Read where they stand: most jobs of a long list are too short to pack,
+    // and only their size is needed.
     qsizetype size = 0;
-    for (const QString &id : qAsConst(later.ids)) {
-        const Entry &entry = m_entries.at(id);
-        if (entry.record || entry.pack)
-            return pack(parentId);
-        later.texts << entry.text;
+    bool asTexts = true;
+    forEachOf(parentId, [&size, &asTexts](const QString &, const Entry &entry) {
+        asTexts = asTexts && !entry.record && !entry.pack;
         size += entry.text.size();
-    }
+    });
+    if (!asTexts)
+        return pack(parentId);
     if (!RecordPack::worthPacking(size))
         return void(makePieces(parentId));
+    LaterPack later;
+    forEachOf(parentId, [&later](const QString &id, const Entry &entry) {
+        later.ids << id;
+        later.texts << entry.text;
+    });
     later.pack = RecordPack::makeLater(later.texts, JobListText::outputOfKeptText(later.texts.first()));
     m_laterPacks << later;
 }
