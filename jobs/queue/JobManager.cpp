@@ -300,6 +300,8 @@ constexpr int readAheadJobs = 48;
 constexpr int readAheadShortJobs = 512;
 // Short jobs made ahead together (readAheadTogether).
 constexpr int shortJobsTogether = 16;
+// Jobs taken in whose leftovers are freed together.
+constexpr std::size_t aheadsFreedTogether = 256;
 
 // Futures let go of per turn of the event loop once a list is in.
 constexpr int releaseSlice = 4096;
@@ -1601,6 +1603,16 @@ bool JobManager::loadStep(int budget)
         return false;
     if (!load.grouped && !groupList(load, timed, first))
         return false;
+    // What is left of the jobs once they are in (thousands of records'
+    // texts in a long list) is freed on the packs' threads, a few hundred
+    // jobs together: a task of its own for each cost more to start than its
+    // freeing, and a load in one step must not hold a long list twice.
+    std::vector<std::shared_ptr<ListLoad::Ahead>> taken;
+    const auto letGo = [&taken] {
+        if (!taken.empty())
+            RecordPack::run([gone = std::exchange(taken, {})]() mutable { gone.clear(); });
+    };
+    const auto freed = qScopeGuard(letGo);
     while (budget > 0 && load.nextJob < load.jobs.size() && hasTimeLeft(clock, timed)) {
         // Its folders are looked at once while it is taken in.
         const JobFiles::ResolvedFolders resolvedOnce;
@@ -1643,12 +1655,11 @@ bool JobManager::loadStep(int budget)
         const bool madeBefore = load.ahead.contains(load.nextJob);
         if (madeBefore && packed(load.nextJob))
             --load.packedAhead;
-        std::shared_ptr<ListLoad::Ahead> taken = madeBefore ? load.ahead.take(load.nextJob).result()
-                                                            : load.madeNow(load.nextJob, mayDecide(load.nextJob));
-        // What is left of it once the job is in (thousands of records'
-        // texts in a long list) is freed on the packs' threads.
-        const auto freed = qScopeGuard([&taken] { RecordPack::run([gone = std::move(taken)]() mutable { gone.reset(); }); });
-        ListLoad::Ahead &ahead = *taken;
+        if (taken.size() >= aheadsFreedTogether)
+            letGo();
+        taken.push_back(madeBefore ? load.ahead.take(load.nextJob).result()
+                                   : load.madeNow(load.nextJob, mayDecide(load.nextJob)));
+        ListLoad::Ahead &ahead = *taken.back();
         const QVector<JobListText::ParsedRecord> texts = std::move(load.jobs[load.nextJob]);
         load.jobs[load.nextJob] = QVector<JobListText::ParsedRecord>();
         const std::shared_ptr<const RecordPack> pack = load.parsed.packOf(load.nextJob);

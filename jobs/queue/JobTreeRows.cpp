@@ -367,9 +367,8 @@ QTreeWidgetItem *VdxJobManagerTab::parentRow(const Job &job, int &index, const Q
     if (index == -1 && !row) {
         if (replacesSameOutput)
             removeJobsWithOutput(job.output());
-        row = createParentRow(parentID, message);
+        row = createParentRow(parentID, message, job.output());
         index = parentRowIndex(parentID);
-        setCellText(row, OutputColumn, job.output());
         created = true;
         return row;
     }
@@ -381,9 +380,13 @@ QTreeWidgetItem *VdxJobManagerTab::parentRow(const Job &job, int &index, const Q
     return row;
 }
 
-QTreeWidgetItem *VdxJobManagerTab::createParentRow(const QString &parentID, const QString &message)
+QTreeWidgetItem *VdxJobManagerTab::createParentRow(const QString &parentID, const QString &message,
+                                                   const QString &output)
 {
     QTreeWidgetItem *row = new ParentRow;
+    // The last column first: the row's cells are sized once, not once per
+    // column, for each of a long list's rows.
+    setCellText(row, OutputColumn, output);
     row->setText(IdColumn, parentID);
     row->setText(ProgressColumn, QStringLiteral("0%"));
     row->setText(StateColumn, tr("WAITING"));

@@ -157,7 +157,7 @@ private:
     // replacesSameOutput: a new row first removes the rows of its output.
     QTreeWidgetItem *parentRow(const Job &job, int &index, const QString &parentID, QString &message,
                                bool replacesSameOutput, bool &created);
-    QTreeWidgetItem *createParentRow(const QString &parentID, const QString &message);
+    QTreeWidgetItem *createParentRow(const QString &parentID, const QString &message, const QString &output);
     // A parent row made during a load that has not joined the tree yet.
     QTreeWidgetItem *waitingRow(const QString &parentID) const;
     void showWaitingRows();
