@@ -423,6 +423,7 @@ void JobManager::connectToTab(QObject *tab)
     checkedConnect(this, SIGNAL(startEndFor(QString, QString, QString)), tab,
                    SLOT(startEndFor(QString, QString, QString)));
     checkedConnect(this, SIGNAL(loadingJobs(bool)), tab, SLOT(setLoadingJobs(bool)));
+    checkedConnect(this, SIGNAL(rowTextToShare(QString)), tab, SLOT(shareRowText(QString)));
     checkedConnect(tab, SIGNAL(rowsJoined()), this, SLOT(yieldLoad()));
     checkedConnect(tab, SIGNAL(start(QStringList)), this, SLOT(startJobs(QStringList)));
     checkedConnect(tab, SIGNAL(stop(QStringList)), this, SLOT(stopJobs(QStringList)));
@@ -1755,6 +1756,8 @@ bool JobManager::loadStep(int budget)
             for (Job &record : records)
                 JobListRestore::prepareLoadedRecord(record);
         }
+        if (held)
+            emit rowTextToShare(heldReason);
         for (int i = 0; i < records.size(); ++i)
             fileRecord(records[i], keptTexts.at(i));
         // Kept together, deflated, until one of them is needed: as read,

@@ -245,8 +245,11 @@ void VdxJobManagerTab::updateJob(Job *job)
     if (saysFinished)
         message = tr("finished");
     else if (twoParts) {
+        // A held job's reason, at length in each of a long list's rows, is
+        // held once where it was given to share.
+        const QStringView said = QStringView(progress).mid(cut + separator.size());
         if (!readInPlace)
-            message = progress.mid(cut + separator.size());
+            message = said == m_sharedRowText ? m_sharedRowText : said.toString();
     } else if (progress == QLatin1String("100%") || progress == QLatin1String("100"))
         message = tr("finished");
     else if (progress != QLatin1String("0%") && progress != QLatin1String("0") && progress != QLatin1String("-1"))
@@ -431,6 +434,11 @@ void VdxJobManagerTab::setLoadingJobs(bool loading)
         m_rowsShown.start();
     else
         showWaitingRows();
+}
+
+void VdxJobManagerTab::shareRowText(const QString &text)
+{
+    m_sharedRowText = text;
 }
 
 void VdxJobManagerTab::showWaitingRows()
