@@ -118,7 +118,28 @@ struct JobManager::ListLoad
         // Its words, said once it is taken in.
         QVector<CollectedMessages::Message> messages;
     };
-    QHash<int, QFuture<std::shared_ptr<Ahead>>> ahead;
+    // Jobs made ahead together on one thread, one future for all of them:
+    // a future each cost a short job's taking in as much as its filing.
+    struct Batch
+    {
+        std::vector<std::function<std::shared_ptr<Ahead>()>> works;
+        // Set on that thread; read once done is finished.
+        std::vector<std::shared_ptr<Ahead>> made;
+        void makeAll();
+    };
+    struct Slot
+    {
+        QFuture<void> done;
+        std::shared_ptr<Batch> batch;
+        std::size_t index = 0;
+        // What was made, taken out of its batch: whoever takes it frees it.
+        std::shared_ptr<Ahead> take()
+        {
+            done.waitForFinished();
+            return std::move(batch->made[index]);
+        }
+    };
+    QHash<int, Slot> ahead;
     // decide: the restored job's checks may be made ahead (no job of its id
     // is queued); otherwise they are made as it is taken in.
     void readAhead(int job, bool decide);
@@ -145,10 +166,23 @@ struct JobManager::ListLoad
     // and ends by itself: nothing waits for it.
 };
 
+void JobManager::ListLoad::Batch::makeAll()
+{
+    made.resize(works.size());
+    for (std::size_t i = 0; i < works.size(); ++i) {
+        made[i] = works[i]();
+        // Its copies of the job's texts go at once.
+        works[i] = nullptr;
+    }
+}
+
 void JobManager::ListLoad::readAhead(int job, bool decide)
 {
-    if (job < jobs.size() && !ahead.contains(job))
-        ahead.insert(job, RecordPack::run(work(job, decide)));
+    if (job >= jobs.size() || ahead.contains(job))
+        return;
+    auto batch = std::make_shared<Batch>();
+    batch->works.push_back(work(job, decide));
+    ahead.insert(job, Slot{RecordPack::run([batch] { batch->makeAll(); }), batch, 0});
 }
 
 void JobManager::ListLoad::readAheadTogether(const QVector<QPair<int, bool>> &batch)
@@ -158,32 +192,23 @@ void JobManager::ListLoad::readAheadTogether(const QVector<QPair<int, bool>> &ba
         return;
     }
     // Handed over whole: the task is copied on its way to its thread.
-    struct Together
-    {
-        std::vector<std::function<std::shared_ptr<Ahead>()>> works;
-        std::vector<QFutureInterface<std::shared_ptr<Ahead>>> promises;
-    };
-    auto together = std::make_shared<Together>();
-    together->works.reserve(batch.size());
-    together->promises.reserve(batch.size());
+    auto together = std::make_shared<Batch>();
+    together->works.reserve(std::size_t(batch.size()));
+    QVector<int> members;
     for (const QPair<int, bool> &job : batch) {
         if (job.first >= jobs.size() || ahead.contains(job.first))
             continue;
         together->works.push_back(work(job.first, job.second));
-        together->promises.emplace_back();
-        together->promises.back().reportStarted();
-        ahead.insert(job.first, together->promises.back().future());
+        members << job.first;
     }
-    RecordPack::run([together] {
+    if (members.isEmpty())
+        return;
+    const QFuture<void> done = RecordPack::run([together] {
         const JobFiles::ResolvedFolders resolvedOnce;
-        for (std::size_t i = 0; i < together->works.size(); ++i) {
-            const std::shared_ptr<Ahead> made = together->works[i]();
-            // Its copies of the job's texts go at once.
-            together->works[i] = nullptr;
-            together->promises[i].reportResult(made);
-            together->promises[i].reportFinished();
-        }
+        together->makeAll();
     });
+    for (int i = 0; i < members.size(); ++i)
+        ahead.insert(members.at(i), Slot{done, together, std::size_t(i)});
 }
 
 std::shared_ptr<JobManager::ListLoad::Ahead> JobManager::ListLoad::madeNow(int job, bool decide)
@@ -1647,10 +1672,10 @@ bool JobManager::loadStep(int budget)
             load.readAheadTogether(together);
         // From the event loop the step ends while the next job is still
         // being made, and the load goes on once it is.
-        const QFuture<std::shared_ptr<ListLoad::Ahead>> next = load.ahead.value(load.nextJob);
-        if (timed && load.ahead.contains(load.nextJob) && !next.isFinished()) {
+        const auto next = load.ahead.constFind(load.nextJob);
+        if (timed && next != load.ahead.cend() && !next->done.isFinished()) {
             m_loadWaits = true;
-            m_loadWatch->setFuture(QFuture<void>(next));
+            m_loadWatch->setFuture(next->done);
             return false;
         }
         const bool madeBefore = load.ahead.contains(load.nextJob);
@@ -1658,7 +1683,7 @@ bool JobManager::loadStep(int budget)
             --load.packedAhead;
         if (taken.size() >= aheadsFreedTogether)
             letGo();
-        taken.push_back(madeBefore ? load.ahead.take(load.nextJob).result()
+        taken.push_back(madeBefore ? load.ahead.take(load.nextJob).take()
                                    : load.madeNow(load.nextJob, mayDecide(load.nextJob)));
         ListLoad::Ahead &ahead = *taken.back();
         const QVector<JobListText::ParsedRecord> texts = std::move(load.jobs[load.nextJob]);
