@@ -1804,6 +1804,11 @@ bool JobManager::loadStep(int budget)
         for (int i = 0; i < records.size() && start.isEmpty(); ++i)
             start = records.at(i).startTime();
         emit startEndFor(parentId, start, records.last().endTime());
+        // Texts as the reader made them here go here with the list's own
+        // references to them: freed on the packs' threads, each waits for
+        // this thread's heap.
+        if (!ahead.texts.isEmpty() && ahead.texts.first().constData() == texts.first().text.constData())
+            ahead.texts = QVector<QByteArray>();
         budget -= fileCost * records.size();
     }
     if (load.nextJob < load.jobs.size())
