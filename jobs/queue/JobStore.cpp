@@ -124,10 +124,11 @@ JobStore::Entry &JobStore::entryFor(const QString &id)
     const auto [entry, added] = m_entries.try_emplace(id);
     if (added) {
         const QString parentId = Job::parentIdOf(id);
-        ++m_recordsOfParent[parentId];
-        // Its job's pieces lack it; and where it comes between two records
-        // of another job, that job's records no longer stand together.
-        dropPieces(parentId);
+        // Its job's pieces lack it (a job new here has none); and where it
+        // comes between two records of another job, that job's records no
+        // longer stand together.
+        if (++m_recordsOfParent[parentId] > 1)
+            dropPieces(parentId);
         m_changedJobs.insert(parentId);
         if (entry != m_entries.begin() && std::next(entry) != m_entries.end()) {
             const auto before = std::prev(entry);
