@@ -118,7 +118,28 @@ struct JobManager::ListLoad
         // Its words, said once it is taken in.
         QVector<CollectedMessages::Message> messages;
     };
-    QHash<int, QFuture<std::shared_ptr<Ahead>>> ahead;
+    // Jobs made ahead together on one thread, one future for all of them:
+    // a future each cost a short job's taking in as much as its filing.
+    struct Batch
+    {
+        std::vector<std::function<std::shared_ptr<Ahead>()>> works;
+        // Set on that thread; read once done is finished.
+        std::vector<std::shared_ptr<Ahead>> made;
+        void makeAll();
+    };
+    struct Slot
+    {
+        QFuture<void> done;
+        std::shared_ptr<Batch> batch;
+        std::size_t index = 0;
+        // What was made, taken out of its batch: whoever takes it frees it.
+        std::shared_ptr<Ahead> take()
+        {
+            done.waitForFinished();
+            return std::move(batch->made[index]);
+        }
+    };
+    QHash<int, Slot> ahead;
     // decide: the restored job's checks may be made ahead (no job of its id
     // is queued); otherwise they are made as it is taken in.
     void readAhead(int job, bool decide);
@@ -145,10 +166,23 @@ struct JobManager::ListLoad
     // and ends by itself: nothing waits for it.
 };
 
+void JobManager::ListLoad::Batch::makeAll()
+{
+    made.resize(works.size());
+    for (std::size_t i = 0; i < works.size(); ++i) {
+        made[i] = works[i]();
+        // Its copies of the job's texts go at once.
+        works[i] = nullptr;
+    }
+}
+
 void JobManager::ListLoad::readAhead(int job, bool decide)
 {
-    if (job < jobs.size() && !ahead.contains(job))
-        ahead.insert(job, RecordPack::run(work(job, decide)));
+    if (job >= jobs.size() || ahead.contains(job))
+        return;
+    auto batch = std::make_shared<Batch>();
+    batch->works.push_back(work(job, decide));
+    ahead.insert(job, Slot{RecordPack::run([batch] { batch->makeAll(); }), batch, 0});
 }
 
 void JobManager::ListLoad::readAheadTogether(const QVector<QPair<int, bool>> &batch)
@@ -158,32 +192,23 @@ void JobManager::ListLoad::readAheadTogether(const QVector<QPair<int, bool>> &ba
         return;
     }
     // Handed over whole: the task is copied on its way to its thread.
-    struct Together
-    {
-        std::vector<std::function<std::shared_ptr<Ahead>()>> works;
-        std::vector<QFutureInterface<std::shared_ptr<Ahead>>> promises;
-    };
-    auto together = std::make_shared<Together>();
-    together->works.reserve(batch.size());
-    together->promises.reserve(batch.size());
+    auto together = std::make_shared<Batch>();
+    together->works.reserve(std::size_t(batch.size()));
+    QVector<int> members;
     for (const QPair<int, bool> &job : batch) {
         if (job.first >= jobs.size() || ahead.contains(job.first))
             continue;
         together->works.push_back(work(job.first, job.second));
-        together->promises.emplace_back();
-        together->promises.back().reportStarted();
-        ahead.insert(job.first, together->promises.back().future());
+        members << job.first;
     }
-    RecordPack::run([together] {
+    if (members.isEmpty())
+        return;
+    const QFuture<void> done = RecordPack::run([together] {
         const JobFiles::ResolvedFolders resolvedOnce;
-        for (std::size_t i = 0; i < together->works.size(); ++i) {
-            const std::shared_ptr<Ahead> made = together->works[i]();
-            // Its copies of the job's texts go at once.
-            together->works[i] = nullptr;
-            together->promises[i].reportResult(made);
-            together->promises[i].reportFinished();
-        }
+        together->makeAll();
     });
+    for (int i = 0; i < members.size(); ++i)
+        ahead.insert(members.at(i), Slot{done, together, std::size_t(i)});
 }
 
 std::shared_ptr<JobManager::ListLoad::Ahead> JobManager::ListLoad::madeNow(int job, bool decide)
@@ -300,6 +325,8 @@ constexpr int readAheadJobs = 48;
 constexpr int readAheadShortJobs = 512;
 // Short jobs made ahead together (readAheadTogether).
 constexpr int shortJobsTogether = 16;
+// Jobs taken in whose leftovers are freed together.
+constexpr std::size_t aheadsFreedTogether = 256;
 
 // Futures let go of per turn of the event loop once a list is in.
 constexpr int releaseSlice = 4096;
@@ -421,6 +448,7 @@ void JobManager::connectToTab(QObject *tab)
     checkedConnect(this, SIGNAL(startEndFor(QString, QString, QString)), tab,
                    SLOT(startEndFor(QString, QString, QString)));
     checkedConnect(this, SIGNAL(loadingJobs(bool)), tab, SLOT(setLoadingJobs(bool)));
+    checkedConnect(this, SIGNAL(rowTextToShare(QString)), tab, SLOT(shareRowText(QString)));
     checkedConnect(tab, SIGNAL(rowsJoined()), this, SLOT(yieldLoad()));
     checkedConnect(tab, SIGNAL(start(QStringList)), this, SLOT(startJobs(QStringList)));
     checkedConnect(tab, SIGNAL(stop(QStringList)), this, SLOT(stopJobs(QStringList)));
@@ -1601,6 +1629,16 @@ bool JobManager::loadStep(int budget)
         return false;
     if (!load.grouped && !groupList(load, timed, first))
         return false;
+    // What is left of the jobs once they are in (thousands of records'
+    // texts in a long list) is freed on the packs' threads, a few hundred
+    // jobs together: a task of its own for each cost more to start than its
+    // freeing, and a load in one step must not hold a long list twice.
+    std::vector<std::shared_ptr<ListLoad::Ahead>> taken;
+    const auto letGo = [&taken] {
+        if (!taken.empty())
+            RecordPack::run([gone = std::exchange(taken, {})]() mutable { gone.clear(); });
+    };
+    const auto freed = qScopeGuard(letGo);
     while (budget > 0 && load.nextJob < load.jobs.size() && hasTimeLeft(clock, timed)) {
         // Its folders are looked at once while it is taken in.
         const JobFiles::ResolvedFolders resolvedOnce;
@@ -1634,21 +1672,20 @@ bool JobManager::loadStep(int budget)
             load.readAheadTogether(together);
         // From the event loop the step ends while the next job is still
         // being made, and the load goes on once it is.
-        const QFuture<std::shared_ptr<ListLoad::Ahead>> next = load.ahead.value(load.nextJob);
-        if (timed && load.ahead.contains(load.nextJob) && !next.isFinished()) {
+        const auto next = load.ahead.constFind(load.nextJob);
+        if (timed && next != load.ahead.cend() && !next->done.isFinished()) {
             m_loadWaits = true;
-            m_loadWatch->setFuture(QFuture<void>(next));
+            m_loadWatch->setFuture(next->done);
             return false;
         }
         const bool madeBefore = load.ahead.contains(load.nextJob);
         if (madeBefore && packed(load.nextJob))
             --load.packedAhead;
-        std::shared_ptr<ListLoad::Ahead> taken = madeBefore ? load.ahead.take(load.nextJob).result()
-                                                            : load.madeNow(load.nextJob, mayDecide(load.nextJob));
-        // What is left of it once the job is in (thousands of records'
-        // texts in a long list) is freed on the packs' threads.
-        const auto freed = qScopeGuard([&taken] { RecordPack::run([gone = std::move(taken)]() mutable { gone.reset(); }); });
-        ListLoad::Ahead &ahead = *taken;
+        if (taken.size() >= aheadsFreedTogether)
+            letGo();
+        taken.push_back(madeBefore ? load.ahead.take(load.nextJob).take()
+                                   : load.madeNow(load.nextJob, mayDecide(load.nextJob)));
+        ListLoad::Ahead &ahead = *taken.back();
         const QVector<JobListText::ParsedRecord> texts = std::move(load.jobs[load.nextJob]);
         load.jobs[load.nextJob] = QVector<JobListText::ParsedRecord>();
         const std::shared_ptr<const RecordPack> pack = load.parsed.packOf(load.nextJob);
@@ -1744,6 +1781,8 @@ bool JobManager::loadStep(int budget)
             for (Job &record : records)
                 JobListRestore::prepareLoadedRecord(record);
         }
+        if (held)
+            emit rowTextToShare(heldReason);
         for (int i = 0; i < records.size(); ++i)
             fileRecord(records[i], keptTexts.at(i));
         // Kept together, deflated, until one of them is needed: as read,
@@ -1765,6 +1804,11 @@ bool JobManager::loadStep(int budget)
         for (int i = 0; i < records.size() && start.isEmpty(); ++i)
             start = records.at(i).startTime();
         emit startEndFor(parentId, start, records.last().endTime());
+        // Texts as the reader made them here go here with the list's own
+        // references to them: freed on the packs' threads, each waits for
+        // this thread's heap.
+        if (!ahead.texts.isEmpty() && ahead.texts.first().constData() == texts.first().text.constData())
+            ahead.texts = QVector<QByteArray>();
         budget -= fileCost * records.size();
     }
     if (load.nextJob < load.jobs.size())

@@ -136,6 +136,9 @@ signals:
     void startEndFor(const QString &parentID, const QString &start, const QString &end);
     // A job list begins or ends to come in (the tab shows its rows in batches).
     void loadingJobs(bool loading);
+    // Why a loaded job waits, sent before its records: its rows may hold
+    // this text rather than copies of it.
+    void rowTextToShare(const QString &text);
     // The end of a load; accepted when every job of the list came in.
     void jobListLoaded(const QString &path, bool accepted);
     // A restored list (restoreJobList) left jobs out: one text per job left

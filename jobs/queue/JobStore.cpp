@@ -124,10 +124,11 @@ JobStore::Entry &JobStore::entryFor(const QString &id)
     const auto [entry, added] = m_entries.try_emplace(id);
     if (added) {
         const QString parentId = Job::parentIdOf(id);
-        ++m_recordsOfParent[parentId];
-        // Its job's pieces lack it; and where it comes between two records
-        // of another job, that job's records no longer stand together.
-        dropPieces(parentId);
+        // Its job's pieces lack it (a job new here has none); and where it
+        // comes between two records of another job, that job's records no
+        // longer stand together.
+        if (++m_recordsOfParent[parentId] > 1)
+            dropPieces(parentId);
         m_changedJobs.insert(parentId);
         if (entry != m_entries.begin() && std::next(entry) != m_entries.end()) {
             const auto before = std::prev(entry);
@@ -413,20 +414,25 @@ void JobStore::pack(const QString &parentId)
 
 void JobStore::packLater(const QString &parentId)
 {
-    LaterPack later;
-    later.ids = subJobIds(parentId);
-    if (later.ids.isEmpty())
+    if (parentId.isEmpty() || !m_recordsOfParent.contains(parentId))
         return;
+    // Read where they stand: most jobs of a long list are too short to pack,
+    // and only their size is needed.
     qsizetype size = 0;
-    for (const QString &id : qAsConst(later.ids)) {
-        const Entry &entry = m_entries.at(id);
-        if (entry.record || entry.pack)
-            return pack(parentId);
-        later.texts << entry.text;
+    bool asTexts = true;
+    forEachOf(parentId, [&size, &asTexts](const QString &, const Entry &entry) {
+        asTexts = asTexts && !entry.record && !entry.pack;
         size += entry.text.size();
-    }
+    });
+    if (!asTexts)
+        return pack(parentId);
     if (!RecordPack::worthPacking(size))
         return void(makePieces(parentId));
+    LaterPack later;
+    forEachOf(parentId, [&later](const QString &id, const Entry &entry) {
+        later.ids << id;
+        later.texts << entry.text;
+    });
     later.pack = RecordPack::makeLater(later.texts, JobListText::outputOfKeptText(later.texts.first()));
     m_laterPacks << later;
 }

@@ -46,10 +46,13 @@ public:
     // Ids of the records of a parent, in id order.
     QStringList subJobIds(const QString &parentId) const;
     // Whether a parent has a record: one counted under it, or one of its
-    // very id.
+    // very id. An id that is its own parent's is counted under it, so only
+    // another needs the look in the records.
     bool holdsParent(const QString &parentId) const
     {
-        return !parentId.isEmpty() && (m_recordsOfParent.contains(parentId) || contains(parentId));
+        return !parentId.isEmpty()
+               && (m_recordsOfParent.contains(parentId)
+                   || (Job::parentIdLength(parentId) != parentId.size() && contains(parentId)));
     }
     // Parent id -> how many records it is the parent of; a copy costs a
     // few references (a list being written keeps one).

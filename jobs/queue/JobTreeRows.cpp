@@ -215,9 +215,11 @@ void VdxJobManagerTab::updateJob(Job *job)
     // copy. A restored list sends each of its thousands of records while its
     // rows are only being filled in; those are read where they stand.
     QTreeWidgetItem *const shownRow = index >= 0 ? ui->jobTreeWidget->topLevelItem(index) : waitingRow(parentID);
+    // Read once for a new row: every job of a long list comes here.
+    const bool replacesSameOutput =
+        !shownRow && index == -1 && fieldBool(QStringLiteral("deleteOldWithSameOutput"));
     const bool onlyFigures = m_loadingJobs
-                             && (shownRow ? m_rowsWithoutSubJobs.contains(shownRow)
-                                          : index == -1 && !fieldBool(QStringLiteral("deleteOldWithSameOutput")));
+                             && (shownRow ? m_rowsWithoutSubJobs.contains(shownRow) : index == -1 && !replacesSameOutput);
     std::optional<Job> copy;
     if (!onlyFigures)
         copy = *job;
@@ -243,8 +245,11 @@ void VdxJobManagerTab::updateJob(Job *job)
     if (saysFinished)
         message = tr("finished");
     else if (twoParts) {
+        // A held job's reason, at length in each of a long list's rows, is
+        // held once where it was given to share.
+        const QStringView said = QStringView(progress).mid(cut + separator.size());
         if (!readInPlace)
-            message = progress.mid(cut + separator.size());
+            message = said == m_sharedRowText ? m_sharedRowText : said.toString();
     } else if (progress == QLatin1String("100%") || progress == QLatin1String("100"))
         message = tr("finished");
     else if (progress != QLatin1String("0%") && progress != QLatin1String("0") && progress != QLatin1String("-1"))
@@ -268,7 +273,7 @@ void VdxJobManagerTab::updateJob(Job *job)
     if (readInPlace)
         showCallText(shownRow, record, QStringView(progress).mid(cut + separator.size()));
     else
-        parent = parentRow(record, index, parentID, message, created);
+        parent = parentRow(record, index, parentID, message, replacesSameOutput, created);
     if (!parent) {
         sendMessage(ERROR, MessageText(tr("Found no parent with id: %1!")).arg(parentID));
         return;
@@ -358,16 +363,15 @@ void VdxJobManagerTab::showSubJobRows(QTreeWidgetItem *row)
 }
 
 QTreeWidgetItem *VdxJobManagerTab::parentRow(const Job &job, int &index, const QString &parentID,
-                                             QString &message, bool &created)
+                                             QString &message, bool replacesSameOutput, bool &created)
 {
     QTreeWidget *tree = ui->jobTreeWidget;
     QTreeWidgetItem *row = index >= 0 ? tree->topLevelItem(index) : waitingRow(parentID);
     if (index == -1 && !row) {
-        if (fieldBool(QStringLiteral("deleteOldWithSameOutput")))
+        if (replacesSameOutput)
             removeJobsWithOutput(job.output());
-        row = createParentRow(parentID, message);
+        row = createParentRow(parentID, message, job.output());
         index = parentRowIndex(parentID);
-        setCellText(row, OutputColumn, job.output());
         created = true;
         return row;
     }
@@ -379,9 +383,13 @@ QTreeWidgetItem *VdxJobManagerTab::parentRow(const Job &job, int &index, const Q
     return row;
 }
 
-QTreeWidgetItem *VdxJobManagerTab::createParentRow(const QString &parentID, const QString &message)
+QTreeWidgetItem *VdxJobManagerTab::createParentRow(const QString &parentID, const QString &message,
+                                                   const QString &output)
 {
     QTreeWidgetItem *row = new ParentRow;
+    // The last column first: the row's cells are sized once, not once per
+    // column, for each of a long list's rows.
+    setCellText(row, OutputColumn, output);
     row->setText(IdColumn, parentID);
     row->setText(ProgressColumn, QStringLiteral("0%"));
     row->setText(StateColumn, tr("WAITING"));
@@ -426,6 +434,11 @@ void VdxJobManagerTab::setLoadingJobs(bool loading)
         m_rowsShown.start();
     else
         showWaitingRows();
+}
+
+void VdxJobManagerTab::shareRowText(const QString &text)
+{
+    m_sharedRowText = text;
 }
 
 void VdxJobManagerTab::showWaitingRows()

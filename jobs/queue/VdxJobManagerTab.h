@@ -103,6 +103,9 @@ public slots:
     // that the tree is laid out a few dozen times, not once per job; the
     // end of the load shows the rest.
     void setLoadingJobs(bool loading);
+    // A text the next rows may show (why a loaded job waits): a row whose
+    // text is the same holds this one rather than a copy of its own.
+    void shareRowText(const QString &text);
 
 protected slots:
     void on_parallelJobsSpinBox_valueChanged(int value);
@@ -154,9 +157,10 @@ private:
 
     // rows
     int parentRowIndex(const QString &parentID) const;
+    // replacesSameOutput: a new row first removes the rows of its output.
     QTreeWidgetItem *parentRow(const Job &job, int &index, const QString &parentID, QString &message,
-                               bool &created);
-    QTreeWidgetItem *createParentRow(const QString &parentID, const QString &message);
+                               bool replacesSameOutput, bool &created);
+    QTreeWidgetItem *createParentRow(const QString &parentID, const QString &message, const QString &output);
     // A parent row made during a load that has not joined the tree yet.
     QTreeWidgetItem *waitingRow(const QString &parentID) const;
     void showWaitingRows();
@@ -216,4 +220,6 @@ private:
     // Rows of jobs that came with a list and show no sub-job rows yet; only
     // the pointer values are compared.
     QSet<QTreeWidgetItem *> m_rowsWithoutSubJobs;
+    // shareRowText's text.
+    QString m_sharedRowText;
 };

@@ -99,6 +99,7 @@ signals:
 public slots:
     void updateJob(Job *job) { updated << job->id(); }
     void setLoadingJobs(bool) {}
+    void shareRowText(const QString &) {}
     void remove(const QString &parentID) { removed << parentID; }
     void getParallelLocalJobCount() {}
     void startJobs() {}

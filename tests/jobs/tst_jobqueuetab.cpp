@@ -252,6 +252,7 @@ private slots:
     void loadedJobThatWarnedStillReadsWarning();
     void loadedRowReadsAsTheRowOfItsRecordsSent_data();
     void loadedRowReadsAsTheRowOfItsRecordsSent();
+    void heldRowsOfAListShowTheirOwnReasons();
     void listedFailedJobStaysFailedUntilReset_data();
     void listedFailedJobStaysFailedUntilReset();
     void refusedStoredJobSaysWhatBecomesOfIt_data();
@@ -1058,6 +1059,48 @@ void TestJobQueueTab::loadedRowReadsAsTheRowOfItsRecordsSent()
     for (const int column : {int(Progress), int(State), int(Call)}) {
         QCOMPARE(row->text(column), expected->text(column));
         QCOMPARE(row->toolTip(column), expected->toolTip(column));
+    }
+}
+
+// A list that can't prove what its jobs read holds them, each row saying why
+// for its own job; a job between them that isn't held (it failed) keeps its
+// own words, not the reason of the held job before it.
+void TestJobQueueTab::heldRowsOfAListShowTheirOwnReasons()
+{
+    QStringList texts;
+    const QStringList parents{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    for (const QString &parent : parents) {
+        for (const QString &step : {QStringLiteral("_01_video"), QStringLiteral("_02_muxing")}) {
+            Job job;
+            job.setId(parent + step);
+            const bool failed = parent == QLatin1String("B");
+            job.setState(failed ? CRASHED : WAITING);
+            job.setProgress(failed ? QStringLiteral("-1 ### the tool broke") : QStringLiteral("0"));
+            job.setCall(QStringLiteral("ffmpeg -i /media/%1.mp4 -y %2")
+                            .arg(parent, m_folder.filePath(parent + QStringLiteral(".mkv"))));
+            job.setOutput(m_folder.filePath(parent + QStringLiteral(".mkv")));
+            texts << job.toString();
+        }
+    }
+    const QString path = m_folder.filePath(QStringLiteral("held.jobs"));
+    QVERIFY(writeJobList(path, texts));
+    Queue queue(1);
+    QVERIFY(queue.manager->loadJobList(path));
+    for (const QString &parent : parents) {
+        const QTreeWidgetItem *row = queue.row(parent);
+        QVERIFY(row);
+        const Job *record = queue.manager->job(parent + QStringLiteral("_01_video"));
+        QVERIFY(record);
+        const QString shown = row->text(Call);
+        if (parent == QLatin1String("B")) {
+            QVERIFY2(shown.endsWith(QStringLiteral("the tool broke")), qPrintable(shown));
+            QVERIFY2(!shown.contains(QStringLiteral("/media/")), qPrintable(shown));
+            continue;
+        }
+        QCOMPARE(record->state(), POSTPONED);
+        const QString said = record->progress().section(QStringLiteral(" ### "), 1);
+        QVERIFY2(said.contains(QStringLiteral("/media/%1.mp4").arg(parent)), qPrintable(said));
+        QCOMPARE(shown, said);
     }
 }
 

@@ -106,6 +106,8 @@ private slots:
     void changeAfterPackingStays();
     void removingJobRemovesItsRecords_data();
     void removingJobRemovesItsRecords();
+    void holdsParentOfEachIdForm_data();
+    void holdsParentOfEachIdForm();
     void changeRightBeforeSaveIsWritten_data();
     void changeRightBeforeSaveIsWritten();
     void packOverTwoJobsWrittenOnce();
@@ -217,6 +219,41 @@ void TestJobStore::removingJobRemovesItsRecords_data()
     QTest::addColumn<bool>("later");
     QTest::newRow("packed") << false;
     QTest::newRow("pack pending") << true;
+}
+
+void TestJobStore::holdsParentOfEachIdForm_data()
+{
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QStringList>("held");
+    QTest::addColumn<QStringList>("notHeld");
+    // A record's own id counts too.
+    QTest::newRow("sub-jobs") << QStringList{"J1_01_video", "J1_02_mux"} << QStringList{"J1", "J1_01_video"}
+                              << QStringList{"J", "J10", "J1_01", "J1_03_mux", ""};
+    QTest::newRow("a record of its parent's very id")
+        << QStringList{"J1"} << QStringList{"J1"} << QStringList{"J", "J10", "J1_01"};
+    // "X_01" is a sub-job of "X", and a parent of its own name.
+    QTest::newRow("a record whose id has a parent of its own")
+        << QStringList{"X_01"} << QStringList{"X", "X_01"} << QStringList{"X_0", "X_01_a", "X_02"};
+    QTest::newRow("none") << QStringList() << QStringList() << QStringList{"J1", "X_01"};
+}
+
+// Whether a job of an id is queued: a list's job of that id replaces it.
+void TestJobStore::holdsParentOfEachIdForm()
+{
+    QFETCH(QStringList, ids);
+    QFETCH(QStringList, held);
+    QFETCH(QStringList, notHeld);
+    const QHash<QString, QString> tools;
+    JobStore store(tools);
+    for (const QString &id : ids)
+        store.keepText(id, QByteArray("text of ") + id.toUtf8());
+    for (const QString &parent : held)
+        QVERIFY2(store.holdsParent(parent), qPrintable(parent));
+    for (const QString &parent : notHeld)
+        QVERIFY2(!store.holdsParent(parent), qPrintable(parent));
+    store.remove(ids);
+    for (const QString &parent : held)
+        QVERIFY2(!store.holdsParent(parent), qPrintable(parent));
 }
 
 void TestJobStore::removingJobRemovesItsRecords()
