@@ -392,7 +392,10 @@ void TestRealInputs::initTestCase()
 
     for (const Row &row : rows) {
         Run &run = m_table.addRun(row.name, row.input, row.container, row.settings);
-        if (!RealInputRuns::isOneOf(row.input, timedInputs))
+        // A picture passed through is not encoded: the encoder's settings
+        // would only keep its row from sharing a start with the timed
+        // inputs passed through.
+        if (!RealInputRuns::isOneOf(row.input, timedInputs) && qstrcmp(row.settings, passedThrough) != 0)
             run.settings << RealInputRuns::x264OnePass << quickMotionSearch;
     }
     m_table.runAll();
