@@ -198,12 +198,60 @@ QString authorDvd(const QString &folder, const QString &mpeg, const QString &sta
     return QFileInfo::exists(folder + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB")) ? folder : QString();
 }
 
+// H.264 as the inputs carry it.
+const char *const quickH264 = "-c:v libx264 -preset veryfast -pix_fmt yuv420p";
+
+// The 3 s inputs of one picture source each beside a beep: one ffmpeg run
+// reads the sources once and writes every one of these files (inputs: 0 to
+// 4 the pictures, 5 the beep at 48 kHz, 6 at 44.1 kHz); empty where name is
+// none of them.
+QString threeSecondClip(const QString &name)
+{
+    const QStringList inputs = lavfi(QStringLiteral("testsrc2=size=160x120:rate=25:duration=3"))
+                               + lavfi(QStringLiteral("testsrc2=size=160x120:rate=30000/1001:duration=3"))
+                               + lavfi(QStringLiteral("testsrc2=size=321x241:rate=30:duration=3"))
+                               + lavfi(QStringLiteral("testsrc2=size=720x480:rate=60000/1001:duration=3"))
+                               + lavfi(QStringLiteral("testsrc2=size=720x480:rate=24000/1001:duration=3"))
+                               + lavfi(beep(48000, 3)) + lavfi(beep(44100, 3));
+    const QString h264 = QLatin1String(quickH264);
+    const auto output = [](const QString &file, const QString &options) {
+        return qMakePair(file, options.split(QLatin1Char(' ')));
+    };
+    const QList<QPair<QString, QStringList>> outputs{
+        output(QStringLiteral("turned-stored.mkv"), QStringLiteral("-map 0:v -map 5:a ") + h264 + QStringLiteral(" -c:a aac")),
+        // A window of odd size in full colour; frames only where something
+        // changed: every third frame, and each frame of a burst.
+        output(QStringLiteral("screen.mkv"),
+               QStringLiteral("-map 2:v -map 5:a -vf select=not(mod(n\\,3))+between(n\\,30\\,45) -fps_mode vfr "
+                              "-c:v libx264 -preset veryfast -pix_fmt yuv444p -c:a aac")),
+        // 59.94 pictures a second woven into 29.97 interlaced frames, top field first.
+        output(QStringLiteral("interlaced.ts"),
+               QStringLiteral("-map 3:v -map 5:a -vf tinterlace=interleave_top,setfield=tff -c:v mpeg2video "
+                              "-flags +ildct+ilme -top 1 -b:v 4000k -aspect 4:3 -c:a ac3")),
+        // Film at 23.976 fps pulled down to 29.97 interlaced frames.
+        output(QStringLiteral("telecined.mpg"),
+               QStringLiteral("-map 4:v -map 5:a -vf telecine=first_field=top,setfield=tff -c:v mpeg2video "
+                              "-flags +ildct+ilme -top 1 -b:v 4000k -aspect 4:3 -c:a ac3 -f vob")),
+        output(QStringLiteral("clip.avi"),
+               QStringLiteral("-map 0:v -map 5:a -c:v mpeg4 -vtag XVID -q:v 4 -c:a libmp3lame -b:a 128k")),
+        output(QStringLiteral("clip.mov"), QStringLiteral("-map 1:v -map 6:a ") + h264 + QStringLiteral(" -c:a aac")),
+        output(QStringLiteral("clip.webm"),
+               QStringLiteral("-map 0:v -map 5:a -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 500k -c:a libopus")),
+        output(QStringLiteral("clip.ogv"), QStringLiteral("-map 0:v -map 6:a -c:v libtheora -q:v 6 -c:a libvorbis")),
+    };
+    for (int place = 0; place < outputs.size(); ++place) {
+        if (outputs.at(place).first == name)
+            return TestMedia::makeClips(inputs, outputs).value(place);
+    }
+    return QString();
+}
+
 } // namespace
 
 QString TestRealInputs::makeInput(const QString &name)
 {
     const QString folder = m_table.inputs.path();
-    const QString h264 = QStringLiteral("-c:v libx264 -preset veryfast -pix_fmt yuv420p");
+    const QString h264 = QLatin1String(quickH264);
     // Cached by TestMedia: ffmpeg's part of each input is made once per build folder.
     auto clip = [](const QString &file, const QStringList &arguments) { return TestMedia::makeClip(file, arguments); };
     const QStringList aac48 = lavfi(beep(48000, 3));
@@ -235,9 +283,7 @@ QString TestRealInputs::makeInput(const QString &name)
                                                "-map [v] -map 2:a -fps_mode vfr ")
                                 + h264 + QStringLiteral(" -c:a aac"))
                                    .split(QLatin1Char(' ')))
-                  : clip(QStringLiteral("turned-stored.mkv"),
-                         lavfi(QStringLiteral("testsrc2=size=160x120:rate=25:duration=3")) + aac48
-                             + (h264 + QStringLiteral(" -c:a aac")).split(QLatin1Char(' ')));
+                  : threeSecondClip(QStringLiteral("turned-stored.mkv"));
         if (stored.isEmpty())
             return QString();
         // Matroska's roll turns counter-clockwise: -90 is a clockwise quarter
@@ -256,30 +302,9 @@ QString TestRealInputs::makeInput(const QString &name)
                    ? mp4
                    : QString();
     }
-    if (name == QLatin1String("screen.mkv")) {
-        // A window of odd size in full colour; frames only where something
-        // changed: every third frame, and each frame of a burst.
-        return clip(name, lavfi(QStringLiteral("testsrc2=size=321x241:rate=30:duration=3")) + aac48
-                              + (QStringLiteral("-vf select=not(mod(n\\,3))+between(n\\,30\\,45) -fps_mode vfr "
-                                                "-c:v libx264 -preset veryfast -pix_fmt yuv444p -c:a aac"))
-                                    .split(QLatin1Char(' ')));
-    }
-    if (name == QLatin1String("interlaced.ts")) {
-        // 59.94 pictures a second woven into 29.97 interlaced frames, top field first.
-        return clip(name, lavfi(QStringLiteral("testsrc2=size=720x480:rate=60000/1001:duration=3"))
-                              + lavfi(beep(48000, 3))
-                              + QStringLiteral("-vf tinterlace=interleave_top,setfield=tff -c:v mpeg2video "
-                                               "-flags +ildct+ilme -top 1 -b:v 4000k -aspect 4:3 -c:a ac3")
-                                    .split(QLatin1Char(' ')));
-    }
-    if (name == QLatin1String("telecined.mpg")) {
-        // Film at 23.976 fps pulled down to 29.97 interlaced frames.
-        return clip(name, lavfi(QStringLiteral("testsrc2=size=720x480:rate=24000/1001:duration=3"))
-                              + lavfi(beep(48000, 3))
-                              + QStringLiteral("-vf telecine=first_field=top,setfield=tff -c:v mpeg2video "
-                                               "-flags +ildct+ilme -top 1 -b:v 4000k -aspect 4:3 -c:a ac3 -f vob")
-                                    .split(QLatin1Char(' ')));
-    }
+    if (name == QLatin1String("screen.mkv") || name == QLatin1String("interlaced.ts")
+        || name == QLatin1String("telecined.mpg"))
+        return threeSecondClip(name);
     if (name == QLatin1String("paldvd") || name == QLatin1String("ntscdvd")) {
         // Titles shorter than 20 s are taken for menus; the DVD's small
         // picture size keeps the title quick to encode.
@@ -299,25 +324,8 @@ QString TestRealInputs::makeInput(const QString &name)
         m_table.references.insert(name, mpeg);
         return authorDvd(QDir(folder).filePath(name), mpeg, pal ? QStringLiteral("PAL") : QStringLiteral("NTSC"));
     }
-    if (name == QLatin1String("clip.avi")) {
-        return clip(name, lavfi(QStringLiteral("testsrc2=size=160x120:rate=25:duration=3")) + aac48
-                              + QStringLiteral("-c:v mpeg4 -vtag XVID -q:v 4 -c:a libmp3lame -b:a 128k")
-                                    .split(QLatin1Char(' ')));
-    }
-    if (name == QLatin1String("clip.mov")) {
-        return clip(name, lavfi(QStringLiteral("testsrc2=size=160x120:rate=30000/1001:duration=3"))
-                              + lavfi(beep(44100, 3))
-                              + (h264 + QStringLiteral(" -c:a aac")).split(QLatin1Char(' ')));
-    }
-    if (name == QLatin1String("clip.webm")) {
-        return clip(name, lavfi(QStringLiteral("testsrc2=size=160x120:rate=25:duration=3")) + aac48
-                              + QStringLiteral("-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 500k -c:a libopus")
-                                    .split(QLatin1Char(' ')));
-    }
-    if (name == QLatin1String("clip.ogv")) {
-        return clip(name, lavfi(QStringLiteral("testsrc2=size=160x120:rate=25:duration=3")) + lavfi(beep(44100, 3))
-                              + QStringLiteral("-c:v libtheora -q:v 6 -c:a libvorbis").split(QLatin1Char(' ')));
-    }
+    if (name.startsWith(QLatin1String("clip.")))
+        return threeSecondClip(name);
     // Subtitled clips: two SRT tracks (English from 0.5 s, German from
     // 0.7 s) in mkv, one timed-text track in mp4.
     if (name == QLatin1String("subtitled.mkv") || name == QLatin1String("subtitled.mp4")) {
