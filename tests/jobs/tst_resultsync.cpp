@@ -153,11 +153,7 @@ QString sixSecondSource(const QString &name)
         {QStringLiteral("sync-source-two-sounds-dumped.avi"),
          {"-map", "0:v", "-map", "2:a", "-map", "2:a", "-c:v", "mpeg4", "-c:a:0", "libmp3lame", "-c:a:1", "ac3"}},
     };
-    for (int place = 0; place < outputs.size(); ++place) {
-        if (outputs.at(place).first == name)
-            return TestMedia::makeClips(inputs, outputs).value(place);
-    }
-    return QString();
+    return TestMedia::makeClipOf(inputs, outputs, name);
 }
 
 // What the step's row, the log, the report, the console and the trace say,
