@@ -201,6 +201,12 @@ QString authorDvd(const QString &folder, const QString &mpeg, const QString &sta
 // H.264 as the inputs carry it.
 const char *const quickH264 = "-c:v libx264 -preset veryfast -pix_fmt yuv420p";
 
+// An output of one run: the file's name and its options.
+QPair<QString, QStringList> output(const QString &file, const QString &options)
+{
+    return qMakePair(file, options.split(QLatin1Char(' ')));
+}
+
 // The 3 s inputs of one picture source each beside a beep: one ffmpeg run
 // reads the sources once and writes every one of these files (inputs: 0 to
 // 4 the pictures, 5 the beep at 48 kHz, 6 at 44.1 kHz); empty where name is
@@ -214,9 +220,6 @@ QString threeSecondClip(const QString &name)
                                + lavfi(QStringLiteral("testsrc2=size=720x480:rate=24000/1001:duration=3"))
                                + lavfi(beep(48000, 3)) + lavfi(beep(44100, 3));
     const QString h264 = QLatin1String(quickH264);
-    const auto output = [](const QString &file, const QString &options) {
-        return qMakePair(file, options.split(QLatin1Char(' ')));
-    };
     const QList<QPair<QString, QStringList>> outputs{
         output(QStringLiteral("turned-stored.mkv"), QStringLiteral("-map 0:v -map 5:a ") + h264 + QStringLiteral(" -c:a aac")),
         // A window of odd size in full colour; frames only where something
@@ -239,11 +242,43 @@ QString threeSecondClip(const QString &name)
                QStringLiteral("-map 0:v -map 5:a -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 500k -c:a libopus")),
         output(QStringLiteral("clip.ogv"), QStringLiteral("-map 0:v -map 6:a -c:v libtheora -q:v 6 -c:a libvorbis")),
     };
-    for (int place = 0; place < outputs.size(); ++place) {
-        if (outputs.at(place).first == name)
-            return TestMedia::makeClips(inputs, outputs).value(place);
-    }
-    return QString();
+    return TestMedia::makeClipOf(inputs, outputs, name);
+}
+
+// The 2 s inputs, one run for all as above (inputs: 0 to 2 the pictures, 3
+// the beep at 48 kHz, 4 at 44.1 kHz, 5 and 6 an English and a German SRT).
+QString twoSecondClip(const QString &name)
+{
+    // Two SRT tracks (English from 0.5 s, German from 0.7 s) in mkv, the
+    // English one as timed text in mp4.
+    const QString english = TestMedia::auxiliaryFile(
+        QStringLiteral("realinputs_en.srt"),
+        "1\n00:00:00,500 --> 00:00:01,200\nHello\n\n2\n00:00:01,400 --> 00:00:01,900\nAgain\n");
+    const QString german = TestMedia::auxiliaryFile(QStringLiteral("realinputs_de.srt"),
+                                                    "1\n00:00:00,700 --> 00:00:01,500\nHallo\n");
+    if (english.isEmpty() || german.isEmpty())
+        return QString();
+    const QStringList inputs = lavfi(QStringLiteral("testsrc2=size=160x120:rate=25:duration=2"))
+                               + lavfi(QStringLiteral("testsrc2=size=352x240:rate=30000/1001:duration=2"))
+                               + lavfi(QStringLiteral("testsrc2=size=160x120:rate=30:duration=2"))
+                               + lavfi(beep(48000, 2)) + lavfi(beep(44100, 2))
+                               + QStringList{QStringLiteral("-i"), english, QStringLiteral("-i"), german};
+    const QString h264 = QLatin1String(quickH264);
+    const QList<QPair<QString, QStringList>> outputs{
+        output(QStringLiteral("subtitled.mkv"),
+               QStringLiteral("-map 0:v -map 3:a -map 5:s ") + h264
+                   + QStringLiteral(" -c:a aac -map 6:s -c:s srt -metadata:s:s:0 language=eng "
+                                    "-metadata:s:s:1 language=ger")),
+        output(QStringLiteral("subtitled.mp4"),
+               QStringLiteral("-map 0:v -map 3:a -map 5:s ") + h264
+                   + QStringLiteral(" -c:a aac -c:s mov_text -metadata:s:s:0 language=eng")),
+        // Progressive 29.97 fps MPEG-2 with AC-3, as a camcorder or a DVD
+        // title copied into one file has it.
+        output(QStringLiteral("progressive.mpg"),
+               QStringLiteral("-map 1:v -map 3:a -c:v mpeg2video -b:v 2000k -aspect 4:3 -c:a ac3 -f vob")),
+        output(QStringLiteral("upsidedown-stored.mkv"), QStringLiteral("-map 2:v -map 4:a ") + h264 + QStringLiteral(" -c:a aac")),
+    };
+    return TestMedia::makeClipOf(inputs, outputs, name);
 }
 
 } // namespace
@@ -326,46 +361,13 @@ QString TestRealInputs::makeInput(const QString &name)
     }
     if (name.startsWith(QLatin1String("clip.")))
         return threeSecondClip(name);
-    // Subtitled clips: two SRT tracks (English from 0.5 s, German from
-    // 0.7 s) in mkv, one timed-text track in mp4.
-    if (name == QLatin1String("subtitled.mkv") || name == QLatin1String("subtitled.mp4")) {
-        const bool mkv = name.endsWith(QLatin1String(".mkv"));
-        const QString english = TestMedia::auxiliaryFile(
-            QStringLiteral("realinputs_en.srt"),
-            "1\n00:00:00,500 --> 00:00:01,200\nHello\n\n2\n00:00:01,400 --> 00:00:01,900\nAgain\n");
-        const QString german = TestMedia::auxiliaryFile(QStringLiteral("realinputs_de.srt"),
-                                                        "1\n00:00:00,700 --> 00:00:01,500\nHallo\n");
-        if (english.isEmpty() || german.isEmpty())
-            return QString();
-        QStringList arguments = lavfi(QStringLiteral("testsrc2=size=160x120:rate=25:duration=2"))
-                                + lavfi(beep(48000, 2)) + QStringList{QStringLiteral("-i"), english};
-        if (mkv)
-            arguments << QStringLiteral("-i") << german;
-        arguments << (QStringLiteral("-map 0:v -map 1:a -map 2:s ") + h264 + QStringLiteral(" -c:a aac"))
-                         .split(QLatin1Char(' '));
-        if (mkv)
-            arguments << (QStringLiteral("-map 3:s -c:s srt -metadata:s:s:0 language=eng "
-                                         "-metadata:s:s:1 language=ger"))
-                             .split(QLatin1Char(' '));
-        else
-            arguments << QStringLiteral("-c:s mov_text -metadata:s:s:0 language=eng").split(QLatin1Char(' '));
-        return clip(name, arguments);
-    }
-    if (name == QLatin1String("progressive.mpg")) {
-        // Progressive 29.97 fps MPEG-2 with AC-3, as a camcorder or a DVD
-        // title copied into one file has it.
-        return clip(name, lavfi(QStringLiteral("testsrc2=size=352x240:rate=30000/1001:duration=2"))
-                              + lavfi(beep(48000, 2))
-                              + QStringLiteral("-c:v mpeg2video -b:v 2000k -aspect 4:3 -c:a ac3 -f vob")
-                                    .split(QLatin1Char(' ')));
-    }
+    if (name == QLatin1String("subtitled.mkv") || name == QLatin1String("subtitled.mp4")
+        || name == QLatin1String("progressive.mpg"))
+        return twoSecondClip(name);
     if (name == QLatin1String("upsidedown.mp4")) {
         // A phone held upside down: the mp4's display matrix turns the
         // picture half round.
-        const QString stored =
-            clip(QStringLiteral("upsidedown-stored.mkv"),
-                 lavfi(QStringLiteral("testsrc2=size=160x120:rate=30:duration=2")) + lavfi(beep(44100, 2))
-                     + (h264 + QStringLiteral(" -c:a aac")).split(QLatin1Char(' ')));
+        const QString stored = twoSecondClip(QStringLiteral("upsidedown-stored.mkv"));
         const QString turned = QDir(folder).filePath(QStringLiteral("upsidedown-turned.mkv"));
         const QString mp4 = QDir(folder).filePath(name);
         if (stored.isEmpty()
