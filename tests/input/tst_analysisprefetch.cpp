@@ -423,18 +423,19 @@ void TestAnalysisPrefetch::failedPrefetchIsReportedOnceFakeTool()
     VERIFY_FAKE_TOOL(mediainfo);
     const QString clip = TestMedia::wavClip();
     // The real tools' answers come from the cache an opening of the clip
-    // with the real MediaInfo left, one for every row: MediaInfo's is the
-    // only run of the row, so the silence limit meets the fake alone, never
-    // a real tool slow to say its first word on a loaded two-core machine.
+    // with the real MediaInfo left, one for every row: beside MediaInfo
+    // only ffmpeg's report runs (its exit code is cached nowhere), which
+    // speaks as it starts.
     if (m_realAnswers.isEmpty()) {
         PrefetchAnalysis opening(&m_realAnswers);
         QVERIFY(opening.analyse(clip, {}));
     }
     AnalysisCache cache = m_realAnswers;
     PrefetchAnalysis analysis(&cache);
-    // A fake that speaks at once ends well within the limit: only the one
-    // that stays silent waits for it.
-    analysis.collector->setToolTimeout(TestTimeouts::ms(scenario.startsWith(QLatin1String("hang")) ? 500 : 3000));
+    // A fake that speaks at once ends well within the limit; only the
+    // silent one waits for it, so its row's is shorter, still far beyond
+    // the moment ffmpeg's report begins to speak.
+    analysis.collector->setToolTimeout(TestTimeouts::ms(scenario.startsWith(QLatin1String("hang")) ? 1000 : 3000));
     analysis.collector->setToolPath(QStringLiteral("MediaInfo"), mediainfo.path());
     analysis.collector->setInput(clip);
     QCOMPARE(waitForFinished(analysis.finished, 30000), 1);
