@@ -198,12 +198,95 @@ QString authorDvd(const QString &folder, const QString &mpeg, const QString &sta
     return QFileInfo::exists(folder + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB")) ? folder : QString();
 }
 
+// H.264 as the inputs carry it.
+const char *const quickH264 = "-c:v libx264 -preset veryfast -pix_fmt yuv420p";
+
+// An output of one run: the file's name and its options.
+QPair<QString, QStringList> output(const QString &file, const QString &options)
+{
+    return qMakePair(file, options.split(QLatin1Char(' ')));
+}
+
+// The 3 s inputs of one picture source each beside a beep: one ffmpeg run
+// reads the sources once and writes every one of these files (inputs: 0 to
+// 4 the pictures, 5 the beep at 48 kHz, 6 at 44.1 kHz); empty where name is
+// none of them.
+QString threeSecondClip(const QString &name)
+{
+    const QStringList inputs = lavfi(QStringLiteral("testsrc2=size=160x120:rate=25:duration=3"))
+                               + lavfi(QStringLiteral("testsrc2=size=160x120:rate=30000/1001:duration=3"))
+                               + lavfi(QStringLiteral("testsrc2=size=321x241:rate=30:duration=3"))
+                               + lavfi(QStringLiteral("testsrc2=size=720x480:rate=60000/1001:duration=3"))
+                               + lavfi(QStringLiteral("testsrc2=size=720x480:rate=24000/1001:duration=3"))
+                               + lavfi(beep(48000, 3)) + lavfi(beep(44100, 3));
+    const QString h264 = QLatin1String(quickH264);
+    const QList<QPair<QString, QStringList>> outputs{
+        output(QStringLiteral("turned-stored.mkv"), QStringLiteral("-map 0:v -map 5:a ") + h264 + QStringLiteral(" -c:a aac")),
+        // A window of odd size in full colour; frames only where something
+        // changed: every third frame, and each frame of a burst.
+        output(QStringLiteral("screen.mkv"),
+               QStringLiteral("-map 2:v -map 5:a -vf select=not(mod(n\\,3))+between(n\\,30\\,45) -fps_mode vfr "
+                              "-c:v libx264 -preset veryfast -pix_fmt yuv444p -c:a aac")),
+        // 59.94 pictures a second woven into 29.97 interlaced frames, top field first.
+        output(QStringLiteral("interlaced.ts"),
+               QStringLiteral("-map 3:v -map 5:a -vf tinterlace=interleave_top,setfield=tff -c:v mpeg2video "
+                              "-flags +ildct+ilme -top 1 -b:v 4000k -aspect 4:3 -c:a ac3")),
+        // Film at 23.976 fps pulled down to 29.97 interlaced frames.
+        output(QStringLiteral("telecined.mpg"),
+               QStringLiteral("-map 4:v -map 5:a -vf telecine=first_field=top,setfield=tff -c:v mpeg2video "
+                              "-flags +ildct+ilme -top 1 -b:v 4000k -aspect 4:3 -c:a ac3 -f vob")),
+        output(QStringLiteral("clip.avi"),
+               QStringLiteral("-map 0:v -map 5:a -c:v mpeg4 -vtag XVID -q:v 4 -c:a libmp3lame -b:a 128k")),
+        output(QStringLiteral("clip.mov"), QStringLiteral("-map 1:v -map 6:a ") + h264 + QStringLiteral(" -c:a aac")),
+        output(QStringLiteral("clip.webm"),
+               QStringLiteral("-map 0:v -map 5:a -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 500k -c:a libopus")),
+        output(QStringLiteral("clip.ogv"), QStringLiteral("-map 0:v -map 6:a -c:v libtheora -q:v 6 -c:a libvorbis")),
+    };
+    return TestMedia::makeClipOf(inputs, outputs, name);
+}
+
+// The 2 s inputs, one run for all as above (inputs: 0 to 2 the pictures, 3
+// the beep at 48 kHz, 4 at 44.1 kHz, 5 and 6 an English and a German SRT).
+QString twoSecondClip(const QString &name)
+{
+    // Two SRT tracks (English from 0.5 s, German from 0.7 s) in mkv, the
+    // English one as timed text in mp4.
+    const QString english = TestMedia::auxiliaryFile(
+        QStringLiteral("realinputs_en.srt"),
+        "1\n00:00:00,500 --> 00:00:01,200\nHello\n\n2\n00:00:01,400 --> 00:00:01,900\nAgain\n");
+    const QString german = TestMedia::auxiliaryFile(QStringLiteral("realinputs_de.srt"),
+                                                    "1\n00:00:00,700 --> 00:00:01,500\nHallo\n");
+    if (english.isEmpty() || german.isEmpty())
+        return QString();
+    const QStringList inputs = lavfi(QStringLiteral("testsrc2=size=160x120:rate=25:duration=2"))
+                               + lavfi(QStringLiteral("testsrc2=size=352x240:rate=30000/1001:duration=2"))
+                               + lavfi(QStringLiteral("testsrc2=size=160x120:rate=30:duration=2"))
+                               + lavfi(beep(48000, 2)) + lavfi(beep(44100, 2))
+                               + QStringList{QStringLiteral("-i"), english, QStringLiteral("-i"), german};
+    const QString h264 = QLatin1String(quickH264);
+    const QList<QPair<QString, QStringList>> outputs{
+        output(QStringLiteral("subtitled.mkv"),
+               QStringLiteral("-map 0:v -map 3:a -map 5:s ") + h264
+                   + QStringLiteral(" -c:a aac -map 6:s -c:s srt -metadata:s:s:0 language=eng "
+                                    "-metadata:s:s:1 language=ger")),
+        output(QStringLiteral("subtitled.mp4"),
+               QStringLiteral("-map 0:v -map 3:a -map 5:s ") + h264
+                   + QStringLiteral(" -c:a aac -c:s mov_text -metadata:s:s:0 language=eng")),
+        // Progressive 29.97 fps MPEG-2 with AC-3, as a camcorder or a DVD
+        // title copied into one file has it.
+        output(QStringLiteral("progressive.mpg"),
+               QStringLiteral("-map 1:v -map 3:a -c:v mpeg2video -b:v 2000k -aspect 4:3 -c:a ac3 -f vob")),
+        output(QStringLiteral("upsidedown-stored.mkv"), QStringLiteral("-map 2:v -map 4:a ") + h264 + QStringLiteral(" -c:a aac")),
+    };
+    return TestMedia::makeClipOf(inputs, outputs, name);
+}
+
 } // namespace
 
 QString TestRealInputs::makeInput(const QString &name)
 {
     const QString folder = m_table.inputs.path();
-    const QString h264 = QStringLiteral("-c:v libx264 -preset veryfast -pix_fmt yuv420p");
+    const QString h264 = QLatin1String(quickH264);
     // Cached by TestMedia: ffmpeg's part of each input is made once per build folder.
     auto clip = [](const QString &file, const QStringList &arguments) { return TestMedia::makeClip(file, arguments); };
     const QStringList aac48 = lavfi(beep(48000, 3));
@@ -235,9 +318,7 @@ QString TestRealInputs::makeInput(const QString &name)
                                                "-map [v] -map 2:a -fps_mode vfr ")
                                 + h264 + QStringLiteral(" -c:a aac"))
                                    .split(QLatin1Char(' ')))
-                  : clip(QStringLiteral("turned-stored.mkv"),
-                         lavfi(QStringLiteral("testsrc2=size=160x120:rate=25:duration=3")) + aac48
-                             + (h264 + QStringLiteral(" -c:a aac")).split(QLatin1Char(' ')));
+                  : threeSecondClip(QStringLiteral("turned-stored.mkv"));
         if (stored.isEmpty())
             return QString();
         // Matroska's roll turns counter-clockwise: -90 is a clockwise quarter
@@ -256,30 +337,9 @@ QString TestRealInputs::makeInput(const QString &name)
                    ? mp4
                    : QString();
     }
-    if (name == QLatin1String("screen.mkv")) {
-        // A window of odd size in full colour; frames only where something
-        // changed: every third frame, and each frame of a burst.
-        return clip(name, lavfi(QStringLiteral("testsrc2=size=321x241:rate=30:duration=3")) + aac48
-                              + (QStringLiteral("-vf select=not(mod(n\\,3))+between(n\\,30\\,45) -fps_mode vfr "
-                                                "-c:v libx264 -preset veryfast -pix_fmt yuv444p -c:a aac"))
-                                    .split(QLatin1Char(' ')));
-    }
-    if (name == QLatin1String("interlaced.ts")) {
-        // 59.94 pictures a second woven into 29.97 interlaced frames, top field first.
-        return clip(name, lavfi(QStringLiteral("testsrc2=size=720x480:rate=60000/1001:duration=3"))
-                              + lavfi(beep(48000, 3))
-                              + QStringLiteral("-vf tinterlace=interleave_top,setfield=tff -c:v mpeg2video "
-                                               "-flags +ildct+ilme -top 1 -b:v 4000k -aspect 4:3 -c:a ac3")
-                                    .split(QLatin1Char(' ')));
-    }
-    if (name == QLatin1String("telecined.mpg")) {
-        // Film at 23.976 fps pulled down to 29.97 interlaced frames.
-        return clip(name, lavfi(QStringLiteral("testsrc2=size=720x480:rate=24000/1001:duration=3"))
-                              + lavfi(beep(48000, 3))
-                              + QStringLiteral("-vf telecine=first_field=top,setfield=tff -c:v mpeg2video "
-                                               "-flags +ildct+ilme -top 1 -b:v 4000k -aspect 4:3 -c:a ac3 -f vob")
-                                    .split(QLatin1Char(' ')));
-    }
+    if (name == QLatin1String("screen.mkv") || name == QLatin1String("interlaced.ts")
+        || name == QLatin1String("telecined.mpg"))
+        return threeSecondClip(name);
     if (name == QLatin1String("paldvd") || name == QLatin1String("ntscdvd")) {
         // Titles shorter than 20 s are taken for menus; the DVD's small
         // picture size keeps the title quick to encode.
@@ -299,65 +359,15 @@ QString TestRealInputs::makeInput(const QString &name)
         m_table.references.insert(name, mpeg);
         return authorDvd(QDir(folder).filePath(name), mpeg, pal ? QStringLiteral("PAL") : QStringLiteral("NTSC"));
     }
-    if (name == QLatin1String("clip.avi")) {
-        return clip(name, lavfi(QStringLiteral("testsrc2=size=160x120:rate=25:duration=3")) + aac48
-                              + QStringLiteral("-c:v mpeg4 -vtag XVID -q:v 4 -c:a libmp3lame -b:a 128k")
-                                    .split(QLatin1Char(' ')));
-    }
-    if (name == QLatin1String("clip.mov")) {
-        return clip(name, lavfi(QStringLiteral("testsrc2=size=160x120:rate=30000/1001:duration=3"))
-                              + lavfi(beep(44100, 3))
-                              + (h264 + QStringLiteral(" -c:a aac")).split(QLatin1Char(' ')));
-    }
-    if (name == QLatin1String("clip.webm")) {
-        return clip(name, lavfi(QStringLiteral("testsrc2=size=160x120:rate=25:duration=3")) + aac48
-                              + QStringLiteral("-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 500k -c:a libopus")
-                                    .split(QLatin1Char(' ')));
-    }
-    if (name == QLatin1String("clip.ogv")) {
-        return clip(name, lavfi(QStringLiteral("testsrc2=size=160x120:rate=25:duration=3")) + lavfi(beep(44100, 3))
-                              + QStringLiteral("-c:v libtheora -q:v 6 -c:a libvorbis").split(QLatin1Char(' ')));
-    }
-    // Subtitled clips: two SRT tracks (English from 0.5 s, German from
-    // 0.7 s) in mkv, one timed-text track in mp4.
-    if (name == QLatin1String("subtitled.mkv") || name == QLatin1String("subtitled.mp4")) {
-        const bool mkv = name.endsWith(QLatin1String(".mkv"));
-        const QString english = TestMedia::auxiliaryFile(
-            QStringLiteral("realinputs_en.srt"),
-            "1\n00:00:00,500 --> 00:00:01,200\nHello\n\n2\n00:00:01,400 --> 00:00:01,900\nAgain\n");
-        const QString german = TestMedia::auxiliaryFile(QStringLiteral("realinputs_de.srt"),
-                                                        "1\n00:00:00,700 --> 00:00:01,500\nHallo\n");
-        if (english.isEmpty() || german.isEmpty())
-            return QString();
-        QStringList arguments = lavfi(QStringLiteral("testsrc2=size=160x120:rate=25:duration=2"))
-                                + lavfi(beep(48000, 2)) + QStringList{QStringLiteral("-i"), english};
-        if (mkv)
-            arguments << QStringLiteral("-i") << german;
-        arguments << (QStringLiteral("-map 0:v -map 1:a -map 2:s ") + h264 + QStringLiteral(" -c:a aac"))
-                         .split(QLatin1Char(' '));
-        if (mkv)
-            arguments << (QStringLiteral("-map 3:s -c:s srt -metadata:s:s:0 language=eng "
-                                         "-metadata:s:s:1 language=ger"))
-                             .split(QLatin1Char(' '));
-        else
-            arguments << QStringLiteral("-c:s mov_text -metadata:s:s:0 language=eng").split(QLatin1Char(' '));
-        return clip(name, arguments);
-    }
-    if (name == QLatin1String("progressive.mpg")) {
-        // Progressive 29.97 fps MPEG-2 with AC-3, as a camcorder or a DVD
-        // title copied into one file has it.
-        return clip(name, lavfi(QStringLiteral("testsrc2=size=352x240:rate=30000/1001:duration=2"))
-                              + lavfi(beep(48000, 2))
-                              + QStringLiteral("-c:v mpeg2video -b:v 2000k -aspect 4:3 -c:a ac3 -f vob")
-                                    .split(QLatin1Char(' ')));
-    }
+    if (name.startsWith(QLatin1String("clip.")))
+        return threeSecondClip(name);
+    if (name == QLatin1String("subtitled.mkv") || name == QLatin1String("subtitled.mp4")
+        || name == QLatin1String("progressive.mpg"))
+        return twoSecondClip(name);
     if (name == QLatin1String("upsidedown.mp4")) {
         // A phone held upside down: the mp4's display matrix turns the
         // picture half round.
-        const QString stored =
-            clip(QStringLiteral("upsidedown-stored.mkv"),
-                 lavfi(QStringLiteral("testsrc2=size=160x120:rate=30:duration=2")) + lavfi(beep(44100, 2))
-                     + (h264 + QStringLiteral(" -c:a aac")).split(QLatin1Char(' ')));
+        const QString stored = twoSecondClip(QStringLiteral("upsidedown-stored.mkv"));
         const QString turned = QDir(folder).filePath(QStringLiteral("upsidedown-turned.mkv"));
         const QString mp4 = QDir(folder).filePath(name);
         if (stored.isEmpty()
@@ -392,7 +402,10 @@ void TestRealInputs::initTestCase()
 
     for (const Row &row : rows) {
         Run &run = m_table.addRun(row.name, row.input, row.container, row.settings);
-        if (!RealInputRuns::isOneOf(row.input, timedInputs))
+        // A picture passed through is not encoded: the encoder's settings
+        // would only keep its row from sharing a start with the timed
+        // inputs passed through.
+        if (!RealInputRuns::isOneOf(row.input, timedInputs) && qstrcmp(row.settings, passedThrough) != 0)
             run.settings << RealInputRuns::x264OnePass << quickMotionSearch;
     }
     m_table.runAll();

@@ -26,6 +26,11 @@
 //   outraw <text>             <text> on stdout, no line end (progress with "\r")
 //   err <text> / errraw <text>  the same on stderr
 //   pause <ms>                sleep
+//   await <path> <ms>         wait until <path> exists (a test's go-ahead, so
+//                             that a fake runs exactly as long as the test
+//                             needs), at most <ms>; then go on either way. The
+//                             path is everything between the keyword and the
+//                             last blank.
 //   write <path> <size>       create or truncate <path> (relative to the working
 //                             directory) and give it <size> bytes (sparse, zero;
 //                             suffix K, M or G for binary multiples). The path is
@@ -100,7 +105,7 @@ using Bytes = std::string;
 
 struct Directive
 {
-    enum Kind { Out, OutRaw, Err, ErrRaw, Pause, Write, Truncate, Note, Stdin, Text, Garbage, Exit, Crash, Hang, Ignore, Busy, Spawn };
+    enum Kind { Out, OutRaw, Err, ErrRaw, Pause, Write, Truncate, Note, Stdin, Text, Garbage, Exit, Crash, Hang, Ignore, Busy, Spawn, Await };
     Kind kind = Out;
     Bytes text; // text to print or path to write
     Bytes content; // what "text" writes
@@ -304,11 +309,11 @@ bool parseDirective(const Bytes &line, Directive *d, Bytes *error)
         }
         return true;
     }
-    if (keyword == "write" || keyword == "truncate") {
-        d->kind = keyword == "write" ? Directive::Write : Directive::Truncate;
+    if (keyword == "write" || keyword == "truncate" || keyword == "await") {
+        d->kind = keyword == "write" ? Directive::Write : keyword == "await" ? Directive::Await : Directive::Truncate;
         const size_t last = argument.find_last_of(' ');
         if (last == Bytes::npos || !parseNumber(argument.substr(last + 1), true, &d->number)) {
-            *error = keyword + " needs a path and a size";
+            *error = keyword + (d->kind == Directive::Await ? " needs a path and milliseconds" : " needs a path and a size");
             return false;
         }
         return unescape(trimmed(argument.substr(0, last)), &d->text, error);
@@ -480,6 +485,17 @@ public:
             case Directive::Pause: {
                 timespec left{time_t(d.number / 1000), long(d.number % 1000) * 1000000L};
                 while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+                }
+                break;
+            }
+            case Directive::Await: {
+                // A look every 10 ms: the test's file ends the wait, the
+                // limit only a test that never gives it.
+                const Bytes path = expand(d.text);
+                for (long long waited = 0; ::access(path.c_str(), F_OK) != 0 && waited < d.number; waited += 10) {
+                    timespec step{0, 10 * 1000000L};
+                    while (nanosleep(&step, &step) != 0 && errno == EINTR) {
+                    }
                 }
                 break;
             }

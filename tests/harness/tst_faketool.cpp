@@ -66,6 +66,7 @@ private slots:
     void eachLineArrivesWhenPrinted_data();
     void eachLineArrivesWhenPrinted();
     void pauseDelaysWhatFollows();
+    void awaitHoldsUntilTheFileIsThere();
     void exitCodes_data();
     void exitCodes();
     void crashesBySignal_data();
@@ -196,6 +197,38 @@ void TestFakeTool::pauseDelaysWhatFollows()
     QVERIFY(finished.wait(TestTimeouts::ms(10000)));
     QVERIFY2(sinceFirstLine.elapsed() >= 250, qPrintable(QString::number(sinceFirstLine.elapsed())));
     QCOMPARE(process.readAllStandardOutput(), QByteArray("b\n"));
+}
+
+// A fake told to await a file goes on as soon as the test puts it there,
+// and, where it never comes, once its limit has passed.
+void TestFakeTool::awaitHoldsUntilTheFileIsThere()
+{
+    QTemporaryDir folder;
+    const QString go = folder.filePath(QStringLiteral("go"));
+    FakeTool tool("await", QStringLiteral("out a\nawait %1 %2\nout b\n").arg(go).arg(TestTimeouts::ms(60000)));
+    VERIFY_FAKE_TOOL(tool);
+    QProcess process;
+    QSignalSpy finished(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
+    process.start(tool.path(), QStringList());
+    QVERIFY(process.waitForReadyRead(TestTimeouts::ms(10000)));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("a\n"));
+    // Held while the file is missing.
+    QVERIFY(!finished.wait(300));
+    QElapsedTimer sinceGo;
+    sinceGo.start();
+    QFile file(go);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(finished.wait(TestTimeouts::ms(10000)));
+    QVERIFY2(sinceGo.elapsed() < TestTimeouts::ms(5000), qPrintable(QString::number(sinceGo.elapsed())));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("b\n"));
+
+    FakeTool limited("limited", QStringLiteral("await %1 300\nout b\n").arg(folder.filePath(QStringLiteral("never"))));
+    VERIFY_FAKE_TOOL(limited);
+    const Outcome outcome = runFake(limited.path(), {});
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.out, QByteArray("b\n"));
+    QCOMPARE(outcome.code, 0);
 }
 
 void TestFakeTool::exitCodes_data()
@@ -414,6 +447,7 @@ void TestFakeTool::scenarioMistakesAreReported_data()
     QTest::newRow("bad number") << "pause soon\n" << QByteArray("pause needs a number");
     QTest::newRow("exit out of range") << "exit 256\n" << QByteArray("exit needs a number");
     QTest::newRow("write without size") << "write file\n" << QByteArray("write needs a path and a size");
+    QTest::newRow("await without a limit") << "await file\n" << QByteArray("await needs a path and milliseconds");
     QTest::newRow("unknown signal") << "crash NOPE\n" << QByteArray("unknown signal");
     QTest::newRow("bad escape") << "out \\q\n" << QByteArray("unknown escape");
     QTest::newRow("short hex escape") << "out \\x4\n" << QByteArray("two hex digits");

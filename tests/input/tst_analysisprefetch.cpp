@@ -84,17 +84,26 @@ bool allToolsReaped()
     return ToolProcessRegistry::instance()->isAllReaped();
 }
 
-// A scenario section that marks its start and end in files of the folder
-// (their times tell when the fake ran) around a pause.
+// A scenario section that marks its start and end in the journal (their
+// times tell when the fake ran) around a hold that lasts until the test puts
+// the file "go" into the folder (at most a limit, where it never does).
 // The fakes run as analysers do, writing no file: their marks are notes in
 // the journal, named after a folder of the test's so that no other test
 // function's marks count.
-QString timedSection(const QTemporaryDir &marks, const QString &name, int pauseMs)
+QString heldSection(const QTemporaryDir &marks, const QString &name)
 {
-    return QStringLiteral("note %1\npause %2\nnote %3\n")
+    return QStringLiteral("note %1\nawait %2 %3\nnote %4\n")
         .arg(marks.filePath(name + QStringLiteral(".started")))
-        .arg(pauseMs)
+        .arg(marks.filePath(QStringLiteral("go")))
+        .arg(TestTimeouts::ms(5000))
         .arg(marks.filePath(name + QStringLiteral(".ended")));
+}
+
+// Lets the held sections of marks go on.
+bool letGo(const QTemporaryDir &marks)
+{
+    QFile go(marks.filePath(QStringLiteral("go")));
+    return go.open(QIODevice::WriteOnly);
 }
 
 QDateTime markTime(const QTemporaryDir &marks, const QString &name)
@@ -247,6 +256,9 @@ private:
     // The rows' files of the function running, as its _data function added
     // them.
     QList<QPair<QString, QStringList>> m_sameRun;
+    // What the real tools answered on the WAV clip, for the rows that fake
+    // one tool beside them.
+    AnalysisCache m_realAnswers;
 };
 
 void TestAnalysisPrefetch::initTestCase()
@@ -298,22 +310,26 @@ void TestAnalysisPrefetch::independentCallsOverlapFakeTool()
 {
     // mplayer's identification and MediaInfo's report depend only on the
     // input: both start with the analysis, while a chain one after another
-    // would start MediaInfo only after mplayer ended.
+    // would start MediaInfo only after mplayer ended. Each is held until both
+    // have started, so the chain's order shows in their marks.
     QTemporaryDir marks;
-    const int pauseMs = TestTimeouts::ms(1000);
     FakeTool mplayer(QStringLiteral("mplayer"),
-                     QStringLiteral("[match -aid]\nout ID_AUDIO_NCH=2\n[default]\n") + timedSection(marks, QStringLiteral("mplayer"), pauseMs)
+                     QStringLiteral("[match -aid]\nout ID_AUDIO_NCH=2\n[default]\n") + heldSection(marks, QStringLiteral("mplayer"))
                          + mplayerAnswer());
     VERIFY_FAKE_TOOL(mplayer);
     // MediaInfo's answer is no report: the run ends there, after both ran.
     FakeTool mediainfo(QStringLiteral("mediainfo"), QStringLiteral("[match --Full]\n")
-                                                         + timedSection(marks, QStringLiteral("mediainfo"), pauseMs)
+                                                         + heldSection(marks, QStringLiteral("mediainfo"))
                                                          + QStringLiteral("out no report\n[default]\nout x\n"));
     VERIFY_FAKE_TOOL(mediainfo);
     PrefetchAnalysis analysis(nullptr);
     analysis.collector->setToolPath(QStringLiteral("mplayer"), mplayer.path());
     analysis.collector->setToolPath(QStringLiteral("MediaInfo"), mediainfo.path());
     analysis.collector->setInput(TestMedia::mp4Clip());
+    QTRY_VERIFY_WITH_TIMEOUT(markTime(marks, QStringLiteral("mplayer.started")).isValid()
+                                 && markTime(marks, QStringLiteral("mediainfo.started")).isValid(),
+                             TestTimeouts::ms(10000));
+    QVERIFY(letGo(marks));
     QCOMPARE(waitForFinished(analysis.finished, 30000), 1);
 
     const QDateTime mplayerStarted = markTime(marks, QStringLiteral("mplayer.started"));
@@ -346,21 +362,24 @@ void TestAnalysisPrefetch::independentCallsOverlapFakeTool()
 void TestAnalysisPrefetch::matroskaAudioRunsStartWithMkvmergesListFakeTool()
 {
     QTemporaryDir marks;
-    const int pauseMs = TestTimeouts::ms(1500);
     const QString identification = QStringLiteral(
         "out [mkv] Track ID 1: video (V_MPEG4/ISO/AVC), -vid 0\nout ID_VIDEO_ID=0\nout ID_AUDIO_ID=0\n"
         "out [mkv] Track ID 2: audio (A_AAC), -aid 0, -alang eng\nout ID_AUDIO_ID=1\n"
         "out [mkv] Track ID 3: audio (A_AC3), -aid 1, -alang ger\nout ID_LENGTH=2.00\n");
+    // The listing is held until an audio run has started, or, where none
+    // starts beside it, for its limit: then the audio runs start after it.
     FakeTool mplayer(QStringLiteral("mplayer"),
                      QStringLiteral("[match -aid]\nnote %1\nout ID_AUDIO_NCH=2\n[default]\n")
                              .arg(marks.filePath(QStringLiteral("aid.started")))
-                         + timedSection(marks, QStringLiteral("mplayer"), pauseMs) + identification);
+                         + heldSection(marks, QStringLiteral("mplayer")) + identification);
     VERIFY_FAKE_TOOL(mplayer);
     PrefetchAnalysis analysis(nullptr);
     analysis.collector->setToolPath(QStringLiteral("mplayer"), mplayer.path());
     const QString clip = TestMedia::mkvClip();
     QVERIFY(!clip.isEmpty());
     analysis.collector->setInput(clip);
+    QTRY_VERIFY_WITH_TIMEOUT(markTime(marks, QStringLiteral("aid.started")).isValid(), TestTimeouts::ms(10000));
+    QVERIFY(letGo(marks));
     QCOMPARE(waitForFinished(analysis.finished, 30000), 1);
     auto *root = analysis.finished.at(0).at(0).value<DataNode *>();
     QVERIFY(root);
@@ -402,13 +421,22 @@ void TestAnalysisPrefetch::failedPrefetchIsReportedOnceFakeTool()
     FakeTool mediainfo(QStringLiteral("mediainfo"), QStringLiteral("[match --Full]\n") + scenario
                                                          + QStringLiteral("[default]\nout x\n"));
     VERIFY_FAKE_TOOL(mediainfo);
-    AnalysisCache cache;
-    PrefetchAnalysis analysis(&cache);
-    // The limit holds for the real tools of the analysis as well: on a
-    // loaded two-core machine ffmpeg's first word can be seconds late.
-    analysis.collector->setToolTimeout(TestTimeouts::ms(3000));
-    analysis.collector->setToolPath(QStringLiteral("MediaInfo"), mediainfo.path());
     const QString clip = TestMedia::wavClip();
+    // The real tools' answers come from the cache an opening of the clip
+    // with the real MediaInfo left, one for every row: beside MediaInfo
+    // only ffmpeg's report runs (its exit code is cached nowhere), which
+    // speaks as it starts.
+    if (m_realAnswers.isEmpty()) {
+        PrefetchAnalysis opening(&m_realAnswers);
+        QVERIFY(opening.analyse(clip, {}));
+    }
+    AnalysisCache cache = m_realAnswers;
+    PrefetchAnalysis analysis(&cache);
+    // A fake that speaks at once ends well within the limit; only the
+    // silent one waits for it, so its row's is shorter, still far beyond
+    // the moment ffmpeg's report begins to speak.
+    analysis.collector->setToolTimeout(TestTimeouts::ms(scenario.startsWith(QLatin1String("hang")) ? 1000 : 3000));
+    analysis.collector->setToolPath(QStringLiteral("MediaInfo"), mediainfo.path());
     analysis.collector->setInput(clip);
     QCOMPARE(waitForFinished(analysis.finished, 30000), 1);
     QCOMPARE(analysis.finished.at(0).at(0).value<DataNode *>(), nullptr);

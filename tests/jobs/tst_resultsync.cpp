@@ -119,13 +119,41 @@ private:
 
 namespace {
 
-// 6 s of moving picture (or a still one) beside the sound, as a source.
-QString makeSource(const QString &name, bool still, const QString &sound)
+// A 6 s source of the rows: a moving picture (or a still one) beside
+// speech-like sound, silence or beeps, in the containers the rows take. One
+// ffmpeg run reads the sources once and writes every one of these files
+// (inputs: 0 the moving picture, 1 the still one, 2 speech-like sound, 3 the
+// same quieter, 4 beeps, 5 silence); empty where name is none of them.
+QString sixSecondSource(const QString &name)
 {
-    const QString picture = still ? QStringLiteral("color=c=gray:size=160x120:rate=25:duration=6")
-                                  : QStringLiteral("testsrc2=size=160x120:rate=25:duration=6");
-    return TestMedia::makeClip(name, {"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-c:v", "libx264",
-                                      "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    const QStringList inputs{"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=6",
+                             "-f", "lavfi", "-i", "color=c=gray:size=160x120:rate=25:duration=6",
+                             "-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6),
+                             "-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6, QStringLiteral("0.3")),
+                             "-f", "lavfi", "-i", SyncMarkers::beeps(48000, 6),
+                             "-f", "lavfi", "-i", "anullsrc=r=48000:cl=mono"};
+    const QStringList h264{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
+    const QStringList aac{"-c:a", "aac", "-shortest"};
+    const QStringList speech = QStringList{"-map", "0:v", "-map", "2:a"} + h264 + aac;
+    const QList<QPair<QString, QStringList>> outputs{
+        {QStringLiteral("sync-source.mkv"), speech},
+        {QStringLiteral("sync-still.mkv"), QStringList{"-map", "1:v", "-map", "2:a"} + h264 + aac},
+        {QStringLiteral("sync-silent.mkv"), QStringList{"-map", "0:v", "-map", "5:a"} + h264 + aac},
+        // Its own file: the rows that open it hold its listing apart.
+        {QStringLiteral("sync-source-remuxed-6s.mkv"), speech},
+        {QStringLiteral("sync-source-two-sounds.mkv"),
+         QStringList{"-map", "0:v", "-map", "2:a", "-map", "4:a"} + h264
+             + QStringList{"-c:a", "flac", "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=ger"}},
+        {QStringLiteral("sync-source-two-sounds.ts"),
+         {"-map", "0:v", "-map", "2:a", "-map", "3:a", "-c:v", "mpeg2video", "-b:v", "1M", "-c:a:0", "mp2", "-c:a:1",
+          "ac3", "-streamid", "2:0x102", "-streamid", "1:0x101", "-streamid", "0:0x100", "-f", "mpegts"}},
+        {QStringLiteral("sync-source-two-sounds-dumped.mpg"),
+         {"-map", "0:v", "-map", "2:a", "-map", "2:a", "-c:v", "mpeg2video", "-b:v", "1M", "-c:a:0", "mp2", "-c:a:1",
+          "ac3", "-f", "vob"}},
+        {QStringLiteral("sync-source-two-sounds-dumped.avi"),
+         {"-map", "0:v", "-map", "2:a", "-map", "2:a", "-c:v", "mpeg4", "-c:a:0", "libmp3lame", "-c:a:1", "ac3"}},
+    };
+    return TestMedia::makeClipOf(inputs, outputs, name);
 }
 
 // What the step's row, the log, the report, the console and the trace say,
@@ -162,7 +190,7 @@ void copiedSoundJudged(ParentJobRun &job, const QString &result, bool misread, c
 // mapped as given.
 QString sourceWith(const QString &name, const QByteArray &content, const QStringList &maps)
 {
-    const QString plain = makeSource(QStringLiteral("sync-source.mkv"), false, SyncMarkers::speechLike(48000, 6));
+    const QString plain = sixSecondSource(QStringLiteral("sync-source.mkv"));
     const QString file = TestMedia::auxiliaryFile(QStringLiteral("sync-") + name, content);
     if (plain.isEmpty() || file.isEmpty())
         return QString();
@@ -294,11 +322,9 @@ void TestResultSync::wrongResults()
     QFETCH(bool, lengthKnown);
     QFETCH(QString, opened);
 
-    const QString clip = makeSource(still ? QStringLiteral("sync-still.mkv")
-                                          : silent ? QStringLiteral("sync-silent.mkv")
-                                                   : QStringLiteral("sync-source.mkv"),
-                                    still,
-                                    silent ? QStringLiteral("anullsrc=r=48000:cl=mono") : SyncMarkers::speechLike(48000, 6));
+    const QString clip = sixSecondSource(still    ? QStringLiteral("sync-still.mkv")
+                                         : silent ? QStringLiteral("sync-silent.mkv")
+                                                  : QStringLiteral("sync-source.mkv"));
     QVERIFY(!clip.isEmpty());
     // The row that changes its source changes a copy of its own: the cached
     // clip is the source of other rows, and of runs of this test beside it.
@@ -999,7 +1025,7 @@ void TestResultSync::whatTheCheckSees()
     QString source;
     double seconds = 6;
     if (kind == QLatin1String("speech")) {
-        source = makeSource(QStringLiteral("sync-source.mkv"), false, SyncMarkers::speechLike(48000, 6));
+        source = sixSecondSource(QStringLiteral("sync-source.mkv"));
     } else if (kind == QLatin1String("speech long")) {
         source = TestMedia::makeClip(QStringLiteral("sync-source-long.mkv"),
                                      {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=16", "-f", "lavfi",
@@ -1204,7 +1230,7 @@ void TestResultSync::subtitlePairedWithItsSource()
     QFETCH(QString, mux);
     QFETCH(JobState, ends);
     QFETCH(QStringList, said);
-    const QString plain = makeSource(QStringLiteral("sync-source.mkv"), false, SyncMarkers::speechLike(48000, 6));
+    const QString plain = sixSecondSource(QStringLiteral("sync-source.mkv"));
     const QString srt = TestMedia::auxiliaryFile(QStringLiteral("sync-at-zero.srt"),
                                                  "1\n00:00:00,000 --> 00:00:01,000\nOne\n\n2\n00:00:03,000 --> "
                                                  "00:00:04,000\nTwo\n\n");
@@ -1285,12 +1311,7 @@ void TestResultSync::tracksPairedWithTheirSource()
     QFETCH(QString, carries);
     QFETCH(JobState, ends);
     QFETCH(QStringList, said);
-    const QString source = TestMedia::makeClip(
-        QStringLiteral("sync-source-two-sounds.mkv"),
-        {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=6", "-f", "lavfi", "-i",
-         SyncMarkers::speechLike(48000, 6), "-f", "lavfi", "-i", SyncMarkers::beeps(48000, 6), "-map", "0", "-map",
-         "1", "-map", "2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "flac",
-         "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=ger"});
+    const QString source = sixSecondSource(QStringLiteral("sync-source-two-sounds.mkv"));
     QVERIFY(!source.isEmpty());
     muxSourceAndJudge(source, mux, ends, said, carries);
 }
@@ -1316,7 +1337,7 @@ void TestResultSync::soundFormOfASourceListedAtItsOpening()
     QFETCH(QString, coding);
     QFETCH(JobState, ends);
     QFETCH(QString, said);
-    const QString source = makeSource(QStringLiteral("sync-source.mkv"), false, SyncMarkers::speechLike(48000, 6));
+    const QString source = sixSecondSource(QStringLiteral("sync-source.mkv"));
     QVERIFY(!source.isEmpty());
     openSource(source);
     if (QTest::currentTestFailed())
@@ -1390,11 +1411,14 @@ void TestResultSync::copiesPlacedWithoutARecordedLength()
     QFETCH(QString, mux);
     QFETCH(JobState, ends);
     QFETCH(QStringList, said);
-    const QString source = TestMedia::makeClip(
-        QStringLiteral("sync-source-remuxed-%1s.mkv").arg(seconds),
-        {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=160x120:rate=25:duration=%1").arg(seconds), "-f", "lavfi",
-         "-i", SyncMarkers::speechLike(48000, seconds), "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
-         "yuv420p", "-c:a", "aac", "-shortest"});
+    const QString source =
+        seconds == 6 ? sixSecondSource(QStringLiteral("sync-source-remuxed-6s.mkv"))
+                     : TestMedia::makeClip(QStringLiteral("sync-source-remuxed-%1s.mkv").arg(seconds),
+                                           {"-f", "lavfi", "-i",
+                                            QStringLiteral("testsrc2=size=160x120:rate=25:duration=%1").arg(seconds),
+                                            "-f", "lavfi", "-i", SyncMarkers::speechLike(48000, seconds), "-c:v",
+                                            "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                                            "-shortest"});
     QVERIFY(!source.isEmpty());
     openSource(source);
     if (QTest::currentTestFailed())
@@ -1431,7 +1455,7 @@ void TestResultSync::theSourceIsTheAnalysedInput()
 {
     QFETCH(bool, named);
     QFETCH(bool, attached);
-    const QString source = makeSource(QStringLiteral("sync-source.mkv"), false, SyncMarkers::speechLike(48000, 6));
+    const QString source = sixSecondSource(QStringLiteral("sync-source.mkv"));
     QVERIFY(!source.isEmpty());
     QTemporaryDir user;
     const QString qpfile = user.filePath(QStringLiteral("frames.qp"));
@@ -1726,12 +1750,7 @@ void TestResultSync::secondSoundTakenByItsPid_data()
 void TestResultSync::secondSoundTakenByItsPid()
 {
     QFETCH(bool, misread);
-    const QString source = TestMedia::makeClip(
-        QStringLiteral("sync-source-two-sounds.ts"),
-        {"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=160x120:rate=25:duration=6"), "-f", "lavfi", "-i",
-         SyncMarkers::speechLike(48000, 6), "-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6, QStringLiteral("0.3")),
-         "-map", "0", "-map", "1", "-map", "2", "-c:v", "mpeg2video", "-b:v", "1M", "-c:a:0", "mp2", "-c:a:1", "ac3",
-         "-streamid", "2:0x102", "-streamid", "1:0x101", "-streamid", "0:0x100", "-f", "mpegts"});
+    const QString source = sixSecondSource(QStringLiteral("sync-source-two-sounds.ts"));
     QVERIFY(!source.isEmpty());
     QTemporaryDir temp;
     QTemporaryDir out;
@@ -1821,11 +1840,7 @@ void TestResultSync::secondSoundDumpedByItsPlayerId()
     QFETCH(QString, container);
     QFETCH(bool, misread);
     const bool avi = container == QLatin1String("avi");
-    QStringList making{"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=160x120:rate=25:duration=6"), "-f", "lavfi",
-                       "-i", SyncMarkers::speechLike(48000, 6), "-map", "0", "-map", "1", "-map", "1"};
-    making << (avi ? QStringList{"-c:v", "mpeg4", "-c:a:0", "libmp3lame", "-c:a:1", "ac3"}
-                   : QStringList{"-c:v", "mpeg2video", "-b:v", "1M", "-c:a:0", "mp2", "-c:a:1", "ac3", "-f", "vob"});
-    const QString source = TestMedia::makeClip(QStringLiteral("sync-source-two-sounds-dumped.") + container, making);
+    const QString source = sixSecondSource(QStringLiteral("sync-source-two-sounds-dumped.") + container);
     QVERIFY(!source.isEmpty());
     // mplayer's number of the AC-3: the AVI's third stream, the program
     // stream's first AC-3 substream.

@@ -258,6 +258,16 @@ QStringList makeClips(const QStringList &inputArgs, const QList<QPair<QString, Q
     return targets;
 }
 
+QString makeClipOf(const QStringList &inputArgs, const QList<QPair<QString, QStringList>> &outputs,
+                   const QString &fileName)
+{
+    for (int place = 0; place < outputs.size(); ++place) {
+        if (outputs.at(place).first == fileName)
+            return makeClips(inputArgs, outputs).value(place);
+    }
+    return QString();
+}
+
 QString makeClipAmong(const QList<QPair<QString, QStringList>> &recipes, const QString &fileName)
 {
     QStringList inputs;

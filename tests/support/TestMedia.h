@@ -46,6 +46,11 @@ QString makeClip(const QString &fileName, const QStringList &ffmpegArgs);
 // missing. The paths in the order given; empty when ffmpeg failed.
 QStringList makeClips(const QStringList &inputArgs, const QList<QPair<QString, QStringList>> &outputs);
 
+// The clip fileName names among the outputs of one makeClips run of
+// inputArgs; empty where no output has that name or ffmpeg failed.
+QString makeClipOf(const QStringList &inputArgs, const QList<QPair<QString, QStringList>> &outputs,
+                   const QString &fileName);
+
 // The clip of fileName among recipes, each a file name and the whole
 // arguments makeClip takes: where every recipe reads the same inputs (its
 // arguments up to the last "-i" and its file), one makeClips run writes
