@@ -1,5 +1,6 @@
 // An x264 job in two passes (one where a case is about the mux, the
-// correction, the result check or the seals, or the job never ran) that
+// correction, the result check or the seals, or the job never ran, and for
+// the job the program started again adds) that
 // takes sound and a subtitle from its Matroska input (the subtitle taken out
 // while the input was analysed),
 // through the real program with the real tools: whatever ended the program
@@ -51,6 +52,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <memory>
 #include <sys/types.h>
 
 namespace {
@@ -183,6 +185,8 @@ private slots:
     void killDuringTheCorrectionGoesOnWithIt();
 
 private:
+    // The runs' folders below home, made where missing.
+    bool useHome(const QString &home);
     // The settings of the runs; closeWhenDone for the run that finishes.
     bool writeSettings(bool closeWhenDone);
     // An x264 whose pass of that number (0: its one pass) reads a second of
@@ -223,7 +227,22 @@ private:
     }
     // Each result of the queue, by name, holds its streams whole.
     void checkResults(const QStringList &names, const QByteArray &said);
+    // The home of the end the key's cases share, as that end left it: the
+    // program ended once with one job in its pass and one waiting; on every
+    // later call its settings are put back as they were then, and its
+    // output folder emptied. The files it left in its temporary folder stay
+    // (the files a job made are known by their identity, which a copy
+    // would not keep): no case changes them.
+    void useTheSharedEnd(const QStringList &inputNames);
 
+    // The folder every run of the case calls home.
+    QString m_home;
+    std::unique_ptr<QTemporaryDir> m_sharedEnd;
+    // What the program's settings folder held after that end: each file by
+    // its path below it, with its permissions.
+    QMap<QString, QPair<QByteArray, QFileDevice::Permissions>> m_sharedEndSettings;
+    // And what its temporary folder held, as filesBeneath names it.
+    QMap<QString, QByteArray> m_sharedEndTemp;
     QString m_settings;
     QString m_out;
     QString m_temp;
@@ -249,25 +268,33 @@ void TestRestartedJobs::initTestCase()
 void TestRestartedJobs::init()
 {
     EndToEndFixture::init();
-    m_settings = folder().filePath(QStringLiteral("config/Vidrax"));
-    m_out = folder().filePath(QStringLiteral("out"));
-    m_temp = folder().filePath(QStringLiteral("temp"));
-    m_tools = folder().filePath(QStringLiteral("tools"));
-    m_go = folder().filePath(QStringLiteral("go"));
     m_preload.clear();
     m_programTemp.clear();
     m_onePass = false;
-    QVERIFY(QDir().mkpath(m_out) && QDir().mkpath(m_temp) && QDir().mkpath(m_tools));
+    QVERIFY(useHome(folder().path()));
+}
+
+bool TestRestartedJobs::useHome(const QString &home)
+{
+    m_home = home;
+    m_settings = home + QStringLiteral("/config/Vidrax");
+    m_out = home + QStringLiteral("/out");
+    m_temp = home + QStringLiteral("/temp");
+    m_tools = home + QStringLiteral("/tools");
+    m_go = home + QStringLiteral("/go");
+    return QDir().mkpath(m_out) && QDir().mkpath(m_temp) && QDir().mkpath(m_tools);
 }
 
 bool TestRestartedJobs::writeSettings(bool closeWhenDone)
 {
+    // The run that finishes makes its new job in one pass: the passes a
+    // case is about are those of the jobs it restores.
     const QStringList encoding =
-        m_onePass ? QStringList{QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)")}
-                  : QStringList{QStringLiteral("x264Model/encodingTyp=specific filesize/bitrate (2-pass)"),
-                                QStringLiteral("x264Model/preferBitrate=false"),
-                                QStringLiteral("x264Model/preferTargetSize=true"),
-                                QStringLiteral("x264Model/targetSize=1")};
+        m_onePass || closeWhenDone
+            ? QStringList{QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)")}
+            : QStringList{QStringLiteral("x264Model/encodingTyp=specific filesize/bitrate (2-pass)"),
+                          QStringLiteral("x264Model/preferBitrate=false"), QStringLiteral("x264Model/preferTargetSize=true"),
+                          QStringLiteral("x264Model/targetSize=1")};
     return ConversionRun::writeDefaults(
         m_settings, ConversionRun::runSettings(m_out, m_temp, closeWhenDone)
                         + QStringList{QStringLiteral("GlobalDataModel/defaultContainer=mkv"),
@@ -303,7 +330,7 @@ bool TestRestartedJobs::knowToolsFromThePath()
         if (QFileInfo::exists(wrapper))
             wrappers.insert(name, wrapper);
     }
-    return KnownTools::copyInto(folder().filePath(QStringLiteral("config")), wrappers);
+    return KnownTools::copyInto(m_home + QStringLiteral("/config"), wrappers);
 }
 
 bool TestRestartedJobs::heldPassWaits(int pass, qint64 program)
@@ -349,7 +376,7 @@ void TestRestartedJobs::endWithOneJobInItsPass(const QStringList &inputs, int pa
         QVERIFY(QFile::copy(subtitledClip(), input));
     QVERIFY(writeSettings(false));
     QVERIFY(writeHeldX264(pass));
-    RunningProgram vidrax(folder().path());
+    RunningProgram vidrax(m_home);
     vidrax.putFirstOnPath(m_tools);
     QVERIFY(knowToolsFromThePath());
     QVERIFY(vidrax.start(QStringList{QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--")}
@@ -505,8 +532,8 @@ bool TestRestartedJobs::runAgain(const QString &input, QByteArray *said)
 {
     if (!writeSettings(true))
         return false;
-    KnownTools::copyInto(folder().filePath(QStringLiteral("config")));
-    RunningProgram again(folder().path());
+    KnownTools::copyInto(m_home + QStringLiteral("/config"));
+    RunningProgram again(m_home);
     preloadInto(again);
     const bool ended =
         again.runToItsEnd({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), input}, 240000);
@@ -550,16 +577,18 @@ void TestRestartedJobs::restoredJobsWaitForTheUserWhateverBecameOfTheKey()
 {
     QFETCH(QString, key);
     QFETCH(QString, reason);
-    const QStringList inputs{folder().filePath(QStringLiteral("first.mkv")), folder().filePath(QStringLiteral("second.mkv")),
-                             folder().filePath(QStringLiteral("third.mkv"))};
+    const QStringList inputNames{QStringLiteral("first.mkv"), QStringLiteral("second.mkv"), QStringLiteral("third.mkv")};
     // The seals are the case, not the passes: x264 encodes in one.
     m_onePass = true;
-    endWithOneJobInItsPass(inputs, 0, false);
+    // What became of the key is the case, not how the program ended: the
+    // rows start again on one end.
+    useTheSharedEnd(inputNames);
     if (QTest::currentTestFailed())
         return;
-    QMap<QString, QByteArray> left;
-    for (const QString &name : filesBeneath(m_temp))
-        left.insert(name, readFile(QDir(m_temp).filePath(name)));
+    QStringList inputs;
+    for (const QString &name : inputNames)
+        inputs << QDir(m_home).filePath(name);
+    const QMap<QString, QByteArray> left = m_sharedEndTemp;
     QVERIFY2(left.size() >= 3, qPrintable(QStringList(left.keys()).join(QLatin1Char(' '))));
 
     const QString keyFile = m_settings + QStringLiteral("/jobFiles.key");
@@ -589,6 +618,55 @@ void TestRestartedJobs::restoredJobsWaitForTheUserWhateverBecameOfTheKey()
     QCOMPARE(names, QStringList(left.keys()));
     for (auto it = left.cbegin(); it != left.cend(); ++it)
         QVERIFY2(readFile(QDir(m_temp).filePath(it.key())) == it.value(), qPrintable(it.key()));
+}
+
+namespace {
+
+// Every file below folder by its path there, with its permissions.
+QMap<QString, QPair<QByteArray, QFileDevice::Permissions>> filesBelow(const QString &folder)
+{
+    QMap<QString, QPair<QByteArray, QFileDevice::Permissions>> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), qMakePair(readFile(path), QFile::permissions(path)));
+    }
+    return files;
+}
+
+} // namespace
+
+void TestRestartedJobs::useTheSharedEnd(const QStringList &inputNames)
+{
+    if (m_sharedEnd) {
+        QVERIFY(useHome(m_sharedEnd->path()));
+        // The folders stay (the key names its settings folder); what the
+        // last case's run wrote into them goes.
+        for (const QString &name : filesBelow(m_settings).keys())
+            QVERIFY(QFile::remove(QDir(m_settings).filePath(name)));
+        for (auto file = m_sharedEndSettings.cbegin(); file != m_sharedEndSettings.cend(); ++file) {
+            const QString path = QDir(m_settings).filePath(file.key());
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()) && ProgramRun::writeFile(path, file.value().first)
+                    && QFile::setPermissions(path, file.value().second));
+        }
+        for (const QString &name : namesIn(m_out))
+            QVERIFY(QFile::remove(QDir(m_out).filePath(name)));
+        QCOMPARE(filesBeneath(m_temp), QStringList(m_sharedEndTemp.keys()));
+        return;
+    }
+    auto home = std::make_unique<QTemporaryDir>();
+    QVERIFY(home->isValid() && useHome(home->path()));
+    QStringList inputs;
+    for (const QString &name : inputNames)
+        inputs << QDir(m_home).filePath(name);
+    endWithOneJobInItsPass(inputs, 0, false);
+    if (QTest::currentTestFailed())
+        return;
+    m_sharedEndSettings = filesBelow(m_settings);
+    m_sharedEndTemp.clear();
+    for (const QString &name : filesBeneath(m_temp))
+        m_sharedEndTemp.insert(name, readFile(QDir(m_temp).filePath(name)));
+    m_sharedEnd = std::move(home);
 }
 
 void TestRestartedJobs::stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved_data()
@@ -711,12 +789,14 @@ void TestRestartedJobs::failedMuxStartedAgainFinishesWhole_data()
 }
 
 // The job the real program queued runs in a main window, and its mux fails
-// once: the failure takes what the passes and the extraction had written.
+// once: the failure takes what the pass and the extraction had written.
 // Started again (or reset and started), it runs again from the first step
 // whose files are gone and finishes whole.
 void TestRestartedJobs::failedMuxStartedAgainFinishesWhole()
 {
     QFETCH(QString, then);
+    // The mux is the case, not the passes: x264 encodes in one.
+    m_onePass = true;
     queueWithTheProgram();
     if (QTest::currentTestFailed())
         return;

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -182,6 +183,49 @@ QStringList markedRecipe(const QString &size, double seconds, int sampleRate)
 
 const QStringList passthrough{QStringLiteral("MainTabModel/audioHandling=passthrough all")};
 
+// The marked clips of 160x120 pictures and 48 kHz sound that read nothing
+// else: each its length and its own options (maps, codecs).
+const struct
+{
+    const char *name;
+    int seconds;
+    QStringList options;
+} plainMarkedClips[] = {
+    {"resultcheck-marked6.mkv", 6, {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"}},
+    {"resultcheck-av1.webm", 3, {"-c:v", "libaom-av1", "-cpu-used", "8", "-b:v", "200k", "-c:a", "libopus"}},
+    {"resultcheck-h264.mkv", 3, {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"}},
+    {"resultcheck-h264-6s.mkv", 6, {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"}},
+    {"resultcheck-aac.mkv", 4, {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"}},
+    {"resultcheck-program.mpg", 4, {"-c:v", "mpeg2video", "-b:v", "1M", "-c:a", "mp2", "-f", "vob"}},
+    {"resultcheck-flac-4.mkv", 4, {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"}},
+    {"resultcheck-libmp3lame-4.mkv", 4, {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "libmp3lame"}},
+    {"resultcheck-libmp3lame-6.mkv", 6, {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "libmp3lame"}},
+    {"resultcheck-sound-2.mkv", 4, {"-c:v", "libx264", "-preset", "ultrafast", "-ac", "2", "-c:a", "flac"}},
+    {"resultcheck-sound-6.mkv", 4, {"-c:v", "libx264", "-preset", "ultrafast", "-ac", "6", "-c:a", "flac"}},
+    {"resultcheck-two-codecs.mp4", 10,
+     {"-map", "0:v", "-map", "1:a", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a:0", "aac", "-c:a:1",
+      "ac3"}},
+};
+
+// The clip of that name among plainMarkedClips. One ffmpeg run makes them
+// all, each the first seconds of one marked source as long as the longest:
+// a marker's time doesn't depend on the source's length.
+QString plainMarkedClip(const QString &name)
+{
+    double longest = 0;
+    QList<QPair<QString, QStringList>> outputs;
+    int place = -1;
+    for (const auto &clip : plainMarkedClips) {
+        longest = std::max(longest, double(clip.seconds));
+        if (name == QLatin1String(clip.name))
+            place = outputs.size();
+        outputs.append({QLatin1String(clip.name), QStringList{"-t", QString::number(clip.seconds)} + clip.options});
+    }
+    if (place < 0)
+        return QString();
+    return TestMedia::makeClips(markedRecipe(QStringLiteral("160x120"), longest, 48000), outputs).value(place);
+}
+
 QStringList container(const char *name)
 {
     return {QStringLiteral("GlobalDataModel/defaultContainer=") + QLatin1String(name)};
@@ -250,9 +294,27 @@ const char userTitle[] = "Flashes, beeps & a title";
 // the streams, and about the picture's start and rate.
 QString markedSixSeconds()
 {
-    return TestMedia::makeClip(QStringLiteral("resultcheck-marked6.mkv"),
-                               markedRecipe(QStringLiteral("160x120"), 6, 48000)
-                                   + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
+    return plainMarkedClip(QStringLiteral("resultcheck-marked6.mkv"));
+}
+
+// A clip of 6 s with markers and a speech-like sound beside the beeps, of
+// that name: the two sounds with their languages, the speech first; or
+// with their languages and names, the beeps first. One ffmpeg run makes
+// both.
+QString twoSoundsClip(const QString &name)
+{
+    const QStringList sources = markedRecipe(QStringLiteral("160x120"), 6, 48000)
+                                + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6)};
+    const QStringList codecs{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"};
+    return TestMedia::makeClipAmong(
+        {{QStringLiteral("resultcheck-two-sounds.mkv"),
+          sources + QStringList{"-map", "0:v", "-map", "2:a", "-map", "1:a"} + codecs
+              + QStringList{"-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=ger"}},
+         {QStringLiteral("resultcheck-two-named-sounds.mkv"),
+          sources + QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a"} + codecs
+              + QStringList{"-metadata:s:a:0", "language=eng", "-metadata:s:a:0", "title=Beeps", "-metadata:s:a:1",
+                            "language=ger", "-metadata:s:a:1", "title=Speech"}}},
+        name);
 }
 
 // x264 in one pass, for rows that are not about the encoder's passes.
@@ -494,17 +556,8 @@ bool TestResultCheck::addWithoutAStream(Batch &run, Spoilers &spoilers)
                                         "then skip=0; continue; fi; if [ \"$a\" = \"-d\" ]; "
                                         "then set -- \"$@\" -D; skip=1; continue; fi; set -- "
                                         "\"$@\" \"$a\"; done\nshift $n\n"));
-    return addInput(run,
-                    TestMedia::makeClip(QStringLiteral("resultcheck-av1.webm"),
-                                        markedRecipe(QStringLiteral("160x120"), 3, 48000)
-                                            + QStringList{"-c:v", "libaom-av1", "-cpu-used", "8", "-b:v", "200k", "-c:a",
-                                                          "libopus"}),
-                    QStringLiteral("clip1.webm"))
-           && addInput(run,
-                       TestMedia::makeClip(QStringLiteral("resultcheck-h264.mkv"),
-                                           markedRecipe(QStringLiteral("160x120"), 3, 48000)
-                                               + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"}),
-                       QStringLiteral("clip2.mkv"));
+    return addInput(run, plainMarkedClip(QStringLiteral("resultcheck-av1.webm")), QStringLiteral("clip1.webm"))
+           && addInput(run, plainMarkedClip(QStringLiteral("resultcheck-h264.mkv")), QStringLiteral("clip2.mkv"));
 }
 
 void TestResultCheck::aResultWithoutAStreamFails()
@@ -576,16 +629,20 @@ bool TestResultCheck::addCues(Batch &run, const QString &into)
                                                  "1\n00:00:00,500 --> 00:00:01,500\nOne\n\n2\n00:00:02,500 --> "
                                                  "00:00:03,500\nTwo\n\n");
     bool added = !srt.isEmpty();
+    // Both sources' clips in one ffmpeg run.
+    QList<QPair<QString, QStringList>> recipes;
+    for (const QString &source : {QStringLiteral("mp4"), QStringLiteral("mkv")})
+        recipes.append({QStringLiteral("resultcheck-subtitled.") + source,
+                        markedRecipe(QStringLiteral("160x120"), 4, 48000)
+                            + QStringList{"-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2", "-c:v", "libx264",
+                                          "-preset", "ultrafast", "-c:a", "aac", "-c:s",
+                                          source == QLatin1String("mp4") ? "mov_text" : "srt"}});
     for (int i = 0; added && i < int(std::size(cueRows)); ++i) {
         if (into != QLatin1String(cueRows[i].target))
             continue;
-        const QString source = QLatin1String(cueRows[i].source);
         added = addInput(run,
-                         TestMedia::makeClip(QStringLiteral("resultcheck-subtitled.") + source,
-                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
-                                                 + QStringList{"-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2",
-                                                               "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
-                                                               "-c:s", source == QLatin1String("mp4") ? "mov_text" : "srt"}),
+                         TestMedia::makeClipAmong(recipes, QStringLiteral("resultcheck-subtitled.")
+                                                               + QLatin1String(cueRows[i].source)),
                          cueInput(i));
     }
     return added;
@@ -618,9 +675,7 @@ void TestResultCheck::subtitleKeepsItsCue()
 // goes beside it, in sync by its markers.
 void TestResultCheck::aFileMovedOntoTheResultWhileItIsMuxedAgainStays()
 {
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-h264-6s.mkv"),
-                                             markedRecipe(QStringLiteral("160x120"), 6, 48000)
-                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
+    const QString clip = plainMarkedClip(QStringLiteral("resultcheck-h264-6s.mkv"));
     const QString muxer = folderPath(QStringLiteral("mkvmerge"));
     const QString go = folderPath(QStringLiteral("go"));
     QVERIFY(LateMuxer::write(muxer, go));
@@ -786,12 +841,7 @@ void TestResultCheck::swappedTracksFail_data()
 // carries which; the same job muxed in its order is kept.
 bool TestResultCheck::addSwapped(Batch &run, Spoilers &spoilers)
 {
-    const QString clip = TestMedia::makeClip(
-        QStringLiteral("resultcheck-two-sounds.mkv"),
-        markedRecipe(QStringLiteral("160x120"), 6, 48000)
-            + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6), "-map", "0:v", "-map", "2:a", "-map",
-                          "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac", "-metadata:s:a:0",
-                          "language=eng", "-metadata:s:a:1", "language=ger"});
+    const QString clip = twoSoundsClip(QStringLiteral("resultcheck-two-sounds.mkv"));
     // The video file first, then the two sounds' files as the program gives
     // them: the third file's track is written before the second's.
     spoilers[QStringLiteral("mkvmerge")] << qMakePair(QByteArray("two1"),
@@ -890,13 +940,7 @@ void TestResultCheck::labelsAsTheJobGaveThem_data()
 // after its row.
 bool TestResultCheck::addLabels(Batch &run, const QString &into, Spoilers &spoilers)
 {
-    const QString clip = TestMedia::makeClip(
-        QStringLiteral("resultcheck-two-named-sounds.mkv"),
-        markedRecipe(QStringLiteral("160x120"), 6, 48000)
-            + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6), "-map", "0:v", "-map", "1:a", "-map",
-                          "2:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac", "-metadata:s:a:0",
-                          "language=eng", "-metadata:s:a:0", "title=Beeps", "-metadata:s:a:1", "language=ger",
-                          "-metadata:s:a:1", "title=Speech"});
+    const QString clip = twoSoundsClip(QStringLiteral("resultcheck-two-named-sounds.mkv"));
     const QVector<LabelRow> rows = labelRows();
     // mkvmerge's final mux into mkv, ffmpeg's into mp4.
     const QString tool = into == QLatin1String("mp4") ? QStringLiteral("ffmpeg") : QStringLiteral("mkvmerge");
@@ -1101,7 +1145,7 @@ bool TestResultCheck::addCopied(Batch &run, const QString &into, Spoilers &spoil
     for (int i = 0; i < int(std::size(copiedRows)); ++i) {
         if (into != QLatin1String(copiedRows[i].into))
             continue;
-        QStringList recipe = markedRecipe(QStringLiteral("160x120"), copiedRows[i].subtitled ? 3 : 4, 48000);
+        QString clip = plainMarkedClip(QStringLiteral("resultcheck-aac.mkv"));
         if (copiedRows[i].subtitled) {
             const QString ass = TestMedia::auxiliaryFile(
                 QStringLiteral("resultcheck.ass"),
@@ -1110,11 +1154,11 @@ bool TestResultCheck::addCopied(Batch &run, const QString &into, Spoilers &spoil
                 "0,0:00:00.50,0:00:01.50,Default,One\n");
             if (ass.isEmpty())
                 return false;
-            recipe += QStringList{"-i", ass, "-map", "0:v", "-map", "1:a", "-map", "2", "-c:s", "copy"};
+            clip = TestMedia::makeClip(QStringLiteral("resultcheck-aac-ass.mkv"),
+                                       markedRecipe(QStringLiteral("160x120"), 3, 48000)
+                                           + QStringList{"-i", ass, "-map", "0:v", "-map", "1:a", "-map", "2", "-c:s",
+                                                         "copy", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
         }
-        const QString clip = TestMedia::makeClip(copiedRows[i].subtitled ? QStringLiteral("resultcheck-aac-ass.mkv")
-                                                                         : QStringLiteral("resultcheck-aac.mkv"),
-                                                 recipe + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
         if (!addInput(run, clip, QString::fromLatin1(copiedStem(i) + ".mkv")))
             return false;
         if (!copiedRows[i].reencoded)
@@ -1182,9 +1226,7 @@ namespace {
 
 QString programStreamClip()
 {
-    return TestMedia::makeClip(QStringLiteral("resultcheck-program.mpg"),
-                               markedRecipe(QStringLiteral("160x120"), 4, 48000)
-                                   + QStringList{"-c:v", "mpeg2video", "-b:v", "1M", "-c:a", "mp2", "-f", "vob"});
+    return plainMarkedClip(QStringLiteral("resultcheck-program.mpg"));
 }
 
 } // namespace
@@ -1288,10 +1330,8 @@ void TestResultCheck::flacPassedIntoAvi()
             if (videoHandling != QLatin1String(flacRows[i].videoHandling))
                 continue;
             const int seconds = flacRows[i].cut > 0 ? 6 : 4;
-            const QString clip = TestMedia::makeClip(
-                QStringLiteral("resultcheck-%1-%2.mkv").arg(QLatin1String(flacRows[i].audioCodec)).arg(seconds),
-                markedRecipe(QStringLiteral("160x120"), seconds, 48000)
-                    + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", QLatin1String(flacRows[i].audioCodec)});
+            const QString clip = plainMarkedClip(
+                QStringLiteral("resultcheck-%1-%2.mkv").arg(QLatin1String(flacRows[i].audioCodec)).arg(seconds));
             QVERIFY(addInput(run, clip, QString::fromLatin1(stem(i) + ".mkv")));
             // The final mux reads the sound as a file of its own: the
             // wrapper hands it a copy without its start.
@@ -1398,10 +1438,7 @@ void TestResultCheck::soundAsTheJobMakesIt()
             if (soundRows[i].asked != asked)
                 continue;
             const QString channels = QString::number(soundRows[i].channels);
-            const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-sound-%1.mkv").arg(channels),
-                                                     markedRecipe(QStringLiteral("160x120"), 4, 48000)
-                                                         + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-ac",
-                                                                       channels, "-c:a", "flac"});
+            const QString clip = plainMarkedClip(QStringLiteral("resultcheck-sound-%1.mkv").arg(channels));
             QVERIFY(addInput(run, clip, QString::fromLatin1(stem(i) + ".mkv")));
         }
         QStringList settings = container("mkv")
@@ -1859,11 +1896,7 @@ void TestResultCheck::aGapInTheSoundFails_data()
 // which passes the sound through as they ask: gap1 spoilt, gap2 as given.
 bool TestResultCheck::addGap(Batch &run, Spoilers &spoilers)
 {
-    const QString clip = TestMedia::makeClip(
-        QStringLiteral("resultcheck-two-codecs.mp4"),
-        markedRecipe(QStringLiteral("160x120"), 10, 48000)
-            + QStringList{"-map", "0:v", "-map", "1:a", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast",
-                          "-c:a:0", "aac", "-c:a:1", "ac3"});
+    const QString clip = plainMarkedClip(QStringLiteral("resultcheck-two-codecs.mp4"));
     const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
     // The extraction's call runs as given; then its first sound (the AAC)
     // is put through a raw stream, which keeps no times, without its
@@ -2026,9 +2059,7 @@ bool TestResultCheck::addOneSteps(Batch &run)
     const QString input = run.path(QStringLiteral("clip.mkv"));
     const QString settings = run.config + QStringLiteral("/Vidrax");
     // The clip of the FLAC rows of 4 s, made once for both.
-    const QString clip = TestMedia::makeClip(QStringLiteral("resultcheck-flac-4.mkv"),
-                                             markedRecipe(QStringLiteral("160x120"), 4, 48000)
-                                                 + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
+    const QString clip = plainMarkedClip(QStringLiteral("resultcheck-flac-4.mkv"));
     if (!copyClip(clip, input) || !QDir().mkpath(run.temp) || !QDir().mkpath(settings))
         return false;
     const auto quoted = [](const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); };
