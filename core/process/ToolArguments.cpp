@@ -74,7 +74,9 @@ struct Reader
             placement->plain << i;
         at = i;
         optionAt = -1;
-        option.clear();
+        // Only a placement reads it.
+        if (placement)
+            option.clear();
         passData = false;
     }
     void took(const QString &name, int nameAt, int valueAt, const QString &value, Kind kind);
@@ -256,7 +258,8 @@ void Reader::took(const QString &name, int nameAt, int valueAt, const QString &v
 {
     at = valueAt;
     optionAt = nameAt;
-    option = name;
+    if (placement)
+        option = name;
     passData = kind == Kind::Statistics || kind == Kind::PassLog;
     if (placement)
         placement->options.append({name, nameAt, valueAt, value});
@@ -302,9 +305,23 @@ bool readOption(Reader &reader, const QString &tool, const Options &table, const
     return true;
 }
 
+// A number begins, after its sign, with a digit, a point or the letters of
+// "inf" or "nan": a letter else or a second "-" makes an option without the
+// costly conversion, which every option of every call of a restored queue
+// would pass through.
+bool cannotBeNumberAfterSign(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u == u'-')
+        return true;
+    const bool letter = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+    return letter && u != u'i' && u != u'I' && u != u'n' && u != u'N';
+}
+
 bool isOption(const QString &argument)
 {
-    return argument.size() > 1 && argument.startsWith(QLatin1Char('-')) && !isNumber(argument);
+    return argument.size() > 1 && argument.at(0) == QLatin1Char('-')
+           && (cannotBeNumberAfterSign(argument.at(1)) || !isNumber(argument));
 }
 
 // --- tools with getopt-like options ------------------------------------------
@@ -2254,14 +2271,36 @@ QString toolOf(const QString &program)
 {
     // The name after its last separator, as QFileInfo gives it.
     QString name = program.mid(program.lastIndexOf(QLatin1Char('/')) + 1);
-    // A Windows tool (DGIndex) named with its suffix.
-    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+    // A Windows tool (DGIndex) named with its suffix; the point first, which
+    // most names end without.
+    if (name.size() >= 4 && name.at(name.size() - 4) == QLatin1Char('.')
+        && name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         name.chop(4);
-    for (const char *variant : {"x264", "x265"}) {
-        if (name.startsWith(QLatin1String(variant) + QLatin1Char('-')))
-            name = QLatin1String(variant);
-    }
+    if (name.startsWith(QLatin1String("x264-")))
+        name = QStringLiteral("x264");
+    else if (name.startsWith(QLatin1String("x265-")))
+        name = QStringLiteral("x265");
     return name;
+}
+
+const QStringList &aacEncoders()
+{
+    static const QStringList names{QStringLiteral("fhgaacenc"), QStringLiteral("qaac"), QStringLiteral("fdkaac"),
+                                   QStringLiteral("faac"), QStringLiteral("neroAacEnc")};
+    return names;
+}
+
+// Whether text holds "pass=": its "=" found first, which few arguments
+// hold, where a search for the whole word would walk every argument of
+// every call.
+bool holdsPassKey(const QString &text)
+{
+    const QStringView view(text);
+    for (int equals = view.indexOf(QLatin1Char('='), 4); equals >= 0; equals = view.indexOf(QLatin1Char('='), equals + 1)) {
+        if (view.mid(equals - 4, 4) == QLatin1String("pass"))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -2311,9 +2350,7 @@ Reading read(const QString &program, const QStringList &arguments, Placement *pl
         readDcaenc(reader, arguments);
     } else if (tool == QLatin1String("FLACCL")) {
         readFlaccl(reader, arguments);
-    } else if (QStringList{QStringLiteral("fhgaacenc"), QStringLiteral("qaac"), QStringLiteral("fdkaac"),
-                           QStringLiteral("faac"), QStringLiteral("neroAacEnc")}
-                   .contains(tool)) {
+    } else if (aacEncoders().contains(tool)) {
         readAacEncoder(reader, tool, arguments);
     } else if (tool == QLatin1String("MP4Box")) {
         readMp4Box(reader, arguments);
@@ -2350,7 +2387,7 @@ Reading read(const QString &program, const QStringList &arguments, Placement *pl
         // The expression only where its words stand, and matched once: it
         // costs far more than the look, and a restored queue reads every
         // call of its jobs. No match captures nothing.
-        else if (argument.contains(QLatin1String("pass=")))
+        else if (holdsPassKey(argument))
             pass = passKey.match(argument).captured(1);
         if (pass == QLatin1String("2") || pass == QLatin1String("3")) {
             for (const QString &stats : qAsConst(reader.statisticsFiles))
