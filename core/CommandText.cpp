@@ -63,6 +63,9 @@ QString refusalFor(const QString &text, bool isCommandText)
     bool nul = false;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
+        // Printable ASCII first: it is nearly every character of a call.
+        if (u >= 0x20 && u < 0x7F)
+            continue;
         if (u == 0)
             nul = true;
         else if (isLineBreak(u))
@@ -92,6 +95,27 @@ void clearError(QString *error)
 {
     if (error)
         error->clear();
+}
+
+// Whether text holds separator anywhere: looked for by its first character
+// that is no blank, which the single-character search finds fast, where a
+// search for the whole separator walks a long call slowly.
+bool holdsText(const QString &text, const QString &separator)
+{
+    const int size = separator.size();
+    int key = 0;
+    while (key < size - 1 && separator.at(key) == QLatin1Char(' '))
+        ++key;
+    const QStringView view(text);
+    const QStringView wanted(separator);
+    for (int at = view.indexOf(separator.at(key), key); at >= 0; at = view.indexOf(separator.at(key), at + 1)) {
+        const int start = at - key;
+        if (start + size > view.size())
+            return false;
+        if (view.mid(start, size) == wanted)
+            return true;
+    }
+    return false;
 }
 
 // Walks text with the quoting rules and calls onSeparator(position) at every
@@ -374,7 +398,7 @@ QStringList splitOutsideQuotes(const QString &text, const QString &separator)
 {
     // Most texts hold no separator at all (a call without a chain): they are
     // their one part, shared, without a walk through their quotes.
-    if (!separator.isEmpty() && !text.contains(separator))
+    if (!separator.isEmpty() && !holdsText(text, separator))
         return {text};
     QStringList parts;
     for (const QStringView part : partsOutsideQuotes(text, separator))

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 
 namespace ToolArguments {
@@ -16,6 +17,28 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("ToolArguments", text);
+}
+
+// A case-sensitive prefix test in line: Qt's goes through its general
+// comparison, and a restored queue tests every argument of every call.
+bool begins(const QString &text, QLatin1String prefix)
+{
+    const int size = prefix.size();
+    if (text.size() < size)
+        return false;
+    const QChar *data = text.constData();
+    const char *latin = prefix.data();
+    for (int i = 0; i < size; ++i) {
+        if (data[i].unicode() != char16_t(uchar(latin[i])))
+            return false;
+    }
+    return true;
+}
+
+bool begins(const QString &text, const QString &prefix)
+{
+    return text.size() >= prefix.size()
+           && std::equal(prefix.constData(), prefix.constData() + prefix.size(), text.constData());
 }
 
 // What an option takes.
@@ -165,7 +188,7 @@ QString refusal(const QString &name)
 // Every abbreviation is unknown: only exact names are the program's.
 QString refusedByAbbreviation(const QHash<QString, Kind> &table, const QString &name)
 {
-    if (!name.startsWith(QLatin1String("--")) || name.size() < 3)
+    if (!begins(name, QLatin1String("--")) || name.size() < 3)
         return QString();
     for (auto it = table.cbegin(); it != table.cend(); ++it) {
         if (it.value() == Kind::Refused && it.key().startsWith(name))
@@ -351,7 +374,7 @@ void readOptions(Reader &reader, const QString &tool, const QStringList &argumen
             onlyPlain = true;
             continue;
         }
-        const int equals = joinedValues && argument.startsWith(QLatin1String("--")) ? argument.indexOf(QLatin1Char('='))
+        const int equals = joinedValues && begins(argument, QLatin1String("--")) ? argument.indexOf(QLatin1Char('='))
                                                                                     : -1;
         const QString name = equals > 0 ? argument.left(equals) : argument;
         const auto found = table.constFind(name);
@@ -378,7 +401,7 @@ void readOptions(Reader &reader, const QString &tool, const QStringList &argumen
         QString value;
         if (equals > 0) {
             value = argument.mid(equals + 1);
-        } else if (longValues == LongValues::JoinedOnly && argument.startsWith(QLatin1String("--"))) {
+        } else if (longValues == LongValues::JoinedOnly && begins(argument, QLatin1String("--"))) {
             reader.unknown(argument, tr("%1 takes its value only as %2=<value>").arg(tool, argument));
             continue;
         } else if (i + 1 < arguments.size()) {
@@ -589,7 +612,7 @@ void readOptionString(Reader &reader, const QString &option, const QString &text
         if (value.startsWith(QLatin1Char('=')))
             value.remove(0, 1);
         QString name = QStringLiteral("--") + QString(bare).replace(QLatin1Char('_'), QLatin1Char('-'));
-        if (!table.contains(name) && name.startsWith(QLatin1String("--no")) && !name.startsWith(QLatin1String("--no-")))
+        if (!table.contains(name) && begins(name, QLatin1String("--no")) && !begins(name, QLatin1String("--no-")))
             name = QStringLiteral("--no-") + name.mid(4);
         const auto found = table.constFind(name);
         if (bare.isEmpty() || found == table.cend()) {
@@ -681,11 +704,11 @@ void readMkvmerge(Reader &reader, const QStringList &arguments)
         QString how;
         if (argument == QLatin1String("--split") && i + 1 < arguments.size())
             how = arguments.at(i + 1);
-        else if (argument.startsWith(QLatin1String("--split=")))
+        else if (begins(argument, QLatin1String("--split=")))
             how = argument.mid(8);
         else
             continue;
-        const bool oneRange = (how.startsWith(QLatin1String("parts:")) || how.startsWith(QLatin1String("parts-frames:")))
+        const bool oneRange = (begins(how, QLatin1String("parts:")) || begins(how, QLatin1String("parts-frames:")))
                               && !how.section(QLatin1Char(':'), 1).contains(QRegularExpression(QStringLiteral(",(?!\\+)")));
         if (oneRange)
             continue;
@@ -1026,11 +1049,11 @@ FfmpegUrl ffmpegUrl(const QString &value, bool output, QString *path)
     if (value == QLatin1String("-") || value == QLatin1String("pipe:")
         || value == (output ? QLatin1String("pipe:1") : QLatin1String("pipe:0")))
         return FfmpegUrl::StandardIo;
-    if (value.startsWith(QLatin1String("file:"))) {
+    if (begins(value, QLatin1String("file:"))) {
         *path = value.mid(5);
         return FfmpegUrl::File;
     }
-    if (protocol.match(value).hasMatch() || value.startsWith(QLatin1String("subfile,")))
+    if (protocol.match(value).hasMatch() || begins(value, QLatin1String("subfile,")))
         return FfmpegUrl::Other;
     *path = value;
     return FfmpegUrl::File;
@@ -1042,12 +1065,12 @@ FfmpegUrl ffmpegUrl(const QString &value, bool output, QString *path)
 QStringList ffmpegProtocolFiles(const QString &value)
 {
     QStringList files;
-    if (value.startsWith(QLatin1String("concat:"))) {
+    if (begins(value, QLatin1String("concat:"))) {
         for (const QString &part : value.mid(7).split(QLatin1Char('|')))
-            files << (part.startsWith(QLatin1String("file:")) ? part.mid(5) : part);
-    } else if (value.startsWith(QLatin1String("subfile,"))) {
+            files << (begins(part, QLatin1String("file:")) ? part.mid(5) : part);
+    } else if (begins(value, QLatin1String("subfile,"))) {
         const QString file = value.section(QLatin1Char(':'), 1);
-        files << (file.startsWith(QLatin1String("file:")) ? file.mid(5) : file);
+        files << (begins(file, QLatin1String("file:")) ? file.mid(5) : file);
     }
     return files;
 }
@@ -1150,7 +1173,7 @@ void readFfmpeg(Reader &reader, const QStringList &arguments)
                 continue;
             }
             // A Blu-ray disc's folder.
-            if (url == FfmpegUrl::Other && value.startsWith(QLatin1String("bluray:")) && given.isEmpty()) {
+            if (url == FfmpegUrl::Other && begins(value, QLatin1String("bluray:")) && given.isEmpty()) {
                 url = FfmpegUrl::File;
                 path = value.mid(7);
             }
@@ -1603,7 +1626,7 @@ void readSox(Reader &reader, const QStringList &arguments)
             continue;
         }
         // "--norm=-3", "--temp=<folder>": a long option with its value joined.
-        const int equals = argument.startsWith(QLatin1String("--")) ? argument.indexOf(QLatin1Char('=')) : -1;
+        const int equals = begins(argument, QLatin1String("--")) ? argument.indexOf(QLatin1Char('=')) : -1;
         const QString name = equals > 0 ? argument.left(equals) : argument;
         const auto found = soxOptions().constFind(name);
         if (found == soxOptions().cend()) {
@@ -1662,7 +1685,7 @@ QStringList soxWithTemporaryFolder(const QStringList &arguments, const QString &
             ++i;
             continue;
         }
-        if (files < 2 && argument.startsWith(QLatin1String("--temp=")))
+        if (files < 2 && begins(argument, QLatin1String("--temp=")))
             continue;
         if (!isOption(argument) || argument == QLatin1String("-n") || argument == QLatin1String("--null"))
             ++files;
@@ -1777,7 +1800,7 @@ void readFlac(Reader &reader, const QStringList &arguments)
     bool named = arguments.contains(QStringLiteral("-o")) || arguments.contains(QStringLiteral("-c"))
                  || arguments.contains(QStringLiteral("--stdout"));
     for (const QString &argument : arguments)
-        named = named || argument.startsWith(QLatin1String("--output-name="));
+        named = named || begins(argument, QLatin1String("--output-name="));
     // Without a name for its output flac writes beside its input.
     if (!named)
         reader.unknown(QStringLiteral("flac"), tr("without -o it writes beside its input"));
@@ -2018,7 +2041,7 @@ void readTsMuxer(Reader &reader, const QStringList &arguments)
         const QStringList lines = QString::fromUtf8(metaFile.readAll()).split(QLatin1Char('\n'));
         for (const QString &line : lines) {
             const QString trimmed = line.trimmed();
-            if (trimmed.startsWith(QLatin1String("MUXOPT"))) {
+            if (begins(trimmed, QLatin1String("MUXOPT"))) {
                 // Its options ("--split-size=100MiB"), placed at the meta file.
                 const QStringList words = trimmed.mid(6).split(QLatin1Char(' '), Qt::SkipEmptyParts);
                 for (const QString &word : words) {
@@ -2230,7 +2253,7 @@ void readImgBurn(Reader &reader, const QStringList &arguments)
 // What any tool writes by the options the program's own calls give it.
 void readGenerally(Reader &reader, const QString &tool, const QStringList &arguments)
 {
-    const bool mp4Box = tool.startsWith(QLatin1String("MP4Box"));
+    const bool mp4Box = begins(tool, QLatin1String("MP4Box"));
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         const bool named = argument == QLatin1String("-o") || argument == QLatin1String("--output")
@@ -2241,10 +2264,10 @@ void readGenerally(Reader &reader, const QString &tool, const QStringList &argum
         if (argument == QLatin1String("--stats") && i + 1 < arguments.size())
             reader.statistics(arguments.at(i + 1));
         for (const char *option : {"--output=", "--stats=", "--fpf="}) {
-            if (argument.startsWith(QLatin1String(option)))
+            if (begins(argument, QLatin1String(option)))
                 reader.written(argument.mid(int(qstrlen(option))));
         }
-        if (argument.startsWith(QLatin1String("--stats=")))
+        if (begins(argument, QLatin1String("--stats=")))
             reader.statistics(argument.mid(8));
     }
 }
@@ -2259,9 +2282,9 @@ void defaultStatistics(Reader &reader, const QStringList &arguments, const QStri
     const QString passJoined = pass + QLatin1Char('=');
     bool passGiven = false;
     for (const QString &argument : arguments) {
-        if (argument == named || argument.startsWith(namedJoined))
+        if (argument == named || begins(argument, namedJoined))
             return;
-        passGiven = passGiven || argument == pass || argument.startsWith(passJoined);
+        passGiven = passGiven || argument == pass || begins(argument, passJoined);
     }
     if (passGiven)
         take(reader, kind, defaultName);
@@ -2276,9 +2299,9 @@ QString toolOf(const QString &program)
     if (name.size() >= 4 && name.at(name.size() - 4) == QLatin1Char('.')
         && name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         name.chop(4);
-    if (name.startsWith(QLatin1String("x264-")))
+    if (begins(name, QLatin1String("x264-")))
         name = QStringLiteral("x264");
-    else if (name.startsWith(QLatin1String("x265-")))
+    else if (begins(name, QLatin1String("x265-")))
         name = QStringLiteral("x265");
     return name;
 }
@@ -2382,7 +2405,7 @@ Reading read(const QString &program, const QStringList &arguments, Placement *pl
         QString pass;
         if ((argument == QLatin1String("--pass") || argument == QLatin1String("-pass")) && i + 1 < arguments.size())
             pass = arguments.at(i + 1);
-        else if (argument.startsWith(QLatin1String("--pass=")))
+        else if (begins(argument, QLatin1String("--pass=")))
             pass = argument.mid(7);
         // The expression only where its words stand, and matched once: it
         // costs far more than the look, and a restored queue reads every
