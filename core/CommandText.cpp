@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <QVector>
 
+#include <algorithm>
+
 namespace CommandText {
 
 namespace {
@@ -55,17 +57,30 @@ QString tr(const char *text)
     return QCoreApplication::translate("CommandText", text);
 }
 
+// Whether every character is printable ASCII, as nearly every call is: one
+// pass without a branch a character, which the compiler makes wide.
+bool onlyPrintableAscii(const QString &text)
+{
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
+    const int size = text.size();
+    // Below the blank wraps round to the top: the greatest distance from
+    // the blank tells.
+    char16_t farthest = 0;
+    for (int i = 0; i < size; ++i)
+        farthest = std::max(farthest, char16_t(data[i] - 0x20));
+    return farthest < 0x5F;
+}
+
 // Why text cannot be carried; what names the kind of text ("name" or
 // "command text") in the message.
 QString refusalFor(const QString &text, bool isCommandText)
 {
+    if (onlyPrintableAscii(text))
+        return QString();
     bool lineBreak = false;
     bool nul = false;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        // Printable ASCII first: it is nearly every character of a call.
-        if (u >= 0x20 && u < 0x7F)
-            continue;
         if (u == 0)
             nul = true;
         else if (isLineBreak(u))
@@ -277,8 +292,9 @@ QStringList scanArguments(const QString &text, QString *error, QVector<QPair<int
     const QChar *data = text.constData();
     const int size = text.size();
     const auto end = [&](int at) {
-        arguments << current;
-        current.clear();
+        // Handed over, not copied and let go.
+        arguments.append(QString());
+        arguments.last().swap(current);
         haveArgument = false;
         if (spans)
             spans->append({begin, at});
@@ -292,7 +308,10 @@ QStringList scanArguments(const QString &text, QString *error, QVector<QPair<int
     // queue reads the calls of thousands of jobs.
     int run = -1;
     const auto take = [&](int at) {
-        if (run >= 0)
+        // An argument's first run is made at its size, not grown into.
+        if (run >= 0 && current.isEmpty())
+            current = QString(data + run, at - run);
+        else if (run >= 0)
             current.append(data + run, at - run);
         run = -1;
     };
@@ -307,8 +326,12 @@ QStringList scanArguments(const QString &text, QString *error, QVector<QPair<int
             } else if (c == quoteChar) {
                 take(i);
                 inQuote = false;
-            } else if (run < 0) {
-                run = i;
+            } else {
+                if (run < 0)
+                    run = i;
+                // The rest of the run up to the next escape or quote at once.
+                while (i + 1 < size && data[i + 1] != escapeChar && data[i + 1] != quoteChar)
+                    ++i;
             }
         } else if (isBlank(c)) {
             take(i);
@@ -322,6 +345,9 @@ QStringList scanArguments(const QString &text, QString *error, QVector<QPair<int
             if (run < 0)
                 run = i;
             start(i);
+            // The rest of the run up to the next blank or quote at once.
+            while (i + 1 < size && !isBlank(data[i + 1]) && data[i + 1] != quoteChar)
+                ++i;
         }
     }
     take(size);

@@ -69,7 +69,11 @@ void dump(QTextStream &out, const QStringList &command)
 {
     ToolArguments::Placement placement;
     const ToolArguments::Reading reading = ToolArguments::read(command.first(), command.mid(1), &placement);
-    out << "call " << command.join(QLatin1Char(' ')) << "\n  known tool " << reading.knownTool << "\n";
+    // Each argument bracketed: where the split put its bounds shows.
+    out << "call";
+    for (const QString &argument : command)
+        out << " [" << argument << ']';
+    out << "\n  known tool " << reading.knownTool << "\n";
     const auto list = [&out](const char *name, const QStringList &items) {
         for (const QString &item : items)
             out << "  " << name << ' ' << item << "\n";
