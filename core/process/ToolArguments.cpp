@@ -376,7 +376,11 @@ void readOptions(Reader &reader, const QString &tool, const QStringList &argumen
         }
         const int equals = joinedValues && begins(argument, QLatin1String("--")) ? argument.indexOf(QLatin1Char('='))
                                                                                     : -1;
-        const QString name = equals > 0 ? argument.left(equals) : argument;
+        // The argument itself where no value is joined, not a copy of it.
+        QString joinedName;
+        if (equals > 0)
+            joinedName = argument.left(equals);
+        const QString &name = equals > 0 ? joinedName : argument;
         const auto found = table.constFind(name);
         if (found == table.cend()) {
             const QString meant = refusedByAbbreviation(table, name);
@@ -398,20 +402,21 @@ void readOptions(Reader &reader, const QString &tool, const QStringList &argumen
             continue;
         }
         const int nameAt = i;
-        QString value;
+        QString joinedValue;
+        const QString *value = &joinedValue;
         if (equals > 0) {
-            value = argument.mid(equals + 1);
+            joinedValue = argument.mid(equals + 1);
         } else if (longValues == LongValues::JoinedOnly && begins(argument, QLatin1String("--"))) {
             reader.unknown(argument, tr("%1 takes its value only as %2=<value>").arg(tool, argument));
             continue;
         } else if (i + 1 < arguments.size()) {
-            value = arguments.at(++i);
+            value = &arguments.at(++i);
         } else {
             reader.unknown(argument, tr("its value is missing"));
             continue;
         }
-        reader.took(name, nameAt, i, value, *found);
-        take(reader, *found, value);
+        reader.took(name, nameAt, i, *value, *found);
+        take(reader, *found, *value);
     }
     reader.plainAt(-1);
 }
@@ -2277,14 +2282,16 @@ void readGenerally(Reader &reader, const QString &tool, const QStringList &argum
 void defaultStatistics(Reader &reader, const QStringList &arguments, const QString &pass, const QString &named,
                        const QString &defaultName, Kind kind)
 {
-    // Made once: every call of a job's list is read.
-    const QString namedJoined = named + QLatin1Char('=');
-    const QString passJoined = pass + QLatin1Char('=');
+    // The option alone or with its value joined ("--stats=<file>").
+    const auto given = [](const QString &argument, const QString &option) {
+        return begins(argument, option)
+               && (argument.size() == option.size() || argument.at(option.size()) == QLatin1Char('='));
+    };
     bool passGiven = false;
     for (const QString &argument : arguments) {
-        if (argument == named || begins(argument, namedJoined))
+        if (given(argument, named))
             return;
-        passGiven = passGiven || argument == pass || begins(argument, passJoined);
+        passGiven = passGiven || given(argument, pass);
     }
     if (passGiven)
         take(reader, kind, defaultName);
@@ -2306,11 +2313,33 @@ QString toolOf(const QString &program)
     return name;
 }
 
-const QStringList &aacEncoders()
+// The tools whose calls the program makes, by name: one look-up for a call,
+// where a row of comparisons cost most for the steps that are no tool's.
+enum class Tool {
+    Ffmpeg, X264, X265, Vpxenc, Mkvmerge, Mkvextract, Player, Sox, Lame, Opusenc, Oggenc, Flac, Ffmsindex, Aften,
+    Dcaenc, Flaccl, AacEncoder, Mp4Box, TsMuxer, Kvazaar, DivX265, Mp4fpsmod, Delaycut, ImgBurn, DgIndex, Cat, Other
+};
+
+Tool toolNamed(const QString &tool)
 {
-    static const QStringList names{QStringLiteral("fhgaacenc"), QStringLiteral("qaac"), QStringLiteral("fdkaac"),
-                                   QStringLiteral("faac"), QStringLiteral("neroAacEnc")};
-    return names;
+    static const QHash<QString, Tool> tools{
+        {QStringLiteral("ffmpeg"), Tool::Ffmpeg},         {QStringLiteral("x264"), Tool::X264},
+        {QStringLiteral("x265"), Tool::X265},             {QStringLiteral("vpxenc"), Tool::Vpxenc},
+        {QStringLiteral("mkvmerge"), Tool::Mkvmerge},     {QStringLiteral("mkvextract"), Tool::Mkvextract},
+        {QStringLiteral("mplayer"), Tool::Player},        {QStringLiteral("mencoder"), Tool::Player},
+        {QStringLiteral("sox"), Tool::Sox},               {QStringLiteral("lame"), Tool::Lame},
+        {QStringLiteral("opusenc"), Tool::Opusenc},       {QStringLiteral("oggenc"), Tool::Oggenc},
+        {QStringLiteral("flac"), Tool::Flac},             {QStringLiteral("ffmsindex"), Tool::Ffmsindex},
+        {QStringLiteral("aften"), Tool::Aften},           {QStringLiteral("dcaenc"), Tool::Dcaenc},
+        {QStringLiteral("FLACCL"), Tool::Flaccl},         {QStringLiteral("fhgaacenc"), Tool::AacEncoder},
+        {QStringLiteral("qaac"), Tool::AacEncoder},       {QStringLiteral("fdkaac"), Tool::AacEncoder},
+        {QStringLiteral("faac"), Tool::AacEncoder},       {QStringLiteral("neroAacEnc"), Tool::AacEncoder},
+        {QStringLiteral("MP4Box"), Tool::Mp4Box},         {QStringLiteral("tsMuxeR"), Tool::TsMuxer},
+        {QStringLiteral("kvazaar"), Tool::Kvazaar},       {QStringLiteral("DivX265"), Tool::DivX265},
+        {QStringLiteral("mp4fpsmod"), Tool::Mp4fpsmod},   {QStringLiteral("delaycut"), Tool::Delaycut},
+        {QStringLiteral("ImgBurn"), Tool::ImgBurn},       {QStringLiteral("DGIndex"), Tool::DgIndex},
+        {QStringLiteral("DGIndexNV"), Tool::DgIndex},     {QStringLiteral("cat"), Tool::Cat}};
+    return tools.value(tool, Tool::Other);
 }
 
 // Whether text holds "pass=": its "=" found first, which few arguments
@@ -2335,68 +2364,96 @@ Reading read(const QString &program, const QStringList &arguments, Placement *pl
     Reading &reading = reader.reading;
     const QString tool = toolOf(program);
     reading.knownTool = true;
-    if (tool == QLatin1String("ffmpeg")) {
+    switch (toolNamed(tool)) {
+    case Tool::Ffmpeg:
         readFfmpeg(reader, arguments);
         defaultStatistics(reader, arguments, QStringLiteral("-pass"), QStringLiteral("-passlogfile"),
                           QStringLiteral("ffmpeg2pass"), Kind::PassLog);
-    } else if (tool == QLatin1String("x264")) {
+        break;
+    case Tool::X264:
         readOptions(reader, tool, arguments, x264Options(), inputsOnly());
         defaultStatistics(reader, arguments, QStringLiteral("--pass"), QStringLiteral("--stats"),
                           QStringLiteral("x264_2pass.log"), Kind::Statistics);
-    } else if (tool == QLatin1String("x265")) {
+        break;
+    case Tool::X265:
         readOptions(reader, tool, arguments, x265Options(), inputThenOutput(tool));
         defaultStatistics(reader, arguments, QStringLiteral("--pass"), QStringLiteral("--stats"),
                           QStringLiteral("x265_2pass.log"), Kind::Statistics);
-    } else if (tool == QLatin1String("vpxenc")) {
+        break;
+    case Tool::Vpxenc:
         readOptions(reader, tool, arguments, vpxencOptions(), inputsOnly(), LongValues::JoinedOnly);
-    } else if (tool == QLatin1String("mkvmerge")) {
+        break;
+    case Tool::Mkvmerge:
         readMkvmerge(reader, arguments);
-    } else if (tool == QLatin1String("mkvextract")) {
+        break;
+    case Tool::Mkvextract:
         readMkvextract(reader, arguments);
-    } else if (tool == QLatin1String("mplayer") || tool == QLatin1String("mencoder")) {
+        break;
+    case Tool::Player:
         readPlayer(reader, tool, arguments);
-    } else if (tool == QLatin1String("sox")) {
+        break;
+    case Tool::Sox:
         readSox(reader, arguments);
-    } else if (tool == QLatin1String("lame")) {
+        break;
+    case Tool::Lame:
         readLame(reader, arguments);
-    } else if (tool == QLatin1String("opusenc")) {
+        break;
+    case Tool::Opusenc:
         readOptions(reader, tool, arguments, opusencOptions(), inputThenOutput(tool));
-    } else if (tool == QLatin1String("oggenc")) {
+        break;
+    case Tool::Oggenc:
         readOggenc(reader, arguments);
-    } else if (tool == QLatin1String("flac")) {
+        break;
+    case Tool::Flac:
         readFlac(reader, arguments);
-    } else if (tool == QLatin1String("ffmsindex")) {
+        break;
+    case Tool::Ffmsindex:
         readFfmsindex(reader, arguments);
-    } else if (tool == QLatin1String("aften")) {
+        break;
+    case Tool::Aften:
         readAften(reader, arguments);
-    } else if (tool == QLatin1String("dcaenc")) {
+        break;
+    case Tool::Dcaenc:
         readDcaenc(reader, arguments);
-    } else if (tool == QLatin1String("FLACCL")) {
+        break;
+    case Tool::Flaccl:
         readFlaccl(reader, arguments);
-    } else if (aacEncoders().contains(tool)) {
+        break;
+    case Tool::AacEncoder:
         readAacEncoder(reader, tool, arguments);
-    } else if (tool == QLatin1String("MP4Box")) {
+        break;
+    case Tool::Mp4Box:
         readMp4Box(reader, arguments);
-    } else if (tool == QLatin1String("tsMuxeR")) {
+        break;
+    case Tool::TsMuxer:
         readTsMuxer(reader, arguments);
-    } else if (tool == QLatin1String("kvazaar")) {
+        break;
+    case Tool::Kvazaar:
         readNamedFiles(reader, tool, arguments, kvazaarOptions());
-    } else if (tool == QLatin1String("DivX265")) {
+        break;
+    case Tool::DivX265:
         readNamedFiles(reader, tool, arguments, divX265Options());
-    } else if (tool == QLatin1String("mp4fpsmod")) {
+        break;
+    case Tool::Mp4fpsmod:
         readMp4fpsmod(reader, arguments);
-    } else if (tool == QLatin1String("delaycut")) {
+        break;
+    case Tool::Delaycut:
         readDelaycut(reader, arguments);
-    } else if (tool == QLatin1String("ImgBurn")) {
+        break;
+    case Tool::ImgBurn:
         readImgBurn(reader, arguments);
-    } else if (tool == QLatin1String("DGIndex") || tool == QLatin1String("DGIndexNV")) {
+        break;
+    case Tool::DgIndex:
         readDgIndex(reader, tool, arguments);
-    } else if (tool == QLatin1String("cat")) {
+        break;
+    case Tool::Cat:
         // The reader of a FIFO, which the program puts in front of a chain.
-    } else {
+        break;
+    case Tool::Other:
         reading.knownTool = false;
         readGenerally(reader, tool, arguments);
         reader.unknown(tool, tr("no tool whose calls Vidrax knows"));
+        break;
     }
     // A second or third pass reads the statistics of the one before.
     static const QRegularExpression passKey(QStringLiteral("(?:^|:)pass=([0-9]+)"));
@@ -2418,7 +2475,7 @@ Reading read(const QString &program, const QStringList &arguments, Placement *pl
             break;
         }
     }
-    return reading;
+    return std::move(reading);
 }
 
 QStringList writtenFiles(const QString &program, const QStringList &arguments)
