@@ -41,6 +41,43 @@ bool begins(const QString &text, const QString &prefix)
            && std::equal(prefix.constData(), prefix.constData() + prefix.size(), text.constData());
 }
 
+bool isAsciiLetter(char16_t u)
+{
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+
+// How many characters of a URL scheme or protocol name (ASCII letters and
+// digits, "+", "." and "-") text holds from from on.
+int schemeRun(const QString &text, int from)
+{
+    int end = from;
+    while (end < text.size()) {
+        const char16_t u = text.at(end).unicode();
+        if (!isAsciiLetter(u) && !(u >= u'0' && u <= u'9') && u != u'+' && u != u'.' && u != u'-')
+            break;
+        ++end;
+    }
+    return end - from;
+}
+
+// Whether text begins as a URL does: a letter, scheme characters, "://".
+// Tested by hand: an expression for it costs more than the reading of the
+// rest of a call, and every file a call names is tested.
+bool beginsWithUrl(const QString &text)
+{
+    if (text.isEmpty() || !isAsciiLetter(text.at(0).unicode()))
+        return false;
+    return QStringView(text).mid(1 + schemeRun(text, 1)).startsWith(QLatin1String("://"));
+}
+
+// Whether text begins with a protocol's name as ffmpeg takes one: scheme
+// characters, then ":".
+bool beginsWithProtocol(const QString &text)
+{
+    const int end = schemeRun(text, 0);
+    return end > 0 && end < text.size() && text.at(end) == QLatin1Char(':');
+}
+
 // What an option takes.
 enum class Kind {
     Flag,    // nothing
@@ -704,6 +741,7 @@ void readMkvmerge(Reader &reader, const QStringList &arguments)
     // Split into several parts (the program's "split each N MB"), the
     // output gives the parts' names, "-001" and on added: they lie beside
     // it, so its folder is where they go. One range cut keeps the name.
+    static const QRegularExpression severalRanges(QStringLiteral(",(?!\\+)"));
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         QString how;
@@ -714,7 +752,7 @@ void readMkvmerge(Reader &reader, const QStringList &arguments)
         else
             continue;
         const bool oneRange = (begins(how, QLatin1String("parts:")) || begins(how, QLatin1String("parts-frames:")))
-                              && !how.section(QLatin1Char(':'), 1).contains(QRegularExpression(QStringLiteral(",(?!\\+)")));
+                              && !how.section(QLatin1Char(':'), 1).contains(severalRanges);
         if (oneRange)
             continue;
         for (const QString &output : reader.reading.written) {
@@ -1050,7 +1088,6 @@ enum class FfmpegUrl { StandardIo, File, Other };
 
 FfmpegUrl ffmpegUrl(const QString &value, bool output, QString *path)
 {
-    static const QRegularExpression protocol(QStringLiteral("^[A-Za-z0-9+.-]+:"));
     if (value == QLatin1String("-") || value == QLatin1String("pipe:")
         || value == (output ? QLatin1String("pipe:1") : QLatin1String("pipe:0")))
         return FfmpegUrl::StandardIo;
@@ -1058,7 +1095,7 @@ FfmpegUrl ffmpegUrl(const QString &value, bool output, QString *path)
         *path = value.mid(5);
         return FfmpegUrl::File;
     }
-    if (protocol.match(value).hasMatch() || begins(value, QLatin1String("subfile,")))
+    if (beginsWithProtocol(value) || begins(value, QLatin1String("subfile,")))
         return FfmpegUrl::Other;
     *path = value;
     return FfmpegUrl::File;
@@ -1098,7 +1135,7 @@ void readFfmpeg(Reader &reader, const QStringList &arguments)
         format.clear();
     };
     for (int i = 0; i < arguments.size(); ++i) {
-        const QString argument = arguments.at(i);
+        const QString &argument = arguments.at(i);
         if (!isOption(argument)) {
             reader.plainAt(i);
             // Every plain argument is an output.
@@ -1505,12 +1542,11 @@ void readPlayer(Reader &reader, const QString &tool, const QStringList &argument
             || arguments.contains(QStringLiteral("-dumpstream"))))
         reader.written(QStringLiteral("stream.dump"));
     for (int i = 0; i < arguments.size(); ++i) {
-        const QString argument = arguments.at(i);
+        const QString &argument = arguments.at(i);
         if (!isOption(argument)) {
             reader.plainAt(i);
             // A file, a disc or a stream it plays.
-            static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-            if (!scheme.match(argument).hasMatch())
+            if (!beginsWithUrl(argument))
                 reader.input(argument);
             continue;
         }
@@ -1599,7 +1635,6 @@ const QSet<QString> &soxEffects()
 void readSox(Reader &reader, const QStringList &arguments)
 {
     static const QRegularExpression effectValue(QStringLiteral("^(-|-[A-Za-z]+|[-+]?[0-9.][-+0-9.,:v%kpq]*)$"));
-    static const QRegularExpression url(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
     static const QRegularExpression playlist(QStringLiteral("\\.(m3u|pls)$"), QRegularExpression::CaseInsensitiveOption);
     int files = 0;
     // The type given to the next file.
@@ -1612,7 +1647,7 @@ void readSox(Reader &reader, const QStringList &arguments)
             if (argument.startsWith(QLatin1Char('|')))
                 reader.refused(argument, tr("sox runs the command after the \"|\" and reads its output; Vidrax never "
                                             "lets a call use it"));
-            else if (url.match(argument).hasMatch())
+            else if (beginsWithUrl(argument))
                 reader.refused(argument, tr("sox fetches it by a command it starts; Vidrax never lets a call use it"));
             else if (files == 0
                      && (playlist.match(argument).hasMatch() || type == QLatin1String("m3u") || type == QLatin1String("pls")))
