@@ -1426,6 +1426,16 @@ bool splitSubOptions(const QString &text, QVector<QPair<QString, QString>> *pair
 
 bool playerKeyValueAllowed(const QString &option, const QString &key, const QString &value)
 {
+    // The keys held to a list, whatever their option: a key none holds is
+    // passed without a text made to look it up.
+    static const QSet<QString> held = [] {
+        QSet<QString> keys;
+        for (auto it = playerKeyValues().cbegin(); it != playerKeyValues().cend(); ++it)
+            keys.insert(it.key().section(QLatin1Char(' '), 1));
+        return keys;
+    }();
+    if (!held.contains(key))
+        return true;
     const auto allowed = playerKeyValues().constFind(option + QLatin1Char(' ') + key);
     if (allowed == playerKeyValues().cend())
         return true;
@@ -1445,7 +1455,9 @@ void readSubOptions(Reader &reader, const QString &option, const QString &value,
         reader.unknown(option + QLatin1Char(' ') + value, tr("sub-options the player would refuse"));
         return;
     }
-    const Options keys = playerSubOptionKeys().value(option);
+    static const Options none;
+    const auto table = playerSubOptionKeys().constFind(option);
+    const Options &keys = table == playerSubOptionKeys().cend() ? none : *table;
     bool pass = false;
     for (const auto &pair : qAsConst(pairs)) {
         if (pair.first.isEmpty())
@@ -1535,11 +1547,19 @@ const Options &mencoderX264Options()
 
 void readPlayer(Reader &reader, const QString &tool, const QStringList &arguments)
 {
+    // The options that decide where others write, in one pass.
+    bool dumpNamed = false;
+    bool dumped = false;
+    bool passLogNamed = false;
+    for (const QString &argument : arguments) {
+        dumpNamed = dumpNamed || argument == QLatin1String("-dumpfile");
+        dumped = dumped || argument == QLatin1String("-dumpaudio") || argument == QLatin1String("-dumpvideo")
+                 || argument == QLatin1String("-dumpstream");
+        passLogNamed = passLogNamed || argument == QLatin1String("-passlogfile");
+    }
     // A stream dumped without a name for it goes into "stream.dump" in the
     // working folder.
-    if (!arguments.contains(QStringLiteral("-dumpfile"))
-        && (arguments.contains(QStringLiteral("-dumpaudio")) || arguments.contains(QStringLiteral("-dumpvideo"))
-            || arguments.contains(QStringLiteral("-dumpstream"))))
+    if (!dumpNamed && dumped)
         reader.written(QStringLiteral("stream.dump"));
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
@@ -1578,7 +1598,7 @@ void readPlayer(Reader &reader, const QString &tool, const QStringList &argument
         if (kind == Kind::Filters)
             checkPlayerFilters(reader, argument, value);
         else if (kind == Kind::SubOptions)
-            readSubOptions(reader, argument, value, arguments.contains(QStringLiteral("-passlogfile")));
+            readSubOptions(reader, argument, value, passLogNamed);
         else if (kind == Kind::OptionString)
             // Without -passlogfile a pass's statistics go into mencoder's
             // own name for them.
@@ -1586,7 +1606,7 @@ void readPlayer(Reader &reader, const QString &tool, const QStringList &argument
             KeyValues pairs;
             const bool parsed = splitAtEveryColon(value, &pairs);
             readOptionString(reader, argument, value, parsed, pairs, mencoderX264Options(), QStringLiteral("x264"),
-                             arguments.contains(QStringLiteral("-passlogfile")) ? QString()
+                             passLogNamed ? QString()
                                                                                 : QStringLiteral("divx2pass.log"));
         }
         else if (value != QLatin1String("/dev/stdout"))
