@@ -308,10 +308,7 @@ QStringList scanArguments(const QString &text, QString *error, QVector<QPair<int
     // queue reads the calls of thousands of jobs.
     int run = -1;
     const auto take = [&](int at) {
-        // An argument's first run is made at its size, not grown into.
-        if (run >= 0 && current.isEmpty())
-            current = QString(data + run, at - run);
-        else if (run >= 0)
+        if (run >= 0)
             current.append(data + run, at - run);
         run = -1;
     };
