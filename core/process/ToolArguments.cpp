@@ -366,16 +366,13 @@ bool readOption(Reader &reader, const QString &tool, const Options &table, const
 }
 
 // A number begins, after its sign, with a digit, a point or the letters of
-// "inf" or "nan": a letter else or a second "-" makes an option without the
-// costly conversion, which every option of every call of a restored queue
-// would pass through.
+// "inf" or "nan": any other letter or a second "-" makes an option without
+// the costly conversion, which every option of every call of a restored
+// queue would pass through.
 bool cannotBeNumberAfterSign(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u == u'-')
-        return true;
-    const bool letter = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
-    return letter && u != u'i' && u != u'I' && u != u'n' && u != u'N';
+    return u == u'-' || (isAsciiLetter(u) && u != u'i' && u != u'I' && u != u'n' && u != u'N');
 }
 
 bool isOption(const QString &argument)
