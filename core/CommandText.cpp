@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <QVector>
 
+#include <algorithm>
+
 namespace CommandText {
 
 namespace {
@@ -55,10 +57,26 @@ QString tr(const char *text)
     return QCoreApplication::translate("CommandText", text);
 }
 
+// Whether every character is printable ASCII, as nearly every call is: one
+// pass without a branch a character, which the compiler makes wide.
+bool onlyPrintableAscii(const QString &text)
+{
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
+    const int size = text.size();
+    // Below the blank wraps round to the top: the greatest distance from
+    // the blank tells.
+    char16_t farthest = 0;
+    for (int i = 0; i < size; ++i)
+        farthest = std::max(farthest, char16_t(data[i] - 0x20));
+    return farthest < 0x5F;
+}
+
 // Why text cannot be carried; what names the kind of text ("name" or
 // "command text") in the message.
 QString refusalFor(const QString &text, bool isCommandText)
 {
+    if (onlyPrintableAscii(text))
+        return QString();
     bool lineBreak = false;
     bool nul = false;
     for (const QChar c : text) {
@@ -92,6 +110,27 @@ void clearError(QString *error)
 {
     if (error)
         error->clear();
+}
+
+// Whether text holds separator anywhere: looked for by its first character
+// that is no blank, which the single-character search finds fast, where a
+// search for the whole separator walks a long call slowly.
+bool holdsText(const QString &text, const QString &separator)
+{
+    const int size = separator.size();
+    int key = 0;
+    while (key < size - 1 && separator.at(key) == QLatin1Char(' '))
+        ++key;
+    const QStringView view(text);
+    const QStringView wanted(separator);
+    for (int at = view.indexOf(separator.at(key), key); at >= 0; at = view.indexOf(separator.at(key), at + 1)) {
+        const int start = at - key;
+        if (start + size > view.size())
+            return false;
+        if (view.mid(start, size) == wanted)
+            return true;
+    }
+    return false;
 }
 
 // Walks text with the quoting rules and calls onSeparator(position) at every
@@ -253,8 +292,9 @@ QStringList scanArguments(const QString &text, QString *error, QVector<QPair<int
     const QChar *data = text.constData();
     const int size = text.size();
     const auto end = [&](int at) {
-        arguments << current;
-        current.clear();
+        // Handed over, not copied and let go.
+        arguments.append(QString());
+        arguments.last().swap(current);
         haveArgument = false;
         if (spans)
             spans->append({begin, at});
@@ -283,8 +323,12 @@ QStringList scanArguments(const QString &text, QString *error, QVector<QPair<int
             } else if (c == quoteChar) {
                 take(i);
                 inQuote = false;
-            } else if (run < 0) {
-                run = i;
+            } else {
+                if (run < 0)
+                    run = i;
+                // The rest of the run up to the next escape or quote at once.
+                while (i + 1 < size && data[i + 1] != escapeChar && data[i + 1] != quoteChar)
+                    ++i;
             }
         } else if (isBlank(c)) {
             take(i);
@@ -298,6 +342,9 @@ QStringList scanArguments(const QString &text, QString *error, QVector<QPair<int
             if (run < 0)
                 run = i;
             start(i);
+            // The rest of the run up to the next blank or quote at once.
+            while (i + 1 < size && !isBlank(data[i + 1]) && data[i + 1] != quoteChar)
+                ++i;
         }
     }
     take(size);
@@ -374,7 +421,7 @@ QStringList splitOutsideQuotes(const QString &text, const QString &separator)
 {
     // Most texts hold no separator at all (a call without a chain): they are
     // their one part, shared, without a walk through their quotes.
-    if (!separator.isEmpty() && !text.contains(separator))
+    if (!separator.isEmpty() && !holdsText(text, separator))
         return {text};
     QStringList parts;
     for (const QStringView part : partsOutsideQuotes(text, separator))

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 
 namespace ToolArguments {
@@ -16,6 +17,65 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("ToolArguments", text);
+}
+
+// A case-sensitive prefix test in line: Qt's goes through its general
+// comparison, and a restored queue tests every argument of every call.
+bool begins(const QString &text, QLatin1String prefix)
+{
+    const int size = prefix.size();
+    if (text.size() < size)
+        return false;
+    const QChar *data = text.constData();
+    const char *latin = prefix.data();
+    for (int i = 0; i < size; ++i) {
+        if (data[i].unicode() != char16_t(uchar(latin[i])))
+            return false;
+    }
+    return true;
+}
+
+bool begins(const QString &text, const QString &prefix)
+{
+    return text.size() >= prefix.size()
+           && std::equal(prefix.constData(), prefix.constData() + prefix.size(), text.constData());
+}
+
+bool isAsciiLetter(char16_t u)
+{
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+
+// How many characters of a URL scheme or protocol name (ASCII letters and
+// digits, "+", "." and "-") text holds from from on.
+int schemeRun(const QString &text, int from)
+{
+    int end = from;
+    while (end < text.size()) {
+        const char16_t u = text.at(end).unicode();
+        if (!isAsciiLetter(u) && !(u >= u'0' && u <= u'9') && u != u'+' && u != u'.' && u != u'-')
+            break;
+        ++end;
+    }
+    return end - from;
+}
+
+// Whether text begins as a URL does: a letter, scheme characters, "://".
+// Tested by hand: an expression for it costs more than the reading of the
+// rest of a call, and every file a call names is tested.
+bool beginsWithUrl(const QString &text)
+{
+    if (text.isEmpty() || !isAsciiLetter(text.at(0).unicode()))
+        return false;
+    return QStringView(text).mid(1 + schemeRun(text, 1)).startsWith(QLatin1String("://"));
+}
+
+// Whether text begins with a protocol's name as ffmpeg takes one: scheme
+// characters, then ":".
+bool beginsWithProtocol(const QString &text)
+{
+    const int end = schemeRun(text, 0);
+    return end > 0 && end < text.size() && text.at(end) == QLatin1Char(':');
 }
 
 // What an option takes.
@@ -74,7 +134,9 @@ struct Reader
             placement->plain << i;
         at = i;
         optionAt = -1;
-        option.clear();
+        // Only a placement reads it.
+        if (placement)
+            option.clear();
         passData = false;
     }
     void took(const QString &name, int nameAt, int valueAt, const QString &value, Kind kind);
@@ -163,7 +225,7 @@ QString refusal(const QString &name)
 // Every abbreviation is unknown: only exact names are the program's.
 QString refusedByAbbreviation(const QHash<QString, Kind> &table, const QString &name)
 {
-    if (!name.startsWith(QLatin1String("--")) || name.size() < 3)
+    if (!begins(name, QLatin1String("--")) || name.size() < 3)
         return QString();
     for (auto it = table.cbegin(); it != table.cend(); ++it) {
         if (it.value() == Kind::Refused && it.key().startsWith(name))
@@ -256,7 +318,8 @@ void Reader::took(const QString &name, int nameAt, int valueAt, const QString &v
 {
     at = valueAt;
     optionAt = nameAt;
-    option = name;
+    if (placement)
+        option = name;
     passData = kind == Kind::Statistics || kind == Kind::PassLog;
     if (placement)
         placement->options.append({name, nameAt, valueAt, value});
@@ -302,9 +365,20 @@ bool readOption(Reader &reader, const QString &tool, const Options &table, const
     return true;
 }
 
+// A number begins, after its sign, with a digit, a point or the letters of
+// "inf" or "nan": any other letter or a second "-" makes an option without
+// the costly conversion, which every option of every call of a restored
+// queue would pass through.
+bool cannotBeNumberAfterSign(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'-' || (isAsciiLetter(u) && u != u'i' && u != u'I' && u != u'n' && u != u'N');
+}
+
 bool isOption(const QString &argument)
 {
-    return argument.size() > 1 && argument.startsWith(QLatin1Char('-')) && !isNumber(argument);
+    return argument.size() > 1 && argument.at(0) == QLatin1Char('-')
+           && (cannotBeNumberAfterSign(argument.at(1)) || !isNumber(argument));
 }
 
 // --- tools with getopt-like options ------------------------------------------
@@ -334,9 +408,13 @@ void readOptions(Reader &reader, const QString &tool, const QStringList &argumen
             onlyPlain = true;
             continue;
         }
-        const int equals = joinedValues && argument.startsWith(QLatin1String("--")) ? argument.indexOf(QLatin1Char('='))
+        const int equals = joinedValues && begins(argument, QLatin1String("--")) ? argument.indexOf(QLatin1Char('='))
                                                                                     : -1;
-        const QString name = equals > 0 ? argument.left(equals) : argument;
+        // The argument itself where no value is joined, not a copy of it.
+        QString joinedName;
+        if (equals > 0)
+            joinedName = argument.left(equals);
+        const QString &name = equals > 0 ? joinedName : argument;
         const auto found = table.constFind(name);
         if (found == table.cend()) {
             const QString meant = refusedByAbbreviation(table, name);
@@ -358,20 +436,21 @@ void readOptions(Reader &reader, const QString &tool, const QStringList &argumen
             continue;
         }
         const int nameAt = i;
-        QString value;
+        QString joinedValue;
+        const QString *value = &joinedValue;
         if (equals > 0) {
-            value = argument.mid(equals + 1);
-        } else if (longValues == LongValues::JoinedOnly && argument.startsWith(QLatin1String("--"))) {
+            joinedValue = argument.mid(equals + 1);
+        } else if (longValues == LongValues::JoinedOnly && begins(argument, QLatin1String("--"))) {
             reader.unknown(argument, tr("%1 takes its value only as %2=<value>").arg(tool, argument));
             continue;
         } else if (i + 1 < arguments.size()) {
-            value = arguments.at(++i);
+            value = &arguments.at(++i);
         } else {
             reader.unknown(argument, tr("its value is missing"));
             continue;
         }
-        reader.took(name, nameAt, i, value, *found);
-        take(reader, *found, value);
+        reader.took(name, nameAt, i, *value, *found);
+        take(reader, *found, *value);
     }
     reader.plainAt(-1);
 }
@@ -572,7 +651,7 @@ void readOptionString(Reader &reader, const QString &option, const QString &text
         if (value.startsWith(QLatin1Char('=')))
             value.remove(0, 1);
         QString name = QStringLiteral("--") + QString(bare).replace(QLatin1Char('_'), QLatin1Char('-'));
-        if (!table.contains(name) && name.startsWith(QLatin1String("--no")) && !name.startsWith(QLatin1String("--no-")))
+        if (!table.contains(name) && begins(name, QLatin1String("--no")) && !begins(name, QLatin1String("--no-")))
             name = QStringLiteral("--no-") + name.mid(4);
         const auto found = table.constFind(name);
         if (bare.isEmpty() || found == table.cend()) {
@@ -659,17 +738,18 @@ void readMkvmerge(Reader &reader, const QStringList &arguments)
     // Split into several parts (the program's "split each N MB"), the
     // output gives the parts' names, "-001" and on added: they lie beside
     // it, so its folder is where they go. One range cut keeps the name.
+    static const QRegularExpression severalRanges(QStringLiteral(",(?!\\+)"));
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         QString how;
         if (argument == QLatin1String("--split") && i + 1 < arguments.size())
             how = arguments.at(i + 1);
-        else if (argument.startsWith(QLatin1String("--split=")))
+        else if (begins(argument, QLatin1String("--split=")))
             how = argument.mid(8);
         else
             continue;
-        const bool oneRange = (how.startsWith(QLatin1String("parts:")) || how.startsWith(QLatin1String("parts-frames:")))
-                              && !how.section(QLatin1Char(':'), 1).contains(QRegularExpression(QStringLiteral(",(?!\\+)")));
+        const bool oneRange = (begins(how, QLatin1String("parts:")) || begins(how, QLatin1String("parts-frames:")))
+                              && !how.section(QLatin1Char(':'), 1).contains(severalRanges);
         if (oneRange)
             continue;
         for (const QString &output : reader.reading.written) {
@@ -1005,15 +1085,14 @@ enum class FfmpegUrl { StandardIo, File, Other };
 
 FfmpegUrl ffmpegUrl(const QString &value, bool output, QString *path)
 {
-    static const QRegularExpression protocol(QStringLiteral("^[A-Za-z0-9+.-]+:"));
     if (value == QLatin1String("-") || value == QLatin1String("pipe:")
         || value == (output ? QLatin1String("pipe:1") : QLatin1String("pipe:0")))
         return FfmpegUrl::StandardIo;
-    if (value.startsWith(QLatin1String("file:"))) {
+    if (begins(value, QLatin1String("file:"))) {
         *path = value.mid(5);
         return FfmpegUrl::File;
     }
-    if (protocol.match(value).hasMatch() || value.startsWith(QLatin1String("subfile,")))
+    if (beginsWithProtocol(value) || begins(value, QLatin1String("subfile,")))
         return FfmpegUrl::Other;
     *path = value;
     return FfmpegUrl::File;
@@ -1025,12 +1104,12 @@ FfmpegUrl ffmpegUrl(const QString &value, bool output, QString *path)
 QStringList ffmpegProtocolFiles(const QString &value)
 {
     QStringList files;
-    if (value.startsWith(QLatin1String("concat:"))) {
+    if (begins(value, QLatin1String("concat:"))) {
         for (const QString &part : value.mid(7).split(QLatin1Char('|')))
-            files << (part.startsWith(QLatin1String("file:")) ? part.mid(5) : part);
-    } else if (value.startsWith(QLatin1String("subfile,"))) {
+            files << (begins(part, QLatin1String("file:")) ? part.mid(5) : part);
+    } else if (begins(value, QLatin1String("subfile,"))) {
         const QString file = value.section(QLatin1Char(':'), 1);
-        files << (file.startsWith(QLatin1String("file:")) ? file.mid(5) : file);
+        files << (begins(file, QLatin1String("file:")) ? file.mid(5) : file);
     }
     return files;
 }
@@ -1053,7 +1132,7 @@ void readFfmpeg(Reader &reader, const QStringList &arguments)
         format.clear();
     };
     for (int i = 0; i < arguments.size(); ++i) {
-        const QString argument = arguments.at(i);
+        const QString &argument = arguments.at(i);
         if (!isOption(argument)) {
             reader.plainAt(i);
             // Every plain argument is an output.
@@ -1133,7 +1212,7 @@ void readFfmpeg(Reader &reader, const QStringList &arguments)
                 continue;
             }
             // A Blu-ray disc's folder.
-            if (url == FfmpegUrl::Other && value.startsWith(QLatin1String("bluray:")) && given.isEmpty()) {
+            if (url == FfmpegUrl::Other && begins(value, QLatin1String("bluray:")) && given.isEmpty()) {
                 url = FfmpegUrl::File;
                 path = value.mid(7);
             }
@@ -1344,6 +1423,16 @@ bool splitSubOptions(const QString &text, QVector<QPair<QString, QString>> *pair
 
 bool playerKeyValueAllowed(const QString &option, const QString &key, const QString &value)
 {
+    // The keys held to a list, whatever their option: a key none holds is
+    // passed without a text made to look it up.
+    static const QSet<QString> held = [] {
+        QSet<QString> keys;
+        for (auto it = playerKeyValues().cbegin(); it != playerKeyValues().cend(); ++it)
+            keys.insert(it.key().section(QLatin1Char(' '), 1));
+        return keys;
+    }();
+    if (!held.contains(key))
+        return true;
     const auto allowed = playerKeyValues().constFind(option + QLatin1Char(' ') + key);
     if (allowed == playerKeyValues().cend())
         return true;
@@ -1363,7 +1452,9 @@ void readSubOptions(Reader &reader, const QString &option, const QString &value,
         reader.unknown(option + QLatin1Char(' ') + value, tr("sub-options the player would refuse"));
         return;
     }
-    const Options keys = playerSubOptionKeys().value(option);
+    static const Options none;
+    const auto table = playerSubOptionKeys().constFind(option);
+    const Options &keys = table == playerSubOptionKeys().cend() ? none : *table;
     bool pass = false;
     for (const auto &pair : qAsConst(pairs)) {
         if (pair.first.isEmpty())
@@ -1453,19 +1544,26 @@ const Options &mencoderX264Options()
 
 void readPlayer(Reader &reader, const QString &tool, const QStringList &arguments)
 {
+    // The options that decide where others write, in one pass.
+    bool dumpNamed = false;
+    bool dumped = false;
+    bool passLogNamed = false;
+    for (const QString &argument : arguments) {
+        dumpNamed = dumpNamed || argument == QLatin1String("-dumpfile");
+        dumped = dumped || argument == QLatin1String("-dumpaudio") || argument == QLatin1String("-dumpvideo")
+                 || argument == QLatin1String("-dumpstream");
+        passLogNamed = passLogNamed || argument == QLatin1String("-passlogfile");
+    }
     // A stream dumped without a name for it goes into "stream.dump" in the
     // working folder.
-    if (!arguments.contains(QStringLiteral("-dumpfile"))
-        && (arguments.contains(QStringLiteral("-dumpaudio")) || arguments.contains(QStringLiteral("-dumpvideo"))
-            || arguments.contains(QStringLiteral("-dumpstream"))))
+    if (!dumpNamed && dumped)
         reader.written(QStringLiteral("stream.dump"));
     for (int i = 0; i < arguments.size(); ++i) {
-        const QString argument = arguments.at(i);
+        const QString &argument = arguments.at(i);
         if (!isOption(argument)) {
             reader.plainAt(i);
             // A file, a disc or a stream it plays.
-            static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-            if (!scheme.match(argument).hasMatch())
+            if (!beginsWithUrl(argument))
                 reader.input(argument);
             continue;
         }
@@ -1497,7 +1595,7 @@ void readPlayer(Reader &reader, const QString &tool, const QStringList &argument
         if (kind == Kind::Filters)
             checkPlayerFilters(reader, argument, value);
         else if (kind == Kind::SubOptions)
-            readSubOptions(reader, argument, value, arguments.contains(QStringLiteral("-passlogfile")));
+            readSubOptions(reader, argument, value, passLogNamed);
         else if (kind == Kind::OptionString)
             // Without -passlogfile a pass's statistics go into mencoder's
             // own name for them.
@@ -1505,7 +1603,7 @@ void readPlayer(Reader &reader, const QString &tool, const QStringList &argument
             KeyValues pairs;
             const bool parsed = splitAtEveryColon(value, &pairs);
             readOptionString(reader, argument, value, parsed, pairs, mencoderX264Options(), QStringLiteral("x264"),
-                             arguments.contains(QStringLiteral("-passlogfile")) ? QString()
+                             passLogNamed ? QString()
                                                                                 : QStringLiteral("divx2pass.log"));
         }
         else if (value != QLatin1String("/dev/stdout"))
@@ -1554,7 +1652,6 @@ const QSet<QString> &soxEffects()
 void readSox(Reader &reader, const QStringList &arguments)
 {
     static const QRegularExpression effectValue(QStringLiteral("^(-|-[A-Za-z]+|[-+]?[0-9.][-+0-9.,:v%kpq]*)$"));
-    static const QRegularExpression url(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
     static const QRegularExpression playlist(QStringLiteral("\\.(m3u|pls)$"), QRegularExpression::CaseInsensitiveOption);
     int files = 0;
     // The type given to the next file.
@@ -1567,7 +1664,7 @@ void readSox(Reader &reader, const QStringList &arguments)
             if (argument.startsWith(QLatin1Char('|')))
                 reader.refused(argument, tr("sox runs the command after the \"|\" and reads its output; Vidrax never "
                                             "lets a call use it"));
-            else if (url.match(argument).hasMatch())
+            else if (beginsWithUrl(argument))
                 reader.refused(argument, tr("sox fetches it by a command it starts; Vidrax never lets a call use it"));
             else if (files == 0
                      && (playlist.match(argument).hasMatch() || type == QLatin1String("m3u") || type == QLatin1String("pls")))
@@ -1586,7 +1683,7 @@ void readSox(Reader &reader, const QStringList &arguments)
             continue;
         }
         // "--norm=-3", "--temp=<folder>": a long option with its value joined.
-        const int equals = argument.startsWith(QLatin1String("--")) ? argument.indexOf(QLatin1Char('=')) : -1;
+        const int equals = begins(argument, QLatin1String("--")) ? argument.indexOf(QLatin1Char('=')) : -1;
         const QString name = equals > 0 ? argument.left(equals) : argument;
         const auto found = soxOptions().constFind(name);
         if (found == soxOptions().cend()) {
@@ -1645,7 +1742,7 @@ QStringList soxWithTemporaryFolder(const QStringList &arguments, const QString &
             ++i;
             continue;
         }
-        if (files < 2 && argument.startsWith(QLatin1String("--temp=")))
+        if (files < 2 && begins(argument, QLatin1String("--temp=")))
             continue;
         if (!isOption(argument) || argument == QLatin1String("-n") || argument == QLatin1String("--null"))
             ++files;
@@ -1760,7 +1857,7 @@ void readFlac(Reader &reader, const QStringList &arguments)
     bool named = arguments.contains(QStringLiteral("-o")) || arguments.contains(QStringLiteral("-c"))
                  || arguments.contains(QStringLiteral("--stdout"));
     for (const QString &argument : arguments)
-        named = named || argument.startsWith(QLatin1String("--output-name="));
+        named = named || begins(argument, QLatin1String("--output-name="));
     // Without a name for its output flac writes beside its input.
     if (!named)
         reader.unknown(QStringLiteral("flac"), tr("without -o it writes beside its input"));
@@ -2001,7 +2098,7 @@ void readTsMuxer(Reader &reader, const QStringList &arguments)
         const QStringList lines = QString::fromUtf8(metaFile.readAll()).split(QLatin1Char('\n'));
         for (const QString &line : lines) {
             const QString trimmed = line.trimmed();
-            if (trimmed.startsWith(QLatin1String("MUXOPT"))) {
+            if (begins(trimmed, QLatin1String("MUXOPT"))) {
                 // Its options ("--split-size=100MiB"), placed at the meta file.
                 const QStringList words = trimmed.mid(6).split(QLatin1Char(' '), Qt::SkipEmptyParts);
                 for (const QString &word : words) {
@@ -2213,7 +2310,7 @@ void readImgBurn(Reader &reader, const QStringList &arguments)
 // What any tool writes by the options the program's own calls give it.
 void readGenerally(Reader &reader, const QString &tool, const QStringList &arguments)
 {
-    const bool mp4Box = tool.startsWith(QLatin1String("MP4Box"));
+    const bool mp4Box = begins(tool, QLatin1String("MP4Box"));
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         const bool named = argument == QLatin1String("-o") || argument == QLatin1String("--output")
@@ -2224,10 +2321,10 @@ void readGenerally(Reader &reader, const QString &tool, const QStringList &argum
         if (argument == QLatin1String("--stats") && i + 1 < arguments.size())
             reader.statistics(arguments.at(i + 1));
         for (const char *option : {"--output=", "--stats=", "--fpf="}) {
-            if (argument.startsWith(QLatin1String(option)))
+            if (begins(argument, QLatin1String(option)))
                 reader.written(argument.mid(int(qstrlen(option))));
         }
-        if (argument.startsWith(QLatin1String("--stats=")))
+        if (begins(argument, QLatin1String("--stats=")))
             reader.statistics(argument.mid(8));
     }
 }
@@ -2237,14 +2334,16 @@ void readGenerally(Reader &reader, const QString &tool, const QStringList &argum
 void defaultStatistics(Reader &reader, const QStringList &arguments, const QString &pass, const QString &named,
                        const QString &defaultName, Kind kind)
 {
-    // Made once: every call of a job's list is read.
-    const QString namedJoined = named + QLatin1Char('=');
-    const QString passJoined = pass + QLatin1Char('=');
+    // The option alone or with its value joined ("--stats=<file>").
+    const auto given = [](const QString &argument, const QString &option) {
+        return begins(argument, option)
+               && (argument.size() == option.size() || argument.at(option.size()) == QLatin1Char('='));
+    };
     bool passGiven = false;
     for (const QString &argument : arguments) {
-        if (argument == named || argument.startsWith(namedJoined))
+        if (given(argument, named))
             return;
-        passGiven = passGiven || argument == pass || argument.startsWith(passJoined);
+        passGiven = passGiven || given(argument, pass);
     }
     if (passGiven)
         take(reader, kind, defaultName);
@@ -2254,14 +2353,58 @@ QString toolOf(const QString &program)
 {
     // The name after its last separator, as QFileInfo gives it.
     QString name = program.mid(program.lastIndexOf(QLatin1Char('/')) + 1);
-    // A Windows tool (DGIndex) named with its suffix.
-    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+    // A Windows tool (DGIndex) named with its suffix; the point first, which
+    // most names end without.
+    if (name.size() >= 4 && name.at(name.size() - 4) == QLatin1Char('.')
+        && name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         name.chop(4);
-    for (const char *variant : {"x264", "x265"}) {
-        if (name.startsWith(QLatin1String(variant) + QLatin1Char('-')))
-            name = QLatin1String(variant);
-    }
+    if (begins(name, QLatin1String("x264-")))
+        name = QStringLiteral("x264");
+    else if (begins(name, QLatin1String("x265-")))
+        name = QStringLiteral("x265");
     return name;
+}
+
+// The tools whose calls the program makes, by name: one look-up for a call,
+// where a row of comparisons cost most for the steps that are no tool's.
+enum class Tool {
+    Ffmpeg, X264, X265, Vpxenc, Mkvmerge, Mkvextract, Player, Sox, Lame, Opusenc, Oggenc, Flac, Ffmsindex, Aften,
+    Dcaenc, Flaccl, AacEncoder, Mp4Box, TsMuxer, Kvazaar, DivX265, Mp4fpsmod, Delaycut, ImgBurn, DgIndex, Cat, Other
+};
+
+Tool toolNamed(const QString &tool)
+{
+    static const QHash<QString, Tool> tools{
+        {QStringLiteral("ffmpeg"), Tool::Ffmpeg},         {QStringLiteral("x264"), Tool::X264},
+        {QStringLiteral("x265"), Tool::X265},             {QStringLiteral("vpxenc"), Tool::Vpxenc},
+        {QStringLiteral("mkvmerge"), Tool::Mkvmerge},     {QStringLiteral("mkvextract"), Tool::Mkvextract},
+        {QStringLiteral("mplayer"), Tool::Player},        {QStringLiteral("mencoder"), Tool::Player},
+        {QStringLiteral("sox"), Tool::Sox},               {QStringLiteral("lame"), Tool::Lame},
+        {QStringLiteral("opusenc"), Tool::Opusenc},       {QStringLiteral("oggenc"), Tool::Oggenc},
+        {QStringLiteral("flac"), Tool::Flac},             {QStringLiteral("ffmsindex"), Tool::Ffmsindex},
+        {QStringLiteral("aften"), Tool::Aften},           {QStringLiteral("dcaenc"), Tool::Dcaenc},
+        {QStringLiteral("FLACCL"), Tool::Flaccl},         {QStringLiteral("fhgaacenc"), Tool::AacEncoder},
+        {QStringLiteral("qaac"), Tool::AacEncoder},       {QStringLiteral("fdkaac"), Tool::AacEncoder},
+        {QStringLiteral("faac"), Tool::AacEncoder},       {QStringLiteral("neroAacEnc"), Tool::AacEncoder},
+        {QStringLiteral("MP4Box"), Tool::Mp4Box},         {QStringLiteral("tsMuxeR"), Tool::TsMuxer},
+        {QStringLiteral("kvazaar"), Tool::Kvazaar},       {QStringLiteral("DivX265"), Tool::DivX265},
+        {QStringLiteral("mp4fpsmod"), Tool::Mp4fpsmod},   {QStringLiteral("delaycut"), Tool::Delaycut},
+        {QStringLiteral("ImgBurn"), Tool::ImgBurn},       {QStringLiteral("DGIndex"), Tool::DgIndex},
+        {QStringLiteral("DGIndexNV"), Tool::DgIndex},     {QStringLiteral("cat"), Tool::Cat}};
+    return tools.value(tool, Tool::Other);
+}
+
+// Whether text holds "pass=": its "=" found first, which few arguments
+// hold, where a search for the whole word would walk every argument of
+// every call.
+bool holdsPassKey(const QString &text)
+{
+    const QStringView view(text);
+    for (int equals = view.indexOf(QLatin1Char('='), 4); equals >= 0; equals = view.indexOf(QLatin1Char('='), equals + 1)) {
+        if (view.mid(equals - 4, 4) == QLatin1String("pass"))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -2273,70 +2416,96 @@ Reading read(const QString &program, const QStringList &arguments, Placement *pl
     Reading &reading = reader.reading;
     const QString tool = toolOf(program);
     reading.knownTool = true;
-    if (tool == QLatin1String("ffmpeg")) {
+    switch (toolNamed(tool)) {
+    case Tool::Ffmpeg:
         readFfmpeg(reader, arguments);
         defaultStatistics(reader, arguments, QStringLiteral("-pass"), QStringLiteral("-passlogfile"),
                           QStringLiteral("ffmpeg2pass"), Kind::PassLog);
-    } else if (tool == QLatin1String("x264")) {
+        break;
+    case Tool::X264:
         readOptions(reader, tool, arguments, x264Options(), inputsOnly());
         defaultStatistics(reader, arguments, QStringLiteral("--pass"), QStringLiteral("--stats"),
                           QStringLiteral("x264_2pass.log"), Kind::Statistics);
-    } else if (tool == QLatin1String("x265")) {
+        break;
+    case Tool::X265:
         readOptions(reader, tool, arguments, x265Options(), inputThenOutput(tool));
         defaultStatistics(reader, arguments, QStringLiteral("--pass"), QStringLiteral("--stats"),
                           QStringLiteral("x265_2pass.log"), Kind::Statistics);
-    } else if (tool == QLatin1String("vpxenc")) {
+        break;
+    case Tool::Vpxenc:
         readOptions(reader, tool, arguments, vpxencOptions(), inputsOnly(), LongValues::JoinedOnly);
-    } else if (tool == QLatin1String("mkvmerge")) {
+        break;
+    case Tool::Mkvmerge:
         readMkvmerge(reader, arguments);
-    } else if (tool == QLatin1String("mkvextract")) {
+        break;
+    case Tool::Mkvextract:
         readMkvextract(reader, arguments);
-    } else if (tool == QLatin1String("mplayer") || tool == QLatin1String("mencoder")) {
+        break;
+    case Tool::Player:
         readPlayer(reader, tool, arguments);
-    } else if (tool == QLatin1String("sox")) {
+        break;
+    case Tool::Sox:
         readSox(reader, arguments);
-    } else if (tool == QLatin1String("lame")) {
+        break;
+    case Tool::Lame:
         readLame(reader, arguments);
-    } else if (tool == QLatin1String("opusenc")) {
+        break;
+    case Tool::Opusenc:
         readOptions(reader, tool, arguments, opusencOptions(), inputThenOutput(tool));
-    } else if (tool == QLatin1String("oggenc")) {
+        break;
+    case Tool::Oggenc:
         readOggenc(reader, arguments);
-    } else if (tool == QLatin1String("flac")) {
+        break;
+    case Tool::Flac:
         readFlac(reader, arguments);
-    } else if (tool == QLatin1String("ffmsindex")) {
+        break;
+    case Tool::Ffmsindex:
         readFfmsindex(reader, arguments);
-    } else if (tool == QLatin1String("aften")) {
+        break;
+    case Tool::Aften:
         readAften(reader, arguments);
-    } else if (tool == QLatin1String("dcaenc")) {
+        break;
+    case Tool::Dcaenc:
         readDcaenc(reader, arguments);
-    } else if (tool == QLatin1String("FLACCL")) {
+        break;
+    case Tool::Flaccl:
         readFlaccl(reader, arguments);
-    } else if (QStringList{QStringLiteral("fhgaacenc"), QStringLiteral("qaac"), QStringLiteral("fdkaac"),
-                           QStringLiteral("faac"), QStringLiteral("neroAacEnc")}
-                   .contains(tool)) {
+        break;
+    case Tool::AacEncoder:
         readAacEncoder(reader, tool, arguments);
-    } else if (tool == QLatin1String("MP4Box")) {
+        break;
+    case Tool::Mp4Box:
         readMp4Box(reader, arguments);
-    } else if (tool == QLatin1String("tsMuxeR")) {
+        break;
+    case Tool::TsMuxer:
         readTsMuxer(reader, arguments);
-    } else if (tool == QLatin1String("kvazaar")) {
+        break;
+    case Tool::Kvazaar:
         readNamedFiles(reader, tool, arguments, kvazaarOptions());
-    } else if (tool == QLatin1String("DivX265")) {
+        break;
+    case Tool::DivX265:
         readNamedFiles(reader, tool, arguments, divX265Options());
-    } else if (tool == QLatin1String("mp4fpsmod")) {
+        break;
+    case Tool::Mp4fpsmod:
         readMp4fpsmod(reader, arguments);
-    } else if (tool == QLatin1String("delaycut")) {
+        break;
+    case Tool::Delaycut:
         readDelaycut(reader, arguments);
-    } else if (tool == QLatin1String("ImgBurn")) {
+        break;
+    case Tool::ImgBurn:
         readImgBurn(reader, arguments);
-    } else if (tool == QLatin1String("DGIndex") || tool == QLatin1String("DGIndexNV")) {
+        break;
+    case Tool::DgIndex:
         readDgIndex(reader, tool, arguments);
-    } else if (tool == QLatin1String("cat")) {
+        break;
+    case Tool::Cat:
         // The reader of a FIFO, which the program puts in front of a chain.
-    } else {
+        break;
+    case Tool::Other:
         reading.knownTool = false;
         readGenerally(reader, tool, arguments);
         reader.unknown(tool, tr("no tool whose calls Vidrax knows"));
+        break;
     }
     // A second or third pass reads the statistics of the one before.
     static const QRegularExpression passKey(QStringLiteral("(?:^|:)pass=([0-9]+)"));
@@ -2345,12 +2514,12 @@ Reading read(const QString &program, const QStringList &arguments, Placement *pl
         QString pass;
         if ((argument == QLatin1String("--pass") || argument == QLatin1String("-pass")) && i + 1 < arguments.size())
             pass = arguments.at(i + 1);
-        else if (argument.startsWith(QLatin1String("--pass=")))
+        else if (begins(argument, QLatin1String("--pass=")))
             pass = argument.mid(7);
         // The expression only where its words stand, and matched once: it
         // costs far more than the look, and a restored queue reads every
         // call of its jobs. No match captures nothing.
-        else if (argument.contains(QLatin1String("pass=")))
+        else if (holdsPassKey(argument))
             pass = passKey.match(argument).captured(1);
         if (pass == QLatin1String("2") || pass == QLatin1String("3")) {
             for (const QString &stats : qAsConst(reader.statisticsFiles))
@@ -2358,7 +2527,7 @@ Reading read(const QString &program, const QStringList &arguments, Placement *pl
             break;
         }
     }
-    return reading;
+    return std::move(reading);
 }
 
 QStringList writtenFiles(const QString &program, const QStringList &arguments)

@@ -308,6 +308,13 @@ void TestCommandText::splitsOnlyOutsideQuotes_data()
             << QStringLiteral("a\\ | b") << chainSeparator() << QStringList{"a\\", "b"};
     QTest::newRow("no separator") << QStringLiteral("a b") << chainSeparator()
                                   << QStringList{"a b"};
+    // The separator's own characters where no whole separator stands.
+    QTest::newRow("separator cut off at the end")
+            << QStringLiteral("a |") << chainSeparator() << QStringList{"a |"};
+    QTest::newRow("separator at the start")
+            << QStringLiteral(" | b") << chainSeparator() << QStringList{"", "b"};
+    QTest::newRow("its character alone before it")
+            << QStringLiteral("a|b #### c ### d") << listSeparator() << QStringList{"a|b #### c", "d"};
     QTest::newRow("empty text") << QString() << chainSeparator() << QStringList{""};
     QTest::newRow("open quote stops splitting")
             << QStringLiteral("a | \"b | c") << chainSeparator()

@@ -26,6 +26,10 @@ private slots:
         QTest::newRow("ffmpeg: the plain argument is its output")
             << "/usr/bin/ffmpeg" << QStringList{"-y", "-nostdin", "-i", "/in.mkv", "-map", "0:1", "-c:a", "copy", "/t/a.mka"}
             << QStringList{"/t/a.mka"} << "";
+        // A protocol's name is letters, digits and "+.-" before a colon.
+        QTest::newRow("ffmpeg: outputs named almost like a protocol, then one by its protocol")
+            << "ffmpeg" << QStringList{"-i", "/in.mkv", "a_b:x", ":y", "a+b.c-d:x"} << QStringList{"a_b:x", ":y"}
+            << "a+b.c-d:x";
         QTest::newRow("ffmpeg: several outputs, standard output and the null device")
             << "ffmpeg" << QStringList{"-i", "/in.mkv", "-f", "null", "-", "-c", "copy", "/t/b.mkv", "pipe:1", "/dev/null"}
             << QStringList{"/t/b.mkv", "/dev/null"} << "";
@@ -651,6 +655,10 @@ private slots:
             << "ffmpeg" << QStringList{"-i", "bluray:/m/disc", "-i", "file:/t/b.ac3", "-map", "0:v", "-map", "1:a",
                                        "file:/t/o.mkv"}
             << QStringList{"/m/disc", "/t/b.ac3"} << QStringList{};
+        // A stream or disc by its URL is no file; a name only like one is.
+        QTest::newRow("mplayer: a disc by its URL, files named almost like URLs")
+            << "mplayer" << QStringList{"dvd://1", "1dvd://2", "/t/dvd://3", "-vo", "null", "-ao", "null"}
+            << QStringList{"1dvd://2", "/t/dvd://3"} << QStringList{};
         QTest::newRow("ffmpeg: an attachment by its file protocol is its path")
             << "ffmpeg" << QStringList{"-i", "/in.mkv", "-attach", "file:/home/u/.ssh/id_rsa", "/t/o.mkv"}
             << QStringList{"/in.mkv", "/home/u/.ssh/id_rsa"} << QStringList{"/home/u/.ssh/id_rsa"};
