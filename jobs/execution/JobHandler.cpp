@@ -507,6 +507,7 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
     if (m_verification->correcting(m_currentJobId)) {
         shouldBeThere = correctedFileOf(m_verification->correction().result);
     } else {
+        const bool placing = !m_placing.isEmpty();
         const QString unplaced = placeOutputs();
         if (!unplaced.isEmpty()) {
             const QString text = tr("Refusing to write: %1").arg(unplaced);
@@ -514,7 +515,20 @@ void JobHandler::processFinished(int exitCode, ToolExitStatus exitStatus)
             failRunStep(text);
             return;
         }
+        // The names the results now stand under are on disk with the queue
+        // before anything looks at them: a crash while they are checked
+        // leaves files the restart can prove are the job's, not files that
+        // came while it ran.
+        if (placing) {
+            keepClaimsThen([this, program] { outputsPlaced(program); });
+            return;
+        }
     }
+    outputsPlaced(program);
+}
+
+void JobHandler::outputsPlaced(const QString &program)
+{
     if (m_outputState.noFramesEncoded) {
         failWithoutFrames(program);
         return;

@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -269,10 +270,11 @@ public:
     // result is measured against where the job goes on after them).
     void takeWholeJob(const QList<Job> &records);
     // Someone keeps the record with the queue on disk and answers
-    // claimsToKeep with claimsKept: each step's tools start only then.
+    // claimsToKeep with claimsKept: each step's tools start only then, and a
+    // result put in place is looked at only then.
     void setClaimsKeptFirst(bool kept) { m_claimsKeptFirst = kept; }
     // The record sent with the last claimsToKeep is on disk (or can't be):
-    // the waiting step's tools start.
+    // the waiting step goes on.
     void claimsKept();
     // The program ends and the stopped job runs again from its start: what
     // it wrote goes (its intermediate files stay when it keeps them).
@@ -482,12 +484,19 @@ private:
     QHash<QString, Platform::FileIdentity> m_jobInputs;
     QHash<QString, Platform::FileIdentity> m_analysedInputs;
     bool m_claimsKeptFirst = false;
-    // The step whose tools wait for its claims to be kept; 0 when none does.
+    // The step that waits for its claims to be kept; 0 when none does.
     quint64 m_stepAwaitingClaims = 0;
+    // What it does then, unless it was stopped, failed or moved on.
+    std::function<void()> m_afterClaims;
     QTimer *m_claimsWait = nullptr;
     static constexpr int claimsWaitLimitMs = 10000;
+    // The step goes on with then once the record is on disk with the queue,
+    // at once where nobody keeps it.
+    void keepClaimsThen(std::function<void()> then);
     // Starts the step's chain as startProcesses prepared it.
     void launchChain();
+    // What follows a step's chain once its outputs are in place.
+    void outputsPlaced(const QString &program);
     bool m_analysedInputsChecked = true;
     QStringList m_carriedFiles;
     std::unique_ptr<Platform::FifoFolder> m_pipes;

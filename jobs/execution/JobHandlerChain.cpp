@@ -891,13 +891,26 @@ void JobHandler::startProcesses(bool namedPipe, const QString &helperCall, const
     publishFileRecord();
     // The names the step claims are on disk with the queue before a tool
     // can write under them: after a crash they show the files as the job's.
-    if (m_claimsKeptFirst && !m_written.unfinishedFiles().isEmpty()) {
-        m_stepAwaitingClaims = m_stepNumber;
-        m_claimsWait->start();
-        emit claimsToKeep(m_parentJobId);
+    if (m_written.unfinishedFiles().isEmpty()) {
+        launchChain();
         return;
     }
-    launchChain();
+    keepClaimsThen([this] {
+        if (m_process)
+            launchChain();
+    });
+}
+
+void JobHandler::keepClaimsThen(std::function<void()> then)
+{
+    if (!m_claimsKeptFirst) {
+        then();
+        return;
+    }
+    m_stepAwaitingClaims = m_stepNumber;
+    m_afterClaims = std::move(then);
+    m_claimsWait->start();
+    emit claimsToKeep(m_parentJobId);
 }
 
 void JobHandler::claimsKept()
@@ -905,10 +918,11 @@ void JobHandler::claimsKept()
     const quint64 step = m_stepAwaitingClaims;
     m_stepAwaitingClaims = 0;
     m_claimsWait->stop();
-    // Stopped, failed or gone on to another step meanwhile: nothing starts.
-    if (step == 0 || step != m_stepNumber || m_stopped || m_crashed || !m_process)
+    const std::function<void()> then = std::exchange(m_afterClaims, nullptr);
+    // Stopped, failed or gone on to another step meanwhile: nothing goes on.
+    if (step == 0 || step != m_stepNumber || m_stopped || m_crashed || !then)
         return;
-    launchChain();
+    then();
 }
 
 void JobHandler::launchChain()

@@ -9,6 +9,8 @@
 #include "jobs/queue/JobListWriter.h"
 #include "jobs/queue/JobManager.h"
 #include "platform/RecordingPowerControl.h"
+#include "support/ProcessState.h"
+#include "support/ProgramRun.h"
 #include "support/TestTimeouts.h"
 
 #include <QCoreApplication>
@@ -87,6 +89,21 @@ private:
     std::atomic<bool> m_open{false};
 };
 
+// A waiting job of one step: ffmpeg writes a fifth of a second of pictures
+// to output.
+Job shortVideoJob(const QString &output)
+{
+    Job job;
+    job.setId(QStringLiteral("J1_01_video"));
+    job.setProgress(QStringLiteral("0"));
+    job.setState(WAITING);
+    job.setCall(CommandText::join({QStringLiteral("ffmpeg"), QStringLiteral("-y"), QStringLiteral("-f"),
+                                   QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                   QStringLiteral("testsrc=size=32x32:rate=10:duration=0.2"), QStringLiteral("-c:v"),
+                                   QStringLiteral("ffv1"), output}));
+    return job;
+}
+
 } // namespace
 
 class TestQueueWriters : public QObject
@@ -97,6 +114,7 @@ private slots:
     void newerQueueWinsWhoeverWroteIt_data();
     void newerQueueWinsWhoeverWroteIt();
     void stepWritesOnlyOnceItsClaimIsOnDisk();
+    void resultIsCheckedOnlyOnceItsPlaceIsOnDisk();
 
 private:
     Platform::RecordingPowerControl m_power;
@@ -165,14 +183,7 @@ void TestQueueWriters::stepWritesOnlyOnceItsClaimIsOnDisk()
     JobManager manager(nullptr, QString(), 1, true, QString(), false);
     manager.setToolPaths({{QStringLiteral("ffmpeg"), ffmpeg}});
     JobListAutosave autosave(&manager, path);
-    Job job;
-    job.setId(QStringLiteral("J1_01_video"));
-    job.setProgress(QStringLiteral("0"));
-    job.setState(WAITING);
-    job.setCall(CommandText::join({QStringLiteral("ffmpeg"), QStringLiteral("-y"), QStringLiteral("-f"),
-                                   QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                   QStringLiteral("testsrc=size=32x32:rate=10:duration=0.2"), QStringLiteral("-c:v"),
-                                   QStringLiteral("ffv1"), output}));
+    Job job = shortVideoJob(output);
     job.setTempPath(folder.path());
     job.setOutputFolder(folder.path());
     job.setOutput(output);
@@ -204,6 +215,77 @@ void TestQueueWriters::stepWritesOnlyOnceItsClaimIsOnDisk()
     QVERIFY(held > 0);
     QVERIFY(QFileInfo(output).size() > 0);
     QCOMPARE(manager.job(QStringLiteral("J1_01_video"))->state(), FINISHED);
+}
+
+// A result written under a name of its own goes into place and is checked
+// there: the check looks at it only once the queue on disk holds the job's
+// record of it under its place, so that a crash during the check leaves a
+// list that proves the result is the job's. Every write of the autosave is
+// held a while; a check's tool that names the place lingers a moment, so
+// the test sees it run.
+void TestQueueWriters::resultIsCheckedOnlyOnceItsPlaceIsOnDisk()
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+    QVERIFY(!ffmpeg.isEmpty() && !ffprobe.isEmpty());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QDir root(folder.path());
+    QVERIFY(root.mkpath(QStringLiteral("temp")) && root.mkpath(QStringLiteral("out")) && root.mkpath(QStringLiteral("tools")));
+    const QString path = root.filePath(QStringLiteral("autosavedJobs.xml"));
+    const QString output = root.filePath(QStringLiteral("out/J1.mkv"));
+    const QByteArray record = "\"path\":\"" + output.toUtf8() + "\",\"seal\":\"";
+    // The job's own call names the result's working name; only a check
+    // names its place.
+    for (const QString &real : {ffmpeg, ffprobe}) {
+        const QString wrapper = root.filePath(QStringLiteral("tools/") + QFileInfo(real).fileName());
+        QVERIFY(ProgramRun::writeFile(wrapper, "#!/bin/sh\ncase \" $* \" in *'" + output.toUtf8()
+                                                   + "'*) sleep 0.3 ;;\nesac\nexec '" + real.toUtf8() + "' \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    // Found first on the search path, by the job and by the check alike.
+    const QByteArray searchPath = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([searchPath] { qputenv("PATH", searchPath); });
+    qputenv("PATH", QFile::encodeName(root.filePath(QStringLiteral("tools"))) + ':' + searchPath);
+    JobManager manager(nullptr, QString(), 1, true, QString(), false);
+    manager.setToolPaths({{QStringLiteral("ffmpeg"), root.filePath(QStringLiteral("tools/ffmpeg"))}});
+    JobListAutosave autosave(&manager, path);
+    Job job = shortVideoJob(output);
+    job.setTempPath(root.filePath(QStringLiteral("temp")));
+    job.setOutputFolder(root.filePath(QStringLiteral("out")));
+    job.setOutput(output);
+    QSignalSpy finished(&manager, &JobManager::jobFinished);
+    WriteHold hold(path);
+    manager.addJob(job.toString());
+    manager.startJobs(QStringList{QStringLiteral("J1")});
+    int checks = 0;
+    int unkept = 0;
+    const auto look = [&] {
+        if (ProcessState::descendantsNaming(QCoreApplication::applicationPid(), output).isEmpty())
+            return;
+        ++checks;
+        QFile list(path);
+        if (!list.open(QIODevice::ReadOnly) || !list.readAll().contains(record))
+            ++unkept;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        look();
+        if (!finished.isEmpty())
+            return true;
+        if (hold.arrived()) {
+            // A check free to start while the list waits would start now.
+            QTest::qWaitFor([&] {
+                look();
+                return false;
+            }, 400);
+            hold.releaseOne();
+        }
+        return false;
+    }(), TestTimeouts::ms(60000));
+    QCOMPARE(manager.job(QStringLiteral("J1_01_video"))->state(), FINISHED);
+    QVERIFY(QFileInfo(output).size() > 0);
+    QVERIFY2(checks > 0, "no check looked at the result");
+    QCOMPARE(unkept, 0);
 }
 
 QTEST_GUILESS_MAIN(TestQueueWriters)
