@@ -129,15 +129,11 @@ struct JobManager::ListLoad
     };
     struct Slot
     {
-        QFuture<void> done;
-        std::shared_ptr<Batch> batch;
+        // The batch, once all of it is made.
+        QFuture<std::shared_ptr<Batch>> done;
         std::size_t index = 0;
         // What was made, taken out of its batch: whoever takes it frees it.
-        std::shared_ptr<Ahead> take()
-        {
-            done.waitForFinished();
-            return std::move(batch->made[index]);
-        }
+        std::shared_ptr<Ahead> take() { return std::move(done.result()->made[index]); }
     };
     QHash<int, Slot> ahead;
     // decide: the restored job's checks may be made ahead (no job of its id
@@ -182,7 +178,11 @@ void JobManager::ListLoad::readAhead(int job, bool decide)
         return;
     auto batch = std::make_shared<Batch>();
     batch->works.push_back(work(job, decide));
-    ahead.insert(job, Slot{RecordPack::run([batch] { batch->makeAll(); }), batch, 0});
+    ahead.insert(job, Slot{RecordPack::run([batch] {
+                               batch->makeAll();
+                               return batch;
+                           }),
+                           0});
 }
 
 void JobManager::ListLoad::readAheadTogether(const QVector<QPair<int, bool>> &batch)
@@ -203,12 +203,13 @@ void JobManager::ListLoad::readAheadTogether(const QVector<QPair<int, bool>> &ba
     }
     if (members.isEmpty())
         return;
-    const QFuture<void> done = RecordPack::run([together] {
+    const QFuture<std::shared_ptr<Batch>> done = RecordPack::run([together] {
         const JobFiles::ResolvedFolders resolvedOnce;
         together->makeAll();
+        return together;
     });
     for (int i = 0; i < members.size(); ++i)
-        ahead.insert(members.at(i), Slot{done, together, std::size_t(i)});
+        ahead.insert(members.at(i), Slot{done, std::size_t(i)});
 }
 
 std::shared_ptr<JobManager::ListLoad::Ahead> JobManager::ListLoad::madeNow(int job, bool decide)
@@ -1675,7 +1676,7 @@ bool JobManager::loadStep(int budget)
         const auto next = load.ahead.constFind(load.nextJob);
         if (timed && next != load.ahead.cend() && !next->done.isFinished()) {
             m_loadWaits = true;
-            m_loadWatch->setFuture(next->done);
+            m_loadWatch->setFuture(QFuture<void>(next->done));
             return false;
         }
         const bool madeBefore = load.ahead.contains(load.nextJob);
