@@ -90,7 +90,8 @@ private:
     std::vector<std::unique_ptr<SoundRun>> m_soundRuns;
     QHash<QString, SoundRun *> m_soundRunOfRow; // by row name
     // signalledSbrIsKept's input: AAC whose SBR mkvmerge signals.
-    QString makeSignalledSbrClip();
+    // recipes: those of the sound rows, whose run writes its parts too.
+    QString makeSignalledSbrClip(QList<QPair<QString, QStringList>> &recipes);
     QTemporaryDir m_signalledFolder;
     // The start that converts signalledSbrIsKept's input beside the rows of
     // its settings; none when the input could not be made.
@@ -310,6 +311,7 @@ void TestRealAudio::convertSoundRows()
             recipes.append({clipName, recipe});
         clipNameOfRow.insert(row.name, clipName);
     }
+    const QString signalled = makeSignalledSbrClip(recipes);
     for (const SoundRow &row : soundRows()) {
         SoundRun *group = nullptr;
         for (const std::unique_ptr<SoundRun> &each : m_soundRuns) {
@@ -335,7 +337,6 @@ void TestRealAudio::convertSoundRows()
     }
     // signalledSbrIsKept's input, passed through into mkv as those rows are.
     const QStringList signalledSettings = container("mkv") + passthrough;
-    const QString signalled = makeSignalledSbrClip();
     for (const std::unique_ptr<SoundRun> &each : m_soundRuns) {
         const QString input = each->run.dir.filePath(QStringLiteral("signalled.mkv"));
         if (!m_signalledRun && !signalled.isEmpty() && each->settings == signalledSettings
@@ -415,18 +416,20 @@ void TestRealAudio::firstSoundWhereTheInputHasIt()
 // ffmpeg 5.1 encodes no HE-AAC; mkvmerge signals SBR for an ADTS stream when
 // told to, which is what the analysis then reports ("Format settings, SBR:
 // Yes"). The result keeps that signalling, so it decodes as the input does.
-QString TestRealAudio::makeSignalledSbrClip()
+QString TestRealAudio::makeSignalledSbrClip(QList<QPair<QString, QStringList>> &recipes)
 {
-    const QString video = TestMedia::makeClip(
-        QStringLiteral("realaudio_sbrvideo.mkv"),
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("testsrc2=size=160x120:rate=25:duration=2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-         QStringLiteral("-preset"), QStringLiteral("ultrafast")});
-    const QString adts = TestMedia::makeClip(
-        QStringLiteral("realaudio_sbr.aac"),
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("sine=frequency=440:sample_rate=24000:duration=2"), QStringLiteral("-c:a"),
-         QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("adts")});
+    // The rows' picture alone, and their tone as ADTS at 24 kHz.
+    const QStringList sources = clipRecipe({}).mid(0, clipRecipe({}).indexOf(QStringLiteral("-map")));
+    const QString videoName = QStringLiteral("realaudio_sbrvideo.mkv");
+    const QString adtsName = QStringLiteral("realaudio_sbr.aac");
+    recipes.append({videoName, sources + QStringList{QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-c:v"),
+                                                     QStringLiteral("libx264"), QStringLiteral("-preset"),
+                                                     QStringLiteral("ultrafast")}});
+    recipes.append({adtsName, sources + QStringList{QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-ar"),
+                                                    QStringLiteral("24000"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                                                    QStringLiteral("-f"), QStringLiteral("adts")}});
+    const QString video = TestMedia::makeClipAmong(recipes, videoName);
+    const QString adts = TestMedia::makeClipAmong(recipes, adtsName);
     if (video.isEmpty() || adts.isEmpty() || !m_signalledFolder.isValid())
         return QString();
     const QString clip = m_signalledFolder.filePath(QStringLiteral("signalled.mkv"));
