@@ -164,13 +164,13 @@ void TestNotices::initTestCase()
     QVERIFY2(hash.succeeded(), qPrintable(hash.standardError));
     QVERIFY(QFile::rename(pem, m_trusted.filePath(hash.standardOutput.trimmed() + QStringLiteral(".0"))));
 
+    // The notices are about the job's end, not its streams: a picture alone
+    // spares each run the sound's extraction and mux.
     m_clip = TestMedia::makeClip(
         QStringLiteral("notices.mkv"),
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("testsrc2=size=160x96:rate=25:duration=1"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-         QStringLiteral("-i"), QStringLiteral("sine=f=440:sample_rate=48000:duration=1"), QStringLiteral("-c:v"),
-         QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-c:a"),
-         QStringLiteral("aac")});
+         QStringLiteral("testsrc2=size=160x96:rate=25:duration=1"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+         QStringLiteral("-preset"), QStringLiteral("ultrafast")});
     QVERIFY(!m_clip.isEmpty());
 }
 
@@ -188,7 +188,7 @@ bool TestNotices::prepareRun(QTemporaryDir &dir, int smtpPort, int ircPort, QStr
     if (!ConversionRun::writeDefaults(
             settings, ConversionRun::runSettings(output, temp)
                           + QStringList{QStringLiteral("MainTabModel/videoHandling=x264"),
-                                        QStringLiteral("MainTabModel/audioHandling=passthrough all"),
+                                        QStringLiteral("MainTabModel/audioHandling=ignore"),
                                         QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)"),
                                         QStringLiteral("JobManagerModel/sendEmail=") + when,
                                         QStringLiteral("JobManagerModel/sendIRCMessage=") + when}))

@@ -18,6 +18,7 @@
 #include <QVector>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <vector>
@@ -77,6 +78,8 @@ private:
     };
     void convertSoundRows();
     bool m_soundRunsMade = false;
+    // Each row's made clip, by row name: rows of the same input read it once.
+    QHash<QString, QString> m_clipOfRow;
     // The inputs of mp4TakesOpusAndFlac, converted by one program start.
     void convertMp4Rows();
     bool m_mp4RunMade = false;
@@ -87,7 +90,8 @@ private:
     std::vector<std::unique_ptr<SoundRun>> m_soundRuns;
     QHash<QString, SoundRun *> m_soundRunOfRow; // by row name
     // signalledSbrIsKept's input: AAC whose SBR mkvmerge signals.
-    QString makeSignalledSbrClip();
+    // recipes: those of the sound rows, whose run writes its parts too.
+    QString makeSignalledSbrClip(QList<QPair<QString, QStringList>> &recipes);
     QTemporaryDir m_signalledFolder;
     // The start that converts signalledSbrIsKept's input beside the rows of
     // its settings; none when the input could not be made.
@@ -289,18 +293,33 @@ void TestRealAudio::firstSoundWhereTheInputHasIt_data()
 void TestRealAudio::convertSoundRows()
 {
     m_soundRunsMade = true;
+    // Every row's input from one ffmpeg run: the same picture and tone, each
+    // with its own audio and video codec, under a name that tells the
+    // recipes apart (one input name holds different audio in some rows).
+    QList<QPair<QString, QStringList>> recipes;
+    QHash<QString, QString> clipNameOfRow;
+    for (const SoundRow &row : soundRows()) {
+        // avi as people have it: MPEG-4 video as Xvid writes it (H.264 in avi
+        // carries no picture times).
+        const QString videoCodec =
+            row.inputName.endsWith(QLatin1String(".avi")) ? QStringLiteral("mpeg4") : QStringLiteral("libx264");
+        const QString clipName = QStringLiteral("realaudio_%1_%2_%3_%4")
+                                     .arg(row.audio.value(1), row.audio.value(3),
+                                          row.audio.value(5).section(QLatin1Char('='), -1), row.inputName);
+        const QStringList recipe = clipRecipe(row.audio, 2, videoCodec);
+        if (std::none_of(recipes.cbegin(), recipes.cend(), [&clipName](const auto &made) { return made.first == clipName; }))
+            recipes.append({clipName, recipe});
+        clipNameOfRow.insert(row.name, clipName);
+    }
+    const QString signalled = makeSignalledSbrClip(recipes);
     for (const SoundRow &row : soundRows()) {
         SoundRun *group = nullptr;
         for (const std::unique_ptr<SoundRun> &each : m_soundRuns) {
             if (each->settings == row.settings && !each->inputs.contains(each->run.dir.filePath(row.inputName)))
                 group = each.get();
         }
-        // avi as people have it: MPEG-4 video as Xvid writes it (H.264 in avi
-        // carries no picture times).
-        const QString videoCodec =
-            row.inputName.endsWith(QLatin1String(".avi")) ? QStringLiteral("mpeg4") : QStringLiteral("libx264");
-        const QString clip =
-            TestMedia::makeClip(QStringLiteral("realaudio_") + row.inputName, clipRecipe(row.audio, 2, videoCodec));
+        const QString clip = TestMedia::makeClipAmong(recipes, clipNameOfRow.value(row.name));
+        m_clipOfRow.insert(row.name, clip);
         if (!group) {
             m_soundRuns.push_back(std::make_unique<SoundRun>());
             group = m_soundRuns.back().get();
@@ -318,7 +337,6 @@ void TestRealAudio::convertSoundRows()
     }
     // signalledSbrIsKept's input, passed through into mkv as those rows are.
     const QStringList signalledSettings = container("mkv") + passthrough;
-    const QString signalled = makeSignalledSbrClip();
     for (const std::unique_ptr<SoundRun> &each : m_soundRuns) {
         const QString input = each->run.dir.filePath(QStringLiteral("signalled.mkv"));
         if (!m_signalledRun && !signalled.isEmpty() && each->settings == signalledSettings
@@ -375,7 +393,10 @@ void TestRealAudio::firstSoundWhereTheInputHasIt()
     // The run closed by itself, and this input's own job finished.
     QVERIFY2(group->closed && RealInputRuns::jobFinished(group->console, QFileInfo(output).fileName()),
              group->console.right(3000).constData());
-    const InputComparison::MediaFacts in = InputComparison::read(input);
+    // The input as made: the copy the run converted holds the same bytes.
+    const QString clip = m_clipOfRow.value(QString::fromUtf8(QTest::currentDataTag()));
+    QVERIFY2(!clip.isEmpty() && QFileInfo(clip).size() == QFileInfo(input).size(), qPrintable(clip));
+    const InputComparison::MediaFacts in = InputComparison::read(clip);
     const InputComparison::MediaFacts out = InputComparison::read(output);
     const InputComparison::StreamFacts inAudio = onlyStream(in, QStringLiteral("audio"));
     const InputComparison::StreamFacts outAudio = onlyStream(out, QStringLiteral("audio"));
@@ -395,18 +416,20 @@ void TestRealAudio::firstSoundWhereTheInputHasIt()
 // ffmpeg 5.1 encodes no HE-AAC; mkvmerge signals SBR for an ADTS stream when
 // told to, which is what the analysis then reports ("Format settings, SBR:
 // Yes"). The result keeps that signalling, so it decodes as the input does.
-QString TestRealAudio::makeSignalledSbrClip()
+QString TestRealAudio::makeSignalledSbrClip(QList<QPair<QString, QStringList>> &recipes)
 {
-    const QString video = TestMedia::makeClip(
-        QStringLiteral("realaudio_sbrvideo.mkv"),
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("testsrc2=size=160x120:rate=25:duration=2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-         QStringLiteral("-preset"), QStringLiteral("ultrafast")});
-    const QString adts = TestMedia::makeClip(
-        QStringLiteral("realaudio_sbr.aac"),
-        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("sine=frequency=440:sample_rate=24000:duration=2"), QStringLiteral("-c:a"),
-         QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("adts")});
+    // The rows' picture alone, and their tone as ADTS at 24 kHz.
+    const QStringList sources = clipRecipe({}).mid(0, clipRecipe({}).indexOf(QStringLiteral("-map")));
+    const QString videoName = QStringLiteral("realaudio_sbrvideo.mkv");
+    const QString adtsName = QStringLiteral("realaudio_sbr.aac");
+    recipes.append({videoName, sources + QStringList{QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-c:v"),
+                                                     QStringLiteral("libx264"), QStringLiteral("-preset"),
+                                                     QStringLiteral("ultrafast")}});
+    recipes.append({adtsName, sources + QStringList{QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-ar"),
+                                                    QStringLiteral("24000"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                                                    QStringLiteral("-f"), QStringLiteral("adts")}});
+    const QString video = TestMedia::makeClipAmong(recipes, videoName);
+    const QString adts = TestMedia::makeClipAmong(recipes, adtsName);
     if (video.isEmpty() || adts.isEmpty() || !m_signalledFolder.isValid())
         return QString();
     const QString clip = m_signalledFolder.filePath(QStringLiteral("signalled.mkv"));

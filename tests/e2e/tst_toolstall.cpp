@@ -11,6 +11,7 @@
 #include "support/KnownTools.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
+#include "support/RealInputRuns.h"
 #include "support/ScratchFileSystem.h"
 #include "support/TestFiles.h"
 #include "support/TestMedia.h"
@@ -224,7 +225,9 @@ void TestToolStall::stalledFakeEncoderIsStoppedAndItsChildGoes()
 void TestToolStall::busyFakeEncoderIsLeftAlone()
 {
     StallRun run;
-    QVERIFY(run.make({QStringLiteral("JobManagerModel/stallSeconds=2")}));
+    // One pass: the fake works before each encode, and one spell of three
+    // stall times is the point.
+    QVERIFY(run.make({QStringLiteral("JobManagerModel/stallSeconds=2"), RealInputRuns::x264OnePass}));
     QString scenario;
     for (int spell = 0; spell < 24; ++spell)
         scenario += QStringLiteral("busy 25\npause 225\n");
@@ -291,7 +294,8 @@ void TestToolStall::fullTemporaryFolderIsNamed()
 void TestToolStall::hangingProbeIsEndedAndTheAnalysisGoesOn()
 {
     StallRun run;
-    QVERIFY(run.make({}));
+    // The encoder's passes are not what the row is about.
+    QVERIFY(run.make({RealInputRuns::x264OnePass}));
     QVERIFY(run.wrapProbe(QStringLiteral("hang\n")));
     QElapsedTimer clock;
     clock.start();
@@ -317,7 +321,8 @@ void TestToolStall::hangingProbeIsEndedAndTheAnalysisGoesOn()
 void TestToolStall::hangingFakeSubtitleExtractorIsEndedAndTheAnalysisGoesOn()
 {
     StallRun run;
-    QVERIFY(run.make({QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true")}, TestMedia::mkvClip()));
+    QVERIFY(run.make({QStringLiteral("GlobalDataModel/autoPassthroughSubtitle=true"), RealInputRuns::x264OnePass},
+                     TestMedia::mkvClip()));
     QVERIFY(run.wrapSubtitleExtractor(QStringLiteral("hang\n")));
     QElapsedTimer clock;
     clock.start();
