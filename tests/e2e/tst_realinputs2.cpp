@@ -215,20 +215,24 @@ QString TestRealInputs2::makeInput(const QString &name)
         // The screen recorder's frame times read from a timestamps file by
         // mkvmerge.
         const QString picked = grouped("realinputs2-picked.mkv");
-        const QString times = folder.filePath(name + QStringLiteral(".times.txt"));
-        const QString video = folder.filePath(name + QStringLiteral(".h264"));
-        const QString audio = folder.filePath(name + QStringLiteral(".mka"));
+        // Both inputs hold the same streams: they are taken out once, by one
+        // ffmpeg run.
+        const QString pickedTimes = folder.filePath(QStringLiteral("picked.times.txt"));
+        const QString video = folder.filePath(QStringLiteral("picked.h264"));
+        const QString audio = folder.filePath(QStringLiteral("picked.mka"));
         const QString made = folder.filePath(name);
-        if (picked.isEmpty()
-            || !runTool(QStringLiteral("mkvextract"), {picked, QStringLiteral("timestamps_v2"), QStringLiteral("0:") + times})
-            || !runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), picked}
-                                                      + inputs2Split("-map 0:v -c copy -bsf:v h264_mp4toannexb") + QStringList{video})
-            || !runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), picked}
-                                                      + inputs2Split("-map 0:a -c copy") + QStringList{audio}))
+        if (picked.isEmpty())
             return QString();
+        if (!QFileInfo::exists(pickedTimes)
+            && (!runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), picked}
+                                                       + inputs2Split("-map 0:v -c copy -bsf:v h264_mp4toannexb") + QStringList{video}
+                                                       + inputs2Split("-map 0:a -c copy") + QStringList{audio})
+                || !runTool(QStringLiteral("mkvextract"), {picked, QStringLiteral("timestamps_v2"), QStringLiteral("0:") + pickedTimes})))
+            return QString();
+        QString times = pickedTimes;
         // The recorder's first picture 0.3 s after its sound: every time later.
         if (name == QLatin1String("vfr-late-picture.mkv")) {
-            QFile file(times);
+            QFile file(pickedTimes);
             if (!file.open(QIODevice::ReadOnly))
                 return QString();
             QByteArray shifted;
@@ -239,6 +243,7 @@ QString TestRealInputs2::makeInput(const QString &name)
                 shifted += (number ? QByteArray::number(stamp + 300, 'f', 6) : line) + '\n';
             }
             file.close();
+            times = folder.filePath(name + QStringLiteral(".times.txt"));
             if (!ProgramRun::writeFile(times, shifted))
                 return QString();
         }
