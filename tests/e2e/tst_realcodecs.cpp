@@ -136,28 +136,30 @@ QString TestRealCodecs::makeInput(const QString &name)
         m_table.references.insert(name, reference);
         return made;
     }
-    if (name == QLatin1String("dvbt2.ts")) {
+    // The inputs of the same marked picture and sound come from one ffmpeg
+    // run, and so do the two with a second sound.
+    const QStringList mpeg2 = split("-c:v mpeg2video -b:v 800k");
+    const QList<QPair<QString, QStringList>> oneSound{
         // MPEG-2 with its AAC written as LATM.
-        return clip(QStringLiteral("realcodecs-dvbt2.ts"),
-                    marked(QStringLiteral("160x90")) + split("-c:v mpeg2video -b:v 800k -c:a aac -mpegts_flags latm"));
-    }
-    if (name == QLatin1String("dvbt2-two.ts") || name == QLatin1String("two-sounds.mpg")) {
-        // Both sounds marked, the first in stereo and the second in mono, so
-        // that each result track shows which source stream it holds.
-        const bool ts = name.endsWith(QLatin1String(".ts"));
-        return clip(QStringLiteral("realcodecs-") + name,
-                    marked(QStringLiteral("160x90")) + lavfi(SyncMarkers::beeps(48000, clipSeconds))
-                        + split("-map 0:v -map 1:a -map 2:a -c:v mpeg2video -b:v 800k -c:a:1 mp2 -ac:a:0 2 -ac:a:1 1")
-                        + (ts ? split("-c:a:0 aac -mpegts_flags latm") : split("-c:a:0 ac3")));
-    }
-    if (name == QLatin1String("ac3.mpg")) {
-        return clip(QStringLiteral("realcodecs-ac3.mpg"),
-                    marked(QStringLiteral("160x90")) + split("-c:v mpeg2video -b:v 800k -c:a ac3"));
-    }
-    if (name == QLatin1String("vorbis.mkv")) {
-        return clip(QStringLiteral("realcodecs-vorbis.mkv"),
-                    marked(QStringLiteral("160x90")) + split("-c:v libx264 -preset veryfast -pix_fmt yuv420p "
-                                                             "-c:a libvorbis"));
+        {QStringLiteral("realcodecs-dvbt2.ts"),
+         marked(QStringLiteral("160x90")) + mpeg2 + split("-c:a aac -mpegts_flags latm")},
+        {QStringLiteral("realcodecs-ac3.mpg"), marked(QStringLiteral("160x90")) + mpeg2 + split("-c:a ac3")},
+        {QStringLiteral("realcodecs-vorbis.mkv"),
+         marked(QStringLiteral("160x90")) + split("-c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a libvorbis")},
+    };
+    // Both sounds marked, the first in stereo and the second in mono, so
+    // that each result track shows which source stream it holds.
+    const QStringList twoSounds = marked(QStringLiteral("160x90")) + lavfi(SyncMarkers::beeps(48000, clipSeconds))
+                                  + split("-map 0:v -map 1:a -map 2:a -c:a:1 mp2 -ac:a:0 2 -ac:a:1 1") + mpeg2;
+    const QList<QPair<QString, QStringList>> secondSound{
+        {QStringLiteral("realcodecs-dvbt2-two.ts"), twoSounds + split("-c:a:0 aac -mpegts_flags latm")},
+        {QStringLiteral("realcodecs-two-sounds.mpg"), twoSounds + split("-c:a:0 ac3")},
+    };
+    for (const auto &recipes : {oneSound, secondSound}) {
+        for (const auto &recipe : recipes) {
+            if (recipe.first == QStringLiteral("realcodecs-") + name)
+                return TestMedia::makeClipAmong(recipes, recipe.first);
+        }
     }
     if (name == QLatin1String("p50.mkv")) {
         // HEVC 1080p50, short: the x264 defaults name level 4.1, which holds

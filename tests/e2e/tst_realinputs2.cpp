@@ -161,31 +161,78 @@ QString TestRealInputs2::makeInput(const QString &name)
 {
     const QDir folder(m_table.inputs.path());
     auto clip = [](const QString &file, const QStringList &arguments) { return TestMedia::makeClip(file, arguments); };
+    // The inputs of one marked source come from one ffmpeg run: those at
+    // 60 fps with frames picked out, and those at the plain rate.
+    const QStringList timed = markedSources(QStringLiteral("160x90"), QStringLiteral("60"), timedClipSeconds);
+    const QStringList vfrH264 = inputs2Split("-fps_mode vfr") + inputs2Split(h264);
+    const QList<QPair<QString, QStringList>> timedRecipes{
+        // A screen recorder's frame times: 17 ms steps around each marker,
+        // 150 and 600 ms elsewhere.
+        {QStringLiteral("realinputs2-picked.mkv"),
+         timed
+             + QStringList{QStringLiteral("-vf"),
+                           QStringLiteral("select='between(mod(t,2),0.9,1.3)+not(mod(n,9))*lt(mod(t,2),0.9)"
+                                          "+not(mod(n,36))*gt(mod(t,2),1.3)'")}
+             + vfrH264 + inputs2Split("-c:a aac")},
+        // Written at a nominal 60 fps, but frames only on change after the
+        // first 1.5 s: MediaInfo counts frames that are not there.
+        {QStringLiteral("realinputs2-nominal.mkv"),
+         timed
+             + QStringList{QStringLiteral("-vf"),
+                           QStringLiteral("select='lt(t,1.5)+between(mod(t,2),0.9,1.2)+not(mod(n,30))'")}
+             + vfrH264 + inputs2Split("-c:a aac")},
+        // 60 fps while the markers change the screen, 20 in between.
+        {QStringLiteral("realinputs2-screen-alac.mp4"),
+         timed + QStringList{QStringLiteral("-vf"), QStringLiteral("select='between(mod(t,2),0.9,1.2)+not(mod(n,3))'")}
+             + vfrH264 + inputs2Split("-c:a alac")},
+    };
+    const QList<QPair<QString, QStringList>> plainRecipes{
+        // The video track starts 0.52 s after the sound, by an edit list.
+        {QStringLiteral("realinputs2-edit.mp4"),
+         markedSources() + inputs2Split("-vf trim=start=0.52") + inputs2Split(h264) + inputs2Split("-c:a aac")},
+        {QStringLiteral("realinputs2-plain.mkv"), markedSources() + inputs2Split(h264) + inputs2Split("-c:a aac")},
+        // MPEG-2 and MP2 as broadcast; the picture's clock starts 0.3 s
+        // after the sound's.
+        {QStringLiteral("realinputs2-early.ts"),
+         markedSources() + inputs2Split("-vf trim=start=0.3 -c:v mpeg2video -b:v 1000k -c:a mp2")},
+        {QStringLiteral("realinputs2-late.mpg"),
+         markedSources() + inputs2Split("-af atrim=start=0.25 -c:v mpeg2video -b:v 1000k -c:a ac3 -f vob")},
+        {QStringLiteral("realinputs2-late.mov"),
+         markedSources() + inputs2Split("-af atrim=start=0.4") + inputs2Split(h264) + inputs2Split("-c:a aac")},
+    };
+    auto grouped = [&](const char *file) {
+        const QString fileName = QString::fromLatin1(file);
+        for (const auto &recipes : {timedRecipes, plainRecipes}) {
+            for (const auto &recipe : recipes) {
+                if (recipe.first == fileName)
+                    return TestMedia::makeClipAmong(recipes, fileName);
+            }
+        }
+        return QString();
+    };
 
     if (name == QLatin1String("vfr-timestamps.mkv") || name == QLatin1String("vfr-late-picture.mkv")) {
-        // A screen recorder's frame times: 17 ms steps around each marker,
-        // 150 and 600 ms elsewhere, read from a timestamps file by mkvmerge.
-        const QString picked = clip(
-            QStringLiteral("realinputs2-picked.mkv"),
-            markedSources(QStringLiteral("160x90"), QStringLiteral("60"), timedClipSeconds)
-                + QStringList{QStringLiteral("-vf"),
-                              QStringLiteral("select='between(mod(t,2),0.9,1.3)+not(mod(n,9))*lt(mod(t,2),0.9)"
-                                             "+not(mod(n,36))*gt(mod(t,2),1.3)'")}
-                + inputs2Split("-fps_mode vfr") + inputs2Split(h264) + inputs2Split("-c:a aac"));
-        const QString times = folder.filePath(name + QStringLiteral(".times.txt"));
-        const QString video = folder.filePath(name + QStringLiteral(".h264"));
-        const QString audio = folder.filePath(name + QStringLiteral(".mka"));
+        // The screen recorder's frame times read from a timestamps file by
+        // mkvmerge.
+        const QString picked = grouped("realinputs2-picked.mkv");
+        // Both inputs hold the same streams: they are taken out once, by one
+        // ffmpeg run.
+        const QString pickedTimes = folder.filePath(QStringLiteral("picked.times.txt"));
+        const QString video = folder.filePath(QStringLiteral("picked.h264"));
+        const QString audio = folder.filePath(QStringLiteral("picked.mka"));
         const QString made = folder.filePath(name);
-        if (picked.isEmpty()
-            || !runTool(QStringLiteral("mkvextract"), {picked, QStringLiteral("timestamps_v2"), QStringLiteral("0:") + times})
-            || !runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), picked}
-                                                      + inputs2Split("-map 0:v -c copy -bsf:v h264_mp4toannexb") + QStringList{video})
-            || !runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), picked}
-                                                      + inputs2Split("-map 0:a -c copy") + QStringList{audio}))
+        if (picked.isEmpty())
             return QString();
+        if (!QFileInfo::exists(pickedTimes)
+            && (!runTool(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), picked}
+                                                       + inputs2Split("-map 0:v -c copy -bsf:v h264_mp4toannexb") + QStringList{video}
+                                                       + inputs2Split("-map 0:a -c copy") + QStringList{audio})
+                || !runTool(QStringLiteral("mkvextract"), {picked, QStringLiteral("timestamps_v2"), QStringLiteral("0:") + pickedTimes})))
+            return QString();
+        QString times = pickedTimes;
         // The recorder's first picture 0.3 s after its sound: every time later.
         if (name == QLatin1String("vfr-late-picture.mkv")) {
-            QFile file(times);
+            QFile file(pickedTimes);
             if (!file.open(QIODevice::ReadOnly))
                 return QString();
             QByteArray shifted;
@@ -196,6 +243,7 @@ QString TestRealInputs2::makeInput(const QString &name)
                 shifted += (number ? QByteArray::number(stamp + 300, 'f', 6) : line) + '\n';
             }
             file.close();
+            times = folder.filePath(name + QStringLiteral(".times.txt"));
             if (!ProgramRun::writeFile(times, shifted))
                 return QString();
         }
@@ -205,29 +253,16 @@ QString TestRealInputs2::makeInput(const QString &name)
         return made;
     }
     if (name == QLatin1String("vfr-nominal.mkv")) {
-        // Written at a nominal 60 fps, but frames only on change after the
-        // first 1.5 s: MediaInfo counts frames that are not there.
-        return clip(QStringLiteral("realinputs2-nominal.mkv"),
-                    markedSources(QStringLiteral("160x90"), QStringLiteral("60"), timedClipSeconds)
-                        + QStringList{QStringLiteral("-vf"),
-                                      QStringLiteral("select='lt(t,1.5)+between(mod(t,2),0.9,1.2)+not(mod(n,30))'")}
-                        + inputs2Split("-fps_mode vfr") + inputs2Split(h264) + inputs2Split("-c:a aac"));
+        return grouped("realinputs2-nominal.mkv");
     }
     if (name == QLatin1String("screen-alac.mp4")) {
-        // 60 fps while the markers change the screen, 20 in between.
-        return clip(QStringLiteral("realinputs2-screen-alac.mp4"),
-                    markedSources(QStringLiteral("160x90"), QStringLiteral("60"), timedClipSeconds)
-                        + QStringList{QStringLiteral("-vf"),
-                                      QStringLiteral("select='between(mod(t,2),0.9,1.2)+not(mod(n,3))'")}
-                        + inputs2Split("-fps_mode vfr") + inputs2Split(h264) + inputs2Split("-c:a alac"));
+        return grouped("realinputs2-screen-alac.mp4");
     }
     if (name == QLatin1String("edit-list.mp4")) {
-        // The video track starts 0.52 s after the sound, by an edit list.
-        return clip(QStringLiteral("realinputs2-edit.mp4"),
-                    markedSources() + inputs2Split("-vf trim=start=0.52") + inputs2Split(h264) + inputs2Split("-c:a aac"));
+        return grouped("realinputs2-edit.mp4");
     }
     if (name == QLatin1String("late-audio.mkv")) {
-        const QString plain = clip(QStringLiteral("realinputs2-plain.mkv"), markedSources() + inputs2Split(h264) + inputs2Split("-c:a aac"));
+        const QString plain = grouped("realinputs2-plain.mkv");
         const QString made = folder.filePath(name);
         if (plain.isEmpty()
             || !runTool(QStringLiteral("mkvmerge"),
@@ -236,18 +271,13 @@ QString TestRealInputs2::makeInput(const QString &name)
         return made;
     }
     if (name == QLatin1String("early-audio.ts")) {
-        // MPEG-2 and MP2 as broadcast; the picture's clock starts 0.3 s
-        // after the sound's.
-        return clip(QStringLiteral("realinputs2-early.ts"),
-                    markedSources() + inputs2Split("-vf trim=start=0.3 -c:v mpeg2video -b:v 1000k -c:a mp2"));
+        return grouped("realinputs2-early.ts");
     }
     if (name == QLatin1String("late-audio.mpg")) {
-        return clip(QStringLiteral("realinputs2-late.mpg"),
-                    markedSources() + inputs2Split("-af atrim=start=0.25 -c:v mpeg2video -b:v 1000k -c:a ac3 -f vob"));
+        return grouped("realinputs2-late.mpg");
     }
     if (name == QLatin1String("late-audio.mov")) {
-        return clip(QStringLiteral("realinputs2-late.mov"),
-                    markedSources() + inputs2Split("-af atrim=start=0.4") + inputs2Split(h264) + inputs2Split("-c:a aac"));
+        return grouped("realinputs2-late.mov");
     }
     if (name == QLatin1String("camera.mxf")) {
         // A broadcast camera's MPEG-2 4:2:2 with two mono 24-bit PCM tracks,

@@ -254,20 +254,26 @@ QString TestRealKinds::makeInput(const QString &name)
                                        + kindSplit("-c:v libwebp_anim -loop 0"));
     if (name == QLatin1String("hdr10.mkv") || name == QLatin1String("hlg.mkv")) {
         // A phone's HDR10 (PQ, BT.2020, mastering display and light levels)
-        // or a camera's HLG (the curve alone), 10-bit HEVC.
-        const bool pq = name == QLatin1String("hdr10.mkv");
-        const QString transfer = pq ? QStringLiteral("smpte2084") : QStringLiteral("arib-std-b67");
-        QString parameters = QStringLiteral("log-level=error:colorprim=bt2020:transfer=%1:colormatrix=bt2020nc").arg(transfer);
-        if (pq)
-            parameters += QStringLiteral(":master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)"
-                                         "L(10000000,50):max-cll=1000,400:hdr10=1");
-        return TestMedia::makeClip(
-            QStringLiteral("realkinds-") + (pq ? QStringLiteral("hdr10.mkv") : QStringLiteral("hlg.mkv")),
-            lavfi(SyncMarkers::video(QStringLiteral("320x240"), QStringLiteral("25"), hdrClipSeconds))
-                + lavfi(SyncMarkers::beeps(48000, hdrClipSeconds))
-                + kindSplit("-pix_fmt yuv420p10le -c:v libx265 -preset ultrafast -x265-params") + QStringList{parameters}
-                + kindSplit("-color_primaries bt2020 -colorspace bt2020nc -c:a aac")
-                + QStringList{QStringLiteral("-color_trc"), transfer});
+        // or a camera's HLG (the curve alone), 10-bit HEVC; one ffmpeg run
+        // writes both.
+        QList<QPair<QString, QStringList>> recipes;
+        for (const bool pq : {true, false}) {
+            const QString transfer = pq ? QStringLiteral("smpte2084") : QStringLiteral("arib-std-b67");
+            QString parameters =
+                QStringLiteral("log-level=error:colorprim=bt2020:transfer=%1:colormatrix=bt2020nc").arg(transfer);
+            if (pq)
+                parameters += QStringLiteral(":master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)"
+                                             "L(10000000,50):max-cll=1000,400:hdr10=1");
+            const QString file = pq ? QStringLiteral("hdr10.mkv") : QStringLiteral("hlg.mkv");
+            recipes.append({QStringLiteral("realkinds-") + file,
+                            lavfi(SyncMarkers::video(QStringLiteral("320x240"), QStringLiteral("25"), hdrClipSeconds))
+                                + lavfi(SyncMarkers::beeps(48000, hdrClipSeconds))
+                                + kindSplit("-pix_fmt yuv420p10le -c:v libx265 -preset ultrafast -x265-params")
+                                + QStringList{parameters}
+                                + kindSplit("-color_primaries bt2020 -colorspace bt2020nc -c:a aac")
+                                + QStringList{QStringLiteral("-color_trc"), transfer}});
+        }
+        return TestMedia::makeClipAmong(recipes, QStringLiteral("realkinds-") + name);
     }
     if (name == QLatin1String("dvb.ts") || name == QLatin1String("dvbwrap.ts")
         || name == QLatin1String("dvbwrapafter.ts")) {
@@ -283,22 +289,30 @@ QString TestRealKinds::makeInput(const QString &name)
         // the offset.
         // Or 4.5 s in, 3 s into its picture, the subtitle's first event
         // coming 2.255 s into it.
+        // The two whose subtitle comes at the same offset come from one
+        // ffmpeg run.
         const bool after = name == QLatin1String("dvbwrapafter.ts");
-        QStringList wrap;
-        if (name == QLatin1String("dvbwrap.ts"))
-            wrap = QStringList{QStringLiteral("-output_ts_offset"), QStringLiteral("95439.3")};
-        if (after)
-            wrap = QStringList{QStringLiteral("-output_ts_offset"), QStringLiteral("95437.8")};
-        return TestMedia::makeClip(
-            QStringLiteral("realkinds-") + name,
-            lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("25"), kindClipSeconds))
-                + lavfi(SyncMarkers::beeps(48000, kindClipSeconds)) + lavfi(SyncMarkers::beeps(48000, kindClipSeconds))
-                + QStringList{QStringLiteral("-itsoffset"), after ? QStringLiteral("2.775") : QStringLiteral("2"),
-                              QStringLiteral("-i"), withSubtitle}
-                + kindSplit("-map 0:v -map 1:a -map 2:a -map 3:s -vf trim=start=1.5 -c:v libx264 -preset veryfast "
-                            "-pix_fmt yuv420p -c:a:0 mp2 -c:a:1 ac3 -c:s dvbsub -metadata:s:a:0 language=eng "
-                            "-metadata:s:a:1 language=ger -metadata:s:s:0 language=eng")
-                + wrap);
+        QList<QPair<QString, QStringList>> recipes;
+        const QStringList files = after ? QStringList{name}
+                                        : QStringList{QStringLiteral("dvb.ts"), QStringLiteral("dvbwrap.ts")};
+        for (const QString &file : files) {
+            QStringList wrap;
+            if (file == QLatin1String("dvbwrap.ts"))
+                wrap = QStringList{QStringLiteral("-output_ts_offset"), QStringLiteral("95439.3")};
+            if (after)
+                wrap = QStringList{QStringLiteral("-output_ts_offset"), QStringLiteral("95437.8")};
+            recipes.append(
+                {QStringLiteral("realkinds-") + file,
+                 lavfi(SyncMarkers::video(QStringLiteral("320x180"), QStringLiteral("25"), kindClipSeconds))
+                     + lavfi(SyncMarkers::beeps(48000, kindClipSeconds)) + lavfi(SyncMarkers::beeps(48000, kindClipSeconds))
+                     + QStringList{QStringLiteral("-itsoffset"), after ? QStringLiteral("2.775") : QStringLiteral("2"),
+                                   QStringLiteral("-i"), withSubtitle}
+                     + kindSplit("-map 0:v -map 1:a -map 2:a -map 3:s -vf trim=start=1.5 -c:v libx264 -preset veryfast "
+                                 "-pix_fmt yuv420p -c:a:0 mp2 -c:a:1 ac3 -c:s dvbsub -metadata:s:a:0 language=eng "
+                                 "-metadata:s:a:1 language=ger -metadata:s:s:0 language=eng")
+                     + wrap});
+        }
+        return TestMedia::makeClipAmong(recipes, QStringLiteral("realkinds-") + name);
     }
     if (name == QLatin1String("pgs.m2ts")) {
         // A PGS subtitle beside H.264 and AC-3 in 192-byte packets, as a
