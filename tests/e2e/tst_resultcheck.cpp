@@ -320,6 +320,14 @@ QString twoSoundsClip(const QString &name)
 // x264 in one pass, for rows that are not about the encoder's passes.
 const QString x264OnePass = QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)");
 
+// Xvid and VP8 at their bit rate in one pass, for the same rows; vpxenc on
+// one thread (its threads spin waiting for each other on a busy machine)
+// and at a faster speed, well above what the checks tell apart.
+const QString xvidOnePass = QStringLiteral("xvidModel/encodingTyp=average bitrate (1-pass)");
+const QStringList vp8OnePass{QStringLiteral("VP8Model/encodingTyp=average bitrate (1-pass)"),
+                             QStringLiteral("VP8Model/threads=1"), QStringLiteral("VP8Model/cpuUsed=5"),
+                             QStringLiteral("VP8Model/bitrate=300")};
+
 // A script only its owner may read, write and run.
 bool writeTool(const QString &path, const QByteArray &script)
 {
@@ -1078,8 +1086,10 @@ void TestResultCheck::vp8WithoutSound()
                                                        QByteArray("c=$#; for a in \"$@\"; do case \"$a\" in *.vp8|*.ivf) "
                                                                   "set -- \"$@\" --sync 0:0,43/40 \"$a\";; *) set -- "
                                                                   "\"$@\" \"$a\";; esac; done; shift $c\n"))})));
-        runBatch(run, container("webm") + QStringList{QStringLiteral("MainTabModel/videoHandling=VP8/9"),
-                                                     QStringLiteral("GlobalDataModel/mkvmerge=") + muxer},
+        runBatch(run,
+                 container("webm") + vp8OnePass
+                     + QStringList{QStringLiteral("MainTabModel/videoHandling=VP8/9"),
+                                   QStringLiteral("GlobalDataModel/mkvmerge=") + muxer},
                  180000);
     }
     const QString result = QDir(run.output).filePath(stem + QStringLiteral(".webm"));
@@ -1342,7 +1352,8 @@ void TestResultCheck::flacPassedIntoAvi()
                                                     "prev=$a; set -- \"$@\" \"$a\"; done; shift $c\n");
         }
         QStringList settings = container("avi") + passthrough
-                               + QStringList{QStringLiteral("MainTabModel/videoHandling=") + videoHandling};
+                               + QStringList{QStringLiteral("MainTabModel/videoHandling=") + videoHandling,
+                                             videoHandling == QLatin1String("Xvid") ? xvidOnePass : x264OnePass};
         if (!cutters.isEmpty()) {
             const QString wrapper = run.path(QStringLiteral("ffmpeg"));
             QVERIFY(writeTool(wrapper, rowWrapper(real, "*.avi", cutters)));
