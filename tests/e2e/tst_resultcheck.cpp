@@ -183,14 +183,15 @@ QStringList markedRecipe(const QString &size, double seconds, int sampleRate)
 
 const QStringList passthrough{QStringLiteral("MainTabModel/audioHandling=passthrough all")};
 
-// The marked clips of 160x120 pictures and 48 kHz sound that read nothing
-// else: each its length and its own options (maps, codecs).
+// The marked clips of 160x120 pictures and 48 kHz sound: each its length
+// and its own options (codecs; maps where it takes more than the picture
+// and the beeps of the inputs markedClip() names).
 const struct
 {
     const char *name;
     int seconds;
     QStringList options;
-} plainMarkedClips[] = {
+} markedClips[] = {
     {"resultcheck-marked6.mkv", 6, {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"}},
     {"resultcheck-av1.webm", 3, {"-c:v", "libaom-av1", "-cpu-used", "8", "-b:v", "200k", "-c:a", "libopus"}},
     {"resultcheck-h264.mkv", 3, {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"}},
@@ -205,25 +206,73 @@ const struct
     {"resultcheck-two-codecs.mp4", 10,
      {"-map", "0:v", "-map", "1:a", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a:0", "aac", "-c:a:1",
       "ac3"}},
+    // The two sounds with their languages, the speech first; or with their
+    // languages and names, the beeps first.
+    {"resultcheck-two-sounds.mkv", 6,
+     {"-map", "0:v", "-map", "2:a", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac",
+      "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=ger"}},
+    {"resultcheck-two-named-sounds.mkv", 6,
+     {"-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac",
+      "-metadata:s:a:0", "language=eng", "-metadata:s:a:0", "title=Beeps", "-metadata:s:a:1", "language=ger",
+      "-metadata:s:a:1", "title=Speech"}},
+    // As phones write it (timed text beside primed AAC), and Matroska with
+    // an SRT.
+    {"resultcheck-subtitled.mp4", 4,
+     {"-map", "0:v", "-map", "1:a", "-map", "3", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-c:s",
+      "mov_text"}},
+    {"resultcheck-subtitled.mkv", 4,
+     {"-map", "0:v", "-map", "1:a", "-map", "3", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-c:s",
+      "srt"}},
+    {"resultcheck-aac-ass.mkv", 3,
+     {"-map", "0:v", "-map", "1:a", "-map", "4", "-c:s", "copy", "-c:v", "libx264", "-preset", "ultrafast", "-c:a",
+      "aac"}},
+    {"resultcheck-two-texts.mkv", 4,
+     {"-map", "0:v", "-map", "1:a", "-map", "5", "-map", "6", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
+      "-c:s", "srt", "-metadata:s:s:0", "language=ger", "-metadata:s:s:1", "language=eng"}},
+    // A picture without sound.
+    {"resultcheck-silent.mkv", 4, {"-map", "0:v", "-c:v", "libx264", "-preset", "ultrafast"}},
 };
 
-// The clip of that name among plainMarkedClips. One ffmpeg run makes them
-// all, each the first seconds of one marked source as long as the longest:
-// a marker's time doesn't depend on the source's length.
-QString plainMarkedClip(const QString &name)
+// The clip of that name among markedClips. One ffmpeg run makes them all,
+// each the first seconds of sources as long as the longest clip: a
+// marker's time, or the speech-like sound at a time, doesn't depend on the
+// source's length. Its inputs: 0 the marked picture, 1 the beeps, 2 a
+// speech-like sound, 3 an SRT of two cues, 4 an ASS subtitle, 5 a German
+// and 6 an English SRT.
+QString markedClip(const QString &name)
 {
+    const QString srt = TestMedia::auxiliaryFile(QStringLiteral("resultcheck.srt"),
+                                                 "1\n00:00:00,500 --> 00:00:01,500\nOne\n\n2\n00:00:02,500 --> "
+                                                 "00:00:03,500\nTwo\n\n");
+    const QString ass = TestMedia::auxiliaryFile(
+        QStringLiteral("resultcheck.ass"),
+        "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize\nStyle: "
+        "Default,Sans,20\n\n[Events]\nFormat: Layer, Start, End, Style, Text\nDialogue: "
+        "0,0:00:00.50,0:00:01.50,Default,One\n");
+    const QString german = TestMedia::auxiliaryFile(QStringLiteral("resultcheck-ger.srt"),
+                                                    "1\n00:00:00,500 --> 00:00:01,500\nEins\n\n");
+    const QString english = TestMedia::auxiliaryFile(QStringLiteral("resultcheck-eng.srt"),
+                                                     "1\n00:00:00,500 --> 00:00:01,500\nOne\n\n");
+    if (srt.isEmpty() || ass.isEmpty() || german.isEmpty() || english.isEmpty())
+        return QString();
     double longest = 0;
     QList<QPair<QString, QStringList>> outputs;
     int place = -1;
-    for (const auto &clip : plainMarkedClips) {
+    for (const auto &clip : markedClips) {
         longest = std::max(longest, double(clip.seconds));
         if (name == QLatin1String(clip.name))
             place = outputs.size();
-        outputs.append({QLatin1String(clip.name), QStringList{"-t", QString::number(clip.seconds)} + clip.options});
+        QStringList options{"-t", QString::number(clip.seconds)};
+        if (!clip.options.contains(QStringLiteral("-map")))
+            options << "-map" << "0:v" << "-map" << "1:a";
+        outputs.append({QLatin1String(clip.name), options + clip.options});
     }
     if (place < 0)
         return QString();
-    return TestMedia::makeClips(markedRecipe(QStringLiteral("160x120"), longest, 48000), outputs).value(place);
+    const QStringList inputs = markedRecipe(QStringLiteral("160x120"), longest, 48000)
+                               + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, longest), "-i", srt,
+                                             "-i", ass, "-i", german, "-i", english};
+    return TestMedia::makeClips(inputs, outputs).value(place);
 }
 
 QStringList container(const char *name)
@@ -294,31 +343,27 @@ const char userTitle[] = "Flashes, beeps & a title";
 // the streams, and about the picture's start and rate.
 QString markedSixSeconds()
 {
-    return plainMarkedClip(QStringLiteral("resultcheck-marked6.mkv"));
+    return markedClip(QStringLiteral("resultcheck-marked6.mkv"));
 }
 
 // A clip of 6 s with markers and a speech-like sound beside the beeps, of
 // that name: the two sounds with their languages, the speech first; or
-// with their languages and names, the beeps first. One ffmpeg run makes
-// both.
+// with their languages and names, the beeps first.
 QString twoSoundsClip(const QString &name)
 {
-    const QStringList sources = markedRecipe(QStringLiteral("160x120"), 6, 48000)
-                                + QStringList{"-f", "lavfi", "-i", SyncMarkers::speechLike(48000, 6)};
-    const QStringList codecs{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"};
-    return TestMedia::makeClipAmong(
-        {{QStringLiteral("resultcheck-two-sounds.mkv"),
-          sources + QStringList{"-map", "0:v", "-map", "2:a", "-map", "1:a"} + codecs
-              + QStringList{"-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=ger"}},
-         {QStringLiteral("resultcheck-two-named-sounds.mkv"),
-          sources + QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a"} + codecs
-              + QStringList{"-metadata:s:a:0", "language=eng", "-metadata:s:a:0", "title=Beeps", "-metadata:s:a:1",
-                            "language=ger", "-metadata:s:a:1", "title=Speech"}}},
-        name);
+    return markedClip(name);
 }
 
 // x264 in one pass, for rows that are not about the encoder's passes.
 const QString x264OnePass = QStringLiteral("x264Model/encodingTyp=constant rate factor (1-pass)");
+
+// Xvid and VP8 at their bit rate in one pass, for the same rows; vpxenc on
+// one thread (its threads spin waiting for each other on a busy machine)
+// and at a faster speed, well above what the checks tell apart.
+const QString xvidOnePass = QStringLiteral("xvidModel/encodingTyp=average bitrate (1-pass)");
+const QStringList vp8OnePass{QStringLiteral("VP8Model/encodingTyp=average bitrate (1-pass)"),
+                             QStringLiteral("VP8Model/threads=1"), QStringLiteral("VP8Model/cpuUsed=5"),
+                             QStringLiteral("VP8Model/bitrate=300")};
 
 // A script only its owner may read, write and run.
 bool writeTool(const QString &path, const QByteArray &script)
@@ -556,8 +601,8 @@ bool TestResultCheck::addWithoutAStream(Batch &run, Spoilers &spoilers)
                                         "then skip=0; continue; fi; if [ \"$a\" = \"-d\" ]; "
                                         "then set -- \"$@\" -D; skip=1; continue; fi; set -- "
                                         "\"$@\" \"$a\"; done\nshift $n\n"));
-    return addInput(run, plainMarkedClip(QStringLiteral("resultcheck-av1.webm")), QStringLiteral("clip1.webm"))
-           && addInput(run, plainMarkedClip(QStringLiteral("resultcheck-h264.mkv")), QStringLiteral("clip2.mkv"));
+    return addInput(run, markedClip(QStringLiteral("resultcheck-av1.webm")), QStringLiteral("clip1.webm"))
+           && addInput(run, markedClip(QStringLiteral("resultcheck-h264.mkv")), QStringLiteral("clip2.mkv"));
 }
 
 void TestResultCheck::aResultWithoutAStreamFails()
@@ -625,24 +670,11 @@ QString cueInput(int row)
 
 bool TestResultCheck::addCues(Batch &run, const QString &into)
 {
-    const QString srt = TestMedia::auxiliaryFile(QStringLiteral("resultcheck.srt"),
-                                                 "1\n00:00:00,500 --> 00:00:01,500\nOne\n\n2\n00:00:02,500 --> "
-                                                 "00:00:03,500\nTwo\n\n");
-    bool added = !srt.isEmpty();
-    // Both sources' clips in one ffmpeg run.
-    QList<QPair<QString, QStringList>> recipes;
-    for (const QString &source : {QStringLiteral("mp4"), QStringLiteral("mkv")})
-        recipes.append({QStringLiteral("resultcheck-subtitled.") + source,
-                        markedRecipe(QStringLiteral("160x120"), 4, 48000)
-                            + QStringList{"-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2", "-c:v", "libx264",
-                                          "-preset", "ultrafast", "-c:a", "aac", "-c:s",
-                                          source == QLatin1String("mp4") ? "mov_text" : "srt"}});
+    bool added = true;
     for (int i = 0; added && i < int(std::size(cueRows)); ++i) {
         if (into != QLatin1String(cueRows[i].target))
             continue;
-        added = addInput(run,
-                         TestMedia::makeClipAmong(recipes, QStringLiteral("resultcheck-subtitled.")
-                                                               + QLatin1String(cueRows[i].source)),
+        added = addInput(run, markedClip(QStringLiteral("resultcheck-subtitled.") + QLatin1String(cueRows[i].source)),
                          cueInput(i));
     }
     return added;
@@ -675,7 +707,7 @@ void TestResultCheck::subtitleKeepsItsCue()
 // goes beside it, in sync by its markers.
 void TestResultCheck::aFileMovedOntoTheResultWhileItIsMuxedAgainStays()
 {
-    const QString clip = plainMarkedClip(QStringLiteral("resultcheck-h264-6s.mkv"));
+    const QString clip = markedClip(QStringLiteral("resultcheck-h264-6s.mkv"));
     const QString muxer = folderPath(QStringLiteral("mkvmerge"));
     const QString go = folderPath(QStringLiteral("go"));
     QVERIFY(LateMuxer::write(muxer, go));
@@ -1067,10 +1099,7 @@ void TestResultCheck::vp8WithoutSound()
     const QString stem = stretched ? QStringLiteral("silent1") : QStringLiteral("silent2");
     Batch &run = batch(QStringLiteral("vp8"));
     if (!run.ran) {
-        const QString clip = TestMedia::makeClip(
-            QStringLiteral("resultcheck-silent.mkv"),
-            {"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4), "-c:v", "libx264",
-             "-preset", "ultrafast"});
+        const QString clip = markedClip(QStringLiteral("resultcheck-silent.mkv"));
         QVERIFY(addInput(run, clip, QStringLiteral("silent1.mkv")) && addInput(run, clip, QStringLiteral("silent2.mkv")));
         const QString muxer = run.path(QStringLiteral("mkvmerge"));
         QVERIFY(writeTool(muxer, rowWrapper(QStandardPaths::findExecutable(QStringLiteral("mkvmerge")).toUtf8(), QByteArray(),
@@ -1078,8 +1107,10 @@ void TestResultCheck::vp8WithoutSound()
                                                        QByteArray("c=$#; for a in \"$@\"; do case \"$a\" in *.vp8|*.ivf) "
                                                                   "set -- \"$@\" --sync 0:0,43/40 \"$a\";; *) set -- "
                                                                   "\"$@\" \"$a\";; esac; done; shift $c\n"))})));
-        runBatch(run, container("webm") + QStringList{QStringLiteral("MainTabModel/videoHandling=VP8/9"),
-                                                     QStringLiteral("GlobalDataModel/mkvmerge=") + muxer},
+        runBatch(run,
+                 container("webm") + vp8OnePass
+                     + QStringList{QStringLiteral("MainTabModel/videoHandling=VP8/9"),
+                                   QStringLiteral("GlobalDataModel/mkvmerge=") + muxer},
                  180000);
     }
     const QString result = QDir(run.output).filePath(stem + QStringLiteral(".webm"));
@@ -1145,20 +1176,9 @@ bool TestResultCheck::addCopied(Batch &run, const QString &into, Spoilers &spoil
     for (int i = 0; i < int(std::size(copiedRows)); ++i) {
         if (into != QLatin1String(copiedRows[i].into))
             continue;
-        QString clip = plainMarkedClip(QStringLiteral("resultcheck-aac.mkv"));
-        if (copiedRows[i].subtitled) {
-            const QString ass = TestMedia::auxiliaryFile(
-                QStringLiteral("resultcheck.ass"),
-                "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize\nStyle: "
-                "Default,Sans,20\n\n[Events]\nFormat: Layer, Start, End, Style, Text\nDialogue: "
-                "0,0:00:00.50,0:00:01.50,Default,One\n");
-            if (ass.isEmpty())
-                return false;
-            clip = TestMedia::makeClip(QStringLiteral("resultcheck-aac-ass.mkv"),
-                                       markedRecipe(QStringLiteral("160x120"), 3, 48000)
-                                           + QStringList{"-i", ass, "-map", "0:v", "-map", "1:a", "-map", "2", "-c:s",
-                                                         "copy", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
-        }
+        QString clip = markedClip(QStringLiteral("resultcheck-aac.mkv"));
+        if (copiedRows[i].subtitled)
+            clip = markedClip(QStringLiteral("resultcheck-aac-ass.mkv"));
         if (!addInput(run, clip, QString::fromLatin1(copiedStem(i) + ".mkv")))
             return false;
         if (!copiedRows[i].reencoded)
@@ -1226,7 +1246,7 @@ namespace {
 
 QString programStreamClip()
 {
-    return plainMarkedClip(QStringLiteral("resultcheck-program.mpg"));
+    return markedClip(QStringLiteral("resultcheck-program.mpg"));
 }
 
 } // namespace
@@ -1330,7 +1350,7 @@ void TestResultCheck::flacPassedIntoAvi()
             if (videoHandling != QLatin1String(flacRows[i].videoHandling))
                 continue;
             const int seconds = flacRows[i].cut > 0 ? 6 : 4;
-            const QString clip = plainMarkedClip(
+            const QString clip = markedClip(
                 QStringLiteral("resultcheck-%1-%2.mkv").arg(QLatin1String(flacRows[i].audioCodec)).arg(seconds));
             QVERIFY(addInput(run, clip, QString::fromLatin1(stem(i) + ".mkv")));
             // The final mux reads the sound as a file of its own: the
@@ -1342,7 +1362,8 @@ void TestResultCheck::flacPassedIntoAvi()
                                                     "prev=$a; set -- \"$@\" \"$a\"; done; shift $c\n");
         }
         QStringList settings = container("avi") + passthrough
-                               + QStringList{QStringLiteral("MainTabModel/videoHandling=") + videoHandling};
+                               + QStringList{QStringLiteral("MainTabModel/videoHandling=") + videoHandling,
+                                             videoHandling == QLatin1String("Xvid") ? xvidOnePass : x264OnePass};
         if (!cutters.isEmpty()) {
             const QString wrapper = run.path(QStringLiteral("ffmpeg"));
             QVERIFY(writeTool(wrapper, rowWrapper(real, "*.avi", cutters)));
@@ -1438,7 +1459,7 @@ void TestResultCheck::soundAsTheJobMakesIt()
             if (soundRows[i].asked != asked)
                 continue;
             const QString channels = QString::number(soundRows[i].channels);
-            const QString clip = plainMarkedClip(QStringLiteral("resultcheck-sound-%1.mkv").arg(channels));
+            const QString clip = markedClip(QStringLiteral("resultcheck-sound-%1.mkv").arg(channels));
             QVERIFY(addInput(run, clip, QString::fromLatin1(stem(i) + ".mkv")));
         }
         QStringList settings = container("mkv")
@@ -1516,18 +1537,7 @@ void TestResultCheck::subtitleLanguagesInMp4_data()
 // muxed as given keeps them.
 bool TestResultCheck::addTexts(Batch &run, Spoilers &spoilers)
 {
-    const QString german = TestMedia::auxiliaryFile(QStringLiteral("resultcheck-ger.srt"),
-                                                    "1\n00:00:00,500 --> 00:00:01,500\nEins\n\n");
-    const QString english = TestMedia::auxiliaryFile(QStringLiteral("resultcheck-eng.srt"),
-                                                     "1\n00:00:00,500 --> 00:00:01,500\nOne\n\n");
-    if (german.isEmpty() || english.isEmpty())
-        return false;
-    const QString clip = TestMedia::makeClip(
-        QStringLiteral("resultcheck-two-texts.mkv"),
-        markedRecipe(QStringLiteral("160x120"), 4, 48000)
-            + QStringList{"-i", german, "-i", english, "-map", "0:v", "-map", "1:a", "-map", "2", "-map", "3", "-c:v",
-                          "libx264", "-preset", "ultrafast", "-c:a", "aac", "-c:s", "srt", "-metadata:s:s:0",
-                          "language=ger", "-metadata:s:s:1", "language=eng"});
+    const QString clip = markedClip(QStringLiteral("resultcheck-two-texts.mkv"));
     spoilers[QStringLiteral("ffmpeg")] << qMakePair(
         QByteArray("texts1"), QByteArray("for a in \"$@\"; do shift; case $a in language=eng) a=language=ger ;; "
                                          "language=ger) a=language=eng ;; esac; set -- \"$@\" \"$a\"; done\n"));
@@ -1896,7 +1906,7 @@ void TestResultCheck::aGapInTheSoundFails_data()
 // which passes the sound through as they ask: gap1 spoilt, gap2 as given.
 bool TestResultCheck::addGap(Batch &run, Spoilers &spoilers)
 {
-    const QString clip = plainMarkedClip(QStringLiteral("resultcheck-two-codecs.mp4"));
+    const QString clip = markedClip(QStringLiteral("resultcheck-two-codecs.mp4"));
     const QByteArray real = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8();
     // The extraction's call runs as given; then its first sound (the AAC)
     // is put through a raw stream, which keeps no times, without its
@@ -2059,7 +2069,7 @@ bool TestResultCheck::addOneSteps(Batch &run)
     const QString input = run.path(QStringLiteral("clip.mkv"));
     const QString settings = run.config + QStringLiteral("/Vidrax");
     // The clip of the FLAC rows of 4 s, made once for both.
-    const QString clip = plainMarkedClip(QStringLiteral("resultcheck-flac-4.mkv"));
+    const QString clip = markedClip(QStringLiteral("resultcheck-flac-4.mkv"));
     if (!copyClip(clip, input) || !QDir().mkpath(run.temp) || !QDir().mkpath(settings))
         return false;
     const auto quoted = [](const QString &path) { return QLatin1Char('"') + path + QLatin1Char('"'); };

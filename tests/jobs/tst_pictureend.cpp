@@ -62,47 +62,64 @@ bool endEditAt(const QString &from, const QString &to, double seconds)
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
 }
 
+// ffmpeg's output options that make a result from the sparse source:
+// input 0 the source as it is, input 1 the same with its times halved.
+const struct
+{
+    const char *name;
+    QStringList options;
+} results[] = {
+    {"pictureend-right.mp4", {"-map", "0:v", "-map", "0:a", "-c", "copy"}},
+    {"pictureend-right.mkv", {"-map", "0:v", "-map", "0:a", "-c", "copy"}},
+    // The sound whole beside them.
+    {"pictureend-cut.mp4",
+     {"-map", "0:v", "-map", "0:a", "-vf", "trim=end=3.4", "-fps_mode", "vfr", "-c:v", "libx264", "-preset", "veryfast",
+      "-pix_fmt", "yuv420p", "-c:a", "copy"}},
+    {"pictureend-fast.mp4", {"-map", "1:v", "-map", "0:a", "-c", "copy"}},
+};
+
+// The result of that name; one ffmpeg run makes them all.
+QString resultOf(const QString &source, const QString &name)
+{
+    QList<QPair<QString, QStringList>> outputs;
+    int place = -1;
+    for (const auto &result : results) {
+        if (name == QLatin1String(result.name))
+            place = outputs.size();
+        outputs.append({QLatin1String(result.name), result.options});
+    }
+    if (place < 0)
+        return QString();
+    return TestMedia::makeClips({"-i", source, "-itsscale", "0.5", "-i", source}, outputs).value(place);
+}
+
 } // namespace
 
 void TestPictureEnd::sparsePictureEnd_data()
 {
-    // ffmpeg's arguments that make the result from the source (<src>),
-    // the output left out; whether the check must fail it.
+    // The result of the source (in results); whether the check must fail it.
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("wrong");
     // Where the result's edit list ends its picture (0: as ffmpeg wrote it).
     QTest::addColumn<double>("editEnd");
-    QTest::newRow("every picture at the source's time, mp4")
-        << "pictureend-right.mp4" << QStringList{"-i", "<src>", "-c", "copy"} << false << 0.0;
-    QTest::newRow("every picture at the source's time, mkv")
-        << "pictureend-right.mkv" << QStringList{"-i", "<src>", "-c", "copy"} << false << 0.0;
-    // The sound whole beside them.
-    QTest::newRow("its last picture cut off, mp4")
-        << "pictureend-cut.mp4"
-        << QStringList{"-i", "<src>", "-i", "<src>", "-map", "0:v", "-map", "1:a", "-vf", "trim=end=3.4", "-fps_mode",
-                       "vfr", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "copy"}
-        << true << 0.0;
-    QTest::newRow("its pictures shown twice as fast, mp4")
-        << "pictureend-fast.mp4"
-        << QStringList{"-itsscale", "0.5", "-i", "<src>", "-i", "<src>", "-map", "0:v", "-map", "1:a", "-c", "copy"}
-        << true << 0.0;
+    QTest::newRow("every picture at the source's time, mp4") << "pictureend-right.mp4" << false << 0.0;
+    QTest::newRow("every picture at the source's time, mkv") << "pictureend-right.mkv" << false << 0.0;
+    QTest::newRow("its last picture cut off, mp4") << "pictureend-cut.mp4" << true << 0.0;
+    QTest::newRow("its pictures shown twice as fast, mp4") << "pictureend-fast.mp4" << true << 0.0;
     // Its packets are all there, but those after 3 s are not shown.
     QTest::newRow("every picture at the source's time, its edit list ending at 3 s, mp4")
-        << "pictureend-right.mp4" << QStringList{"-i", "<src>", "-c", "copy"} << true << 3.0;
+        << "pictureend-right.mp4" << true << 3.0;
 }
 
 void TestPictureEnd::sparsePictureEnd()
 {
     QFETCH(QString, name);
-    QFETCH(QStringList, arguments);
     QFETCH(bool, wrong);
     QFETCH(double, editEnd);
     REQUIRE_TOOLS("ffmpeg", "ffprobe");
     const QString source = sparseSource();
     QVERIFY(!source.isEmpty());
-    arguments.replaceInStrings(QStringLiteral("<src>"), source);
-    QString result = TestMedia::makeClip(name, arguments);
+    QString result = resultOf(source, name);
     QVERIFY(!result.isEmpty());
     QTemporaryDir folder;
     if (editEnd > 0) {

@@ -491,7 +491,7 @@ QString countingMuxer(const QString &folder, const QString &state, const QString
 {
     const QString path = QDir(folder).filePath(QStringLiteral("mkvmerge"));
     const QString script =
-        QStringLiteral("#!/bin/sh\nd='%1'\nn=$(cat \"$d/count\" 2>/dev/null || echo 0); n=$((n+1)); echo $n > \"$d/count\"\n"
+        QStringLiteral("#!/bin/sh\nd='%1'\nn=0; [ -e \"$d/count\" ] && read -r n < \"$d/count\"; n=$((n+1)); echo $n > \"$d/count\"\n"
                        "if [ $n = %2 ]; then : > \"$d/held\"; while [ ! -e \"$d/go\" ]; do sleep 0.05; done; fi\n"
                        "if [ %3 != 0 ] && [ $n -ge %3 ]; then echo 'Error: no room' >&2; exit 2; fi\n"
                        "exec '%4' \"$@\"\n")
@@ -877,14 +877,16 @@ void TestResultSync::whatTheResultHolds_data()
         << "ffmpeg -y -i <src> -map 0:v:0 -c:v libx264 -preset ultrafast <r>" << "P.mkv" << "video"
         << "carries=video:1,audio:1" << JobState::CRASHED
         << QStringList{"lacks 1 of the 1 audio track(s) the job was to carry"};
-    // A picture without sound is held to its source's length.
+    // A picture without sound is held to its source's length. libvpx on
+    // one thread: its threads spin waiting for each other on a busy machine.
     QTest::newRow("a VP8 picture without sound, stretched by 7.5 %, fails")
-        << "ffmpeg -y -i <src> -map 0:v:0 -vf setpts=PTS*1.075 -c:v libvpx -deadline realtime -cpu-used 8 -b:v 200k <r>"
+        << "ffmpeg -y -i <src> -map 0:v:0 -vf setpts=PTS*1.075 -c:v libvpx -deadline realtime -cpu-used 8 -b:v 200k "
+           "-threads 1 <r>"
         << "P.mkv" << "muxing" << "" << JobState::CRASHED
         << QStringList{"its picture lasts 6.4", "s of its source: its pictures are shown too slowly"};
     QTest::newRow("a VP8 picture without sound, whole, is right")
-        << "ffmpeg -y -i <src> -map 0:v:0 -c:v libvpx -deadline realtime -cpu-used 8 -b:v 200k <r>" << "P.mkv"
-        << "muxing" << "" << JobState::FINISHED << QStringList{"it has no picture with sound"};
+        << "ffmpeg -y -i <src> -map 0:v:0 -c:v libvpx -deadline realtime -cpu-used 8 -b:v 200k -threads 1 <r>"
+        << "P.mkv" << "muxing" << "" << JobState::FINISHED << QStringList{"it has no picture with sound"};
     // A split result: its first part is checked, the row says the others
     // were not.
     QTest::newRow("a result split in parts")
