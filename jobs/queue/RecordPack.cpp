@@ -9,7 +9,6 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
-#include <sched.h>
 #include <zlib.h>
 
 #include <limits>
@@ -158,14 +157,7 @@ QThreadPool *RecordPack::threads()
         // removed) cost these threads more than its taking in costs the GUI
         // thread: one on each core (up to four), each yielding to the GUI
         // thread, so that the window keeps the core it needs.
-        // The cores are those the process may run on: more threads than
-        // those only take turns, and wait for each other's heap.
-        int cores = QThread::idealThreadCount();
-        cpu_set_t allowed;
-        CPU_ZERO(&allowed);
-        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-            cores = qMin(cores, CPU_COUNT(&allowed));
-        created->setMaxThreadCount(qBound(1, cores, 4));
+        created->setMaxThreadCount(qBound(1, QThread::idealThreadCount(), 4));
         return created;
     }();
     return pool;
