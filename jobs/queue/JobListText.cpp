@@ -145,6 +145,18 @@ bool mayBelongTo(const QString &head, const QString &parentId)
 // Carried texts deflated in one piece of work.
 constexpr int carriedBatch = 64;
 
+// The keys naming a carrier record's parent: a job's file record, the
+// list's seal.
+QString writtenFilesKey()
+{
+    return QStringLiteral("writtenBy");
+}
+
+QString sealedListKey()
+{
+    return QStringLiteral("sealedList");
+}
+
 } // namespace
 
 QByteArray keptText(const QString &text)
@@ -408,11 +420,20 @@ void Reader::readCarried(Carried &carried)
     if (!carried.recordText.isNull())
         carried.record = Job(std::exchange(carried.recordText, QString()));
     QString text;
-    if (readWrittenFilesRecord(carried.record, &carried.parentId, &text)) {
+    // Its object is read once, by the reader of its kind: a key stands in
+    // the text as it is wherever the text escapes nothing, so a reader
+    // whose key it lacks is passed over.
+    const QString &call = carried.record.call();
+    const bool literal = !call.contains(QLatin1Char('\\'));
+    const auto mayHold = [&call, literal](const QString &key) {
+        return !literal || call.contains(QLatin1Char('"') + key + QLatin1Char('"'));
+    };
+    if (mayHold(writtenFilesKey()) && readWrittenFilesRecord(carried.record, &carried.parentId, &text)) {
         carried.kind = Carried::WrittenFiles;
         carried.holdsReads = JobFileRecord::mayHoldReads(text);
     }
-    else if (readSealedListRecord(carried.record, &carried.parentId, &carried.check, &carried.readsCheck))
+    else if (mayHold(sealedListKey())
+             && readSealedListRecord(carried.record, &carried.parentId, &carried.check, &carried.readsCheck))
         carried.kind = Carried::SealedList;
     else if (AnalysedInputs::readCarrierRecord(carried.record, &carried.parentId, &text))
         carried.kind = Carried::AnalysedInputs;
@@ -664,12 +685,12 @@ QString idAtHead(const QString &recordText)
 
 QString writtenFilesRecord(const QString &parentId, const QString &recordText)
 {
-    return carrierRecord(QStringLiteral("writtenBy"), parentId, QStringLiteral("files"), recordText);
+    return carrierRecord(writtenFilesKey(), parentId, QStringLiteral("files"), recordText);
 }
 
 bool readWrittenFilesRecord(const Job &record, QString *parentId, QString *recordText)
 {
-    return readCarrierRecord(record, QStringLiteral("writtenBy"), QStringLiteral("files"), parentId, recordText);
+    return readCarrierRecord(record, writtenFilesKey(), QStringLiteral("files"), parentId, recordText);
 }
 
 QString sealedListRecord(const QString &identity, const QString &check, const QString &readsCheck)
@@ -678,7 +699,7 @@ QString sealedListRecord(const QString &identity, const QString &check, const QS
     // Read by older releases as the one check they know.
     if (!readsCheck.isEmpty())
         checks.append(readsCheck);
-    return carrierRecord(QStringLiteral("sealedList"), identity, QStringLiteral("check"),
+    return carrierRecord(sealedListKey(), identity, QStringLiteral("check"),
                          QString::fromUtf8(QJsonDocument(checks).toJson(QJsonDocument::Compact)));
 }
 
@@ -691,7 +712,7 @@ QString sealedListRecord()
 bool readSealedListRecord(const Job &record, QString *identity, QString *check, QString *readsCheck)
 {
     QString array;
-    if (!readCarrierRecord(record, QStringLiteral("sealedList"), QStringLiteral("check"), identity, &array))
+    if (!readCarrierRecord(record, sealedListKey(), QStringLiteral("check"), identity, &array))
         return false;
     const QJsonArray checks = QJsonDocument::fromJson(array.toUtf8()).array();
     *check = checks.at(0).toString();

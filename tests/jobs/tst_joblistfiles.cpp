@@ -140,6 +140,8 @@ private slots:
     void readingInPartsMatchesWholeReading();
     void packedReadingMatchesPlainReading_data();
     void packedReadingMatchesPlainReading();
+    void carriedRecordsAreReadByTheirKind_data();
+    void carriedRecordsAreReadByTheirKind();
     void packedJobsAreWrittenBackAsTheyCame();
     void longListComesInStepsWholeAndInFileOrder();
     void savingDuringLoadKeepsEveryJob();
@@ -715,6 +717,58 @@ void TestJobListFiles::packedReadingMatchesPlainReading()
     for (int i = 0; i < all.size(); ++i) {
         QCOMPARE(all.at(i).id, plainAll.at(i).id);
         QCOMPARE(all.at(i).text, plainAll.at(i).text);
+    }
+}
+
+void TestJobListFiles::carriedRecordsAreReadByTheirKind_data()
+{
+    // The object a carrier record holds, as the list has it (a list may
+    // have been written by another JSON writer, or edited).
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("kind"); // "files", "sealed", "inputs" or "none"
+    QTest::addColumn<QString>("text"); // what it carries for J1
+    QTest::newRow("a file record") << R"({"files":["/t/a b.264"],"writtenBy":"J1"})" << "files" << R"(["/t/a b.264"])";
+    QTest::newRow("a file record, its key escaped")
+        << R"({"files":["/t/a"],"\u0077rittenBy":"J1"})" << "files" << R"(["/t/a"])";
+    QTest::newRow("a file record naming a quoted file")
+        << R"({"files":["/t/\"x\".264"],"writtenBy":"J1"})" << "files" << R"(["/t/\"x\".264"])";
+    QTest::newRow("the list's seal") << R"({"check":["c1","c2"],"sealedList":"J1"})" << "sealed" << "c1";
+    QTest::newRow("the list's seal, its key escaped")
+        << R"({"check":["c1"],"\u0073ealedList":"J1"})" << "sealed" << "c1";
+    QTest::newRow("analysed inputs naming the other keys")
+        << R"({"analysedInputsOf":"J1","inputs":["writtenBy","sealedList"]})" << "inputs"
+        << R"(["writtenBy","sealedList"])";
+    QTest::newRow("the file record's key as a value")
+        << R"({"files":["/t/a"],"other":"writtenBy"})" << "none" << "";
+    QTest::newRow("the file record's key, escaped, with no parent")
+        << R"({"files":["/t/a"],"\u0077rittenBy":""})" << "none" << "";
+}
+
+void TestJobListFiles::carriedRecordsAreReadByTheirKind()
+{
+    QFETCH(QString, object);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    Job carrier;
+    carrier.setProgress(QStringLiteral("0"));
+    carrier.setCall(object);
+    const Job job = record(QStringLiteral("J1_01_video"), WAITING, ffmpegCall());
+    const QString list = job.toString() + JobListText::separator() + carrier.toString();
+    MessageRecorder messages;
+    // Read as the queue reads a list, and all at once.
+    JobListText::Reader reader(JobListText::knownToolNames({}));
+    reader.setPacking(true);
+    reader.append(list);
+    reader.finish();
+    while (!reader.read(8)) {
+    }
+    const JobListText::Parsed parsedAll[] = {reader.takeParsed(), JobListText::parse(list, JobListText::knownToolNames({}))};
+    for (const JobListText::Parsed &parsed : parsedAll) {
+        QCOMPARE(parsed.jobs.size(), 1);
+        QCOMPARE(parsed.writtenFiles.value(QStringLiteral("J1")), kind == QLatin1String("files") ? text : QString());
+        QCOMPARE(parsed.sealedList, kind == QLatin1String("sealed") ? QStringLiteral("J1") : QString());
+        QCOMPARE(parsed.sealedListCheck, kind == QLatin1String("sealed") ? text : QString());
+        QCOMPARE(parsed.analysedInputs.value(QStringLiteral("J1")), kind == QLatin1String("inputs") ? text : QString());
     }
 }
 
