@@ -222,9 +222,13 @@ std::shared_ptr<JobManager::ListLoad::Ahead> JobManager::ListLoad::madeNow(int j
 
 std::function<std::shared_ptr<JobManager::ListLoad::Ahead>()> JobManager::ListLoad::work(int job, bool decide) const
 {
-    // Copies of what it reads: the load may be gone before it runs.
+    // Copies of what it reads: the load may be gone before it runs. A
+    // short job's future (empty, one of its own) is read, not copied.
     QVector<QByteArray> texts;
-    const QFuture<std::shared_ptr<const RecordPack>> pack = parsed.packs.value(job);
+    std::optional<QFuture<std::shared_ptr<const RecordPack>>> pack;
+    if (job < parsed.packs.size() && !parsed.packs.at(job).isCanceled())
+        pack = parsed.packs.at(job);
+    texts.reserve(jobs.at(job).size());
     for (const JobListText::ParsedRecord &record : qAsConst(jobs.at(job)))
         texts << record.text;
     const QString parentId = Job::parentIdOf(jobs.at(job).first().id);
@@ -234,7 +238,9 @@ std::function<std::shared_ptr<JobManager::ListLoad::Ahead>()> JobManager::ListLo
     const bool restore = restoring;
     const bool recorded = proof.readsRecorded;
     return [pack, texts, written, analysed, list, parentId, restore, recorded, decide] {
-        return std::make_shared<Ahead>(made(pack, texts, written, analysed, list, parentId, restore, recorded, decide));
+        static const QFuture<std::shared_ptr<const RecordPack>> none;
+        return std::make_shared<Ahead>(
+            made(pack ? *pack : none, texts, written, analysed, list, parentId, restore, recorded, decide));
     };
 }
 
@@ -1643,13 +1649,19 @@ bool JobManager::loadStep(int budget)
     while (budget > 0 && load.nextJob < load.jobs.size() && hasTimeLeft(clock, timed)) {
         // Its folders are looked at once while it is taken in.
         const JobFiles::ResolvedFolders resolvedOnce;
-        // A restored job's checks are made ahead only where no job of its
-        // id is queued: one that is stays as it is, or is replaced whole.
+        // A restored job's checks (a job not restored has none) are made
+        // ahead only where no job of its id is queued: one that is stays as
+        // it is, or is replaced whole.
         const auto mayDecide = [this, &load](int job) {
+            if (!load.restoring)
+                return false;
             const QString parentId = Job::parentIdOf(load.jobs.at(job).first().id);
             return !m_parentClients.contains(parentId) && !m_store.holdsParent(parentId);
         };
-        const auto packed = [&load](int job) { return !load.parsed.packs.value(job).isCanceled(); };
+        const auto packed = [&load](int job) {
+            const auto &packs = load.parsed.packs;
+            return job < packs.size() && !packs.at(job).isCanceled();
+        };
         load.scheduled = qMax(load.scheduled, load.nextJob + 1);
         QVector<QPair<int, bool>> together;
         while (!first && load.scheduled < load.jobs.size()) {

@@ -127,7 +127,9 @@ JobStore::Entry &JobStore::entryFor(const QString &id)
         // Its job's pieces lack it (a job new here has none); and where it
         // comes between two records of another job, that job's records no
         // longer stand together.
-        if (++m_recordsOfParent[parentId] > 1)
+        // A changed job has no pieces: the small set of those answers for
+        // the table of every job's.
+        if (++m_recordsOfParent[parentId] > 1 && !m_changedJobs.contains(parentId))
             dropPieces(parentId);
         m_changedJobs.insert(parentId);
         if (entry != m_entries.begin() && std::next(entry) != m_entries.end()) {
