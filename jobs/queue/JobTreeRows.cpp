@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,11 @@ public:
             ::operator delete(row);
     }
 
+    // A job that came with a list shows no sub-job rows until it is opened
+    // or has news of its own: kept in the row, not in a table of a hundred
+    // thousand rows each of its records looks up.
+    bool withoutSubJobs = false;
+
 private:
     // Never destroyed: a row a static widget holds may go after it would.
     static NodePool &pool()
@@ -45,6 +51,19 @@ private:
         return *rows;
     }
 };
+
+bool showsNoSubJobs(const QTreeWidgetItem *row)
+{
+    const auto *parentRow = dynamic_cast<const ParentRow *>(row);
+    return parentRow && parentRow->withoutSubJobs;
+}
+
+// Whether the row showed no sub-job rows; from now on it shows them.
+bool takeNoSubJobs(QTreeWidgetItem *row)
+{
+    auto *parentRow = dynamic_cast<ParentRow *>(row);
+    return parentRow && std::exchange(parentRow->withoutSubJobs, false);
+}
 
 } // namespace
 
@@ -219,7 +238,7 @@ void VdxJobManagerTab::updateJob(Job *job)
     const bool replacesSameOutput =
         !shownRow && index == -1 && fieldBool(QStringLiteral("deleteOldWithSameOutput"));
     const bool onlyFigures = m_loadingJobs
-                             && (shownRow ? m_rowsWithoutSubJobs.contains(shownRow) : index == -1 && !replacesSameOutput);
+                             && (shownRow ? showsNoSubJobs(shownRow) : index == -1 && !replacesSameOutput);
     std::optional<Job> copy;
     if (!onlyFigures)
         copy = *job;
@@ -295,10 +314,10 @@ void VdxJobManagerTab::updateJob(Job *job)
     // opened or has news of its own: a list of thousands of jobs is shown
     // with one row per job.
     if (created && m_loadingJobs) {
-        m_rowsWithoutSubJobs.insert(parent);
+        static_cast<ParentRow *>(parent)->withoutSubJobs = true;
         parent->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
-    if (m_rowsWithoutSubJobs.contains(parent)) {
+    if (showsNoSubJobs(parent)) {
         if (m_loadingJobs) {
             if (value >= 0)
                 setCellText(parent, ProgressColumn, percentCell(percent));
@@ -355,7 +374,7 @@ void VdxJobManagerTab::rowExpanded(QTreeWidgetItem *row)
 
 void VdxJobManagerTab::showSubJobRows(QTreeWidgetItem *row)
 {
-    if (!m_rowsWithoutSubJobs.remove(row))
+    if (!takeNoSubJobs(row))
         return;
     row->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     // The manager sends the job's records again; their rows come with them.
@@ -548,19 +567,14 @@ void VdxJobManagerTab::reportSubJobState(const Job &job, const QString &id, cons
 void VdxJobManagerTab::remove(const QString &parentID)
 {
     QTreeWidget *tree = ui->jobTreeWidget;
-    if (QTreeWidgetItem *row = m_parentRows.value(parentID))
-        m_rowsWithoutSubJobs.remove(row);
     for (int i = m_waitingRows.size() - 1; i >= 0; --i) {
-        if (m_waitingRows.at(i)->text(IdColumn) == parentID) {
-            m_rowsWithoutSubJobs.remove(m_waitingRows.at(i));
+        if (m_waitingRows.at(i)->text(IdColumn) == parentID)
             delete m_waitingRows.takeAt(i);
-        }
     }
     for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
         if (tree->topLevelItem(i)->text(IdColumn) != parentID)
             continue;
         sendMessage(GUI, MessageText(QStringLiteral("remove %1 position: %2")).arg(parentID).arg(i));
-        m_rowsWithoutSubJobs.remove(tree->topLevelItem(i));
         delete tree->takeTopLevelItem(i);
     }
     m_parentRows.remove(parentID);

@@ -217,9 +217,6 @@ private:
     QList<QTreeWidgetItem *> m_waitingRows;
     QElapsedTimer m_rowsShown;
     bool m_loadingJobs = false;
-    // Rows of jobs that came with a list and show no sub-job rows yet; only
-    // the pointer values are compared.
-    QSet<QTreeWidgetItem *> m_rowsWithoutSubJobs;
     // shareRowText's text.
     QString m_sharedRowText;
 };
