@@ -419,6 +419,7 @@ QTreeWidgetItem *VdxJobManagerTab::createParentRow(const QString &parentID, cons
     m_parentRows.insert(parentID, row);
     if (m_loadingJobs) {
         m_waitingRows.append(row);
+        m_waitingIds.append(parentID);
         // Each batch joining the tree lays all of it out again: batches as
         // large as the tree so far keep that to a few times in all, and one
         // each half second lets the queue be seen filling. A tree of more
@@ -469,9 +470,11 @@ void VdxJobManagerTab::showWaitingRows()
     const int first = tree->topLevelItemCount();
     const QList<QTreeWidgetItem *> rows = std::move(m_waitingRows);
     m_waitingRows.clear();
+    const QStringList ids = std::move(m_waitingIds);
+    m_waitingIds.clear();
     tree->addTopLevelItems(rows);
-    for (int i = 0; i < rows.size(); ++i)
-        m_parentRowNumbers.insert(rows.at(i)->text(IdColumn), first + i);
+    for (int i = 0; i < ids.size(); ++i)
+        m_parentRowNumbers.insert(ids.at(i), first + i);
     if (!tree->viewport()->styleSheet().isEmpty())
         setBackgroundImage(false, tree, hintImage);
     if (m_loadingJobs)
@@ -568,8 +571,10 @@ void VdxJobManagerTab::remove(const QString &parentID)
 {
     QTreeWidget *tree = ui->jobTreeWidget;
     for (int i = m_waitingRows.size() - 1; i >= 0; --i) {
-        if (m_waitingRows.at(i)->text(IdColumn) == parentID)
+        if (m_waitingIds.at(i) == parentID) {
+            m_waitingIds.removeAt(i);
             delete m_waitingRows.takeAt(i);
+        }
     }
     for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
         if (tree->topLevelItem(i)->text(IdColumn) != parentID)

@@ -215,6 +215,8 @@ private:
     mutable QHash<QString, int> m_parentRowNumbers;
     // Parent rows waiting to join the tree (owned here until they do).
     QList<QTreeWidgetItem *> m_waitingRows;
+    // Their ids, side by side: a row's text is read through a variant.
+    QStringList m_waitingIds;
     QElapsedTimer m_rowsShown;
     bool m_loadingJobs = false;
     // shareRowText's text.
