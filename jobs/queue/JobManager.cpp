@@ -1415,17 +1415,20 @@ JobListSnapshot JobManager::snapshot() const
     // The records too are put in order where the list is written.
     JobListSnapshot snapshot;
     snapshot.completion = [records, written = m_writtenFiles, analysed = m_analysedInputs,
-                           parents = m_store.recordsOfParent(), ownIds, sealed](QVector<JobListPiece> &list) {
-        list += records.inOrder();
+                           parents = m_store.recordsOfParent(), ownIds,
+                           sealed](const JobListSnapshot::Visit &visit) {
+        records.forEachInOrder(visit);
         const auto queued = [&parents, &ownIds](const QString &parentId) {
             return !parentId.isEmpty() && (parents.contains(parentId) || ownIds.contains(parentId));
         };
         // What the running jobs have written so far, so that after a crash
         // it can go again (and nothing else).
-        list += written.records(queued);
+        for (const JobListPiece &piece : written.records(queued))
+            visit(piece);
         if (!sealed.isEmpty())
-            list << sealed;
-        list += analysed.records(queued);
+            visit(sealed);
+        for (const JobListPiece &piece : analysed.records(queued))
+            visit(piece);
     };
     return snapshot;
 }

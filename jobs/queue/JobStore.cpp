@@ -349,14 +349,23 @@ JobStore::ListParts JobStore::listParts(const QSet<QString> &rewritten, const st
 
 QVector<JobListPiece> JobStore::ListParts::inOrder() const
 {
+    QVector<JobListPiece> pieces;
+    pieces.reserve(jobs.size() + records.size());
+    forEachInOrder([&pieces](const JobListPiece &piece) { pieces << piece; });
+    return pieces;
+}
+
+void JobStore::ListParts::forEachInOrder(const std::function<void(const JobListPiece &)> &visit) const
+{
     // Each job's pieces stand together in the list, where its first id
-    // stands. Pieces and ids are copied side by side in the order the
-    // tables hold them and then sorted: read where they lie among the
-    // queue's texts, a hundred thousand ids would cost the list's writer a
-    // scattered read at every step of the sort.
+    // stands. The ids are copied side by side in the order the tables hold
+    // them and then sorted: read where they lie among the queue's texts, a
+    // hundred thousand ids would cost the list's writer a scattered read at
+    // every step of the sort. The pieces are given from the tables, each
+    // touched once, as it is written.
     struct Run
     {
-        int from;
+        const JobListPiece *pieces;
         int count;
         std::size_t at;
         int size;
@@ -364,12 +373,9 @@ QVector<JobListPiece> JobStore::ListParts::inOrder() const
     std::vector<Run> runs;
     runs.reserve(std::size_t(jobs.size() + records.size()));
     std::vector<QChar> ids;
-    std::vector<JobListPiece> taken;
-    taken.reserve(std::size_t(jobs.size() + records.size()));
-    const auto add = [&runs, &ids, &taken](const QString &id, const JobListPiece *pieces, int count) {
-        runs.push_back({int(taken.size()), count, ids.size(), int(id.size())});
+    const auto add = [&runs, &ids](const QString &id, const JobListPiece *pieces, int count) {
+        runs.push_back({pieces, count, ids.size(), int(id.size())});
         ids.insert(ids.end(), id.cbegin(), id.cend());
-        taken.insert(taken.end(), pieces, pieces + count);
     };
     jobs.forEach([this, &add](const QString &parentId, const JobPieces &job) {
         if (!rewrittenJobs.contains(parentId))
@@ -381,13 +387,10 @@ QVector<JobListPiece> JobStore::ListParts::inOrder() const
     std::sort(runs.begin(), runs.end(), [kept](const Run &a, const Run &b) {
         return QStringView(kept + a.at, a.size) < QStringView(kept + b.at, b.size);
     });
-    QVector<JobListPiece> pieces;
-    pieces.reserve(int(taken.size()));
     for (const Run &run : runs) {
-        for (int i = run.from; i < run.from + run.count; ++i)
-            pieces << std::move(taken[std::size_t(i)]);
+        for (int i = 0; i < run.count; ++i)
+            visit(run.pieces[i]);
     }
-    return pieces;
 }
 
 void JobStore::pack(const QString &parentId)

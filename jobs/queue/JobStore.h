@@ -109,6 +109,8 @@ public:
         QVector<QPair<QString, JobListPiece>> records;
         // Every piece, in id order.
         QVector<JobListPiece> inOrder() const;
+        // Each piece in that order, given where it is kept.
+        void forEachInOrder(const std::function<void(const JobListPiece &)> &visit) const;
     };
     // Every record as a job list holds it; a job's pack whole, as it is
     // kept. The records of the parents in rewritten are written from a copy
