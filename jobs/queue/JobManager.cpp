@@ -776,10 +776,10 @@ void JobManager::fileRecord(Job &record, bool keepRecord)
     fileRecord(record, JobListText::keptText(record.toString()));
 }
 
-void JobManager::fileRecord(Job &record, const QByteArray &text)
+void JobManager::fileRecord(Job &record, QByteArray text)
 {
     record.setTools(m_tools);
-    m_store.keepText(record.id(), text);
+    m_store.keepText(record.id(), std::move(text));
     // Receivers read the record at once and keep no pointer to it.
     emit updateJob(&record);
 }
@@ -1781,7 +1781,8 @@ bool JobManager::loadStep(int budget)
         if (load.restoring)
             JobListRestore::claimFilesMadeForJob(ahead.restored.claims);
         bool allUnchanged = ahead.allUnchanged;
-        QVector<QByteArray> keptTexts = ahead.keptTexts;
+        // Taken: each text goes to the store as it is, untouched here.
+        QVector<QByteArray> keptTexts = std::move(ahead.keptTexts);
         std::shared_ptr<const RecordPack> keptPack = ahead.keptPack;
         // Held once its folders stand where they go: a move makes its steps
         // wait to run again.
@@ -1800,13 +1801,13 @@ bool JobManager::loadStep(int budget)
         if (held)
             emit rowTextToShare(heldReason);
         for (int i = 0; i < records.size(); ++i)
-            fileRecord(records[i], keptTexts.at(i));
+            fileRecord(records[i], std::move(keptTexts[i]));
         // Kept together, deflated, until one of them is needed: as read,
         // where nothing of it changed and its records stand in id order.
-        QStringList packOrder;
-        for (const Job &record : qAsConst(records))
-            packOrder << record.id();
         const std::shared_ptr<const RecordPack> keptIn = allUnchanged ? pack : keptPack;
+        QStringList packOrder;
+        for (int i = 0; keptIn && i < records.size(); ++i)
+            packOrder << records.at(i).id();
         if (keptIn && packOrder == subJobIds(parentId))
             m_store.keepPacked(packOrder, keptIn);
         else

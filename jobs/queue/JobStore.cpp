@@ -246,14 +246,14 @@ Job *JobStore::keepRecord(const Job &record)
     return entry.record.get();
 }
 
-void JobStore::keepText(const QString &id, const QByteArray &text)
+void JobStore::keepText(const QString &id, QByteArray text)
 {
     Entry &entry = entryFor(id);
     changing(id, entry);
     entry.record.reset();
     entry.pack.reset();
     entry.packIndex = -1;
-    entry.text = text;
+    entry.text = std::move(text);
 }
 
 void JobStore::keepPacked(const QStringList &ids, const std::shared_ptr<const RecordPack> &pack)

@@ -62,7 +62,7 @@ public:
     // record; the pointer to it.
     Job *keepRecord(const Job &record);
     // Files a record of that id as its text.
-    void keepText(const QString &id, const QByteArray &text);
+    void keepText(const QString &id, QByteArray text);
     // Records kept as the texts of pack, in its order: those of a job as
     // read from a list.
     void keepPacked(const QStringList &ids, const std::shared_ptr<const RecordPack> &pack);
