@@ -177,11 +177,11 @@ JobStore::Entries::iterator JobStore::firstOf(const QString &parentId)
 }
 
 template <typename Visit>
-void JobStore::forEachOf(const QString &parentId, Visit visit)
+void JobStore::forEachFrom(Entries::iterator first, const QString &parentId, Visit visit)
 {
     // Every record of the parent has an id that begins with the parent's.
     int seen = 0;
-    for (auto at = firstOf(parentId); at != m_entries.end() && at->first.startsWith(parentId); ++at) {
+    for (auto at = first; at != m_entries.end() && at->first.startsWith(parentId); ++at) {
         if (ownedBy(at->first, parentId)) {
             visit(at->first, at->second);
             ++seen;
@@ -190,11 +190,11 @@ void JobStore::forEachOf(const QString &parentId, Visit visit)
     Q_ASSERT(seen == m_recordsOfParent.value(parentId));
 }
 
-bool JobStore::makePieces(const QString &parentId)
+bool JobStore::makePiecesFrom(Entries::iterator first, const QString &parentId)
 {
     // Only records that stand together are written as one stretch.
     const int count = m_recordsOfParent.value(parentId);
-    auto at = firstOf(parentId);
+    auto at = first;
     if (count <= 0 || at == m_entries.end())
         return false;
     JobPieces made;
@@ -422,19 +422,21 @@ void JobStore::packLater(const QString &parentId)
     if (parentId.isEmpty() || !m_recordsOfParent.contains(parentId))
         return;
     // Read where they stand: most jobs of a long list are too short to pack,
-    // and only their size is needed.
+    // and only their size is needed. Its first record is looked for once:
+    // nothing changes the records until they are packed or their pieces made.
+    const auto first = firstOf(parentId);
     qsizetype size = 0;
     bool asTexts = true;
-    forEachOf(parentId, [&size, &asTexts](const QString &, const Entry &entry) {
+    forEachFrom(first, parentId, [&size, &asTexts](const QString &, const Entry &entry) {
         asTexts = asTexts && !entry.record && !entry.pack;
         size += entry.text.size();
     });
     if (!asTexts)
         return pack(parentId);
     if (!RecordPack::worthPacking(size))
-        return void(makePieces(parentId));
+        return void(makePiecesFrom(first, parentId));
     LaterPack later;
-    forEachOf(parentId, [&later](const QString &id, const Entry &entry) {
+    forEachFrom(first, parentId, [&later](const QString &id, const Entry &entry) {
         later.ids << id;
         later.texts << entry.text;
     });

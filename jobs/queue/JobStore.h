@@ -164,12 +164,19 @@ private:
     // The first record of a parent (the records whose parent it is), in id
     // order; end() for none.
     Entries::iterator firstOf(const QString &parentId);
-    // Each record of a parent, in id order.
+    // Each record of a parent, in id order; from its first record, where
+    // that is found already.
     template <typename Visit>
-    void forEachOf(const QString &parentId, Visit visit);
+    void forEachOf(const QString &parentId, Visit visit)
+    {
+        forEachFrom(firstOf(parentId), parentId, visit);
+    }
+    template <typename Visit>
+    void forEachFrom(Entries::iterator first, const QString &parentId, Visit visit);
     // Makes the pieces of a job whose records stand together in id order
     // and none of which is worked on; false where they don't.
-    bool makePieces(const QString &parentId);
+    bool makePieces(const QString &parentId) { return makePiecesFrom(firstOf(parentId), parentId); }
+    bool makePiecesFrom(Entries::iterator first, const QString &parentId);
 
     const QHash<QString, QString> &m_tools;
     // The map keeps the ids in their case-sensitive order, which is the id order.
