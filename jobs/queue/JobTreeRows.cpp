@@ -203,10 +203,13 @@ QString currentTimeText()
 
 } // namespace
 
-int VdxJobManagerTab::parentRowIndex(const QString &parentID) const
+int VdxJobManagerTab::parentRowIndex(const QString &parentID, QTreeWidgetItem **waiting) const
 {
     const auto known = m_parentRows.constFind(parentID);
-    if (known == m_parentRows.cend() || !known.value()->treeWidget())
+    const bool inTree = known != m_parentRows.cend() && known.value()->treeWidget();
+    if (waiting)
+        *waiting = known != m_parentRows.cend() && !inTree ? known.value() : nullptr;
+    if (!inTree)
         return -1;
     const QTreeWidget *tree = ui->jobTreeWidget;
     int &at = m_parentRowNumbers[parentID];
@@ -227,13 +230,14 @@ void VdxJobManagerTab::updateJob(Job *job)
         return;
     const QString id = job->id();
     const QString parentID = Job::parentIdOf(id);
-    int index = parentRowIndex(parentID);
+    QTreeWidgetItem *waiting = nullptr;
+    int index = parentRowIndex(parentID, &waiting);
     // The record stays the manager's. Removing rows of the same output below
     // may make the manager drop records, and what follows a row's own
     // figures may have it send records anew: there the record is read from a
     // copy. A restored list sends each of its thousands of records while its
     // rows are only being filled in; those are read where they stand.
-    QTreeWidgetItem *const shownRow = index >= 0 ? ui->jobTreeWidget->topLevelItem(index) : waitingRow(parentID);
+    QTreeWidgetItem *const shownRow = index >= 0 ? ui->jobTreeWidget->topLevelItem(index) : waiting;
     // Read once for a new row: every job of a long list comes here.
     const bool replacesSameOutput =
         !shownRow && index == -1 && fieldBool(QStringLiteral("deleteOldWithSameOutput"));
@@ -292,7 +296,7 @@ void VdxJobManagerTab::updateJob(Job *job)
     if (readInPlace)
         showCallText(shownRow, record, QStringView(progress).mid(cut + separator.size()));
     else
-        parent = parentRow(record, index, parentID, message, replacesSameOutput, created);
+        parent = parentRow(record, shownRow, index, parentID, message, replacesSameOutput, created);
     if (!parent) {
         sendMessage(ERROR, MessageText(tr("Found no parent with id: %1!")).arg(parentID));
         return;
@@ -381,11 +385,11 @@ void VdxJobManagerTab::showSubJobRows(QTreeWidgetItem *row)
     emit showSubJobs(row->text(IdColumn));
 }
 
-QTreeWidgetItem *VdxJobManagerTab::parentRow(const Job &job, int &index, const QString &parentID,
-                                             QString &message, bool replacesSameOutput, bool &created)
+QTreeWidgetItem *VdxJobManagerTab::parentRow(const Job &job, QTreeWidgetItem *found, int &index,
+                                             const QString &parentID, QString &message, bool replacesSameOutput,
+                                             bool &created)
 {
-    QTreeWidget *tree = ui->jobTreeWidget;
-    QTreeWidgetItem *row = index >= 0 ? tree->topLevelItem(index) : waitingRow(parentID);
+    QTreeWidgetItem *row = found;
     if (index == -1 && !row) {
         if (replacesSameOutput)
             removeJobsWithOutput(job.output());
@@ -439,12 +443,6 @@ QTreeWidgetItem *VdxJobManagerTab::createParentRow(const QString &parentID, cons
     if (!tree->viewport()->styleSheet().isEmpty())
         setBackgroundImage(false, tree, hintImage);
     return row;
-}
-
-QTreeWidgetItem *VdxJobManagerTab::waitingRow(const QString &parentID) const
-{
-    QTreeWidgetItem *row = m_parentRows.value(parentID);
-    return row && !row->treeWidget() ? row : nullptr;
 }
 
 void VdxJobManagerTab::setLoadingJobs(bool loading)
@@ -600,8 +598,9 @@ void VdxJobManagerTab::startingClientFor(const QString &parentID)
 
 void VdxJobManagerTab::startEndFor(const QString &parentID, const QString &start, const QString &end)
 {
-    const int index = parentRowIndex(parentID);
-    QTreeWidgetItem *row = index >= 0 ? ui->jobTreeWidget->topLevelItem(index) : waitingRow(parentID);
+    QTreeWidgetItem *waiting = nullptr;
+    const int index = parentRowIndex(parentID, &waiting);
+    QTreeWidgetItem *row = index >= 0 ? ui->jobTreeWidget->topLevelItem(index) : waiting;
     if (!row)
         return;
     setCellText(row, StartTimeColumn, start);
