@@ -11,6 +11,8 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include <memory>
+
 namespace {
 
 // The list goes out in pieces of about this size: a file of a hundred
@@ -137,41 +139,58 @@ bool JobListWriter::writeGuarded(const QString &path, const JobListSnapshot &sna
 {
     // A write overtaken by a newer one of its path leaves the file to it.
     const auto overtaken = [&commits, &path, number] { return commits.newest.value(path) != number; };
-    const QVector<JobListPiece> records = snapshot.complete();
-    if (records.isEmpty()) {
-        QMutexLocker lock(&commits.mutex);
-        if (overtaken() || !removeWhenEmpty || !QFileInfo::exists(path))
-            return true;
-        QFile file(path);
-        if (file.remove())
-            return true;
-        *error = file.errorString();
-        return false;
-    }
-    // Unbuffered, so that a short write (a full disk) shows in write()'s
-    // count. Without commit the temporary file goes and the old file stays.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *error = file.errorString();
-        return false;
-    }
+    // The pieces are written as they are given, each where it is kept; the
+    // file is opened with the first of them (an empty list writes none).
+    std::unique_ptr<QSaveFile> file;
+    bool any = false;
+    bool ok = true;
     const QByteArray separator = JobListText::separator().toUtf8();
     QByteArray piece = QByteArrayLiteral("\xEF\xBB\xBF");
-    piece.reserve(pieceSize + 64 * 1024);
-    const auto flush = [&file, &piece, error] {
-        if (file.write(piece) != piece.size()) {
-            *error = file.errorString();
+    const auto flush = [&file, &path, &piece, error] {
+        // Unbuffered, so that a short write (a full disk) shows in write()'s
+        // count. Without commit the temporary file goes and the old file
+        // stays.
+        if (!file) {
+            file = std::make_unique<QSaveFile>(path);
+            if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+                *error = file->errorString();
+                return false;
+            }
+        }
+        if (file->write(piece) != piece.size()) {
+            *error = file->errorString();
             return false;
         }
         piece.resize(0);
         return true;
     };
-    for (int i = 0; i < records.size(); ++i) {
-        if (i > 0)
+    snapshot.forEach([&](const JobListPiece &record) {
+        if (!ok)
+            return;
+        if (!any)
+            piece.reserve(pieceSize + 64 * 1024);
+        else
             piece += separator;
-        piece += records.at(i).text();
-        if (piece.size() >= pieceSize && !flush())
-            return false;
+        any = true;
+        // A text kept as it is written is read in place.
+        if (record.deflated)
+            piece += record.text();
+        else
+            piece += record.bytes;
+        if (piece.size() >= pieceSize)
+            ok = flush();
+    });
+    if (!ok)
+        return false;
+    if (!any) {
+        QMutexLocker lock(&commits.mutex);
+        if (overtaken() || !removeWhenEmpty || !QFileInfo::exists(path))
+            return true;
+        QFile old(path);
+        if (old.remove())
+            return true;
+        *error = old.errorString();
+        return false;
     }
     if (!piece.isEmpty() && !flush())
         return false;
@@ -179,11 +198,11 @@ bool JobListWriter::writeGuarded(const QString &path, const JobListSnapshot &sna
         beforeReplace()(path);
     QMutexLocker lock(&commits.mutex);
     if (overtaken()) {
-        file.cancelWriting();
+        file->cancelWriting();
         return true;
     }
-    if (!file.commit()) {
-        *error = file.errorString();
+    if (!file->commit()) {
+        *error = file->errorString();
         return false;
     }
     return true;

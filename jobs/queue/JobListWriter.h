@@ -19,25 +19,35 @@ class QFutureWatcher;
 // thread no copy of the records; those the queue keeps deflated are
 // inflated by the writer. What is cheaper to share as whole tables than
 // record by record (the records carried for each job) comes as a completion
-// that adds those records where the list is written.
+// that gives those records where the list is written.
 struct JobListSnapshot
 {
+    using Visit = std::function<void(const JobListPiece &)>;
+
     JobListSnapshot(const QVector<JobListPiece> &pieces = QVector<JobListPiece>())
         : records(pieces)
     {
     }
+    // Gives every piece, in the list's order, where it is kept: a list of a
+    // hundred thousand jobs is written without a copy of each of its pieces.
+    void forEach(const Visit &visit) const
+    {
+        for (const JobListPiece &piece : records)
+            visit(piece);
+        if (completion)
+            completion(visit);
+    }
     // Every piece, in the list's order.
     QVector<JobListPiece> complete() const
     {
-        QVector<JobListPiece> all = records;
-        if (completion)
-            completion(all);
+        QVector<JobListPiece> all;
+        forEach([&all](const JobListPiece &piece) { all << piece; });
         return all;
     }
 
     QVector<JobListPiece> records;
-    // Appends the rest of the list; works on copies of its own, on any thread.
-    std::function<void(QVector<JobListPiece> &)> completion;
+    // Gives the rest of the list; works on copies of its own, on any thread.
+    std::function<void(const Visit &)> completion;
 };
 
 // Writes job list files off the GUI thread. One write runs at a time, in

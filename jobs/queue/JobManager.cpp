@@ -222,9 +222,13 @@ std::shared_ptr<JobManager::ListLoad::Ahead> JobManager::ListLoad::madeNow(int j
 
 std::function<std::shared_ptr<JobManager::ListLoad::Ahead>()> JobManager::ListLoad::work(int job, bool decide) const
 {
-    // Copies of what it reads: the load may be gone before it runs.
+    // Copies of what it reads: the load may be gone before it runs. A
+    // short job's future (empty, one of its own) is read, not copied.
     QVector<QByteArray> texts;
-    const QFuture<std::shared_ptr<const RecordPack>> pack = parsed.packs.value(job);
+    std::optional<QFuture<std::shared_ptr<const RecordPack>>> pack;
+    if (job < parsed.packs.size() && !parsed.packs.at(job).isCanceled())
+        pack = parsed.packs.at(job);
+    texts.reserve(jobs.at(job).size());
     for (const JobListText::ParsedRecord &record : qAsConst(jobs.at(job)))
         texts << record.text;
     const QString parentId = Job::parentIdOf(jobs.at(job).first().id);
@@ -234,7 +238,9 @@ std::function<std::shared_ptr<JobManager::ListLoad::Ahead>()> JobManager::ListLo
     const bool restore = restoring;
     const bool recorded = proof.readsRecorded;
     return [pack, texts, written, analysed, list, parentId, restore, recorded, decide] {
-        return std::make_shared<Ahead>(made(pack, texts, written, analysed, list, parentId, restore, recorded, decide));
+        static const QFuture<std::shared_ptr<const RecordPack>> none;
+        return std::make_shared<Ahead>(
+            made(pack ? *pack : none, texts, written, analysed, list, parentId, restore, recorded, decide));
     };
 }
 
@@ -770,10 +776,10 @@ void JobManager::fileRecord(Job &record, bool keepRecord)
     fileRecord(record, JobListText::keptText(record.toString()));
 }
 
-void JobManager::fileRecord(Job &record, const QByteArray &text)
+void JobManager::fileRecord(Job &record, QByteArray text)
 {
     record.setTools(m_tools);
-    m_store.keepText(record.id(), text);
+    m_store.keepText(record.id(), std::move(text));
     // Receivers read the record at once and keep no pointer to it.
     emit updateJob(&record);
 }
@@ -1409,17 +1415,20 @@ JobListSnapshot JobManager::snapshot() const
     // The records too are put in order where the list is written.
     JobListSnapshot snapshot;
     snapshot.completion = [records, written = m_writtenFiles, analysed = m_analysedInputs,
-                           parents = m_store.recordsOfParent(), ownIds, sealed](QVector<JobListPiece> &list) {
-        list += records.inOrder();
+                           parents = m_store.recordsOfParent(), ownIds,
+                           sealed](const JobListSnapshot::Visit &visit) {
+        records.forEachInOrder(visit);
         const auto queued = [&parents, &ownIds](const QString &parentId) {
             return !parentId.isEmpty() && (parents.contains(parentId) || ownIds.contains(parentId));
         };
         // What the running jobs have written so far, so that after a crash
         // it can go again (and nothing else).
-        list += written.records(queued);
+        for (const JobListPiece &piece : written.records(queued))
+            visit(piece);
         if (!sealed.isEmpty())
-            list << sealed;
-        list += analysed.records(queued);
+            visit(sealed);
+        for (const JobListPiece &piece : analysed.records(queued))
+            visit(piece);
     };
     return snapshot;
 }
@@ -1643,13 +1652,19 @@ bool JobManager::loadStep(int budget)
     while (budget > 0 && load.nextJob < load.jobs.size() && hasTimeLeft(clock, timed)) {
         // Its folders are looked at once while it is taken in.
         const JobFiles::ResolvedFolders resolvedOnce;
-        // A restored job's checks are made ahead only where no job of its
-        // id is queued: one that is stays as it is, or is replaced whole.
+        // A restored job's checks (a job not restored has none) are made
+        // ahead only where no job of its id is queued: one that is stays as
+        // it is, or is replaced whole.
         const auto mayDecide = [this, &load](int job) {
+            if (!load.restoring)
+                return false;
             const QString parentId = Job::parentIdOf(load.jobs.at(job).first().id);
             return !m_parentClients.contains(parentId) && !m_store.holdsParent(parentId);
         };
-        const auto packed = [&load](int job) { return !load.parsed.packs.value(job).isCanceled(); };
+        const auto packed = [&load](int job) {
+            const auto &packs = load.parsed.packs;
+            return job < packs.size() && !packs.at(job).isCanceled();
+        };
         load.scheduled = qMax(load.scheduled, load.nextJob + 1);
         QVector<QPair<int, bool>> together;
         while (!first && load.scheduled < load.jobs.size()) {
@@ -1766,7 +1781,8 @@ bool JobManager::loadStep(int budget)
         if (load.restoring)
             JobListRestore::claimFilesMadeForJob(ahead.restored.claims);
         bool allUnchanged = ahead.allUnchanged;
-        QVector<QByteArray> keptTexts = ahead.keptTexts;
+        // Taken: each text goes to the store as it is, untouched here.
+        QVector<QByteArray> keptTexts = std::move(ahead.keptTexts);
         std::shared_ptr<const RecordPack> keptPack = ahead.keptPack;
         // Held once its folders stand where they go: a move makes its steps
         // wait to run again.
@@ -1785,13 +1801,13 @@ bool JobManager::loadStep(int budget)
         if (held)
             emit rowTextToShare(heldReason);
         for (int i = 0; i < records.size(); ++i)
-            fileRecord(records[i], keptTexts.at(i));
+            fileRecord(records[i], std::move(keptTexts[i]));
         // Kept together, deflated, until one of them is needed: as read,
         // where nothing of it changed and its records stand in id order.
-        QStringList packOrder;
-        for (const Job &record : qAsConst(records))
-            packOrder << record.id();
         const std::shared_ptr<const RecordPack> keptIn = allUnchanged ? pack : keptPack;
+        QStringList packOrder;
+        for (int i = 0; keptIn && i < records.size(); ++i)
+            packOrder << records.at(i).id();
         if (keptIn && packOrder == subJobIds(parentId))
             m_store.keepPacked(packOrder, keptIn);
         else

@@ -226,7 +226,7 @@ private:
     // as its text unless keepRecord.
     void fileRecord(Job &record, bool keepRecord);
     // The same for a record kept as that text of it.
-    void fileRecord(Job &record, const QByteArray &text);
+    void fileRecord(Job &record, QByteArray text);
     // Removes what the record kept for the parent says its steps brought
     // into being (and may go), with the rules of the job side, and drops the
     // record; gives the files removed.

@@ -127,7 +127,9 @@ JobStore::Entry &JobStore::entryFor(const QString &id)
         // Its job's pieces lack it (a job new here has none); and where it
         // comes between two records of another job, that job's records no
         // longer stand together.
-        if (++m_recordsOfParent[parentId] > 1)
+        // A changed job has no pieces: the small set of those answers for
+        // the table of every job's.
+        if (++m_recordsOfParent[parentId] > 1 && !m_changedJobs.contains(parentId))
             dropPieces(parentId);
         m_changedJobs.insert(parentId);
         if (entry != m_entries.begin() && std::next(entry) != m_entries.end()) {
@@ -175,11 +177,11 @@ JobStore::Entries::iterator JobStore::firstOf(const QString &parentId)
 }
 
 template <typename Visit>
-void JobStore::forEachOf(const QString &parentId, Visit visit)
+void JobStore::forEachFrom(Entries::iterator first, const QString &parentId, Visit visit)
 {
     // Every record of the parent has an id that begins with the parent's.
     int seen = 0;
-    for (auto at = firstOf(parentId); at != m_entries.end() && at->first.startsWith(parentId); ++at) {
+    for (auto at = first; at != m_entries.end() && at->first.startsWith(parentId); ++at) {
         if (ownedBy(at->first, parentId)) {
             visit(at->first, at->second);
             ++seen;
@@ -188,11 +190,11 @@ void JobStore::forEachOf(const QString &parentId, Visit visit)
     Q_ASSERT(seen == m_recordsOfParent.value(parentId));
 }
 
-bool JobStore::makePieces(const QString &parentId)
+bool JobStore::makePiecesFrom(Entries::iterator first, const QString &parentId)
 {
     // Only records that stand together are written as one stretch.
     const int count = m_recordsOfParent.value(parentId);
-    auto at = firstOf(parentId);
+    auto at = first;
     if (count <= 0 || at == m_entries.end())
         return false;
     JobPieces made;
@@ -244,14 +246,14 @@ Job *JobStore::keepRecord(const Job &record)
     return entry.record.get();
 }
 
-void JobStore::keepText(const QString &id, const QByteArray &text)
+void JobStore::keepText(const QString &id, QByteArray text)
 {
     Entry &entry = entryFor(id);
     changing(id, entry);
     entry.record.reset();
     entry.pack.reset();
     entry.packIndex = -1;
-    entry.text = text;
+    entry.text = std::move(text);
 }
 
 void JobStore::keepPacked(const QStringList &ids, const std::shared_ptr<const RecordPack> &pack)
@@ -347,14 +349,23 @@ JobStore::ListParts JobStore::listParts(const QSet<QString> &rewritten, const st
 
 QVector<JobListPiece> JobStore::ListParts::inOrder() const
 {
+    QVector<JobListPiece> pieces;
+    pieces.reserve(jobs.size() + records.size());
+    forEachInOrder([&pieces](const JobListPiece &piece) { pieces << piece; });
+    return pieces;
+}
+
+void JobStore::ListParts::forEachInOrder(const std::function<void(const JobListPiece &)> &visit) const
+{
     // Each job's pieces stand together in the list, where its first id
-    // stands. Pieces and ids are copied side by side in the order the
-    // tables hold them and then sorted: read where they lie among the
-    // queue's texts, a hundred thousand ids would cost the list's writer a
-    // scattered read at every step of the sort.
+    // stands. The ids are copied side by side in the order the tables hold
+    // them and then sorted: read where they lie among the queue's texts, a
+    // hundred thousand ids would cost the list's writer a scattered read at
+    // every step of the sort. The pieces are given from the tables, each
+    // touched once, as it is written.
     struct Run
     {
-        int from;
+        const JobListPiece *pieces;
         int count;
         std::size_t at;
         int size;
@@ -362,12 +373,9 @@ QVector<JobListPiece> JobStore::ListParts::inOrder() const
     std::vector<Run> runs;
     runs.reserve(std::size_t(jobs.size() + records.size()));
     std::vector<QChar> ids;
-    std::vector<JobListPiece> taken;
-    taken.reserve(std::size_t(jobs.size() + records.size()));
-    const auto add = [&runs, &ids, &taken](const QString &id, const JobListPiece *pieces, int count) {
-        runs.push_back({int(taken.size()), count, ids.size(), int(id.size())});
+    const auto add = [&runs, &ids](const QString &id, const JobListPiece *pieces, int count) {
+        runs.push_back({pieces, count, ids.size(), int(id.size())});
         ids.insert(ids.end(), id.cbegin(), id.cend());
-        taken.insert(taken.end(), pieces, pieces + count);
     };
     jobs.forEach([this, &add](const QString &parentId, const JobPieces &job) {
         if (!rewrittenJobs.contains(parentId))
@@ -379,13 +387,10 @@ QVector<JobListPiece> JobStore::ListParts::inOrder() const
     std::sort(runs.begin(), runs.end(), [kept](const Run &a, const Run &b) {
         return QStringView(kept + a.at, a.size) < QStringView(kept + b.at, b.size);
     });
-    QVector<JobListPiece> pieces;
-    pieces.reserve(int(taken.size()));
     for (const Run &run : runs) {
-        for (int i = run.from; i < run.from + run.count; ++i)
-            pieces << std::move(taken[std::size_t(i)]);
+        for (int i = 0; i < run.count; ++i)
+            visit(run.pieces[i]);
     }
-    return pieces;
 }
 
 void JobStore::pack(const QString &parentId)
@@ -417,19 +422,21 @@ void JobStore::packLater(const QString &parentId)
     if (parentId.isEmpty() || !m_recordsOfParent.contains(parentId))
         return;
     // Read where they stand: most jobs of a long list are too short to pack,
-    // and only their size is needed.
+    // and only their size is needed. Its first record is looked for once:
+    // nothing changes the records until they are packed or their pieces made.
+    const auto first = firstOf(parentId);
     qsizetype size = 0;
     bool asTexts = true;
-    forEachOf(parentId, [&size, &asTexts](const QString &, const Entry &entry) {
+    forEachFrom(first, parentId, [&size, &asTexts](const QString &, const Entry &entry) {
         asTexts = asTexts && !entry.record && !entry.pack;
         size += entry.text.size();
     });
     if (!asTexts)
         return pack(parentId);
     if (!RecordPack::worthPacking(size))
-        return void(makePieces(parentId));
+        return void(makePiecesFrom(first, parentId));
     LaterPack later;
-    forEachOf(parentId, [&later](const QString &id, const Entry &entry) {
+    forEachFrom(first, parentId, [&later](const QString &id, const Entry &entry) {
         later.ids << id;
         later.texts << entry.text;
     });

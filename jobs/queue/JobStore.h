@@ -62,7 +62,7 @@ public:
     // record; the pointer to it.
     Job *keepRecord(const Job &record);
     // Files a record of that id as its text.
-    void keepText(const QString &id, const QByteArray &text);
+    void keepText(const QString &id, QByteArray text);
     // Records kept as the texts of pack, in its order: those of a job as
     // read from a list.
     void keepPacked(const QStringList &ids, const std::shared_ptr<const RecordPack> &pack);
@@ -109,6 +109,8 @@ public:
         QVector<QPair<QString, JobListPiece>> records;
         // Every piece, in id order.
         QVector<JobListPiece> inOrder() const;
+        // Each piece in that order, given where it is kept.
+        void forEachInOrder(const std::function<void(const JobListPiece &)> &visit) const;
     };
     // Every record as a job list holds it; a job's pack whole, as it is
     // kept. The records of the parents in rewritten are written from a copy
@@ -162,12 +164,19 @@ private:
     // The first record of a parent (the records whose parent it is), in id
     // order; end() for none.
     Entries::iterator firstOf(const QString &parentId);
-    // Each record of a parent, in id order.
+    // Each record of a parent, in id order; from its first record, where
+    // that is found already.
     template <typename Visit>
-    void forEachOf(const QString &parentId, Visit visit);
+    void forEachOf(const QString &parentId, Visit visit)
+    {
+        forEachFrom(firstOf(parentId), parentId, visit);
+    }
+    template <typename Visit>
+    void forEachFrom(Entries::iterator first, const QString &parentId, Visit visit);
     // Makes the pieces of a job whose records stand together in id order
     // and none of which is worked on; false where they don't.
-    bool makePieces(const QString &parentId);
+    bool makePieces(const QString &parentId) { return makePiecesFrom(firstOf(parentId), parentId); }
+    bool makePiecesFrom(Entries::iterator first, const QString &parentId);
 
     const QHash<QString, QString> &m_tools;
     // The map keeps the ids in their case-sensitive order, which is the id order.

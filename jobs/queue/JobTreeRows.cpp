@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,11 @@ public:
             ::operator delete(row);
     }
 
+    // A job that came with a list shows no sub-job rows until it is opened
+    // or has news of its own: kept in the row, not in a table of a hundred
+    // thousand rows each of its records looks up.
+    bool withoutSubJobs = false;
+
 private:
     // Never destroyed: a row a static widget holds may go after it would.
     static NodePool &pool()
@@ -45,6 +51,19 @@ private:
         return *rows;
     }
 };
+
+bool showsNoSubJobs(const QTreeWidgetItem *row)
+{
+    const auto *parentRow = dynamic_cast<const ParentRow *>(row);
+    return parentRow && parentRow->withoutSubJobs;
+}
+
+// Whether the row showed no sub-job rows; from now on it shows them.
+bool takeNoSubJobs(QTreeWidgetItem *row)
+{
+    auto *parentRow = dynamic_cast<ParentRow *>(row);
+    return parentRow && std::exchange(parentRow->withoutSubJobs, false);
+}
 
 } // namespace
 
@@ -184,10 +203,13 @@ QString currentTimeText()
 
 } // namespace
 
-int VdxJobManagerTab::parentRowIndex(const QString &parentID) const
+int VdxJobManagerTab::parentRowIndex(const QString &parentID, QTreeWidgetItem **waiting) const
 {
     const auto known = m_parentRows.constFind(parentID);
-    if (known == m_parentRows.cend() || !known.value()->treeWidget())
+    const bool inTree = known != m_parentRows.cend() && known.value()->treeWidget();
+    if (waiting)
+        *waiting = known != m_parentRows.cend() && !inTree ? known.value() : nullptr;
+    if (!inTree)
         return -1;
     const QTreeWidget *tree = ui->jobTreeWidget;
     int &at = m_parentRowNumbers[parentID];
@@ -208,18 +230,19 @@ void VdxJobManagerTab::updateJob(Job *job)
         return;
     const QString id = job->id();
     const QString parentID = Job::parentIdOf(id);
-    int index = parentRowIndex(parentID);
+    QTreeWidgetItem *waiting = nullptr;
+    int index = parentRowIndex(parentID, &waiting);
     // The record stays the manager's. Removing rows of the same output below
     // may make the manager drop records, and what follows a row's own
     // figures may have it send records anew: there the record is read from a
     // copy. A restored list sends each of its thousands of records while its
     // rows are only being filled in; those are read where they stand.
-    QTreeWidgetItem *const shownRow = index >= 0 ? ui->jobTreeWidget->topLevelItem(index) : waitingRow(parentID);
+    QTreeWidgetItem *const shownRow = index >= 0 ? ui->jobTreeWidget->topLevelItem(index) : waiting;
     // Read once for a new row: every job of a long list comes here.
     const bool replacesSameOutput =
         !shownRow && index == -1 && fieldBool(QStringLiteral("deleteOldWithSameOutput"));
     const bool onlyFigures = m_loadingJobs
-                             && (shownRow ? m_rowsWithoutSubJobs.contains(shownRow) : index == -1 && !replacesSameOutput);
+                             && (shownRow ? showsNoSubJobs(shownRow) : index == -1 && !replacesSameOutput);
     std::optional<Job> copy;
     if (!onlyFigures)
         copy = *job;
@@ -273,7 +296,7 @@ void VdxJobManagerTab::updateJob(Job *job)
     if (readInPlace)
         showCallText(shownRow, record, QStringView(progress).mid(cut + separator.size()));
     else
-        parent = parentRow(record, index, parentID, message, replacesSameOutput, created);
+        parent = parentRow(record, shownRow, index, parentID, message, replacesSameOutput, created);
     if (!parent) {
         sendMessage(ERROR, MessageText(tr("Found no parent with id: %1!")).arg(parentID));
         return;
@@ -295,10 +318,10 @@ void VdxJobManagerTab::updateJob(Job *job)
     // opened or has news of its own: a list of thousands of jobs is shown
     // with one row per job.
     if (created && m_loadingJobs) {
-        m_rowsWithoutSubJobs.insert(parent);
+        static_cast<ParentRow *>(parent)->withoutSubJobs = true;
         parent->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
-    if (m_rowsWithoutSubJobs.contains(parent)) {
+    if (showsNoSubJobs(parent)) {
         if (m_loadingJobs) {
             if (value >= 0)
                 setCellText(parent, ProgressColumn, percentCell(percent));
@@ -355,18 +378,18 @@ void VdxJobManagerTab::rowExpanded(QTreeWidgetItem *row)
 
 void VdxJobManagerTab::showSubJobRows(QTreeWidgetItem *row)
 {
-    if (!m_rowsWithoutSubJobs.remove(row))
+    if (!takeNoSubJobs(row))
         return;
     row->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     // The manager sends the job's records again; their rows come with them.
     emit showSubJobs(row->text(IdColumn));
 }
 
-QTreeWidgetItem *VdxJobManagerTab::parentRow(const Job &job, int &index, const QString &parentID,
-                                             QString &message, bool replacesSameOutput, bool &created)
+QTreeWidgetItem *VdxJobManagerTab::parentRow(const Job &job, QTreeWidgetItem *found, int &index,
+                                             const QString &parentID, QString &message, bool replacesSameOutput,
+                                             bool &created)
 {
-    QTreeWidget *tree = ui->jobTreeWidget;
-    QTreeWidgetItem *row = index >= 0 ? tree->topLevelItem(index) : waitingRow(parentID);
+    QTreeWidgetItem *row = found;
     if (index == -1 && !row) {
         if (replacesSameOutput)
             removeJobsWithOutput(job.output());
@@ -400,6 +423,7 @@ QTreeWidgetItem *VdxJobManagerTab::createParentRow(const QString &parentID, cons
     m_parentRows.insert(parentID, row);
     if (m_loadingJobs) {
         m_waitingRows.append(row);
+        m_waitingIds.append(parentID);
         // Each batch joining the tree lays all of it out again: batches as
         // large as the tree so far keep that to a few times in all, and one
         // each half second lets the queue be seen filling. A tree of more
@@ -419,12 +443,6 @@ QTreeWidgetItem *VdxJobManagerTab::createParentRow(const QString &parentID, cons
     if (!tree->viewport()->styleSheet().isEmpty())
         setBackgroundImage(false, tree, hintImage);
     return row;
-}
-
-QTreeWidgetItem *VdxJobManagerTab::waitingRow(const QString &parentID) const
-{
-    QTreeWidgetItem *row = m_parentRows.value(parentID);
-    return row && !row->treeWidget() ? row : nullptr;
 }
 
 void VdxJobManagerTab::setLoadingJobs(bool loading)
@@ -450,9 +468,11 @@ void VdxJobManagerTab::showWaitingRows()
     const int first = tree->topLevelItemCount();
     const QList<QTreeWidgetItem *> rows = std::move(m_waitingRows);
     m_waitingRows.clear();
+    const QStringList ids = std::move(m_waitingIds);
+    m_waitingIds.clear();
     tree->addTopLevelItems(rows);
-    for (int i = 0; i < rows.size(); ++i)
-        m_parentRowNumbers.insert(rows.at(i)->text(IdColumn), first + i);
+    for (int i = 0; i < ids.size(); ++i)
+        m_parentRowNumbers.insert(ids.at(i), first + i);
     if (!tree->viewport()->styleSheet().isEmpty())
         setBackgroundImage(false, tree, hintImage);
     if (m_loadingJobs)
@@ -548,11 +568,9 @@ void VdxJobManagerTab::reportSubJobState(const Job &job, const QString &id, cons
 void VdxJobManagerTab::remove(const QString &parentID)
 {
     QTreeWidget *tree = ui->jobTreeWidget;
-    if (QTreeWidgetItem *row = m_parentRows.value(parentID))
-        m_rowsWithoutSubJobs.remove(row);
     for (int i = m_waitingRows.size() - 1; i >= 0; --i) {
-        if (m_waitingRows.at(i)->text(IdColumn) == parentID) {
-            m_rowsWithoutSubJobs.remove(m_waitingRows.at(i));
+        if (m_waitingIds.at(i) == parentID) {
+            m_waitingIds.removeAt(i);
             delete m_waitingRows.takeAt(i);
         }
     }
@@ -560,7 +578,6 @@ void VdxJobManagerTab::remove(const QString &parentID)
         if (tree->topLevelItem(i)->text(IdColumn) != parentID)
             continue;
         sendMessage(GUI, MessageText(QStringLiteral("remove %1 position: %2")).arg(parentID).arg(i));
-        m_rowsWithoutSubJobs.remove(tree->topLevelItem(i));
         delete tree->takeTopLevelItem(i);
     }
     m_parentRows.remove(parentID);
@@ -581,8 +598,9 @@ void VdxJobManagerTab::startingClientFor(const QString &parentID)
 
 void VdxJobManagerTab::startEndFor(const QString &parentID, const QString &start, const QString &end)
 {
-    const int index = parentRowIndex(parentID);
-    QTreeWidgetItem *row = index >= 0 ? ui->jobTreeWidget->topLevelItem(index) : waitingRow(parentID);
+    QTreeWidgetItem *waiting = nullptr;
+    const int index = parentRowIndex(parentID, &waiting);
+    QTreeWidgetItem *row = index >= 0 ? ui->jobTreeWidget->topLevelItem(index) : waiting;
     if (!row)
         return;
     setCellText(row, StartTimeColumn, start);

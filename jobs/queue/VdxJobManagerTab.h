@@ -156,13 +156,15 @@ private:
     void setColumnVisibility(int index, QChar mark);
 
     // rows
-    int parentRowIndex(const QString &parentID) const;
-    // replacesSameOutput: a new row first removes the rows of its output.
-    QTreeWidgetItem *parentRow(const Job &job, int &index, const QString &parentID, QString &message,
-                               bool replacesSameOutput, bool &created);
+    // The number of the parent's row in the tree, -1 for none; waiting, if
+    // given, its row where it waits to join the tree (else null), from the
+    // same look.
+    int parentRowIndex(const QString &parentID, QTreeWidgetItem **waiting = nullptr) const;
+    // found: the row found at index or waiting; replacesSameOutput: a new
+    // row first removes the rows of its output.
+    QTreeWidgetItem *parentRow(const Job &job, QTreeWidgetItem *found, int &index, const QString &parentID,
+                               QString &message, bool replacesSameOutput, bool &created);
     QTreeWidgetItem *createParentRow(const QString &parentID, const QString &message, const QString &output);
-    // A parent row made during a load that has not joined the tree yet.
-    QTreeWidgetItem *waitingRow(const QString &parentID) const;
     void showWaitingRows();
     void showSubJobRows(QTreeWidgetItem *row);
     void removeJobsWithOutput(const QString &output);
@@ -215,11 +217,10 @@ private:
     mutable QHash<QString, int> m_parentRowNumbers;
     // Parent rows waiting to join the tree (owned here until they do).
     QList<QTreeWidgetItem *> m_waitingRows;
+    // Their ids, side by side: a row's text is read through a variant.
+    QStringList m_waitingIds;
     QElapsedTimer m_rowsShown;
     bool m_loadingJobs = false;
-    // Rows of jobs that came with a list and show no sub-job rows yet; only
-    // the pointer values are compared.
-    QSet<QTreeWidgetItem *> m_rowsWithoutSubJobs;
     // shareRowText's text.
     QString m_sharedRowText;
 };
