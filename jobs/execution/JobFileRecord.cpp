@@ -184,7 +184,11 @@ bool isBelowOrEqual(const QString &path, const QString &folder, bool equalAllowe
 {
     if (path == folder)
         return equalAllowed;
-    return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    // The folder and a separator after it, without making that text: a
+    // restored list asks this of every file of every job.
+    if (folder.endsWith(QLatin1Char('/')))
+        return path.startsWith(folder);
+    return path.size() > folder.size() && path.at(folder.size()) == QLatin1Char('/') && path.startsWith(folder);
 }
 
 Folders Folders::of(const QList<Job> &records)
@@ -220,7 +224,11 @@ Folders Folders::of(const QList<Job> &records)
 
 bool Folders::contain(const QString &path, bool folderItself) const
 {
-    const QString resolved = resolvedPath(path);
+    return containResolved(resolvedPath(path), folderItself);
+}
+
+bool Folders::containResolved(const QString &resolved, bool folderItself) const
+{
     for (const QString &folder : all) {
         // A temp folder may go itself; an output folder never does.
         if (isBelowOrEqual(resolved, folder, folderItself && temp.contains(folder)))
@@ -389,45 +397,92 @@ QStringList filesSpecialStepReads(const Job &record)
     return file.isEmpty() ? QStringList() : QStringList{file};
 }
 
-QStringList filesNamedForReading(const Job &record, CommandInputs *known)
+namespace {
+
+// The files the calls of records name for reading, gathered in one pass:
+// each named file is unquoted, resolved and listed once, however many
+// records and commands of the job name it.
+class FilesNamedForReading
 {
-    const auto inputsOf = [known](const QString &command) {
-        const auto it = known ? known->constFind(command) : CommandInputs::const_iterator();
-        if (known && it != known->cend())
-            return it.value();
-        const QStringList arguments = CommandText::splitArguments(command);
-        const QStringList inputs =
-            arguments.isEmpty() ? QStringList() : ToolArguments::read(arguments.first(), arguments.mid(1)).inputs;
-        if (known)
-            known->insert(command, inputs);
-        return inputs;
-    };
-    QStringList files;
-    QSet<QString> named;
-    for (const QString &file : filesSpecialStepReads(record)) {
-        if (isAbsolutePath(file))
-            files << resolvedPath(file);
+public:
+    explicit FilesNamedForReading(CommandInputs *known)
+        : m_known(known ? known : &m_own)
+    {
     }
-    // Every piece of the call that is a tool's: the special steps' pieces
-    // are joined by " ### ", a chain's commands by " | ".
-    for (const QString &piece : CommandText::splitOutsideQuotes(record.call(), CommandText::listSeparator())) {
-        for (const QString &part : CommandText::splitOutsideQuotes(piece, QStringLiteral(":_*_:"))) {
-            for (const QString &command : CommandText::splitOutsideQuotes(part, CommandText::chainSeparator())) {
-                for (const QString &path : inputsOf(command.trimmed())) {
-                    const QString file = unquotePath(path);
-                    // A chain's commands name one file again and again;
-                    // each is resolved once.
-                    if (!isAbsolutePath(file) || named.contains(file))
-                        continue;
-                    named.insert(file);
-                    const QString resolved = resolvedPath(file);
-                    if (!files.contains(resolved))
-                        files << resolved;
+
+    void add(const Job &record)
+    {
+        for (const QString &file : filesSpecialStepReads(record)) {
+            if (isAbsolutePath(file))
+                list(resolvedPath(file));
+        }
+        // Every piece of the call that is a tool's: the special steps'
+        // pieces are joined by " ### ", a chain's commands by " | ".
+        const QString call = record.call();
+        for (const QString &piece : CommandText::splitOutsideQuotes(call, CommandText::listSeparator())) {
+            for (const QString &part : CommandText::splitOutsideQuotes(piece, QStringLiteral(":_*_:"))) {
+                for (const QString &command : CommandText::splitOutsideQuotes(part, CommandText::chainSeparator())) {
+                    for (const QString &path : inputsOf(command.trimmed())) {
+                        const QString file = unquotePath(path);
+                        // A job's commands name one file again and again;
+                        // each is resolved once.
+                        if (!isAbsolutePath(file) || m_named.contains(file))
+                            continue;
+                        m_named.insert(file);
+                        list(resolvedPath(file));
+                    }
                 }
             }
         }
     }
-    return files;
+
+    QStringList files() const { return m_files; }
+
+private:
+    const QStringList &inputsOf(const QString &command)
+    {
+        auto it = m_known->find(command);
+        if (it != m_known->end())
+            return it.value();
+        QStringList arguments = CommandText::splitArguments(command);
+        QStringList inputs;
+        if (!arguments.isEmpty()) {
+            const QString program = arguments.takeFirst();
+            inputs = ToolArguments::read(program, arguments).inputs;
+        }
+        return m_known->insert(command, inputs).value();
+    }
+
+    void list(const QString &resolved)
+    {
+        if (m_listed.contains(resolved))
+            return;
+        m_listed.insert(resolved);
+        m_files << resolved;
+    }
+
+    CommandInputs m_own;
+    CommandInputs *m_known;
+    QSet<QString> m_named;
+    QSet<QString> m_listed;
+    QStringList m_files;
+};
+
+} // namespace
+
+QStringList filesNamedForReading(const Job &record, CommandInputs *known)
+{
+    FilesNamedForReading reads(known);
+    reads.add(record);
+    return reads.files();
+}
+
+QStringList filesNamedForReading(const QList<Job> &records)
+{
+    FilesNamedForReading reads(nullptr);
+    for (const Job &record : records)
+        reads.add(record);
+    return reads.files();
 }
 
 QStringList indexCompanions(const QString &index)

@@ -55,6 +55,8 @@ struct Folders
     static Folders of(const QList<Job> &records);
     // Below one of them; a temp folder itself counts when folderItself.
     bool contain(const QString &path, bool folderItself = false) const;
+    // contain() of a path resolvedPath() gave already.
+    bool containResolved(const QString &resolved, bool folderItself = false) const;
     bool inTempFolder(const QString &path) const;
 };
 
@@ -90,6 +92,9 @@ QStringList toolCompanions(const QStringList &commands);
 // decoder): reading a call is what this costs.
 using CommandInputs = QHash<QString, QStringList>;
 QStringList filesNamedForReading(const Job &record, CommandInputs *known = nullptr);
+// Those of the records of one job, each once, in the order they first name
+// it.
+QStringList filesNamedForReading(const QList<Job> &records);
 // The files the program's own steps read (a copy's source, a timed-text
 // conversion's input), as the record names them; nothing for a step whose
 // reading is a tool's call, or one that reads only in the job's temporary
