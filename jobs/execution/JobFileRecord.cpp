@@ -24,6 +24,8 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <optional>
+
 namespace {
 
 // QDir::isAbsolutePath, at once for the paths the records name: a path from
@@ -194,9 +196,14 @@ bool isBelowOrEqual(const QString &path, const QString &folder, bool equalAllowe
 Folders Folders::of(const QList<Job> &records)
 {
     Folders folders;
-    // A job's records name the same two folders again and again.
+    // A job's records name the same two folders again and again, mostly
+    // one record as the one before.
     QSet<QString> seen[2];
-    const auto add = [&folders, &seen](const QString &text, bool temp) {
+    QString last[2];
+    const auto add = [&folders, &seen, &last](const QString &text, bool temp) {
+        if (text == last[temp])
+            return;
+        last[temp] = text;
         if (seen[temp].contains(text))
             return;
         seen[temp].insert(text);
@@ -400,14 +407,17 @@ QStringList filesSpecialStepReads(const Job &record)
 namespace {
 
 // The files the calls of records name for reading, gathered in one pass:
-// each named file is unquoted, resolved and listed once, however many
-// records and commands of the job name it.
+// each named file is resolved and listed once, however many records and
+// commands of the job name it.
 class FilesNamedForReading
 {
 public:
-    explicit FilesNamedForReading(CommandInputs *known)
-        : m_known(known ? known : &m_own)
+    FilesNamedForReading()
     {
+        // Each folder looked at once: a job's commands name its few files
+        // again and again.
+        if (!ResolvedFolders::current())
+            m_resolvedOnce.emplace();
     }
 
     void add(const Job &record)
@@ -422,10 +432,12 @@ public:
         for (const QString &piece : CommandText::splitOutsideQuotes(call, CommandText::listSeparator())) {
             for (const QString &part : CommandText::splitOutsideQuotes(piece, QStringLiteral(":_*_:"))) {
                 for (const QString &command : CommandText::splitOutsideQuotes(part, CommandText::chainSeparator())) {
-                    for (const QString &path : inputsOf(command.trimmed())) {
+                    // A const list: walking a copy of a kept one must not
+                    // copy it once more.
+                    const QStringList inputs = inputsOf(command.trimmed());
+                    for (const QString &path : inputs) {
+                        // Each name resolved once.
                         const QString file = unquotePath(path);
-                        // A job's commands name one file again and again;
-                        // each is resolved once.
                         if (!isAbsolutePath(file) || m_named.contains(file))
                             continue;
                         m_named.insert(file);
@@ -439,18 +451,29 @@ public:
     QStringList files() const { return m_files; }
 
 private:
-    const QStringList &inputsOf(const QString &command)
+    struct Read
     {
-        auto it = m_known->find(command);
-        if (it != m_known->end())
-            return it.value();
+        QString command;
+        QStringList inputs;
+    };
+
+    // A job's steps repeat a command (both passes' decoder): each is read
+    // once. Looked for among the job's few commands by their length first,
+    // where a hash would walk each long call once more.
+    QStringList inputsOf(const QString &command)
+    {
+        for (const Read &read : qAsConst(m_read)) {
+            if (read.command == command)
+                return read.inputs;
+        }
         QStringList arguments = CommandText::splitArguments(command);
         QStringList inputs;
         if (!arguments.isEmpty()) {
             const QString program = arguments.takeFirst();
             inputs = ToolArguments::read(program, arguments).inputs;
         }
-        return m_known->insert(command, inputs).value();
+        m_read.append(Read{command, inputs});
+        return inputs;
     }
 
     void list(const QString &resolved)
@@ -461,8 +484,8 @@ private:
         m_files << resolved;
     }
 
-    CommandInputs m_own;
-    CommandInputs *m_known;
+    std::optional<ResolvedFolders> m_resolvedOnce;
+    QVector<Read> m_read;
     QSet<QString> m_named;
     QSet<QString> m_listed;
     QStringList m_files;
@@ -470,16 +493,16 @@ private:
 
 } // namespace
 
-QStringList filesNamedForReading(const Job &record, CommandInputs *known)
+QStringList filesNamedForReading(const Job &record)
 {
-    FilesNamedForReading reads(known);
+    FilesNamedForReading reads;
     reads.add(record);
     return reads.files();
 }
 
 QStringList filesNamedForReading(const QList<Job> &records)
 {
-    FilesNamedForReading reads(nullptr);
+    FilesNamedForReading reads;
     for (const Job &record : records)
         reads.add(record);
     return reads.files();

@@ -87,11 +87,7 @@ bool isChainInput(const QStringList &commands, const QString &entry);
 QStringList toolCompanions(const QStringList &commands);
 // The files the calls of a record name for reading (each tool's inputs, as
 // the reader of tool calls finds them), as absolute, resolved paths.
-// known: the inputs of each command read before (by its trimmed text), for
-// the records of one job, whose steps repeat a command (both passes'
-// decoder): reading a call is what this costs.
-using CommandInputs = QHash<QString, QStringList>;
-QStringList filesNamedForReading(const Job &record, CommandInputs *known = nullptr);
+QStringList filesNamedForReading(const Job &record);
 // Those of the records of one job, each once, in the order they first name
 // it.
 QStringList filesNamedForReading(const QList<Job> &records);
