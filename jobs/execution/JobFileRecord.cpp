@@ -150,13 +150,18 @@ QString resolvedPath(const QString &path)
         return it.value();
     QString folder;
     QString name;
-    if (!splitCleanPath(path, &folder, &name)) {
+    const bool clean = splitCleanPath(path, &folder, &name);
+    if (!clean) {
         const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
         folder = info.path();
         name = info.fileName();
     }
     const QString canonical = resolvedFolder(folder);
-    const QString resolved = name.isEmpty() ? canonical : filePathIn(canonical, name);
+    // A clean path in a folder that resolves to itself is its own result,
+    // as most paths of a job's records are: not built again.
+    const QString resolved = clean && canonical == folder && !isAbsolutePath(name) ? path
+                             : name.isEmpty()                                        ? canonical
+                                                                                     : filePathIn(canonical, name);
     if (known)
         known->paths.insert(path, resolved);
     return resolved;
