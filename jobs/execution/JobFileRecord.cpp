@@ -24,6 +24,8 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <optional>
+
 namespace {
 
 // QDir::isAbsolutePath, at once for the paths the records name: a path from
@@ -148,13 +150,18 @@ QString resolvedPath(const QString &path)
         return it.value();
     QString folder;
     QString name;
-    if (!splitCleanPath(path, &folder, &name)) {
+    const bool clean = splitCleanPath(path, &folder, &name);
+    if (!clean) {
         const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
         folder = info.path();
         name = info.fileName();
     }
     const QString canonical = resolvedFolder(folder);
-    const QString resolved = name.isEmpty() ? canonical : filePathIn(canonical, name);
+    // A clean path in a folder that resolves to itself is its own result,
+    // as most paths of a job's records are: not built again.
+    const QString resolved = clean && canonical == folder && !isAbsolutePath(name) ? path
+                             : name.isEmpty()                                        ? canonical
+                                                                                     : filePathIn(canonical, name);
     if (known)
         known->paths.insert(path, resolved);
     return resolved;
@@ -184,15 +191,24 @@ bool isBelowOrEqual(const QString &path, const QString &folder, bool equalAllowe
 {
     if (path == folder)
         return equalAllowed;
-    return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    // The folder and a separator after it, without making that text: a
+    // restored list asks this of every file of every job.
+    if (folder.endsWith(QLatin1Char('/')))
+        return path.startsWith(folder);
+    return path.size() > folder.size() && path.at(folder.size()) == QLatin1Char('/') && path.startsWith(folder);
 }
 
 Folders Folders::of(const QList<Job> &records)
 {
     Folders folders;
-    // A job's records name the same two folders again and again.
+    // A job's records name the same two folders again and again, mostly
+    // one record as the one before.
     QSet<QString> seen[2];
-    const auto add = [&folders, &seen](const QString &text, bool temp) {
+    QString last[2];
+    const auto add = [&folders, &seen, &last](const QString &text, bool temp) {
+        if (text == last[temp])
+            return;
+        last[temp] = text;
         if (seen[temp].contains(text))
             return;
         seen[temp].insert(text);
@@ -220,7 +236,11 @@ Folders Folders::of(const QList<Job> &records)
 
 bool Folders::contain(const QString &path, bool folderItself) const
 {
-    const QString resolved = resolvedPath(path);
+    return containResolved(resolvedPath(path), folderItself);
+}
+
+bool Folders::containResolved(const QString &resolved, bool folderItself) const
+{
     for (const QString &folder : all) {
         // A temp folder may go itself; an output folder never does.
         if (isBelowOrEqual(resolved, folder, folderItself && temp.contains(folder)))
@@ -389,45 +409,134 @@ QStringList filesSpecialStepReads(const Job &record)
     return file.isEmpty() ? QStringList() : QStringList{file};
 }
 
-QStringList filesNamedForReading(const Job &record, CommandInputs *known)
+namespace {
+
+// The files the calls of records name for reading, gathered in one pass:
+// each named file is resolved and listed once, however many records and
+// commands of the job name it.
+class FilesNamedForReading
 {
-    const auto inputsOf = [known](const QString &command) {
-        const auto it = known ? known->constFind(command) : CommandInputs::const_iterator();
-        if (known && it != known->cend())
-            return it.value();
-        const QStringList arguments = CommandText::splitArguments(command);
-        const QStringList inputs =
-            arguments.isEmpty() ? QStringList() : ToolArguments::read(arguments.first(), arguments.mid(1)).inputs;
-        if (known)
-            known->insert(command, inputs);
-        return inputs;
-    };
-    QStringList files;
-    QSet<QString> named;
-    for (const QString &file : filesSpecialStepReads(record)) {
-        if (isAbsolutePath(file))
-            files << resolvedPath(file);
+public:
+    FilesNamedForReading()
+    {
+        // Each folder looked at once: a job's commands name its few files
+        // again and again.
+        if (!ResolvedFolders::current())
+            m_resolvedOnce.emplace();
     }
-    // Every piece of the call that is a tool's: the special steps' pieces
-    // are joined by " ### ", a chain's commands by " | ".
-    for (const QString &piece : CommandText::splitOutsideQuotes(record.call(), CommandText::listSeparator())) {
-        for (const QString &part : CommandText::splitOutsideQuotes(piece, QStringLiteral(":_*_:"))) {
-            for (const QString &command : CommandText::splitOutsideQuotes(part, CommandText::chainSeparator())) {
-                for (const QString &path : inputsOf(command.trimmed())) {
-                    const QString file = unquotePath(path);
-                    // A chain's commands name one file again and again;
-                    // each is resolved once.
-                    if (!isAbsolutePath(file) || named.contains(file))
-                        continue;
-                    named.insert(file);
-                    const QString resolved = resolvedPath(file);
-                    if (!files.contains(resolved))
-                        files << resolved;
+
+    void add(const Job &record)
+    {
+        for (const QString &file : filesSpecialStepReads(record)) {
+            if (isAbsolutePath(file))
+                list(resolvedPath(file));
+        }
+        // Every piece of the call that is a tool's: the special steps'
+        // pieces are joined by " ### ", a chain's commands by " | ".
+        const QString call = record.call();
+        for (const QString &piece : CommandText::splitOutsideQuotes(call, CommandText::listSeparator())) {
+            for (const QString &part : CommandText::splitOutsideQuotes(piece, QStringLiteral(":_*_:"))) {
+                for (const QString &command : CommandText::splitOutsideQuotes(part, CommandText::chainSeparator())) {
+                    // A const list: walking a copy of a kept one must not
+                    // copy it once more.
+                    const QStringList inputs = inputsOf(command.trimmed());
+                    for (const QString &path : inputs) {
+                        // Each name resolved once.
+                        const QString file = unquotePath(path);
+                        if (!isAbsolutePath(file) || m_named.contains(file))
+                            continue;
+                        m_named.insert(file);
+                        list(resolvedPath(file));
+                    }
                 }
             }
         }
     }
-    return files;
+
+    QStringList files() const { return m_files; }
+
+private:
+    struct Read
+    {
+        QString command;
+        QStringList inputs;
+    };
+
+    // Whether the command splits into one argument at most: it holds no
+    // blank outside quotes, as the splitter of command texts reads them.
+    static bool isProgramAlone(const QString &command)
+    {
+        bool inQuote = false;
+        for (int i = 0; i < command.size(); ++i) {
+            const QChar c = command.at(i);
+            if (inQuote) {
+                if (c == QLatin1Char('\\'))
+                    ++i;
+                else if (c == QLatin1Char('"'))
+                    inQuote = false;
+            } else if (c == QLatin1Char('"')) {
+                inQuote = true;
+            } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A job's steps repeat a command (both passes' decoder): each is read
+    // once. Looked for among the job's few commands by their length first,
+    // where a hash would walk each long call once more.
+    QStringList inputsOf(const QString &command)
+    {
+        // A program without arguments names no file to read, whatever the
+        // tool: most of a job's steps are no tool's (a clean-up step's file,
+        // a create step's text), and they are not split and read.
+        if (isProgramAlone(command))
+            return {};
+        for (const Read &read : qAsConst(m_read)) {
+            if (read.command == command)
+                return read.inputs;
+        }
+        QStringList arguments = CommandText::splitArguments(command);
+        QStringList inputs;
+        if (!arguments.isEmpty()) {
+            const QString program = arguments.takeFirst();
+            inputs = ToolArguments::read(program, arguments).inputs;
+        }
+        m_read.append(Read{command, inputs});
+        return inputs;
+    }
+
+    void list(const QString &resolved)
+    {
+        if (m_listed.contains(resolved))
+            return;
+        m_listed.insert(resolved);
+        m_files << resolved;
+    }
+
+    std::optional<ResolvedFolders> m_resolvedOnce;
+    QVector<Read> m_read;
+    QSet<QString> m_named;
+    QSet<QString> m_listed;
+    QStringList m_files;
+};
+
+} // namespace
+
+QStringList filesNamedForReading(const Job &record)
+{
+    FilesNamedForReading reads;
+    reads.add(record);
+    return reads.files();
+}
+
+QStringList filesNamedForReading(const QList<Job> &records)
+{
+    FilesNamedForReading reads;
+    for (const Job &record : records)
+        reads.add(record);
+    return reads.files();
 }
 
 QStringList indexCompanions(const QString &index)

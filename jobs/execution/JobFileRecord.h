@@ -55,6 +55,8 @@ struct Folders
     static Folders of(const QList<Job> &records);
     // Below one of them; a temp folder itself counts when folderItself.
     bool contain(const QString &path, bool folderItself = false) const;
+    // contain() of a path resolvedPath() gave already.
+    bool containResolved(const QString &resolved, bool folderItself = false) const;
     bool inTempFolder(const QString &path) const;
 };
 
@@ -85,11 +87,10 @@ bool isChainInput(const QStringList &commands, const QString &entry);
 QStringList toolCompanions(const QStringList &commands);
 // The files the calls of a record name for reading (each tool's inputs, as
 // the reader of tool calls finds them), as absolute, resolved paths.
-// known: the inputs of each command read before (by its trimmed text), for
-// the records of one job, whose steps repeat a command (both passes'
-// decoder): reading a call is what this costs.
-using CommandInputs = QHash<QString, QStringList>;
-QStringList filesNamedForReading(const Job &record, CommandInputs *known = nullptr);
+QStringList filesNamedForReading(const Job &record);
+// Those of the records of one job, each once, in the order they first name
+// it.
+QStringList filesNamedForReading(const QList<Job> &records);
 // The files the program's own steps read (a copy's source, a timed-text
 // conversion's input), as the record names them; nothing for a step whose
 // reading is a tool's call, or one that reads only in the job's temporary

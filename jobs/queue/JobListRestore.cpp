@@ -127,14 +127,12 @@ void JobListRestore::settleReads(JobFileRecord &written, const QList<Job> &recor
 
 QStringList JobListRestore::readsOutsideFolders(const QList<Job> &records)
 {
+    // Each file the job's records name once, resolved: each is judged once.
     const JobFiles::Folders folders = JobFiles::Folders::of(records);
     QStringList files;
-    JobFiles::CommandInputs known;
-    for (const Job &record : records) {
-        for (const QString &file : JobFiles::filesNamedForReading(record, &known)) {
-            if (!folders.contain(file) && !files.contains(file))
-                files << file;
-        }
+    for (const QString &file : JobFiles::filesNamedForReading(records)) {
+        if (!folders.containResolved(file))
+            files << file;
     }
     return files;
 }

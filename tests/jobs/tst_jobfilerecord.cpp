@@ -8,6 +8,7 @@
 #include "core/CommandText.h"
 #include "core/helpers/ProgramFiles.h"
 #include "core/messaging/ConsoleOutput.h"
+#include "core/process/ToolArguments.h"
 #include "jobs/execution/JobFileRecord.h"
 #include "jobs/execution/JobFolders.h"
 #include "jobs/execution/LocalClient.h"
@@ -114,6 +115,8 @@ private slots:
     void filesNamedForWriting();
     void toolCompanions_data();
     void toolCompanions();
+    void filesNamedForReadingOfAProgramAlone_data();
+    void filesNamedForReadingOfAProgramAlone();
     void claimedCompanionsGoAfterACrash();
     void renamedFileGoesUnderItsFirstName();
     void restoredRunningJobRemovesWhatItRecorded();
@@ -366,6 +369,45 @@ void TestJobFileRecord::filesNamedForWriting()
     named.sort();
     files.sort();
     QCOMPARE(named, files);
+}
+
+void TestJobFileRecord::filesNamedForReadingOfAProgramAlone_data()
+{
+    // A call that is its program alone is taken for one that reads nothing,
+    // unread: the reader of tool calls must find nothing in it either, for
+    // every tool it knows; and a call with arguments is read.
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QStringList>("reads");
+    QStringList tools{"x264-10bit", "mencoder", "mplayer", "cat", "DGIndexNV", "/usr/bin/ffmpeg", "qaac", "fdkaac",
+                      "faac", "neroAacEnc", "fhgaacenc"};
+    for (const ToolArguments::TableRow &row : ToolArguments::tableRows()) {
+        const QString tool = row.table.section(QLatin1Char(' '), 0, 0);
+        if (!tools.contains(tool))
+            tools << tool;
+    }
+    for (const QString &tool : qAsConst(tools))
+        QTest::newRow(qPrintable(tool)) << tool << QStringList{};
+    QTest::newRow("a clean-up step's file") << "\"/t/a b_J1_05.stats\"" << QStringList{};
+    QTest::newRow("a create step's text") << "%%%22%2Ft%2Fa.qp%22%20%23%23%23%200%20I" << QStringList{};
+    QTest::newRow("an unclosed quote") << "\"/t/a b.stats" << QStringList{};
+    QTest::newRow("a quoted program with arguments")
+        << "\"/usr/bin/ffmpeg\" -i \"/in/a b.mkv\" /t/a.mkv" << QStringList{"/in/a b.mkv"};
+    QTest::newRow("arguments after a tab") << "mkvmerge\t-o /t/a.mkv /in/a.mkv" << QStringList{"/in/a.mkv"};
+    QTest::newRow("a blank after a quote closed in a name")
+        << "mkvmerge\"\" -o /t/a.mkv /in/a.mkv" << QStringList{"/in/a.mkv"};
+}
+
+void TestJobFileRecord::filesNamedForReadingOfAProgramAlone()
+{
+    QFETCH(QString, call);
+    QFETCH(QStringList, reads);
+    const QStringList arguments = CommandText::splitArguments(call);
+    if (reads.isEmpty() && arguments.size() == 1)
+        QCOMPARE(ToolArguments::read(arguments.first(), {}).inputs, QStringList());
+    Job record;
+    record.setId(QStringLiteral("J1_01_video"));
+    record.setCall(call);
+    QCOMPARE(JobFiles::filesNamedForReading(record), reads);
 }
 
 void TestJobFileRecord::toolCompanions_data()

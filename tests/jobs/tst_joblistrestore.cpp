@@ -194,6 +194,10 @@ void TestJobListRestore::readsOutsideFoldersNameEachFileOnce_data()
         << QStringList{QStringLiteral("ffmpeg -y -i <B> -f wav - | ffmpeg -y -i - <T>/b.flac"),
                        QStringLiteral("ffmpeg -y -i <B> -f wav -"), audio}
         << QStringList{"<B>", "<A>"};
+    // Below a folder means below its name and a separator.
+    QTest::newRow("a file beside the temporary folder, its name beginning with the folder's")
+        << QStringList{QStringLiteral("ffmpeg -y -i <T>-side/a.mka -vn -acodec copy <T>/b.mka"), audio}
+        << QStringList{"<T>-side/a.mka", "<A>"};
 }
 
 void TestJobListRestore::readsOutsideFoldersNameEachFileOnce()
@@ -214,8 +218,10 @@ void TestJobListRestore::readsOutsideFoldersNameEachFileOnce()
         records << record(QStringLiteral("J1_%1_audio").arg(i + 1, 2, 10, QLatin1Char('0')), WAITING,
                           filled(calls.at(i)));
     QStringList expected;
-    for (const QString &read : qAsConst(reads))
-        expected << (read == QLatin1String("<A>") ? a : b);
+    for (QString read : qAsConst(reads))
+        expected << read.replace(QStringLiteral("<A>"), a)
+                        .replace(QStringLiteral("<B>"), b)
+                        .replace(QStringLiteral("<T>"), m_temp);
     QCOMPARE(JobListRestore::readsOutsideFolders(records), expected);
     // Each step read on its own names the same files.
     const JobFiles::Folders folders = JobFiles::Folders::of(records);
