@@ -739,8 +739,10 @@ bool keysRunTogether(const QString &table)
 
 // Rows tried together in one call of their tool (ffmpeg's run together as
 // outputs of one call already), where the tool takes each by itself: the
-// keys of mencoder's x264 options, each parsed alone by libx264, and the
-// player's filters, each made alone in a chain. A call that agrees with the
+// keys of mencoder's x264 options, each parsed alone by libx264, the
+// player's filters, each made alone in a chain, and the player's flags and
+// values, each parsed alone by its option parser (what each takes after it
+// is held to the tool by everyOptionTakesWhatItsToolTakes). A call that agrees with the
 // reading holds for each row's own, and one that does not is run again row
 // by row. The calls whose values name files still run each alone, since a
 // row that stops the parse hides whether the later ones would read theirs.
@@ -749,7 +751,7 @@ struct TriedTogether
     QString join; // what joins the rows' texts; none where they run apart
     int atMost = 0;
 
-    static TriedTogether of(const QString &table, const QString &kind)
+    static TriedTogether of(const QString &table, const QString &kind, const QString &name)
     {
         if (table == QLatin1String("mencoder x264 keys") && (kind == QLatin1String("flag") || kind == QLatin1String("value")))
             return {QStringLiteral(":"), 1000};
@@ -757,6 +759,12 @@ struct TriedTogether
         // filter takes, which some don't share: a few at a time.
         if (table == QLatin1String("player filters") && kind == QLatin1String("filter"))
             return {QStringLiteral(","), 6};
+        // The player's own options, each parsed by itself, a few at a time;
+        // without video, -sstep and -frames count frames that never come,
+        // so that a call with both spins on: -novideo runs alone.
+        if (table == QLatin1String("player") && (kind == QLatin1String("flag") || kind == QLatin1String("value"))
+            && name != QLatin1String("-novideo"))
+            return {QStringLiteral(" "), 16};
         return {};
     }
 };
@@ -1001,7 +1009,7 @@ struct RowCalls
             run.quietWhenMissing = sample && sample->quietWhenMissing;
             if (!calls.add(row, variant, value, run))
                 continue;
-            const TriedTogether triedHow = TriedTogether::of(table, row.kind);
+            const TriedTogether triedHow = TriedTogether::of(table, row.kind, row.name);
             if (!triedHow.join.isEmpty()) {
                 if (!triedOpen.contains(variant) || tried.at(triedOpen.value(variant)).own.size() >= triedHow.atMost) {
                     triedOpen.insert(variant, tried.size());
@@ -1249,7 +1257,9 @@ private:
         process->setTemporaryFolder(QDir(scratch).filePath(QStringLiteral("tmp")));
         process->setWriteConfinement({scratch}, {});
         process->setCollectOutput(true);
-        process->setSilenceTimeout(TestTimeouts::ms(30000));
+        // Rows tried together that keep their tool from ending are tried
+        // apart soon: a call of them ends within a few seconds.
+        process->setSilenceTimeout(TestTimeouts::ms(run->call->apart.isEmpty() ? 30000 : 5000));
         // Some tools (x265) wait for good after saying they can't open a
         // file: its name said is all the missing pass needs to see.
         if (run->missingPass) {
