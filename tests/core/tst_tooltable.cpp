@@ -740,9 +740,10 @@ bool keysRunTogether(const QString &table)
 // Rows tried together in one call of their tool (ffmpeg's run together as
 // outputs of one call already), where the tool takes each by itself: the
 // keys of mencoder's x264 options, each parsed alone by libx264, the
-// player's filters, each made alone in a chain, and the player's flags and
-// values, each parsed alone by its option parser (what each takes after it
-// is held to the tool by everyOptionTakesWhatItsToolTakes). A call that agrees with the
+// player's filters, each made alone in a chain, and the flags and values of
+// the player and of x264, each parsed alone by its tool's option parser
+// (what each takes after it is held to the tool by
+// everyOptionTakesWhatItsToolTakes). A call that agrees with the
 // reading holds for each row's own, and one that does not is run again row
 // by row. The calls whose values name files still run each alone, since a
 // row that stops the parse hides whether the later ones would read theirs.
@@ -764,6 +765,8 @@ struct TriedTogether
         // so that a call with both spins on: -novideo runs alone.
         if (table == QLatin1String("player") && (kind == QLatin1String("flag") || kind == QLatin1String("value"))
             && name != QLatin1String("-novideo"))
+            return {QStringLiteral(" "), 16};
+        if (table == QLatin1String("x264") && (kind == QLatin1String("flag") || kind == QLatin1String("value")))
             return {QStringLiteral(" "), 16};
         return {};
     }
