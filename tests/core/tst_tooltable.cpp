@@ -630,6 +630,11 @@ struct RowCall
     // reads it, so the tool must.
     bool probe = false;
     bool mustOpen = false;
+    // Keys' probes tried in one call (their table and call's variant): its
+    // run must succeed, since one that fails may have stopped before a key
+    // opened its file.
+    QString keysTable;
+    QString keysVariant;
     // Keys run in one call, each given its own file in the watched folder
     // ({watched:<n>}, the n-th of them): which the tool opens tells them apart.
     QStringList watchedKeys;
@@ -734,8 +739,11 @@ bool keysRunTogether(const QString &table)
 
 // Rows tried together in one call of their tool (ffmpeg's run together as
 // outputs of one call already), where the tool takes each by itself: the
-// keys of mencoder's x264 options, each parsed alone by libx264, and the
-// player's filters, each made alone in a chain. A call that agrees with the
+// keys of mencoder's x264 options, each parsed alone by libx264, the
+// player's filters, each made alone in a chain, and the flags and values of
+// the player and of x264, each parsed alone by its tool's option parser
+// (what each takes after it is held to the tool by
+// everyOptionTakesWhatItsToolTakes). A call that agrees with the
 // reading holds for each row's own, and one that does not is run again row
 // by row. The calls whose values name files still run each alone, since a
 // row that stops the parse hides whether the later ones would read theirs.
@@ -744,7 +752,7 @@ struct TriedTogether
     QString join; // what joins the rows' texts; none where they run apart
     int atMost = 0;
 
-    static TriedTogether of(const QString &table, const QString &kind)
+    static TriedTogether of(const QString &table, const QString &kind, const QString &name)
     {
         if (table == QLatin1String("mencoder x264 keys") && (kind == QLatin1String("flag") || kind == QLatin1String("value")))
             return {QStringLiteral(":"), 1000};
@@ -752,9 +760,30 @@ struct TriedTogether
         // filter takes, which some don't share: a few at a time.
         if (table == QLatin1String("player filters") && kind == QLatin1String("filter"))
             return {QStringLiteral(","), 6};
+        // The player's own options, each parsed by itself, a few at a time;
+        // without video, -sstep and -frames count frames that never come,
+        // so that a call with both spins on: -novideo runs alone.
+        if (table == QLatin1String("player") && (kind == QLatin1String("flag") || kind == QLatin1String("value"))
+            && name != QLatin1String("-novideo"))
+            return {QStringLiteral(" "), 16};
+        if (table == QLatin1String("x264") && (kind == QLatin1String("flag") || kind == QLatin1String("value")))
+            return {QStringLiteral(" "), 16};
         return {};
     }
 };
+
+// Tables whose keys' values, each naming a file, are tried in one call of
+// their tool: ffmpeg hands each key of -x264-params to libx264 on its own,
+// warns of one it refuses and goes on with the next, so every key is
+// applied as in a call of its own before the encoder opens. A call that
+// fails (a key's value may stop the encoder) or disagrees with the reading
+// is tried again in halves, down to each key's own call, so that a wrong
+// key is named alone. libx265 takes most paths given to numbers as zeros
+// that stop its encoder: its keys run alone.
+bool keyProbesTogether(const QString &table)
+{
+    return table == QLatin1String("ffmpeg x264 keys");
+}
 
 // The text of a key of an option string as its call gives it.
 QString keyText(const QString &table, const QString &name, const QString &value)
@@ -873,6 +902,40 @@ struct RowCalls
         return true;
     }
 
+    // One call of the probes of keys of table (own: each key's own call),
+    // in the call of variant, each key's value naming a file of its own.
+    void addKeyProbes(const QString &table, const QString &variant, const QStringList &names,
+                      const QVector<RowCall> &own)
+    {
+        QStringList texts;
+        for (int n = 0; n < names.size(); ++n)
+            texts << keyText(table, names.at(n), QStringLiteral("{watched:%1}").arg(n));
+        const ToolArguments::TableRow keys{table, QString(), QStringLiteral("keys together")};
+        RowCall run;
+        run.label = table + QStringLiteral(": ") + names.join(QStringLiteral(", "))
+                    + QStringLiteral(" (each value naming a file, tried together)");
+        run.probe = true;
+        run.keysTable = table;
+        run.keysVariant = variant;
+        run.watchedKeys = names;
+        run.apart = own;
+        add(keys, variant, texts.join(QLatin1Char(':')), run);
+    }
+
+    // What a call of rows tried together that disagreed is tried as next:
+    // keys' probes in halves (a key whose value stops the encoder fails
+    // only its own half), other rows each in its own call.
+    static QVector<RowCall> triedNext(const RowCall &call)
+    {
+        if (call.keysTable.isEmpty() || call.apart.size() < 4)
+            return call.apart;
+        RowCalls halves;
+        const int half = call.apart.size() / 2;
+        halves.addKeyProbes(call.keysTable, call.keysVariant, call.watchedKeys.mid(0, half), call.apart.mid(0, half));
+        halves.addKeyProbes(call.keysTable, call.keysVariant, call.watchedKeys.mid(half), call.apart.mid(half));
+        return halves.runs;
+    }
+
     static RowCalls of(const QString &table)
     {
         static const QMap<QString, QString> defaults{{"flag", ""},
@@ -903,6 +966,10 @@ struct RowCalls
         };
         QVector<Tried> tried;
         QMap<QString, int> triedOpen;
+        // Probes of keys tried in one call, by their call's variant: each
+        // key's own call, and its name.
+        QMap<QString, QVector<RowCall>> probesTried;
+        QMap<QString, QStringList> probesTriedNames;
         for (const ToolArguments::TableRow &row : ToolArguments::tableRows()) {
             if (row.table != table)
                 continue;
@@ -945,7 +1012,7 @@ struct RowCalls
             run.quietWhenMissing = sample && sample->quietWhenMissing;
             if (!calls.add(row, variant, value, run))
                 continue;
-            const TriedTogether triedHow = TriedTogether::of(table, row.kind);
+            const TriedTogether triedHow = TriedTogether::of(table, row.kind, row.name);
             if (!triedHow.join.isEmpty()) {
                 if (!triedOpen.contains(variant) || tried.at(triedOpen.value(variant)).own.size() >= triedHow.atMost) {
                     triedOpen.insert(variant, tried.size());
@@ -962,7 +1029,10 @@ struct RowCalls
                 if (table == QLatin1String("player"))
                     run.playerOption = row.name;
                 run.label = label + QStringLiteral(" (its value naming a file)");
-                calls.add(row, variant, QStringLiteral("{watched}"), run);
+                if (calls.add(row, variant, QStringLiteral("{watched}"), run) && keyProbesTogether(table)) {
+                    probesTried[variant] << calls.runs.takeLast();
+                    probesTriedNames[variant] << row.name;
+                }
                 if (variant != QLatin1String("reads") && base.contains(table + QStringLiteral(" @reads"))) {
                     run.label = label + QStringLiteral(" (its value naming a file, @reads)");
                     calls.add(row, QStringLiteral("reads"), QStringLiteral("{watched}"), run);
@@ -1007,6 +1077,8 @@ struct RowCalls
             run.watchedKeys = it->probeNames;
             calls.add(keys, it.key(), it->probeTexts.join(QLatin1Char(':')), run);
         }
+        for (auto it = probesTried.cbegin(); it != probesTried.cend(); ++it)
+            calls.addKeyProbes(table, it.key(), probesTriedNames.value(it.key()), it.value());
         for (const Tried &rows : qAsConst(tried)) {
             // Given as a row whose kind names no option: its value is the text.
             const ToolArguments::TableRow together{table, QString(), QStringLiteral("tried together")};
@@ -1188,7 +1260,9 @@ private:
         process->setTemporaryFolder(QDir(scratch).filePath(QStringLiteral("tmp")));
         process->setWriteConfinement({scratch}, {});
         process->setCollectOutput(true);
-        process->setSilenceTimeout(TestTimeouts::ms(30000));
+        // Rows tried together that keep their tool from ending are tried
+        // apart soon: a call of them ends within a few seconds.
+        process->setSilenceTimeout(TestTimeouts::ms(run->call->apart.isEmpty() ? 30000 : 5000));
         // Some tools (x265) wait for good after saying they can't open a
         // file: its name said is all the missing pass needs to see.
         if (run->missingPass) {
@@ -1275,6 +1349,8 @@ private:
         const QDir folder(scratch);
         const QString kind = run.call->kind;
         if (run.call->probe) {
+            if (!run.call->keysTable.isEmpty() && !succeeded)
+                fail(run, QStringLiteral("the tool failed"), output);
             judgeProbe(run, output, openedWatched(run.watch));
             return false;
         }
@@ -1800,26 +1876,30 @@ private slots:
         }
         RowRuns runs(alone, m_rowInputs);
         QStringList problems = runs.runAll();
-        // Rows tried together whose call disagrees run each in its own.
-        QVector<RowCall> apart;
-        for (const RowCall &call : qAsConst(alone)) {
-            if (call.apart.isEmpty())
-                continue;
-            const QString named = call.label + QStringLiteral(": ");
-            bool disagreed = false;
-            for (int p = problems.size() - 1; p >= 0; --p) {
-                if (problems.at(p).startsWith(named) || problems.at(p) == QLatin1String("the rows' calls took too long")) {
-                    disagreed = true;
-                    if (problems.at(p).startsWith(named))
-                        problems.removeAt(p);
+        // Rows tried together whose call disagrees are tried again, until
+        // each runs in its own.
+        for (QVector<RowCall> tried = alone; !tried.isEmpty();) {
+            QVector<RowCall> apart;
+            for (const RowCall &call : qAsConst(tried)) {
+                if (call.apart.isEmpty())
+                    continue;
+                const QString named = call.label + QStringLiteral(": ");
+                bool disagreed = false;
+                for (int p = problems.size() - 1; p >= 0; --p) {
+                    if (problems.at(p).startsWith(named) || problems.at(p) == QLatin1String("the rows' calls took too long")) {
+                        disagreed = true;
+                        if (problems.at(p).startsWith(named))
+                            problems.removeAt(p);
+                    }
                 }
+                if (disagreed)
+                    apart += RowCalls::triedNext(call);
             }
-            if (disagreed)
-                apart += call.apart;
-        }
-        if (!apart.isEmpty()) {
-            RowRuns runsApart(apart, m_rowInputs);
-            problems += runsApart.runAll();
+            if (!apart.isEmpty()) {
+                RowRuns runsApart(apart, m_rowInputs);
+                problems += runsApart.runAll();
+            }
+            tried = apart;
         }
         // Each on a line of its own: a long message is cut.
         for (const QString &problem : problems)
