@@ -52,7 +52,9 @@
 
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace {
@@ -227,22 +229,37 @@ private:
     }
     // Each result of the queue, by name, holds its streams whole.
     void checkResults(const QStringList &names, const QByteArray &said);
-    // The home of the end the key's cases share, as that end left it: the
-    // program ended once with one job in its pass and one waiting; on every
-    // later call its settings are put back as they were then, and its
-    // output folder emptied. The files it left in its temporary folder stay
-    // (the files a job made are known by their identity, which a copy
-    // would not keep): no case changes them.
+    // A home the rows of a case start from: the program's settings folder
+    // and its temporary and output folders as one end of the program left
+    // them, made once.
+    struct SharedHome
+    {
+        std::unique_ptr<QTemporaryDir> dir;
+        // What the settings folder held: each file by its path below it,
+        // with its permissions.
+        QMap<QString, QPair<QByteArray, QFileDevice::Permissions>> settings;
+        // What the temporary folder held, as filesBeneath names it, and the
+        // folders directly in it.
+        QMap<QString, QByteArray> temp;
+        QStringList tempFolders;
+    };
+    // Makes the home by make (run in a home of its own) on the first call;
+    // on every later call its settings are put back as they were then, its
+    // output folder emptied, and what its temporary folder did not hold
+    // goes. The files that end left there stay (the files a job made are
+    // known by their identity, which a copy would not keep): no case that
+    // shares a home changes them.
+    void useShared(SharedHome &shared, const std::function<void()> &make);
+    // The home of the end the key's cases share: the program ended once
+    // with one job in its pass and one waiting.
     void useTheSharedEnd(const QStringList &inputNames);
 
     // The folder every run of the case calls home.
     QString m_home;
-    std::unique_ptr<QTemporaryDir> m_sharedEnd;
-    // What the program's settings folder held after that end: each file by
-    // its path below it, with its permissions.
-    QMap<QString, QPair<QByteArray, QFileDevice::Permissions>> m_sharedEndSettings;
-    // And what its temporary folder held, as filesBeneath names it.
-    QMap<QString, QByteArray> m_sharedEndTemp;
+    SharedHome m_sharedEnd;
+    // The marked input's job as the program queued it, for the cases that
+    // run it in a window.
+    SharedHome m_markedQueue;
     QString m_settings;
     QString m_out;
     QString m_temp;
@@ -358,7 +375,7 @@ void TestRestartedJobs::queueWithTheProgram()
 
 bool TestRestartedJobs::queueOnly(const QString &input)
 {
-    RunningProgram queueing(folder().path());
+    RunningProgram queueing(m_home);
     if (!knowToolsFromThePath() || !queueing.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), input}))
         return false;
     const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
@@ -588,7 +605,7 @@ void TestRestartedJobs::restoredJobsWaitForTheUserWhateverBecameOfTheKey()
     QStringList inputs;
     for (const QString &name : inputNames)
         inputs << QDir(m_home).filePath(name);
-    const QMap<QString, QByteArray> left = m_sharedEndTemp;
+    const QMap<QString, QByteArray> left = m_sharedEnd.temp;
     QVERIFY2(left.size() >= 3, qPrintable(QStringList(left.keys()).join(QLatin1Char(' '))));
 
     const QString keyFile = m_settings + QStringLiteral("/jobFiles.key");
@@ -636,37 +653,70 @@ QMap<QString, QPair<QByteArray, QFileDevice::Permissions>> filesBelow(const QStr
 
 } // namespace
 
-void TestRestartedJobs::useTheSharedEnd(const QStringList &inputNames)
+namespace {
+
+// Removes the file or the folder with all it holds.
+bool removeEntry(const QString &path)
 {
-    if (m_sharedEnd) {
-        QVERIFY(useHome(m_sharedEnd->path()));
+    const QFileInfo entry(path);
+    return entry.isDir() && !entry.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
+}
+
+} // namespace
+
+void TestRestartedJobs::useShared(SharedHome &shared, const std::function<void()> &make)
+{
+    if (shared.dir) {
+        QVERIFY(useHome(shared.dir->path()));
         // The folders stay (the key names its settings folder); what the
         // last case's run wrote into them goes.
         for (const QString &name : filesBelow(m_settings).keys())
             QVERIFY(QFile::remove(QDir(m_settings).filePath(name)));
-        for (auto file = m_sharedEndSettings.cbegin(); file != m_sharedEndSettings.cend(); ++file) {
+        for (auto file = shared.settings.cbegin(); file != shared.settings.cend(); ++file) {
             const QString path = QDir(m_settings).filePath(file.key());
             QVERIFY(QDir().mkpath(QFileInfo(path).path()) && ProgramRun::writeFile(path, file.value().first)
                     && QFile::setPermissions(path, file.value().second));
         }
         for (const QString &name : namesIn(m_out))
-            QVERIFY(QFile::remove(QDir(m_out).filePath(name)));
-        QCOMPARE(filesBeneath(m_temp), QStringList(m_sharedEndTemp.keys()));
+            QVERIFY(removeEntry(QDir(m_out).filePath(name)));
+        for (const QString &name : namesIn(m_temp)) {
+            const QString path = QDir(m_temp).filePath(name);
+            if (!shared.tempFolders.contains(name) || !QFileInfo(path).isDir()) {
+                QVERIFY(shared.temp.contains(name) || removeEntry(path));
+                continue;
+            }
+            for (const QString &inside : namesIn(path))
+                QVERIFY(shared.temp.contains(name + QLatin1Char('/') + inside) || removeEntry(QDir(path).filePath(inside)));
+        }
+        // A job's folder the program made, as it makes them.
+        for (const QString &name : shared.tempFolders) {
+            const QString path = QDir(m_temp).filePath(name);
+            QVERIFY(QFileInfo(path).isDir() || ::mkdir(QFile::encodeName(path).constData(), 0700) == 0);
+        }
+        QCOMPARE(filesBeneath(m_temp), QStringList(shared.temp.keys()));
         return;
     }
     auto home = std::make_unique<QTemporaryDir>();
     QVERIFY(home->isValid() && useHome(home->path()));
-    QStringList inputs;
-    for (const QString &name : inputNames)
-        inputs << QDir(m_home).filePath(name);
-    endWithOneJobInItsPass(inputs, 0, false);
+    make();
     if (QTest::currentTestFailed())
         return;
-    m_sharedEndSettings = filesBelow(m_settings);
-    m_sharedEndTemp.clear();
+    shared.settings = filesBelow(m_settings);
+    shared.temp.clear();
     for (const QString &name : filesBeneath(m_temp))
-        m_sharedEndTemp.insert(name, readFile(QDir(m_temp).filePath(name)));
-    m_sharedEnd = std::move(home);
+        shared.temp.insert(name, readFile(QDir(m_temp).filePath(name)));
+    shared.tempFolders = QDir(m_temp).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    shared.dir = std::move(home);
+}
+
+void TestRestartedJobs::useTheSharedEnd(const QStringList &inputNames)
+{
+    useShared(m_sharedEnd, [&] {
+        QStringList inputs;
+        for (const QString &name : inputNames)
+            inputs << QDir(m_home).filePath(name);
+        endWithOneJobInItsPass(inputs, 0, false);
+    });
 }
 
 void TestRestartedJobs::stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved_data()
@@ -1048,11 +1098,18 @@ void TestRestartedJobs::stopDuringTheSecondMuxLeavesTheFirstResult()
 {
     m_onePass = true;
     QFETCH(QString, then);
-    const QString input = folder().filePath(QStringLiteral("first.mkv"));
-    const QString clip = markedClip();
-    QVERIFY(!clip.isEmpty() && QFile::copy(clip, input));
-    QVERIFY(writeSettings(false));
-    QVERIFY(queueOnly(input));
+    // Each row runs the job as the program queued it: the queue is made
+    // once. Its input has no subtitle, so the queue leaves no file in the
+    // temporary folder that a row could take.
+    useShared(m_markedQueue, [this] {
+        const QString clip = markedClip();
+        QVERIFY(!clip.isEmpty() && QFile::copy(clip, QDir(m_home).filePath(QStringLiteral("first.mkv"))));
+        QVERIFY(writeSettings(false));
+        QVERIFY(queueOnly(QDir(m_home).filePath(QStringLiteral("first.mkv"))));
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_markedQueue.temp.size(), 0);
     const QString muxer = QDir(m_tools).filePath(QStringLiteral("mkvmerge"));
     QVERIFY(LateMuxer::write(muxer, m_go));
     QTime started = QTime::currentTime();
