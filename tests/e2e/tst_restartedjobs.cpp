@@ -31,6 +31,7 @@
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
 #include "support/RunningProgram.h"
+#include "support/SharedHome.h"
 #include "support/SyncMarkers.h"
 #include "support/TestMainWindow.h"
 #include "support/TestMedia.h"
@@ -54,7 +55,6 @@
 #include <csignal>
 #include <functional>
 #include <memory>
-#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace {
@@ -229,37 +229,26 @@ private:
     }
     // Each result of the queue, by name, holds its streams whole.
     void checkResults(const QStringList &names, const QByteArray &said);
-    // A home the rows of a case start from: the program's settings folder
-    // and its temporary and output folders as one end of the program left
-    // them, made once.
-    struct SharedHome
+    // A home the rows of a case start from: made once, by one end of the
+    // program.
+    struct SharedEnd
     {
         std::unique_ptr<QTemporaryDir> dir;
-        // What the settings folder held: each file by its path below it,
-        // with its permissions.
-        QMap<QString, QPair<QByteArray, QFileDevice::Permissions>> settings;
-        // What the temporary folder held, as filesBeneath names it, and the
-        // folders directly in it.
-        QMap<QString, QByteArray> temp;
-        QStringList tempFolders;
+        SharedHome::Left left;
     };
     // Makes the home by make (run in a home of its own) on the first call;
-    // on every later call its settings are put back as they were then, its
-    // output folder emptied, and what its temporary folder did not hold
-    // goes. The files that end left there stay (the files a job made are
-    // known by their identity, which a copy would not keep): no case that
-    // shares a home changes them.
-    void useShared(SharedHome &shared, const std::function<void()> &make);
+    // on every later call puts it back as make left it (SharedHome::putBack).
+    void useShared(SharedEnd &shared, const std::function<void()> &make);
     // The home of the end the key's cases share: the program ended once
     // with one job in its pass and one waiting.
     void useTheSharedEnd(const QStringList &inputNames);
 
     // The folder every run of the case calls home.
     QString m_home;
-    SharedHome m_sharedEnd;
+    SharedEnd m_sharedEnd;
     // The marked input's job as the program queued it, for the cases that
     // run it in a window.
-    SharedHome m_markedQueue;
+    SharedEnd m_markedQueue;
     QString m_settings;
     QString m_out;
     QString m_temp;
@@ -605,7 +594,7 @@ void TestRestartedJobs::restoredJobsWaitForTheUserWhateverBecameOfTheKey()
     QStringList inputs;
     for (const QString &name : inputNames)
         inputs << QDir(m_home).filePath(name);
-    const QMap<QString, QByteArray> left = m_sharedEnd.temp;
+    const QMap<QString, QByteArray> left = m_sharedEnd.left.temp;
     QVERIFY2(left.size() >= 3, qPrintable(QStringList(left.keys()).join(QLatin1Char(' '))));
 
     const QString keyFile = m_settings + QStringLiteral("/jobFiles.key");
@@ -637,63 +626,12 @@ void TestRestartedJobs::restoredJobsWaitForTheUserWhateverBecameOfTheKey()
         QVERIFY2(readFile(QDir(m_temp).filePath(it.key())) == it.value(), qPrintable(it.key()));
 }
 
-namespace {
-
-// Every file below folder by its path there, with its permissions.
-QMap<QString, QPair<QByteArray, QFileDevice::Permissions>> filesBelow(const QString &folder)
-{
-    QMap<QString, QPair<QByteArray, QFileDevice::Permissions>> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(QDir(folder).relativeFilePath(path), qMakePair(readFile(path), QFile::permissions(path)));
-    }
-    return files;
-}
-
-} // namespace
-
-namespace {
-
-// Removes the file or the folder with all it holds.
-bool removeEntry(const QString &path)
-{
-    const QFileInfo entry(path);
-    return entry.isDir() && !entry.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
-}
-
-} // namespace
-
-void TestRestartedJobs::useShared(SharedHome &shared, const std::function<void()> &make)
+void TestRestartedJobs::useShared(SharedEnd &shared, const std::function<void()> &make)
 {
     if (shared.dir) {
         QVERIFY(useHome(shared.dir->path()));
-        // The folders stay (the key names its settings folder); what the
-        // last case's run wrote into them goes.
-        for (const QString &name : filesBelow(m_settings).keys())
-            QVERIFY(QFile::remove(QDir(m_settings).filePath(name)));
-        for (auto file = shared.settings.cbegin(); file != shared.settings.cend(); ++file) {
-            const QString path = QDir(m_settings).filePath(file.key());
-            QVERIFY(QDir().mkpath(QFileInfo(path).path()) && ProgramRun::writeFile(path, file.value().first)
-                    && QFile::setPermissions(path, file.value().second));
-        }
-        for (const QString &name : namesIn(m_out))
-            QVERIFY(removeEntry(QDir(m_out).filePath(name)));
-        for (const QString &name : namesIn(m_temp)) {
-            const QString path = QDir(m_temp).filePath(name);
-            if (!shared.tempFolders.contains(name) || !QFileInfo(path).isDir()) {
-                QVERIFY(shared.temp.contains(name) || removeEntry(path));
-                continue;
-            }
-            for (const QString &inside : namesIn(path))
-                QVERIFY(shared.temp.contains(name + QLatin1Char('/') + inside) || removeEntry(QDir(path).filePath(inside)));
-        }
-        // A job's folder the program made, as it makes them.
-        for (const QString &name : shared.tempFolders) {
-            const QString path = QDir(m_temp).filePath(name);
-            QVERIFY(QFileInfo(path).isDir() || ::mkdir(QFile::encodeName(path).constData(), 0700) == 0);
-        }
-        QCOMPARE(filesBeneath(m_temp), QStringList(shared.temp.keys()));
+        QString problem;
+        QVERIFY2(SharedHome::putBack(shared.left, m_settings, m_out, m_temp, &problem), qPrintable(problem));
         return;
     }
     auto home = std::make_unique<QTemporaryDir>();
@@ -701,11 +639,7 @@ void TestRestartedJobs::useShared(SharedHome &shared, const std::function<void()
     make();
     if (QTest::currentTestFailed())
         return;
-    shared.settings = filesBelow(m_settings);
-    shared.temp.clear();
-    for (const QString &name : filesBeneath(m_temp))
-        shared.temp.insert(name, readFile(QDir(m_temp).filePath(name)));
-    shared.tempFolders = QDir(m_temp).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    shared.left = SharedHome::take(m_settings, m_temp);
     shared.dir = std::move(home);
 }
 
@@ -1109,7 +1043,7 @@ void TestRestartedJobs::stopDuringTheSecondMuxLeavesTheFirstResult()
     });
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(m_markedQueue.temp.size(), 0);
+    QCOMPARE(m_markedQueue.left.temp.size(), 0);
     const QString muxer = QDir(m_tools).filePath(QStringLiteral("mkvmerge"));
     QVERIFY(LateMuxer::write(muxer, m_go));
     QTime started = QTime::currentTime();
