@@ -249,6 +249,8 @@ private:
     // The marked input's job as the program queued it, for the cases that
     // run it in a window.
     SharedEnd m_markedQueue;
+    // The end of the program that queued a job and never ran it.
+    SharedEnd m_waitingEnd;
     QString m_settings;
     QString m_out;
     QString m_temp;
@@ -437,10 +439,10 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain_data()
     QTest::newRow("SIGKILL while the first pass encodes, before the program saw its files")
         << 1 << int(SIGKILL) << ".stats.temp";
     QTest::newRow("SIGKILL while the second pass encodes") << 2 << int(SIGKILL) << ".264";
-    QTest::newRow("SIGTERM while the job waits, before it ran") << 0 << int(SIGTERM) << "";
     // As an earlier release queued it: the temporary path set in Config
     // itself is the job's temporary folder.
     QTest::newRow("queued by an earlier release, in the temporary path itself") << -1 << int(SIGTERM) << "";
+    QTest::newRow("SIGTERM while the job waits, before it ran") << 0 << int(SIGTERM) << "";
 }
 
 void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
@@ -450,19 +452,33 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
     QFETCH(QString, begun);
     // Ended before its job ran, the queue is not about the passes.
     m_onePass = pass <= 0;
-    const QString first = folder().filePath(QStringLiteral("first.mkv"));
-    const QString second = folder().filePath(QStringLiteral("second.mkv"));
-    QVERIFY(QFile::copy(subtitledClip(), first) && QFile::copy(subtitledClip(), second));
-    QVERIFY(writeSettings(false));
+    // The rows whose job never ran start from one end of the program that
+    // queued it: the earlier release's row, which changes only the list,
+    // comes first.
+    if (pass <= 0)
+        useShared(m_waitingEnd, [this] {
+            const QString input = QDir(m_home).filePath(QStringLiteral("first.mkv"));
+            QVERIFY(QFile::copy(subtitledClip(), input)
+                    && QFile::copy(subtitledClip(), QDir(m_home).filePath(QStringLiteral("second.mkv"))));
+            QVERIFY(writeSettings(false));
+            RunningProgram vidrax(m_home);
+            QVERIFY(knowToolsFromThePath());
+            QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), input}));
+            const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
+            QVERIFY2(waitUntil([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000)),
+                     vidrax.console().constData());
+            vidrax.signal(SIGTERM);
+            QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
+        });
+    if (QTest::currentTestFailed())
+        return;
+    const QString first = QDir(m_home).filePath(QStringLiteral("first.mkv"));
+    const QString second = QDir(m_home).filePath(QStringLiteral("second.mkv"));
 
-    RunningProgram vidrax(folder().path());
-    if (pass <= 0) {
-        QVERIFY(knowToolsFromThePath());
-        QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), first}));
-        const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
-        QVERIFY2(waitUntil([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000)),
-                 vidrax.console().constData());
-    } else {
+    RunningProgram vidrax(m_home);
+    if (pass > 0) {
+        QVERIFY(QFile::copy(subtitledClip(), first) && QFile::copy(subtitledClip(), second));
+        QVERIFY(writeSettings(false));
         QVERIFY(writeHeldX264(pass));
         vidrax.putFirstOnPath(m_tools);
         QVERIFY(knowToolsFromThePath());
@@ -490,11 +506,13 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
     for (const QString &name : filesBeneath(m_temp))
         subtitleThere = subtitleThere || name.endsWith(QLatin1String(".srt"));
     QVERIFY2(subtitleThere, qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
-    vidrax.signal(signal);
-    QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
-    if (signal == SIGKILL)
-        endLeftTools();
-    QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("x264"))) || pass <= 0);
+    if (pass > 0) {
+        vidrax.signal(signal);
+        QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
+        if (signal == SIGKILL)
+            endLeftTools();
+        QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("x264"))));
+    }
     if (pass < 0) {
         const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
         const QStringList jobFolders = QDir(m_temp).entryList({QStringLiteral("vidrax-job-*")}, QDir::Dirs);
