@@ -316,12 +316,17 @@ bool TestRestartedJobs::writeHeldX264(int pass, bool gate)
     const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("x264")));
     const QString wrapper = QDir(m_tools).filePath(QStringLiteral("x264"));
     const QByteArray go = gate ? QFile::encodeName(m_go) : QByteArray("/");
-    // With the tools known, the job's encoding calls are the only ones.
+    // With the tools known, the job's encoding calls are the only ones. A
+    // wait whose case has ended (its folder gone) ends too, instead of
+    // looking for go for good.
     const QByteArray held = pass > 0 ? "*\" --pass " + QByteArray::number(pass) + " \"*)\n" : QByteArray("*)\n");
     return ProgramRun::writeFile(wrapper, "#!/bin/sh\n"
                                           "case \" $* \" in\n"
                                           + held +
-                                          "  while [ ! -e '" + go + "' ]; do sleep 0.05; done\n"
+                                          "  while [ ! -e '" + go + "' ]; do\n"
+                                          "    [ -d '" + QFile::encodeName(m_tools) + "' ] || exit 1\n"
+                                          "    sleep 0.05\n"
+                                          "  done\n"
                                           "  { head -c " + QByteArray::number(heldInputBytes) + "; exec sleep 100000; } | '"
                                           + real + "' \"$@\"\n"
                                           "  exit $? ;;\n"
