@@ -645,9 +645,10 @@ void TestQueueSafety::killBeforeAStepsOutputWasSeenLosesNothing()
     QVERIFY(ProgramRun::writeFile(users, "the user's notes"));
     writeEncodeDefaults(false);
     // x264's encode (its first pass) begins its output (the statistics)
-    // when the test says so and then waits
-    // for ever; its other calls go to the real x264. A job's tools write
-    // only in its folders: its signs are left in the temporary folder.
+    // when the test says so and then waits until it is killed, or its case
+    // has ended (the folder is gone); its other calls go to the real x264.
+    // A job's tools write only in its folders: its signs are left in the
+    // temporary folder.
     const QString tools = folder().filePath(QStringLiteral("tools"));
     QVERIFY(QDir().mkpath(tools));
     // In the job's own folder, beside its output.
@@ -670,10 +671,14 @@ void TestQueueSafety::killBeforeAStepsOutputWasSeenLosesNothing()
                                            "  signs=$(dirname \"$out\")\n"
                                            "  echo $$ > \"$signs/encode.pid\"\n"
                                            "  : > \"$signs/encode.begun\"\n"
-                                           "  while [ ! -e '" + go + "' ]; do sleep 0.05; done\n"
+                                           "  while [ ! -e '" + go + "' ]; do\n"
+                                           "    [ -d '" + QFile::encodeName(tools) + "' ] || exit 1\n"
+                                           "    sleep 0.05\n"
+                                           "  done\n"
                                            "  printf 'half an encode' > \"$out\"\n"
                                            "  : > \"$signs/encode.written\"\n"
-                                           "  while :; do sleep 1; done ;;\n"
+                                           "  while [ -d '" + QFile::encodeName(tools) + "' ]; do sleep 1; done\n"
+                                           "  exit 1 ;;\n"
                                            "esac\n"
                                            "exec '" + real + "' \"$@\"\n"));
     QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
