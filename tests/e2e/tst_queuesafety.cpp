@@ -14,6 +14,7 @@
 #include "support/ProgramRun.h"
 #include "support/RunningProgram.h"
 #include "support/SavedFileRecords.h"
+#include "support/SharedHome.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <memory>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -210,7 +212,15 @@ private:
     // begun, then holds the program's tools there; false when the encode
     // got away first.
     bool holdEncode(RunningProgram &vidrax, HeldTools &encode);
+    // The runs' folders below home, made where missing, its tools known.
+    void useHome(const QString &home);
 
+    // The folder every run of the case calls home.
+    QDir m_home;
+    // The home the rows of inputChangedAfterItsAnalysisFailsTheJob start
+    // from, and what their queueing run left there.
+    std::unique_ptr<QTemporaryDir> m_queued;
+    SharedHome::Left m_queuedLeft;
     QString m_settings;
     QString m_autosave;
     QString m_out;
@@ -220,14 +230,20 @@ private:
 void TestQueueSafety::init()
 {
     EndToEndFixture::init();
-    m_settings = folder().filePath(QStringLiteral("config/Vidrax"));
+    useHome(folder().path());
+}
+
+void TestQueueSafety::useHome(const QString &home)
+{
+    m_home.setPath(home);
+    m_settings = m_home.filePath(QStringLiteral("config/Vidrax"));
     m_autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
-    m_out = folder().filePath(QStringLiteral("out"));
-    m_temp = folder().filePath(QStringLiteral("temp"));
+    m_out = m_home.filePath(QStringLiteral("out"));
+    m_temp = m_home.filePath(QStringLiteral("temp"));
     QVERIFY(QDir().mkpath(m_settings) && QDir().mkpath(m_out) && QDir().mkpath(m_temp));
     // Each start knows its tools, as every start after a user's first does:
     // these are about the queue, not the tool check.
-    QVERIFY(KnownTools::copyInto(folder().filePath(QStringLiteral("config"))));
+    QVERIFY(KnownTools::copyInto(m_home.filePath(QStringLiteral("config"))));
 }
 
 void TestQueueSafety::writeEncodeDefaults(bool closeAtQueueEnd)
@@ -529,33 +545,52 @@ void TestQueueSafety::secondProgramOnTheSettingsFolderEnds()
 void TestQueueSafety::inputChangedAfterItsAnalysisFailsTheJob_data()
 {
     QTest::addColumn<bool>("changed");
-    QTest::newRow("input grown after its job was made") << true;
+    // The unchanged input first: the grown one's row then starts from the
+    // same queue, its input as it was queued.
     QTest::newRow("input unchanged") << false;
+    QTest::newRow("input grown after its job was made") << true;
 }
 
 // A job is queued from its input's analysis and not started; the program
 // ends and the input grows (a writer going on). Started again, the queue
 // runs it: made for the input as it was analysed, it fails naming the input
 // and is never finished, while the job of another input runs as before. An
-// input left as it was converts as before.
+// input left as it was converts as before. Both rows run the queue one
+// program made: the input's analysis is not what they are about.
 void TestQueueSafety::inputChangedAfterItsAnalysisFailsTheJob()
 {
     QFETCH(bool, changed);
     REQUIRE_TOOLS("ffmpeg", "ffprobe", "x264", "mkvmerge", "mkvextract", "mediainfo", "mplayer");
-    const QString clip = shortClip();
-    QVERIFY(!clip.isEmpty());
-    const QString first = folder().filePath(QStringLiteral("first.mkv"));
-    const QString second = folder().filePath(QStringLiteral("second.mkv"));
-    QVERIFY(QFile::copy(clip, first) && QFile::copy(clip, second));
-    writeEncodeDefaults(false);
-
-    RunningProgram queueing(folder().path());
-    QVERIFY(queueing.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), first}));
-    QVERIFY2(QTest::qWaitFor([this] { return queueFileBytes(m_autosave).contains("analysedInputsOf"); },
-                             TestTimeouts::ms(120000)),
-             queueing.console().constData());
-    queueing.signal(SIGTERM);
-    QVERIFY(queueing.waitForEnd(TestTimeouts::ms(20000)));
+    if (m_queued) {
+        useHome(m_queued->path());
+        if (QTest::currentTestFailed())
+            return;
+        QString problem;
+        QVERIFY2(SharedHome::putBack(m_queuedLeft, m_settings, m_out, m_temp, &problem), qPrintable(problem));
+    } else {
+        auto home = std::make_unique<QTemporaryDir>();
+        QVERIFY(home->isValid());
+        useHome(home->path());
+        if (QTest::currentTestFailed())
+            return;
+        const QString clip = shortClip();
+        QVERIFY(!clip.isEmpty());
+        QVERIFY(QFile::copy(clip, m_home.filePath(QStringLiteral("first.mkv")))
+                && QFile::copy(clip, m_home.filePath(QStringLiteral("second.mkv"))));
+        writeEncodeDefaults(false);
+        RunningProgram queueing(m_home.path());
+        QVERIFY(queueing.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"),
+                                m_home.filePath(QStringLiteral("first.mkv"))}));
+        QVERIFY2(QTest::qWaitFor([this] { return queueFileBytes(m_autosave).contains("analysedInputsOf"); },
+                                 TestTimeouts::ms(120000)),
+                 queueing.console().constData());
+        queueing.signal(SIGTERM);
+        QVERIFY(queueing.waitForEnd(TestTimeouts::ms(20000)));
+        m_queuedLeft = SharedHome::take(m_settings, m_temp);
+        m_queued = std::move(home);
+    }
+    const QString first = m_home.filePath(QStringLiteral("first.mkv"));
+    const QString second = m_home.filePath(QStringLiteral("second.mkv"));
     const QMap<QString, QString> queued = statesInList(m_autosave);
     QVERIFY(!queued.isEmpty());
     for (const QString &state : queued)
@@ -568,7 +603,7 @@ void TestQueueSafety::inputChangedAfterItsAnalysisFailsTheJob()
     }
 
     writeEncodeDefaults(true);
-    RunningProgram again(folder().path());
+    RunningProgram again(m_home.path());
     QVERIFY2(again.runToItsEnd({QStringLiteral("-autoAdd"), QStringLiteral("addStart"), QStringLiteral("--"), second}, 240000),
              again.console().constData());
     const QByteArray said = again.console();
@@ -610,9 +645,10 @@ void TestQueueSafety::killBeforeAStepsOutputWasSeenLosesNothing()
     QVERIFY(ProgramRun::writeFile(users, "the user's notes"));
     writeEncodeDefaults(false);
     // x264's encode (its first pass) begins its output (the statistics)
-    // when the test says so and then waits
-    // for ever; its other calls go to the real x264. A job's tools write
-    // only in its folders: its signs are left in the temporary folder.
+    // when the test says so and then waits until it is killed, or its case
+    // has ended (the folder is gone); its other calls go to the real x264.
+    // A job's tools write only in its folders: its signs are left in the
+    // temporary folder.
     const QString tools = folder().filePath(QStringLiteral("tools"));
     QVERIFY(QDir().mkpath(tools));
     // In the job's own folder, beside its output.
@@ -635,10 +671,14 @@ void TestQueueSafety::killBeforeAStepsOutputWasSeenLosesNothing()
                                            "  signs=$(dirname \"$out\")\n"
                                            "  echo $$ > \"$signs/encode.pid\"\n"
                                            "  : > \"$signs/encode.begun\"\n"
-                                           "  while [ ! -e '" + go + "' ]; do sleep 0.05; done\n"
+                                           "  while [ ! -e '" + go + "' ]; do\n"
+                                           "    [ -d '" + QFile::encodeName(tools) + "' ] || exit 1\n"
+                                           "    sleep 0.05\n"
+                                           "  done\n"
                                            "  printf 'half an encode' > \"$out\"\n"
                                            "  : > \"$signs/encode.written\"\n"
-                                           "  while :; do sleep 1; done ;;\n"
+                                           "  while [ -d '" + QFile::encodeName(tools) + "' ]; do sleep 1; done\n"
+                                           "  exit 1 ;;\n"
                                            "esac\n"
                                            "exec '" + real + "' \"$@\"\n"));
     QVERIFY(QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));

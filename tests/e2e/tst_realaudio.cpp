@@ -147,8 +147,10 @@ QStringList reencode(const char *format, const QStringList &more = {})
            + more;
 }
 
-// The recipe with two SRT tracks of one cue from half a second on.
-QStringList withTwoSubtitles(QStringList recipe)
+// The recipe reading two SRT tracks of one cue from half a second on
+// beside its sources, which it writes only where it maps them: clips with
+// and without them come from one ffmpeg run.
+QStringList withSubtitleInputs(QStringList recipe)
 {
     const QString srt = TestMedia::auxiliaryFile(QStringLiteral("realaudio.srt"),
                                                  "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n");
@@ -157,8 +159,15 @@ QStringList withTwoSubtitles(QStringList recipe)
     recipe.insert(maps + 1, srt);
     recipe.insert(maps + 2, QStringLiteral("-i"));
     recipe.insert(maps + 3, srt);
-    return recipe + QStringList{QStringLiteral("-map"), QStringLiteral("2:s"), QStringLiteral("-map"),
-                                QStringLiteral("3:s"), QStringLiteral("-c:s"), QStringLiteral("srt")};
+    return recipe;
+}
+
+// The recipe with those two SRT tracks.
+QStringList withTwoSubtitles(const QStringList &recipe)
+{
+    return withSubtitleInputs(recipe)
+           + QStringList{QStringLiteral("-map"), QStringLiteral("2:s"), QStringLiteral("-map"), QStringLiteral("3:s"),
+                         QStringLiteral("-c:s"), QStringLiteral("srt")};
 }
 
 } // namespace
@@ -476,7 +485,8 @@ struct Mp4SoundRow
 QVector<Mp4SoundRow> mp4SoundRows()
 {
     return {{QStringLiteral("webm with VP9 and Opus"), QStringLiteral("phone.webm"),
-             clipRecipe({QStringLiteral("-c:a"), QStringLiteral("libopus")}, 2, QStringLiteral("libvpx-vp9")),
+             withSubtitleInputs(
+                 clipRecipe({QStringLiteral("-c:a"), QStringLiteral("libopus")}, 2, QStringLiteral("libvpx-vp9"))),
              QStringLiteral("opus")},
             // As the input was found: with two subtitle tracks, which go
             // beside the mp4.
@@ -494,14 +504,33 @@ void TestRealAudio::mp4TakesOpusAndFlac_data()
         QTest::newRow(qPrintable(row.name)) << row.inputName << row.codec;
 }
 
-// Both rows' inputs in one start of the same settings, as a user hands
-// several files to one unattended run.
+namespace {
+
+// pcmIntoMp4IsRefusedWithNothingWritten's input, with the subtitles whose
+// extraction the refusal must forestall.
+const QString pcmInputName = QStringLiteral("pcm.mkv");
+
+QStringList pcmRecipe()
+{
+    return withTwoSubtitles(clipRecipe({QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")}));
+}
+
+} // namespace
+
+// Both rows' inputs, and the refused one of
+// pcmIntoMp4IsRefusedWithNothingWritten, in one start of the same settings,
+// as a user hands several files to one unattended run; the inputs made by
+// one ffmpeg run.
 void TestRealAudio::convertMp4Rows()
 {
     m_mp4RunMade = true;
-    const QVector<Mp4SoundRow> rows = mp4SoundRows();
+    QVector<Mp4SoundRow> rows = mp4SoundRows();
+    rows.push_back({QString(), pcmInputName, pcmRecipe(), QString()});
+    QList<QPair<QString, QStringList>> recipes;
+    for (const Mp4SoundRow &row : rows)
+        recipes.append({QStringLiteral("realaudio_") + row.inputName, row.recipe});
     for (const Mp4SoundRow &row : rows) {
-        const QString clip = TestMedia::makeClip(QStringLiteral("realaudio_") + row.inputName, row.recipe);
+        const QString clip = TestMedia::makeClipAmong(recipes, QStringLiteral("realaudio_") + row.inputName);
         if (m_mp4Inputs.isEmpty()) {
             if (!prepare(m_mp4Run, clip, row.inputName,
                          container("mp4") + passthrough + onePass + QStringList{subtitlesPassedThrough}))
@@ -537,27 +566,36 @@ void TestRealAudio::mp4TakesOpusAndFlac()
 }
 
 // A refused request writes nothing: the refusal names the stream and what
-// to choose, and the output folder stays empty (no extracted subtitles of a
-// job that never came to be).
+// to choose, no job of it starts, and nothing in the output folder is of
+// it (no extracted subtitles of a job that never came to be): all there is
+// of the other inputs of the run, the mp4 rows'.
 void TestRealAudio::pcmIntoMp4IsRefusedWithNothingWritten()
 {
-    const QString clip = TestMedia::makeClip(
-        QStringLiteral("realaudio_pcm.mkv"),
-        withTwoSubtitles(clipRecipe({QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")})));
-    Run run;
-    QVERIFY(prepare(run, clip, QStringLiteral("pcm.mkv"),
-                    container("mp4") + passthrough + onePass
-                        + QStringList{subtitlesPassedThrough}));
-    QByteArray console;
-    QVERIFY(!ConversionRun::convert(run.dir.path(), run.config, run.input, 120000, console));
-    const QString text = QString::fromUtf8(console);
+    if (!m_mp4RunMade)
+        convertMp4Rows();
+    const QString input = m_mp4Run.dir.filePath(pcmInputName);
+    QVERIFY2(m_mp4Inputs.contains(input), qPrintable(input));
+    QVERIFY2(m_mp4Closed, m_mp4Console.right(3000).constData());
+    const QString text = QString::fromUtf8(m_mp4Console);
     QVERIFY2(text.contains(QLatin1String("can't go into an mp4 file")) && text.contains(QLatin1String("Re-encode")),
-             console.constData());
-    QVERIFY2(text.contains(QLatin1String("pcm")), console.constData());
+             m_mp4Console.constData());
+    QVERIFY2(text.contains(QLatin1String("pcm")), m_mp4Console.constData());
+    QVERIFY2(text.contains(QLatin1String("No job for ") + input + QLatin1String(": "))
+                 && !text.contains(QLatin1String(" started: ") + QDir(m_mp4Run.output).filePath(QStringLiteral("pcm"))),
+             m_mp4Console.constData());
+    QStringList others;
+    for (const Mp4SoundRow &row : mp4SoundRows())
+        others << QFileInfo(row.inputName).completeBaseName();
     QStringList written;
-    QDirIterator files(run.output, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        written << files.next();
+    QDirIterator files(m_mp4Run.output, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = QDir(m_mp4Run.output).relativeFilePath(path);
+        if (!std::any_of(others.cbegin(), others.cend(), [&relative](const QString &other) {
+                return relative.startsWith(other + QLatin1Char('.'));
+            }))
+            written << path;
+    }
     QVERIFY2(written.isEmpty(), qPrintable(written.join(QStringLiteral(", "))));
 }
 

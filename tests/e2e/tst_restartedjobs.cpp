@@ -31,6 +31,7 @@
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
 #include "support/RunningProgram.h"
+#include "support/SharedHome.h"
 #include "support/SyncMarkers.h"
 #include "support/TestMainWindow.h"
 #include "support/TestMedia.h"
@@ -52,6 +53,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/types.h>
 
@@ -227,22 +229,28 @@ private:
     }
     // Each result of the queue, by name, holds its streams whole.
     void checkResults(const QStringList &names, const QByteArray &said);
-    // The home of the end the key's cases share, as that end left it: the
-    // program ended once with one job in its pass and one waiting; on every
-    // later call its settings are put back as they were then, and its
-    // output folder emptied. The files it left in its temporary folder stay
-    // (the files a job made are known by their identity, which a copy
-    // would not keep): no case changes them.
+    // A home the rows of a case start from: made once, by one end of the
+    // program.
+    struct SharedEnd
+    {
+        std::unique_ptr<QTemporaryDir> dir;
+        SharedHome::Left left;
+    };
+    // Makes the home by make (run in a home of its own) on the first call;
+    // on every later call puts it back as make left it (SharedHome::putBack).
+    void useShared(SharedEnd &shared, const std::function<void()> &make);
+    // The home of the end the key's cases share: the program ended once
+    // with one job in its pass and one waiting.
     void useTheSharedEnd(const QStringList &inputNames);
 
     // The folder every run of the case calls home.
     QString m_home;
-    std::unique_ptr<QTemporaryDir> m_sharedEnd;
-    // What the program's settings folder held after that end: each file by
-    // its path below it, with its permissions.
-    QMap<QString, QPair<QByteArray, QFileDevice::Permissions>> m_sharedEndSettings;
-    // And what its temporary folder held, as filesBeneath names it.
-    QMap<QString, QByteArray> m_sharedEndTemp;
+    SharedEnd m_sharedEnd;
+    // The marked input's job as the program queued it, for the cases that
+    // run it in a window.
+    SharedEnd m_markedQueue;
+    // The end of the program that queued a job and never ran it.
+    SharedEnd m_waitingEnd;
     QString m_settings;
     QString m_out;
     QString m_temp;
@@ -308,12 +316,17 @@ bool TestRestartedJobs::writeHeldX264(int pass, bool gate)
     const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("x264")));
     const QString wrapper = QDir(m_tools).filePath(QStringLiteral("x264"));
     const QByteArray go = gate ? QFile::encodeName(m_go) : QByteArray("/");
-    // With the tools known, the job's encoding calls are the only ones.
+    // With the tools known, the job's encoding calls are the only ones. A
+    // wait whose case has ended (its folder gone) ends too, instead of
+    // looking for go for good.
     const QByteArray held = pass > 0 ? "*\" --pass " + QByteArray::number(pass) + " \"*)\n" : QByteArray("*)\n");
     return ProgramRun::writeFile(wrapper, "#!/bin/sh\n"
                                           "case \" $* \" in\n"
                                           + held +
-                                          "  while [ ! -e '" + go + "' ]; do sleep 0.05; done\n"
+                                          "  while [ ! -e '" + go + "' ]; do\n"
+                                          "    [ -d '" + QFile::encodeName(m_tools) + "' ] || exit 1\n"
+                                          "    sleep 0.05\n"
+                                          "  done\n"
                                           "  { head -c " + QByteArray::number(heldInputBytes) + "; exec sleep 100000; } | '"
                                           + real + "' \"$@\"\n"
                                           "  exit $? ;;\n"
@@ -358,7 +371,7 @@ void TestRestartedJobs::queueWithTheProgram()
 
 bool TestRestartedJobs::queueOnly(const QString &input)
 {
-    RunningProgram queueing(folder().path());
+    RunningProgram queueing(m_home);
     if (!knowToolsFromThePath() || !queueing.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), input}))
         return false;
     const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
@@ -431,10 +444,10 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain_data()
     QTest::newRow("SIGKILL while the first pass encodes, before the program saw its files")
         << 1 << int(SIGKILL) << ".stats.temp";
     QTest::newRow("SIGKILL while the second pass encodes") << 2 << int(SIGKILL) << ".264";
-    QTest::newRow("SIGTERM while the job waits, before it ran") << 0 << int(SIGTERM) << "";
     // As an earlier release queued it: the temporary path set in Config
     // itself is the job's temporary folder.
     QTest::newRow("queued by an earlier release, in the temporary path itself") << -1 << int(SIGTERM) << "";
+    QTest::newRow("SIGTERM while the job waits, before it ran") << 0 << int(SIGTERM) << "";
 }
 
 void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
@@ -444,19 +457,33 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
     QFETCH(QString, begun);
     // Ended before its job ran, the queue is not about the passes.
     m_onePass = pass <= 0;
-    const QString first = folder().filePath(QStringLiteral("first.mkv"));
-    const QString second = folder().filePath(QStringLiteral("second.mkv"));
-    QVERIFY(QFile::copy(subtitledClip(), first) && QFile::copy(subtitledClip(), second));
-    QVERIFY(writeSettings(false));
+    // The rows whose job never ran start from one end of the program that
+    // queued it: the earlier release's row, which changes only the list,
+    // comes first.
+    if (pass <= 0)
+        useShared(m_waitingEnd, [this] {
+            const QString input = QDir(m_home).filePath(QStringLiteral("first.mkv"));
+            QVERIFY(QFile::copy(subtitledClip(), input)
+                    && QFile::copy(subtitledClip(), QDir(m_home).filePath(QStringLiteral("second.mkv"))));
+            QVERIFY(writeSettings(false));
+            RunningProgram vidrax(m_home);
+            QVERIFY(knowToolsFromThePath());
+            QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), input}));
+            const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
+            QVERIFY2(waitUntil([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000)),
+                     vidrax.console().constData());
+            vidrax.signal(SIGTERM);
+            QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
+        });
+    if (QTest::currentTestFailed())
+        return;
+    const QString first = QDir(m_home).filePath(QStringLiteral("first.mkv"));
+    const QString second = QDir(m_home).filePath(QStringLiteral("second.mkv"));
 
-    RunningProgram vidrax(folder().path());
-    if (pass <= 0) {
-        QVERIFY(knowToolsFromThePath());
-        QVERIFY(vidrax.start({QStringLiteral("-autoAdd"), QStringLiteral("add"), QStringLiteral("--"), first}));
-        const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
-        QVERIFY2(waitUntil([&] { return readFile(autosave).contains("analysedInputsOf"); }, TestTimeouts::ms(120000)),
-                 vidrax.console().constData());
-    } else {
+    RunningProgram vidrax(m_home);
+    if (pass > 0) {
+        QVERIFY(QFile::copy(subtitledClip(), first) && QFile::copy(subtitledClip(), second));
+        QVERIFY(writeSettings(false));
         QVERIFY(writeHeldX264(pass));
         vidrax.putFirstOnPath(m_tools);
         QVERIFY(knowToolsFromThePath());
@@ -484,11 +511,13 @@ void TestRestartedJobs::jobEndedWithTheProgramFinishesWhenItRunsAgain()
     for (const QString &name : filesBeneath(m_temp))
         subtitleThere = subtitleThere || name.endsWith(QLatin1String(".srt"));
     QVERIFY2(subtitleThere, qPrintable(filesBeneath(m_temp).join(QLatin1Char(' '))));
-    vidrax.signal(signal);
-    QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
-    if (signal == SIGKILL)
-        endLeftTools();
-    QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("x264"))) || pass <= 0);
+    if (pass > 0) {
+        vidrax.signal(signal);
+        QVERIFY(vidrax.waitForEnd(TestTimeouts::ms(20000)));
+        if (signal == SIGKILL)
+            endLeftTools();
+        QVERIFY(QFile::remove(QDir(m_tools).filePath(QStringLiteral("x264"))));
+    }
     if (pass < 0) {
         const QString autosave = m_settings + QStringLiteral("/autosavedJobs.xml");
         const QStringList jobFolders = QDir(m_temp).entryList({QStringLiteral("vidrax-job-*")}, QDir::Dirs);
@@ -588,7 +617,7 @@ void TestRestartedJobs::restoredJobsWaitForTheUserWhateverBecameOfTheKey()
     QStringList inputs;
     for (const QString &name : inputNames)
         inputs << QDir(m_home).filePath(name);
-    const QMap<QString, QByteArray> left = m_sharedEndTemp;
+    const QMap<QString, QByteArray> left = m_sharedEnd.left.temp;
     QVERIFY2(left.size() >= 3, qPrintable(QStringList(left.keys()).join(QLatin1Char(' '))));
 
     const QString keyFile = m_settings + QStringLiteral("/jobFiles.key");
@@ -620,53 +649,31 @@ void TestRestartedJobs::restoredJobsWaitForTheUserWhateverBecameOfTheKey()
         QVERIFY2(readFile(QDir(m_temp).filePath(it.key())) == it.value(), qPrintable(it.key()));
 }
 
-namespace {
-
-// Every file below folder by its path there, with its permissions.
-QMap<QString, QPair<QByteArray, QFileDevice::Permissions>> filesBelow(const QString &folder)
+void TestRestartedJobs::useShared(SharedEnd &shared, const std::function<void()> &make)
 {
-    QMap<QString, QPair<QByteArray, QFileDevice::Permissions>> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(QDir(folder).relativeFilePath(path), qMakePair(readFile(path), QFile::permissions(path)));
-    }
-    return files;
-}
-
-} // namespace
-
-void TestRestartedJobs::useTheSharedEnd(const QStringList &inputNames)
-{
-    if (m_sharedEnd) {
-        QVERIFY(useHome(m_sharedEnd->path()));
-        // The folders stay (the key names its settings folder); what the
-        // last case's run wrote into them goes.
-        for (const QString &name : filesBelow(m_settings).keys())
-            QVERIFY(QFile::remove(QDir(m_settings).filePath(name)));
-        for (auto file = m_sharedEndSettings.cbegin(); file != m_sharedEndSettings.cend(); ++file) {
-            const QString path = QDir(m_settings).filePath(file.key());
-            QVERIFY(QDir().mkpath(QFileInfo(path).path()) && ProgramRun::writeFile(path, file.value().first)
-                    && QFile::setPermissions(path, file.value().second));
-        }
-        for (const QString &name : namesIn(m_out))
-            QVERIFY(QFile::remove(QDir(m_out).filePath(name)));
-        QCOMPARE(filesBeneath(m_temp), QStringList(m_sharedEndTemp.keys()));
+    if (shared.dir) {
+        QVERIFY(useHome(shared.dir->path()));
+        QString problem;
+        QVERIFY2(SharedHome::putBack(shared.left, m_settings, m_out, m_temp, &problem), qPrintable(problem));
         return;
     }
     auto home = std::make_unique<QTemporaryDir>();
     QVERIFY(home->isValid() && useHome(home->path()));
-    QStringList inputs;
-    for (const QString &name : inputNames)
-        inputs << QDir(m_home).filePath(name);
-    endWithOneJobInItsPass(inputs, 0, false);
+    make();
     if (QTest::currentTestFailed())
         return;
-    m_sharedEndSettings = filesBelow(m_settings);
-    m_sharedEndTemp.clear();
-    for (const QString &name : filesBeneath(m_temp))
-        m_sharedEndTemp.insert(name, readFile(QDir(m_temp).filePath(name)));
-    m_sharedEnd = std::move(home);
+    shared.left = SharedHome::take(m_settings, m_temp);
+    shared.dir = std::move(home);
+}
+
+void TestRestartedJobs::useTheSharedEnd(const QStringList &inputNames)
+{
+    useShared(m_sharedEnd, [&] {
+        QStringList inputs;
+        for (const QString &name : inputNames)
+            inputs << QDir(m_home).filePath(name);
+        endWithOneJobInItsPass(inputs, 0, false);
+    });
 }
 
 void TestRestartedJobs::stoppedJobKeepsItsStatisticsUntilItIsResetOrRemoved_data()
@@ -1048,11 +1055,18 @@ void TestRestartedJobs::stopDuringTheSecondMuxLeavesTheFirstResult()
 {
     m_onePass = true;
     QFETCH(QString, then);
-    const QString input = folder().filePath(QStringLiteral("first.mkv"));
-    const QString clip = markedClip();
-    QVERIFY(!clip.isEmpty() && QFile::copy(clip, input));
-    QVERIFY(writeSettings(false));
-    QVERIFY(queueOnly(input));
+    // Each row runs the job as the program queued it: the queue is made
+    // once. Its input has no subtitle, so the queue leaves no file in the
+    // temporary folder that a row could take.
+    useShared(m_markedQueue, [this] {
+        const QString clip = markedClip();
+        QVERIFY(!clip.isEmpty() && QFile::copy(clip, QDir(m_home).filePath(QStringLiteral("first.mkv"))));
+        QVERIFY(writeSettings(false));
+        QVERIFY(queueOnly(QDir(m_home).filePath(QStringLiteral("first.mkv"))));
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_markedQueue.left.temp.size(), 0);
     const QString muxer = QDir(m_tools).filePath(QStringLiteral("mkvmerge"));
     QVERIFY(LateMuxer::write(muxer, m_go));
     QTime started = QTime::currentTime();

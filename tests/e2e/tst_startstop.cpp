@@ -6,6 +6,7 @@
 #include "support/OtherUser.h"
 #include "support/ProcessState.h"
 #include "support/ProgramRun.h"
+#include "support/RealInputRuns.h"
 #include "support/TestMedia.h"
 #include "support/TestTimeouts.h"
 
@@ -27,6 +28,8 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <map>
+#include <memory>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -297,6 +300,19 @@ private slots:
     void folderWithoutMediaIsNamed();
     void relativeInputNameConverts_data();
     void relativeInputNameConverts();
+
+private:
+    // One start of the program on the relative names of every row of a
+    // container, in a home of its own: a start costs the sanitized program
+    // more than the job.
+    struct RelativeRun
+    {
+        QTemporaryDir home;
+        QByteArray console;
+        bool closed = false; // by itself, in time
+    };
+    RelativeRun *relativeRun(const QString &container);
+    std::map<QString, std::unique_ptr<RelativeRun>> m_relativeRuns;
 };
 
 void TestStartStop::initTestCase()
@@ -772,43 +788,77 @@ void TestStartStop::folderWithoutMediaIsNamed()
     QVERIFY(qAbs(ConversionRun::formatDuration(probe) - 2.0) < 0.2);
 }
 
+namespace {
+
+// One row of relativeInputNameConverts: the name the program is given, of a
+// copy of the clip in the folder it is started in, and the container.
+struct RelativeRow
+{
+    const char *name;
+    QString given;
+    QString container;
+};
+
+QVector<RelativeRow> relativeRows()
+{
+    return {{"bare name", QStringLiteral("clip.mp4"), QStringLiteral("mkv")},
+            {"through a sub-folder and back", QStringLiteral("./sub/../back.mp4"), QStringLiteral("mkv")},
+            {"bare name, mp4", QStringLiteral("clip.mp4"), QStringLiteral("mp4")}};
+}
+
+} // namespace
+
 void TestStartStop::relativeInputNameConverts_data()
 {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("container");
-    QTest::newRow("bare name") << QStringLiteral("clip.mp4") << QStringLiteral("mkv");
-    QTest::newRow("through a sub-folder and back") << QStringLiteral("./sub/../clip.mp4") << QStringLiteral("mkv");
-    QTest::newRow("bare name, mp4") << QStringLiteral("clip.mp4") << QStringLiteral("mp4");
+    for (const RelativeRow &row : relativeRows())
+        QTest::newRow(row.name) << row.given << row.container;
+}
+
+TestStartStop::RelativeRun *TestStartStop::relativeRun(const QString &container)
+{
+    std::unique_ptr<RelativeRun> &made = m_relativeRuns[container];
+    if (made)
+        return made.get();
+    made = std::make_unique<RelativeRun>();
+    const QTemporaryDir &home = made->home;
+    const QString output = home.filePath(QStringLiteral("out"));
+    const QString clip = clipWithSound();
+    if (!home.isValid() || clip.isEmpty() || !QDir().mkpath(output) || !QDir().mkpath(home.filePath(QStringLiteral("temp")))
+        || !QDir().mkpath(home.filePath(QStringLiteral("sub"))))
+        return made.get();
+    QStringList given;
+    for (const RelativeRow &row : relativeRows()) {
+        if (row.container == container && QFile::copy(clip, home.filePath(QFileInfo(row.given).fileName())))
+            given << row.given;
+    }
+    QStringList settings = runShSettings(output, home.filePath(QStringLiteral("temp")));
+    settings.replaceInStrings(QStringLiteral("defaultContainer=mkv"), QStringLiteral("defaultContainer=") + container);
+    if (ConversionRun::writeDefaults(home.filePath(QStringLiteral("config/Vidrax")), settings))
+        made->closed = ConversionRun::convertAll(home.path(), home.filePath(QStringLiteral("config")), given,
+                                                 240000 * int(given.size()), made->console);
+    return made.get();
 }
 
 // A relative input name reaches every tool of the job resolved against the
 // folder the program was started in, the same for each tool: one tool
-// resolving it elsewhere would fail the job for every relative name.
+// resolving it elsewhere would fail the job for every relative name. The
+// rows of a container are inputs of one start.
 void TestStartStop::relativeInputNameConverts()
 {
     QFETCH(QString, given);
     QFETCH(QString, container);
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    const QString output = home.filePath(QStringLiteral("out"));
-    QVERIFY(QDir().mkpath(output) && QDir().mkpath(home.filePath(QStringLiteral("temp")))
-            && QDir().mkpath(home.filePath(QStringLiteral("sub"))));
-    const QString clip = clipWithSound();
-    QVERIFY(!clip.isEmpty());
-    QVERIFY(QFile::copy(clip, home.filePath(QStringLiteral("clip.mp4"))));
-    QStringList settings = runShSettings(output, home.filePath(QStringLiteral("temp")));
-    settings.replaceInStrings(QStringLiteral("defaultContainer=mkv"), QStringLiteral("defaultContainer=") + container);
-    QVERIFY(ConversionRun::writeDefaults(home.filePath(QStringLiteral("config/Vidrax")), settings));
-
-    QByteArray console;
-    const bool converted = ConversionRun::convert(home.path(), home.filePath(QStringLiteral("config")), given, 240000,
-                                                  console);
-    QVERIFY2(converted, shown(console).constData());
+    const RelativeRun *run = relativeRun(container);
+    const QByteArray &console = run->console;
+    const QString name = QFileInfo(given).completeBaseName() + QLatin1Char('.') + container;
+    QVERIFY2(run->closed && RealInputRuns::jobFinished(console, name), shown(console).constData());
     QVERIFY2(!console.contains("No job for"), shown(console).constData());
     // One probe of each file serves every check; the clip's is read once
     // for all rows.
+    const QString clip = clipWithSound();
     const InputComparison::MediaFacts input = InputComparison::read(clip);
-    const InputComparison::MediaFacts result = InputComparison::read(output + QStringLiteral("/clip.") + container);
+    const InputComparison::MediaFacts result = InputComparison::read(run->home.filePath(QStringLiteral("out/") + name));
     QVERIFY2(input.valid() && result.valid(), qPrintable(input.problem + result.problem));
     const QList<InputComparison::StreamFacts> video = result.ofType(QStringLiteral("video"));
     QCOMPARE(video.size(), 1);
