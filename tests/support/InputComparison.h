@@ -271,14 +271,6 @@ inline void readPacketSpans(const QJsonArray &packets, QList<StreamFacts> &strea
     }
 }
 
-} // namespace Detail
-
-// What ffprobe tells of the file's format, its streams (every field), its
-// chapters and the streams' packets, as one JSON object; empty where problem says why. One probe
-// for all: each ffprobe start costs more than reading a few seconds of
-// packets, and a probe of an unchanged file is answered from the first.
-namespace Detail {
-
 inline QStringList probeArguments(const QString &path)
 {
     return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"),
@@ -297,6 +289,10 @@ inline bool probed(const QString &path)
 
 } // namespace Detail
 
+// What ffprobe tells of the file's format, its streams (every field), its
+// chapters and the streams' packets, as one JSON object; empty where problem says why. One probe
+// for all: each ffprobe start costs more than reading a few seconds of
+// packets, and a probe of an unchanged file is answered from the first.
 inline QJsonObject probe(const QString &path, QString *problem = nullptr)
 {
     const QByteArray text = toolOutput(QStringLiteral("ffprobe"), Detail::probeArguments(path), problem);

@@ -147,8 +147,8 @@ inline Readings fromLog(const QString &path, int audioTrack)
 // The file's markers as the decoding pass of the result checks read them
 // (InputComparison): one ffmpeg run for the decode check and every audio
 // track's markers. A file whose facts are known gets that pass where it has
-// none; for another, or where the pass failed, ffmpeg reads the track's
-// markers in a pass of their own.
+// none (or one without the markers); for another, or where the pass failed,
+// ffmpeg reads the track's markers in a pass of their own.
 inline Readings readings(const QString &path, int audioTrack)
 {
     namespace Decoding = InputComparison::Detail;
@@ -161,8 +161,10 @@ inline Readings readings(const QString &path, int audioTrack)
     };
     if (!withMarkers() && audioTrack >= 0 && Decoding::probed(path)) {
         const InputComparison::MediaFacts facts = InputComparison::read(path);
+        // With the decode check: where the result's checks come later,
+        // they find their pass made.
         if (audioTrack < facts.ofType(QStringLiteral("audio")).size())
-            Decoding::decodeWith(facts, false, true);
+            Decoding::decodeWith(facts, true, true);
     }
     if (const Decoding::DecodedFile *pass = withMarkers())
         return fromPass(*pass, audioTrack);
