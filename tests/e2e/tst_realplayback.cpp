@@ -448,8 +448,11 @@ void TestRealPlayback::playsAsTheSourcePlays()
     // The result's one decoding pass serves the marker checks and counts
     // its pictures.
     const QStringList differences = RealInputRuns::markedResultDifferences(expected, result);
-    // A deinterlacer may hold back the last picture.
-    const int pictures = decodedPictures(reference);
+    // A deinterlacer may hold back the last picture. Where there is sound,
+    // the source's pictures as the pass that read its markers decoded them.
+    const int pictures = expected.ofType(QStringLiteral("audio")).isEmpty()
+                             ? decodedPictures(reference)
+                             : int(SyncMarkers::pictureTimes(reference).size());
     const int resultPictures = InputComparison::decodedPictures(result);
     QVERIFY2(resultPictures == pictures || (deinterlaced && resultPictures == pictures - 1),
              qPrintable(QStringLiteral("%1 pictures, the source's %2").arg(resultPictures).arg(pictures)));

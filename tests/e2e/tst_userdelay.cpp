@@ -116,42 +116,49 @@ void TestUserDelay::initTestCase()
     QVERIFY2(g_serverProblem.isEmpty(), qPrintable(g_serverProblem));
     QVERIFY(m_dir.isValid());
     QVERIFY(WindowSetUp::screenshotFolder(m_screenshots, QStringLiteral("e2e_tst_userdelay")));
-    // Flashes and beeps at 1 and 3 s, the sound starting with the picture or
-    // the lead later.
-    const auto markedClip = [](const QString &name, const QString &lead) {
-        return TestMedia::makeClip(name, {"-f", "lavfi", "-i",
-                                          SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4),
-                                          "-itsoffset", lead, "-f", "lavfi", "-i", SyncMarkers::beeps(48000, 4),
-                                          "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "flac"});
-    };
-    m_clip = markedClip(QStringLiteral("userdelay-h264-flac.mkv"), QStringLiteral("0"));
-    m_lateClip = markedClip(QStringLiteral("userdelay-h264-flac-late.mkv"), QStringLiteral("0.1"));
-    // Marked picture and sound, encoded as given.
+    // Flashes and beeps at 1 and 3 s, the sound starting with the picture,
+    // encoded as given: every clip of these sources made by one ffmpeg run.
     const QStringList marked{"-f", "lavfi", "-i", SyncMarkers::video(QStringLiteral("160x120"), QStringLiteral("25"), 4),
                              "-f", "lavfi", "-i", SyncMarkers::beeps(48000, 4)};
     const QStringList h264{"-c:v", "libx264", "-preset", "ultrafast"};
     const QStringList aac{"-c:a", "aac", "-b:a", "96k"};
     const QStringList opus{"-c:a", "libopus", "-b:a", "64k"};
-    // ffmpeg's AAC in mp4: its first packet lies 21 ms before the picture,
-    // the priming the edit list skips; players start its sound with it.
-    m_aacClip = TestMedia::makeClip(QStringLiteral("userdelay-h264-aac.mp4"), marked + h264 + aac);
-    // The same made into Matroska by ffmpeg: its first AAC packet lies one
-    // frame before the picture, and no field says it is priming.
-    m_aacMkvClip = TestMedia::makeClip(QStringLiteral("userdelay-h264-aac.mkv"), marked + h264 + aac);
-    // Opus in Matroska names its pre-skip as the track's codec delay, and
-    // ffprobe times the track that much before its first block, where
-    // players start the sound. mkvmerge puts picture and sound on one
-    // start; ffmpeg's muxer moves the picture 6.5 ms later, so ffmpeg and
-    // mplayer play its sound that much before the picture.
-    m_opusMkvClip = TestMedia::makeClip(QStringLiteral("userdelay-h264-opus.mkv"), marked + h264 + opus);
-    // In mp4 an edit list skips the pre-skip; Ogg counts it in its pages.
-    m_opusMp4Clip = TestMedia::makeClip(QStringLiteral("userdelay-h264-opus.mp4"), marked + h264 + opus);
-    m_opusOggClip = TestMedia::makeClip(QStringLiteral("userdelay-theora-opus.ogg"),
-                                        marked + QStringList{"-c:v", "libtheora"} + opus);
+    const QStringList made = TestMedia::makeClips(
+        marked,
+        {{QStringLiteral("userdelay-h264-flac.mkv"), h264 + QStringList{"-c:a", "flac"}},
+         // ffmpeg's AAC in mp4: its first packet lies 21 ms before the
+         // picture, the priming the edit list skips; players start its
+         // sound with it.
+         {QStringLiteral("userdelay-h264-aac.mp4"), h264 + aac},
+         // The same made into Matroska by ffmpeg: its first AAC packet lies
+         // one frame before the picture, and no field says it is priming.
+         {QStringLiteral("userdelay-h264-aac.mkv"), h264 + aac},
+         // Opus in Matroska names its pre-skip as the track's codec delay,
+         // and ffprobe times the track that much before its first block,
+         // where players start the sound. mkvmerge puts picture and sound
+         // on one start; ffmpeg's muxer moves the picture 6.5 ms later, so
+         // ffmpeg and mplayer play its sound that much before the picture.
+         {QStringLiteral("userdelay-h264-opus.mkv"), h264 + opus},
+         // In mp4 an edit list skips the pre-skip; Ogg counts it in its pages.
+         {QStringLiteral("userdelay-h264-opus.mp4"), h264 + opus},
+         {QStringLiteral("userdelay-theora-opus.ogg"), QStringList{"-c:v", "libtheora"} + opus},
+         // Picture and sound apart, for mkvmerge to put together.
+         {QStringLiteral("userdelay-h264.mkv"), QStringList{"-map", "0:v"} + h264},
+         {QStringLiteral("userdelay-beeps.opus"), QStringList{"-map", "1:a", "-c:a", "libopus"}}});
+    QCOMPARE(made.size(), 8);
+    m_clip = made.at(0);
+    m_aacClip = made.at(1);
+    m_aacMkvClip = made.at(2);
+    m_opusMkvClip = made.at(3);
+    m_opusMp4Clip = made.at(4);
+    m_opusOggClip = made.at(5);
+    const QString picture = made.at(6);
+    const QString sound = made.at(7);
+    // The sound the lead later.
+    m_lateClip = TestMedia::makeClip(QStringLiteral("userdelay-h264-flac-late.mkv"),
+                                     marked.mid(0, 4) + QStringList{"-itsoffset", "0.1"} + marked.mid(4)
+                                         + h264 + QStringList{"-c:a", "flac"});
     QVERIFY(!m_opusMp4Clip.isEmpty() && !m_opusOggClip.isEmpty());
-    const QString picture = TestMedia::makeClip(QStringLiteral("userdelay-h264.mkv"), marked.mid(0, 4) + h264);
-    const QString sound = TestMedia::makeClip(QStringLiteral("userdelay-beeps.opus"),
-                                              {"-f", "lavfi", "-i", SyncMarkers::beeps(48000, 4), "-c:a", "libopus"});
     QVERIFY(!picture.isEmpty() && !sound.isEmpty());
     m_opusMkvmergeClip = m_dir.filePath(QStringLiteral("userdelay-h264-opus-mkvmerge.mkv"));
     QString muxProblem;

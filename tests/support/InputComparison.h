@@ -19,6 +19,7 @@
 #include <QList>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -270,6 +271,22 @@ inline void readPacketSpans(const QJsonArray &packets, QList<StreamFacts> &strea
     }
 }
 
+inline QStringList probeArguments(const QString &path)
+{
+    return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"),
+            QStringLiteral("-show_streams"), QStringLiteral("-show_chapters"), QStringLiteral("-show_entries"),
+            QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time,size"), QStringLiteral("-of"),
+            QStringLiteral("json"), path};
+}
+
+// Whether the unchanged file was probed before, so that its facts are read
+// without a tool's start.
+inline bool probed(const QString &path)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+    return !program.isEmpty() && toolRuns().contains(toolRunKey(program, probeArguments(path)));
+}
+
 } // namespace Detail
 
 // What ffprobe tells of the file's format, its streams (every field), its
@@ -278,13 +295,7 @@ inline void readPacketSpans(const QJsonArray &packets, QList<StreamFacts> &strea
 // packets, and a probe of an unchanged file is answered from the first.
 inline QJsonObject probe(const QString &path, QString *problem = nullptr)
 {
-    const QByteArray text =
-        toolOutput(QStringLiteral("ffprobe"),
-                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"),
-                    QStringLiteral("-show_streams"), QStringLiteral("-show_chapters"), QStringLiteral("-show_entries"),
-                    QStringLiteral("packet=stream_index,pts_time,dts_time,duration_time,size"), QStringLiteral("-of"),
-                    QStringLiteral("json"), path},
-                   problem);
+    const QByteArray text = toolOutput(QStringLiteral("ffprobe"), Detail::probeArguments(path), problem);
     return QJsonDocument::fromJson(text).object();
 }
 
@@ -387,6 +398,15 @@ struct DecodedFile
     QHash<QString, QByteArray> pictures; // by time, as pictureTime writes it
     QVector<QByteArray> samples;        // per audio track
     int videoPictures = -1;             // the first video stream's pictures the decode check decoded
+    QList<double> pictureTimes;         // the times the pictures were asked for
+    // What the sync markers are read from (SyncMarkers.h), where the pass
+    // read them: the first video stream's mean grey per picture and each
+    // audio track's ends of silence, as ffmpeg's metadata filters print
+    // them.
+    bool markersAsked = false;
+    bool markersRead = false;
+    QByteArray pictureMeans;
+    QVector<QByteArray> silenceEnds;
 };
 
 inline QHash<QString, DecodedFile> &decodedFiles()
@@ -429,11 +449,38 @@ inline QStringList soundArguments(int audioTrack)
             QStringLiteral("-ar"), QString::number(soundRate), QStringLiteral("-f"), QStringLiteral("s16le")};
 }
 
+// The outputs that read the sync markers into files of folder: the mean
+// grey of each picture of the first video stream, and where the silences
+// of each audio track end. Empty where the folder's path would need quoting
+// inside a filter.
+inline QStringList markerOutputs(int audioTracks, const QString &folder)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+-]+$"));
+    if (!plain.match(folder).hasMatch())
+        return {};
+    QStringList arguments{QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-vf"),
+                          QStringLiteral("scale=16:16,format=gray,signalstats,"
+                                         "metadata=mode=print:key=lavfi.signalstats.YAVG:file=%1/means")
+                              .arg(folder),
+                          QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")};
+    for (int track = 0; track < audioTracks; ++track)
+        arguments << QStringLiteral("-map") << QStringLiteral("0:a:%1").arg(track) << QStringLiteral("-af")
+                  << QStringLiteral("silencedetect=n=-30dB:d=0.3,"
+                                    "ametadata=mode=print:key=lavfi.silence_end:file=%1/silences%2")
+                         .arg(folder)
+                         .arg(track)
+                  << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
+    return arguments;
+}
+
 // Decodes the file once, unless it was, for everything the checks below
-// read of it: the decode check's pass, the pictures at the given times and
-// each audio track's samples, as outputs of one ffmpeg run. Where the decode
-// check is not asked for, a file with nothing else to read is left alone.
-inline void decodeOnce(const MediaFacts &facts, const QList<double> &pictureTimes, bool decodeCheck = true)
+// read of it: the decode check's pass, the pictures at the given times, each
+// audio track's samples and, with the decode check or where asked, the sync
+// markers of a file with picture and sound, as outputs of one ffmpeg run.
+// Where the decode check is not asked for, a file with nothing else to read
+// is left alone.
+inline void decodeOnce(const MediaFacts &facts, const QList<double> &pictureTimes, bool decodeCheck = true,
+                       bool markers = false)
 {
     if (!facts.valid() || decoded(facts.path))
         return;
@@ -446,7 +493,21 @@ inline void decodeOnce(const MediaFacts &facts, const QList<double> &pictureTime
     DecodedFile file;
     file.state = fileState(facts.path);
     file.decodeChecked = decodeCheck;
+    file.pictureTimes = pictureTimes;
+    const int tracks = facts.ofType(QStringLiteral("audio")).size();
+    const bool video = !facts.ofType(QStringLiteral("video")).isEmpty();
+    const QStringList markerReading =
+        (decodeCheck || markers) && video && tracks > 0 ? markerOutputs(tracks, scratch.path()) : QStringList();
+    file.markersAsked = decodeCheck || markers;
+    file.markersRead = !markerReading.isEmpty();
     QStringList arguments{QStringLiteral("-v"), QStringLiteral("error")};
+    // One thread for each decoder and filter: frame-threaded decoding of a
+    // copied MPEG-4 ASP picture with B-frames in mp4 now and then shows a
+    // flash a picture late on a busy machine, and the markers' filters on
+    // tiny pictures cost more in their threads' hand-overs than in work.
+    if (file.markersRead)
+        arguments << QStringLiteral("-threads") << QStringLiteral("1") << QStringLiteral("-filter_threads")
+                  << QStringLiteral("1");
     // The progress report counts the pictures of the first output's first
     // video stream: the decode check's output comes first, so the pass
     // also tells how many pictures the file's first video stream holds.
@@ -459,10 +520,9 @@ inline void decodeOnce(const MediaFacts &facts, const QList<double> &pictureTime
     if (decodeCheck)
         arguments << QStringLiteral("-map") << QStringLiteral("0:v?") << QStringLiteral("-map") << QStringLiteral("0:a?")
                   << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
-    const bool video = !facts.ofType(QStringLiteral("video")).isEmpty();
+    arguments << markerReading;
     for (int i = 0; video && i < pictureTimes.size(); ++i)
         arguments << pictureArguments(pictureTimes.at(i)) << scratch.filePath(QStringLiteral("picture%1").arg(i));
-    const int tracks = facts.ofType(QStringLiteral("audio")).size();
     for (int track = 0; track < tracks; ++track)
         arguments << soundArguments(track) << scratch.filePath(QStringLiteral("sound%1").arg(track));
     toolOutput(QStringLiteral("ffmpeg"), arguments, &file.problem, &file.errors);
@@ -474,6 +534,11 @@ inline void decodeOnce(const MediaFacts &facts, const QList<double> &pictureTime
         file.pictures.insert(pictureTime(pictureTimes.at(i)), contents(QStringLiteral("picture%1").arg(i)));
     for (int track = 0; track < tracks; ++track)
         file.samples << contents(QStringLiteral("sound%1").arg(track));
+    if (file.markersRead) {
+        file.pictureMeans = contents(QStringLiteral("means"));
+        for (int track = 0; track < tracks; ++track)
+            file.silenceEnds << contents(QStringLiteral("silences%1").arg(track));
+    }
     // The last report's count, at its end.
     const QByteArray report = '\n' + contents(QStringLiteral("progress"));
     const int last = report.lastIndexOf("\nframe=");
@@ -484,6 +549,19 @@ inline void decodeOnce(const MediaFacts &facts, const QList<double> &pictureTime
             file.videoPictures = pictures;
     }
     decodedFiles().insert(facts.path, file);
+}
+
+// Decodes the file again where its pass left out the decode check or the
+// markers asked for now, reading again all it read before.
+inline void decodeWith(const MediaFacts &facts, bool decodeCheck, bool markers)
+{
+    const DecodedFile *known = decoded(facts.path);
+    if (known && (known->decodeChecked || !decodeCheck) && (known->markersAsked || !markers))
+        return;
+    const QList<double> times = known ? known->pictureTimes : QList<double>();
+    decodeCheck = decodeCheck || (known && known->decodeChecked);
+    decodedFiles().remove(facts.path);
+    decodeOnce(facts, times, decodeCheck, markers);
 }
 
 } // namespace Detail
@@ -531,13 +609,9 @@ inline double firstSound(const MediaFacts &facts, int audioTrack)
 inline int decodedPictures(const MediaFacts &facts)
 {
     Detail::decodeOnce(facts, {});
+    // A pass without the decode check counted nothing: one that does.
+    Detail::decodeWith(facts, true, false);
     const Detail::DecodedFile *decoded = Detail::decoded(facts.path);
-    if (decoded && !decoded->decodeChecked) {
-        // A pass without the decode check counted nothing: one that does.
-        Detail::decodedFiles().remove(facts.path);
-        Detail::decodeOnce(facts, {});
-        decoded = Detail::decoded(facts.path);
-    }
     return decoded ? decoded->videoPictures : -1;
 }
 

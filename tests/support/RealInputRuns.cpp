@@ -179,8 +179,9 @@ QStringList markedResultDifferences(const InputComparison::MediaFacts &expected,
     const double picturesDiffer = tolerances.picture;
     tolerances.picture = 256;
     const double between = 2;
-    // One decoding pass over each file serves the picture and the checks.
-    InputComparison::Detail::decodeOnce(expected, {between}, false);
+    // One decoding pass over each file serves the picture, the checks and
+    // the markers.
+    InputComparison::Detail::decodeOnce(expected, {between}, false, true);
     InputComparison::Detail::decodeOnce(result, {between});
     QStringList differences = InputComparison::differences(expected, result, -1, tolerances);
     const double difference = InputComparison::pictureDifference(InputComparison::pictureAt(expected.path, between),

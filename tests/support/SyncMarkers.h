@@ -1,10 +1,11 @@
 #pragma once
 // Sync markers: a clip whose picture flashes white while a 1 kHz beep
-// sounds, at t = 1, 3, 5 ... s, and nothing else sounds. Read back from a
-// file with one ffmpeg run per audio track, which decodes the first video
-// stream and that track on one clock: each marker gives beep minus flash,
-// so a start offset shows at every marker and a drift grows from marker to
-// marker. Header-only; ffmpeg runs as a plain process of the test.
+// sounds, at t = 1, 3, 5 ... s, and nothing else sounds. Read back by an
+// ffmpeg run that decodes the first video stream and the audio tracks on
+// one clock (where it can, the run that checks the file's decoding, for
+// all tracks at once): each marker gives beep minus flash, so a start
+// offset shows at every marker and a drift grows from marker to marker.
+// Header-only; ffmpeg runs as a plain process of the test.
 #include "support/InputComparison.h"
 
 #include <QRegularExpression>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace SyncMarkers {
 
@@ -54,6 +56,8 @@ struct Marker
     double sync() const { return beep - flash; }
 };
 
+namespace Detail {
+
 // What the pass that reads the markers of the file's first video stream
 // against its audio track logged: a line for each picture (its time and
 // mean grey) and each end of a silence. A pass of an unchanged file is
@@ -76,19 +80,109 @@ inline QByteArray markerLog(const QString &path, int audioTrack, QString *failur
     return log;
 }
 
+// What a file's first video stream and one audio track show of the markers:
+// each picture's time and mean grey, in decoding order, and the time of
+// each end of a silence; failure says why there is nothing.
+struct Readings
+{
+    QVector<std::pair<double, long>> pictures;
+    QVector<double> silenceEnds;
+    QString failure;
+};
+
+inline QStringList lines(const QByteArray &text)
+{
+    return QString::fromUtf8(text).split(QLatin1Char('\n'));
+}
+
+// The readings a decoding pass's metadata filters printed.
+inline Readings fromPass(const InputComparison::Detail::DecodedFile &pass, int audioTrack)
+{
+    static const QRegularExpression frame(QStringLiteral("^frame:.*pts_time:\\s*(-?[0-9.]+)"));
+    static const QRegularExpression mean(QStringLiteral("^lavfi\\.signalstats\\.YAVG=([0-9.]+)"));
+    static const QRegularExpression silenceEnd(QStringLiteral("^lavfi\\.silence_end=(-?[0-9.]+)"));
+    Readings readings;
+    double time = std::nan("");
+    for (const QString &line : lines(pass.pictureMeans)) {
+        const QRegularExpressionMatch shown = frame.match(line);
+        if (shown.hasMatch()) {
+            time = shown.captured(1).toDouble();
+            continue;
+        }
+        const QRegularExpressionMatch grey = mean.match(line);
+        if (grey.hasMatch() && !std::isnan(time))
+            readings.pictures.append({time, std::lround(grey.captured(1).toDouble())});
+        time = std::nan("");
+    }
+    for (const QString &line : lines(pass.silenceEnds.at(audioTrack))) {
+        const QRegularExpressionMatch sounded = silenceEnd.match(line);
+        if (sounded.hasMatch())
+            readings.silenceEnds << sounded.captured(1).toDouble();
+    }
+    return readings;
+}
+
+// The readings of the pass of their own.
+inline Readings fromLog(const QString &path, int audioTrack)
+{
+    Readings readings;
+    const QByteArray log = markerLog(path, audioTrack, &readings.failure);
+    if (!readings.failure.isEmpty())
+        return readings;
+    static const QRegularExpression picture(QStringLiteral("pts_time:\\s*(-?[0-9.]+)(.*mean:\\[([0-9]+))?"));
+    static const QRegularExpression silenceEnd(QStringLiteral("silence_end:\\s*(-?[0-9.]+)"));
+    for (const QString &line : lines(log)) {
+        const QRegularExpressionMatch shown = picture.match(line);
+        if (shown.hasMatch()) {
+            readings.pictures.append({shown.captured(1).toDouble(), shown.captured(3).toLong()});
+            continue;
+        }
+        const QRegularExpressionMatch sounded = silenceEnd.match(line);
+        if (sounded.hasMatch())
+            readings.silenceEnds << sounded.captured(1).toDouble();
+    }
+    return readings;
+}
+
+// The file's markers as the decoding pass of the result checks read them
+// (InputComparison): one ffmpeg run for the decode check and every audio
+// track's markers. A file whose facts are known gets that pass where it has
+// none (or one without the markers); for another, or where the pass failed,
+// ffmpeg reads the track's markers in a pass of their own.
+inline Readings readings(const QString &path, int audioTrack)
+{
+    namespace Decoding = InputComparison::Detail;
+    const auto withMarkers = [&path, audioTrack]() {
+        const Decoding::DecodedFile *pass = Decoding::decoded(path);
+        return pass && pass->markersRead && pass->problem.isEmpty() && audioTrack >= 0
+                       && audioTrack < pass->silenceEnds.size()
+                   ? pass
+                   : nullptr;
+    };
+    if (!withMarkers() && audioTrack >= 0 && Decoding::probed(path)) {
+        const InputComparison::MediaFacts facts = InputComparison::read(path);
+        // With the decode check: where the result's checks come later,
+        // they find their pass made.
+        if (audioTrack < facts.ofType(QStringLiteral("audio")).size())
+            Decoding::decodeWith(facts, true, true);
+    }
+    if (const Decoding::DecodedFile *pass = withMarkers())
+        return fromPass(*pass, audioTrack);
+    return fromLog(path, audioTrack);
+}
+
+} // namespace Detail
+
 // The time of each picture of the file's first video stream as the pass
 // that reads its markers against the first audio track decoded it, in
 // order from the first; empty when the pass failed.
 inline QVector<double> pictureTimes(const QString &path)
 {
-    QString failure;
-    const QByteArray log = markerLog(path, 0, &failure);
-    static const QRegularExpression picture(QStringLiteral("pts_time:\\s*(-?[0-9.]+)"));
+    const Detail::Readings readings = Detail::readings(path, 0);
     QVector<double> times;
-    for (const QString &line : QString::fromUtf8(log).split(QLatin1Char('\n'))) {
-        const QRegularExpressionMatch shown = picture.match(line);
-        if (failure.isEmpty() && shown.hasMatch())
-            times << shown.captured(1).toDouble();
+    for (const auto &picture : readings.pictures) {
+        if (readings.failure.isEmpty())
+            times << picture.first;
     }
     std::sort(times.begin(), times.end());
     const double first = times.value(0);
@@ -98,35 +192,25 @@ inline QVector<double> pictureTimes(const QString &path)
 }
 
 // The markers of the file's first video stream against its audio track
-// (counted among the audio tracks); problem says what failed. A flash is a
-// run of white pictures, a beep the end of a silence; each flash is paired
-// with the beep nearest to it within half a second.
-inline QVector<Marker> read(const QString &path, int audioTrack, QString *problem = nullptr)
+// (counted among the audio tracks), from the readings of a pass or read
+// here; problem says what failed. A flash is a run of white pictures, a
+// beep the end of a silence; each flash is paired with the beep nearest to
+// it within half a second.
+inline QVector<Marker> markersOf(const Detail::Readings &readings, QString *problem = nullptr)
 {
-    QString failure;
-    const QByteArray log = markerLog(path, audioTrack, &failure);
     if (problem)
-        *problem = failure;
-    if (!failure.isEmpty())
+        *problem = readings.failure;
+    if (!readings.failure.isEmpty())
         return {};
-    static const QRegularExpression picture(QStringLiteral("pts_time:\\s*(-?[0-9.]+).*mean:\\[([0-9]+)"));
-    static const QRegularExpression silenceEnd(QStringLiteral("silence_end:\\s*(-?[0-9.]+)"));
     QVector<double> flashes;
-    QVector<double> beepStarts;
     bool white = false;
-    for (const QString &line : QString::fromUtf8(log).split(QLatin1Char('\n'))) {
-        const QRegularExpressionMatch shown = picture.match(line);
-        if (shown.hasMatch()) {
-            const bool now = shown.captured(2).toInt() > 200;
-            if (now && !white)
-                flashes << shown.captured(1).toDouble();
-            white = now;
-            continue;
-        }
-        const QRegularExpressionMatch sounded = silenceEnd.match(line);
-        if (sounded.hasMatch())
-            beepStarts << sounded.captured(1).toDouble();
+    for (const auto &picture : readings.pictures) {
+        const bool now = picture.second > 200;
+        if (now && !white)
+            flashes << picture.first;
+        white = now;
     }
+    const QVector<double> &beepStarts = readings.silenceEnds;
     QVector<Marker> markers;
     for (const double flash : flashes) {
         double nearest = std::nan("");
@@ -140,6 +224,11 @@ inline QVector<Marker> read(const QString &path, int audioTrack, QString *proble
     if (markers.isEmpty() && problem)
         *problem = QStringLiteral("no marker found (%1 flashes, %2 beeps)").arg(flashes.size()).arg(beepStarts.size());
     return markers;
+}
+
+inline QVector<Marker> read(const QString &path, int audioTrack, QString *problem = nullptr)
+{
+    return markersOf(Detail::readings(path, audioTrack), problem);
 }
 
 // How the result's markers differ from the input's: as many markers, each
