@@ -1358,6 +1358,11 @@ JobFileRecord JobFileRecord::fromText(const QString &text, QStringList *unproven
 
 JobFileRecord JobFileRecord::fromText(const QString &text, QStringList *unproven, const QString &sealedFor)
 {
+    return fromUtf8(text.toUtf8(), unproven, sealedFor);
+}
+
+JobFileRecord JobFileRecord::fromUtf8(const QByteArray &text, QStringList *unproven, const QString &sealedFor)
+{
     const auto sealed = [&sealedFor](const QString &seal, const Entry &entry) {
         return !seal.isEmpty() && seal == JobFileRecord::seal(entry, sealedFor);
     };
@@ -1366,7 +1371,7 @@ JobFileRecord JobFileRecord::fromText(const QString &text, QStringList *unproven
             *unproven << path;
     };
     JobFileRecord record;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonDocument document = QJsonDocument::fromJson(text);
     if (!document.isArray())
         return record;
     for (const QJsonValue &value : document.array()) {

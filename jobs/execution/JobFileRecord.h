@@ -271,6 +271,8 @@ public:
     // too, and so is a claim whose seal fails; their paths go to unproven.
     static JobFileRecord fromText(const QString &text, QStringList *unproven = nullptr);
     static JobFileRecord fromText(const QString &text, QStringList *unproven, const QString &sealedFor);
+    // The same of the text in UTF-8, as a list's reader carries it.
+    static JobFileRecord fromUtf8(const QByteArray &text, QStringList *unproven, const QString &sealedFor);
     // False when a record's text (as toText writes it) holds no entry of a
     // file made for the job, without reading the record.
     static bool mayHoldMadeForJob(const QString &text);

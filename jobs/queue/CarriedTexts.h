@@ -47,6 +47,9 @@ public:
     // A parent's text as it is kept (none: empty), and its text.
     Item item(const QString &parentId) const;
     static QString textOf(const Item &item);
+    // The same in UTF-8, as kept: the few readers that want bytes go
+    // without a round trip through UTF-16.
+    static QByteArray utf8Of(const Item &item);
     // A text (UTF-8) deflated as RecordPack deflates, or as it is where
     // that is not worth it, without a record.
     void insertDeflated(const QString &parentId, const QByteArray &text, bool deflated)
@@ -164,4 +167,13 @@ inline QString CarriedTexts::textOf(const Item &item)
     if (item.at >= 0)
         return QString::fromUtf8(bytes.constData() + item.at, item.size);
     return QString::fromUtf8(bytes);
+}
+
+inline QByteArray CarriedTexts::utf8Of(const Item &item)
+{
+    const QByteArray bytes = item.isDeflated ? RecordPack::inflate(item.kept) : item.kept;
+    if (item.at >= 0)
+        return bytes.mid(item.at, item.size);
+    // As textOf reads it: up to a NUL, which no JSON text holds unescaped.
+    return bytes.left(int(qstrnlen(bytes.constData(), uint(bytes.size()))));
 }

@@ -263,7 +263,7 @@ JobManager::ListLoad::Ahead JobManager::ListLoad::made(const QFuture<std::shared
     made.records.reserve(made.texts.size());
     for (const QByteArray &text : qAsConst(made.texts))
         made.records << Job(QString::fromUtf8(text));
-    made.written = JobFileRecord::fromText(CarriedTexts::textOf(written), &made.unproven, list);
+    made.written = JobFileRecord::fromUtf8(CarriedTexts::utf8Of(written), &made.unproven, list);
     // Read as the queue keeps it, with its record.
     made.analysed = analysed.holdsText();
     if (made.analysed)
