@@ -310,9 +310,10 @@ void TestRealMetadata::tracksKeepWhatTheyCarry()
         InputComparison::differences(InputComparison::read(run.reference), InputComparison::read(output));
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QStringLiteral("\n"))));
 
-    // In the file itself, each with what it carried, and nothing beside it.
-    const QJsonObject input = TestMedia::probe(run.reference);
-    const QJsonObject result = TestMedia::probe(output);
+    // In the file itself, each with what it carried, and nothing beside it:
+    // the probes the comparison above ran hold every stream field and tag.
+    const QJsonObject input = InputComparison::probe(run.reference);
+    const QJsonObject result = InputComparison::probe(output);
     QVERIFY(!input.isEmpty() && !result.isEmpty());
     for (const QString &type : {QStringLiteral("video"), QStringLiteral("audio"), QStringLiteral("subtitle")})
         QCOMPARE(trackFacts(result, type), expectedFacts(trackFacts(input, type), type, output));
