@@ -317,8 +317,9 @@ void TestRealStreams::streamsComeThrough()
              QStringList());
 
     // Attachments and subtitle styles of the input stay with the result.
-    const QJsonObject probedInput = TestMedia::probe(run.reference);
-    const QJsonObject probedResult = TestMedia::probe(output);
+    // The comparison's probes hold every stream's fields and tags.
+    const QJsonObject probedInput = InputComparison::probe(run.reference);
+    const QJsonObject probedResult = InputComparison::probe(output);
     QStringList fontsIn;
     QStringList fontsOut;
     for (const QJsonObject &stream : ConversionRun::streamsOf(probedInput, QStringLiteral("attachment")))
