@@ -144,133 +144,119 @@ QStringList chapterFacts(const QJsonObject &probe)
 
 QString TestRealMetadata::makeInput(const QString &name)
 {
-    // A small picture: the rows are about what the tracks carry, and every
-    // encode and decode of it is the table's main cost.
-    const QStringList picture = lavfi(QStringLiteral("testsrc2=size=160x96:rate=25:duration=5"));
-    const QStringList sound = lavfi(beep(48000, 5));
+    // The texts the inputs carry as subtitles and chapters.
+    const QString english = TestMedia::auxiliaryFile(
+        QStringLiteral("realmetadata_en.srt"),
+        "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n2\n00:00:02,000 --> 00:00:03,000\nAgain\n");
+    const QString german = TestMedia::auxiliaryFile(
+        QStringLiteral("realmetadata_de.srt"),
+        "1\n00:00:00,800 --> 00:00:01,800\nHallo\n\n2\n00:00:02,500 --> 00:00:03,500\nNochmal\n");
+    const QString chapterSubtitle = TestMedia::auxiliaryFile(
+        QStringLiteral("realmetadata_chapters.srt"),
+        "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n2\n00:00:02,000 --> 00:00:03,000\nAgain\n");
+    const QString chapters = TestMedia::auxiliaryFile(
+        QStringLiteral("realmetadata_chapters.txt"),
+        ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2500\ntitle=Opening\n"
+        "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2500\nEND=5000\ntitle=Closing\n");
+    const QString hearingImpaired = TestMedia::auxiliaryFile(
+        QStringLiteral("realmetadata_sdh.srt"),
+        "1\n00:00:00,500 --> 00:00:01,500\n[door opens]\n\n2\n00:00:02,000 --> 00:00:03,000\nHello\n");
+    const QString signs =
+        TestMedia::auxiliaryFile(QStringLiteral("realmetadata_signs.srt"), "1\n00:00:01,000 --> 00:00:02,000\nAusgang\n");
+    const QString songChapters = TestMedia::auxiliaryFile(
+        QStringLiteral("realmetadata_m4a.txt"),
+        ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2500\ntitle=Verse\n"
+        "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2500\nEND=5000\ntitle=Chorus\n");
+    const QString captions = TestMedia::auxiliaryFile(
+        QStringLiteral("realmetadata_named.srt"),
+        "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n2\n00:00:02,000 --> 00:00:03,000\nAgain\n");
+    for (const QString &file : {english, german, chapterSubtitle, chapters, hearingImpaired, signs, songChapters, captions}) {
+        if (file.isEmpty())
+            return QString();
+    }
+    // One ffmpeg run reads the sources once and writes every input (inputs:
+    // 0 the picture, 1 the beep, 2 a second tone, 3 to 10 the texts above in
+    // their order). A small picture: the rows are about what the tracks
+    // carry, and every encode and decode of it is the table's main cost.
+    const QStringList inputs =
+        lavfi(QStringLiteral("testsrc2=size=160x96:rate=25:duration=5")) + lavfi(beep(48000, 5))
+        + lavfi(QStringLiteral("sine=frequency=500:sample_rate=48000:duration=5"))
+        + QStringList{QStringLiteral("-i"), english, QStringLiteral("-i"), german, QStringLiteral("-i"), chapterSubtitle,
+                      QStringLiteral("-f"), QStringLiteral("ffmetadata"), QStringLiteral("-i"), chapters,
+                      QStringLiteral("-i"), hearingImpaired, QStringLiteral("-i"), signs,
+                      QStringLiteral("-f"), QStringLiteral("ffmetadata"), QStringLiteral("-i"), songChapters,
+                      QStringLiteral("-i"), captions};
     const QStringList h264 = words(QStringLiteral("-c:v libx264 -preset veryfast -pix_fmt yuv420p"));
-    if (name == QLatin1String("subtitles.mp4")) {
-        const QString english = TestMedia::auxiliaryFile(
-            QStringLiteral("realmetadata_en.srt"),
-            "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n2\n00:00:02,000 --> 00:00:03,000\nAgain\n");
-        const QString german = TestMedia::auxiliaryFile(
-            QStringLiteral("realmetadata_de.srt"),
-            "1\n00:00:00,800 --> 00:00:01,800\nHallo\n\n2\n00:00:02,500 --> 00:00:03,500\nNochmal\n");
-        if (english.isEmpty() || german.isEmpty())
-            return QString();
-        return TestMedia::makeClip(
-            name, picture + sound + QStringList{QStringLiteral("-i"), english, QStringLiteral("-i"), german}
-                      + words(QStringLiteral("-map 0:v -map 1:a -map 2:s -map 3:s")) + h264
-                      + words(QStringLiteral("-c:a aac -c:s mov_text -metadata:s:a:0 language=eng "
-                                             "-metadata:s:s:0 language=eng -metadata:s:s:1 language=ger "
-                                             "-disposition:s:0 0 -disposition:s:1 default")));
-    }
-    if (name == QLatin1String("chapters.mkv")) {
-        const QString subtitle = TestMedia::auxiliaryFile(
-            QStringLiteral("realmetadata_chapters.srt"),
-            "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n2\n00:00:02,000 --> 00:00:03,000\nAgain\n");
-        const QString chapters = TestMedia::auxiliaryFile(
-            QStringLiteral("realmetadata_chapters.txt"),
-            ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2500\ntitle=Opening\n"
-            "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2500\nEND=5000\ntitle=Closing\n");
-        if (subtitle.isEmpty() || chapters.isEmpty())
-            return QString();
-        return TestMedia::makeClip(
-            name, picture + sound
-                      + QStringList{QStringLiteral("-i"), subtitle, QStringLiteral("-f"), QStringLiteral("ffmetadata"),
-                                    QStringLiteral("-i"), chapters}
-                      + words(QStringLiteral("-map 0:v -map 1:a -map 2:s -map_chapters 3")) + h264
-                      + words(QStringLiteral("-c:a aac -c:s srt -metadata:s:a:0 language=eng "
-                                             "-metadata:s:s:0 language=eng")));
-    }
-    if (name == QLatin1String("named.mp4")) {
+    // ffmpeg gives an output the chapters of the first input that has some
+    // unless told otherwise: only the files with chapters take them.
+    const QStringList noChapters = words(QStringLiteral("-map_chapters -1"));
+    const QList<QPair<QString, QStringList>> outputs{
+        {QStringLiteral("subtitles.mp4"),
+         words(QStringLiteral("-map 0:v -map 1:a -map 3:s -map 4:s")) + h264
+             + words(QStringLiteral("-c:a aac -c:s mov_text -metadata:s:a:0 language=eng "
+                                    "-metadata:s:s:0 language=eng -metadata:s:s:1 language=ger "
+                                    "-disposition:s:0 0 -disposition:s:1 default"))
+             + noChapters},
+        {QStringLiteral("chapters.mkv"),
+         words(QStringLiteral("-map 0:v -map 1:a -map 5:s -map_chapters 6")) + h264
+             + words(QStringLiteral("-c:a aac -c:s srt -metadata:s:a:0 language=eng -metadata:s:s:0 language=eng"))},
         // The handler name is the track name ffprobe shows for mp4; the
         // title is what MediaInfo and players read.
-        return TestMedia::makeClip(
-            name, picture + sound + lavfi(QStringLiteral("sine=frequency=500:sample_rate=48000:duration=5"))
-                      + words(QStringLiteral("-map 0:v -map 1:a -map 2:a")) + h264
-                      + words(QStringLiteral("-c:a:0 aac -ac:a:0 2 -c:a:1 eac3 -ac:a:1 6 -b:a:1 384k"))
-                      + QStringList{QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=English Stereo"),
-                                    QStringLiteral("-metadata:s:a:0"), QStringLiteral("handler_name=English Stereo"),
-                                    QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=eng"),
-                                    QStringLiteral("-metadata:s:a:1"), QStringLiteral("title=Español 5.1"),
-                                    QStringLiteral("-metadata:s:a:1"), QStringLiteral("handler_name=Español 5.1"),
-                                    QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=spa")}
-                      + words(QStringLiteral("-disposition:a:0 default -disposition:a:1 0")));
-    }
-    if (name == QLatin1String("twotracks.oga")) {
-        return TestMedia::makeClip(
-            name, sound + lavfi(QStringLiteral("sine=frequency=500:sample_rate=48000:duration=5"))
-                      + words(QStringLiteral("-map 0:a -map 1:a -c:a libvorbis"))
-                      + QStringList{QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=Reading"),
-                                    QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=eng"),
-                                    QStringLiteral("-metadata:s:a:1"), QStringLiteral("title=Lesung"),
-                                    QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=ger")});
-    }
-    if (name == QLatin1String("twotracks.m4a")) {
+        {QStringLiteral("named.mp4"),
+         words(QStringLiteral("-map 0:v -map 1:a -map 2:a")) + h264
+             + words(QStringLiteral("-c:a:0 aac -ac:a:0 2 -c:a:1 eac3 -ac:a:1 6 -b:a:1 384k"))
+             + QStringList{QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=English Stereo"),
+                           QStringLiteral("-metadata:s:a:0"), QStringLiteral("handler_name=English Stereo"),
+                           QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=eng"),
+                           QStringLiteral("-metadata:s:a:1"), QStringLiteral("title=Español 5.1"),
+                           QStringLiteral("-metadata:s:a:1"), QStringLiteral("handler_name=Español 5.1"),
+                           QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=spa")}
+             + words(QStringLiteral("-disposition:a:0 default -disposition:a:1 0")) + noChapters},
+        {QStringLiteral("twotracks.oga"),
+         words(QStringLiteral("-map 1:a -map 2:a -c:a libvorbis"))
+             + QStringList{QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=Reading"),
+                           QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=eng"),
+                           QStringLiteral("-metadata:s:a:1"), QStringLiteral("title=Lesung"),
+                           QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=ger")}
+             + noChapters},
         // Sound alone, as an audio book or a recorded talk in two languages
         // has it: each track with its name and language, the first default.
-        return TestMedia::makeClip(
-            name, sound + lavfi(QStringLiteral("sine=frequency=500:sample_rate=48000:duration=5"))
-                      + words(QStringLiteral("-map 0:a -map 1:a -c:a aac"))
-                      + QStringList{QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=Reading"),
-                                    QStringLiteral("-metadata:s:a:0"), QStringLiteral("handler_name=Reading"),
-                                    QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=eng"),
-                                    QStringLiteral("-metadata:s:a:1"), QStringLiteral("title=Lesung"),
-                                    QStringLiteral("-metadata:s:a:1"), QStringLiteral("handler_name=Lesung"),
-                                    QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=ger")}
-                      + words(QStringLiteral("-disposition:a:0 default -disposition:a:1 0")));
-    }
-    if (name == QLatin1String("namedsubtitles.mkv")) {
-        const QString english = TestMedia::auxiliaryFile(
-            QStringLiteral("realmetadata_sdh.srt"),
-            "1\n00:00:00,500 --> 00:00:01,500\n[door opens]\n\n2\n00:00:02,000 --> 00:00:03,000\nHello\n");
-        const QString german = TestMedia::auxiliaryFile(
-            QStringLiteral("realmetadata_signs.srt"),
-            "1\n00:00:01,000 --> 00:00:02,000\nAusgang\n");
-        if (english.isEmpty() || german.isEmpty())
-            return QString();
-        return TestMedia::makeClip(
-            name, picture + sound + QStringList{QStringLiteral("-i"), english, QStringLiteral("-i"), german}
-                      + words(QStringLiteral("-map 0:v -map 1:a -map 2:s -map 3:s")) + h264
-                      + words(QStringLiteral("-c:a aac -c:s srt -metadata:s:a:0 language=eng "
-                                             "-metadata:s:s:0 language=eng -metadata:s:s:1 language=ger "
-                                             "-disposition:s:0 default -disposition:s:1 forced"))
-                      + QStringList{QStringLiteral("-metadata:s:v:0"), QStringLiteral("title=Main feature"),
-                                    QStringLiteral("-metadata:s:s:0"), QStringLiteral("title=English SDH"),
-                                    QStringLiteral("-metadata:s:s:1"), QStringLiteral("title=Schilder \"Deutsch\" $(x)")});
-    }
-    if (name == QLatin1String("chapters.m4a")) {
-        const QString chapters = TestMedia::auxiliaryFile(
-            QStringLiteral("realmetadata_m4a.txt"),
-            ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2500\ntitle=Verse\n"
-            "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2500\nEND=5000\ntitle=Chorus\n");
-        if (chapters.isEmpty())
-            return QString();
-        return TestMedia::makeClip(
-            name, sound + QStringList{QStringLiteral("-f"), QStringLiteral("ffmetadata"), QStringLiteral("-i"), chapters}
-                      + words(QStringLiteral("-map 0:a -map_chapters 1 -c:a aac -metadata:s:a:0 language=eng"))
-                      + QStringList{QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=Song"),
-                                    QStringLiteral("-metadata:s:a:0"), QStringLiteral("handler_name=Song")});
-    }
-    if (name == QLatin1String("namedsubtitle.mp4")) {
-        const QString english = TestMedia::auxiliaryFile(
-            QStringLiteral("realmetadata_named.srt"),
-            "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n2\n00:00:02,000 --> 00:00:03,000\nAgain\n");
-        if (english.isEmpty())
-            return QString();
-        return TestMedia::makeClip(
-            name, picture + sound + QStringList{QStringLiteral("-i"), english}
-                      + words(QStringLiteral("-map 0:v -map 1:a -map 2:s")) + h264
-                      + words(QStringLiteral("-c:a aac -c:s mov_text -metadata:s:a:0 language=eng "
-                                             "-metadata:s:s:0 language=eng -disposition:s:0 default"))
-                      + QStringList{QStringLiteral("-metadata:s:v:0"), QStringLiteral("title=Camera 1"),
-                                    QStringLiteral("-metadata:s:v:0"), QStringLiteral("handler_name=Camera 1"),
-                                    QStringLiteral("-metadata:s:s:0"), QStringLiteral("title=English CC"),
-                                    QStringLiteral("-metadata:s:s:0"), QStringLiteral("handler_name=English CC")});
-    }
-    qWarning("no recipe for %s", qPrintable(name));
-    return QString();
+        {QStringLiteral("twotracks.m4a"),
+         words(QStringLiteral("-map 1:a -map 2:a -c:a aac"))
+             + QStringList{QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=Reading"),
+                           QStringLiteral("-metadata:s:a:0"), QStringLiteral("handler_name=Reading"),
+                           QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=eng"),
+                           QStringLiteral("-metadata:s:a:1"), QStringLiteral("title=Lesung"),
+                           QStringLiteral("-metadata:s:a:1"), QStringLiteral("handler_name=Lesung"),
+                           QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=ger")}
+             + words(QStringLiteral("-disposition:a:0 default -disposition:a:1 0")) + noChapters},
+        {QStringLiteral("namedsubtitles.mkv"),
+         words(QStringLiteral("-map 0:v -map 1:a -map 7:s -map 8:s")) + h264
+             + words(QStringLiteral("-c:a aac -c:s srt -metadata:s:a:0 language=eng "
+                                    "-metadata:s:s:0 language=eng -metadata:s:s:1 language=ger "
+                                    "-disposition:s:0 default -disposition:s:1 forced"))
+             + QStringList{QStringLiteral("-metadata:s:v:0"), QStringLiteral("title=Main feature"),
+                           QStringLiteral("-metadata:s:s:0"), QStringLiteral("title=English SDH"),
+                           QStringLiteral("-metadata:s:s:1"), QStringLiteral("title=Schilder \"Deutsch\" $(x)")}
+             + noChapters},
+        {QStringLiteral("chapters.m4a"),
+         words(QStringLiteral("-map 1:a -map_chapters 9 -c:a aac -metadata:s:a:0 language=eng"))
+             + QStringList{QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=Song"),
+                           QStringLiteral("-metadata:s:a:0"), QStringLiteral("handler_name=Song")}},
+        {QStringLiteral("namedsubtitle.mp4"),
+         words(QStringLiteral("-map 0:v -map 1:a -map 10:s")) + h264
+             + words(QStringLiteral("-c:a aac -c:s mov_text -metadata:s:a:0 language=eng "
+                                    "-metadata:s:s:0 language=eng -disposition:s:0 default"))
+             + QStringList{QStringLiteral("-metadata:s:v:0"), QStringLiteral("title=Camera 1"),
+                           QStringLiteral("-metadata:s:v:0"), QStringLiteral("handler_name=Camera 1"),
+                           QStringLiteral("-metadata:s:s:0"), QStringLiteral("title=English CC"),
+                           QStringLiteral("-metadata:s:s:0"), QStringLiteral("handler_name=English CC")}
+             + noChapters},
+    };
+    const QString made = TestMedia::makeClipOf(inputs, outputs, name);
+    if (made.isEmpty())
+        qWarning("no input %s", qPrintable(name));
+    return made;
 }
 
 void TestRealMetadata::initTestCase()
@@ -310,9 +296,10 @@ void TestRealMetadata::tracksKeepWhatTheyCarry()
         InputComparison::differences(InputComparison::read(run.reference), InputComparison::read(output));
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QStringLiteral("\n"))));
 
-    // In the file itself, each with what it carried, and nothing beside it.
-    const QJsonObject input = TestMedia::probe(run.reference);
-    const QJsonObject result = TestMedia::probe(output);
+    // In the file itself, each with what it carried, and nothing beside it:
+    // the probes the comparison above ran hold every stream field and tag.
+    const QJsonObject input = InputComparison::probe(run.reference);
+    const QJsonObject result = InputComparison::probe(output);
     QVERIFY(!input.isEmpty() && !result.isEmpty());
     for (const QString &type : {QStringLiteral("video"), QStringLiteral("audio"), QStringLiteral("subtitle")})
         QCOMPARE(trackFacts(result, type), expectedFacts(trackFacts(input, type), type, output));

@@ -200,21 +200,29 @@ QString TestRealStreams::makeInput(const QString &name)
             return QString();
         return QFileInfo::exists(dvd + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB")) ? dvd : QString();
     }
-    if (name == QLatin1String("matroska.mp4")) {
+    // The files of the picture and the sound above (and an SRT, input 2)
+    // come from one ffmpeg run that reads the sources once.
+    const QString srt = TestMedia::auxiliaryFile(
+        QStringLiteral("realstreams_en.srt"),
+        "1\n00:00:00,500 --> 00:00:01,200\nHello\n\n2\n00:00:01,400 --> 00:00:02,500\nAgain\n");
+    if (srt.isEmpty())
+        return QString();
+    const QStringList inputs = picture + sound + QStringList{QStringLiteral("-i"), srt};
+    const QString theora = QStringLiteral("-map 0:v -map 1:a -c:v libtheora -q:v 5 -c:a libvorbis -f ogg");
+    const QList<QPair<QString, QStringList>> outputs{
         // Saved as Matroska under an mp4 name, as a renamed download is.
-        const QString srt = TestMedia::auxiliaryFile(
-            QStringLiteral("realstreams_en.srt"),
-            "1\n00:00:00,500 --> 00:00:01,200\nHello\n\n2\n00:00:01,400 --> 00:00:02,500\nAgain\n");
-        if (srt.isEmpty())
-            return QString();
-        return clip(name, picture + sound + QStringList{QStringLiteral("-i"), srt}
-                              + streamWords(QStringLiteral("-map 0:v -map 1:a -map 2:s ") + h264
-                                            + QStringLiteral(" -c:a aac -c:s srt -metadata:s:s:0 language=eng -f matroska")));
-    }
+        {QStringLiteral("matroska.mp4"),
+         streamWords(QStringLiteral("-map 0:v -map 1:a -map 2:s ") + h264
+                     + QStringLiteral(" -c:a aac -c:s srt -metadata:s:s:0 language=eng -f matroska"))},
+        {QStringLiteral("styled-av.mkv"), streamWords(QStringLiteral("-map 0:v -map 1:a ") + h264 + QStringLiteral(" -c:a aac"))},
+        {QStringLiteral("theora.ogv"), streamWords(theora)},
+        {QStringLiteral("theora.ogg"), streamWords(theora)},
+        {QStringLiteral("opus.ogv"),
+         streamWords(QStringLiteral("-map 0:v -map 1:a -c:v libtheora -q:v 5 -c:a libopus -f ogg"))},
+    };
     if (name == QLatin1String("styled.mkv")) {
         // An anime release: ASS in two styles, its font attached.
-        const QString av = clip(QStringLiteral("styled-av.mkv"),
-                                picture + sound + streamWords(h264 + QStringLiteral(" -c:a aac")));
+        const QString av = TestMedia::makeClipOf(inputs, outputs, QStringLiteral("styled-av.mkv"));
         const QString ass = TestMedia::auxiliaryFile(QStringLiteral("realstreams_styled.ass"), styledSubtitle);
         const QString font = fontFile();
         if (av.isEmpty() || ass.isEmpty() || font.isEmpty())
@@ -227,10 +235,10 @@ QString TestRealStreams::makeInput(const QString &name)
                    ? made
                    : QString();
     }
-    if (name == QLatin1String("theora.ogv") || name == QLatin1String("theora.ogg"))
-        return clip(name, picture + sound + streamWords(QStringLiteral("-c:v libtheora -q:v 5 -c:a libvorbis -f ogg")));
-    if (name == QLatin1String("opus.ogv"))
-        return clip(name, picture + sound + streamWords(QStringLiteral("-c:v libtheora -q:v 5 -c:a libopus -f ogg")));
+    for (const auto &output : outputs) {
+        if (output.first == name)
+            return TestMedia::makeClipOf(inputs, outputs, name);
+    }
     qWarning("no recipe for %s", qPrintable(name));
     return QString();
 }
@@ -317,8 +325,9 @@ void TestRealStreams::streamsComeThrough()
              QStringList());
 
     // Attachments and subtitle styles of the input stay with the result.
-    const QJsonObject probedInput = TestMedia::probe(run.reference);
-    const QJsonObject probedResult = TestMedia::probe(output);
+    // The comparison's probes hold every stream's fields and tags.
+    const QJsonObject probedInput = InputComparison::probe(run.reference);
+    const QJsonObject probedResult = InputComparison::probe(output);
     QStringList fontsIn;
     QStringList fontsOut;
     for (const QJsonObject &stream : ConversionRun::streamsOf(probedInput, QStringLiteral("attachment")))
