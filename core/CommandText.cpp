@@ -367,6 +367,31 @@ QStringList splitArguments(const QString &text, QString *error)
     return scanArguments(text, error, nullptr);
 }
 
+bool holdsOneArgumentAtMost(const QString &text)
+{
+    // A second argument starts at a character after a blank outside quotes.
+    bool inQuote = false;
+    bool inArgument = false;
+    int arguments = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (inQuote) {
+            if (c == escapeChar)
+                ++i;
+            else if (c == quoteChar)
+                inQuote = false;
+        } else if (isBlank(c)) {
+            inArgument = false;
+        } else {
+            if (!inArgument && ++arguments > 1)
+                return false;
+            inArgument = true;
+            inQuote = c == quoteChar;
+        }
+    }
+    return true;
+}
+
 QString withoutArguments(const QString &text, int from, int count)
 {
     QVector<QPair<int, int>> spans;

@@ -58,6 +58,9 @@ QString join(const Command &command, QString *error = nullptr);
 // resolved. An unterminated quote or a refused character gives an empty list
 // and *error. A blank text gives an empty list without error.
 QStringList splitArguments(const QString &text, QString *error = nullptr);
+// Whether the text holds one argument at most (a program alone): no second
+// one starts outside quotes. Told without making the arguments.
+bool holdsOneArgumentAtMost(const QString &text);
 Command parse(const QString &text, QString *error = nullptr);
 
 // The text with count arguments from the one at from (the program is 0)

@@ -462,27 +462,6 @@ private:
         QStringList inputs;
     };
 
-    // Whether the command splits into one argument at most: it holds no
-    // blank outside quotes, as the splitter of command texts reads them.
-    static bool isProgramAlone(const QString &command)
-    {
-        bool inQuote = false;
-        for (int i = 0; i < command.size(); ++i) {
-            const QChar c = command.at(i);
-            if (inQuote) {
-                if (c == QLatin1Char('\\'))
-                    ++i;
-                else if (c == QLatin1Char('"'))
-                    inQuote = false;
-            } else if (c == QLatin1Char('"')) {
-                inQuote = true;
-            } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
-                return false;
-            }
-        }
-        return true;
-    }
-
     // A job's steps repeat a command (both passes' decoder): each is read
     // once. Looked for among the job's few commands by their length first,
     // where a hash would walk each long call once more.
@@ -491,7 +470,7 @@ private:
         // A program without arguments names no file to read, whatever the
         // tool: most of a job's steps are no tool's (a clean-up step's file,
         // a create step's text), and they are not split and read.
-        if (isProgramAlone(command))
+        if (CommandText::holdsOneArgumentAtMost(command))
             return {};
         for (const Read &read : qAsConst(m_read)) {
             if (read.command == command)

@@ -239,6 +239,7 @@ void TestCommandText::randomCommandsRoundTrip()
         QCOMPARE(splitArguments(text, &error), arguments);
         QCOMPARE(splitOutsideQuotes(text, chainSeparator()).size(), 1);
         QCOMPARE(splitOutsideQuotes(text, fieldSeparator()).size(), 1);
+        QCOMPARE(holdsOneArgumentAtMost(text), count == 1);
         const auto previous = seen.constFind(text);
         if (previous != seen.constEnd())
             QCOMPARE(previous.value(), arguments);
@@ -268,6 +269,10 @@ void TestCommandText::splitsHandWrittenTexts_data()
     QTest::newRow("single quotes are plain")
             << QStringLiteral("'a b'") << QStringList{"'a", "b'"};
     QTest::newRow("tab inside quotes") << QStringLiteral("\"a\tb\"") << QStringList{"a\tb"};
+    QTest::newRow("program alone between blanks")
+            << QStringLiteral("  \"/opt/my tools/prog\" \t") << QStringList{"/opt/my tools/prog"};
+    QTest::newRow("escaped quote before a quoted blank")
+            << QStringLiteral("\"a\\\" b\" c") << QStringList{"a\" b", "c"};
 }
 
 void TestCommandText::splitsHandWrittenTexts()
@@ -277,6 +282,7 @@ void TestCommandText::splitsHandWrittenTexts()
     QString error = QStringLiteral("stale");
     QCOMPARE(splitArguments(text, &error), arguments);
     QVERIFY(error.isEmpty());
+    QCOMPARE(holdsOneArgumentAtMost(text), arguments.size() <= 1);
 }
 
 void TestCommandText::splitsOnlyOutsideQuotes_data()
