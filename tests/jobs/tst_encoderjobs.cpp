@@ -601,31 +601,8 @@ private slots:
             const QString call = encode.jobs.text(pass);
             QVERIFY2(!call.contains(CommandText::chainSeparator()), qPrintable(call));
             QCOMPARE(EncoderSubJobTexts::valueOf(argumentsOf(call), "-passlogfile"), stats);
-        }
-        // Debian's mencoder dies of SIGSEGV in the second pass in about a
-        // quarter of the runs while other tests load the machine (a job
-        // reports that as the tool's crash, as it must). The row judges the
-        // calls and the stats file they share, so the passes run again after
-        // a crash, up to four times; any other failure, or a crash every
-        // time, fails the row.
-        for (int attempt = 1;; ++attempt) {
-            CommandRun::Result run;
-            QString call;
-            for (const char *pass : {"P_05_video", "P_06_video"}) {
-                call = encode.jobs.text(pass);
-                run = CommandRun::run(call, work.path());
-                if (!run.succeeded())
-                    break;
-            }
-            if (run.succeeded())
-                break;
-            const QString failure = call + '\n' + run.outcome.text + '\n' + run.standardError +
-                                    run.standardOutput.right(2000) + run.parseError;
-            if (attempt < 4 && run.ended && run.outcome.result == ToolProcess::Result::Crashed) {
-                qWarning("%s", qPrintable("the passes run again after a crash: " + failure));
-                continue;
-            }
-            QFAIL(qPrintable(failure));
+            const CommandRun::Result run = CommandRun::run(call, work.path());
+            QVERIFY2(run.succeeded(), qPrintable(call + '\n' + CommandRun::failureOf(run)));
         }
         QCOMPARE(unquotePath(encode.jobs.text("P_07_cleanUp")), stats);
         QVERIFY(QFileInfo::exists(stats));

@@ -38,7 +38,7 @@ inline QVector<CommandText::Command> commandsOf(const QString &text, QString *er
     return commands;
 }
 
-inline Result run(const QString &commandText, const QString &workingFolder = QString(), int limitMs = 60000)
+inline Result runOnce(const QString &commandText, const QString &workingFolder, int limitMs)
 {
     Result result;
     const QVector<CommandText::Command> commands = commandsOf(commandText, &result.parseError);
@@ -71,6 +71,29 @@ inline Result run(const QString &commandText, const QString &workingFolder = QSt
     result.standardOutput = process.collectedText(ToolProcess::Channel::StandardOutput);
     result.standardError = process.collectedText(ToolProcess::Channel::StandardError);
     return result;
+}
+
+// What a failed run reports: its outcome and the tool's last words.
+inline QString failureOf(const Result &result)
+{
+    return result.outcome.text + QLatin1Char('\n') + result.standardError + result.standardOutput.right(2000) +
+           result.parseError;
+}
+
+inline Result run(const QString &commandText, const QString &workingFolder = QString(), int limitMs = 60000)
+{
+    // Debian's mencoder now and then dies of SIGSEGV or a corrupted heap in
+    // an Xvid encode while other tests load the machine (never by hand with
+    // the same calls and load). The tests judge the calls and what they
+    // write, not that crash: a crashed mencoder runs again, up to four
+    // times. A job reports such a crash as the tool's, as it must.
+    const bool mencoder = commandsOf(commandText).value(0).program.endsWith(QLatin1String("mencoder"));
+    for (int attempt = 1;; ++attempt) {
+        Result result = runOnce(commandText, workingFolder, limitMs);
+        if (!mencoder || attempt == 4 || !result.ended || result.outcome.result != ToolProcess::Result::Crashed)
+            return result;
+        qWarning("%s", qPrintable(QStringLiteral("mencoder crashed, run again: ") + failureOf(result)));
+    }
 }
 
 } // namespace CommandRun
