@@ -9,7 +9,7 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <limits>
 #include <vector>
@@ -17,69 +17,68 @@
 namespace {
 
 // Fast deflating: a job's repeated paths are what shrinks it, and the
-// queue's load waits for every job's pack.
+// queue's load waits for every job's pack. libdeflate deflates a whole
+// buffer at this level in a third of zlib's time, to a pack as small.
 constexpr int packLevel = 1;
 // A pack never leaves the process: raw deflate, its length in front, and
 // no checksum, which cost as much as the inflating itself.
-constexpr int rawWindowBits = -MAX_WBITS;
 constexpr int lengthSize = 4;
 // A thread keeps the room of a job's texts, not of a damaged list's record.
 constexpr std::size_t roomKept = 1024 * 1024;
 
-// One deflater and one inflater for each thread, reset for each text:
-// setting one up anew (a few hundred kilobytes of tables) cost more than
-// deflating a job's texts.
-struct PackStream
+// One compressor and one decompressor for each thread: setting one up anew
+// (a few hundred kilobytes of tables) cost more than deflating a job's texts.
+struct Deflater
 {
-    explicit PackStream(bool inflating)
-        : inflating(inflating)
+    Deflater()
+        : compressor(libdeflate_alloc_compressor(packLevel))
     {
-        ready = (inflating ? inflateInit2(&stream, rawWindowBits)
-                           : deflateInit2(&stream, packLevel, Z_DEFLATED, rawWindowBits, 8, Z_DEFAULT_STRATEGY))
-                == Z_OK;
     }
-    ~PackStream()
-    {
-        if (ready)
-            inflating ? inflateEnd(&stream) : deflateEnd(&stream);
-    }
-    PackStream(const PackStream &) = delete;
-    PackStream &operator=(const PackStream &) = delete;
-    bool reset() { return ready && (inflating ? inflateReset(&stream) : deflateReset(&stream)) == Z_OK; }
+    ~Deflater() { libdeflate_free_compressor(compressor); }
+    Deflater(const Deflater &) = delete;
+    Deflater &operator=(const Deflater &) = delete;
 
-    const bool inflating;
-    z_stream stream{};
-    bool ready = false;
-    // A deflater's room for the longest text deflated on its thread.
+    libdeflate_compressor *const compressor;
+    // The room for the longest text deflated on its thread.
     std::vector<char> room;
+};
+
+struct Inflater
+{
+    Inflater()
+        : decompressor(libdeflate_alloc_decompressor())
+    {
+    }
+    ~Inflater() { libdeflate_free_decompressor(decompressor); }
+    Inflater(const Inflater &) = delete;
+    Inflater &operator=(const Inflater &) = delete;
+
+    libdeflate_decompressor *const decompressor;
 };
 
 } // namespace
 
 QByteArray RecordPack::deflate(const QByteArray &text)
 {
-    thread_local PackStream deflater(false);
-    if (!deflater.reset())
+    thread_local Deflater deflater;
+    if (!deflater.compressor)
         qFatal("RecordPack: no deflater");
-    const uLong bound = deflateBound(&deflater.stream, uLong(text.size()));
+    const std::size_t bound = libdeflate_deflate_compress_bound(deflater.compressor, std::size_t(text.size()));
     if (deflater.room.size() < lengthSize + bound)
         deflater.room.resize(lengthSize + bound);
     char *room = deflater.room.data();
     const quint32 length = quint32(text.size());
     for (int i = 0; i < lengthSize; ++i)
         room[i] = char(length >> (8 * (lengthSize - 1 - i)));
-    z_stream &stream = deflater.stream;
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.constData()));
-    stream.avail_in = uInt(text.size());
-    stream.next_out = reinterpret_cast<Bytef *>(room + lengthSize);
-    stream.avail_out = uInt(bound);
-    if (::deflate(&stream, Z_FINISH) != Z_STREAM_END)
+    const std::size_t size = libdeflate_deflate_compress(deflater.compressor, text.constData(),
+                                                         std::size_t(text.size()), room + lengthSize, bound);
+    if (size == 0)
         qFatal("RecordPack: deflating failed");
     // Copied to its size from the thread's room: a buffer shrunk in place
     // leaves the room it gave up between the packs, where nothing as large
     // as the next job's text fits, and a long list's packs would spread
     // over it.
-    const QByteArray deflated(room, lengthSize + int(stream.total_out));
+    const QByteArray deflated(room, lengthSize + int(size));
     // A rare long text's room goes with it.
     if (deflater.room.size() > roomKept)
         std::vector<char>().swap(deflater.room);
@@ -95,17 +94,15 @@ QByteArray RecordPack::inflate(const QByteArray &deflated)
         length = (length << 8) | quint8(deflated.at(i));
     if (length == 0 || length > quint32(std::numeric_limits<int>::max() / 2))
         return QByteArray();
-    thread_local PackStream inflater(true);
-    if (!inflater.reset())
+    thread_local Inflater inflater;
+    if (!inflater.decompressor)
         return QByteArray();
     QByteArray text(int(length), Qt::Uninitialized);
-    z_stream &stream = inflater.stream;
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(deflated.constData() + lengthSize));
-    stream.avail_in = uInt(deflated.size() - lengthSize);
-    stream.next_out = reinterpret_cast<Bytef *>(text.data());
-    stream.avail_out = uInt(length);
-    // Damaged: it ends before its length, or goes on beyond it.
-    if (::inflate(&stream, Z_FINISH) != Z_STREAM_END || stream.avail_out != 0)
+    // Asked for exactly its length: damaged, it ends before its length or
+    // goes on beyond it, and is refused.
+    if (libdeflate_deflate_decompress(inflater.decompressor, deflated.constData() + lengthSize,
+                                      std::size_t(deflated.size() - lengthSize), text.data(), length, nullptr)
+        != LIBDEFLATE_SUCCESS)
         return QByteArray();
     return text;
 }
