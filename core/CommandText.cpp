@@ -431,6 +431,10 @@ Command parse(const QString &text, QString *error)
 
 QVector<QStringView> partsOutsideQuotes(const QString &text, const QString &separator)
 {
+    // A text that holds no separator at all is its one part, found without
+    // a walk through its quotes.
+    if (!separator.isEmpty() && !holdsText(text, separator))
+        return {QStringView(text)};
     QVector<QStringView> parts;
     int start = 0;
     scanOutsideQuotes(text, separator, [&](int position) {
@@ -445,7 +449,7 @@ QVector<QStringView> partsOutsideQuotes(const QString &text, const QString &sepa
 QStringList splitOutsideQuotes(const QString &text, const QString &separator)
 {
     // Most texts hold no separator at all (a call without a chain): they are
-    // their one part, shared, without a walk through their quotes.
+    // their one part, shared.
     if (!separator.isEmpty() && !holdsText(text, separator))
         return {text};
     QStringList parts;

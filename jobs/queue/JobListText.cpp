@@ -44,14 +44,17 @@ bool isFileOperation(const QString &id)
     return false;
 }
 
-QString tableName(const QString &word)
+QStringView tableName(QStringView word)
 {
+    static const QString x264 = QStringLiteral("x264");
+    static const QString x265 = QStringLiteral("x265");
+    static const QString flaccl = QStringLiteral("flaccl");
     if (word == QLatin1String("x264-9bit") || word == QLatin1String("x264-10bit"))
-        return QStringLiteral("x264");
+        return x264;
     if (word == QLatin1String("x265-16bit"))
-        return QStringLiteral("x265");
+        return x265;
     if (word == QLatin1String("FLACCL"))
-        return QStringLiteral("flaccl");
+        return flaccl;
     return word;
 }
 
@@ -62,19 +65,22 @@ QVector<QStringView> commandsOf(const QString &id, const QString &call)
         const int end = call.indexOf(CommandText::listSeparator());
         return {QStringView(call).left(end < 0 ? call.size() : end)};
     }
-    // One scan where the call holds no ":_*_:" outside quotes: that split
-    // then gives the whole call alone.
+    // The whole call alone where it holds no ":_*_:" outside quotes.
     const QVector<QStringView> parts = CommandText::partsOutsideQuotes(call, QStringLiteral(":_*_:"));
     if (parts.size() > 1)
         return parts;
     return CommandText::partsOutsideQuotes(call, CommandText::chainSeparator());
 }
 
-QStringList toolWordsOf(const QString &id, const QString &call)
+// Visits the tool word each command of a call starts with, in chain order,
+// as a view (into the call or the table's name), until visit returns false.
+// A list of thousands of jobs is checked record by record: no word is
+// copied.
+template <typename Visit>
+void forEachToolWord(const QString &id, const QString &call, Visit visit)
 {
     if (isFileOperation(id) || id.endsWith(QStringLiteral("_index")))
-        return QStringList();
-    QStringList words;
+        return;
     for (QStringView command : commandsOf(id, call)) {
         command = command.trimmed();
         // "count<N>_" in front of a command counts cells; it is no part of
@@ -93,9 +99,9 @@ QStringList toolWordsOf(const QString &id, const QString &call)
         if (command.isEmpty())
             continue;
         const int blank = command.indexOf(QLatin1Char(' '));
-        words << tableName((blank < 0 ? command : command.left(blank)).toString());
+        if (!visit(tableName(blank < 0 ? command : command.left(blank))))
+            return;
     }
-    return words;
 }
 
 bool isBlank(const QString &text)
@@ -201,7 +207,12 @@ QString join(const QList<const Job *> &records)
 
 QStringList toolWords(const Job &record)
 {
-    return toolWordsOf(record.id(), record.call());
+    QStringList words;
+    forEachToolWord(record.id(), record.call(), [&words](QStringView word) {
+        words << word.toString();
+        return true;
+    });
+    return words;
 }
 
 QSet<QString> knownToolNames(const QHash<QString, QString> &tools)
@@ -225,11 +236,15 @@ QString refusalOf(const QString &id, const QString &call, const QSet<QString> &k
             return tr("the indexing sub-job %1 names no known indexer").arg(id);
         return QString();
     }
-    for (const QString &word : toolWordsOf(id, call)) {
-        if (!knownTools.contains(word))
-            return tr("sub-job %1 would run %2, which is no known tool").arg(id, word);
-    }
-    return QString();
+    QString refusal;
+    forEachToolWord(id, call, [&](QStringView word) {
+        // Looked up in place, without a copy of the word.
+        if (knownTools.contains(QString::fromRawData(word.data(), word.size())))
+            return true;
+        refusal = tr("sub-job %1 would run %2, which is no known tool").arg(id, word.toString());
+        return false;
+    });
+    return refusal;
 }
 
 } // namespace
