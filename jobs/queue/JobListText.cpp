@@ -169,11 +169,7 @@ QByteArray keptText(const QString &text)
 {
     // Most records are plain ASCII, whose Latin-1 form is its UTF-8 form
     // and is made to its size at once, without a second copy.
-    const QChar *data = text.constData();
-    const QChar *end = data + text.size();
-    while (data != end && data->unicode() < 0x80)
-        ++data;
-    if (data == end && !text.isEmpty())
+    if (!text.isEmpty() && QtPrivate::isAscii(QStringView(text)))
         return text.toLatin1();
     // Copied to its size, not shrunk in place (see RecordPack::deflate).
     const QByteArray bytes = text.toUtf8();
@@ -318,7 +314,8 @@ bool Reader::read(int count)
             startSkipping();
             continue;
         }
-        readRecord(m_text.mid(m_position, length));
+        // Read in place: what is kept of it is copied where it is kept.
+        readRecord(QString::fromRawData(m_text.constData() + m_position, length));
         ++done;
         if (end < 0)
             m_ended = true;
@@ -384,7 +381,7 @@ void Reader::readRecord(const QString &text)
         if (record)
             carried.record = *record;
         else
-            carried.recordText = text;
+            carried.recordText = QString(text.constData(), text.size());
         if (!m_packing) {
             readCarried(carried);
             takeIn(carried);
