@@ -150,6 +150,9 @@ bool mayBelongTo(const QString &head, const QString &parentId)
 
 // Carried texts deflated in one piece of work.
 constexpr int carriedBatch = 64;
+// Jobs packed in one piece of work: far fewer than a reader keeps ahead of
+// the packs' threads (see Reader::keepsUp).
+constexpr int packBatch = 8;
 
 // The keys naming a carrier record's parent: a job's file record, the
 // list's seal.
@@ -322,6 +325,12 @@ bool Reader::read(int count)
         else
             m_position = m_searchFrom = end + mark.size();
     }
+    // Ordered at once where the packs' threads have no other packs to make:
+    // they never wait for more of the text.
+    while (!m_packsMade.isEmpty() && m_packsMade.first().isFinished())
+        m_packsMade.removeFirst();
+    if (m_packsMade.size() <= int(m_packOrders.size()))
+        orderPacks();
     if (m_ended) {
         m_text.clear();
         m_position = 0;
@@ -531,14 +540,48 @@ void Reader::packJob(int job)
     // The other ids are in the texts.
     records.resize(1);
     records.squeeze();
-    m_parsed.packs[job] = RecordPack::makeLater(texts, m_openOutput);
+    PackOrder order{job, std::move(texts), m_openOutput, {}};
+    order.made.reportStarted();
+    m_parsed.packs[job] = order.made.future();
     while (!m_packsMade.isEmpty() && m_packsMade.first().isFinished())
         m_packsMade.removeFirst();
     m_packsMade << m_parsed.packs[job];
+    m_packOrders.push_back(std::move(order));
+    if (int(m_packOrders.size()) >= packBatch)
+        orderPacks();
+}
+
+void Reader::orderPacks()
+{
+    if (m_packOrders.empty())
+        return;
+    auto orders = std::make_shared<std::vector<PackOrder>>(std::exchange(m_packOrders, {}));
+    RecordPack::run([orders] {
+        for (PackOrder &order : *orders) {
+            order.made.reportResult(RecordPack::make(order.texts, order.output));
+            order.made.reportFinished();
+            // Its texts go now, not once the last of them is packed.
+            order.texts = QVector<QByteArray>();
+        }
+    });
 }
 
 void Reader::unpackJob(int job)
 {
+    // One still to be made is taken back as it is.
+    const auto ordered = std::find_if(m_packOrders.begin(), m_packOrders.end(),
+                                      [job](const PackOrder &order) { return order.job == job; });
+    if (ordered != m_packOrders.end()) {
+        QVector<ParsedRecord> &records = m_parsed.jobs[job];
+        records.clear();
+        for (const QByteArray &text : qAsConst(ordered->texts))
+            records << ParsedRecord{idAtHead(QString::fromUtf8(text)), text};
+        ordered->made.reportCanceled();
+        ordered->made.reportFinished();
+        m_packOrders.erase(ordered);
+        m_parsed.packs[job] = QFuture<std::shared_ptr<const RecordPack>>();
+        return;
+    }
     const std::shared_ptr<const RecordPack> pack = m_parsed.packOf(job);
     if (!pack)
         return;
@@ -596,6 +639,8 @@ bool Reader::keepsUp(int allowed, QFuture<void> *pending)
     takeCarried(false);
     if (m_packsMade.size() + m_deflating.size() <= allowed)
         return true;
+    // What it waits for is being made.
+    orderPacks();
     *pending = m_packsMade.isEmpty() ? QFuture<void>(m_deflating.first()) : QFuture<void>(m_packsMade.first());
     return false;
 }
@@ -615,6 +660,7 @@ Parsed Reader::takeParsed()
     if (m_packing) {
         takeCarried(true);
         packJob(m_openJob);
+        orderPacks();
         m_openJob = -1;
         // The reading is done: nothing waits for them any more.
         m_packsMade.clear();
