@@ -137,7 +137,7 @@ bool holdsText(const QString &text, const QString &separator)
 // occurrence of separator outside quoted spans; onSeparator returns where to
 // go on, or -1 to stop. Returns whether a quoted span was left open.
 template <typename OnSeparator>
-bool scanOutsideQuotes(const QString &text, const QString &separator, OnSeparator onSeparator)
+bool scanEachCharacter(const QString &text, const QString &separator, OnSeparator onSeparator)
 {
     const QChar *data = text.constData();
     const int size = text.size();
@@ -168,6 +168,60 @@ bool scanOutsideQuotes(const QString &text, const QString &separator, OnSeparato
         }
     }
     return inQuote;
+}
+
+template <typename OnSeparator>
+bool scanOutsideQuotes(const QString &text, const QString &separator, OnSeparator onSeparator)
+{
+    // A separator made of quote or escape characters too is looked for
+    // character by character, as the quoting rules read them.
+    if (separator.contains(quoteChar) || separator.contains(escapeChar))
+        return scanEachCharacter(text, separator, onSeparator);
+    // Any other lies wholly in a stretch between quoted spans: each stretch,
+    // and each quoted span up to its end, is searched at once (a restored
+    // queue splits thousands of long calls). Where the next quote stands is
+    // looked for once per stretch, so the walk stays linear.
+    const QStringView view(text);
+    const QStringView separatorView(separator);
+    const int size = text.size();
+    int quote = int(view.indexOf(quoteChar));
+    int i = 0;
+    while (i < size) {
+        if (quote >= 0 && quote < i)
+            quote = int(view.indexOf(quoteChar, i));
+        const int stretchEnd = quote < 0 ? size : quote;
+        if (!separator.isEmpty() && i < stretchEnd) {
+            const int found = int(view.mid(i, stretchEnd - i).indexOf(separatorView));
+            if (found >= 0) {
+                i = onSeparator(i + found);
+                if (i < 0)
+                    return false;
+                continue;
+            }
+        }
+        if (quote < 0)
+            return false;
+        // In the quoted span: an escape character takes the next one with
+        // it, a quote that isn't taken ends it.
+        i = quote + 1;
+        int close = int(view.indexOf(quoteChar, i));
+        for (;;) {
+            const int spanEnd = close < 0 ? size : close;
+            const int escape = int(view.mid(i, spanEnd - i).indexOf(escapeChar));
+            if (escape < 0)
+                break;
+            i += escape + 2;
+            if (i >= size)
+                return true;
+            if (close >= 0 && close < i)
+                close = int(view.indexOf(quoteChar, i));
+        }
+        if (close < 0)
+            return true;
+        i = close + 1;
+        quote = int(view.indexOf(quoteChar, i));
+    }
+    return false;
 }
 
 // Whether an argument reads differently, or not as one argument, unless it is
@@ -431,6 +485,10 @@ Command parse(const QString &text, QString *error)
 
 QVector<QStringView> partsOutsideQuotes(const QString &text, const QString &separator)
 {
+    // A text that holds no separator at all is its one part, found without
+    // a walk through its quotes.
+    if (!separator.isEmpty() && !holdsText(text, separator))
+        return {QStringView(text)};
     QVector<QStringView> parts;
     int start = 0;
     scanOutsideQuotes(text, separator, [&](int position) {
@@ -445,7 +503,7 @@ QVector<QStringView> partsOutsideQuotes(const QString &text, const QString &sepa
 QStringList splitOutsideQuotes(const QString &text, const QString &separator)
 {
     // Most texts hold no separator at all (a call without a chain): they are
-    // their one part, shared, without a walk through their quotes.
+    // their one part, shared.
     if (!separator.isEmpty() && !holdsText(text, separator))
         return {text};
     QStringList parts;

@@ -44,14 +44,17 @@ bool isFileOperation(const QString &id)
     return false;
 }
 
-QString tableName(const QString &word)
+QStringView tableName(QStringView word)
 {
+    static const QString x264 = QStringLiteral("x264");
+    static const QString x265 = QStringLiteral("x265");
+    static const QString flaccl = QStringLiteral("flaccl");
     if (word == QLatin1String("x264-9bit") || word == QLatin1String("x264-10bit"))
-        return QStringLiteral("x264");
+        return x264;
     if (word == QLatin1String("x265-16bit"))
-        return QStringLiteral("x265");
+        return x265;
     if (word == QLatin1String("FLACCL"))
-        return QStringLiteral("flaccl");
+        return flaccl;
     return word;
 }
 
@@ -62,19 +65,22 @@ QVector<QStringView> commandsOf(const QString &id, const QString &call)
         const int end = call.indexOf(CommandText::listSeparator());
         return {QStringView(call).left(end < 0 ? call.size() : end)};
     }
-    // One scan where the call holds no ":_*_:" outside quotes: that split
-    // then gives the whole call alone.
+    // The whole call alone where it holds no ":_*_:" outside quotes.
     const QVector<QStringView> parts = CommandText::partsOutsideQuotes(call, QStringLiteral(":_*_:"));
     if (parts.size() > 1)
         return parts;
     return CommandText::partsOutsideQuotes(call, CommandText::chainSeparator());
 }
 
-QStringList toolWordsOf(const QString &id, const QString &call)
+// Visits the tool word each command of a call starts with, in chain order,
+// as a view (into the call or the table's name), until visit returns false.
+// A list of thousands of jobs is checked record by record: no word is
+// copied.
+template <typename Visit>
+void forEachToolWord(const QString &id, const QString &call, Visit visit)
 {
     if (isFileOperation(id) || id.endsWith(QStringLiteral("_index")))
-        return QStringList();
-    QStringList words;
+        return;
     for (QStringView command : commandsOf(id, call)) {
         command = command.trimmed();
         // "count<N>_" in front of a command counts cells; it is no part of
@@ -93,9 +99,9 @@ QStringList toolWordsOf(const QString &id, const QString &call)
         if (command.isEmpty())
             continue;
         const int blank = command.indexOf(QLatin1Char(' '));
-        words << tableName((blank < 0 ? command : command.left(blank)).toString());
+        if (!visit(tableName(blank < 0 ? command : command.left(blank))))
+            return;
     }
-    return words;
 }
 
 bool isBlank(const QString &text)
@@ -144,6 +150,9 @@ bool mayBelongTo(const QString &head, const QString &parentId)
 
 // Carried texts deflated in one piece of work.
 constexpr int carriedBatch = 64;
+// Jobs packed in one piece of work: far fewer than a reader keeps ahead of
+// the packs' threads (see Reader::keepsUp).
+constexpr int packBatch = 8;
 
 // The keys naming a carrier record's parent: a job's file record, the
 // list's seal.
@@ -163,11 +172,7 @@ QByteArray keptText(const QString &text)
 {
     // Most records are plain ASCII, whose Latin-1 form is its UTF-8 form
     // and is made to its size at once, without a second copy.
-    const QChar *data = text.constData();
-    const QChar *end = data + text.size();
-    while (data != end && data->unicode() < 0x80)
-        ++data;
-    if (data == end && !text.isEmpty())
+    if (!text.isEmpty() && QtPrivate::isAscii(QStringView(text)))
         return text.toLatin1();
     // Copied to its size, not shrunk in place (see RecordPack::deflate).
     const QByteArray bytes = text.toUtf8();
@@ -201,7 +206,12 @@ QString join(const QList<const Job *> &records)
 
 QStringList toolWords(const Job &record)
 {
-    return toolWordsOf(record.id(), record.call());
+    QStringList words;
+    forEachToolWord(record.id(), record.call(), [&words](QStringView word) {
+        words << word.toString();
+        return true;
+    });
+    return words;
 }
 
 QSet<QString> knownToolNames(const QHash<QString, QString> &tools)
@@ -225,11 +235,15 @@ QString refusalOf(const QString &id, const QString &call, const QSet<QString> &k
             return tr("the indexing sub-job %1 names no known indexer").arg(id);
         return QString();
     }
-    for (const QString &word : toolWordsOf(id, call)) {
-        if (!knownTools.contains(word))
-            return tr("sub-job %1 would run %2, which is no known tool").arg(id, word);
-    }
-    return QString();
+    QString refusal;
+    forEachToolWord(id, call, [&](QStringView word) {
+        // Looked up in place, without a copy of the word.
+        if (knownTools.contains(QString::fromRawData(word.data(), word.size())))
+            return true;
+        refusal = tr("sub-job %1 would run %2, which is no known tool").arg(id, word.toString());
+        return false;
+    });
+    return refusal;
 }
 
 } // namespace
@@ -303,13 +317,20 @@ bool Reader::read(int count)
             startSkipping();
             continue;
         }
-        readRecord(m_text.mid(m_position, length));
+        // Read in place: what is kept of it is copied where it is kept.
+        readRecord(QString::fromRawData(m_text.constData() + m_position, length));
         ++done;
         if (end < 0)
             m_ended = true;
         else
             m_position = m_searchFrom = end + mark.size();
     }
+    // Ordered at once where the packs' threads have no other packs to make:
+    // they never wait for more of the text.
+    while (!m_packsMade.isEmpty() && m_packsMade.first().isFinished())
+        m_packsMade.removeFirst();
+    if (m_packsMade.size() <= int(m_packOrders.size()))
+        orderPacks();
     if (m_ended) {
         m_text.clear();
         m_position = 0;
@@ -369,7 +390,7 @@ void Reader::readRecord(const QString &text)
         if (record)
             carried.record = *record;
         else
-            carried.recordText = text;
+            carried.recordText = QString(text.constData(), text.size());
         if (!m_packing) {
             readCarried(carried);
             takeIn(carried);
@@ -519,14 +540,48 @@ void Reader::packJob(int job)
     // The other ids are in the texts.
     records.resize(1);
     records.squeeze();
-    m_parsed.packs[job] = RecordPack::makeLater(texts, m_openOutput);
+    PackOrder order{job, std::move(texts), m_openOutput, {}};
+    order.made.reportStarted();
+    m_parsed.packs[job] = order.made.future();
     while (!m_packsMade.isEmpty() && m_packsMade.first().isFinished())
         m_packsMade.removeFirst();
     m_packsMade << m_parsed.packs[job];
+    m_packOrders.push_back(std::move(order));
+    if (int(m_packOrders.size()) >= packBatch)
+        orderPacks();
+}
+
+void Reader::orderPacks()
+{
+    if (m_packOrders.empty())
+        return;
+    auto orders = std::make_shared<std::vector<PackOrder>>(std::exchange(m_packOrders, {}));
+    RecordPack::run([orders] {
+        for (PackOrder &order : *orders) {
+            order.made.reportResult(RecordPack::make(order.texts, order.output));
+            order.made.reportFinished();
+            // Its texts go now, not once the last of them is packed.
+            order.texts = QVector<QByteArray>();
+        }
+    });
 }
 
 void Reader::unpackJob(int job)
 {
+    // One still to be made is taken back as it is.
+    const auto ordered = std::find_if(m_packOrders.begin(), m_packOrders.end(),
+                                      [job](const PackOrder &order) { return order.job == job; });
+    if (ordered != m_packOrders.end()) {
+        QVector<ParsedRecord> &records = m_parsed.jobs[job];
+        records.clear();
+        for (const QByteArray &text : qAsConst(ordered->texts))
+            records << ParsedRecord{idAtHead(QString::fromUtf8(text)), text};
+        ordered->made.reportCanceled();
+        ordered->made.reportFinished();
+        m_packOrders.erase(ordered);
+        m_parsed.packs[job] = QFuture<std::shared_ptr<const RecordPack>>();
+        return;
+    }
     const std::shared_ptr<const RecordPack> pack = m_parsed.packOf(job);
     if (!pack)
         return;
@@ -584,6 +639,8 @@ bool Reader::keepsUp(int allowed, QFuture<void> *pending)
     takeCarried(false);
     if (m_packsMade.size() + m_deflating.size() <= allowed)
         return true;
+    // What it waits for is being made.
+    orderPacks();
     *pending = m_packsMade.isEmpty() ? QFuture<void>(m_deflating.first()) : QFuture<void>(m_packsMade.first());
     return false;
 }
@@ -603,6 +660,7 @@ Parsed Reader::takeParsed()
     if (m_packing) {
         takeCarried(true);
         packJob(m_openJob);
+        orderPacks();
         m_openJob = -1;
         // The reading is done: nothing waits for them any more.
         m_packsMade.clear();

@@ -5,6 +5,7 @@
 #include "jobs/queue/RecordPack.h"
 
 #include <QFuture>
+#include <QFutureInterface>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -13,6 +14,7 @@
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 // The text form of the whole job queue, used for ".jobs" files and for the
 // autosaved queue: the records' own text forms in id order, joined by
@@ -149,6 +151,9 @@ private:
     void endSkipping();
     void packJob(int job);
     void unpackJob(int job);
+    // The packs ordered so far go to the packs' threads, as one piece of
+    // work.
+    void orderPacks();
     struct Carried;
     // What a record of the default id carries (a job's file record or
     // analysed inputs, the list's seal, or nothing), found from its record:
@@ -207,6 +212,17 @@ private:
     QList<QFuture<QVector<Carried>>> m_deflating;
     // The packs made while the text is read, from the oldest unfinished on.
     QList<QFuture<std::shared_ptr<const RecordPack>>> m_packsMade;
+    // Packs still to be made: a few jobs' go to the packs' threads
+    // together, since starting a piece of work for each job costs this
+    // thread more than reading the job.
+    struct PackOrder
+    {
+        int job = -1;
+        QVector<QByteArray> texts;
+        QString output;
+        QFutureInterface<std::shared_ptr<const RecordPack>> made;
+    };
+    std::vector<PackOrder> m_packOrders;
     // The job the last record went to: the one still to be packed.
     int m_openJob = -1;
     QString m_openOutput;

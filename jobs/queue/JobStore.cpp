@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <stdexcept>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -121,7 +123,14 @@ QString JobStore::outputOf(const Entry &entry) const
 
 JobStore::Entry &JobStore::entryFor(const QString &id)
 {
-    const auto [entry, added] = m_entries.try_emplace(id);
+    // A list read in id order files each new record after the last one:
+    // put there without a search.
+    Entries::iterator entry;
+    bool added = true;
+    if (m_entries.empty() || m_entries.rbegin()->first < id)
+        entry = m_entries.try_emplace(m_entries.end(), id);
+    else
+        std::tie(entry, added) = m_entries.try_emplace(id);
     if (added) {
         const QString parentId = Job::parentIdOf(id);
         // Its job's pieces lack it (a job new here has none); and where it
@@ -258,10 +267,21 @@ void JobStore::keepText(const QString &id, QByteArray text)
 
 void JobStore::keepPacked(const QStringList &ids, const std::shared_ptr<const RecordPack> &pack)
 {
-    for (int i = 0; i < ids.size(); ++i)
-        keepIn(ids.at(i), m_entries.at(ids.at(i)), pack, i);
-    if (!ids.isEmpty())
-        makePieces(Job::parentIdOf(ids.first()));
+    if (ids.isEmpty())
+        return;
+    // A job's ids in id order (as its pack holds them) mostly follow each
+    // other in the store: each is looked for where the one before it stands.
+    auto at = m_entries.end();
+    for (int i = 0; i < ids.size(); ++i) {
+        if (at != m_entries.end())
+            ++at;
+        if (at == m_entries.end() || at->first != ids.at(i))
+            at = m_entries.find(ids.at(i));
+        if (at == m_entries.end())
+            throw std::out_of_range("JobStore::keepPacked: no record of that id");
+        keepIn(at->first, at->second, pack, i);
+    }
+    makePieces(Job::parentIdOf(ids.first()));
 }
 
 void JobStore::remove(const QStringList &ids)

@@ -322,6 +322,18 @@ void TestCommandText::splitsOnlyOutsideQuotes_data()
     QTest::newRow("its character alone before it")
             << QStringLiteral("a|b #### c ### d") << listSeparator() << QStringList{"a|b #### c", "d"};
     QTest::newRow("empty text") << QString() << chainSeparator() << QStringList{""};
+    QTest::newRow("quoted spans next to each other")
+            << QStringLiteral("\"a\"\" | \"\"b\" | c") << chainSeparator()
+            << QStringList{"\"a\"\" | \"\"b\"", "c"};
+    QTest::newRow("separators right beside quoted spans")
+            << QStringLiteral("\"a\" | \"b\\\\\" | \"\\\" | \"") << chainSeparator()
+            << QStringList{"\"a\"", "\"b\\\\\"", "\"\\\" | \""};
+    QTest::newRow("separators in a row")
+            << QStringLiteral("a ###  ### ### b") << listSeparator() << QStringList{"a", "", "### b"};
+    // Its quote counts as a character of the separator where it stands
+    // outside quotes.
+    QTest::newRow("a separator holding a quote")
+            << QStringLiteral("a x\"y b") << QStringLiteral("x\"y") << QStringList{"a ", " b"};
     QTest::newRow("open quote stops splitting")
             << QStringLiteral("a | \"b | c") << chainSeparator()
             << QStringList{"a", "\"b | c"};

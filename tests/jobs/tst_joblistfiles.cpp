@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -673,6 +674,22 @@ void TestJobListFiles::packedReadingMatchesPlainReading_data()
     }
     carried += "**:::**" + JobListText::writtenFilesRecord(QStringLiteral("M3"), QStringLiteral("[\"again\"]")).toUtf8();
     QTest::newRow("jobs with carried records") << listBytes(many) + carried;
+    // Jobs long enough to be packed, more of them than are packed in one
+    // piece of work; the first job's pack is taken apart again for its
+    // later records, made or not.
+    const auto longJob = [](const QString &parent, const QString &kind) {
+        return record(parent + QStringLiteral("_01_") + kind, WAITING,
+                      ffmpegCall(QStringLiteral("/out/%1/%2.mkv").arg(parent, QString(2100, QLatin1Char('l')))));
+    };
+    const Job longMux = record(QStringLiteral("P1_02_muxing"), WAITING, QStringLiteral("mkvmerge -o a.mkv b.264"));
+    QTest::newRow("packed jobs' records between each other")
+        << listBytes({longJob(QStringLiteral("P1"), QStringLiteral("video")), longJob(QStringLiteral("P2"), QStringLiteral("video")),
+                      longMux, longJob(QStringLiteral("P2"), QStringLiteral("xaudio"))});
+    QList<Job> packed;
+    for (int number = 1; number <= 12; ++number)
+        packed << longJob(QStringLiteral("P%1").arg(number), QStringLiteral("video"));
+    packed << longMux;
+    QTest::newRow("more packed jobs than are packed together") << listBytes(packed);
 }
 
 void TestJobListFiles::packedReadingMatchesPlainReading()
@@ -684,39 +701,44 @@ void TestJobListFiles::packedReadingMatchesPlainReading()
     const QSet<QString> tools = JobListText::knownToolNames({});
     MessageRecorder messages;
     const JobListText::Parsed plain = JobListText::parse(text, tools);
-    JobListText::Reader reader(tools);
-    reader.setPacking(true);
-    // In parts that cut records, as the queue reads a file.
-    for (int at = 0; at < text.size(); at += 97) {
-        reader.append(text.mid(at, 97));
-        reader.read(2);
-    }
-    reader.finish();
-    while (!reader.read(2)) {
-    }
-    const JobListText::Parsed packed = reader.takeParsed();
-    QCOMPARE(packed.refusals, plain.refusals);
-    QCOMPARE(packed.refusedParents, plain.refusedParents);
-    QCOMPARE(packed.jobs.size(), plain.jobs.size());
-    for (int job = 0; job < plain.jobs.size(); ++job) {
-        QVector<QByteArray> texts;
-        for (const JobListText::ParsedRecord &parsed : plain.jobs.at(job))
-            texts << parsed.text;
-        QCOMPARE(packed.textsOf(job), texts);
-        QCOMPARE(packed.jobs.at(job).first().id, plain.jobs.at(job).first().id);
-    }
-    QCOMPARE(packed.writtenFiles.keys().size(), plain.writtenFiles.keys().size());
-    for (const QString &parent : plain.writtenFiles.keys())
-        QCOMPARE(packed.writtenFiles.value(parent), plain.writtenFiles.value(parent));
-    QCOMPARE(packed.analysedInputs.keys().size(), plain.analysedInputs.keys().size());
-    for (const QString &parent : plain.analysedInputs.keys())
-        QCOMPARE(packed.analysedInputs.value(parent), plain.analysedInputs.value(parent));
-    const QVector<JobListText::ParsedRecord> all = packed.records();
-    const QVector<JobListText::ParsedRecord> plainAll = plain.records();
-    QCOMPARE(all.size(), plainAll.size());
-    for (int i = 0; i < all.size(); ++i) {
-        QCOMPARE(all.at(i).id, plainAll.at(i).id);
-        QCOMPARE(all.at(i).text, plainAll.at(i).text);
+    // In parts that cut records, as the queue reads a file from the event
+    // loop, and all at once, as it reads one in one step.
+    for (const int partSize : {97, int(text.size())}) {
+        JobListText::Reader reader(tools);
+        reader.setPacking(true);
+        for (int at = 0; at < text.size(); at += partSize) {
+            reader.append(text.mid(at, partSize));
+            reader.read(2);
+        }
+        reader.finish();
+        while (!reader.read(partSize == 97 ? 2 : std::numeric_limits<int>::max())) {
+        }
+        const JobListText::Parsed packed = reader.takeParsed();
+        QCOMPARE(packed.refusals, plain.refusals);
+        QCOMPARE(packed.refusedParents, plain.refusedParents);
+        QCOMPARE(packed.jobs.size(), plain.jobs.size());
+        for (int job = 0; job < plain.jobs.size(); ++job) {
+            QVector<QByteArray> texts;
+            for (const JobListText::ParsedRecord &parsed : plain.jobs.at(job))
+                texts << parsed.text;
+            QCOMPARE(packed.textsOf(job), texts);
+            QCOMPARE(packed.jobs.at(job).first().id, plain.jobs.at(job).first().id);
+            // Every job long enough is packed, one taken apart again too.
+            QCOMPARE(bool(packed.packOf(job)), RecordPack::worthPacking(texts));
+        }
+        QCOMPARE(packed.writtenFiles.keys().size(), plain.writtenFiles.keys().size());
+        for (const QString &parent : plain.writtenFiles.keys())
+            QCOMPARE(packed.writtenFiles.value(parent), plain.writtenFiles.value(parent));
+        QCOMPARE(packed.analysedInputs.keys().size(), plain.analysedInputs.keys().size());
+        for (const QString &parent : plain.analysedInputs.keys())
+            QCOMPARE(packed.analysedInputs.value(parent), plain.analysedInputs.value(parent));
+        const QVector<JobListText::ParsedRecord> all = packed.records();
+        const QVector<JobListText::ParsedRecord> plainAll = plain.records();
+        QCOMPARE(all.size(), plainAll.size());
+        for (int i = 0; i < all.size(); ++i) {
+            QCOMPARE(all.at(i).id, plainAll.at(i).id);
+            QCOMPARE(all.at(i).text, plainAll.at(i).text);
+        }
     }
 }
 
