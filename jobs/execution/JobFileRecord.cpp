@@ -1466,7 +1466,9 @@ void JobFileRecord::remove(const JobFiles::Folders &folders, const std::function
             refuse(entry.path, tr("the file has other names"));
             continue;
         }
-        if (JobFiles::isProtectedFolder(entry.path) || !folders.contain(entry.path)) {
+        // Resolved once for both questions.
+        const QString resolved = JobFiles::resolvedPath(entry.path);
+        if (JobFiles::isProtectedResolvedFolder(resolved) || !folders.containResolved(resolved)) {
             refuse(entry.path, tr("outside the job's folders"));
             continue;
         }
