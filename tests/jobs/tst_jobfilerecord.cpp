@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -148,6 +149,8 @@ private slots:
     void subtitleOfTwoRestoredJobsGoesWithTheLast();
     void keyThatCantBeUsedIsSetAsideAndANewOneMade_data();
     void keyThatCantBeUsedIsSetAsideAndANewOneMade();
+    void sealsAreTheHmacOfTheKey_data();
+    void sealsAreTheHmacOfTheKey();
     void sealsProveOnlyForTheListTheyWereMadeFor_data();
     void sealsProveOnlyForTheListTheyWereMadeFor();
     void readsOfAQueuedJobAreSealedThroughARestart();
@@ -1567,6 +1570,53 @@ void TestJobFileRecord::keyThatCantBeUsedIsSetAsideAndANewOneMade()
     QCOMPARE(made.st_uid, ::getuid());
     QVERIFY(JobFileRecord::useProofKeyFile(keyFile).isEmpty());
     QCOMPARE(JobFileRecord::fromText(sealed).owns(file), reason.isEmpty());
+}
+
+void TestJobFileRecord::sealsAreTheHmacOfTheKey_data()
+{
+    QTest::addColumn<QString>("identity"); // of the list sealed
+    QTest::newRow("a list's identity") << "0123456789abcdef";
+    QTest::newRow("longer than a block of the hash") << QString(150, QLatin1Char('x'));
+    QTest::newRow("beyond ASCII") << QStringLiteral("Ürlaub 夏");
+    QTest::newRow("empty") << "";
+}
+
+// A seal is the HMAC-SHA256 of what it seals under the key of the settings
+// folder, as earlier releases made it with Qt's code: their lists' seals
+// prove as they did, under each key in turn.
+void TestJobFileRecord::sealsAreTheHmacOfTheKey()
+{
+    QFETCH(QString, identity);
+    RecordFolders folders;
+    QVERIFY(folders.make());
+    const QString settings = folders.root.filePath(QStringLiteral("settings"));
+    QVERIFY(QDir().mkpath(settings));
+    const QString keyFile = QDir(settings).filePath(QStringLiteral("jobFiles.key"));
+    QVERIFY(JobFileRecord::useProofKeyFile(keyFile).contains(QStringLiteral("was not there")));
+    const QByteArray key = readFile(keyFile).left(32);
+    QCOMPARE(key.size(), 32);
+    const auto hmac = [&key](const QByteArray &message) {
+        return QString::fromLatin1(QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha256).toHex());
+    };
+    QCOMPARE(JobFileRecord::listIdentityCheck(identity), hmac("job list " + identity.toUtf8()));
+    QCOMPARE(JobFileRecord::listReadsCheck(identity), hmac("job list with reads " + identity.toUtf8()));
+    // Reads sealed as an earlier release sealed them prove.
+    const QStringList reads{QDir(folders.user).filePath(QStringLiteral("in.mkv"))};
+    const QString list = JobFileRecord::listIdentity();
+    const QString sealed = QString::fromUtf8(QJsonDocument(QJsonArray{QJsonObject{
+                                                 {QStringLiteral("reads"), QJsonArray::fromStringList(reads)},
+                                                 {QStringLiteral("readsOf"), QStringLiteral("J1")},
+                                                 {QStringLiteral("seal"),
+                                                  hmac((QStringList{list, QStringLiteral("reads"), QStringLiteral("J1")}
+                                                        + reads)
+                                                           .join(QChar(0))
+                                                           .toUtf8())}}})
+                                                 .toJson(QJsonDocument::Compact));
+    JobFileRecord read = JobFileRecord::fromText(sealed);
+    JobFileRecord expected;
+    expected.noteReads(QStringLiteral("J1"), reads);
+    QCOMPARE(read.toText(), expected.toText());
+    QVERIFY(read.toText().contains(QStringLiteral("\"seal\"")));
 }
 
 void TestJobFileRecord::sealsProveOnlyForTheListTheyWereMadeFor_data()
