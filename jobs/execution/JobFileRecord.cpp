@@ -712,7 +712,7 @@ QByteArray &proofKey()
 
 // The seal of the fields under the key: their HMAC-SHA256, in hex. A
 // restored list checks and makes tens of thousands of seals: nettle's HMAC
-// (the same code, several times faster than Qt's, without allocations),
+// (the same seals, several times faster than Qt's, without allocations),
 // one keyed context per thread, keyed again only when the key changes (a
 // digest leaves it ready for the next fields under the same key).
 QString sealOf(const QByteArray &fields)
