@@ -5,7 +5,7 @@ set -euo pipefail
 
 BUILD_PACKAGES=(
   qtbase5-dev qtmultimedia5-dev qttools5-dev-tools qtkeychain-qt5-dev
-  libqt5multimedia5-plugins libdeflate-dev pkg-config cmake ninja-build g++ ccache
+  libqt5multimedia5-plugins libdeflate-dev nettle-dev pkg-config cmake ninja-build g++ ccache
   # The test build: clang with its sanitizer runtime, lld, and the symbolizer
   # that turns sanitizer reports (and leak suppressions) into function names.
   clang lld libclang-rt-14-dev llvm

@@ -19,12 +19,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSet>
 
 #include <optional>
+
+#include <nettle/hmac.h>
 
 namespace {
 
@@ -709,20 +710,23 @@ QByteArray &proofKey()
     return key;
 }
 
-// The seal of the fields under the key. A restored list checks and makes
-// tens of thousands of seals: one code object per thread, keyed again only
-// when the key changes.
+// The seal of the fields under the key: their HMAC-SHA256, in hex. A
+// restored list checks and makes tens of thousands of seals: nettle's HMAC
+// (the same seals, several times faster than Qt's, without allocations),
+// one keyed context per thread, keyed again only when the key changes (a
+// digest leaves it ready for the next fields under the same key).
 QString sealOf(const QByteArray &fields)
 {
     thread_local QByteArray codeKey;
-    thread_local QMessageAuthenticationCode code(QCryptographicHash::Sha256);
-    if (codeKey != proofKey()) {
+    thread_local hmac_sha256_ctx code;
+    if (codeKey.isNull() || codeKey != proofKey()) {
         codeKey = proofKey();
-        code.setKey(codeKey);
+        hmac_sha256_set_key(&code, std::size_t(codeKey.size()), reinterpret_cast<const uint8_t *>(codeKey.constData()));
     }
-    code.reset();
-    code.addData(fields);
-    return QString::fromLatin1(code.result().toHex());
+    hmac_sha256_update(&code, std::size_t(fields.size()), reinterpret_cast<const uint8_t *>(fields.constData()));
+    uint8_t digest[SHA256_DIGEST_SIZE];
+    hmac_sha256_digest(&code, SHA256_DIGEST_SIZE, digest);
+    return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(digest), SHA256_DIGEST_SIZE).toHex());
 }
 
 // What a key file holds: the key, then the settings folder it serves.
@@ -1206,9 +1210,7 @@ QString JobFileRecord::listIdentity()
 
 QString JobFileRecord::listIdentityCheck(const QString &identity)
 {
-    return QString::fromLatin1(QMessageAuthenticationCode::hash(QByteArrayLiteral("job list ") + identity.toUtf8(),
-                                                                proofKey(), QCryptographicHash::Sha256)
-                                   .toHex());
+    return sealOf(QByteArrayLiteral("job list ") + identity.toUtf8());
 }
 
 QString JobFileRecord::seal(const Entry &entry, const QString &list)
@@ -1240,9 +1242,7 @@ QString JobFileRecord::seal(const Entry &entry, const QString &list)
 
 QString JobFileRecord::listReadsCheck(const QString &identity)
 {
-    return QString::fromLatin1(QMessageAuthenticationCode::hash(QByteArrayLiteral("job list with reads ") + identity.toUtf8(),
-                                                                proofKey(), QCryptographicHash::Sha256)
-                                   .toHex());
+    return sealOf(QByteArrayLiteral("job list with reads ") + identity.toUtf8());
 }
 
 QString JobFileRecord::readsSeal(const QString &parentId, const QStringList &reads, const QString &list, bool unproven)
@@ -1466,7 +1466,9 @@ void JobFileRecord::remove(const JobFiles::Folders &folders, const std::function
             refuse(entry.path, tr("the file has other names"));
             continue;
         }
-        if (JobFiles::isProtectedFolder(entry.path) || !folders.contain(entry.path)) {
+        // Resolved once for both questions.
+        const QString resolved = JobFiles::resolvedPath(entry.path);
+        if (JobFiles::isProtectedResolvedFolder(resolved) || !folders.containResolved(resolved)) {
             refuse(entry.path, tr("outside the job's folders"));
             continue;
         }

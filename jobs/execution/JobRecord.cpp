@@ -309,6 +309,72 @@ QString parentJobRefusal(const QList<Job> &records)
     return QString();
 }
 
+namespace {
+
+// The ids a carrier writes as they are, without escaping.
+bool isPlainCarriedId(const QString &id)
+{
+    return std::all_of(id.cbegin(), id.cend(), [](QChar c) {
+        return c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-')
+                                     || c == QLatin1Char('.') || c == QLatin1Char(':'));
+    });
+}
+
+// A carrier's object around its array's text, as QJsonDocument writes it
+// (its keys in order); parent is the id as a JSON string.
+struct CarrierFrame
+{
+    QString head;
+    QString tail;
+};
+
+CarrierFrame carrierFrame(const QString &parentKey, const QString &parent, const QString &dataKey)
+{
+    const QString parentPair = QLatin1Char('"') + parentKey + QStringLiteral("\":") + parent;
+    const QString dataHead = QLatin1Char('"') + dataKey + QStringLiteral("\":");
+    if (dataKey < parentKey)
+        return {QLatin1Char('{') + dataHead, QLatin1Char(',') + parentPair + QLatin1Char('}')};
+    return {QLatin1Char('{') + parentPair + QLatin1Char(',') + dataHead, QStringLiteral("}")};
+}
+
+// The data's text in a call that is valid JSON, where the call is the frame
+// carrierRecord makes around one array that escapes nothing: then that text
+// is the data pair's whole value (its first bracket is closed by its last,
+// outside any string), the object has no other pair, and the text read on
+// its own is the same array, with the same keys spelt out wherever it holds
+// them. Null for any other call.
+QStringView arrayAsItStands(const QString &call, const QString &parentKey, const QString &parentId,
+                            const QString &dataKey)
+{
+    if (!isPlainCarriedId(parentId))
+        return QStringView();
+    const CarrierFrame frame = carrierFrame(parentKey, QLatin1Char('"') + parentId + QLatin1Char('"'), dataKey);
+    if (call.size() < frame.head.size() + frame.tail.size() + 2 || !call.startsWith(frame.head)
+        || !call.endsWith(frame.tail))
+        return QStringView();
+    const QStringView text = QStringView(call).mid(frame.head.size(), call.size() - frame.head.size() - frame.tail.size());
+    if (text.front() != QLatin1Char('[') || text.back() != QLatin1Char(']'))
+        return QStringView();
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\\'))
+            return QStringView();
+        if (c == QLatin1Char('"'))
+            inString = !inString;
+        else if (inString)
+            continue;
+        else if (c == QLatin1Char('[') || c == QLatin1Char('{'))
+            ++depth;
+        else if ((c == QLatin1Char(']') || c == QLatin1Char('}')) && --depth == 0 && i != text.size() - 1)
+            return QStringView();
+    }
+    return text;
+}
+
+} // namespace
+
 QString carrierRecord(const QString &parentKey, const QString &parentId, const QString &dataKey,
                       const QString &arrayText)
 {
@@ -324,20 +390,12 @@ QString carrierRecord(const QString &parentKey, const QString &parentId, const Q
         // The program's ids need no escaping (a restored queue makes the
         // carriers of all its jobs anew); any other goes through
         // QJsonDocument.
-        const bool plain = std::all_of(parentId.cbegin(), parentId.cend(), [](QChar c) {
-            return c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-')
-                                         || c == QLatin1Char('.') || c == QLatin1Char(':'));
-        });
-        const QString parent = plain ? QLatin1Char('"') + parentId + QLatin1Char('"')
-                                     : QString::fromUtf8(QJsonDocument(QJsonArray{parentId}).toJson(QJsonDocument::Compact))
-                                           .mid(1)
-                                           .chopped(1);
-        const QString parentPair = QLatin1Char('"') + parentKey + QStringLiteral("\":") + parent;
-        const QString dataPair = QLatin1Char('"') + dataKey + QStringLiteral("\":") + arrayText;
-        carrier.setCall(QLatin1Char('{')
-                        + (dataKey < parentKey ? dataPair + QLatin1Char(',') + parentPair
-                                               : parentPair + QLatin1Char(',') + dataPair)
-                        + QLatin1Char('}'));
+        const QString parent =
+            isPlainCarriedId(parentId)
+                ? QLatin1Char('"') + parentId + QLatin1Char('"')
+                : QString::fromUtf8(QJsonDocument(QJsonArray{parentId}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+        const CarrierFrame frame = carrierFrame(parentKey, parent, dataKey);
+        carrier.setCall(frame.head + arrayText + frame.tail);
         return carrier.toString();
     }
     const QJsonObject content{{parentKey, parentId}, {dataKey, QJsonDocument::fromJson(arrayText.toUtf8()).array()}};
@@ -346,16 +404,27 @@ QString carrierRecord(const QString &parentKey, const QString &parentId, const Q
 }
 
 bool readCarrierRecord(const Job &record, const QString &parentKey, const QString &dataKey, QString *parentId,
-                       QString *arrayText)
+                       QString *arrayText, CarriedArray form)
 {
     if (!record.isValid() || record.id() != QLatin1String("UNINITIALIZED"))
         return false;
-    const QJsonDocument document = QJsonDocument::fromJson(record.call().toUtf8());
+    const QString call = record.call();
+    const QJsonDocument document = QJsonDocument::fromJson(call.toUtf8());
     const QJsonObject content = document.object();
     const QString parent = content.value(parentKey).toString();
     if (!document.isObject() || parent.isEmpty() || holdsControlCharacter(parent) || !content.value(dataKey).isArray())
         return false;
     *parentId = parent;
+    if (form == CarriedArray::ReadAgain) {
+        // Writing the array anew costs more than reading it: where the call
+        // is the object carrierRecord makes around it, its text as it
+        // stands reads as the same array.
+        const QStringView asItStands = arrayAsItStands(call, parentKey, parent, dataKey);
+        if (!asItStands.isNull()) {
+            *arrayText = asItStands.toString();
+            return true;
+        }
+    }
     *arrayText = QString::fromUtf8(QJsonDocument(content.value(dataKey).toArray()).toJson(QJsonDocument::Compact));
     return true;
 }

@@ -127,10 +127,14 @@ private:
 // program as before.
 QString carrierRecord(const QString &parentKey, const QString &parentId, const QString &dataKey,
                       const QString &arrayText);
+// How the data text read from such a record is used: kept (and written
+// again as it is), or only read again as JSON.
+enum class CarriedArray { Kept, ReadAgain };
 // The parent id and data text such a record carries; false for any other
-// record.
+// record. Kept: the array as QJsonDocument writes it compactly. ReadAgain:
+// its text as it stands where that reads as the same array.
 bool readCarrierRecord(const Job &record, const QString &parentKey, const QString &dataKey, QString *parentId,
-                       QString *arrayText);
+                       QString *arrayText, CarriedArray form = CarriedArray::Kept);
 
 // Checks that every record of one parent job is usable: valid, with a real
 // id, all of the same parent. Empty when they are; otherwise the reason,

@@ -449,7 +449,11 @@ void Reader::readCarried(Carried &carried)
     const auto mayHold = [&call, literal](const QString &key) {
         return !literal || call.contains(QLatin1Char('"') + key + QLatin1Char('"'));
     };
-    if (mayHold(writtenFilesKey()) && readWrittenFilesRecord(carried.record, &carried.parentId, &text)) {
+    // A file record's array is only read again (by JobFileRecord), so its
+    // text may stand as it is.
+    if (mayHold(writtenFilesKey())
+        && readCarrierRecord(carried.record, writtenFilesKey(), QStringLiteral("files"), &carried.parentId, &text,
+                             CarriedArray::ReadAgain)) {
         carried.kind = Carried::WrittenFiles;
         carried.holdsReads = JobFileRecord::mayHoldReads(text);
     }

@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -134,6 +135,8 @@ private slots:
     void restoredListNeverDeletesWhatACallNames_data();
     void restoredListNeverDeletesWhatACallNames();
     void savedQueueCarriesTheRecordReadableAsBefore();
+    void carriedRecordReadsAsTheArrayItHolds_data();
+    void carriedRecordReadsAsTheArrayItHolds();
     void foldersLookedAtOnceResolveAsEachLook_data();
     void foldersLookedAtOnceResolveAsEachLook();
     void missingPathsBeneathTheRootResolveAsWritten();
@@ -146,6 +149,8 @@ private slots:
     void subtitleOfTwoRestoredJobsGoesWithTheLast();
     void keyThatCantBeUsedIsSetAsideAndANewOneMade_data();
     void keyThatCantBeUsedIsSetAsideAndANewOneMade();
+    void sealsAreTheHmacOfTheKey_data();
+    void sealsAreTheHmacOfTheKey();
     void sealsProveOnlyForTheListTheyWereMadeFor_data();
     void sealsProveOnlyForTheListTheyWereMadeFor();
     void readsOfAQueuedJobAreSealedThroughARestart();
@@ -1101,6 +1106,87 @@ void TestJobFileRecord::savedQueueCarriesTheRecordReadableAsBefore()
     QCOMPARE(messages.count(ERROR), 0);
 }
 
+void TestJobFileRecord::carriedRecordReadsAsTheArrayItHolds_data()
+{
+    // The carrier's object as the list spells it, %1 the array of J1's
+    // record as the program writes it (a list may have been written by
+    // another JSON writer, or edited).
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("name"); // of the file the step wrote
+    QTest::addColumn<bool>("whole");   // J1's record is what it holds
+    QTest::newRow("as the program writes it") << R"({"files":%1,"writtenBy":"J1"})" << "v.264" << true;
+    QTest::newRow("a name with brackets and braces") << R"({"files":%1,"writtenBy":"J1"})" << "v]},{[.264" << true;
+    QTest::newRow("a name with a quote") << R"({"files":%1,"writtenBy":"J1"})" << "v\".264" << true;
+    QTest::newRow("blanks in the array") << R"({"files":%1,"writtenBy":"J1"})" << "v.264" << true;
+    // (A JSON object whose pair of a container is named twice leaks in
+    // QJsonDocument: those named twice here hold texts.)
+    QTest::newRow("another parent before it")
+        << R"({"files":%1,"writtenBy":"J2","writtenBy":"J1"})" << "v.264" << true;
+    QTest::newRow("another parent after it") << R"({"files":%1,"writtenBy":"J1","writtenBy":"J2"})" << "v.264" << false;
+    QTest::newRow("another pair after it") << R"({"files":%1,"other":[1],"writtenBy":"J1"})" << "v.264" << true;
+    QTest::newRow("its key escaped") << R"({"files":%1,"\u0077rittenBy":"J1"})" << "v.264" << true;
+}
+
+// What the queue keeps of a carried file record is read as the array the
+// carrier holds, however the list spells it.
+void TestJobFileRecord::carriedRecordReadsAsTheArrayItHolds()
+{
+    QFETCH(QString, object);
+    QFETCH(QString, name);
+    QFETCH(bool, whole);
+    RecordFolders folders;
+    QVERIFY(folders.make());
+    const QString written = QDir(folders.temp).filePath(name);
+    JobFileRecord files;
+    QVERIFY(files.noteCreating(QStringLiteral("J1_01_video"), written, now() - 1000));
+    QVERIFY(writeJobFile(written, "written by the step"));
+    files.stampStep(QStringLiteral("J1_01_video"), folders.jobFolders());
+    QVERIFY(files.noteCreating(QStringLiteral("J1_02_video"), QDir(folders.temp).filePath(QStringLiteral("w.264")), now()));
+    files.noteReads(QStringLiteral("J1"), {QDir(folders.user).filePath(QStringLiteral("in.mkv"))});
+    QString array = files.toText();
+    if (QTest::currentDataTag() == QByteArray("blanks in the array"))
+        array.replace(QStringLiteral("\",\""), QStringLiteral("\", \"")).replace(QStringLiteral("},{"), QStringLiteral("} , {"));
+    object = object.arg(array);
+    // What its object holds, read whole, as the program wrote it; for J1
+    // where it names J1.
+    const QJsonObject content = QJsonDocument::fromJson(object.toUtf8()).object();
+    QVERIFY(!content.isEmpty());
+    const QString held = QString::fromUtf8(
+        QJsonDocument(content.value(QStringLiteral("files")).toArray()).toJson(QJsonDocument::Compact));
+    const QString holds =
+        content.value(QStringLiteral("writtenBy")).toString() == QLatin1String("J1") ? held : QString();
+    QStringList unprovenHeld;
+    const QString expected = JobFileRecord::fromText(holds, &unprovenHeld).toText();
+
+    Job carrier;
+    carrier.setProgress(QStringLiteral("0"));
+    carrier.setCall(object);
+    const Job job = record(QStringLiteral("J1_01_video"), STARTED, QStringLiteral("ffmpeg -i \"in.mkv\" \"out.mkv\""), folders);
+    const QString list = job.toString() + JobListText::separator() + carrier.toString();
+    MessageRecorder messages;
+    // Read as the queue reads a list, and all at once.
+    JobListText::Reader reader({QStringLiteral("ffmpeg")});
+    reader.setPacking(true);
+    reader.append(list);
+    reader.finish();
+    while (!reader.read(8)) {
+    }
+    const JobListText::Parsed parsedAll[] = {reader.takeParsed(), JobListText::parse(list, {QStringLiteral("ffmpeg")})};
+    for (const JobListText::Parsed &parsed : parsedAll) {
+        const QString kept = parsed.writtenFiles.value(QStringLiteral("J1"));
+        QCOMPARE(kept.isEmpty(), holds.isEmpty());
+        QStringList unproven;
+        QCOMPARE(JobFileRecord::fromText(kept, &unproven).toText(), expected);
+        QCOMPARE(unproven, unprovenHeld);
+        QCOMPARE(JobFileRecord::mayHoldReads(kept), JobFileRecord::mayHoldReads(holds));
+        QCOMPARE(parsed.readsSealed, JobFileRecord::mayHoldReads(held));
+    }
+    // Where it is held whole, the record is as it was made: the step's
+    // file, its claim and the job's reads.
+    QCOMPARE(expected == files.toText(), whole);
+    QCOMPARE(messages.count(ERROR), 0);
+}
+
 // The running step's watch lists a folder again only when its entries
 // changed: a companion its tool makes right after a look, or long after the
 // folder last changed, is found at the next look all the same.
@@ -1484,6 +1570,53 @@ void TestJobFileRecord::keyThatCantBeUsedIsSetAsideAndANewOneMade()
     QCOMPARE(made.st_uid, ::getuid());
     QVERIFY(JobFileRecord::useProofKeyFile(keyFile).isEmpty());
     QCOMPARE(JobFileRecord::fromText(sealed).owns(file), reason.isEmpty());
+}
+
+void TestJobFileRecord::sealsAreTheHmacOfTheKey_data()
+{
+    QTest::addColumn<QString>("identity"); // of the list sealed
+    QTest::newRow("a list's identity") << "0123456789abcdef";
+    QTest::newRow("longer than a block of the hash") << QString(150, QLatin1Char('x'));
+    QTest::newRow("beyond ASCII") << QStringLiteral("Ürlaub 夏");
+    QTest::newRow("empty") << "";
+}
+
+// A seal is the HMAC-SHA256 of what it seals under the key of the settings
+// folder, as earlier releases made it with Qt's code: their lists' seals
+// prove as they did, under each key in turn.
+void TestJobFileRecord::sealsAreTheHmacOfTheKey()
+{
+    QFETCH(QString, identity);
+    RecordFolders folders;
+    QVERIFY(folders.make());
+    const QString settings = folders.root.filePath(QStringLiteral("settings"));
+    QVERIFY(QDir().mkpath(settings));
+    const QString keyFile = QDir(settings).filePath(QStringLiteral("jobFiles.key"));
+    QVERIFY(JobFileRecord::useProofKeyFile(keyFile).contains(QStringLiteral("was not there")));
+    const QByteArray key = readFile(keyFile).left(32);
+    QCOMPARE(key.size(), 32);
+    const auto hmac = [&key](const QByteArray &message) {
+        return QString::fromLatin1(QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha256).toHex());
+    };
+    QCOMPARE(JobFileRecord::listIdentityCheck(identity), hmac("job list " + identity.toUtf8()));
+    QCOMPARE(JobFileRecord::listReadsCheck(identity), hmac("job list with reads " + identity.toUtf8()));
+    // Reads sealed as an earlier release sealed them prove.
+    const QStringList reads{QDir(folders.user).filePath(QStringLiteral("in.mkv"))};
+    const QString list = JobFileRecord::listIdentity();
+    const QString sealed = QString::fromUtf8(QJsonDocument(QJsonArray{QJsonObject{
+                                                 {QStringLiteral("reads"), QJsonArray::fromStringList(reads)},
+                                                 {QStringLiteral("readsOf"), QStringLiteral("J1")},
+                                                 {QStringLiteral("seal"),
+                                                  hmac((QStringList{list, QStringLiteral("reads"), QStringLiteral("J1")}
+                                                        + reads)
+                                                           .join(QChar(0))
+                                                           .toUtf8())}}})
+                                                 .toJson(QJsonDocument::Compact));
+    JobFileRecord read = JobFileRecord::fromText(sealed);
+    JobFileRecord expected;
+    expected.noteReads(QStringLiteral("J1"), reads);
+    QCOMPARE(read.toText(), expected.toText());
+    QVERIFY(read.toText().contains(QStringLiteral("\"seal\"")));
 }
 
 void TestJobFileRecord::sealsProveOnlyForTheListTheyWereMadeFor_data()
