@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -363,6 +364,11 @@ ProcessTreeUsage processTreeUsage(qint64 pid)
     }
     std::sort(usage.processes.begin(), usage.processes.end());
     return usage;
+}
+
+bool endedByBrokenPipe(int crashExitCode)
+{
+    return crashExitCode == SIGPIPE;
 }
 
 } // namespace Platform

@@ -69,4 +69,9 @@ struct ProcessTreeUsage
 };
 ProcessTreeUsage processTreeUsage(qint64 pid);
 
+// Whether a process that crashed (QProcess::CrashExit, whose exit code here
+// is the signal's number) was ended by a write to a pipe nobody reads any
+// more: what a writer dies of once the tool it feeds has gone.
+bool endedByBrokenPipe(int crashExitCode);
+
 } // namespace Platform

@@ -302,6 +302,8 @@ bool ToolProcess::start()
     m_parts.clear();
     m_outReader = std::make_unique<ToolOutputReader>();
     m_outcome = Outcome();
+    m_brokenPipe = Outcome();
+    m_brokenPipeReader = nullptr;
     m_decided = false;
     m_stopRequested = false;
     m_collected[0].clear();
@@ -547,13 +549,32 @@ void ToolProcess::onPartFinished(Part *part, int exitCode, bool crashed)
     if (part->ended)
         return;
     readPart(*part);
-    if (crashed)
+    const Part *reader = readerOf(*part);
+    if (crashed && Platform::endedByBrokenPipe(exitCode) && reader && !reader->ended && !m_decided
+        && !m_brokenPipeReader) {
+        // Both ends are often reaped in one turn, the writer's first.
+        m_brokenPipe = Outcome{Result::Crashed, -1, tr("%1 crashed.").arg(programName(part->index)), part->index};
+        m_brokenPipeReader = reader;
+    } else if (crashed) {
         decide(Result::Crashed, -1, tr("%1 crashed.").arg(programName(part->index)), part->index);
-    else if (exitCode != 0)
+    } else if (exitCode != 0) {
         decide(Result::NonZeroExit, exitCode,
                tr("%1 exited with code %2.").arg(programName(part->index), QString::number(exitCode)),
                part->index);
+    }
+    if (part == m_brokenPipeReader && !m_decided) {
+        const Outcome held = m_brokenPipe;
+        decide(held.result, held.exitCode, held.text, held.processIndex);
+    }
     partEnded(*part);
+}
+
+const ToolProcess::Part *ToolProcess::readerOf(const Part &part) const
+{
+    if (part.side)
+        return firstChainPart();
+    const std::size_t next = std::size_t(part.index) + 1;
+    return part.last || next >= m_parts.size() ? nullptr : m_parts[next].get();
 }
 
 void ToolProcess::onPartError(Part *part, int error)

@@ -270,6 +270,8 @@ private:
     void releaseFifoPartner(quint64 run);
     bool chainEnded() const;
     Part *firstChainPart() const;
+    // The part that reads what part writes (none for the last).
+    const Part *readerOf(const Part &part) const;
     void emitChunk(Channel channel, ToolOutputReader &reader, const QByteArray &bytes);
     QString programName(int index) const;
 
@@ -306,6 +308,11 @@ private:
     std::unique_ptr<ToolOutputReader> m_outReader;
     Outcome m_outcome;
     bool m_decided = false;
+    // A writer of the chain killed by a broken pipe while the tool it fed
+    // still ran: that tool's own end says why (it failed, or stopped reading
+    // on purpose), so the writer's crash decides only if that one ends well.
+    Outcome m_brokenPipe;
+    const Part *m_brokenPipeReader = nullptr;
     bool m_stopRequested = false;
     QString m_collected[2];
     QByteArray m_raw[2];

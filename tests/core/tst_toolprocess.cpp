@@ -451,6 +451,19 @@ private slots:
                                                      << ToolProcess::Result::Crashed << 1;
         QTest::newRow("second fails while first writes") << "out x\npause 300\nout y\nexit 0\n" << "exit 2\n"
                                                          << ToolProcess::Result::NonZeroExit << 1;
+        // A writer dies of a broken pipe once the tool it feeds has gone;
+        // the two are often reaped together, the writer first. The tool
+        // that went says why: its failure decides, not the writer's crash.
+        QTest::newRow("first dies of a broken pipe, then second fails") << "crash PIPE\n" << "pause 300\nexit 3\n"
+                                                                        << ToolProcess::Result::NonZeroExit << 1;
+        QTest::newRow("first dies of a broken pipe, then second crashes") << "crash PIPE\n" << "pause 300\ncrash ABRT\n"
+                                                                          << ToolProcess::Result::Crashed << 1;
+        // A tool that stopped reading on purpose and ends well leaves the
+        // writer's crash as the run's end, as any crash of the writer.
+        QTest::newRow("first dies of a broken pipe, second ends well") << "crash PIPE\n" << "pause 300\nexit 0\n"
+                                                                       << ToolProcess::Result::Crashed << 0;
+        QTest::newRow("first crashes otherwise while second runs") << "crash SEGV\n" << "hang\n"
+                                                                   << ToolProcess::Result::Crashed << 0;
     }
 
     void chainFirstFailureWins()
