@@ -452,8 +452,7 @@ void Reader::readCarried(Carried &carried)
     // A file record's array is only read again (by JobFileRecord), so its
     // text may stand as it is.
     if (mayHold(writtenFilesKey())
-        && readCarrierRecord(carried.record, writtenFilesKey(), QStringLiteral("files"), &carried.parentId, &text,
-                             CarriedArray::ReadAgain)) {
+        && readWrittenFilesRecord(carried.record, &carried.parentId, &text, CarriedArray::ReadAgain)) {
         carried.kind = Carried::WrittenFiles;
         carried.holdsReads = JobFileRecord::mayHoldReads(text);
     }
@@ -575,23 +574,20 @@ void Reader::unpackJob(int job)
     // One still to be made is taken back as it is.
     const auto ordered = std::find_if(m_packOrders.begin(), m_packOrders.end(),
                                       [job](const PackOrder &order) { return order.job == job; });
+    QVector<QByteArray> texts;
     if (ordered != m_packOrders.end()) {
-        QVector<ParsedRecord> &records = m_parsed.jobs[job];
-        records.clear();
-        for (const QByteArray &text : qAsConst(ordered->texts))
-            records << ParsedRecord{idAtHead(QString::fromUtf8(text)), text};
+        texts = std::move(ordered->texts);
         ordered->made.reportCanceled();
         ordered->made.reportFinished();
         m_packOrders.erase(ordered);
-        m_parsed.packs[job] = QFuture<std::shared_ptr<const RecordPack>>();
+    } else if (const std::shared_ptr<const RecordPack> pack = m_parsed.packOf(job)) {
+        texts = pack->texts();
+    } else {
         return;
     }
-    const std::shared_ptr<const RecordPack> pack = m_parsed.packOf(job);
-    if (!pack)
-        return;
     QVector<ParsedRecord> &records = m_parsed.jobs[job];
     records.clear();
-    for (const QByteArray &text : pack->texts())
+    for (const QByteArray &text : qAsConst(texts))
         records << ParsedRecord{idAtHead(QString::fromUtf8(text)), text};
     m_parsed.packs[job] = QFuture<std::shared_ptr<const RecordPack>>();
 }
@@ -750,9 +746,9 @@ QString writtenFilesRecord(const QString &parentId, const QString &recordText)
     return carrierRecord(writtenFilesKey(), parentId, QStringLiteral("files"), recordText);
 }
 
-bool readWrittenFilesRecord(const Job &record, QString *parentId, QString *recordText)
+bool readWrittenFilesRecord(const Job &record, QString *parentId, QString *recordText, CarriedArray form)
 {
-    return readCarrierRecord(record, writtenFilesKey(), QStringLiteral("files"), parentId, recordText);
+    return readCarrierRecord(record, writtenFilesKey(), QStringLiteral("files"), parentId, recordText, form);
 }
 
 QString sealedListRecord(const QString &identity, const QString &check, const QString &readsCheck)

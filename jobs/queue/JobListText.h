@@ -250,8 +250,10 @@ QSet<QString> knownToolNames(const QHash<QString, QString> &tools);
 // older program as before, and an older list simply holds none.
 QString writtenFilesRecord(const QString &parentId, const QString &recordText);
 // The parent id and record text such a record carries; false for any other
-// record.
-bool readWrittenFilesRecord(const Job &record, QString *parentId, QString *recordText);
+// record. ReadAgain: the text only goes on to be parsed (see
+// readCarrierRecord).
+bool readWrittenFilesRecord(const Job &record, QString *parentId, QString *recordText,
+                            CarriedArray form = CarriedArray::Kept);
 // The identity of the list those records are sealed for, with its check,
 // travels the same way.
 // With a reads check, it says the list records what each of its jobs reads.
